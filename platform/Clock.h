@@ -1,0 +1,19 @@
+// The one source of "now" for the whole system, so that a test can fix the
+// time instead of waiting for it or racing midnight.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+namespace platform::Clock {
+
+QDateTime now();            // local time
+QDate today();
+double secondsSinceMidnight();  // the original's Timer
+
+// Tests: fix the clock at a moment, move it on, or give it back to the system.
+void setFixed(const QDateTime& moment);
+void advance(qint64 milliseconds);
+void useSystemTime();
+
+}  // namespace platform::Clock

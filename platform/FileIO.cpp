@@ -1,0 +1,61 @@
+#include "FileIO.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::FileIO {
+
+bool readAll(const QString& path, QByteArray& contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    contents = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool appendBytes(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return false;
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode)
+{
+    QFileInfo existing(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (mode == PrivateMode)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else if (existing.exists())
+        file.setPermissions(existing.permissions());
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace platform::FileIO

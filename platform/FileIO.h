@@ -1,0 +1,24 @@
+// Whole-file reads and the two kinds of write the system makes: an append of
+// one entry in one write (logs), and a replacement of a whole file that either
+// lands complete or leaves the old file in place (ini files, settings).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::FileIO {
+
+bool readAll(const QString& path, QByteArray& contents);
+
+// Appends the bytes with one write on a file opened for appending, so that
+// entries written at the same moment by two writers never interleave.
+// Creates the file when missing.
+bool appendBytes(const QString& path, const QByteArray& bytes);
+
+enum NewFileMode { KeepMode, PrivateMode, PublicMode };
+// Writes to a temporary file beside the target, then renames it over the
+// target. KeepMode keeps an existing file's permissions (new files 0644);
+// PrivateMode gives 0600 for files that hold passwords.
+bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode = KeepMode);
+
+}  // namespace platform::FileIO

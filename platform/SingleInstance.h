@@ -1,0 +1,26 @@
+// One running copy per program: the start routine of each program ends at
+// once when another copy already runs. A lock file in the program folder,
+// held for the life of the process; a copy that crashed leaves a stale lock,
+// which the next start takes over.
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+class SingleInstance {
+public:
+    // Locks "<folder>/.<program>.lock" (defaults: the program folder and name).
+    explicit SingleInstance(const QString& programName = QString(), const QString& folder = QString());
+
+    // True when this process is the only running copy (it then holds the lock).
+    bool acquire();
+    bool held() const;
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
+}  // namespace platform

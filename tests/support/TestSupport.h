@@ -1,0 +1,61 @@
+// What the tests of every folder share: a temporary program folder with the
+// library's globals pointed into it, scripted answers for message boxes and
+// modal windows, reading files as CP950, and child processes.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+class QWidget;
+
+namespace testsupport {
+
+// A fresh program folder for one test: the program folder and name point at
+// it, the error and activity logs live in it, the clock is fixed, and every
+// message box is answered from a script. All is undone at the end.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString& name) const;              // a file in the folder
+    QByteArray readBytes(const QString& name) const;
+    QString readText(const QString& name) const;          // decoded as CP950
+    void writeBytes(const QString& name, const QByteArray& bytes) const;
+
+    // Message boxes shown so far, and the answers the next ones get (OK when
+    // the script is empty).
+    QStringList shownMessages;
+    std::deque<int> messageAnswers;
+    // Modal windows shown so far, and what works each next one.
+    QStringList shownWindows;
+    std::deque<std::function<void(QWidget*)>> windowActions;
+
+    QTemporaryDir folder;
+
+private:
+    QString previousCurrentFolder;
+};
+
+// Starts this test program again as a child process running the named child
+// routine with its arguments; returns the child's exit code.
+int runChild(const QString& routine, const QStringList& arguments, int timeoutMs = 60000);
+
+// Registers a routine that runChild can start (call from a static initializer
+// in the test file that needs it).
+using ChildRoutine = std::function<int(const QStringList& arguments)>;
+bool registerChildRoutine(const QString& name, ChildRoutine routine);
+
+// Used by main: runs a child routine when the program was started as one.
+bool runAsChildProcess(int argc, char** argv, int& exitCode);
+
+// When SCREENSHOT_DIR is set, saves a PNG of the window there under the name.
+void saveScreenshot(QWidget* window, const QString& name);
+
+}  // namespace testsupport
