@@ -110,6 +110,9 @@ QString URLDecode(const QString& text);
 // ---------------------------------------------------------------------------
 // Files, folders, processes and serial ports.
 // ---------------------------------------------------------------------------
+// Blocks the thread for the whole milliseconds of seconds x 1000 (fraction
+// dropped); the event pump does not run meanwhile.
+void Wait(float seconds);
 
 // ---------------------------------------------------------------------------
 // Program self-update.
