@@ -156,8 +156,9 @@ TEST(IsDate, AcceptsTheStoredFormsAndTimes)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vb::IsDate(c.value), c.date.isValid()) << vb::CStr(c.value).toStdString();
-        if (c.date.isValid())
+        if (c.date.isValid()) {
             EXPECT_EQ(vb::CDate(c.value), c.date) << vb::CStr(c.value).toStdString();
+        }
     }
     EXPECT_EQ(errorNumberOf([] { vb::CDate(QStringLiteral("abc")); }), 13);
     EXPECT_EQ(errorNumberOf([] { vb::CDate(kNull); }), 94);
