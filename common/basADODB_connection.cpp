@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <array>
-#include <cmath>
 
 namespace basADODB {
 
@@ -108,18 +107,7 @@ void prepareStoreConnection(platform::AdoConnection& connection)
 
 QString literalText(const QVariant& value)
 {
-    return vb::CStr(value).trimmed();
-}
-
-long wholeNumber(const QVariant& value)
-{
-    bool ok = false;
-    double number = value.toDouble(&ok);
-    if (!ok)
-        number = vb::CStr(value).trimmed().toDouble(&ok);
-    if (!ok)
-        throw platform::AppError(13, QStringLiteral("Type mismatch"));
-    return long(std::nearbyint(number));
+    return vb::Trim(vb::CStr(value));
 }
 
 QString programID()
@@ -143,7 +131,7 @@ QVariant nullValue()
 bool ConnectADO(const QString& connectionText, platform::AdoConnection& connection, const QVariant& commandTimeout)
 {
     try {
-        openInto(connection, connectionText, 9, vb::IsEmpty(commandTimeout) ? 0 : detail::wholeNumber(commandTimeout));
+        openInto(connection, connectionText, 9, vb::IsEmpty(commandTimeout) ? 0 : vb::CLng(commandTimeout));
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("ConnectADO:") + masked(connectionText));

@@ -19,9 +19,6 @@ void registerNumberingProcedure(platform::AdoConnection& connection);
 // quoted, but keep what the quoting did to them).
 QString literalText(const QVariant& value);
 
-// A whole number from a value (half to even, as the runtime converts).
-long wholeNumber(const QVariant& value);
-
 // The program file name without extension, the program id of log rows.
 QString programID();
 

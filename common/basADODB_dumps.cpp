@@ -36,25 +36,9 @@ void writeLine(QIODevice& file, const QString& text)
         throw platform::AppError(57, QStringLiteral("Device I/O error"));
 }
 
-QString dateText(const QVariant& value, const QString& pattern)
+QString dateText(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0)).toString(pattern);
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(pattern);
-    return vb::CStr(value);
-}
-
-// A number in plain decimal form, never in exponent form.
-QString plainNumber(const QVariant& value)
-{
-    QString text = vb::CStr(value);
-    if (!text.contains(u'E'))
-        return text;
-    QString plain = QString::number(value.toDouble(), 'f', 15);
-    while (plain.contains(u'.') && (plain.endsWith(u'0') || plain.endsWith(u'.')))
-        plain.chop(1);
-    return plain;
+    return vb::Format(value, QStringLiteral("YYYY/MM/DD hh:mm:ss"));
 }
 
 // Fields from the first to the last, the first left out when it is RNo.
@@ -167,9 +151,9 @@ QString TableCsvValue(const platform::AdoField& field)
         return basBase::QuotStr(value);
     if (kDateTypes.contains(field.type))
         return missing ? QStringLiteral("NULL")
-                       : u'\'' + dateText(value, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + u'\'';
+                       : u'\'' + dateText(value) + u'\'';
     if (kNumberTypes.contains(field.type))
-        return missing ? QStringLiteral("0") : plainNumber(value);
+        return missing ? QStringLiteral("0") : vb::CStr(vb::Val(value));
     return missing ? QString() : vb::CStr(value);
 }
 
@@ -182,15 +166,9 @@ QVariant TableCsvBoundValue(const QString& literal, bool isDateColumn)
         text.replace(u'#', u'\'');  // an Access date literal #...#
     if (text.size() >= 2 && text.startsWith(u'\'') && text.endsWith(u'\''))
         text = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    if (isDateColumn) {
-        // A date goes in as a date, so each engine stores it in its own form.
-        for (const QString& form : {QStringLiteral("yyyy/MM/dd HH:mm:ss"), QStringLiteral("yyyy/MM/dd"),
-                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
-            QDateTime moment = QDateTime::fromString(text, form);
-            if (moment.isValid())
-                return moment;
-        }
-    }
+    // A date goes in as a date, so that each engine keeps it in its own form.
+    if (isDateColumn && vb::IsDate(text))
+        return vb::CDate(text);
     return text;
 }
 
@@ -299,7 +277,7 @@ bool DumpTable(platform::AdoConnection& connection, const QString& table, const 
             for (int i = 0; i < rows.fieldCount(); ++i) {
                 platform::AdoField field = rows.field(i);
                 values.append(field.type == platform::adDBTimeStamp && !vb::IsNull(field.value)
-                                  ? dateText(field.value, QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                                  ? dateText(field.value)
                                   : vb::CStr(field.value));
             }
             writeLine(file, values.join(u'\t'));

@@ -96,7 +96,7 @@ void registerNumberingProcedure(platform::AdoConnection& connection)
         QString noCode = literalText(parameters[1].value);
         QString noBy = literalText(parameters[2].value);
         long number = 0;
-        drawFromNumberTable(target, QString(), noCode, noBy, number);
+        drawFromNumberTable(target, QStringLiteral(""), noCode, noBy, number);
         parameters[0].value = 0;
         parameters[3].value = NumberText(noBy, number);
         parameters[4].value = qlonglong(number);
@@ -137,7 +137,7 @@ bool getXXNo(const QVariant& noCode, const QVariant& noBy, long& number, QString
                 WriteAPLog(detail::programID(), QStringLiteral("getNo_PGSQL"), basBase::gMsg);
                 return false;
             }
-            number = long(row.value(QStringLiteral("pnonext")).toLongLong());
+            number = long(vb::Val(row.value(QStringLiteral("pnonext"))));
             numberText = vb::CStr(row.value(QStringLiteral("pnonextstr")));
         }
         return true;
@@ -201,7 +201,7 @@ long GetNextRNo(const QString& table)
         if (row.eof())
             return 0;
         QVariant value = row.value(QStringLiteral("NewRNo"));
-        return vb::IsNull(value) ? 0 : detail::wholeNumber(value);
+        return vb::IsNull(value) ? 0 : vb::CLng(value);
     } catch (...) {
         return 0;
     }

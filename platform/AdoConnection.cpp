@@ -26,11 +26,6 @@ QString newConnectionName()
     return QStringLiteral("ado-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-struct ColumnInfo {
-    QString name;
-    bool isDate = false;
-};
-
 bool isSchemaChange(const QString& sql)
 {
     static const QRegularExpression ddl(QStringLiteral(R"(^\s*(create|alter|drop)\b)"),
@@ -46,10 +41,16 @@ QString errorText(const QSqlError& error)
     return text;
 }
 
-// SQLite keeps dates as text; the stored form is "YYYY-MM-DD HH:MM:SS", or
-// "YYYY-MM-DD" for a date at midnight, so that stored dates compare as text.
+// How a value is bound. A text is always a text (QtSql would bind an empty
+// QString() as NULL); NULL is an Empty value or a null variant. Dates are
+// bound in the stored form of basBase::StoredDateText, "YYYY-MM-DD HH:MM:SS"
+// or "YYYY-MM-DD" for a date at midnight: SQLite keeps dates as that text
+// (so that stored dates compare as text), and PostgreSQL reads it as the
+// timestamp it is, without a time zone.
 QVariant storedForm(const QVariant& value)
 {
+    if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
+        return QStringLiteral("");
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         if (value.isNull())
@@ -101,6 +102,11 @@ int typeOfMeta(int metaTypeId)
 }
 
 }  // namespace
+
+struct ColumnInfo {
+    QString name;
+    bool isDate = false;
+};
 
 struct AdoConnection::State {
     QString qtName = newConnectionName();
@@ -272,7 +278,8 @@ AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& para
     requireOpen();
     clearErrors();
     QSqlQuery query(state_->database());
-    query.setForwardOnly(true);
+    // The PostgreSQL driver names a field's table only in its buffered mode.
+    query.setForwardOnly(state_->engine == Engine::SQLite);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     bool ok = false;
     if (parameters.isEmpty()) {
@@ -350,37 +357,39 @@ void AdoConnection::fail(long number, const QString& description, const QString&
     throw AppError(number, description);
 }
 
-namespace {
 
-QList<ColumnInfo> readColumns(AdoConnection& connection, const QString& table)
+// Straight from the engine's catalog (a record set would ask the catalog for
+// its own fields' types again).
+QList<ColumnInfo> AdoConnection::readColumns(const QString& table) const
 {
+    QSqlQuery query(state_->database());
+    query.setForwardOnly(true);
+    if (state_->engine == Engine::SQLite) {
+        query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        query.addBindValue(table);
+    } else {
+        query.prepare(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                     "WHERE table_schema = current_schema() AND table_name = ? "
+                                     "ORDER BY ordinal_position"));
+        query.addBindValue(table.toLower());
+    }
+    if (!query.exec())
+        throw AppError(adErrCommandFailed, errorText(query.lastError()));
     QList<ColumnInfo> columns;
-    AdoRecordset rows;
-    if (connection.engine() == AdoConnection::Engine::SQLite)
-        rows = connection.execute(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
-    else
-        rows = connection.execute(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                                 "WHERE table_schema = current_schema() AND table_name = ? "
-                                                 "ORDER BY ordinal_position"),
-                                  {table.toLower()});
-    for (; !rows.eof(); rows.moveNext()) {
-        QString type = rows.value(1).toString().toUpper();
-        columns.append({rows.value(0).toString(), type.contains(QStringLiteral("DATE")) ||
-                                                      type.contains(QStringLiteral("TIME"))});
+    while (query.next()) {
+        QString type = query.value(1).toString().toUpper();
+        columns.append({query.value(0).toString(),
+                        type.contains(QStringLiteral("DATE")) || type.contains(QStringLiteral("TIME"))});
     }
     return columns;
 }
-
-}  // namespace
 
 QStringList AdoConnection::tableColumns(const QString& table) const
 {
     requireOpen();
     QString key = table.toLower();
-    if (!state_->catalog.contains(key)) {
-        AdoConnection self = *this;
-        state_->catalog.insert(key, readColumns(self, table));
-    }
+    if (!state_->catalog.contains(key))
+        state_->catalog.insert(key, readColumns(table));
     QStringList names;
     for (const ColumnInfo& column : state_->catalog.value(key))
         names.append(state_->engine == Engine::PostgreSQL ? state_->spellings.value(column.name, column.name)

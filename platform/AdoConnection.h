@@ -25,6 +25,7 @@
 namespace platform {
 
 class AdoRecordset;
+struct ColumnInfo;
 
 // A stored procedure that this program provides itself on engines without
 // stored procedures (SQLite): its parameters as the provider would describe
@@ -117,6 +118,7 @@ public:
 
 private:
     void requireOpen() const;
+    QList<ColumnInfo> readColumns(const QString& table) const;
     std::shared_ptr<State> state_;
 };
 
