@@ -6,6 +6,8 @@
 #include "Paths.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSet>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -108,8 +110,36 @@ struct ColumnInfo {
     bool isDate = false;
 };
 
+struct AdoConnection::State;
+
+namespace {
+
+// Connections still open when the application object goes are closed with
+// it: a global connection (gCnn) outlives main, and QtSql must not be called
+// after the application is gone.
+QSet<AdoConnection::State*>& liveConnections()
+{
+    static auto* live = new QSet<AdoConnection::State*>;
+    return *live;
+}
+
+void closeAllConnections();
+
+void closeWithTheApplication()
+{
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(closeAllConnections);
+        registered = true;
+    }
+}
+
+}  // namespace
+
 struct AdoConnection::State {
+    State() { liveConnections().insert(this); }
     QString qtName = newConnectionName();
+    bool added = false;  // known to QtSql under qtName
     QString connectionString;
     QString provider;
     QHash<QString, QString> properties;  // lower-case name -> value
@@ -127,7 +157,8 @@ struct AdoConnection::State {
 
     void closeDatabase()
     {
-        if (QSqlDatabase::contains(qtName)) {
+        if (added) {
+            added = false;
             {
                 QSqlDatabase db = database();
                 db.close();
@@ -139,8 +170,22 @@ struct AdoConnection::State {
         catalog.clear();
     }
 
-    ~State() { closeDatabase(); }
+    ~State()
+    {
+        closeDatabase();
+        liveConnections().remove(this);
+    }
 };
+
+namespace {
+
+void closeAllConnections()
+{
+    for (AdoConnection::State* state : liveConnections())
+        state->closeDatabase();
+}
+
+}  // namespace
 
 AdoConnection AdoConnection::create()
 {
@@ -200,16 +245,19 @@ void AdoConnection::open()
                  .arg(providerName));
 
     QString driver = text.value(QStringLiteral("Driver"));
+    closeWithTheApplication();
     QSqlDatabase db;
     if (driver.contains(QStringLiteral("SQLite"), Qt::CaseInsensitive)) {
         QString file = text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")});
         if (file.isEmpty())
             fail(adErrOpenFailed, QStringLiteral("No database file named in the connection text"));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state_->qtName);
+        state_->added = true;
         db.setDatabaseName(Paths::normalized(file));
         state_->engine = Engine::SQLite;
     } else if (driver.contains(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive)) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), state_->qtName);
+        state_->added = true;
         db.setHostName(text.valueOf({QStringLiteral("Server"), QStringLiteral("Servername"), QStringLiteral("Host")}));
         QString port = text.value(QStringLiteral("Port"));
         if (!port.isEmpty())
@@ -325,7 +373,10 @@ void AdoConnection::rollbackTrans()
 {
     requireOpen();
     state_->transactionDepth = 0;
+    // A rollback after a failed statement keeps that statement's errors.
+    QList<AdoError> failed = state_->errors;
     execute(QStringLiteral("ROLLBACK"));
+    state_->errors = failed;
 }
 
 bool AdoConnection::inTransaction() const

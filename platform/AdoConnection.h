@@ -114,7 +114,7 @@ public:
     [[noreturn]] void fail(long number, const QString& description, const QString& sqlState = QString(),
                            long nativeError = 0);
 
-    struct State;
+    struct State;  // shared by the handles of one connection
 
 private:
     void requireOpen() const;
