@@ -119,9 +119,10 @@ CREATE TABLE IF NOT EXISTS ORDERI (
   KSMark varchar,
   StoreID varchar
 );
-CREATE INDEX IF NOT EXISTS ORDERI_Open ON ORDERI (RNo) WHERE OPDate IS NULL;
+-- Open rows (OPDate NULL) in RNo order for the poll and the screen's pages;
+-- closed rows by business date for the day-end's clean-up.
+CREATE INDEX IF NOT EXISTS ORDERI_OpenRows ON ORDERI (OPDate, RNo);
 CREATE INDEX IF NOT EXISTS ORDERI_OpenOrder ON ORDERI (OrderPID) WHERE OPDate IS NULL;
-CREATE INDEX IF NOT EXISTS ORDERI_OPDate ON ORDERI (OPDate);
 
 -- Running numbers: the next number of the sequence (NoCode, NoBy), handed
 -- out once however many programs draw at the same moment (the row lock of

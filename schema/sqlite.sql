@@ -118,6 +118,7 @@ CREATE TABLE IF NOT EXISTS ORDERI (
   KSMark TEXT,
   StoreID TEXT
 );
-CREATE INDEX IF NOT EXISTS ORDERI_Open ON ORDERI (RNo) WHERE OPDate IS NULL;
+-- Open rows (OPDate NULL) in RNo order for the poll and the screen's pages;
+-- closed rows by business date for the day-end's clean-up.
+CREATE INDEX IF NOT EXISTS ORDERI_OpenRows ON ORDERI (OPDate, RNo);
 CREATE INDEX IF NOT EXISTS ORDERI_OpenOrder ON ORDERI (OrderPID) WHERE OPDate IS NULL;
-CREATE INDEX IF NOT EXISTS ORDERI_OPDate ON ORDERI (OPDate);
