@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <functional>
+
 namespace basADODB {
 namespace {
 
@@ -202,37 +204,53 @@ bool SaveRST2CSV(platform::AdoRecordset& recordset, const QString& path, bool ap
     }
 }
 
+namespace {
+
+// Both loaders: the field-name line, then each value line in turn, handed to
+// `insertLine` with its number, its text and its values; the number of value
+// lines read.
+long loadLines(const QString& path, const QString& table, platform::AdoConnection& connection,
+               const std::function<void(const LoadTarget&, long, const QString&, const QStringList&)>& insertLine)
+{
+    LineReader reader(path);
+    QString line;
+    reader.next(line);
+    LoadTarget target = loadTarget(connection, table, line);
+    QCoreApplication::processEvents();
+    long lineNumber = 0;
+    while (reader.next(line)) {
+        ++lineNumber;
+        insertLine(target, lineNumber, line, splitValues(line));
+    }
+    return lineNumber;
+}
+
+}  // namespace
+
 bool LoadText2DB(const QString& path, QString& table, platform::AdoConnection& connection, long& lineCount,
                  long& errorCount)
 {
     try {
         errorCount = 0;
-        LineReader reader(path);
-        QString line;
-        reader.next(line);
-        LoadTarget target = loadTarget(connection, table, line);
-        QCoreApplication::processEvents();
-        long lineNumber = 0;
-        while (reader.next(line)) {
-            ++lineNumber;
-            QStringList literals = splitValues(line);
-            if (literals.size() != target.columns.size()) {
-                basBase::WriteLog(lineCountMismatch(lineNumber, line));
-                ++errorCount;
-                continue;
-            }
-            try {
-                connection.execute(target.insertSql, boundValues(target, literals));
-            } catch (...) {
-                basBase::WriteLog(line);
-                basBase::WriteLog(target.insertSql);
-                QList<platform::AdoError> errors = connection.errors();
-                if (!errors.isEmpty() && !errors.last().description.isEmpty())
-                    basBase::WriteLog(errors.last().description);
-                ++errorCount;
-            }
-        }
-        lineCount = lineNumber;
+        lineCount = loadLines(path, table, connection,
+                              [&](const LoadTarget& target, long lineNumber, const QString& line,
+                                  const QStringList& literals) {
+                                  if (literals.size() != target.columns.size()) {
+                                      basBase::WriteLog(lineCountMismatch(lineNumber, line));
+                                      ++errorCount;
+                                      return;
+                                  }
+                                  try {
+                                      connection.execute(target.insertSql, boundValues(target, literals));
+                                  } catch (...) {
+                                      basBase::WriteLog(line);
+                                      basBase::WriteLog(target.insertSql);
+                                      QList<platform::AdoError> errors = connection.errors();
+                                      if (!errors.isEmpty() && !errors.last().description.isEmpty())
+                                          basBase::WriteLog(errors.last().description);
+                                      ++errorCount;
+                                  }
+                              });
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("LoadText2DB"));
@@ -243,20 +261,14 @@ bool LoadText2DB(const QString& path, QString& table, platform::AdoConnection& c
 bool LoadTextToDB(const QString& path, QString& table, platform::AdoConnection& connection, long& lineCount)
 {
     try {
-        LineReader reader(path);
-        QString line;
-        reader.next(line);
-        LoadTarget target = loadTarget(connection, table, line);
-        QCoreApplication::processEvents();
-        long lineNumber = 0;
-        while (reader.next(line)) {
-            ++lineNumber;
-            QStringList literals = splitValues(line);
-            if (literals.size() != target.columns.size())
-                throw platform::AppError(-2147217900, lineCountMismatch(lineNumber, line));
-            connection.execute(target.insertSql, boundValues(target, literals));
-        }
-        lineCount = lineNumber;
+        lineCount = loadLines(path, table, connection,
+                              [&](const LoadTarget& target, long lineNumber, const QString& line,
+                                  const QStringList& literals) {
+                                  if (literals.size() != target.columns.size())
+                                      throw platform::AppError(platform::adErrCommandFailed,
+                                                               lineCountMismatch(lineNumber, line));
+                                  connection.execute(target.insertSql, boundValues(target, literals));
+                              });
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("LoadTextToDB"));

@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace basADODB {
 
 QString gAPID;
@@ -125,16 +127,27 @@ bool InitGCNT(const QVariant& applicationID, const QVariant& commandTimeout)
     }
 }
 
+namespace {
+
+// InitINIgCNT and InitINIgCNT_S: gCnn from GCNT, the password asked for an
+// SQL Server text that has none; a failed connect is reported by `report`.
+bool connectFromIni(const std::function<void(const QString&)>& report)
+{
+    gGCNT = readParam(QStringLiteral("GCNT"));
+    if (gGCNT.indexOf(QStringLiteral("SQLOLE"), 0, Qt::CaseInsensitive) > 0 && !hasPasswordClause(gGCNT))
+        askPassword();
+    if (connectStore())
+        return true;
+    report(iniFailureText());
+    return false;
+}
+
+}  // namespace
+
 bool InitINIgCNT()
 {
     try {
-        gGCNT = readParam(QStringLiteral("GCNT"));
-        if (gGCNT.indexOf(QStringLiteral("SQLOLE"), 0, Qt::CaseInsensitive) > 0 && !hasPasswordClause(gGCNT))
-            askPassword();
-        if (connectStore())
-            return true;
-        platform::MsgBox(iniFailureText(), platform::vbOKOnly);
-        return false;
+        return connectFromIni([](const QString& text) { platform::MsgBox(text, platform::vbOKOnly); });
     } catch (...) {
         basBase::LogError(QStringLiteral("basADODB_InitINIgCNT"));
         return false;
@@ -144,13 +157,7 @@ bool InitINIgCNT()
 bool InitINIgCNT_S()
 {
     try {
-        gGCNT = readParam(QStringLiteral("GCNT"));
-        if (gGCNT.indexOf(QStringLiteral("SQLOLE"), 0, Qt::CaseInsensitive) > 0 && !hasPasswordClause(gGCNT))
-            askPassword();
-        if (connectStore())
-            return true;
-        basBase::WriteLog(iniFailureText());
-        return false;
+        return connectFromIni([](const QString& text) { basBase::WriteLog(text); });
     } catch (...) {
         basBase::LogError(QStringLiteral("basADODB_InitINIgCNT_S"));
         return false;
