@@ -110,7 +110,6 @@ struct ColumnInfo {
     bool isDate = false;
 };
 
-struct AdoConnection::State;
 
 namespace {
 
