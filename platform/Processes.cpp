@@ -54,6 +54,18 @@ void leaveRunning(QProcess* process)
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
 }
 
+// A process that has ended but not yet been collected by its parent is no
+// longer running.
+bool hasEnded(const QString& pidFolder)
+{
+    QFile stat(pidFolder + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');  // the name itself may hold blanks and ")"
+    return nameEnd < 0 || line.mid(nameEnd + 2, 1) == "Z";
+}
+
 QString executableNameOf(const QString& pidFolder)
 {
     QString target = QFile::symLinkTarget(pidFolder + QStringLiteral("/exe"));
@@ -147,7 +159,10 @@ QList<ProcessEntry> list()
         qint64 pid = name.toLongLong(&numeric);
         if (!numeric)
             continue;
-        QString executable = executableNameOf(QStringLiteral("/proc/") + name);
+        const QString folder = QStringLiteral("/proc/") + name;
+        if (hasEnded(folder))
+            continue;
+        QString executable = executableNameOf(folder);
         if (!executable.isEmpty())
             entries.append({pid, executable});
     }
