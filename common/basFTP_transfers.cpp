@@ -72,6 +72,20 @@ bool isPlainBaseName(const QString& name)
     return true;
 }
 
+// The steps both transfers begin with: a session, the login, the remote
+// folder ("" stays in the login folder). False with the step's message.
+bool openRemoteFolder(platform::FtpClient& ftp, const QString& remoteDir, const QString& folderMessage,
+                      QString& errMsg)
+{
+    if (!ftp.isOpen())
+        return fail(errMsg, QStringLiteral("無法開啟連線"));
+    if (!ftp.login())
+        return fail(errMsg, QStringLiteral("無法登入FTP"));
+    if (!remoteDir.isEmpty() && !ftp.changeFolder(remoteDir))
+        return fail(errMsg, folderMessage + remoteDir);
+    return true;
+}
+
 }  // namespace
 
 bool PassiveModeSetting()
@@ -98,12 +112,8 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
 {
     try {
         platform::FtpClient ftp(optionsFor(host, user, password, passive));
-        if (!ftp.isOpen())
-            return fail(errMsg, QStringLiteral("無法開啟連線"));
-        if (!ftp.login())
-            return fail(errMsg, QStringLiteral("無法登入FTP"));
-        if (!remoteDir.isEmpty() && !ftp.changeFolder(remoteDir))
-            return fail(errMsg, QStringLiteral("無法CD到上傳目錄:") + remoteDir);
+        if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到上傳目錄:"), errMsg))
+            return false;
         if (!ftp.put(localPath, remoteFileName))
             return fail(errMsg, QStringLiteral("無法存取檔案"));
         return true;
@@ -118,12 +128,8 @@ bool FTP_GetDir(const QString& localDir, const QString& pattern, QString& names,
 {
     try {
         platform::FtpClient ftp(optionsFor(host, user, password, PassiveModeSetting()));
-        if (!ftp.isOpen())
-            return fail(errMsg, QStringLiteral("無法開啟連線"));
-        if (!ftp.login())
-            return fail(errMsg, QStringLiteral("無法登入FTP"));
-        if (!remoteDir.isEmpty() && !ftp.changeFolder(remoteDir))
-            return fail(errMsg, QStringLiteral("無法CD到下載目錄:") + remoteDir);
+        if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到下載目錄:"), errMsg))
+            return false;
 
         QList<QByteArray> listed;
         QList<QByteArray> matching;

@@ -59,6 +59,33 @@ size_t readFromDevice(char* data, size_t size, size_t count, void* device)
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
+// What one perform asks of the server: nothing but the login and folder
+// change, a store, a name listing or a fetch.
+enum class Request { FolderOnly, Store, ListNames, Fetch };
+
+size_t discardData(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+size_t noData(char*, size_t, size_t, void*)
+{
+    return 0;
+}
+
+// Every operation starts here, so no callback of an earlier operation (and
+// its buffer or file, long gone) is left in place.
+void setRequest(CURL* curl, Request request)
+{
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, noData);
+    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, long(request == Request::FolderOnly));
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, long(request == Request::Store));
+    curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, long(request == Request::ListNames));
+}
+
 }  // namespace
 
 FtpClient::FtpClient(const Options& options) : options_(options)
@@ -132,24 +159,16 @@ bool FtpClient::perform(const QByteArray& encodedPath)
 
 bool FtpClient::login()
 {
-    CURL* curl = handle(curl_);
-    if (curl) {
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    }
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
     folder_.clear();
     return perform("/");
 }
 
 bool FtpClient::changeFolder(const QString& folder)
 {
-    CURL* curl = handle(curl_);
-    if (curl) {
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    }
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
     const QByteArray previous = folder_;
     folder_ = Cp950::encode(folder);
     if (perform(folderPath()))
@@ -165,40 +184,24 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
         lastError_ = localPath + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    CURL* curl = handle(curl_);
-    if (curl) {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::Store);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromDevice);
         curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<QIODevice*>(&file));
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
     }
-    bool stored = perform(folderPath() + encodePathPart(Cp950::encode(remoteName)));
-    if (curl) {
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-        curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-    }
-    return stored;
+    return perform(folderPath() + encodePathPart(Cp950::encode(remoteName)));
 }
 
 bool FtpClient::listNames(QList<QByteArray>& names)
 {
     QByteArray listing;
-    CURL* curl = handle(curl_);
-    if (curl) {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::ListNames);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
     }
-    bool listed = perform(folderPath());
-    if (curl) {
-        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-    }
-    if (!listed)
+    if (!perform(folderPath()))
         return false;
     names.clear();
     for (QByteArray line : listing.split('\n')) {
@@ -217,18 +220,12 @@ bool FtpClient::get(const QByteArray& remoteName, const QString& localPath)
         lastError_ = localPath + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    CURL* curl = handle(curl_);
-    if (curl) {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::Fetch);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToDevice);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<QIODevice*>(&file));
     }
-    bool fetched = perform(folderPath() + encodePathPart(remoteName));
-    if (curl)
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-    if (!fetched) {
+    if (!perform(folderPath() + encodePathPart(remoteName))) {
         file.cancelWriting();
         return false;
     }

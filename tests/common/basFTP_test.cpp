@@ -60,6 +60,12 @@ protected:
                                   FtpServer::password(), remoteDir, message);
     }
 
+    bool putToHost(const QString& host, QString& message)
+    {
+        return basFTP::FTP_put(path(QStringLiteral("a.txt")), QStringLiteral("a.txt"), host, FtpServer::user(),
+                               FtpServer::password(), QString(), message);
+    }
+
     static QByteArray fileBytes(const QString& file)
     {
         QFile f(file);
@@ -150,6 +156,26 @@ TEST_F(FtpTransfers, UploadFailuresGiveTheirMessagesInTheLog)
     EXPECT_EQ(log, QStringLiteral("2024-03-05 14:05:09 => 無法CD到上傳目錄:upload\r\n"
                                   "2024-03-05 14:05:09 => 無法登入FTP\r\n"
                                   "2024-03-05 14:05:09 => 無法存取檔案\r\n"));
+}
+
+TEST_F(FtpTransfers, NamesAndHostsCannotSmuggleCommands)
+{
+    FtpServer server;
+    useServer(server);
+    writeBytes(QStringLiteral("a.txt"), dayEnd);
+    writeBytes(QStringLiteral("keep.txt"), "keep");
+    ASSERT_TRUE(server.writeRawName("keep.txt", "keep"));
+
+    QString message;
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt\r\nDELE keep.txt"), QString(), message));
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QStringLiteral("x\r\nDELE keep.txt"), message));
+    EXPECT_TRUE(server.rawNameExists("keep.txt"));
+    EXPECT_FALSE(server.log().contains("DELE")) << server.log().toStdString();
+
+    for (const QString& host : {QStringLiteral("127.0.0.1/upload"), QStringLiteral("kitchen@127.0.0.1"), QString()}) {
+        EXPECT_FALSE(putToHost(host, message)) << host.toStdString();
+        EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+    }
 }
 
 TEST_F(FtpTransfers, AServerThatNeverAnswersEndsWithinTheTimeOut)
