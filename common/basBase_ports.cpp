@@ -32,10 +32,7 @@ void logFailure(const QString& message)
 // is 9600.
 QString baudText(const QVariant& baudRate)
 {
-    const QString text = vb::CStr(baudRate).trimmed();
-    bool numeric = false;
-    text.toDouble(&numeric);
-    return numeric ? text : QStringLiteral("9600");
+    return vb::IsNumeric(baudRate) ? vb::CStr(baudRate).trimmed() : QStringLiteral("9600");
 }
 
 }  // namespace

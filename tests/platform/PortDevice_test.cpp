@@ -73,8 +73,9 @@ TEST_F(Ports, LineSettingsOfTheSetUpCommandBecomeTermios)
         EXPECT_EQ(cfgetospeed(&tio), c.speed);
         EXPECT_EQ(cfgetispeed(&tio), c.speed);
         EXPECT_EQ(tio.c_cflag & CSTOPB, c.stopBits);
-        if (c.eightNone)
+        if (c.eightNone) {
             EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB), tcflag_t(CS8));
+        }
         EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the line is raw";
         EXPECT_EQ(tio.c_oflag & OPOST, 0u);
         EXPECT_EQ(tio.c_iflag & (IXON | ICRNL), 0u);
