@@ -167,9 +167,10 @@ TEST_P(AdoLayerTest, AddsAndChangesRowsOfATable)
     again.update();
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(db().execute(QStringLiteral("SELECT ParamValue FROM xxPARAM")).value(0).toString(), QStringLiteral("2024/03/06"));
-    if (!isPostgreSQL())  // SQLite keeps a date at midnight as the date alone
+    if (!isPostgreSQL())  // SQLite keeps a date at midnight as the date alone {
         EXPECT_EQ(db().execute(QStringLiteral("SELECT FileDate || '' FROM xxPARAM")).value(0).toString(),
                   QStringLiteral("2024-03-05"));
+    }
 
     AdoRecordset readOnly = db().execute(QStringLiteral("SELECT * FROM xxPARAM"));
     EXPECT_NE(errorNumberOf([&] { readOnly.setValue(QStringLiteral("ParamValue"), 1); }), 0);
