@@ -73,7 +73,7 @@ TEST_P(DumpsTest, TableCsvRoundTripIsByteExact)
     row.moveNext();
     EXPECT_EQ(row.value(1).toDouble(), 0);
     EXPECT_TRUE(row.value(2).isNull());
-    if (!isPostgreSQL())  // the stored form of dates on SQLite {
+    if (!isPostgreSQL()) {  // the stored form of dates on SQLite
         EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT FileDate || '' FROM ORDERI ORDER BY RNo")).value(0).toString(),
                   QStringLiteral("2024-05-05 13:05:09"));
     }

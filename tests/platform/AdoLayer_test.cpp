@@ -167,7 +167,7 @@ TEST_P(AdoLayerTest, AddsAndChangesRowsOfATable)
     again.update();
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(db().execute(QStringLiteral("SELECT ParamValue FROM xxPARAM")).value(0).toString(), QStringLiteral("2024/03/06"));
-    if (!isPostgreSQL())  // SQLite keeps a date at midnight as the date alone {
+    if (!isPostgreSQL()) {  // SQLite keeps a date at midnight as the date alone
         EXPECT_EQ(db().execute(QStringLiteral("SELECT FileDate || '' FROM xxPARAM")).value(0).toString(),
                   QStringLiteral("2024-03-05"));
     }
