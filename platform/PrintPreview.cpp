@@ -15,6 +15,8 @@ PrintPreview::PrintPreview(PrintDocument* document, QWidget* parent) : QScrollAr
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setWidgetResizable(true);
     sheet_ = new QWidget(this);
+    sheet_->setObjectName(QStringLiteral("vspSheet"));
+    sheet_->setStyleSheet(QStringLiteral("#vspSheet { background-color: #808080; } QLabel { color: white; }"));
     auto* layout = new QVBoxLayout(sheet_);
     indicator_ = new QLabel(sheet_);
     indicator_->setObjectName(QStringLiteral("lblPreviewPage"));
