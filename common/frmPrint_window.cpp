@@ -5,12 +5,12 @@
 #include "basBase.h"
 
 #include <Clock.h>
+#include <Paths.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
 #include <Prompts.h>
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -144,8 +144,8 @@ void frmPrint::Form_Load()
     try {
         setWindowTitle(QStringLiteral("報表預覽畫面"));
         imgLogo = builtInLogo();
-        if (!basBase::gLogoFile.isEmpty() && QFileInfo(basBase::gLogoFile).isFile()) {
-            QImage fromFile(basBase::gLogoFile);
+        if (basBase::FileExist(basBase::gLogoFile)) {
+            QImage fromFile(platform::Paths::resolveNoCase(basBase::gLogoFile));
             if (!fromFile.isNull())  // a picture that cannot be read keeps the built-in one
                 imgLogo = fromFile;
         }

@@ -1,5 +1,6 @@
 // Raw jobs to device and file paths (POSIX writes) and to CUPS raw queues.
 #include "RawPrintJob.h"
+#include "PortNames.h"
 #include "Printers.h"
 
 #include <QFile>
@@ -35,7 +36,7 @@ bool send(const QString& printerName, const QByteArray& bytes, const QString& jo
 
 bool writeToPath(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = QFile::encodeName(PortNames::devicePath(path));
     int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return fail(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));

@@ -15,6 +15,7 @@ bool send(const QString& printerName, const QByteArray& bytes, const QString& jo
 
 // Writes the bytes to a device or file path in one job: appended, so that a
 // printer mapped to a file collects its jobs in order; created when missing.
+// A port name (LPT1, COM2) stands for its device (PortNames).
 bool writeToPath(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Sends the bytes as a raw job to a CUPS queue.
