@@ -301,6 +301,33 @@ TEST_F(PrintDocumentTest, ThePrinterDialogChoosesThePrinterOrCancels)
     EXPECT_TRUE(printed().contains(QStringLiteral("\"A\"")));
 }
 
+TEST_F(PrintDocumentTest, FramesTextBoxesAndTextFiles)
+{
+    PrintDocument vsp;
+    vsp.setMarginLeft(0);
+    vsp.setMarginTop(0);
+    vsp.StartDoc();
+    vsp.setFontSize(30);
+    vsp.setTextColor(255);
+    vsp.DrawRectangle(2800, 10, 3600, 1500);
+    vsp.TextBox(QStringLiteral("吹"), 2900, -120, 500, 1000, true);
+    EXPECT_EQ(vsp.CurrentY(), 0) << "a text box leaves the print position";
+    vsp.EndDoc();
+    EXPECT_EQ(lines(vsp), "p1 box (2800,10)-(3600,1500)\n"
+                          "p1 text (2900,-120 w500) \"Arial\" 30 c255 a0 end \"吹\"");
+    EXPECT_THROW(vsp.PassThrough("x"), platform::AppError) << "raw bytes only inside an open job";
+
+    QFile file(dir.filePath(QStringLiteral("report.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(platform::Cp950::encode(QStringLiteral("日報\r\n合計")));
+    file.close();
+    vsp.setTextColor(0);
+    vsp.setFontSize(10);
+    vsp.PrintFile(file.fileName());
+    EXPECT_EQ(lines(vsp), "p1 text (0,0 w10466) \"Arial\" 10 c0 a0 end \"日報\"\n"
+                          "p1 text (0,230 w10466) \"Arial\" 10 c0 a0 \"合計\"");
+}
+
 TEST_F(PrintDocumentTest, DeviceListAndPaperComeFromThePrinters)
 {
     PrintDocument vsp;
