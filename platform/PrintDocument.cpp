@@ -383,21 +383,19 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
 
 void PrintDocument::DrawLine(double x1, double y1, double x2, double y2)
 {
-    requireOutputTarget();
-    PrintOperation op;
-    op.kind = PrintOperation::Line;
-    op.x = x1;
-    op.y = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    append(op);
+    appendShape(PrintOperation::Line, x1, y1, x2, y2);
 }
 
 void PrintDocument::DrawRectangle(double x1, double y1, double x2, double y2)
 {
+    appendShape(PrintOperation::Rectangle, x1, y1, x2, y2);
+}
+
+void PrintDocument::appendShape(int kind, double x1, double y1, double x2, double y2)
+{
     requireOutputTarget();
     PrintOperation op;
-    op.kind = PrintOperation::Rectangle;
+    op.kind = PrintOperation::Kind(kind);
     op.x = x1;
     op.y = y1;
     op.x2 = x2;

@@ -179,6 +179,7 @@ private:
     void breakPageIfFull(double height);
     void startPage();
     void append(PrintOperation operation);
+    void appendShape(int kind, double x1, double y1, double x2, double y2);
     PrintOperation textOperation(const QString& text, double x, double width) const;
     QStringList wrapToWidth(const QString& text, double firstWidth, double nextWidth) const;
     void send(const PrintRecord& record, int fromPage, int toPage);
