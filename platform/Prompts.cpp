@@ -158,7 +158,9 @@ void clearPromptHandlers()
 
 void Beep()
 {
-    QApplication::beep();
+    // A program without windows (a child process of a test) has no beep.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
 }
 
 }  // namespace platform
