@@ -15,6 +15,7 @@ namespace {
 MessageHandler messageHandler;
 ModalHandler modalHandler;
 std::function<void(QWidget*)> unansweredHandler;
+std::function<void()> beepHandler;
 
 QMessageBox::Icon iconOf(int icon)
 {
@@ -154,11 +155,20 @@ void clearPromptHandlers()
     messageHandler = nullptr;
     modalHandler = nullptr;
     unansweredHandler = nullptr;
+    beepHandler = nullptr;
 }
 
 void Beep()
 {
-    QApplication::beep();
+    if (beepHandler)
+        beepHandler();
+    else
+        QApplication::beep();
+}
+
+void setBeepHandler(std::function<void()> handler)
+{
+    beepHandler = std::move(handler);
 }
 
 }  // namespace platform
