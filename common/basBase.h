@@ -155,22 +155,145 @@ void CBOMatch(QWidget* comboBox, int& keyAscii, int compareMode);
 // ---------------------------------------------------------------------------
 // Big5 byte-width layout helpers.
 // ---------------------------------------------------------------------------
+// Fixed columns counted in bytes of the code-page-950 text: a Latin
+// character is one byte wide, a Chinese one two. The fill routines cut at
+// exactly the width; a Chinese character cut in two comes back as one "?"
+// (PadLeftB("中文", 3) is "中?"). A Null value fills the whole field; a
+// negative width gives "". Encode the result with platform::Cp950 to get
+// the bytes of the field.
+QString PadLeftB(const QVariant& value, int width);   // right-aligned, blanks in front
+QString PadRightB(const QVariant& value, int width);  // left-aligned, blanks behind
+QString ZeroPadB(const QVariant& value, int width);   // right-aligned, "0" in front
+// Fields of a byte text (CP950 bytes of a fixed-width record); start and
+// count in bytes, start from 1 (below 1 gives ""). NUL becomes one blank,
+// the full-width blank U+3000 two blanks.
+QString MidAnsi(const QByteArray& bytes, int start, int count);
+QString MidAnsiTrim(const QByteArray& bytes, int start, int count);  // NULs kept, blanks trimmed
+QString AnsiToStr(const QByteArray& bytes);                          // whole text, trimmed
+// Splits a line of exactly width bytes off the text, never splitting a
+// Chinese character (one that does not fit goes whole to the rest, a blank
+// takes its place). The bytes not placed go to rest; when all were placed
+// rest keeps its value, so a caller splitting in a loop clears it first. A
+// width below 1 shows the error box and gives "".
+QString InvPrinter_getAnsiSubStr(const QVariant& value, qint16 width, QString& rest);
 
 // ---------------------------------------------------------------------------
 // Dates and the ROC calendar.
 // ---------------------------------------------------------------------------
+// A value is a date when vb::IsDate says so ("2024/03/05", "2024-03-05
+// 14:05", a QDate/QDateTime). The ROC year is the Gregorian year minus 1911,
+// written with at least two digits ("88", "113"). Optional dates are today
+// (platform::Clock) when Empty. Each routine traps its errors with the error
+// box under its own name and returns "".
+
+// The stored form of a date: "YYYY-MM-DD HH:MM:SS", or "YYYY-MM-DD" for a
+// date at midnight; "" for a non-date. It is the text QuotDate puts between
+// apostrophes and the form the SQLite store keeps dates in: bind this text
+// for a date parameter on SQLite.
+QString StoredDateText(const QVariant& value);
+// The SQL date literal of the dialect in gDateQuote: "'" gives
+// "'2024-03-05 14:05:09'" ("'2024-03-05'" at midnight); "#" gives
+// "#2024/03/05 14:05:09#"; "TO_DATE", or the provider "MSDAORA", gives
+// "TO_DATE('2024/03/05 14:05:09','YYYY/MM/DD HH24:MI:SS')". A non-date gives
+// NULL (unquoted).
+QString QuotDate(const QVariant& value, const QVariant& provider = QVariant());
+// The date part in the display form of pattern (gCalendar when Empty):
+// "CCMMDD" 1130305, "YYYY/MM" 2024/03, "YYMMDD" 240305, "CC/MM/DD" 113/03/05,
+// "YYYY/MM/DD" 2024/03/05, "YY/MM/DD" 24/03/05 (these three joined with
+// gDateSep); any other pattern formats with gCalendar itself. "" for a non-date.
+QString DBDateDisp(const QVariant& value, const QVariant& pattern = QVariant());
+// An entry in the gCalendar form to the stored text "YYYY/MM/DD"; "" when it
+// is no valid date. Under "CC/MM/DD" both "88/12/31" and "113/03/05" are
+// taken; under "YYYY/MM/DD" and the dash forms the 10-character entry is kept
+// as entered; other patterns put "20" in front ("24/03/05" -> "2024/03/05").
+QString DBDateSave(const QVariant& entry);
+QString ROCSDate(const QVariant& date = QVariant());   // "1130305"
+QString ROCDate6(const QVariant& date = QVariant());   // "1130305"
+QString ROCDate8(const QVariant& date = QVariant());   // "113/03/05"
+QString ROCDate12(const QVariant& date = QVariant());  // "113年03月05日"; Null gives "  年  月  日"
+// "113/03/05" or "88/12/31" to "YYYY/MM/DD"; "" for any other length or an
+// invalid date. Reports nothing.
+QString ROCToDate(const QVariant& rocText);
+// The weekday as one Chinese numeral ("一" Monday .. "六", "日" Sunday); "" for
+// a non-date.
+QVariant CWeekDay(const QVariant& value);
+// "240305" -> "24/03/05", "20240305" -> "2024/03/05" with gDateSep; a text
+// that already holds gDateSep comes back unchanged; other lengths give "".
+QString dateAddSep(const QVariant& text);
 
 // ---------------------------------------------------------------------------
 // Byte arrays, hex, UTF-8 and checksums.
 // ---------------------------------------------------------------------------
+// Hex is written upper-case and read in either case, each group up to its
+// first character that is no hex digit. A text's UTF-16 bytes are its code
+// units low byte first ("AB" is 41 00 42 00).
+QString ByteToHex(const QVariant& value);     // low 8 bits: 10 -> "0A", 256 -> "00"; a non-number throws
+QString BytesToHex(const QByteArray& bytes);
+QString StrToHex(const QString& text);        // low byte of each character's CP950 code
+QString HexOut(const QString& text);          // the UTF-16 bytes: "AB" -> "41004200"
+quint8 HexByteAt(const QString& hex, int pair);  // pair from 1; 0 when out of range
+QString HexToStr(const QString& hex);         // one character per pair of a one-byte code; lead bytes give "?"
+QByteArray HexToBytes(const QString& hex);    // an odd length gets a "0" in front
+QList<qint32> HexToLongs(const QString& hex); // eight digits each, two's complement; a short last group is dropped
+QString LongsToHex(const QList<qint32>& longs);
+QString RandomHexByte();
+// Hex dumps: every line starts with "." and holds perLine bytes, each as two
+// digits and a blank; lines are joined by CR LF. HexDumpA of no bytes shows
+// the error box and gives "".
+QString HexDump(const QString& text, qint16 perLine = 10);   // of the UTF-16 bytes
+QString HexDumpA(const QByteArray& bytes, qint16 perLine = 10);
+QByteArray EncodeToBytes(const QString& text);  // UTF-8, no terminating NUL
+// The first count bytes decoded as UTF-8 (invalid sequences become U+FFFD);
+// no bytes at all throws AppError 9 to the caller.
 QString UTF8ToStr(const QByteArray& bytes, int count);
+// Copies source[0 .. count-1] (all when Empty) into the same places of
+// target, which never grows; a target too small shows the error box after
+// the elements that fitted and gives false.
+bool BArrayCopy(const QByteArray& source, QByteArray& target, const QVariant& count = QVariant());
+// Writes source into target from offset (0 when Empty), growing target; no
+// source gives false.
+bool BArrayMove(const QByteArray& source, QByteArray& target, const QVariant& offset = QVariant());
+// Appends the first count bytes of source (all when Empty or more); no
+// source throws AppError 9 to the caller.
+bool BArrayAppend(const QByteArray& source, QByteArray& target, const QVariant& count = QVariant());
+// For a bit number 0..7: bit = whole part of value / 2^n, modulo 2, and true;
+// other bit numbers give false and leave bit alone.
+bool GetBit(const QVariant& value, const QVariant& bitNumber, int& bit);
+// Sum over the characters of (CP950 code)^2 x position (from 1); the code of
+// a double-byte character is its two bytes as a signed 16-bit value. Throws
+// AppError 6 (Overflow) past 32,767 characters or the 32-bit range.
+qint32 StrChkSum(const QString& text);
+bool ChkSumOK(const QString& text, qint32 expected);
+void HexLongsSelfTest();
 
 // ---------------------------------------------------------------------------
 // Number words, validators and stroke counts.
 // ---------------------------------------------------------------------------
+// 1234 -> "零零零零壹貳參肆"; "" for a non-number; a text form longer than
+// eight characters shows the error box and gives "".
+QString Num2Cstr8(const QVariant& value);
+// True for a valid unified business number (統一編號) of eight digits.
+bool CheckBNO(const QVariant& value);
+// 0 when the number text fits the number pattern ("#,##0.00"), 1 when not;
+// formatted receives the text in the pattern ("1234.5" -> "1,234.50").
+qint16 IdCkNum(const QString& text, const QString& pattern, QString& formatted);
+// "VISA", "Master", "AE", "Diners", "JCB", "銀聯卡" or "".
+QString getCreditCardType(const QVariant& cardNumber);
+// Strokes of the first character from its Big5 code; 0 when unknown.
+qint16 Big5Strokes(const QString& text);
 
 // ---------------------------------------------------------------------------
 // Password scrambler.
 // ---------------------------------------------------------------------------
+// The key of the scrambled passwords: the settings-store value
+// NR_VOX\Scrambler\Key, "NR_VOX" when absent or empty. Pass it to Encrypt to
+// unscramble the stored database password (DBPWD).
+QString ScramblerKey();
+// XOR of each character with the key repeated; scrambling twice gives the
+// text back. An empty key shows the error box and gives ""; "" gives "".
+QString Encrypt(const QString& text, const QString& key);
+// A user password as stored in NR_USER.UserPwd: HexOut of the password
+// scrambled with ScramblerKey() ("abc" -> "2F0030003C00"); "" after an error.
+QString EncodePwd(const QString& password);
 
 }  // namespace basBase
