@@ -147,6 +147,7 @@ void FlexGrid::setRows(int rows)
     if (rows < 0)
         throw invalidIndex("Rows");
     setRowCount(rows);
+    fixedRows_ = std::min(fixedRows_, rows);
     keepCurrentInRange();
     syncFixedRows();
 }
@@ -156,6 +157,7 @@ void FlexGrid::setCols(int cols)
     if (cols < 0)
         throw invalidIndex("Cols");
     setColumnCount(cols);
+    fixedCols_ = std::min(fixedCols_, cols);
     colAlignment_.resize(size_t(cols), flexAlignGeneral);
     colDataType_.resize(size_t(cols), -1);
     keepCurrentInRange();

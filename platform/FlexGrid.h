@@ -15,6 +15,8 @@
 // - RemoveItem without an index removes the current row.
 // - AddItem splits its text at the column separator of ClipSeparators (tab
 //   by default); parts beyond Cols are dropped.
+// - Fewer rows (columns) than fixed ones lower the fixed count with them; more
+//   fixed rows (columns) than there are add rows (columns).
 // - Fixed rows stay in place while the other rows scroll under them.
 #pragma once
 

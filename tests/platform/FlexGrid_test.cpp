@@ -128,8 +128,12 @@ TEST_F(FlexGridTest, CuttingRowsKeepsTheHeadingAndDropsTheCurrentRow)
 
     grid.setRows(0);
     EXPECT_EQ(grid.Rows(), 0);
+    EXPECT_EQ(grid.FixedRows(), 0) << "no rows, no fixed rows";
     grid.AddItem(QStringLiteral("x"));
     EXPECT_EQ(grid.Row(), -1) << "adding rows makes none current";
+    EXPECT_FALSE(grid.isFixedCell(0, 1)) << "an item added to an emptied grid is no heading";
+    grid.setFixedRows(2);
+    EXPECT_EQ(grid.Rows(), 2);
 }
 
 TEST_F(FlexGridTest, WidthsAndHeightsAreInTwipsAndATinyRowIsHidden)
