@@ -114,9 +114,54 @@ QString URLDecode(const QString& text);
 // dropped); the event pump does not run meanwhile.
 void Wait(float seconds);
 
+// Paths: "\" and "/" both separate. The tests never fail loudly: a path that
+// cannot be examined is no folder and no file.
+bool IsFolder(const QString& path);
+bool FileExist(const QString& path);
+QString AddTailChar(const QString& text, const QString& tail);
+// Creates every missing folder of the path from the root down. No trap of its
+// own: a folder that cannot be created goes to the caller's trap.
+void MakeFolder(const QString& folderPath);
+// Fills the list box (a QListWidget) with the names of the plain files of the
+// folder, in the order the file system lists them. No trap of its own.
+void ListDirFiles(QWidget* listBox, const QString& folder);
+QString GetFileExt(const QString& name);          // after the last "."
+QString GetPath(const QString& path);             // before the last separator
+QString GetFileName(const QString& path);         // after the last separator
+QString GetFileNameNoExt(const QString& path);    // before the last "."
+
+// Starting programs. The window style (0 hidden ... 6 minimised without
+// focus) is taken for the original's callers; on this platform the started
+// program places its own windows. A command that cannot be started gives
+// kShellStartFailed + the runtime's error number (53 program not found).
+constexpr long kShellStartFailed = -2147221504L;
+long ShellWait(const QString& commandLine, int windowStyle = 0);
+// 0 the process ended, 258 the time-out passed, -1 the wait failed;
+// timeoutMs < 0 waits without limit. The event pump does not run.
+long ShellWaitTime(const QString& commandLine, int windowStyle = 6, long timeoutMs = -1);
+long ShellWaitFinished(const QString& commandLine, int windowStyle = 6);
+long ShellGetHwnd(const QString& commandLine, int windowStyle = 6);
+// Opens the file with its program (a program file is started); above 32 on
+// success. The parameters go to a program only when a show command is given
+// (an invalid QVariant is the missing argument).
+long ShellOpen(const QString& file, const QVariant& showCommand = QVariant(), const QString& parameters = QString());
+bool IsProcessRun(const QString& text);
+
+// Serial and parallel ports (COMn, LPTn; see platform::PortNames). They never
+// raise: a refusal shows a box or writes the activity log, and gives False.
+bool ChkPortOpen(const QString& portName);
+bool ResetComRTS(const QString& portName);
+bool ResetComPort(const QString& portName, const QVariant& baudRate = QVariant());
+
 // ---------------------------------------------------------------------------
 // Program self-update.
 // ---------------------------------------------------------------------------
+// An installation root holds the folders EXE, DAT and LOG; a missing target
+// root is the program folder. The running program's own file is never copied;
+// every copy replaces its target whole or not at all.
+bool UpdateDirFiles(const QString& sourceFolder, const QString& targetFolder);
+void UpdateAP(const QString& sourceRoot, const QString& targetRoot = QString());
+void UpdateEXE(const QString& sourceFolder, const QString& targetRoot = QString());
 
 // ---------------------------------------------------------------------------
 // Form and control helpers.

@@ -1,0 +1,64 @@
+// basFTP: the library module that sends one file to an FTP server and fetches
+// the files of a remote folder that match a pattern (the day-end upload of
+// the kitchen display and the update service's transfers run on these), with
+// a test of the network connection state and a TCP connect helper.
+//
+// Passive or active mode comes from the settings store entry
+// Harbex\Vanlow\chkPassiveMode, read at each call: "Y" exactly is passive,
+// anything else (also no entry) active. Failures are written to the activity
+// log and handed back in the message argument, which is left as the caller
+// set it on success; no routine shows a box, so all can run from timers.
+#pragma once
+
+#include <QString>
+
+class QTcpSocket;
+
+namespace basFTP {
+
+// How the routines reach a server. The control connection goes to port 21
+// (tests point it at their own server). Every transfer is bounded: reaching
+// the server and logging in by the connect time-out, each later answer of the
+// server and a stalled transfer by the response time-out. The time-outs are
+// those the kitchen display's day-end upload sets; the other programs use
+// them too, so that no transfer can hold a window for ever.
+struct Connection {
+    int controlPort = 21;
+    int connectTimeoutMs = 25000;
+    int responseTimeoutMs = 30000;
+};
+extern Connection gConnection;
+
+// The passive-mode entry of the settings store.
+bool PassiveModeSetting();
+
+// Stores the local file under the remote file name in the remote folder
+// ("" = the login folder). Messages: "無法開啟連線", "無法登入FTP",
+// "無法CD到上傳目錄:" + folder, "無法存取檔案".
+bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
+             const QString& password, const QString& remoteDir, QString& errMsg);
+
+// FTP_put in a mode the caller chooses instead of the settings store's (the
+// update service uploads in active mode whatever the entry says).
+bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
+                   const QString& user, const QString& password, const QString& remoteDir, QString& errMsg);
+
+// Fetches every file of the remote folder whose name matches the pattern
+// ("*" and "?", without regard to case) into the local folder, replacing
+// files of the same name, and appends each fetched remote name and "," to
+// names. A listed name is stored under its last part, and only when that is
+// a plain file name. True when the listing was worked through. Messages as
+// FTP_put, with "無法CD到下載目錄:" + folder, and "沒有下載檔案.." when
+// nothing matches.
+bool FTP_GetDir(const QString& localDir, const QString& pattern, QString& names, const QString& host,
+                const QString& user, const QString& password, const QString& remoteDir, QString& errMsg);
+
+// The network connection state; flags receive the connection's description
+// bits (2 = a network connection).
+bool IsNetConnected(long& flags);
+
+// Points the socket at host and port and asks it to connect, runs the event
+// pump once and waits one second; True. The connection state is not tested.
+bool ConnectTCP(const QString& host, int port, QTcpSocket* socket);
+
+}  // namespace basFTP

@@ -1,0 +1,163 @@
+// The two transfers of basFTP on the platform's FTP client: one upload, and
+// the download of the files of a folder that match a pattern.
+#include "basFTP.h"
+
+#include "basBase.h"
+
+#include <Cp950.h>
+#include <FtpClient.h>
+#include <Paths.h>
+#include <SettingsStore.h>
+
+#include <QRegularExpression>
+
+namespace basFTP {
+
+Connection gConnection;
+
+namespace {
+
+platform::FtpClient::Options optionsFor(const QString& host, const QString& user, const QString& password,
+                                         bool passive)
+{
+    platform::FtpClient::Options options;
+    options.host = host;
+    options.user = user;
+    options.password = password;
+    options.passive = passive;
+    options.port = gConnection.controlPort;
+    options.connectTimeoutMs = gConnection.connectTimeoutMs;
+    options.responseTimeoutMs = gConnection.responseTimeoutMs;
+    return options;
+}
+
+bool fail(QString& errMsg, const QString& message)
+{
+    errMsg = message;
+    basBase::WriteLog(message);
+    return false;
+}
+
+// The server-side wildcards "*" and "?", matched without regard to case; an
+// empty pattern matches every name.
+bool matchesPattern(const QString& name, const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return true;
+    QString expression;
+    for (QChar c : pattern) {
+        if (c == u'*')
+            expression += QStringLiteral(".*");
+        else if (c == u'?')
+            expression += u'.';
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    QRegularExpression wildcard(QRegularExpression::anchoredPattern(expression),
+                                QRegularExpression::CaseInsensitiveOption |
+                                    QRegularExpression::DotMatchesEverythingOption);
+    return wildcard.match(name).hasMatch();
+}
+
+// A name from a server's listing becomes a local file name only when it
+// cannot leave the local folder or hide in it.
+bool isPlainBaseName(const QString& name)
+{
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
+        name.contains(u'/') || name.contains(u'\\'))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+// The steps both transfers begin with: a session, the login, the remote
+// folder ("" stays in the login folder). False with the step's message.
+bool openRemoteFolder(platform::FtpClient& ftp, const QString& remoteDir, const QString& folderMessage,
+                      QString& errMsg)
+{
+    if (!ftp.isOpen())
+        return fail(errMsg, QStringLiteral("無法開啟連線"));
+    if (!ftp.login())
+        return fail(errMsg, QStringLiteral("無法登入FTP"));
+    if (!remoteDir.isEmpty() && !ftp.changeFolder(remoteDir))
+        return fail(errMsg, folderMessage + remoteDir);
+    return true;
+}
+
+}  // namespace
+
+bool PassiveModeSetting()
+{
+    return platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("Vanlow"),
+                                         QStringLiteral("chkPassiveMode")) == QStringLiteral("Y");
+}
+
+bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
+             const QString& password, const QString& remoteDir, QString& errMsg)
+{
+    bool passive = false;
+    try {
+        passive = PassiveModeSetting();
+    } catch (...) {
+        basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);
+        return false;
+    }
+    return PutFileInMode(passive, localPath, remoteFileName, host, user, password, remoteDir, errMsg);
+}
+
+bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
+                   const QString& user, const QString& password, const QString& remoteDir, QString& errMsg)
+{
+    try {
+        platform::FtpClient ftp(optionsFor(host, user, password, passive));
+        if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到上傳目錄:"), errMsg))
+            return false;
+        if (!ftp.put(localPath, remoteFileName))
+            return fail(errMsg, QStringLiteral("無法存取檔案"));
+        return true;
+    } catch (...) {
+        basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);
+        return false;
+    }
+}
+
+bool FTP_GetDir(const QString& localDir, const QString& pattern, QString& names, const QString& host,
+                const QString& user, const QString& password, const QString& remoteDir, QString& errMsg)
+{
+    try {
+        platform::FtpClient ftp(optionsFor(host, user, password, PassiveModeSetting()));
+        if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到下載目錄:"), errMsg))
+            return false;
+
+        QList<QByteArray> listed;
+        QList<QByteArray> matching;
+        if (ftp.listNames(listed))
+            for (const QByteArray& raw : listed)
+                if (matchesPattern(platform::Cp950::decode(raw), pattern))
+                    matching.append(raw);
+        if (matching.isEmpty())
+            return fail(errMsg, QStringLiteral("沒有下載檔案.."));
+
+        for (const QByteArray& raw : matching) {
+            const QString name = platform::Cp950::decode(raw);
+            if (name == QStringLiteral(".") || name == QStringLiteral(".."))
+                continue;
+            const QString localName = basBase::GetFileName(name);
+            if (!isPlainBaseName(localName)) {
+                basBase::WriteLog(QStringLiteral("檔名不合法,不下載:") + name);
+                continue;
+            }
+            if (!ftp.get(raw, platform::Paths::join(localDir, localName)))
+                return fail(errMsg, QStringLiteral("無法存取檔案"));
+            names += name + u',';
+        }
+        return true;
+    } catch (...) {
+        basBase::LogError(QStringLiteral("FTP_GetDir-") + pattern);
+        return false;
+    }
+}
+
+}  // namespace basFTP

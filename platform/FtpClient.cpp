@@ -1,0 +1,239 @@
+// The FTP client on libcurl. One easy handle per client keeps the control
+// connection open between the steps (login, folder change, transfer). The
+// URL is built part by part, the path fully percent-encoded, so that no
+// host, folder or name text can change what is asked of which server; with
+// the single-CWD method the whole folder text goes out in one CWD, as the
+// original's folder change sent it.
+#include "FtpClient.h"
+
+#include "Cp950.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+CURL* handle(void* curl)
+{
+    return static_cast<CURL*>(curl);
+}
+
+void initialiseLibraryOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Every byte but letters, digits, "-", "_" and "~" is percent-encoded, "/"
+// and "." included (so that no "." or ".." segment is folded away): the text
+// reaches the server as these exact bytes.
+QByteArray encodePathPart(const QByteArray& bytes)
+{
+    return bytes.toPercentEncoding(QByteArray(), QByteArray("."));
+}
+
+long wholeSeconds(int milliseconds)
+{
+    return std::max(1L, long((milliseconds + 999) / 1000));
+}
+
+size_t appendToBuffer(char* data, size_t size, size_t count, void* buffer)
+{
+    static_cast<QByteArray*>(buffer)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t writeToDevice(char* data, size_t size, size_t count, void* device)
+{
+    qint64 written = static_cast<QIODevice*>(device)->write(data, qint64(size * count));
+    return written < 0 ? 0 : size_t(written);
+}
+
+size_t readFromDevice(char* data, size_t size, size_t count, void* device)
+{
+    qint64 read = static_cast<QIODevice*>(device)->read(data, qint64(size * count));
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+}
+
+// What one perform asks of the server: nothing but the login and folder
+// change, a store, a name listing or a fetch.
+enum class Request { FolderOnly, Store, ListNames, Fetch };
+
+size_t discardData(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+size_t noData(char*, size_t, size_t, void*)
+{
+    return 0;
+}
+
+// Every operation starts here, so no callback of an earlier operation (and
+// its buffer or file, long gone) is left in place.
+void setRequest(CURL* curl, Request request)
+{
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, noData);
+    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, long(request == Request::FolderOnly));
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, long(request == Request::Store));
+    curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, long(request == Request::ListNames));
+}
+
+}  // namespace
+
+FtpClient::FtpClient(const Options& options) : options_(options)
+{
+    initialiseLibraryOnce();
+    curl_ = curl_easy_init();
+}
+
+FtpClient::~FtpClient()
+{
+    if (curl_)
+        curl_easy_cleanup(handle(curl_));
+}
+
+QByteArray FtpClient::folderPath() const
+{
+    return folder_.isEmpty() ? QByteArray("/") : '/' + encodePathPart(folder_) + '/';
+}
+
+bool FtpClient::perform(const QByteArray& encodedPath)
+{
+    lastError_.clear();
+    CURL* curl = handle(curl_);
+    if (!curl) {
+        lastError_ = QStringLiteral("no FTP session");
+        return false;
+    }
+
+    QString host = options_.host.trimmed();
+    if (host.contains(u':') && !host.startsWith(u'['))
+        host = u'[' + host + u']';
+    CURLU* url = curl_url();
+    const QByteArray hostBytes = host.toUtf8(), port = QByteArray::number(options_.port);
+    const bool urlOk = url && curl_url_set(url, CURLUPART_SCHEME, "ftp", 0) == CURLUE_OK &&
+                       !hostBytes.isEmpty() && curl_url_set(url, CURLUPART_HOST, hostBytes.constData(), 0) == CURLUE_OK &&
+                       curl_url_set(url, CURLUPART_PORT, port.constData(), 0) == CURLUE_OK &&
+                       curl_url_set(url, CURLUPART_PATH, encodedPath.constData(), 0) == CURLUE_OK;
+    if (!urlOk) {
+        curl_url_cleanup(url);
+        lastError_ = QStringLiteral("not a usable FTP server name: ") + options_.host;
+        return false;
+    }
+
+    char reason[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_CURLU, url);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // direct access, as the original's sessions
+    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, options_.passive ? nullptr : "-");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options_.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSeconds(options_.responseTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(options_.responseTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, wholeSeconds(options_.responseTimeoutMs));
+    if (!options_.user.isEmpty()) {
+        const QByteArray user = Cp950::encode(options_.user), password = Cp950::encode(options_.password);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
+
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_url_cleanup(url);
+    if (code != CURLE_OK)
+        lastError_ = QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + QString::fromUtf8(reason);
+    return code == CURLE_OK;
+}
+
+bool FtpClient::login()
+{
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    folder_.clear();
+    return perform("/");
+}
+
+bool FtpClient::changeFolder(const QString& folder)
+{
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    const QByteArray previous = folder_;
+    folder_ = Cp950::encode(folder);
+    if (perform(folderPath()))
+        return true;
+    folder_ = previous;
+    return false;
+}
+
+bool FtpClient::put(const QString& localPath, const QString& remoteName)
+{
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        lastError_ = localPath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::Store);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromDevice);
+        curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<QIODevice*>(&file));
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    }
+    return perform(folderPath() + encodePathPart(Cp950::encode(remoteName)));
+}
+
+bool FtpClient::listNames(QList<QByteArray>& names)
+{
+    QByteArray listing;
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::ListNames);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+    }
+    if (!perform(folderPath()))
+        return false;
+    names.clear();
+    for (QByteArray line : listing.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            names.append(line);
+    }
+    return true;
+}
+
+bool FtpClient::get(const QByteArray& remoteName, const QString& localPath)
+{
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        lastError_ = localPath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::Fetch);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToDevice);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<QIODevice*>(&file));
+    }
+    if (!perform(folderPath() + encodePathPart(remoteName))) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        lastError_ = localPath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// An FTP client on libcurl in place of the original platform's WinINet FTP
+// functions: one logged-in connection to one server, on which the folder is
+// changed (never created), files are stored, fetched and listed. Names and
+// folders go to the server as code-page-950 bytes, exactly as given (one CWD
+// with the whole folder text, STOR and RETR with the name). Transfers are
+// binary. Every call is bounded: a connect time-out covers reaching the
+// server and logging in, a response time-out every later answer of the
+// server and every stalled data transfer, so no call can hang for ever.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+class FtpClient {
+public:
+    struct Options {
+        QString host;
+        int port = 21;
+        QString user;          // "" logs in as anonymous
+        QString password;
+        bool passive = false;  // passive (the client connects for data) or active
+        int connectTimeoutMs = 25000;
+        int responseTimeoutMs = 30000;
+    };
+
+    explicit FtpClient(const Options& options);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // False when the client library could not give a session at all.
+    bool isOpen() const { return curl_ != nullptr; }
+
+    // Connects and logs in.
+    bool login();
+    // Makes the folder current ("" = the login folder); a missing folder is
+    // not created.
+    bool changeFolder(const QString& folder);
+    // Stores the local file under the remote name in the current folder.
+    bool put(const QString& localPath, const QString& remoteName);
+    // The names in the current folder as the server lists them (NLST), as raw
+    // bytes in the server's order.
+    bool listNames(QList<QByteArray>& names);
+    // Fetches one listed name into the local file. The file is written under
+    // a temporary name and renamed over the target only when complete, so a
+    // failed transfer leaves an existing local file as it was.
+    bool get(const QByteArray& remoteName, const QString& localPath);
+
+    // The client library's reason for the last failure (for diagnosis).
+    QString lastError() const { return lastError_; }
+
+private:
+    bool perform(const QByteArray& encodedPath);
+    QByteArray folderPath() const;
+
+    Options options_;
+    void* curl_ = nullptr;
+    QByteArray folder_;        // current folder, code-page-950 bytes
+    QString lastError_;
+};
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// Whether this machine has a network connection, in place of the original
+// platform's Internet connection state: a network interface other than the
+// loopback that is up, running and has an address.
+#pragma once
+
+namespace platform::NetworkState {
+
+// The original's description bits of the connection.
+enum Flags : long { ConnectionModem = 0x01, ConnectionLan = 0x02, ConnectionOffline = 0x20 };
+
+// True when connected; flags receive ConnectionLan then, 0 otherwise.
+bool connected(long& flags);
+
+}  // namespace platform::NetworkState

@@ -1,0 +1,149 @@
+#include "PortDevice.h"
+
+#include "PortNames.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+speed_t speedOf(int baud)
+{
+    switch (baud) {
+    case 110: return B110;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+    }
+}
+
+// "9600,n,8,1" into the termios flags of that line. False when a part is
+// missing or not one the command knows.
+bool parseLineSettings(const QString& settings, termios& tio)
+{
+    const QStringList parts = settings.split(u',');
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    speed_t speed = speedOf(parts[0].trimmed().toInt(&ok));
+    if (!ok || speed == B0 || cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0)
+        return false;
+
+    tio.c_cflag &= ~(PARENB | PARODD | CMSPAR | CSIZE | CSTOPB);
+    const QString parity = parts[1].trimmed().toLower();
+    if (parity == QStringLiteral("e"))
+        tio.c_cflag |= PARENB;
+    else if (parity == QStringLiteral("o"))
+        tio.c_cflag |= PARENB | PARODD;
+    else if (parity == QStringLiteral("m"))
+        tio.c_cflag |= PARENB | PARODD | CMSPAR;
+    else if (parity == QStringLiteral("s"))
+        tio.c_cflag |= PARENB | CMSPAR;
+    else if (parity != QStringLiteral("n"))
+        return false;
+
+    switch (parts[2].trimmed().toInt()) {
+    case 5: tio.c_cflag |= CS5; break;
+    case 6: tio.c_cflag |= CS6; break;
+    case 7: tio.c_cflag |= CS7; break;
+    case 8: tio.c_cflag |= CS8; break;
+    default: return false;
+    }
+
+    const QString stop = parts[3].trimmed();
+    if (stop == QStringLiteral("2"))
+        tio.c_cflag |= CSTOPB;
+    else if (stop != QStringLiteral("1"))
+        return false;
+    return true;
+}
+
+}  // namespace
+
+PortDevice::~PortDevice()
+{
+    close();
+}
+
+bool PortDevice::fail(const QString& what)
+{
+    error_ = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool PortDevice::open(const QString& name)
+{
+    close();
+    const bool port = PortNames::isPortName(name);
+    path_ = PortNames::devicePath(name);
+    const QByteArray file = QFile::encodeName(path_);
+    // A serial line without carrier would hold a blocking open forever.
+    int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (port ? 0 : O_CREAT);
+    fd_ = ::open(file.constData(), O_RDWR | flags, 0644);
+    if (fd_ < 0 && (errno == EACCES || errno == EINVAL))
+        fd_ = ::open(file.constData(), O_WRONLY | flags, 0644);
+    if (fd_ < 0)
+        return fail(path_);
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+void PortDevice::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool PortDevice::applyLineSettings(const QString& settings)
+{
+    termios tio{};
+    if (fd_ < 0 || ::tcgetattr(fd_, &tio) != 0)
+        return fail(path_);
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (!parseLineSettings(settings, tio)) {
+        error_ = QStringLiteral("line settings not understood: ") + settings;
+        return false;
+    }
+    if (::tcsetattr(fd_, TCSANOW, &tio) != 0)
+        return fail(path_);
+    return true;
+}
+
+bool PortDevice::write(const QByteArray& bytes)
+{
+    if (fd_ < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(path_);
+        }
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// A serial or parallel port, or a plain file standing in for one, opened for
+// raw byte access as the original opened "COM1" or "LPT1" as a file: the
+// kitchen bell, label printers and customer displays are written through it.
+// The line settings are those of the system's port set-up command
+// ("9600,n,8,1": baud rate, parity, data bits, stop bits), applied with
+// termios, with the line raw (no translation of line ends or control bytes).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+class PortDevice {
+public:
+    PortDevice() = default;
+    ~PortDevice();
+    PortDevice(const PortDevice&) = delete;
+    PortDevice& operator=(const PortDevice&) = delete;
+
+    // Opens a port name (PortNames) or a file path for reading and writing.
+    // A port's device must exist; a plain file is created when missing.
+    bool open(const QString& name);
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+
+    // Sets the line of an open serial device; false on a device that is no
+    // terminal or a setting the device refuses.
+    bool applyLineSettings(const QString& settings);
+
+    // Writes all bytes; false when the device refused any of them.
+    bool write(const QByteArray& bytes);
+
+    QString devicePath() const { return path_; }
+    QString errorString() const { return error_; }
+
+private:
+    bool fail(const QString& what);
+
+    int fd_ = -1;
+    QString path_;
+    QString error_;
+};
+
+}  // namespace platform

@@ -1,0 +1,284 @@
+#include "FtpServer.h"
+#include "TestSupport.h"
+
+#include <Cp950.h>
+#include <SettingsStore.h>
+#include <basFTP.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+using testsupport::FtpServer;
+
+class FtpTransfers : public testsupport::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        saved = basFTP::gConnection;
+        basFTP::gConnection.connectTimeoutMs = 5000;
+        basFTP::gConnection.responseTimeoutMs = 5000;
+        setPassiveMode(QStringLiteral("Y"));
+    }
+    void TearDown() override
+    {
+        basFTP::gConnection = saved;
+        platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Vanlow"), QStringLiteral("chkPassiveMode"));
+        ProgramFolderTest::TearDown();
+    }
+
+    static void setPassiveMode(const QString& value)
+    {
+        if (value.isNull())
+            platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Vanlow"), QStringLiteral("chkPassiveMode"));
+        else
+            platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Vanlow"), QStringLiteral("chkPassiveMode"), value);
+    }
+
+    void useServer(const FtpServer& server)
+    {
+        ASSERT_TRUE(server.isRunning());
+        basFTP::gConnection.controlPort = server.port();
+    }
+
+    bool put(const QString& localName, const QString& remoteName, const QString& remoteDir, QString& message,
+             const QString& password = FtpServer::password())
+    {
+        return basFTP::FTP_put(path(localName), remoteName, FtpServer::host(), FtpServer::user(), password, remoteDir,
+                               message);
+    }
+
+    bool getDir(const QString& pattern, const QString& remoteDir, QString& names, QString& message)
+    {
+        QDir(folder.path()).mkpath(QStringLiteral("IN"));
+        return basFTP::FTP_GetDir(path(QStringLiteral("IN")), pattern, names, FtpServer::host(), FtpServer::user(),
+                                  FtpServer::password(), remoteDir, message);
+    }
+
+    bool putToHost(const QString& host, QString& message)
+    {
+        return basFTP::FTP_put(path(QStringLiteral("a.txt")), QStringLiteral("a.txt"), host, FtpServer::user(),
+                               FtpServer::password(), QString(), message);
+    }
+
+    static QByteArray fileBytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    basFTP::Connection saved;
+    const QByteArray dayEnd = platform::Cp950::encode(QStringLiteral("日結 ZANLOG 240305\r\n"));
+};
+
+TEST_F(FtpTransfers, UploadGoesIntoAnExistingFolderAndLeavesTheMessageAlone)
+{
+    FtpServer server;
+    useServer(server);
+    QDir(server.root()).mkdir(QStringLiteral("upload"));
+    writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
+
+    QString message = QStringLiteral("as the caller set it");
+    EXPECT_TRUE(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240305_001.txt"),
+                    QStringLiteral("upload"), message));
+    EXPECT_EQ(message, QStringLiteral("as the caller set it"));
+    EXPECT_EQ(fileBytes(server.path(QStringLiteral("upload/ZANLOG240305_001.txt"))), dayEnd);
+
+    // An empty folder stores in the login folder; a Chinese name goes out as
+    // code-page-950 bytes.
+    EXPECT_TRUE(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("日結.txt"), QString(), message));
+    EXPECT_TRUE(server.rawNameExists(platform::Cp950::encode(QStringLiteral("日結.txt")))) << server.log().toStdString();
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")), QString());
+}
+
+TEST_F(FtpTransfers, PassiveOnlyForTheExactSettingY)
+{
+    struct Case {
+        QString setting;
+        FtpServer::DataModes server;
+        bool stored;
+    } cases[] = {
+        {QStringLiteral("Y"), FtpServer::PassiveOnly, true},
+        {QStringLiteral("N"), FtpServer::ActiveOnly, true},
+        {QStringLiteral("y"), FtpServer::ActiveOnly, true},
+        {QStringLiteral("y"), FtpServer::PassiveOnly, false},
+        {QString(), FtpServer::ActiveOnly, true},
+        {QString(), FtpServer::PassiveOnly, false},
+    };
+    writeBytes(QStringLiteral("a.txt"), dayEnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString() + (c.server == FtpServer::PassiveOnly ? " passive server" : " active server"));
+        FtpServer server(c.server);
+        useServer(server);
+        setPassiveMode(c.setting);
+        QString message;
+        EXPECT_EQ(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QString(), message), c.stored);
+        EXPECT_EQ(message, c.stored ? QString() : QStringLiteral("無法存取檔案"));
+        EXPECT_EQ(QFileInfo::exists(server.path(QStringLiteral("a.txt"))), c.stored);
+    }
+}
+
+TEST_F(FtpTransfers, TheUpdateServiceUploadsInActiveModeWhateverTheSetting)
+{
+    FtpServer server(FtpServer::ActiveOnly);
+    useServer(server);
+    setPassiveMode(QStringLiteral("Y"));
+    writeBytes(QStringLiteral("a.txt"), dayEnd);
+    QString message;
+    EXPECT_TRUE(basFTP::PutFileInMode(false, path(QStringLiteral("a.txt")), QStringLiteral("a.txt"), FtpServer::host(),
+                                      FtpServer::user(), FtpServer::password(), QString(), message))
+        << server.log().toStdString();
+}
+
+TEST_F(FtpTransfers, UploadFailuresGiveTheirMessagesInTheLog)
+{
+    FtpServer server;
+    useServer(server);
+    writeBytes(QStringLiteral("a.txt"), dayEnd);
+
+    QString message;
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QStringLiteral("upload"), message));
+    EXPECT_EQ(message, QStringLiteral("無法CD到上傳目錄:upload"));
+    EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("upload")))) << "a missing folder is not created";
+
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QString(), message, QStringLiteral("wrong")));
+    EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+
+    EXPECT_FALSE(put(QStringLiteral("missing.txt"), QStringLiteral("a.txt"), QString(), message));
+    EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
+
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_EQ(log, QStringLiteral("2024-03-05 14:05:09 => 無法CD到上傳目錄:upload\r\n"
+                                  "2024-03-05 14:05:09 => 無法登入FTP\r\n"
+                                  "2024-03-05 14:05:09 => 無法存取檔案\r\n"));
+}
+
+TEST_F(FtpTransfers, NamesAndHostsCannotSmuggleCommands)
+{
+    FtpServer server;
+    useServer(server);
+    writeBytes(QStringLiteral("a.txt"), dayEnd);
+    writeBytes(QStringLiteral("keep.txt"), "keep");
+    ASSERT_TRUE(server.writeRawName("keep.txt", "keep"));
+
+    QString message;
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt\r\nDELE keep.txt"), QString(), message));
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QStringLiteral("x\r\nDELE keep.txt"), message));
+    EXPECT_TRUE(server.rawNameExists("keep.txt"));
+    EXPECT_FALSE(server.log().contains("DELE")) << server.log().toStdString();
+
+    for (const QString& host : {QStringLiteral("127.0.0.1/upload"), QStringLiteral("kitchen@127.0.0.1"), QString()}) {
+        EXPECT_FALSE(putToHost(host, message)) << host.toStdString();
+        EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+    }
+}
+
+TEST_F(FtpTransfers, AServerThatNeverAnswersEndsWithinTheTimeOut)
+{
+    testsupport::SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    basFTP::gConnection = {silent.port(), 1000, 1000};
+    writeBytes(QStringLiteral("a.txt"), dayEnd);
+
+    QElapsedTimer clock;
+    clock.start();
+    QString message, names;
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QStringLiteral("upload"), message));
+    EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+    EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
+    EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+    EXPECT_LT(clock.elapsed(), 6000);
+}
+
+TEST_F(FtpTransfers, GetDirFetchesTheMatchingFilesWithoutRegardToCase)
+{
+    FtpServer server;
+    useServer(server);
+    QDir(server.root()).mkdir(QStringLiteral("UPDATE"));
+    for (const char* name : {"UPDATE/UPD1.exe", "UPDATE/other.txt", "UPDATE/upd2.EXE"}) {
+        QFile file(server.path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("new ") + name);
+    }
+    QDir(folder.path()).mkpath(QStringLiteral("IN"));
+    writeBytes(QStringLiteral("IN/UPD1.exe"), "old");
+
+    QString names = QStringLiteral("earlier.exe,"), message = QStringLiteral("untouched");
+    EXPECT_TRUE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
+    EXPECT_EQ(names, QStringLiteral("earlier.exe,UPD1.exe,upd2.EXE,"));
+    EXPECT_EQ(message, QStringLiteral("untouched"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("new UPDATE/UPD1.exe"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/upd2.EXE")), QByteArray("new UPDATE/upd2.EXE"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("IN/other.txt"))));
+}
+
+TEST_F(FtpTransfers, GetDirFailures)
+{
+    FtpServer server;
+    useServer(server);
+    QString names, message;
+    EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
+    EXPECT_EQ(message, QStringLiteral("無法CD到下載目錄:UPDATE"));
+
+    QDir(server.root()).mkdir(QStringLiteral("UPDATE"));
+    EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
+    EXPECT_EQ(message, QStringLiteral("沒有下載檔案.."));
+    EXPECT_EQ(names, QString());
+}
+
+TEST_F(FtpTransfers, AFailedDownloadKeepsWhatCameBefore)
+{
+    FtpServer server;
+    useServer(server);
+    QDir(server.root()).mkpath(QStringLiteral("UPDATE/UPD2.exe"));  // a folder: its fetch fails
+    ASSERT_TRUE(server.writeRawName("UPDATE/UPD1.exe", "one"));
+    ASSERT_TRUE(server.writeRawName("UPDATE/UPD3.exe", "three"));
+    QDir(folder.path()).mkpath(QStringLiteral("IN"));
+    writeBytes(QStringLiteral("IN/UPD2.exe"), "kept");
+
+    QString names, message;
+    EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
+    EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
+    EXPECT_EQ(names, QStringLiteral("UPD1.exe,"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("one"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD2.exe")), QByteArray("kept")) << "a failed fetch leaves the local file";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("IN/UPD3.exe"))));
+}
+
+TEST_F(FtpTransfers, ListedNamesBecomeLocalNamesOnlyAsPlainFileNames)
+{
+    FtpServer server;
+    useServer(server);
+    ASSERT_TRUE(server.writeRawName("UPD\tbell.exe", "control character"));
+    ASSERT_TRUE(server.writeRawName("sub\\UPD4.exe", "path part"));
+    ASSERT_TRUE(server.writeRawName(platform::Cp950::encode(QStringLiteral("UPD新版.exe")), "big5"));
+
+    QString names, message;
+    EXPECT_TRUE(getDir(QStringLiteral("*.exe"), QString(), names, message)) << message.toStdString();
+    EXPECT_EQ(names, QStringLiteral("UPD新版.exe,sub\\UPD4.exe,"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD4.exe")), QByteArray("path part"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD新版.exe")), QByteArray("big5"));
+    EXPECT_EQ(QDir(path(QStringLiteral("IN"))).entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("UPD\tbell.exe")));
+}
+
+TEST_F(FtpTransfers, ConnectTcpAsksTheSocketToConnect)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    QTcpSocket socket;
+    EXPECT_TRUE(basFTP::ConnectTCP(QStringLiteral("127.0.0.1"), listener.serverPort(), &socket));
+    EXPECT_NE(socket.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(socket.peerPort(), listener.serverPort());
+
+    EXPECT_FALSE(basFTP::ConnectTCP(QStringLiteral("127.0.0.1"), 1, nullptr));
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages[0].contains(QStringLiteral("fmQMSQ_ConnectTCP")));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "FtpServer.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+#include <arpa/inet.h>
+#include <ftw.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+// The server: one user with every right in the served folder, names kept as
+// the bytes the client sent, listings in name order (so tests know the order
+// of the files), a refused login answered at once, and the data commands of a
+// refused mode removed, so that a client asking for it gets "500".
+const char* kServerScript = R"PY(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+root, user, password, modes = sys.argv[1:5]
+
+class SortedFS(AbstractedFS):
+    def listdir(self, path):
+        return sorted(super().listdir(path))
+
+class Handler(FTPHandler):
+    proto_cmds = dict(FTPHandler.proto_cmds)
+    unicode_errors = "surrogateescape"   # names stay the client's bytes
+    auth_failed_timeout = 0.1
+if modes == "active":
+    for command in ("PASV", "EPSV"):
+        del Handler.proto_cmds[command]
+elif modes == "passive":
+    for command in ("PORT", "EPRT"):
+        del Handler.proto_cmds[command]
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmwMT")
+Handler.authorizer = authorizer
+Handler.abstracted_fs = SortedFS
+logging.basicConfig(level=logging.DEBUG)
+server = FTPServer(("127.0.0.1", 0), Handler)
+print(server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)PY";
+
+int removeEntry(const char* path, const struct stat*, int, FTW* where)
+{
+    return where->level == 0 ? 0 : ::remove(path);
+}
+
+// The served folder may hold names that are no valid UTF-8 (code-page-950
+// names), which Qt cannot name to delete: its contents go by their bytes.
+void removeContents(const QString& folder)
+{
+    ::nftw(QFile::encodeName(folder).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+}  // namespace
+
+FtpServer::FtpServer(DataModes modes)
+{
+    if (!root_.isValid() || !work_.isValid())
+        return;
+    const QString modeText = modes == PassiveOnly ? QStringLiteral("passive")
+                             : modes == ActiveOnly ? QStringLiteral("active")
+                                                   : QStringLiteral("both");
+    process_.setStandardErrorFile(work_.filePath(QStringLiteral("server.log")));
+    process_.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"), QString::fromUtf8(kServerScript), root_.path(), user(), password(), modeText});
+    if (!process_.waitForStarted(10000))
+        return;
+    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+    }
+    port_ = process_.readLine().trimmed().toInt();
+}
+
+FtpServer::~FtpServer()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    removeContents(root_.path());
+}
+
+bool FtpServer::writeRawName(const QByteArray& name, const QByteArray& contents) const
+{
+    const QByteArray file = QFile::encodeName(root_.path()) + '/' + name;
+    FILE* out = std::fopen(file.constData(), "wb");
+    if (!out)
+        return false;
+    bool written = std::fwrite(contents.constData(), 1, size_t(contents.size()), out) == size_t(contents.size());
+    return std::fclose(out) == 0 && written;
+}
+
+bool FtpServer::rawNameExists(const QByteArray& name) const
+{
+    const QByteArray file = QFile::encodeName(root_.path()) + '/' + name;
+    return ::access(file.constData(), F_OK) == 0;
+}
+
+QByteArray FtpServer::log() const
+{
+    QFile file(work_.filePath(QStringLiteral("server.log")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+SilentServer::SilentServer()
+{
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 8) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    port_ = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+}  // namespace testsupport

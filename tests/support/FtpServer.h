@@ -1,0 +1,63 @@
+// A real FTP server for the tests of the FTP routines: pyftpdlib (Debian
+// python3-pyftpdlib) run with /usr/bin/python3 on 127.0.0.1, on a free port
+// that the server picks itself, serving a temporary folder to one user. It
+// can refuse passive or active data connections, so that a test sees which
+// mode a client used. Stopped when the object goes.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class FtpServer {
+public:
+    enum DataModes { BothModes, PassiveOnly, ActiveOnly };
+
+    static QString host() { return QStringLiteral("127.0.0.1"); }
+    static QString user() { return QStringLiteral("kitchen"); }
+    static QString password() { return QStringLiteral("s3cret"); }
+
+    explicit FtpServer(DataModes modes = BothModes);
+    ~FtpServer();
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    bool isRunning() const { return port_ != 0; }
+    int port() const { return port_; }
+
+    // The folder the user logs in to, and a path inside it.
+    QString root() const { return root_.path(); }
+    QString path(const QString& relative) const { return root_.filePath(relative); }
+    // A file with a name of raw bytes (code-page-950 names, control characters).
+    bool writeRawName(const QByteArray& name, const QByteArray& contents) const;
+    bool rawNameExists(const QByteArray& name) const;
+    // What the server logged (commands and replies), for a failing test.
+    QByteArray log() const;
+
+private:
+    QTemporaryDir root_;
+    QTemporaryDir work_;
+    QProcess process_;
+    int port_ = 0;
+};
+
+// A server that takes connections and never says a word: the kernel accepts
+// them into its queue, nobody reads or writes.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace testsupport

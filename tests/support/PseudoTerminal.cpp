@@ -1,0 +1,54 @@
+#include "PseudoTerminal.h"
+
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+PseudoTerminal::PseudoTerminal()
+{
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+        return;
+    path_ = QString::fromLocal8Bit(::ptsname(master_));
+    device_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    if (device_ >= 0)
+        ::close(device_);
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+termios PseudoTerminal::lineSettings() const
+{
+    termios tio{};
+    ::tcgetattr(device_, &tio);
+    return tio;
+}
+
+QByteArray PseudoTerminal::read(int count, int timeoutMs) const
+{
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    while (received.size() < count && clock.elapsed() < timeoutMs) {
+        pollfd ready{master_, POLLIN, 0};
+        if (::poll(&ready, 1, int(timeoutMs - clock.elapsed())) <= 0)
+            break;
+        char buffer[256];
+        ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received.append(buffer, n);
+    }
+    return received;
+}
+
+}  // namespace testsupport
