@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <functional>
 
 namespace basBase {
 namespace {
@@ -57,6 +58,20 @@ ScreenAndForm measure(const QWidget* form)
     const QRect frame = form->frameGeometry();
     return {double(platform::Twips::fromPixels(screen.width())), double(platform::Twips::fromPixels(screen.height())),
             double(platform::Twips::fromPixels(frame.width())), double(platform::Twips::fromPixels(frame.height()))};
+}
+
+// Runs the step on every control of the form; failures are ignored, so a
+// control that lacks what the step sets is passed over.
+void forEachControl(QWidget* form, const std::function<void(QWidget*)>& step)
+{
+    if (!form)
+        return;
+    try {
+        const QList<QWidget*> controls = form->findChildren<QWidget*>();
+        for (QWidget* control : controls)
+            step(control);
+    } catch (...) {
+    }
 }
 
 bool hasPrefix(const QWidget* control, QStringView prefix)
@@ -217,69 +232,47 @@ void MoveListItems(QWidget* sourceList, QWidget* targetList)
 
 void ClearInputs(QWidget* form)
 {
-    if (!form)  // failures are ignored
-        return;
-    try {
-        const QList<QWidget*> controls = form->findChildren<QWidget*>();
-        for (QWidget* control : controls)
-            if (hasPrefix(control, u"txt") || hasPrefix(control, u"cbo"))
-                platform::WidgetText::setText(control, QString());
-    } catch (...) {
-    }
+    forEachControl(form, [](QWidget* control) {
+        if (hasPrefix(control, u"txt") || hasPrefix(control, u"cbo"))
+            platform::WidgetText::setText(control, QString());
+    });
 }
 
 void LockByTabStop(QWidget* form)
 {
-    if (!form)  // failures are ignored
-        return;
-    try {
-        const QList<QWidget*> controls = form->findChildren<QWidget*>();
-        for (QWidget* control : controls)
-            if (hasPrefix(control, u"txt") && isTextBox(control))
-                lockTextBoxByTabStop(control);
-    } catch (...) {
-    }
+    forEachControl(form, [](QWidget* control) {
+        if (hasPrefix(control, u"txt") && isTextBox(control))
+            lockTextBoxByTabStop(control);
+    });
 }
 
 void LockByType(QWidget* form)
 {
-    if (!form)  // failures are ignored
-        return;
-    try {
-        const QList<QWidget*> controls = form->findChildren<QWidget*>();
-        for (QWidget* control : controls) {
-            if (isTextBox(control)) {
-                lockTextBoxByTabStop(control);
-            } else if (qobject_cast<QComboBox*>(control)) {
-                control->setEnabled(true);
-                platform::WidgetColor::setBackColor(control, openColour());
-            } else if (qobject_cast<QRadioButton*>(control)) {
-                control->setEnabled(true);
-            }
+    forEachControl(form, [](QWidget* control) {
+        if (isTextBox(control)) {
+            lockTextBoxByTabStop(control);
+        } else if (qobject_cast<QComboBox*>(control)) {
+            control->setEnabled(true);
+            platform::WidgetColor::setBackColor(control, openColour());
+        } else if (qobject_cast<QRadioButton*>(control)) {
+            control->setEnabled(true);
         }
-    } catch (...) {
-    }
+    });
 }
 
 void LockAllInputs(QWidget* form)
 {
-    if (!form)  // failures are ignored
-        return;
-    try {
-        const QList<QWidget*> controls = form->findChildren<QWidget*>();
-        for (QWidget* control : controls) {
-            if (hasPrefix(control, u"txt")) {
-                setLocked(control, true);
-                platform::WidgetColor::setBackColor(control, lockedColour());
-            } else if (hasPrefix(control, u"cbo")) {
-                control->setEnabled(false);
-                platform::WidgetColor::setBackColor(control, lockedColour());
-            } else if (hasPrefix(control, u"opt") || hasPrefix(control, u"chk")) {
-                control->setEnabled(false);
-            }
+    forEachControl(form, [](QWidget* control) {
+        if (hasPrefix(control, u"txt")) {
+            setLocked(control, true);
+            platform::WidgetColor::setBackColor(control, lockedColour());
+        } else if (hasPrefix(control, u"cbo")) {
+            control->setEnabled(false);
+            platform::WidgetColor::setBackColor(control, lockedColour());
+        } else if (hasPrefix(control, u"opt") || hasPrefix(control, u"chk")) {
+            control->setEnabled(false);
         }
-    } catch (...) {
-    }
+    });
 }
 
 void CBOMatch(QWidget* comboBox, int& keyAscii, int compareMode)

@@ -258,6 +258,14 @@ QTableWidgetItem* FlexGrid::cell(int row, int col)
     return found;
 }
 
+QVariant FlexGrid::cellData(int row, int col, int role) const
+{
+    checkRow(row);
+    checkCol(col);
+    const QTableWidgetItem* found = item(row, col);
+    return found ? found->data(role) : QVariant();
+}
+
 template <typename Apply>
 void FlexGrid::forRange(int row1, int col1, int row2, int col2, Apply apply)
 {
@@ -269,10 +277,7 @@ void FlexGrid::forRange(int row1, int col1, int row2, int col2, Apply apply)
 
 QString FlexGrid::TextMatrix(int row, int col) const
 {
-    checkRow(row);
-    checkCol(col);
-    const QTableWidgetItem* found = item(row, col);
-    return found ? found->text() : QString();
+    return cellData(row, col, Qt::DisplayRole).toString();
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text)
@@ -467,10 +472,7 @@ void FlexGrid::AutoSize(int firstCol, int lastCol)
 
 QColor FlexGrid::CellBackColor(int row, int col) const
 {
-    checkRow(row);
-    checkCol(col);
-    const QTableWidgetItem* found = item(row, col);
-    const QVariant brush = found ? found->data(Qt::BackgroundRole) : QVariant();
+    const QVariant brush = cellData(row, col, Qt::BackgroundRole);
     return brush.isValid() ? brush.value<QBrush>().color() : QColor();
 }
 
@@ -481,10 +483,7 @@ void FlexGrid::setCellBackColor(int row1, int col1, int row2, int col2, const QC
 
 QColor FlexGrid::CellForeColor(int row, int col) const
 {
-    checkRow(row);
-    checkCol(col);
-    const QTableWidgetItem* found = item(row, col);
-    const QVariant brush = found ? found->data(Qt::ForegroundRole) : QVariant();
+    const QVariant brush = cellData(row, col, Qt::ForegroundRole);
     return brush.isValid() ? brush.value<QBrush>().color() : QColor();
 }
 
@@ -495,10 +494,7 @@ void FlexGrid::setCellForeColor(int row1, int col1, int row2, int col2, const QC
 
 bool FlexGrid::CellFontBold(int row, int col) const
 {
-    checkRow(row);
-    checkCol(col);
-    const QTableWidgetItem* found = item(row, col);
-    return found && found->data(kBoldRole).toBool();
+    return cellData(row, col, kBoldRole).toBool();
 }
 
 void FlexGrid::setCellFontBold(int row1, int col1, int row2, int col2, bool bold)
@@ -636,64 +632,69 @@ void FlexGrid::trackMouse(const QPoint& position, const QTableView* view)
     mouseCol_ = view->columnAt(position.x());
 }
 
+// One handling of the mouse for the grid and for the fixed rows' view over
+// it: a press makes the touched non-fixed cell current, a release is a Click
+// unless it ends a double click, which gives a DblClick instead.
+void FlexGrid::mouseAction(QMouseEvent* event, const QTableView* view)
+{
+    trackMouse(event->position().toPoint(), view);
+    const bool left = event->button() == Qt::LeftButton;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        setFocus(Qt::MouseFocusReason);
+        if (left && mouseRow_ >= 0 && mouseCol_ >= 0 && !isFixedCell(mouseRow_, mouseCol_))
+            moveCurrent(mouseRow_, mouseCol_);
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            clickTakenByDoubleClick_ = true;
+            if (left)
+                emit DblClick();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (clickTakenByDoubleClick_)
+            clickTakenByDoubleClick_ = false;
+        else if (left)
+            emit Click();
+        break;
+    default:  // a move only tracks the mouse
+        break;
+    }
+    event->accept();
+}
+
 void FlexGrid::mousePressEvent(QMouseEvent* event)
 {
-    setFocus(Qt::MouseFocusReason);
-    trackMouse(event->position().toPoint(), this);
-    if (event->button() == Qt::LeftButton && mouseRow_ >= 0 && mouseCol_ >= 0 && !isFixedCell(mouseRow_, mouseCol_))
-        moveCurrent(mouseRow_, mouseCol_);
-    event->accept();
+    mouseAction(event, this);
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
 {
-    trackMouse(event->position().toPoint(), this);
-    event->accept();
-    if (clickTakenByDoubleClick_) {
-        clickTakenByDoubleClick_ = false;
-        return;
-    }
-    if (event->button() == Qt::LeftButton)
-        emit Click();
+    mouseAction(event, this);
 }
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    mousePressEvent(event);
-    clickTakenByDoubleClick_ = true;
-    if (event->button() == Qt::LeftButton)
-        emit DblClick();
+    mouseAction(event, this);
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent* event)
 {
-    trackMouse(event->position().toPoint(), this);
-    event->accept();
+    mouseAction(event, this);
 }
 
-// The fixed rows' view passes its mouse on as the grid's own: a click there
-// is a click on a fixed cell; the wheel scrolls the grid.
+// The fixed rows' view passes its mouse on as the grid's own (a click there
+// is a click on a fixed cell), and its wheel scrolls the grid.
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != fixedRowsView_->viewport())
         return QTableWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-        setFocus(Qt::MouseFocusReason);
-        trackMouse(static_cast<QMouseEvent*>(event)->position().toPoint(), fixedRowsView_);
-        return true;
     case QEvent::MouseButtonRelease:
-        trackMouse(static_cast<QMouseEvent*>(event)->position().toPoint(), fixedRowsView_);
-        if (clickTakenByDoubleClick_)
-            clickTakenByDoubleClick_ = false;
-        else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            emit Click();
-        return true;
     case QEvent::MouseButtonDblClick:
-        trackMouse(static_cast<QMouseEvent*>(event)->position().toPoint(), fixedRowsView_);
-        clickTakenByDoubleClick_ = true;
-        emit DblClick();
+    case QEvent::MouseMove:
+        mouseAction(static_cast<QMouseEvent*>(event), fixedRowsView_);
         return true;
     case QEvent::Wheel:
         QCoreApplication::sendEvent(viewport(), event);

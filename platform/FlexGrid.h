@@ -154,6 +154,7 @@ protected:
 
 private:
     QTableWidgetItem* cell(int row, int col);
+    QVariant cellData(int row, int col, int role) const;
     void checkRow(int row) const;
     void checkCol(int col) const;
     void checkRange(int row1, int col1, int row2, int col2) const;
@@ -162,6 +163,7 @@ private:
     void keepCurrentInRange();
     void moveCurrent(int row, int col);
     void trackMouse(const QPoint& position, const QTableView* view);
+    void mouseAction(QMouseEvent* event, const QTableView* view);
     void applyFontMetrics();
     void syncFixedRows();
     int fixedRowsHeight() const;

@@ -49,36 +49,41 @@ void setRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
         widget->setAutoFillBackground(true);
 }
 
+QColor colourOf(const QWidget* widget, const char* property, QPalette::ColorRole role)
+{
+    if (hasProperty(widget, property))
+        return widget->property(property).value<QColor>();
+    return widget->palette().color(role);
+}
+
+void setColourOf(QWidget* widget, const char* property, QPalette::ColorRole role, const QColor& colour)
+{
+    if (hasProperty(widget, property))
+        widget->setProperty(property, colour);
+    else
+        setRole(widget, role, colour);
+}
+
 }  // namespace
 
 QColor backColor(const QWidget* widget)
 {
-    if (hasProperty(widget, "backColor"))
-        return widget->property("backColor").value<QColor>();
-    return widget->palette().color(backRole(widget));
+    return colourOf(widget, "backColor", backRole(widget));
 }
 
 void setBackColor(QWidget* widget, const QColor& colour)
 {
-    if (hasProperty(widget, "backColor"))
-        widget->setProperty("backColor", colour);
-    else
-        setRole(widget, backRole(widget), colour);
+    setColourOf(widget, "backColor", backRole(widget), colour);
 }
 
 QColor foreColor(const QWidget* widget)
 {
-    if (hasProperty(widget, "foreColor"))
-        return widget->property("foreColor").value<QColor>();
-    return widget->palette().color(foreRole(widget));
+    return colourOf(widget, "foreColor", foreRole(widget));
 }
 
 void setForeColor(QWidget* widget, const QColor& colour)
 {
-    if (hasProperty(widget, "foreColor"))
-        widget->setProperty("foreColor", colour);
-    else
-        setRole(widget, foreRole(widget), colour);
+    setColourOf(widget, "foreColor", foreRole(widget), colour);
 }
 
 }  // namespace platform::WidgetColor
