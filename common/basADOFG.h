@@ -11,6 +11,8 @@ namespace basADOFG {
 // ---------------------------------------------------------------------------
 // Connection set-up from the settings store and the ini file.
 // ---------------------------------------------------------------------------
+// The set-up routines belong to the access layer: basADODB::InitGCNT,
+// InitINIgCNT, InitINIgCNT_S and SetINIGCNT (basADODB.h).
 
 // ---------------------------------------------------------------------------
 // Filling grids from record sets.

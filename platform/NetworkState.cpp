@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 
 namespace platform::NetworkState {
+namespace {
+std::optional<bool> fixedAnswer;
+}
 
 bool connected(long& flags)
 {
@@ -24,6 +27,19 @@ bool connected(long& flags)
     if (found)
         flags = ConnectionLan;
     return found;
+}
+
+bool isNetworkAlive()
+{
+    if (fixedAnswer)
+        return *fixedAnswer;
+    long flags = 0;
+    return connected(flags);
+}
+
+void setFixedAnswer(std::optional<bool> alive)
+{
+    fixedAnswer = alive;
 }
 
 }  // namespace platform::NetworkState

@@ -3,6 +3,8 @@
 // loopback that is up, running and has an address.
 #pragma once
 
+#include <optional>
+
 namespace platform::NetworkState {
 
 // The original's description bits of the connection.
@@ -10,5 +12,10 @@ enum Flags : long { ConnectionModem = 0x01, ConnectionLan = 0x02, ConnectionOffl
 
 // True when connected; flags receive ConnectionLan then, 0 otherwise.
 bool connected(long& flags);
+
+// In place of the network-sense call IsNetworkAlive (the connection set-up
+// asks it after a failed connect): connected(), or the answer a test fixed.
+bool isNetworkAlive();
+void setFixedAnswer(std::optional<bool> alive);  // std::nullopt: ask the system
 
 }  // namespace platform::NetworkState

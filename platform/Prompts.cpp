@@ -162,7 +162,7 @@ void Beep()
 {
     if (beepHandler)
         beepHandler();
-    else
+    else if (qobject_cast<QApplication*>(QCoreApplication::instance()))  // a program without windows has no beep
         QApplication::beep();
 }
 

@@ -1,0 +1,32 @@
+// What the basADODB_*.cpp files share and no caller needs.
+#pragma once
+
+#include <AdoConnection.h>
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace basADODB::detail {
+
+// Everything a store connection gets once open: the store's tables and name
+// spellings (StoreSchema), and on SQLite the numbering procedure getNoNext.
+void prepareStoreConnection(platform::AdoConnection& connection);
+void registerNumberingProcedure(platform::AdoConnection& connection);
+
+// The text of an argument as the SQL text literal would hold it: Null and
+// Empty give "", blanks at both ends removed (the values are bound, not
+// quoted, but keep what the quoting did to them).
+QString literalText(const QVariant& value);
+
+// The program file name without extension, the program id of log rows.
+QString programID();
+
+// A name fit to stand in SQL text: letters, digits and "_", not starting
+// with a digit.
+bool isPlainName(const QString& name);
+
+// The database NULL as a routine's result (Null, not Empty).
+QVariant nullValue();
+
+}  // namespace basADODB::detail

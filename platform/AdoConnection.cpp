@@ -1,0 +1,503 @@
+#include "AdoConnection.h"
+
+#include "AdoRecordset.h"
+#include "AppError.h"
+#include "ConnectionText.h"
+#include "Paths.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSet>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace platform {
+namespace {
+
+// How long a statement on SQLite waits for another program's write lock when
+// the command time-out is 0 ("no limit"): long enough for any transaction of
+// the system, short enough that a stuck lock ends in an error, not a hang.
+constexpr int kSqliteUnlimitedWaitMs = 60000;
+
+QString newConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("ado-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+bool isSchemaChange(const QString& sql)
+{
+    static const QRegularExpression ddl(QStringLiteral(R"(^\s*(create|alter|drop)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+// How a value is bound. A text is always a text (QtSql would bind an empty
+// QString() as NULL); NULL is an Empty value or a null variant. Dates are
+// bound in the stored form of basBase::StoredDateText, "YYYY-MM-DD HH:MM:SS"
+// or "YYYY-MM-DD" for a date at midnight: SQLite keeps dates as that text
+// (so that stored dates compare as text), and PostgreSQL reads it as the
+// timestamp it is, without a time zone.
+QVariant storedForm(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
+        return QStringLiteral("");
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        if (value.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        QDateTime moment = value.toDateTime();
+        if (moment.time() == QTime(0, 0))
+            return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        if (value.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return value;
+    }
+}
+
+QVariant parseStoredDate(const QString& text)
+{
+    static const QStringList forms = {
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy/MM/dd HH:mm:ss"),
+        QStringLiteral("yyyy/MM/dd"),
+    };
+    for (const QString& form : forms) {
+        QDateTime moment = QDateTime::fromString(text, form);
+        if (moment.isValid())
+            return moment;
+    }
+    return text;
+}
+
+int typeOfMeta(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: case QMetaType::UShort: return adInteger;
+    case QMetaType::LongLong: case QMetaType::ULongLong: return adBigInt;
+    case QMetaType::Double: case QMetaType::Float: return adDouble;
+    case QMetaType::Bool: return adBoolean;
+    case QMetaType::QDateTime: return adDBTimeStamp;
+    case QMetaType::QDate: return adDBDate;
+    case QMetaType::QTime: return adDBTime;
+    case QMetaType::QByteArray: return adLongVarBinary;
+    case QMetaType::QString: return adVarWChar;
+    default: return adVariant;
+    }
+}
+
+}  // namespace
+
+struct ColumnInfo {
+    QString name;
+    bool isDate = false;
+};
+
+
+namespace {
+
+// Connections still open when the application object goes are closed with
+// it: a global connection (gCnn) outlives main, and QtSql must not be called
+// after the application is gone.
+QSet<AdoConnection::State*>& liveConnections()
+{
+    static auto* live = new QSet<AdoConnection::State*>;
+    return *live;
+}
+
+void closeAllConnections();
+
+void closeWithTheApplication()
+{
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(closeAllConnections);
+        registered = true;
+    }
+}
+
+}  // namespace
+
+struct AdoConnection::State {
+    State() { liveConnections().insert(this); }
+    QString qtName = newConnectionName();
+    bool added = false;  // known to QtSql under qtName
+    QString connectionString;
+    QString provider;
+    QHash<QString, QString> properties;  // lower-case name -> value
+    int connectTimeout = 15;
+    int commandTimeout = 30;
+    Engine engine = Engine::None;
+    bool open = false;
+    int transactionDepth = 0;
+    QList<AdoError> errors;
+    QHash<QString, QString> spellings;
+    QHash<QString, AdoProcedure> procedures;  // lower-case name
+    QHash<QString, QList<ColumnInfo>> catalog;  // lower-case table
+
+    QSqlDatabase database() const { return QSqlDatabase::database(qtName, false); }
+
+    void closeDatabase()
+    {
+        if (added) {
+            added = false;
+            {
+                QSqlDatabase db = database();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(qtName);
+        }
+        open = false;
+        transactionDepth = 0;
+        catalog.clear();
+    }
+
+    ~State()
+    {
+        closeDatabase();
+        liveConnections().remove(this);
+    }
+};
+
+namespace {
+
+void closeAllConnections()
+{
+    for (AdoConnection::State* state : liveConnections())
+        state->closeDatabase();
+}
+
+}  // namespace
+
+AdoConnection AdoConnection::create()
+{
+    AdoConnection connection;
+    connection.state_ = std::make_shared<State>();
+    return connection;
+}
+
+void AdoConnection::setConnectionString(const QString& text) { state_->connectionString = text; }
+QString AdoConnection::connectionString() const { return state_->connectionString; }
+void AdoConnection::setConnectionTimeout(int seconds) { state_->connectTimeout = seconds; }
+int AdoConnection::connectionTimeout() const { return state_->connectTimeout; }
+void AdoConnection::setProvider(const QString& provider) { state_->provider = provider; }
+
+QString AdoConnection::provider() const
+{
+    if (!state_->provider.isEmpty())
+        return state_->provider;
+    return ConnectionText(state_->connectionString).provider();
+}
+
+void AdoConnection::setProperty(const QString& name, const QString& value)
+{
+    state_->properties.insert(name.toLower(), value);
+}
+
+QString AdoConnection::property(const QString& name) const
+{
+    return state_->properties.value(name.toLower());
+}
+
+void AdoConnection::setCommandTimeout(int seconds)
+{
+    state_->commandTimeout = seconds;
+    if (!isOpen())
+        return;
+    QSqlQuery query(state_->database());
+    if (state_->engine == Engine::SQLite)
+        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds > 0 ? seconds * 1000 : kSqliteUnlimitedWaitMs));
+    else
+        query.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
+}
+
+int AdoConnection::commandTimeout() const { return state_->commandTimeout; }
+
+void AdoConnection::open()
+{
+    if (isOpen())
+        close();
+    clearErrors();
+    ConnectionText text(state_->connectionString);
+    QString providerName = provider();
+    if (providerName.left(7).toUpper() != QStringLiteral("MSDASQL"))
+        fail(adErrProviderNotFound,
+             QStringLiteral("Provider cannot be found. It may not be properly installed. (%1 is not available "
+                            "here: the store database is opened with the SQLite or PostgreSQL ODBC connection text)")
+                 .arg(providerName));
+
+    QString driver = text.value(QStringLiteral("Driver"));
+    closeWithTheApplication();
+    QSqlDatabase db;
+    if (driver.contains(QStringLiteral("SQLite"), Qt::CaseInsensitive)) {
+        QString file = text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")});
+        if (file.isEmpty())
+            fail(adErrOpenFailed, QStringLiteral("No database file named in the connection text"));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state_->qtName);
+        state_->added = true;
+        db.setDatabaseName(Paths::normalized(file));
+        state_->engine = Engine::SQLite;
+    } else if (driver.contains(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive)) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), state_->qtName);
+        state_->added = true;
+        db.setHostName(text.valueOf({QStringLiteral("Server"), QStringLiteral("Servername"), QStringLiteral("Host")}));
+        QString port = text.value(QStringLiteral("Port"));
+        if (!port.isEmpty())
+            db.setPort(port.toInt());
+        db.setDatabaseName(text.valueOf({QStringLiteral("Database"), QStringLiteral("Initial Catalog")}));
+        db.setUserName(text.valueOf({QStringLiteral("Uid"), QStringLiteral("User ID"), QStringLiteral("User")}));
+        db.setPassword(text.valueOf({QStringLiteral("Pwd"), QStringLiteral("Password")}));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(2, state_->connectTimeout)));
+        state_->engine = Engine::PostgreSQL;
+    } else {
+        fail(adErrProviderNotFound,
+             QStringLiteral("Data source name not found and no default driver specified (ODBC driver '%1' is not "
+                            "available here)").arg(driver));
+    }
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.open()) {
+        QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        state_->closeDatabase();
+        state_->engine = Engine::None;
+        fail(adErrOpenFailed, errorText(error), error.nativeErrorCode());
+    }
+    state_->open = true;
+    QSqlQuery setup(db);
+    if (state_->engine == Engine::SQLite) {
+        // Readers never block the writer (the order screen polls every second
+        // while the import writes); the mode is kept in the file.
+        setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } else {
+        setup.exec(QStringLiteral("SET client_min_messages = warning"));
+    }
+    setCommandTimeout(state_->commandTimeout);
+}
+
+bool AdoConnection::isOpen() const
+{
+    return state_ && state_->open;
+}
+
+void AdoConnection::close()
+{
+    if (!state_)
+        return;
+    state_->closeDatabase();
+    state_->engine = Engine::None;
+}
+
+AdoConnection::Engine AdoConnection::engine() const
+{
+    return state_ ? state_->engine : Engine::None;
+}
+
+void AdoConnection::requireOpen() const
+{
+    if (!isOpen())
+        throw AppError(adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+AdoRecordset AdoConnection::execute(const QString& sql, long* recordsAffected)
+{
+    return execute(sql, {}, recordsAffected);
+}
+
+AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& parameters, long* recordsAffected)
+{
+    requireOpen();
+    clearErrors();
+    QSqlQuery query(state_->database());
+    // The PostgreSQL driver names a field's table only in its buffered mode.
+    query.setForwardOnly(state_->engine == Engine::SQLite);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ok = false;
+    if (parameters.isEmpty()) {
+        ok = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& value : parameters)
+            query.addBindValue(storedForm(value));
+        ok = query.exec();
+    }
+    if (!ok) {
+        QSqlError error = query.lastError();
+        fail(adErrCommandFailed, errorText(error), error.nativeErrorCode());
+    }
+    if (isSchemaChange(sql))
+        state_->catalog.clear();
+    if (query.isSelect()) {
+        if (recordsAffected)
+            *recordsAffected = -1;
+        return AdoRecordset::fromQuery(query, *this);
+    }
+    if (recordsAffected)
+        *recordsAffected = query.numRowsAffected();
+    return AdoRecordset::closedSet();
+}
+
+void AdoConnection::beginTrans()
+{
+    requireOpen();
+    if (state_->transactionDepth > 0)
+        throw AppError(adErrCommandFailed, QStringLiteral("A transaction is already running on this connection"));
+    execute(state_->engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    state_->transactionDepth = 1;
+}
+
+void AdoConnection::commitTrans()
+{
+    requireOpen();
+    execute(QStringLiteral("COMMIT"));
+    state_->transactionDepth = 0;
+}
+
+void AdoConnection::rollbackTrans()
+{
+    requireOpen();
+    state_->transactionDepth = 0;
+    // A rollback after a failed statement keeps that statement's errors.
+    QList<AdoError> failed = state_->errors;
+    execute(QStringLiteral("ROLLBACK"));
+    state_->errors = failed;
+}
+
+bool AdoConnection::inTransaction() const
+{
+    return state_ && state_->transactionDepth > 0;
+}
+
+QList<AdoError> AdoConnection::errors() const
+{
+    return state_ ? state_->errors : QList<AdoError>();
+}
+
+void AdoConnection::clearErrors()
+{
+    state_->errors.clear();
+}
+
+void AdoConnection::fail(long number, const QString& description, const QString& sqlState, long nativeError)
+{
+    AdoError error;
+    error.number = number;
+    error.description = description;
+    error.source = state_->engine == Engine::PostgreSQL ? QStringLiteral("QPSQL")
+                   : state_->engine == Engine::SQLite  ? QStringLiteral("QSQLITE")
+                                                       : QStringLiteral("ADO");
+    error.sqlState = sqlState;
+    error.nativeError = nativeError ? nativeError : sqlState.toLong();
+    state_->errors = {error};
+    throw AppError(number, description);
+}
+
+
+// Straight from the engine's catalog (a record set would ask the catalog for
+// its own fields' types again).
+QList<ColumnInfo> AdoConnection::readColumns(const QString& table) const
+{
+    QSqlQuery query(state_->database());
+    query.setForwardOnly(true);
+    if (state_->engine == Engine::SQLite) {
+        query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        query.addBindValue(table);
+    } else {
+        query.prepare(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                     "WHERE table_schema = current_schema() AND table_name = ? "
+                                     "ORDER BY ordinal_position"));
+        query.addBindValue(table.toLower());
+    }
+    if (!query.exec())
+        throw AppError(adErrCommandFailed, errorText(query.lastError()));
+    QList<ColumnInfo> columns;
+    while (query.next()) {
+        QString type = query.value(1).toString().toUpper();
+        columns.append({query.value(0).toString(),
+                        type.contains(QStringLiteral("DATE")) || type.contains(QStringLiteral("TIME"))});
+    }
+    return columns;
+}
+
+QStringList AdoConnection::tableColumns(const QString& table) const
+{
+    requireOpen();
+    QString key = table.toLower();
+    if (!state_->catalog.contains(key))
+        state_->catalog.insert(key, readColumns(table));
+    QStringList names;
+    for (const ColumnInfo& column : state_->catalog.value(key))
+        names.append(state_->engine == Engine::PostgreSQL ? state_->spellings.value(column.name, column.name)
+                                                          : column.name);
+    return names;
+}
+
+bool AdoConnection::isDateColumn(const QString& table, const QString& column) const
+{
+    tableColumns(table);
+    for (const ColumnInfo& info : state_->catalog.value(table.toLower()))
+        if (info.name.compare(column, Qt::CaseInsensitive) == 0)
+            return info.isDate;
+    return false;
+}
+
+void AdoConnection::setNameSpellings(const QHash<QString, QString>& spellings)
+{
+    state_->spellings = spellings;
+}
+
+void AdoConnection::registerProcedure(const QString& name, const AdoProcedure& procedure)
+{
+    state_->procedures.insert(name.toLower(), procedure);
+}
+
+const AdoProcedure* AdoConnection::procedure(const QString& name) const
+{
+    auto found = state_->procedures.constFind(name.toLower());
+    return found == state_->procedures.constEnd() ? nullptr : &found.value();
+}
+
+QVariant AdoConnection::lastInsertedRowNumber()
+{
+    AdoRecordset row = execute(state_->engine == Engine::SQLite ? QStringLiteral("SELECT last_insert_rowid()")
+                                                                : QStringLiteral("SELECT lastval()"));
+    return row.eof() ? QVariant() : row.value(0);
+}
+
+AdoField AdoConnection::describeField(const QString& name, int metaTypeId, const QString& table) const
+{
+    AdoField field;
+    field.name = state_->engine == Engine::PostgreSQL ? state_->spellings.value(name, name) : name;
+    field.type = typeOfMeta(metaTypeId);
+    if (state_->engine == Engine::SQLite && field.type == adVarWChar && !table.isEmpty() &&
+        isDateColumn(table, name))
+        field.type = adDBTimeStamp;
+    return field;
+}
+
+QVariant AdoConnection::fieldValue(const AdoField& field, const QVariant& raw) const
+{
+    if (field.type == adDBTimeStamp && raw.typeId() == QMetaType::QString) {
+        if (raw.isNull())
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        return parseStoredDate(raw.toString());
+    }
+    return raw;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Starts a throwaway PostgreSQL cluster for the tests: a temporary folder, a
+# free port on 127.0.0.1, trust login for the user "postgres". PostgreSQL
+# refuses to run as root, so as root the server runs as the postgres user.
+# Prints shell lines to eval: the address the tests read and the folder that
+# scripts/pg-stop.sh needs.
+#   eval "$(scripts/pg-start.sh)"   ...   scripts/pg-stop.sh "$ZAN_TEST_PG_DIR"
+set -euo pipefail
+
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+  echo "pg-start: no PostgreSQL server installed" >&2
+  exit 1
+fi
+
+as_server_user() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+dir=$(mktemp -d /tmp/zan-pg.XXXXXX)
+chmod 755 "$dir"
+[ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+
+port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+as_server_user "$bindir/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C --no-sync >"$dir/initdb.log" 2>&1 \
+  || { cat "$dir/initdb.log" >&2; exit 1; }
+# Durability does not matter for a throwaway cluster; speed does.
+as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+  -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+  start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+
+echo "export ZAN_TEST_PG_HOST=127.0.0.1"
+echo "export ZAN_TEST_PG_PORT=$port"
+echo "export ZAN_TEST_PG_USER=postgres"
+echo "export ZAN_TEST_PG_DIR=$dir"

@@ -1,0 +1,224 @@
+// The data-access layer on both engines: record set moves with EOF and BOF
+// as ADO has them, fields by name and position, affected rows and errors,
+// adding and changing rows, stored procedures with output values, time-outs
+// and providers that cannot be opened.
+#include <AdoCommand.h>
+#include <AdoConnection.h>
+#include <AdoRecordset.h>
+#include <AppError.h>
+#include <ConnectionText.h>
+#include <Databases.h>
+#include <basADODB.h>
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using platform::AdoConnection;
+using platform::AdoRecordset;
+using testsupport::Engine;
+
+namespace {
+
+long errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const platform::AppError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+TEST(ConnectionTextTest, MasksEveryPasswordValue)
+{
+    struct Case {
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        {"Provider=SQLOLEDB.1;Data Source=pc;Password=secret;User ID=sa", "Provider=SQLOLEDB.1;Data Source=pc;Password=****;User ID=sa"},
+        {"Driver={PostgreSQL Unicode};Server=h;Uid=u;Pwd=s3;", "Driver={PostgreSQL Unicode};Server=h;Uid=u;Pwd=****;"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=x",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=****"},
+        {"DSN=AdoDemo;UID=admin;PWD=;", "DSN=AdoDemo;UID=admin;PWD=****;"},
+        {"Server=h;pwd={a;b};Port=1", "Server=h;pwd=****;Port=1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ConnectionText::masked(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked)) << c.text;
+}
+
+TEST(ConnectionTextTest, ReadsValuesAndTheProvider)
+{
+    platform::ConnectionText text(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver}; Database = /x/a;b.db ;"));
+    EXPECT_EQ(text.value(QStringLiteral("driver")), QStringLiteral("SQLite3 ODBC Driver"));
+    EXPECT_EQ(text.provider(), QStringLiteral("MSDASQL"));
+    EXPECT_EQ(platform::ConnectionText(QStringLiteral("Driver={x}")).provider(), QStringLiteral("MSDASQL"));
+}
+
+TEST(AdoConnectionTest, ProvidersWeCannotOpenFailClearlyAndReadBack)
+{
+    AdoConnection connection = AdoConnection::create();
+    const QString text = QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc;Initial Catalog=QM;Password=x;");
+    connection.setConnectionString(text);
+    connection.setConnectionTimeout(9);
+    connection.setCommandTimeout(0);
+    EXPECT_EQ(errorNumberOf([&] { connection.open(); }), platform::adErrProviderNotFound);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(connection.provider(), QStringLiteral("SQLOLEDB.1"));
+    EXPECT_EQ(connection.connectionString(), text);
+    EXPECT_EQ(connection.connectionTimeout(), 9);
+    ASSERT_EQ(connection.errors().size(), 1);
+    EXPECT_TRUE(connection.errors()[0].description.contains(QStringLiteral("SQLOLEDB.1")));
+    EXPECT_EQ(errorNumberOf([&] { connection.execute(QStringLiteral("select 1")); }), platform::adErrObjectClosed);
+}
+
+class AdoLayerTest : public testsupport::StoreDatabaseTest {
+protected:
+    AdoConnection& db() { return basADODB::gCnn; }
+    void addCodes()
+    {
+        for (int i = 1; i <= 3; ++i)
+            db().execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, FileDate) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("PayType"), QString::number(i), i == 2 ? QVariant() : QVariant(QStringLiteral("現金%1").arg(i)),
+                          QDateTime(QDate(2024, 5, 5), QTime(13, 5, 9))});
+    }
+};
+
+TEST_P(AdoLayerTest, MovesWithEofAndBofAsAdoDoes)
+{
+    addCodes();
+    AdoRecordset rows = db().execute(QStringLiteral("SELECT Code FROM xxCODE ORDER BY Code"));
+    EXPECT_FALSE(rows.bof());
+    EXPECT_FALSE(rows.eof());
+    EXPECT_EQ(rows.recordCount(), 3);
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("1"));
+    rows.moveLast();
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("3"));
+    rows.moveNext();
+    EXPECT_TRUE(rows.eof());
+    EXPECT_EQ(errorNumberOf([&] { rows.value(0); }), platform::adErrNoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { rows.moveNext(); }), platform::adErrNoCurrentRecord);
+    rows.movePrevious();
+    EXPECT_FALSE(rows.eof());
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("3"));
+    rows.moveFirst();
+    rows.movePrevious();
+    EXPECT_TRUE(rows.bof());
+    EXPECT_EQ(errorNumberOf([&] { rows.movePrevious(); }), platform::adErrNoCurrentRecord);
+    rows.moveNext();
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("1"));
+
+    AdoRecordset none = db().execute(QStringLiteral("SELECT Code FROM xxCODE WHERE Code = 'x'"));
+    EXPECT_TRUE(none.eof());
+    EXPECT_TRUE(none.bof());
+    EXPECT_EQ(errorNumberOf([&] { none.moveFirst(); }), platform::adErrNoCurrentRecord);
+}
+
+TEST_P(AdoLayerTest, FieldsByNameWithoutCaseAndByPositionWithNameTypeAndValue)
+{
+    addCodes();
+    AdoRecordset rows = db().execute(QStringLiteral("SELECT * FROM xxCODE WHERE Code = '2'"));
+    platform::AdoField date = rows.field(QStringLiteral("filedate"));
+    EXPECT_EQ(date.name, QStringLiteral("FileDate"));  // the table's spelling on both engines
+    EXPECT_EQ(date.type, platform::adDBTimeStamp);
+    EXPECT_EQ(date.value.toDateTime(), QDateTime(QDate(2024, 5, 5), QTime(13, 5, 9)));
+    platform::AdoField dscp = rows.field(3);
+    EXPECT_EQ(dscp.name, QStringLiteral("Dscp"));
+    EXPECT_EQ(dscp.type, platform::adVarWChar);
+    EXPECT_TRUE(dscp.value.isValid() && dscp.value.isNull());
+    EXPECT_EQ(rows.field(0).type, platform::adInteger);
+    EXPECT_TRUE(rows.field(QStringLiteral("UPDDATE")).value.isNull());
+    EXPECT_EQ(errorNumberOf([&] { rows.field(QStringLiteral("NoSuchField")); }), platform::adErrItemNotFound);
+    EXPECT_EQ(errorNumberOf([&] { rows.field(99); }), platform::adErrItemNotFound);
+}
+
+TEST_P(AdoLayerTest, ExecuteReportsAffectedRowsAndTheLastErrors)
+{
+    addCodes();
+    long affected = 0;
+    db().execute(QStringLiteral("UPDATE xxCODE SET Remark = ? WHERE Code <> ?"), {QStringLiteral("r"), QStringLiteral("1")},
+                 &affected);
+    EXPECT_EQ(affected, 2);
+    EXPECT_EQ(errorNumberOf([&] { db().execute(QStringLiteral("SELECT * FROM NoSuchTable")); }),
+              platform::adErrCommandFailed);
+    ASSERT_EQ(db().errors().size(), 1);
+    EXPECT_TRUE(db().errors()[0].description.contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive));
+    db().execute(QStringLiteral("SELECT 1"));
+    EXPECT_TRUE(db().errors().isEmpty());
+}
+
+TEST_P(AdoLayerTest, AddsAndChangesRowsOfATable)
+{
+    AdoRecordset rows = AdoRecordset::create();
+    rows.open(QStringLiteral("SELECT * FROM xxPARAM WHERE ParamID = ?"), db(), platform::adLockOptimistic,
+              {QStringLiteral("OPDATE")});
+    ASSERT_TRUE(rows.eof());
+    rows.addNew();
+    rows.setValue(QStringLiteral("ParamID"), QStringLiteral("OPDATE"));
+    rows.setValue(QStringLiteral("ParamValue"), QStringLiteral("2024/03/05"));
+    rows.setValue(QStringLiteral("FileDate"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    rows.update();
+    long rowNumber = rows.value(QStringLiteral("RNo")).toLongLong();
+    EXPECT_GT(rowNumber, 0);
+
+    AdoRecordset again = AdoRecordset::create();
+    again.open(QStringLiteral("SELECT * FROM xxPARAM WHERE RNo = ?"), db(), platform::adLockPessimistic, {qlonglong(rowNumber)});
+    EXPECT_EQ(again.value(QStringLiteral("FileDate")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    again.setValue(QStringLiteral("ParamValue"), QStringLiteral("2024/03/06"));
+    again.update();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().execute(QStringLiteral("SELECT ParamValue FROM xxPARAM")).value(0).toString(), QStringLiteral("2024/03/06"));
+    if (!isPostgreSQL()) {  // SQLite keeps a date at midnight as the date alone
+        EXPECT_EQ(db().execute(QStringLiteral("SELECT FileDate || '' FROM xxPARAM")).value(0).toString(),
+                  QStringLiteral("2024-03-05"));
+    }
+
+    AdoRecordset readOnly = db().execute(QStringLiteral("SELECT * FROM xxPARAM"));
+    EXPECT_NE(errorNumberOf([&] { readOnly.setValue(QStringLiteral("ParamValue"), 1); }), 0);
+}
+
+TEST_P(AdoLayerTest, CallsStoredProceduresWithOutputValues)
+{
+    platform::AdoCommand command;
+    command.setActiveConnection(db());
+    command.setCommandText(isPostgreSQL() ? QStringLiteral("getnonext") : QStringLiteral("getNoNext"));
+    command.setCommandType(platform::adCmdStoredProc);
+    command.refreshParameters();
+    ASSERT_EQ(command.parameters().size(), 5);
+    EXPECT_EQ(command.parameter(0).direction, platform::adParamReturnValue);
+    command.parameter(1).value = QStringLiteral("KC01");
+    command.parameter(2).value = QStringLiteral("A");
+    command.execute();
+    command.execute();
+    EXPECT_EQ(command.parameter(3).direction, platform::adParamOutput);
+    EXPECT_EQ(command.parameter(3).value.toString() + command.parameter(4).value.toString(),
+              isPostgreSQL() ? QStringLiteral("2A-002") : QStringLiteral("A-0022"));
+
+    platform::AdoCommand missing;
+    missing.setActiveConnection(db());
+    missing.setCommandText(QStringLiteral("noSuchProcedure"));
+    missing.setCommandType(platform::adCmdStoredProc);
+    EXPECT_EQ(errorNumberOf([&] { missing.execute(); }), platform::adErrCommandFailed);
+}
+
+TEST_P(AdoLayerTest, CommandTimeOutEndsAStatementThatWaits)
+{
+    AdoConnection other = openAnother();
+    other.setCommandTimeout(1);
+    QElapsedTimer timer;
+    timer.start();
+    if (isPostgreSQL()) {
+        EXPECT_EQ(errorNumberOf([&] { other.execute(QStringLiteral("SELECT pg_sleep(5)")); }), platform::adErrCommandFailed);
+    } else {
+        db().beginTrans();  // holds the write lock of the file
+        EXPECT_EQ(errorNumberOf([&] { other.execute(QStringLiteral("INSERT INTO xxAPLOG (UserID) VALUES ('x')")); }),
+                  platform::adErrCommandFailed);
+        db().rollbackTrans();
+    }
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_EQ(other.commandTimeout(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdoLayerTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         testsupport::engineName);
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "Databases.h"
+
+#include <AppError.h>
+#include <StoreSchema.h>
+#include <basADODB.h>
+#include <basBase.h>
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+
+namespace testsupport {
+namespace {
+
+QString postgresText(const QString& database)
+{
+    QString port = qEnvironmentVariable("ZAN_TEST_PG_PORT", QStringLiteral("5432"));
+    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
+        .arg(qEnvironmentVariable("ZAN_TEST_PG_HOST", QStringLiteral("127.0.0.1")), port, database,
+             qEnvironmentVariable("ZAN_TEST_PG_USER", QStringLiteral("postgres")));
+}
+
+QString uniqueDatabaseName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("zan_test_%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+        .arg(counter.fetchAndAddRelaxed(1));
+}
+
+platform::AdoConnection openText(const QString& text)
+{
+    platform::AdoConnection connection = platform::AdoConnection::create();
+    connection.setConnectionString(text);
+    connection.setConnectionTimeout(5);
+    connection.open();
+    return connection;
+}
+
+}  // namespace
+
+bool skipPostgreSQL()
+{
+    return qEnvironmentVariable("ZAN_TEST_SKIP_PG") == QStringLiteral("1");
+}
+
+StoreDatabase StoreDatabase::create(Engine engine, const QString& folder, QString& error)
+{
+    StoreDatabase database;
+    database.engine = engine;
+    try {
+        if (engine == Engine::SQLite) {
+            database.name = QDir(folder).filePath(QStringLiteral("store.db"));
+            database.connectionText = basADODB::StoreConnectionText(database.name, QString(), QString(), QString());
+            return database;
+        }
+        database.name = uniqueDatabaseName();
+        {
+            platform::AdoConnection admin = openText(postgresText(QStringLiteral("postgres")));
+            admin.execute(QStringLiteral("CREATE DATABASE ") + database.name);
+        }
+        database.connectionText = postgresText(database.name);
+        platform::AdoConnection store = openText(database.connectionText);
+        StoreSchema::create(store);
+    } catch (const platform::AppError& failure) {
+        error = failure.description();
+        database.connectionText.clear();
+    }
+    return database;
+}
+
+void StoreDatabase::dropDatabase()
+{
+    if (engine != Engine::PostgreSQL || name.isEmpty())
+        return;
+    try {
+        platform::AdoConnection admin = openText(postgresText(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+    } catch (...) {
+    }
+    name.clear();
+}
+
+void StoreDatabaseTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    if (isPostgreSQL() && skipPostgreSQL())
+        GTEST_SKIP() << "PostgreSQL tests skipped (ZAN_TEST_SKIP_PG=1)";
+    QString error;
+    database = StoreDatabase::create(GetParam(), folder.path(), error);
+    ASSERT_FALSE(database.connectionText.isEmpty())
+        << "no test database: " << error.toStdString()
+        << (isPostgreSQL() ? " (start a cluster with scripts/pg-start.sh, or set ZAN_TEST_SKIP_PG=1)" : "");
+    ASSERT_TRUE(basADODB::ConnectADO(database.connectionText, basADODB::gCnn)) << readText("ZAN.ERR").toStdString();
+    basADODB::SetDBType(basADODB::gCnn, database.connectionText);
+}
+
+void StoreDatabaseTest::TearDown()
+{
+    basADODB::gCnn = platform::AdoConnection();
+    basADODB::gDBType.clear();
+    basADODB::gNowSQL.clear();
+    basADODB::gNewRNoSQL.clear();
+    basBase::gDateQuote = QStringLiteral("'");
+    database.dropDatabase();
+    ProgramFolderTest::TearDown();
+}
+
+platform::AdoConnection StoreDatabaseTest::openAnother() const
+{
+    platform::AdoConnection connection;
+    basADODB::ConnectADO(database.connectionText, connection);
+    return connection;
+}
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+}  // namespace testsupport

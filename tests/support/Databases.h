@@ -1,0 +1,55 @@
+// Store databases for the tests of the data layer: a fresh SQLite file or a
+// fresh database on the test PostgreSQL cluster, with the store's tables.
+//
+// The cluster's address comes from ZAN_TEST_PG_HOST, ZAN_TEST_PG_PORT and
+// ZAN_TEST_PG_USER (test.sh starts a throwaway cluster and sets them). A
+// PostgreSQL test fails when no server answers there, unless the run asks to
+// skip those tests with ZAN_TEST_SKIP_PG=1.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <AdoConnection.h>
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace testsupport {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// A new store database with the store's tables; removed again by
+// dropDatabase (PostgreSQL) or with its folder (SQLite).
+class StoreDatabase {
+public:
+    // Empty connectionText and the reason in error when it cannot be made.
+    static StoreDatabase create(Engine engine, const QString& folder, QString& error);
+    void dropDatabase();
+
+    Engine engine = Engine::SQLite;
+    QString connectionText;  // the ODBC text ConnectADO opens
+    QString name;            // the file (SQLite) or the database name (PostgreSQL)
+};
+
+bool skipPostgreSQL();
+
+// A test of the store database, run once per engine (INSTANTIATE with
+// ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName): the
+// program folder of ProgramFolderTest, a new store database, gCnn connected
+// to it and the dialect set.
+class StoreDatabaseTest : public ProgramFolderTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    bool isPostgreSQL() const { return GetParam() == Engine::PostgreSQL; }
+    // A second connection to the same database.
+    platform::AdoConnection openAnother() const;
+
+    StoreDatabase database;
+};
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+
+}  // namespace testsupport
