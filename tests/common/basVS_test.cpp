@@ -1,7 +1,11 @@
+#include "MessageTexts.h"
+
+#include <Cp950.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <Prompts.h>
 #include <TestSupport.h>
+#include <basBase.h>
 #include <basVS.h>
 
 #include <QElapsedTimer>
@@ -70,6 +74,78 @@ TEST_F(DispElaMsgTest, ABadCountOrPanelIsReportedAndWhatWasDoneStays)
     basVS::DispElaMsg(&notAPanel, QStringLiteral("x"));
     ASSERT_EQ(shownMessages.size(), 2);
     EXPECT_TRUE(shownMessages[1].contains(QStringLiteral("代碼: 438")));
+}
+
+// A grid with a heading row and two rows, as the filling routines leave one.
+class GridExportTest : public testsupport::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(testsupport::openMessageTexts(folder.path(), {{QStringLiteral("FileExist"), QStringLiteral("檔案已存在!")}}));
+        grid.setCols(3);
+        grid.AddItem(QStringLiteral("RNo\tCode\tName"));
+        grid.setFixedRows(1);
+        grid.AddItem(QStringLiteral("5\tA1\tFish 'n' Chips"));
+        grid.AddItem(QStringLiteral("6\t1,5\t 許功蓋, 大碗 "));
+        grid.setColDataType(2, 8);
+    }
+
+    void TearDown() override
+    {
+        basBase::gIniFile.clear();
+        ProgramFolderTest::TearDown();
+    }
+
+    QByteArray cp950(const QString& text) const { return platform::Cp950::encode(text); }
+
+    platform::FlexGrid grid;
+};
+
+TEST_F(GridExportTest, SaveFG2FileWritesEveryCellTabSeparated)
+{
+    ASSERT_TRUE(basVS::SaveFG2File(&grid, path(QStringLiteral("grid.txt"))));
+    EXPECT_EQ(readBytes(QStringLiteral("grid.txt")),
+              cp950(QStringLiteral("RNo\tCode\tName\r\n5\tA1\tFish 'n' Chips\r\n6\t1,5\t 許功蓋, 大碗 \r\n")));
+
+    grid.setRows(1);
+    ASSERT_TRUE(basVS::SaveFG2File(&grid, path(QStringLiteral("heading.txt"))));
+    EXPECT_EQ(readBytes(QStringLiteral("heading.txt")), cp950(QStringLiteral("RNo\tCode\tName\r\n")));
+    EXPECT_TRUE(shownMessages.isEmpty());
+}
+
+TEST_F(GridExportTest, SaveFG2CSVLeavesOutRNoAndQuotesStringColumns)
+{
+    ASSERT_TRUE(basVS::SaveFG2CSV(&grid, path(QStringLiteral("grid.csv"))));
+    EXPECT_EQ(readBytes(QStringLiteral("grid.csv")),
+              cp950(QStringLiteral("Code,Name\r\nA1,'Fish ''n'' Chips'\r\n1,5,'許功蓋, 大碗'\r\n")))
+        << "an untyped column's comma stands unquoted; a string column's text is trimmed and quoted";
+
+    grid.setTextMatrix(0, 0, QStringLiteral("rno"));
+    ASSERT_TRUE(basVS::SaveFG2CSV(&grid, path(QStringLiteral("rno.csv"))));
+    EXPECT_TRUE(readBytes(QStringLiteral("rno.csv")).startsWith("rno,Code,Name\r\n5,A1,")) << "only RNo itself is left out";
+
+    grid.setRows(1);
+    ASSERT_TRUE(basVS::SaveFG2CSV(&grid, path(QStringLiteral("heading.csv"))));
+    EXPECT_EQ(readBytes(QStringLiteral("heading.csv")), QByteArray("rno,Code,Name\r\n"));
+}
+
+TEST_F(GridExportTest, AnExistingFileIsNeverReplaced)
+{
+    writeBytes(QStringLiteral("taken.csv"), "keep me");
+    EXPECT_FALSE(basVS::SaveFG2CSV(&grid, path(QStringLiteral("taken.csv"))));
+    EXPECT_FALSE(basVS::SaveFG2File(&grid, path(QStringLiteral("taken.csv"))));
+    EXPECT_EQ(shownMessages, (QStringList{QStringLiteral("檔案已存在!"), QStringLiteral("檔案已存在!")}));
+    EXPECT_EQ(readBytes(QStringLiteral("taken.csv")), QByteArray("keep me"));
+
+    grid.setRows(0);
+    EXPECT_FALSE(basVS::SaveFG2File(&grid, path(QStringLiteral("taken.csv"))));
+    EXPECT_EQ(shownMessages.size(), 2) << "a grid without rows: no message, nothing touched";
+
+    grid.setRows(2);
+    EXPECT_FALSE(basVS::SaveFG2File(&grid, path(QStringLiteral("no/such/folder/x.txt"))));
+    ASSERT_EQ(shownMessages.size(), 3);
+    EXPECT_TRUE(shownMessages[2].contains(QStringLiteral("(SaveFG2File)")));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Status-panel messages.
+// Status-panel messages (the exports are in basVS_export.cpp).
 #include "basVS.h"
 
 #include "basBase.h"
