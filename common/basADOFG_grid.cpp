@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 
 namespace basADOFG {
 namespace {
@@ -115,40 +116,47 @@ void makeRowOneCurrent(FlexGrid* grid)
         grid->setRow(1);
 }
 
-// FGLoadRow and LoadFGRow: the records of the query in place of the current row.
-bool replaceCurrentRow(FlexGrid* grid, const QString& sql, long* count, bool dateTexts, const char* trapName)
+// The frame of the loaders that run an SQL text: the query on gCnn, painting
+// off while the step fills the grid, the trap, the record set closed and
+// painting on again however it ends.
+bool loadFromQuery(FlexGrid* grid, const QString& sql, const QString& trapName,
+                   const std::function<bool(AdoRecordset&)>& fill)
 {
     bool result = false;
     AdoRecordset records;
     try {
-        if (grid->Row() < 0)
-            return false;
         records = basADODB::gCnn.execute(sql);
         RedrawOff redraw(grid);
-        if (records.eof()) {
-            closeQuietly(records);
-            return false;
-        }
-        int index = grid->Row();
-        grid->RemoveItem();
-        long added = 0;
-        while (!records.eof()) {
-            grid->AddItem(rowLine(records, dateTexts), index);
-            grid->setRowData(index, RowLoaded);
-            ++index;
-            ++added;
-            records.moveNext();
-        }
-        if (count)
-            *count = added;
-        grid->setRow(index - 1);
-        result = true;
+        result = fill(records);
     } catch (...) {
-        basBase::ShowError(QLatin1String(trapName));
+        basBase::ShowError(trapName);
+        result = false;
     }
     closeQuietly(records);
     grid->setRedraw(true);
     return result;
+}
+
+// FGLoadRow and LoadFGRow: the records of the query in place of the current row.
+bool replaceCurrentRow(FlexGrid* grid, const QString& sql, long* count, bool dateTexts, const char* trapName)
+{
+    if (grid->Row() < 0)
+        return false;
+    return loadFromQuery(grid, sql, QLatin1String(trapName), [&](AdoRecordset& records) {
+        if (records.eof())
+            return false;
+        int index = grid->Row();
+        grid->RemoveItem();
+        long added = 0;
+        for (; !records.eof(); records.moveNext(), ++index, ++added) {
+            grid->AddItem(rowLine(records, dateTexts), index);
+            grid->setRowData(index, RowLoaded);
+        }
+        if (count)
+            *count = added;
+        grid->setRow(index - 1);
+        return true;
+    });
 }
 
 // A row's state; 0 for a row the library never marked.
@@ -231,75 +239,50 @@ bool FGLoadRST(FlexGrid* grid, AdoRecordset& records, long* count)
 
 bool FGLoad(FlexGrid* grid, const QString& sql, long* count)
 {
-    bool result = false;
-    AdoRecordset records;
-    try {
-        records = basADODB::gCnn.execute(sql);
-        RedrawOff redraw(grid);
+    const bool result = loadFromQuery(grid, sql, sqlTrapName("FGLoad", sql), [&](AdoRecordset& records) {
         grid->setRows(grid->FixedRows());
-        if (!records.eof()) {
-            grid->setCols(records.fieldCount());
-            const long loaded = loadRecords(grid, records, false);
-            if (count)
-                *count = loaded + 1;
-            result = true;
-        }
-    } catch (...) {
-        basBase::ShowError(sqlTrapName("FGLoad", sql));
-    }
-    closeQuietly(records);
-    grid->setRedraw(true);
+        if (records.eof())
+            return false;
+        grid->setCols(records.fieldCount());
+        const long loaded = loadRecords(grid, records, false);
+        if (count)
+            *count = loaded + 1;
+        return true;
+    });
     makeRowOneCurrent(grid);
     return result;
 }
 
 bool FGList(FlexGrid* grid, const QString& sql, long* count)
 {
-    bool result = false;
-    AdoRecordset records;
-    try {
-        records = basADODB::gCnn.execute(sql);
-        RedrawOff redraw(grid);
+    return loadFromQuery(grid, sql, sqlTrapName("FGList", sql), [&](AdoRecordset& records) {
         grid->setRows(1);
         grid->setCols(records.fieldCount());
         for (int index = 0; index < records.fieldCount(); ++index)
             grid->setColDataType(index, listColumnType(records.fieldInfo(index).type));
         writeFieldNames(grid, records);
-        if (!records.eof()) {
-            const long loaded = loadRecords(grid, records, false);
-            if (count)
-                *count = loaded;
-            result = true;
-        }
-    } catch (...) {
-        basBase::ShowError(sqlTrapName("FGList", sql));
-    }
-    closeQuietly(records);
-    grid->setRedraw(true);
-    return result;
+        if (records.eof())
+            return false;
+        const long loaded = loadRecords(grid, records, false);
+        if (count)
+            *count = loaded;
+        return true;
+    });
 }
 
 bool LoadFG(FlexGrid* grid, const QString& sql, const QVariant& append)
 {
-    bool result = false;
-    AdoRecordset records;
-    try {
-        records = basADODB::gCnn.execute(sql);
-        RedrawOff redraw(grid);
-        const bool appending = append.isValid() && !append.isNull()
-                               && (append.typeId() == QMetaType::Bool ? append.toBool() : vb::Val(append) == -1);
+    const bool appending = append.isValid() && !append.isNull()
+                           && (append.typeId() == QMetaType::Bool ? append.toBool() : vb::Val(append) == -1);
+    const bool result = loadFromQuery(grid, sql, sqlTrapName("LoadFG", sql), [&](AdoRecordset& records) {
         if (!appending)
             grid->setRows(grid->FixedRows());
-        if (!records.eof()) {
-            grid->setCols(records.fieldCount());
-            loadRecords(grid, records, true);
-            result = true;
-        }
-    } catch (...) {
-        basBase::ShowError(sqlTrapName("LoadFG", sql));
-    }
-    closeQuietly(records);
-    grid->setRedraw(true);
+        if (records.eof())
+            return false;
+        grid->setCols(records.fieldCount());
+        loadRecords(grid, records, true);
+        return true;
+    });
     makeRowOneCurrent(grid);
     return result;
 }
