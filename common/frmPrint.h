@@ -10,17 +10,19 @@
 //
 // One window per program, created on first use (instance()).
 // Definitions: frmPrint_window.cpp (load, set-up, buttons, page frame),
-// frmPrint_text.cpp (PrintTXT, CheckSysPrinter).
+// frmPrint_text.cpp (PrintTXT, CheckSysPrinter), frmPrint_list.cpp (the list
+// grid and its CSV and workbook exports).
 #pragma once
 
 #include <QImage>
 #include <QVariant>
 #include <QWidget>
 
-class QFrame;
 class QPushButton;
 
 namespace platform {
+class ElasticPanel;
+class FlexGrid;
 class PrintDocument;
 class PrintPreview;
 }  // namespace platform
@@ -43,13 +45,27 @@ public:
     // The print button's action: the whole document on the current printer.
     void cmdPrint_Click();
 
+    // Adds one table line (cells split at the first character of TableSep,
+    // its second character ending the line) as a row of the list grid.
+    QVariant AddFGLine(const QVariant& pvLine);
+    // Saves the list grid as comma text to <pvPath>/<name>.CSV, the name being
+    // pvFileName or, when missing, fvHeader. A folder that does not exist or an
+    // empty name saves nothing.
+    QVariant SaveCSV(const QVariant& pvPath, const QVariant& pvFileName = QVariant());
+    // Writes the grid as a new workbook (.xlsx): sheet REPORT, a first row of
+    // the column names F0, F1 ..., then every grid row as texts, each cell
+    // trimmed of its outer blanks. An existing file is replaced only when the
+    // new one is complete.
+    QVariant Save2XLS(platform::FlexGrid* pFG, const QVariant& psFileName);
+
     QVariant fvHeader;  // report header, on every page; default export file name
     QVariant fvProgID;  // program number, printed after "程式編號:"
 
     // Controls, reached by name as the report modules reach them.
     platform::PrintDocument* vsp = nullptr;
-    QFrame* vsFrame = nullptr;
-    QFrame* elaMin = nullptr;
+    platform::FlexGrid* fgList = nullptr;
+    platform::ElasticPanel* vsFrame = nullptr;
+    platform::ElasticPanel* elaMin = nullptr;
     platform::PrintPreview* vspPreview = nullptr;
     QPushButton* cmdSetupPrinter = nullptr;
     QPushButton* cmdFirst = nullptr;
@@ -64,7 +80,6 @@ public:
     QImage imgLogo;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -82,4 +97,9 @@ private:
     void cmdPrintPage_Click();
     void cmdSetupPrinter_Click();
     void cmdExit_Click();
+    void cmdSaveDoc_Click();
+    void cmdSaveXLS_Click();
+    void resetList(const QVariant& columns);
+    QString defaultFileName() const;
+    QString askSavePath(const QStringList& filters);
 };

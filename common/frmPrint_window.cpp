@@ -5,15 +5,15 @@
 #include "basBase.h"
 
 #include <Clock.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
 #include <Paths.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
 #include <Prompts.h>
 
 #include <QCloseEvent>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -89,11 +89,9 @@ void frmPrint::buildControls()
     vsp = new platform::PrintDocument(this);
     vsp->setObjectName(QStringLiteral("vsp"));
 
-    vsFrame = new QFrame(this);
+    vsFrame = new platform::ElasticPanel(this);
     vsFrame->setObjectName(QStringLiteral("vsFrame"));
     vsFrame->setFixedHeight(600 / kTwipsPerPixel);
-    vsFrame->setAutoFillBackground(true);
-    vsFrame->installEventFilter(this);
     auto* bar = new QHBoxLayout(vsFrame);
     bar->setContentsMargins(6, 4, 6, 4);
     cmdSetupPrinter = makeButton(vsFrame, "cmdSetupPrinter", QStringLiteral("指定印表機"), 1530);
@@ -115,12 +113,15 @@ void frmPrint::buildControls()
     bar->addStretch();
     bar->addWidget(cmdExit);
 
-    elaMin = new QFrame(this);
+    elaMin = new platform::ElasticPanel(this);
     elaMin->setObjectName(QStringLiteral("elaMin"));
     auto* pane = new QVBoxLayout(elaMin);
     pane->setContentsMargins(0, 0, 0, 0);
     vspPreview = new platform::PrintPreview(vsp, elaMin);
     pane->addWidget(vspPreview);
+    fgList = new platform::FlexGrid(elaMin);  // never shown: the list copy of the report's table
+    fgList->setObjectName(QStringLiteral("fgList"));
+    fgList->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +138,9 @@ void frmPrint::buildControls()
     connect(cmdPrintPage, &QPushButton::clicked, this, &frmPrint::cmdPrintPage_Click);
     connect(cmdSetupPrinter, &QPushButton::clicked, this, &frmPrint::cmdSetupPrinter_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmPrint::cmdExit_Click);
+    connect(cmdSaveDoc, &QPushButton::clicked, this, &frmPrint::cmdSaveDoc_Click);
+    connect(cmdSaveXLS, &QPushButton::clicked, this, &frmPrint::cmdSaveXLS_Click);
+    connect(vsFrame, &platform::ElasticPanel::Click, this, &frmPrint::vsFrame_Click);
 }
 
 void frmPrint::Form_Load()
@@ -182,9 +186,7 @@ void frmPrint::ResetPage(const QVariant& pvFGCols)
 {
     try {
         previewSetUp(true);
-        const bool withColumns = pvFGCols.isValid();
-        cmdSaveDoc->setVisible(withColumns);
-        cmdSaveXLS->setVisible(withColumns);
+        resetList(pvFGCols);
     } catch (...) {
         basBase::LogError(QStringLiteral("frmPrint_ResetPage"));
     }
@@ -255,13 +257,6 @@ void frmPrint::drawPageFrame(int page)
 // has no step left after the failing one, so both answers end it. The print
 // button is enabled again and the pointer restored on every way out.
 // ---------------------------------------------------------------------------
-
-bool frmPrint::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == vsFrame && event->type() == QEvent::MouseButtonRelease)
-        vsFrame_Click();
-    return QWidget::eventFilter(watched, event);
-}
 
 void frmPrint::closeEvent(QCloseEvent* event)
 {

@@ -1,6 +1,7 @@
 // The report preview window: the page frames of a report, printing it to a
 // recording printer and to a PDF file, paging, the printer dialog, text
 // printing and the default-printer warning.
+#include <ElasticPanel.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
 #include <Printers.h>
@@ -204,6 +205,11 @@ TEST_F(frmPrintTest, SaveButtonsFollowTheColumnCount)
     EXPECT_FALSE(form().cmdSaveDoc->isHidden());
     EXPECT_FALSE(form().cmdSaveXLS->isHidden());
     EXPECT_EQ(vsp().TableSep(), QStringLiteral("#;"));
+    EXPECT_EQ(vsp().NavBar(), 3);
+    emit form().vsFrame->Click();
+    EXPECT_EQ(vsp().NavBar(), 0) << "a click on the button bar toggles the navigation display";
+    emit form().vsFrame->Click();
+    EXPECT_EQ(vsp().NavBar(), 3);
 }
 
 TEST_F(frmPrintTest, PrintTxtPrintsTheTextBoxAndShowsTheWindow)
