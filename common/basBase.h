@@ -165,7 +165,37 @@ void UpdateEXE(const QString& sourceFolder, const QString& targetRoot = QString(
 
 // ---------------------------------------------------------------------------
 // Form and control helpers.
+// The input routines find a form's controls by the first three letters of
+// their names, compared case-sensitively: "txt" text boxes, "cbo" combo boxes,
+// "opt" option buttons, "chk" check boxes. Input fields open to typing are
+// light yellow (&HC0FFFF), locked ones grey (&HE0E0E0).
 // ---------------------------------------------------------------------------
+// Placement at the bottom right or in the centre of the screen, 375 twips
+// kept free for the task bar. Failures are ignored.
+void FormBottomRight(QWidget* form);
+void FormCenter(QWidget* form);
+// Selects the whole text of a text box or combo box.
+void SelectAllText(QWidget* control);
+// Enter or Down send Tab to the focused control, Up sends Shift+Tab.
+void KeyDownToTab(int& keyCode, int shift);
+void KeyCodeToTab(int keyCode);
+// Two short light-red flashes of the control's back colour (0.4 s in all,
+// the event pump running between them), then the focus. Failures are ignored.
+void FlashCtrl(QWidget* control);
+void FormToClipboard(QWidget* form);
+void SetChildForm(QWidget* form, QWidget* container);
+void LoadChildForm(QWidget* form, QWidget* container);
+// Moves the selected items of one list box, with their data, to the end of
+// another, the last one first.
+void MoveListItems(QWidget* sourceList, QWidget* targetList);
+void ClearInputs(QWidget* form);
+void LockByTabStop(QWidget* form);
+void LockByType(QWidget* form);
+void LockAllInputs(QWidget* form);
+// Type-ahead completion from a combo box's list, called with the typed
+// character's code from the box's key-press handler; compareMode 0 exact,
+// 1 without regard to case. A completed character code comes back as 0.
+void CBOMatch(QWidget* comboBox, int& keyAscii, int compareMode);
 
 // ---------------------------------------------------------------------------
 // Big5 byte-width layout helpers.

@@ -242,14 +242,19 @@ bool AdoRecordset::hasField(const QString& name) const
     return indexOf(name) >= 0;
 }
 
-AdoField AdoRecordset::field(int index) const
+AdoField AdoRecordset::fieldInfo(int index) const
 {
     requireOpen();
     if (index < 0 || index >= state_->fields.size())
         throw AppError(adErrItemNotFound,
                        QStringLiteral("Item cannot be found in the collection corresponding to the requested "
                                       "name or ordinal."));
-    AdoField result = state_->fields[index];
+    return state_->fields[index];
+}
+
+AdoField AdoRecordset::field(int index) const
+{
+    AdoField result = fieldInfo(index);
     requireCurrent();
     result.value = state_->rows[state_->position][index];
     return result;

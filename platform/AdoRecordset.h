@@ -50,6 +50,9 @@ public:
     int fieldCount() const;
     AdoField field(int index) const;
     AdoField field(const QString& name) const;
+    // A field's name and type without its value (left Empty), also when there
+    // is no current record: ADO gives a field's name and type at EOF too.
+    AdoField fieldInfo(int index) const;
     QVariant value(int index) const { return field(index).value; }
     QVariant value(const QString& name) const { return field(name).value; }
     bool hasField(const QString& name) const;

@@ -15,6 +15,7 @@ namespace {
 MessageHandler messageHandler;
 ModalHandler modalHandler;
 std::function<void(QWidget*)> unansweredHandler;
+std::function<void()> beepHandler;
 
 QMessageBox::Icon iconOf(int icon)
 {
@@ -154,13 +155,20 @@ void clearPromptHandlers()
     messageHandler = nullptr;
     modalHandler = nullptr;
     unansweredHandler = nullptr;
+    beepHandler = nullptr;
 }
 
 void Beep()
 {
-    // A program without windows (a child process of a test) has no beep.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (beepHandler)
+        beepHandler();
+    else if (qobject_cast<QApplication*>(QCoreApplication::instance()))  // a program without windows has no beep
         QApplication::beep();
+}
+
+void setBeepHandler(std::function<void()> handler)
+{
+    beepHandler = std::move(handler);
 }
 
 }  // namespace platform

@@ -50,7 +50,9 @@ void setModalHandler(ModalHandler handler);
 void setUnansweredHandler(std::function<void(QWidget* window)> handler);
 void clearPromptHandlers();
 
-// The short beep of the original's error boxes.
+// The short beep of the original's error boxes and status lines. A test
+// installs a handler to hear the beeps instead.
 void Beep();
+void setBeepHandler(std::function<void()> handler);
 
 }  // namespace platform

@@ -1,0 +1,108 @@
+#include "ElasticPanel.h"
+
+#include "AppError.h"
+#include "VbColor.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace platform {
+
+ElasticPanel::ElasticPanel(QWidget* parent)
+    : QFrame(parent),
+      backColor_(VbColor::toColor(0x8000000F)),
+      foreColor_(VbColor::toColor(0x80000012)),
+      floodColor_(VbColor::toColor(0x8000000D))
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+}
+
+void ElasticPanel::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    update();
+}
+
+void ElasticPanel::setFloodPercent(int percent)
+{
+    if (percent < 0 || percent > 100)
+        throw AppError(380, QStringLiteral("Invalid property value"));
+    floodPercent_ = percent;
+    update();
+}
+
+void ElasticPanel::setBackColor(const QColor& colour)
+{
+    backColor_ = colour;
+    update();
+}
+
+void ElasticPanel::setForeColor(const QColor& colour)
+{
+    foreColor_ = colour;
+    update();
+}
+
+void ElasticPanel::setFloodColor(const QColor& colour)
+{
+    floodColor_ = colour;
+    update();
+}
+
+void ElasticPanel::setCaptionAlignment(Qt::Alignment alignment)
+{
+    captionAlignment_ = alignment;
+    update();
+}
+
+// The caption is drawn over the flood in the highlight text colour and over
+// the rest in the panel's text colour, so it stays readable at any fill.
+void ElasticPanel::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    painter.fillRect(inside, backColor_);
+    const QRect flood(inside.left(), inside.top(), inside.width() * floodPercent_ / 100, inside.height());
+    if (!flood.isEmpty())
+        painter.fillRect(flood, floodColor_);
+    if (!caption_.isEmpty()) {
+        const QRect textArea = inside.adjusted(2, 1, -2, -1);
+        const int flags = int(captionAlignment_) | Qt::TextWordWrap;
+        painter.save();
+        painter.setClipRect(inside.adjusted(flood.width(), 0, 0, 0));
+        painter.setPen(foreColor_);
+        painter.drawText(textArea, flags, caption_);
+        painter.restore();
+        if (!flood.isEmpty()) {
+            painter.save();
+            painter.setClipRect(flood);
+            painter.setPen(palette().color(QPalette::HighlightedText));
+            painter.drawText(textArea, flags, caption_);
+            painter.restore();
+        }
+    }
+    painter.end();
+    QFrame::paintEvent(event);
+}
+
+void ElasticPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (clickTakenByDoubleClick_) {
+        clickTakenByDoubleClick_ = false;
+        return;
+    }
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void ElasticPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    clickTakenByDoubleClick_ = true;
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Sizes and places of the original's forms and controls are written in twips.
+// On our screens one pixel is 15 twips, so every size given in twips (column
+// widths, row heights, control places, window positions) converts here.
+#pragma once
+
+class QWidget;
+
+namespace platform::Twips {
+
+constexpr int kPerPixel = 15;
+
+// Twips to whole pixels, rounded to the nearest.
+int toPixels(double twips);
+// Pixels to twips.
+int fromPixels(int pixels);
+
+// Places a control at left, top with width and height, all in twips.
+void place(QWidget* widget, double left, double top, double width, double height);
+
+// A control's width and height in twips.
+int width(const QWidget* widget);
+int height(const QWidget* widget);
+
+}  // namespace platform::Twips
