@@ -112,9 +112,7 @@ void ImportService::checkTicketPrinter()
 
 void ImportService::StopService()
 {
-    const QString text = QStringLiteral("*** Server ShutDown ***");
-    log.message(text);
-    log.gridAndFile(QStringLiteral("ShutDown"), text);
+    log.gridAndFile(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***"));
 }
 
 bool ImportService::Tick()

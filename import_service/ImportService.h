@@ -31,7 +31,7 @@ public:
 
     // The start of the service (fmMain.cmdStart_Click without the buttons).
     StartOutcome StartService();
-    // The stop's log lines (fmMain.cmdStop_Click without the buttons).
+    // The stop's log line (fmMain.cmdStop_Click without the buttons).
     void StopService();
     // One tick of Timer1 (fmMain.Timer1_Timer): the clock, the beverage list
     // once a minute when its file changed, and the scan of the four folders.

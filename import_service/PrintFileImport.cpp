@@ -122,6 +122,15 @@ bool PrintFileImport::acceptable(const QByteArray& bytes, const QString& fileNam
 bool PrintFileImport::DoKPFile(const QString& folder, const QString& fileName, const QString& posID,
                                const Settings& settings, const std::function<void(long)>& beforeCommit)
 {
+    bool imported = importFile(folder, fileName, posID, settings, beforeCommit);
+    if (orderRead)
+        orderRead(last_);
+    return imported;
+}
+
+bool PrintFileImport::importFile(const QString& folder, const QString& fileName, const QString& posID,
+                                 const Settings& settings, const std::function<void(long)>& beforeCommit)
+{
     last_ = PrintFile();
     last_.head.fileName = fileName;
     QString orderTime = platform::Clock::now().toString(QStringLiteral("HH:mm:ss"));

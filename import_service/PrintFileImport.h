@@ -50,8 +50,12 @@ public:
 
     // The file read by the last DoKPFile, for the window's order grids.
     const PrintFile& lastFile() const { return last_; }
+    // Told the file at the end of every DoKPFile (the grids fgOrderH, fgOrder).
+    std::function<void(const PrintFile&)> orderRead;
 
 private:
+    bool importFile(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,
+                    const std::function<void(long)>& beforeCommit);
     bool acceptable(const QByteArray& bytes, const QString& fileName) const;
     void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);

@@ -1,0 +1,19 @@
+// ZAN_PF, the print-file import service of the store: turns the print files
+// that the POS terminals drop into their folders into order rows of the store
+// database, where the kitchen display finds them.
+#include "bmMain.h"
+
+#include <Paths.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(platform::Paths::programName());
+    // The window may hide in the notification area; only its exit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!bmMain::Main())
+        return 0;
+    return app.exec();
+}
