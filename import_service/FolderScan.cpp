@@ -48,6 +48,8 @@ QString programFolder()
 // The program folder's LOG folder, made when missing.
 void makeLogFolder()
 {
+    if (QFileInfo(platform::Paths::join(programFolder(), QStringLiteral("LOG"))).isDir())
+        return;
     if (platform::Paths::findNoCase(programFolder(), QStringLiteral("LOG")).isEmpty()) {
         QDir(programFolder()).mkpath(QStringLiteral("LOG"));
         pumpEvents();

@@ -377,6 +377,8 @@ void fmMain::showOrder(const import_service::PrintFile& file)
 
 void fmMain::showWorkList(const QList<import_service::PrintFileWork>& work)
 {
+    if (work.isEmpty() && fgPRT->Rows() == 1)
+        return;  // the empty folders of an idle scan: nothing changes
     fgPRT->setRows(1);
     for (const import_service::PrintFileWork& item : work)
         fgPRT->AddItem(item.upperName + u'\t' + item.path + u'\t' + item.claimPath);
