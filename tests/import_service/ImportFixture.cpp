@@ -66,6 +66,11 @@ void ImportServiceTest::setIni(const QString& key, const QString& value)
     basBase::WriteINI(path(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), key, value);
 }
 
+void ImportServiceTest::writeBeverageList()
+{
+    writeBytes(QStringLiteral("ItemB.txt"), platform::Cp950::encode(u"紅茶,20\r\n綠茶\r\n"));
+}
+
 void ImportServiceTest::start()
 {
     ASSERT_EQ(service.StartService(), import_service::ImportService::StartOutcome::Running)

@@ -31,6 +31,8 @@ protected:
     // Writes the ZAN.INI keys of the connection to the test's store.
     void writeConnectionSettings();
     void setIni(const QString& key, const QString& value);
+    // ItemB.txt with 紅茶 (and its price) and 綠茶.
+    void writeBeverageList();
     // Starts the service; expects it running.
     void start();
 

@@ -33,7 +33,7 @@ protected:
         ImportServiceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        writeBytes(QStringLiteral("ItemB.txt"), platform::Cp950::encode(u"紅茶,20\r\n綠茶\r\n"));
+        writeBeverageList();
         service.LoadBeverageListAtSetUp();
         start();
     }

@@ -32,7 +32,7 @@ protected:
         ImportServiceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        writeBytes(QStringLiteral("ItemB.txt"), platform::Cp950::encode(u"紅茶,20\r\n綠茶\r\n"));
+        writeBeverageList();
         platform::setEndProgramHandler([this](int code) { endedWith = code; });
         window = std::make_unique<fmMain>();
     }
@@ -172,6 +172,11 @@ TEST_P(WindowTest, HiddenInTrayOnlyWhereTheDesktopHasOne)
     if (!window->trayIcon) {
         EXPECT_TRUE(window->isVisible());  // no notification area: the window stays
     }
+    // A click on the icon brings the window back at its normal size.
+    window->hide();
+    window->Frame1_MouseDown();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, WindowTest, ::testing::Values(Engine::SQLite), engineName);
