@@ -33,6 +33,7 @@ bool Main()
         InitZANINI(QStringLiteral("ZAN.INI"), folder);
         gMainForm = new fmMain;
         gMainForm->show();
+        gMainForm->Form_Resize();
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("sub_Main"));

@@ -263,8 +263,14 @@ void fmMain::closeEvent(QCloseEvent* event)
 void fmMain::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && hideInTray && trayIcon && isMinimized())
-        QTimer::singleShot(0, this, &QWidget::hide);
+    if (event->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, &fmMain::Form_Resize);
+}
+
+void fmMain::Form_Resize()
+{
+    if (hideInTray && trayIcon && isMinimized())
+        hide();
 }
 
 void fmMain::cmdClear_Click()

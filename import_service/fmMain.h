@@ -49,6 +49,8 @@ public:
     void SetInitMode();
     void SetOffLineMode();
     void WriteFGLog(const QString& logType, const QString& logText);
+    // With the window in the notification area, a minimised window hides.
+    void Form_Resize();
     // The notification-area icon was clicked (the left button released).
     void Frame1_MouseDown();
 
