@@ -101,8 +101,7 @@ namespace detail {
 void prepareStoreConnection(platform::AdoConnection& connection)
 {
     StoreSchema::prepare(connection);
-    if (connection.engine() == platform::AdoConnection::Engine::SQLite)
-        registerNumberingProcedure(connection);
+    registerNumberingProcedure(connection);
 }
 
 QString literalText(const QVariant& value)

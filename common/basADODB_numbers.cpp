@@ -79,8 +79,11 @@ void setNumberText(QString* numberText, const QVariant& noBy, long number)
 
 namespace detail {
 
-// getNoNext on SQLite, which has no stored procedures: the same contract as
-// the store's procedure, drawn from xxNO rows of no number type.
+// The stored procedure getNoNext, as the programs call it (inputs NoCode and
+// NoBy, outputs @pNoStr and @pNoNext), on engines that have no such
+// procedure: on SQLite drawn from xxNO rows of no number type; on PostgreSQL
+// through the store's function getnonext, whose columns pnonextstr and
+// pnonext are the procedure's two outputs.
 void registerNumberingProcedure(platform::AdoConnection& connection)
 {
     using platform::AdoParameter;
@@ -92,15 +95,27 @@ void registerNumberingProcedure(platform::AdoConnection& connection)
         AdoParameter{QStringLiteral("@pNoStr"), platform::adVarWChar, platform::adParamOutput, 30, {}},
         AdoParameter{QStringLiteral("@pNoNext"), platform::adInteger, platform::adParamOutput, 0, {}},
     };
-    procedure.body = [](platform::AdoConnection& target, QList<AdoParameter>& parameters) {
-        QString noCode = literalText(parameters[1].value);
-        QString noBy = literalText(parameters[2].value);
-        long number = 0;
-        drawFromNumberTable(target, QStringLiteral(""), noCode, noBy, number);
-        parameters[0].value = 0;
-        parameters[3].value = NumberText(noBy, number);
-        parameters[4].value = qlonglong(number);
-    };
+    if (connection.engine() == platform::AdoConnection::Engine::PostgreSQL) {
+        procedure.body = [](platform::AdoConnection& target, QList<AdoParameter>& parameters) {
+            platform::AdoRecordset row = target.execute(QStringLiteral("Select * From getnonext( ?, ? )"),
+                                                        {literalText(parameters[1].value), literalText(parameters[2].value)});
+            if (row.eof())
+                throw platform::AppError(-2147217900, QStringLiteral("getnonext returned no row"));
+            parameters[0].value = 0;
+            parameters[3].value = row.value(QStringLiteral("pnonextstr"));
+            parameters[4].value = row.value(QStringLiteral("pnonext"));
+        };
+    } else {
+        procedure.body = [](platform::AdoConnection& target, QList<AdoParameter>& parameters) {
+            QString noCode = literalText(parameters[1].value);
+            QString noBy = literalText(parameters[2].value);
+            long number = 0;
+            drawFromNumberTable(target, QStringLiteral(""), noCode, noBy, number);
+            parameters[0].value = 0;
+            parameters[3].value = NumberText(noBy, number);
+            parameters[4].value = qlonglong(number);
+        };
+    }
     connection.registerProcedure(QStringLiteral("getNoNext"), procedure);
 }
 

@@ -80,14 +80,24 @@ TEST_P(NumbersTest, TheTablePathWithAndWithoutANumberType)
     EXPECT_EQ(basADODB::GetNextRNo(QStringLiteral("NoSuchTable")), 0);
 }
 
+TEST_P(NumbersTest, TheStoredProcedureAnswersWithTextAndNumberOnEveryEngine)
+{
+    // The import service calls getNoNext directly, whatever the engine.
+    QString text;
+    long number = 0;
+    ASSERT_TRUE(basADODB::getNoNext(QStringLiteral("KC01"), QStringLiteral("A"), text, &number));
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(text, QStringLiteral("A-001"));
+    ASSERT_TRUE(basADODB::getNoNext(QStringLiteral("KC01"), QStringLiteral("A"), text, &number));
+    EXPECT_EQ(number, 2);
+}
+
 TEST_P(NumbersTest, StoredProcedurePathAndItsFailure)
 {
     QString text;
     long number = 0;
     if (!isPostgreSQL()) {
         // SQLite takes the stored-procedure path: its now-expression is not "now()".
-        ASSERT_TRUE(basADODB::getNoNext(QStringLiteral("KC01"), QStringLiteral("A"), text));
-        EXPECT_EQ(text, QStringLiteral("A-001"));
         basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
         EXPECT_FALSE(basADODB::getXXNo(QStringLiteral("KC01"), QStringLiteral("A"), number, text));
         EXPECT_EQ(basBase::gMsg, QStringLiteral("SQL編號程序錯誤-NoCode:KC01/NoBy:A"));

@@ -180,7 +180,7 @@ TEST_P(AdoLayerTest, CallsStoredProceduresWithOutputValues)
 {
     platform::AdoCommand command;
     command.setActiveConnection(db());
-    command.setCommandText(isPostgreSQL() ? QStringLiteral("getnonext") : QStringLiteral("getNoNext"));
+    command.setCommandText(QStringLiteral("getNoNext"));
     command.setCommandType(platform::adCmdStoredProc);
     command.refreshParameters();
     ASSERT_EQ(command.parameters().size(), 5);
@@ -190,8 +190,20 @@ TEST_P(AdoLayerTest, CallsStoredProceduresWithOutputValues)
     command.execute();
     command.execute();
     EXPECT_EQ(command.parameter(3).direction, platform::adParamOutput);
-    EXPECT_EQ(command.parameter(3).value.toString() + command.parameter(4).value.toString(),
-              isPostgreSQL() ? QStringLiteral("2A-002") : QStringLiteral("A-0022"));
+    EXPECT_EQ(command.parameter(3).value.toString() + command.parameter(4).value.toString(), QStringLiteral("A-0022"));
+
+    if (isPostgreSQL()) {  // any other database function: inputs in order, outputs by column name
+        db().execute(QStringLiteral("CREATE FUNCTION twice(n integer) RETURNS TABLE (doubled integer) "
+                                    "LANGUAGE sql AS $$ SELECT n * 2 $$"));
+        platform::AdoCommand function;
+        function.setActiveConnection(db());
+        function.setCommandText(QStringLiteral("Twice"));
+        function.setCommandType(platform::adCmdStoredProc);
+        function.refreshParameters();
+        function.parameter(1).value = 21;
+        function.execute();
+        EXPECT_EQ(function.parameter(QStringLiteral("@doubled")).value.toInt(), 42);
+    }
 
     platform::AdoCommand missing;
     missing.setActiveConnection(db());
