@@ -4,7 +4,6 @@
 #include "bmMain.h"
 
 #include <Paths.h>
-#include <ProgramEnd.h>
 
 #include <QApplication>
 
@@ -14,9 +13,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The window may hide in the notification area; only its exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The exit ends the event loop, so that the store connection closes with
-    // the application rather than among the process's last destructors.
-    platform::setEndProgramHandler([](int exitCode) { QCoreApplication::exit(exitCode); });
     if (!bmMain::Main())
         return 0;
     return app.exec();

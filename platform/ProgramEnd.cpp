@@ -1,5 +1,8 @@
 #include "ProgramEnd.h"
 
+#include <QCoreApplication>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -7,13 +10,23 @@ namespace {
 std::function<void(int)> endHandler;
 }
 
+// Every event loop of the program is told to end, the open modal loops
+// included, so main's exec() returns and the program ends with its windows,
+// database connection and files closed in order. Ending the process from
+// inside a step (std::exit) would tear Qt down under a live database
+// connection.
 void EndProgram(int exitCode)
 {
     if (endHandler) {
         endHandler(exitCode);
         return;
     }
-    std::exit(exitCode);
+    if (QCoreApplication::instance()) {
+        QCoreApplication::exit(exitCode);
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 void setEndProgramHandler(std::function<void(int)> handler)
