@@ -2,6 +2,8 @@
 // password clause, the boxes and the program end after a failed connect, and
 // no password in any box or log.
 #include <Databases.h>
+#include <ElasticPanel.h>
+#include <FormActions.h>
 #include <NetworkState.h>
 #include <ProgramEnd.h>
 #include <SettingsStore.h>
@@ -9,6 +11,7 @@
 #include <basBase.h>
 
 #include <QInputDialog>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,10 +104,25 @@ TEST_F(SetupTest, InitGCNTEndsTheProgramWithoutATextOrANetwork)
     EXPECT_EQ(shownMessages.value(0), QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
     EXPECT_EQ(programEnds, 1);
 
+    // Without a network the confirm box tells why: no caption, only its OK button.
     storeForApplication(QStringLiteral("B"), QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc"), QStringLiteral("pw"));
     platform::NetworkState::setFixedAnswer(false);
+    QString boxText, boxCaption, okCaption;
+    bool cancelShown = true;
+    windowActions.push_back([&](QWidget* window) {
+        boxText = testsupport::control<platform::ElasticPanel>(window, QStringLiteral("elaMsg"))->Caption();
+        boxCaption = window->windowTitle();
+        okCaption = testsupport::control<QPushButton>(window, QStringLiteral("cmdOK"))->text();
+        cancelShown = testsupport::control(window, QStringLiteral("cmdCancel"))->isVisible();
+        testsupport::press(window, QStringLiteral("cmdOK"));
+    });
     EXPECT_FALSE(basADODB::InitGCNT(QStringLiteral("B")));
-    EXPECT_EQ(shownMessages.value(1), QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+    EXPECT_EQ(shownWindows, QStringList{QStringLiteral("frmSure")});
+    EXPECT_EQ(boxText, QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+    EXPECT_EQ(boxCaption, QString());
+    EXPECT_EQ(okCaption, QStringLiteral("確定"));
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(shownMessages.size(), 1) << "no message box besides the confirm box";
     EXPECT_EQ(programEnds, 2);
 }
 
