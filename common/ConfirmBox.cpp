@@ -110,7 +110,7 @@ bool ConfirmBox::showBox(const Request& request)
     setWindowHeight(fgList->Rows() == 0 && request.shortSize ? kShortHeight : kTallHeight);
     placePanels(platform::Twips::height(vsElastic2), listShown);
     ela1->setVisible(messageShown);
-    basBase::FormCenter(this);
+    placeBy(basBase::FormCenter);
     beforeShow();
     platform::ShowModal(this);
     afterShow();

@@ -95,7 +95,7 @@ bool NumberPad::showPad(QString& pvInputText, const QVariant& pvDefault)
 {
     txtDisp->setText(vb::IsEmpty(pvDefault) ? QString() : DialogSupport::textOf(pvDefault));
     ok_ = false;
-    basBase::FormBottomRight(this);
+    placeBy(basBase::FormBottomRight);
     platform::ShowModal(this);
     if (!ok_)
         return false;

@@ -133,7 +133,7 @@ bool TouchKeyboard::showKeyboard(QString& text, const QVariant& pvDefault)
 {
     txtDisp->setText(vb::IsEmpty(pvDefault) ? QString() : DialogSupport::textOf(pvDefault));
     ok_ = false;
-    basBase::FormBottomRight(this);
+    placeBy(basBase::FormBottomRight);
     platform::ShowModal(this);
     if (!ok_)
         return false;

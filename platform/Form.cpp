@@ -35,6 +35,13 @@ void Form::setCaptionButtons(bool closeBox, bool minBox, bool maxBox, bool title
     setWindowFlags(flags | (windowFlags() & Qt::WindowStaysOnTopHint));
 }
 
+void Form::placeBy(const std::function<void(QWidget*)>& placement)
+{
+    placement_ = placement;
+    if (placement_)
+        placement_(this);
+}
+
 void Form::setClientSizeTwips(double width, double height)
 {
     setFixedSize(Twips::toPixels(width), Twips::toPixels(height));
@@ -55,6 +62,8 @@ void Form::showEvent(QShowEvent* event)
 {
     watchKeys();
     QWidget::showEvent(event);
+    if (placement_)
+        placement_(this);
 }
 
 // Every key of the window passes here first: the controls are watched, and

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace platform {
 
@@ -52,6 +53,10 @@ public:
     // Title-bar buttons: which of the close, minimise and maximise boxes the
     // window has; a window without a title shows no title bar at all.
     void setCaptionButtons(bool closeBox, bool minBox, bool maxBox, bool titleBar = true);
+    // Places the window by the routine now and again when it is shown: only a
+    // shown window knows the size of its outer frame, which placement uses.
+    void placeBy(const std::function<void(QWidget*)>& placement);
+
     // The client area's fixed size in twips (the window cannot be resized).
     void setClientSizeTwips(double width, double height);
 
@@ -72,6 +77,7 @@ private:
     bool pressButtonFor(QKeyEvent* event);
     void watchKeys();
 
+    std::function<void(QWidget*)> placement_;
     bool unloaded_ = false;
     bool keyPreview_ = false;
     bool delivering_ = false;
