@@ -1,5 +1,6 @@
 #include "PickGrid.h"
 
+#include "DialogSupport.h"
 #include "VbRuntime.h"
 #include "basADODB.h"
 #include "basADOFG.h"
@@ -9,6 +10,7 @@
 #include <FlexGrid.h>
 #include <FormControls.h>
 #include <ScreenFonts.h>
+#include <VbKeys.h>
 
 #include <QStyle>
 
@@ -30,6 +32,14 @@ void writeCodeHeadings(platform::FlexGrid* grid)
 {
     grid->setTextMatrix(0, 0, QStringLiteral("代碼"));
     grid->setTextMatrix(0, 1, QStringLiteral("說明"));
+}
+
+void writeGivenHeadings(platform::FlexGrid* grid, const QVariant& head1, const QVariant& head2)
+{
+    if (!vb::IsEmpty(head1))
+        grid->setTextMatrix(0, 0, DialogSupport::textOf(head1));
+    if (!vb::IsEmpty(head2))
+        grid->setTextMatrix(0, 1, DialogSupport::textOf(head2));
 }
 
 bool FGLoad_NoRedraw(platform::FlexGrid* grid, const QVariant& sql, long* count)
@@ -92,6 +102,26 @@ void fitColumns(platform::FlexGrid* grid)
 bool touchHitsItem(const platform::FlexGrid* grid)
 {
     return grid->Row() > 0 && grid->Row() >= grid->FixedRows() && grid->MouseRow() == grid->Row();
+}
+
+void connectPicks(platform::FlexGrid* grid, QObject* window, const std::function<void()>& pick)
+{
+    QObject::connect(grid, &platform::FlexGrid::Click, window, [grid, pick] {
+        try {
+            if (touchHitsItem(grid))
+                pick();
+        } catch (...) {
+            basBase::ShowError(QStringLiteral("fgCode_Click"));
+        }
+    });
+    QObject::connect(grid, &platform::FlexGrid::KeyDown, window, [pick](int& keyCode, int) {
+        try {
+            if (keyCode == platform::VbKeys::vbKeyReturn || keyCode == platform::VbKeys::vbKeySpace)
+                pick();
+        } catch (...) {
+            basBase::ShowError(QStringLiteral("fgCode_KeyDown"));
+        }
+    });
 }
 
 }  // namespace PickGrid

@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
+class QObject;
 class QWidget;
 namespace platform {
 class FlexGrid;
@@ -19,6 +21,9 @@ platform::FlexGrid* addCodeGrid(QWidget* parent, double left, double top, double
 
 // Writes the headings "代碼" and "說明".
 void writeCodeHeadings(platform::FlexGrid* grid);
+// Writes the headings a call gives (an Empty one is not given and leaves its
+// heading as it is).
+void writeGivenHeadings(platform::FlexGrid* grid, const QVariant& head1, const QVariant& head2);
 
 // The query's rows under the heading (cut to it first), each field's text
 // followed by a tab, as many columns as the grid has, each row marked loaded
@@ -36,5 +41,10 @@ void fitColumns(platform::FlexGrid* grid);
 // heading (not on the heading, not below the last row), which it made the
 // current row.
 bool touchHitsItem(const platform::FlexGrid* grid);
+
+// Wires the grid to the window's pick: a touch on an item (touchHitsItem),
+// or Enter or Space on the current row. Failures are reported under
+// "fgCode_Click" and "fgCode_KeyDown".
+void connectPicks(platform::FlexGrid* grid, QObject* window, const std::function<void()>& pick);
 
 }  // namespace PickGrid

@@ -1,6 +1,5 @@
 #include "frmCode.h"
 
-#include "DialogSupport.h"
 #include "PickGrid.h"
 #include "VbRuntime.h"
 #include "basBase.h"
@@ -20,8 +19,7 @@ frmCode::frmCode()
     resize(platform::Twips::toPixels(4275), platform::Twips::toPixels(5190));
     move(platform::Twips::toPixels(2010), platform::Twips::toPixels(2040));
     fgCode = PickGrid::addCodeGrid(this, 0, 0, 4275, 5115);
-    connect(fgCode, &platform::FlexGrid::Click, this, &frmCode::fgCode_Click);
-    connect(fgCode, &platform::FlexGrid::KeyDown, this, &frmCode::fgCode_KeyDown);
+    PickGrid::connectPicks(fgCode, this, [this] { pick(); });
     Form_Load();
 }
 
@@ -56,10 +54,7 @@ bool frmCode::ShowPick(const QVariant& pvSQL, QWidget* ptxt1, QWidget* ptxt2, co
             return false;
         ptxt1_ = ptxt1;
         ptxt2_ = ptxt2;
-        if (!vb::IsEmpty(pvLabel1))
-            fgCode->setTextMatrix(0, 0, DialogSupport::textOf(pvLabel1));
-        if (!vb::IsEmpty(pvLabel2))
-            fgCode->setTextMatrix(0, 1, DialogSupport::textOf(pvLabel2));
+        PickGrid::writeGivenHeadings(fgCode, pvLabel1, pvLabel2);
         platform::ShowModal(this);
         return true;
     } catch (...) {
@@ -81,26 +76,6 @@ void frmCode::pick()
     if (ptxt2_)
         platform::WidgetText::setText(ptxt2_, fgCode->TextMatrix(fgCode->Row(), 1));
     hide();
-}
-
-void frmCode::fgCode_Click()
-{
-    try {
-        if (PickGrid::touchHitsItem(fgCode))
-            pick();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fgCode_Click"));
-    }
-}
-
-void frmCode::fgCode_KeyDown(int& keyCode, int)
-{
-    try {
-        if (keyCode == platform::VbKeys::vbKeyReturn || keyCode == platform::VbKeys::vbKeySpace)
-            pick();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fgCode_KeyDown"));
-    }
 }
 
 void frmCode::Form_KeyDown(int& keyCode, int)

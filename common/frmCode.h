@@ -32,8 +32,6 @@ public:
     QVariant Code() const { return fvCode_; }
     QString LastQuery() const { return lastQuery_; }
 
-    void fgCode_Click();
-    void fgCode_KeyDown(int& keyCode, int shift);
 
 protected:
     void Form_KeyDown(int& keyCode, int shift) override;

@@ -1,6 +1,5 @@
 #include "frmCombo.h"
 
-#include "DialogSupport.h"
 #include "PickGrid.h"
 #include "VbRuntime.h"
 #include "basADODB.h"
@@ -71,28 +70,25 @@ void frmCombo::Form_Load()
 
 bool frmCombo::showAndPick()
 {
+    picked_ = false;
     platform::ShowModal(this);
     return picked_;
 }
 
-void frmCombo::writeLabels(const QVariant& label1, const QVariant& label2)
+bool frmCombo::pickInto(QString& pvItem)
 {
-    if (!vb::IsEmpty(label1))
-        fgCode->setTextMatrix(0, 0, DialogSupport::textOf(label1));
-    if (!vb::IsEmpty(label2))
-        fgCode->setTextMatrix(0, 1, DialogSupport::textOf(label2));
+    if (!showAndPick())
+        return false;
+    pvItem = pickedItem_;
+    return true;
 }
 
 bool frmCombo::PickItem(const QVariant& pvSQL, QString& pvItem)
 {
     try {
-        picked_ = false;
         basADOFG::FGLoad(fgCode, vb::CStr(pvSQL));
         fgCode->setRow(0);  // no item preselected
-        if (!showAndPick())
-            return false;
-        pvItem = pickedItem_;
-        return true;
+        return pickInto(pvItem);
     } catch (...) {
         basBase::ShowError(QStringLiteral("PickItem"));
         return false;
@@ -103,12 +99,11 @@ bool frmCombo::ShowPick(const QVariant& pvSQL, QWidget* ptxt1, QWidget* ptxt2, c
                         const QVariant& pvLabel2)
 {
     try {
-        picked_ = false;
         if (vb::CStr(pvSQL) != QString())
             basADOFG::FGLoad(fgCode, vb::CStr(pvSQL));
         placeBy(basBase::FormBottomRight);
         const QPointer<QWidget> text1(ptxt1), text2(ptxt2);
-        writeLabels(pvLabel1, pvLabel2);
+        PickGrid::writeGivenHeadings(fgCode, pvLabel1, pvLabel2);
         if (!showAndPick())
             return false;
         if (text1)
@@ -126,16 +121,14 @@ bool frmCombo::PickRST(platform::AdoRecordset& pRST, QString& pvItem, QString* p
                        const QVariant& pvLabel2)
 {
     try {
-        picked_ = false;
         fgCode->setRows(1);
         fgCode->setCols(2);
         for (; !pRST.eof(); pRST.moveNext())
             fgCode->AddItem(vb::CStr(pRST.value(0)) + u'\t' + vb::CStr(pRST.value(1)));
         fgCode->setColWidth(0, 1500);
-        writeLabels(pvLabel1, pvLabel2);
-        if (!showAndPick())
+        PickGrid::writeGivenHeadings(fgCode, pvLabel1, pvLabel2);
+        if (!pickInto(pvItem))
             return false;
-        pvItem = pickedItem_;
         if (pvF2)
             *pvF2 = fgCode->TextMatrix(fgCode->Row(), 1);
         return true;
@@ -145,8 +138,13 @@ bool frmCombo::PickRST(platform::AdoRecordset& pRST, QString& pvItem, QString* p
     }
 }
 
-platform::AdoConnection& frmCombo::connectionFor(platform::AdoConnection* pCnt)
+// PickTable and PickField start with only the heading, the connection (the
+// program's for a missing or Nothing one) and no message.
+platform::AdoConnection& frmCombo::startNameList(platform::AdoConnection* pCnt, QString& pvErrMsg)
 {
+    fgCode->setRows(1);
+    fgCode->setCols(2);
+    pvErrMsg.clear();
     if (!pCnt)
         return basADODB::gCnn;
     if (pCnt->isNothing())
@@ -165,10 +163,7 @@ void frmCombo::listNames(const QString& heading)
 bool frmCombo::PickTable(QString& pvItem, QString& pvErrMsg, platform::AdoConnection* pCnt)
 {
     try {
-        fgCode->setRows(1);
-        fgCode->setCols(2);
-        platform::AdoConnection& connection = connectionFor(pCnt);
-        pvErrMsg.clear();
+        platform::AdoConnection& connection = startNameList(pCnt, pvErrMsg);
         const QList<platform::AdoTableInfo> tables = connection.schemaTables();
         if (tables.isEmpty())
             return false;
@@ -176,11 +171,7 @@ bool frmCombo::PickTable(QString& pvItem, QString& pvErrMsg, platform::AdoConnec
             if (table.type == u"TABLE")
                 fgCode->AddItem(table.name);
         listNames(QStringLiteral("資料表"));
-        picked_ = false;
-        if (!showAndPick())
-            return false;
-        pvItem = pickedItem_;
-        return true;
+        return pickInto(pvItem);
     } catch (...) {
         basBase::ShowError(QStringLiteral("frmCombo_PickTable"));
         return false;
@@ -190,10 +181,7 @@ bool frmCombo::PickTable(QString& pvItem, QString& pvErrMsg, platform::AdoConnec
 bool frmCombo::PickField(const QVariant& pvTableName, QString& pvItem, QString& pvErrMsg, platform::AdoConnection* pCnt)
 {
     try {
-        fgCode->setRows(1);
-        fgCode->setCols(2);
-        platform::AdoConnection& connection = connectionFor(pCnt);
-        pvErrMsg.clear();
+        platform::AdoConnection& connection = startNameList(pCnt, pvErrMsg);
         platform::AdoRecordset fields;
         try {
             const QString table = knownTable(connection, vb::Trim(vb::CStr(pvTableName)));
@@ -207,11 +195,7 @@ bool frmCombo::PickField(const QVariant& pvTableName, QString& pvItem, QString& 
         for (int index = 0; index < fields.fieldCount(); ++index)
             fgCode->AddItem(fields.fieldInfo(index).name);
         listNames(QStringLiteral("Field"));
-        picked_ = false;
-        if (!showAndPick())
-            return false;
-        pvItem = pickedItem_;
-        return true;
+        return pickInto(pvItem);
     } catch (...) {
         basBase::ShowError(QStringLiteral("frmCombo_PickField"));
         return false;
@@ -221,11 +205,7 @@ bool frmCombo::PickField(const QVariant& pvTableName, QString& pvItem, QString& 
 bool frmCombo::SelectItem(QString& pvItem)
 {
     try {
-        picked_ = false;
-        if (!showAndPick())
-            return false;
-        pvItem = pickedItem_;
-        return true;
+        return pickInto(pvItem);
     } catch (...) {
         basBase::ShowError(QStringLiteral("frmCombo_SelectItem"));
         return false;

@@ -59,9 +59,9 @@ protected:
 private:
     void Form_Load();
     bool showAndPick();
-    void writeLabels(const QVariant& label1, const QVariant& label2);
+    bool pickInto(QString& pvItem);
     void listNames(const QString& heading);
-    platform::AdoConnection& connectionFor(platform::AdoConnection* pCnt);
+    platform::AdoConnection& startNameList(platform::AdoConnection* pCnt, QString& pvErrMsg);
 
     bool picked_ = false;
     QString pickedItem_;

@@ -30,15 +30,7 @@ frmNumKey::frmNumKey() : NumberPad(QStringLiteral("frmNumKey"), Keys{QStringLite
     cmdDot = platform::FormControls::addButton(this, QStringLiteral("cmdDot"), QStringLiteral("."), 0, 0, 0, 0,
                                                DialogSupport::digitKeyFont(), 0x00E0E0E0);
     connect(cmdDot, &QPushButton::clicked, this, &frmNumKey::cmdDot_Click);
-    const double lefts[] = {180, 1350, 2520};
-    const double tops[] = {1050, 2100, 3150, 4200};
-    const int rows[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            place(cmdNum[size_t(rows[row][col])], lefts[col], tops[row], 1000, 1000);
-    place(cmdNum[0], lefts[0], tops[3], 1000, 1000);
-    place(cmdNum[10], lefts[1], tops[3], 1000, 1000);
-    place(cmdDot, lefts[2], tops[3], 1000, 1000);
+    placeDigitBlock({180, 1350, 2520}, {1050, 2100, 3150, 4200}, cmdDot);
     place(cmdBack, 3780, 1080, 1000, 795);
     place(cmdDel, 3780, 1950, 1000, 795);
     place(cmdExit, 3780, 2820, 1000, 795);
@@ -54,49 +46,31 @@ frmNumKey::frmNumKey() : NumberPad(QStringLiteral("frmNumKey"), Keys{QStringLite
 
 bool frmNumKey::ShowInput(QString& pvInputText, const QVariant& pvDefault, bool pbShowNeg)
 {
-    try {
-        setWindowTitle(kNumberCaption);
-        setStatusText(QStringLiteral("請輸入數字.."));
-        setPasswordCharacter(false);
+    return ask("ShowInput", [&] {
         cmdNeg->setVisible(pbShowNeg);
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("ShowInput"));
-        return false;
-    }
+        return Prompt{kNumberCaption, QStringLiteral("請輸入數字.."), false};
+    }, pvInputText, pvDefault);
 }
 
 bool frmNumKey::ShowInput2(QString& pvInputText, const QVariant& pvHead, const QVariant& pvDefault)
 {
-    try {
+    return ask("ShowInput2", [&] {
         const QString head = DialogSupport::textOf(pvHead);
-        setWindowTitle(head.isEmpty() ? kNumberCaption : head);
-        setStatusText(head.isEmpty() ? kNumberCaption : head);
-        setPasswordCharacter(false);
-        platform::WidgetColor::setBackColor(this, DialogSupport::colour(head == kGuestCountPrompt ? 0x00C00000 : 0x00C0C0C0));
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("ShowInput2"));
-        return false;
-    }
+        const qint64 window = head == kGuestCountPrompt ? 0x00C00000 : 0x00C0C0C0;
+        platform::WidgetColor::setBackColor(this, DialogSupport::colour(window));
+        return Prompt{head.isEmpty() ? kNumberCaption : head, head.isEmpty() ? kNumberCaption : head, false};
+    }, pvInputText, pvDefault);
 }
 
+// The display is pale cyan while the password is typed.
 bool frmNumKey::EnterPWD(QString& pvInputText, const QVariant& pvDefault)
 {
-    const QColor paleYellow = DialogSupport::colour(0x0080FFFF);
-    try {
-        setWindowTitle(QStringLiteral("密碼輸入視窗"));
-        setStatusText(QStringLiteral("請輸入密碼"));
-        setPasswordCharacter(true);
+    const bool result = ask("EnterPWD", [&] {
         platform::WidgetColor::setBackColor(txtDisp, DialogSupport::colour(0x00FFFFC0));
-        const bool result = showPad(pvInputText, pvDefault);
-        platform::WidgetColor::setBackColor(txtDisp, paleYellow);
-        return result;
-    } catch (...) {
-        basBase::ShowError(trapName("EnterPWD"));
-        platform::WidgetColor::setBackColor(txtDisp, paleYellow);
-        return false;
-    }
+        return Prompt{QStringLiteral("密碼輸入視窗"), QStringLiteral("請輸入密碼"), true};
+    }, pvInputText, pvDefault);
+    platform::WidgetColor::setBackColor(txtDisp, DialogSupport::colour(0x0080FFFF));
+    return result;
 }
 
 void frmNumKey::cmdDot_Click()

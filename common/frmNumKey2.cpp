@@ -10,38 +10,19 @@ frmNumKey2::frmNumKey2() : NumberPad(QStringLiteral("frmNumKey2"), Keys{QStringL
 
 bool frmNumKey2::ShowInput(QString& pvInputText, const QVariant& pvDefault)
 {
-    try {
-        setStatusText(QStringLiteral("數字輸入視窗"));
-        setPasswordCharacter(false);
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("ShowInput"));
-        return false;
-    }
+    return ask("ShowInput", [] { return Prompt{std::nullopt, QStringLiteral("數字輸入視窗"), false}; }, pvInputText,
+               pvDefault);
 }
 
 bool frmNumKey2::ShowInput2(QString& pvInputText, const QVariant& pvHead, const QVariant& pvDefault)
 {
-    try {
+    return ask("ShowInput2", [&] {
         const QString head = DialogSupport::textOf(pvHead);
-        setWindowTitle(head);
-        setStatusText(head.isEmpty() ? QStringLiteral("數字輸入視窗") : head);
-        setPasswordCharacter(false);
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("ShowInput2"));
-        return false;
-    }
+        return Prompt{head, head.isEmpty() ? QStringLiteral("數字輸入視窗") : head, false};
+    }, pvInputText, pvDefault);
 }
 
 bool frmNumKey2::EnterPWD(QString& pvInputText, const QVariant& pvDefault)
 {
-    try {
-        setStatusText(QStringLiteral("請輸入密碼"));
-        setPasswordCharacter(true);
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("EnterPWD"));
-        return false;
-    }
+    return ask("EnterPWD", [] { return Prompt{std::nullopt, QStringLiteral("請輸入密碼"), true}; }, pvInputText, pvDefault);
 }

@@ -1,6 +1,5 @@
 #include "frmPickF2.h"
 
-#include "DialogSupport.h"
 #include "PickGrid.h"
 #include "VbRuntime.h"
 #include "basADOFG.h"
@@ -29,8 +28,7 @@ frmPickF2::frmPickF2()
                                                   0x00C0C0C0);
     setCancelButton(cmdCancel);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPickF2::cmdCancel_Click);
-    connect(fgCode, &platform::FlexGrid::Click, this, &frmPickF2::fgCode_Click);
-    connect(fgCode, &platform::FlexGrid::KeyDown, this, &frmPickF2::fgCode_KeyDown);
+    PickGrid::connectPicks(fgCode, this, [this] { pick(); });
     Form_Load();
 }
 
@@ -43,14 +41,6 @@ void frmPickF2::Form_Load()
     } catch (...) {
         basBase::ShowError(QStringLiteral("載入代碼輸入輔助視窗"));
     }
-}
-
-void frmPickF2::writeHeads(const QVariant& head1, const QVariant& head2)
-{
-    if (!vb::IsEmpty(head1))
-        fgCode->setTextMatrix(0, 0, DialogSupport::textOf(head1));
-    if (!vb::IsEmpty(head2))
-        fgCode->setTextMatrix(0, 1, DialogSupport::textOf(head2));
 }
 
 // Shows the window; True with the picked row's texts in PickCode and PickDscp.
@@ -72,7 +62,7 @@ bool frmPickF2::PickList(const QVariant& pvColHead1, const QVariant& pvColHead2)
         placeBy(basBase::FormBottomRight);
         cancelled_ = true;
         PickGrid::fitColumns(fgCode);
-        writeHeads(pvColHead1, pvColHead2);
+        PickGrid::writeGivenHeadings(fgCode, pvColHead1, pvColHead2);
         return showAndTake();
     } catch (...) {
         basBase::ShowError(QStringLiteral("frmPickF2_PickList"));
@@ -89,7 +79,7 @@ bool frmPickF2::PickRST(platform::AdoRecordset& pRST, const QVariant& pvColHead1
         cancelled_ = true;
         basADOFG::FGLoadRST(fgCode, pRST);
         PickGrid::writeCodeHeadings(fgCode);
-        writeHeads(pvColHead1, pvColHead2);
+        PickGrid::writeGivenHeadings(fgCode, pvColHead1, pvColHead2);
         PickGrid::fitColumns(fgCode);
         QCoreApplication::processEvents();
         return showAndTake();
@@ -107,7 +97,7 @@ bool frmPickF2::ShowPick(const QVariant& pvSQL, QWidget* ptxt1, QWidget* ptxt2, 
         placeBy(nullptr);  // shown where it stands
         FGLoad_NoRedraw(fgCode, pvSQL);
         PickGrid::fitColumns(fgCode);
-        writeHeads(pvLabel1, pvLabel2);
+        PickGrid::writeGivenHeadings(fgCode, pvLabel1, pvLabel2);
         platform::ShowModal(this);
         if (cancelled_)
             return false;
@@ -130,27 +120,6 @@ void frmPickF2::pick()
 {
     cancelled_ = false;
     hide();
-}
-
-void frmPickF2::fgCode_Click()
-{
-    try {
-        if (PickGrid::touchHitsItem(fgCode))
-            pick();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fgCode_Click"));
-    }
-}
-
-// Enter or Space picks the current row.
-void frmPickF2::fgCode_KeyDown(int& keyCode, int)
-{
-    try {
-        if (keyCode == platform::VbKeys::vbKeyReturn || keyCode == platform::VbKeys::vbKeySpace)
-            pick();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fgCode_KeyDown"));
-    }
 }
 
 void frmPickF2::cmdCancel_Click()

@@ -40,8 +40,6 @@ public:
     platform::FlexGrid* fgCode = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-    void fgCode_Click();
-    void fgCode_KeyDown(int& keyCode, int shift);
     void cmdCancel_Click();
 
 protected:
@@ -50,7 +48,6 @@ protected:
 private:
     void Form_Load();
     bool showAndTake();
-    void writeHeads(const QVariant& head1, const QVariant& head2);
     void pick();
 
     bool cancelled_ = true;  // set while nothing is picked

@@ -1,7 +1,6 @@
 #include "frmNumKey.h"
 
 #include "DialogSupport.h"
-#include "basBase.h"
 
 namespace ZAN {
 namespace {
@@ -18,42 +17,21 @@ frmNumKey::frmNumKey() : NumberPad(QStringLiteral("frmNumKey"), Keys{QStringLite
 
 bool frmNumKey::ShowInput(QString& pvInputText, const QVariant& pvDefault)
 {
-    try {
-        setWindowTitle(kNumberCaption);
-        setStatusText(kNumberPrompt);
-        setPasswordCharacter(false);
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("ShowInput"));
-        return false;
-    }
+    return ask("ShowInput", [] { return Prompt{kNumberCaption, kNumberPrompt, false}; }, pvInputText, pvDefault);
 }
 
 bool frmNumKey::ShowInput2(QString& pvInputText, const QVariant& pvHead, const QVariant& pvDefault)
 {
-    try {
+    return ask("ShowInput2", [&] {
         const QString head = DialogSupport::textOf(pvHead);
-        setWindowTitle(head.isEmpty() ? kNumberCaption : head);
-        setStatusText(kNumberPrompt);
-        setPasswordCharacter(false);
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("ShowInput2"));
-        return false;
-    }
+        return Prompt{head.isEmpty() ? kNumberCaption : head, kNumberPrompt, false};
+    }, pvInputText, pvDefault);
 }
 
 bool frmNumKey::EnterPWD(QString& pvInputText, const QVariant& pvDefault)
 {
-    try {
-        setWindowTitle(QStringLiteral("密碼輸入視窗"));
-        setStatusText(QStringLiteral("請輸入密碼"));
-        setPasswordCharacter(true);
-        return showPad(pvInputText, pvDefault);
-    } catch (...) {
-        basBase::ShowError(trapName("EnterPWD"));
-        return false;
-    }
+    return ask("EnterPWD", [] { return Prompt{QStringLiteral("密碼輸入視窗"), QStringLiteral("請輸入密碼"), true}; },
+               pvInputText, pvDefault);
 }
 
 }  // namespace ZAN
