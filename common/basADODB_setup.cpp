@@ -51,7 +51,7 @@ QString defaultPasswordAnswer()
 // Asks for the database password and appends it as the text's password clause.
 void askPassword()
 {
-    databasePassword = platform::InputBox(masked(gGCNT), QStringLiteral("資料庫連線密碼"), defaultPasswordAnswer());
+    databasePassword = platform::PasswordBox(masked(gGCNT), QStringLiteral("資料庫連線密碼"), defaultPasswordAnswer());
     gGCNT += QStringLiteral(";Password=") + databasePassword + u';';
 }
 

@@ -11,6 +11,7 @@
 #include <basBase.h>
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ protected:
             ASSERT_NE(dialog, nullptr);
             offeredPrompt = dialog->labelText();
             offeredAnswer = dialog->textValue();
+            passwordMasked = dialog->textEchoMode() == QLineEdit::Password;
             if (answer.isEmpty()) {
                 dialog->reject();
             } else {
@@ -60,6 +62,7 @@ protected:
 
     int programEnds = 0;
     QString storeText, offeredPrompt, offeredAnswer;
+    bool passwordMasked = false;
 };
 
 TEST_F(SetupTest, InitGCNTConnectsWithTheStoredTextAndPassword)
@@ -133,6 +136,7 @@ TEST_F(SetupTest, InitINIgCNTAsksForAnSqlServerPasswordAndShowsTheIniPath)
     answerPassword(QString());  // Cancel
     EXPECT_FALSE(basADODB::InitINIgCNT());
     EXPECT_EQ(offeredAnswer, QStringLiteral("qqqq"));
+    EXPECT_TRUE(passwordMasked) << "what is typed shows as dots";
     EXPECT_EQ(basADODB::gGCNT, QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc;Initial Catalog=QM;Password=;"));
     EXPECT_EQ(shownMessages.value(0), QStringLiteral("連線失敗!\r\nProvider=SQLOLEDB.1;Data Source=pc;Initial Catalog=QM;Password=****;\r\n請檢查GCNT設定:") +
                                           path(QStringLiteral("ZAN.INI")));
