@@ -8,8 +8,9 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
   libcurl4-openssl-dev libcups2-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-arphic-ukai
   postgresql python3-pyftpdlib
+  sqlite3
 )
 
 missing=()

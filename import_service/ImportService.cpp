@@ -1,0 +1,180 @@
+// The service's start, stop and tick.
+#include "ImportService.h"
+#include "fdQM3.h"
+
+#include <Clock.h>
+#include <ConnectionText.h>
+#include <SettingsStore.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+
+#include <QCoreApplication>
+
+namespace import_service {
+namespace {
+
+const QString kParam = QStringLiteral("PARAM");
+
+QString setting(const QString& key)
+{
+    return basBase::ReadINI(basBase::gIniFile, kParam, key);
+}
+
+void setConnectionState(const QString& value)
+{
+    platform::SettingsStore::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("DBCONN"), value);
+}
+
+QString posID(int number)
+{
+    return QStringLiteral("POS") + QString::number(number);
+}
+
+}  // namespace
+
+ImportService::ImportService() : import(log), scan(log, import)
+{
+}
+
+PrintFileImport::Settings ImportService::importSettings() const
+{
+    return {storeNo_, ticketPrinter_, beverageNames_, ticket};
+}
+
+ImportService::StartOutcome ImportService::StartService()
+{
+    if (!connect())
+        return StartOutcome::Offline;
+    if (!checkFolders())
+        return StartOutcome::NoFolders;
+    checkTicketPrinter();
+    QString started = QStringLiteral("服務已啟動...(") + vb::CStr(platform::Clock::now()) + u')';
+    log.message(started);
+    log.gridAndFile(QStringLiteral("START"), started);
+    scan.resetLinkStates();
+    return StartOutcome::Running;
+}
+
+// The store database named by ZAN.INI: an SQLite file by default, a
+// PostgreSQL server when DataSource names a host. The text shown or logged
+// never carries the password.
+bool ImportService::connect()
+{
+    const QString type = QStringLiteral("連線");
+    QString text = basADODB::StoreConnectionText(setting(QStringLiteral("DataSource")), setting(QStringLiteral("Catalog")),
+                                                 setting(QStringLiteral("UserID")), setting(QStringLiteral("Password")));
+    storeNo_ = setting(QStringLiteral("StoreNo"));
+    QString shown = platform::ConnectionText::masked(text);
+    if (!basADODB::ConnectADO(text, basADODB::gCnn)) {
+        setConnectionState(QStringLiteral("ERROR"));
+        log.grid(type, QStringLiteral("主機連線失敗:") + shown);
+        return false;
+    }
+    connectionText_ = text;
+    basADODB::SetDBType();
+    fdQM3::InitQM3();
+    log.grid(type, QStringLiteral("主機連線OK:") + shown);
+    basADODB::SetDBType();
+    setConnectionState(QString());
+    return true;
+}
+
+bool ImportService::checkFolders()
+{
+    const QString type = QStringLiteral("參數設定");
+    folderSettings_.clear();
+    for (int n = 1; n <= 4; ++n) {
+        QString folder = setting(QStringLiteral("KPFileDir") + QString::number(n));
+        folderSettings_.append(folder);
+        if (folder.isEmpty())
+            continue;
+        log.grid(type, posID(n) + QStringLiteral("出單檔資料夾: ") + folder);
+        if (!basBase::IsFolder(folder))
+            log.grid(type, posID(n) + QStringLiteral("出單檔資料夾不存在") + folder);
+    }
+    if (folderSettings_.join(QString()).isEmpty()) {
+        log.grid(type, QStringLiteral("未設定POS出單檔資料夾, 系統無法作業"));
+        return false;
+    }
+    return true;
+}
+
+void ImportService::checkTicketPrinter()
+{
+    ticketPrinter_ = setting(QStringLiteral("OFPrinter"));
+    if (ticketPrinter_.isEmpty())
+        return;
+    bool installed = printerInstalled && printerInstalled(ticketPrinter_);
+    log.grid(QStringLiteral("參數設定"),
+             (installed ? QStringLiteral("OF出單機:") : QStringLiteral("設定OF出單機未安裝:")) + ticketPrinter_);
+}
+
+void ImportService::StopService()
+{
+    log.gridAndFile(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***"));
+}
+
+bool ImportService::Tick()
+{
+    if (scanning_)
+        return false;
+    scanning_ = true;
+    try {
+        QCoreApplication::processEvents();
+        QDateTime now = platform::Clock::now();
+        if (showClock)
+            showClock(now.toString(QStringLiteral("HH:mm:ss")));
+        if (now.time().second() == 0)
+            reloadChangedBeverageList();
+        for (int n = 1; n <= 4; ++n)
+            scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings());
+        QCoreApplication::processEvents();
+    } catch (...) {
+        basBase::LogError(QStringLiteral("fmMain_Timer1_Timer"));
+    }
+    scanning_ = false;
+    return true;
+}
+
+void ImportService::reloadChangedBeverageList()
+{
+    QString file = BeverageList::file();
+    if (file.isEmpty())
+        return;
+    QString fileTime = BeverageList::fileTime(file);
+    if (fileTime == beverageListTime_)
+        return;
+    if (beverageListWait)
+        beverageListWait();
+    else
+        basBase::Wait(1);
+    long count = 0;
+    QList<QStringList> rows;
+    bool complete = BeverageList::Load_ItemB(file, rows, count);
+    beverageRows_ = rows;
+    beverageNames_ = BeverageList::names(rows);
+    if (beverageListLoaded)
+        beverageListLoaded();
+    if (!complete)
+        return;
+    beverageListTime_ = fileTime;
+    log.grid(QStringLiteral("資料更新"), QStringLiteral("飲料設定檔(ItemB.txt)更新, 檔案時間: ") + fileTime);
+}
+
+void ImportService::LoadBeverageListAtSetUp()
+{
+    QString file = BeverageList::file();
+    if (file.isEmpty()) {
+        log.grid(QStringLiteral("啟動"), QStringLiteral("沒有讀到飲料設定檔(ItemB.txt)..."));
+        return;
+    }
+    beverageListTime_ = BeverageList::fileTime(file);
+    long count = 0;
+    BeverageList::Load_ItemB(file, beverageRows_, count);
+    beverageNames_ = BeverageList::names(beverageRows_);
+    if (beverageListLoaded)
+        beverageListLoaded();
+}
+
+}  // namespace import_service

@@ -1,0 +1,80 @@
+// The print-file import service without its window: the service start (the
+// store connection from ZAN.INI, the back-office start-up parameters, the
+// folder and printer checks), the stop, the half-second tick that reloads the
+// beverage list and scans the four POS folders, and the beverage list
+// itself. The service window (fmMain) wires its buttons, timers, grids and
+// panels to these steps; the tests drive them directly.
+#pragma once
+
+#include "BeverageList.h"
+#include "FolderScan.h"
+#include "MarkedItemTicket.h"
+#include "PrintFileImport.h"
+#include "ServiceLog.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace import_service {
+
+class ImportService {
+public:
+    ImportService();
+
+    enum class StartOutcome {
+        Offline,    // the store database could not be reached
+        NoFolders,  // connected, but no print-file folder is set: no scan
+        Running,    // connected; the scan may start
+    };
+
+    // The start of the service (fmMain.cmdStart_Click without the buttons).
+    StartOutcome StartService();
+    // The stop's log line (fmMain.cmdStop_Click without the buttons).
+    void StopService();
+    // One tick of Timer1 (fmMain.Timer1_Timer): the clock, the beverage list
+    // once a minute when its file changed, and the scan of the four folders.
+    // A tick that comes while an earlier one still scans (the event pump
+    // runs inside a scan) is skipped: false.
+    bool Tick();
+    // The beverage list at window set-up: its file time first, then the load.
+    void LoadBeverageListAtSetUp();
+
+    PrintFileImport::Settings importSettings() const;
+    const QList<QStringList>& beverageRows() const { return beverageRows_; }
+    bool scanning() const { return scanning_; }
+    QString connectionText() const { return connectionText_; }
+
+    ServiceLog log;
+    // The window's parts of the tick: the clock label (lblMode) and the grid
+    // of the beverage list (fgItemB) after a reload.
+    std::function<void(const QString& time)> showClock;
+    std::function<void()> beverageListLoaded;
+    // The second the tick waits before reading a changed beverage list (a
+    // blocking sleep by default), so that its writer has finished.
+    std::function<void()> beverageListWait;
+    // Whether the printer is installed (the ticket printer check at start).
+    std::function<bool(const QString& printer)> printerInstalled;
+    MarkedItemTicket* ticket = nullptr;
+
+    PrintFileImport import;
+    FolderScan scan;
+
+private:
+    bool connect();
+    bool checkFolders();
+    void checkTicketPrinter();
+    void reloadChangedBeverageList();
+
+    QString connectionText_;
+    QString storeNo_;
+    QStringList folderSettings_;
+    QString ticketPrinter_;
+    QList<QStringList> beverageRows_;
+    QStringList beverageNames_;
+    QString beverageListTime_;
+    bool scanning_ = false;
+};
+
+}  // namespace import_service

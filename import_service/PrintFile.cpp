@@ -1,0 +1,240 @@
+// The reading rules of a POS print file: printer tags, line classes, items,
+// sets and modifiers, and the table text of the order.
+#include "PrintFile.h"
+
+#include <Cp950.h>
+#include <VbRuntime.h>
+
+namespace import_service {
+namespace {
+
+const QString kNoItem = QStringLiteral("-");
+const QString kMainItem = QStringLiteral("-");
+const QString kSetHead = QStringLiteral("S1");
+const QString kSetPart = QStringLiteral("S2");
+const QString kModifier = QStringLiteral("A1");
+const QString kGroupMark = QStringLiteral("P*");
+const QString kQuantityMark = QStringLiteral("   x");
+
+// Characters from..from+count-1 (from 1) of the text, as the runtime's Mid.
+QString mid(const QString& text, int from, int count)
+{
+    return text.mid(from - 1, count);
+}
+
+// The parts of a line split at ":".
+QString part(const QStringList& parts, int index)
+{
+    return index < parts.size() ? vb::Trim(parts[index]) : QString();
+}
+
+// "Time: 2024/05/01 12:30" gives "2024/05/01 12:30": the hour and the
+// minutes stand on both sides of the splitting ":".
+QString timeLineText(const QString& line)
+{
+    QStringList parts = line.split(u':');
+    if (parts.size() >= 3)
+        return part(parts, 1) + u':' + part(parts, 2);
+    if (parts.size() == 2)
+        return part(parts, 1);
+    return {};
+}
+
+QString tillLineText(const QString& line)
+{
+    QStringList parts = line.split(u':');
+    if (parts.size() < 2)
+        return {};
+    QString text = part(parts, 1);
+    if (qsizetype slash = text.indexOf(u'/'); slash >= 0)
+        text = text.left(slash);
+    return vb::Trim(text);
+}
+
+QString operatorText(const QString& line)
+{
+    return vb::Trim(line.section(u':', 1, 1));
+}
+
+bool isPlatformLine(const QString& line)
+{
+    static const QStringList platforms = {QStringLiteral("預定取餐"), QStringLiteral("熊貓"), QStringLiteral("UBER"),
+                                          QStringLiteral("FDM"), QStringLiteral("其他")};
+    return platforms.contains(line.toUpper());
+}
+
+// Reads the lines in order, keeping what a line needs from the ones before it.
+class Reader {
+public:
+    Reader(PrintFile& file, const QStringList& beverageNames) : file_(file), beverages_(beverageNames) {}
+
+    void read(const QString& raw)
+    {
+        PrintFileLine line;
+        line.lineNo = int(file_.lines.size()) + 1;
+        line.station = kNoItem;
+        bool printerLine = line.lineNo == 1 && raw.startsWith(u'P');
+        line.text = printerLine ? raw : PrintFile::cleanLine(raw);
+        bool quantityLine = !printerLine && line.text.startsWith(kQuantityMark);
+        if (printerLine)
+            file_.head.printerID = vb::Trim(raw);
+        else if (quantityLine)
+            takeQuantity(line.text.mid(kQuantityMark.size()));
+        else
+            readHeadOrItem(line);
+        tableMode_ = tableMode_ && quantityLine ? true : startsTable_;
+        startsTable_ = false;
+        file_.lines.append(line);
+    }
+
+private:
+    void takeQuantity(const QString& quantity)
+    {
+        if (tableMode_)
+            file_.head.table = QStringLiteral("  ") + quantity;
+        else if (!file_.lines.isEmpty())
+            file_.lines.last().qty = quantity;
+    }
+
+    void readHeadOrItem(PrintFileLine& line)
+    {
+        const QString& text = line.text;
+        PrintFileHead& head = file_.head;
+        if (text.isEmpty())
+            return;
+        if (text.startsWith(QStringLiteral("機:"))) {
+            head.machine = vb::Trim(text);
+        } else if (text.startsWith(QStringLiteral("20"))) {
+            head.time = text;
+            head.date = text.left(10);
+        } else if (text.startsWith(QStringLiteral("Time"))) {
+            head.time = timeLineText(text);
+            head.date = head.time.left(10);
+        } else if (text.startsWith(QStringLiteral("Till"))) {
+            head.machine = tillLineText(text);
+        } else if (text.startsWith(QStringLiteral("Op")) && text.contains(u':')) {
+            head.operatorID = operatorText(text);
+        } else if (text.startsWith(QStringLiteral("外帶"))) {
+            head.service = QStringLiteral("外帶");
+        } else if (text.startsWith(QStringLiteral("內用"))) {
+            head.service = QStringLiteral("內用");
+        } else if (text.startsWith(QStringLiteral("桌號"))) {
+            if (head.service.isEmpty())
+                head.service = QStringLiteral("內用");
+            startsTable_ = true;
+        } else if (isPlatformLine(text)) {
+            head.service = text;
+        } else {
+            readItem(line);
+        }
+    }
+
+    void readItem(PrintFileLine& line)
+    {
+        const QString trimmed = vb::Trim(line.text);
+        line.station = beverages_.contains(trimmed) ? QStringLiteral("B") : QStringLiteral("K");
+        line.qty = QStringLiteral("1");
+        if (line.text.startsWith(QStringLiteral("  ")) && !trimmed.startsWith(u'*')) {
+            line.itemType = kSetPart;
+            line.qty = lastMain_ >= 0 ? file_.lines[lastMain_].qty : QString();
+            if (lastMain_ >= 0)
+                file_.lines[lastMain_].itemType = kSetHead;
+        } else if (line.text.startsWith(QStringLiteral("  ")) || line.text.startsWith(QStringLiteral("＊"))) {
+            line.itemType = kModifier;
+            if (lastMain_ >= 0)
+                file_.lines[lastMain_].groupMark = kGroupMark;
+        } else {
+            line.itemType = kMainItem;
+            lastMain_ = int(file_.lines.size());
+        }
+    }
+
+    PrintFile& file_;
+    const QStringList& beverages_;
+    int lastMain_ = -1;         // index of the last main item in file_.lines
+    bool tableMode_ = false;    // quantity lines now carry the table number
+    bool startsTable_ = false;  // the line being read is a 桌號 line
+};
+
+}  // namespace
+
+QStringList PrintFile::splitLines(const QByteArray& bytes)
+{
+    QString text = platform::Cp950::decode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.isEmpty() && bytes.isEmpty())
+        return {};
+    return text.split(u'\n');
+}
+
+QString PrintFile::cleanLine(const QString& raw)
+{
+    QString text = raw;
+    text.remove(u'#');
+    for (qsizetype open = text.indexOf(u'<'); open >= 0; open = text.indexOf(u'<', open)) {
+        qsizetype close = text.indexOf(u'>', open);
+        if (close < 0)
+            break;
+        text.remove(open, close - open + 1);
+    }
+    return text;
+}
+
+PrintFile PrintFile::parse(const QString& fileName, const QStringList& lines, const QStringList& beverageNames)
+{
+    PrintFile file;
+    file.head.fileName = fileName;
+    file.head.orderKey = file.fallbackTableText();
+    Reader reader(file, beverageNames);
+    for (const QString& line : lines)
+        reader.read(line);
+    return file;
+}
+
+QString PrintFile::numberingKey() const
+{
+    return mid(head.fileName, 4, 8);
+}
+
+QString PrintFile::fallbackTableText() const
+{
+    return mid(head.fileName, 12, 6);
+}
+
+QString PrintFile::tableText() const
+{
+    QString service = vb::Trim(head.service);
+    QString table = head.table;
+    QString text;
+    if (service.isEmpty()) {
+        text = fallbackTableText();
+    } else {
+        if (table.isEmpty())
+            table = QStringLiteral("1號");
+        text = service;
+    }
+    if (!table.isEmpty())
+        text += table;
+    return text.remove(u',');
+}
+
+int PrintFile::tableNumber(const QString& tableText)
+{
+    bool takeAway = tableText.startsWith(QStringLiteral("外帶")) || tableText.startsWith(QStringLiteral("UBER")) ||
+                    tableText.startsWith(QStringLiteral("熊貓")) || tableText.left(3).toUpper() == u"FDM" ||
+                    tableText.left(4).toUpper() == u"預定取餐";
+    return takeAway ? 0 : 1;
+}
+
+bool PrintFile::hasItems() const
+{
+    for (const PrintFileLine& line : lines)
+        if (line.isItem())
+            return true;
+    return false;
+}
+
+}  // namespace import_service

@@ -1,0 +1,70 @@
+// A POS print file read into the order it describes: the head fields
+// (printer, machine, date and time, operator, service, table) and one line
+// per line of the file with its quantity, station, item type and group mark.
+// Pure reading rules, no files and no database: the import (DoKPFile) turns
+// the result into ORDERH and ORDERI rows, the service window shows it in its
+// two order grids.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace import_service {
+
+// The head fields, in the columns of the head grid fgOrderH.
+struct PrintFileHead {
+    QString fileName;   // upper case
+    QString printerID;
+    QString machine;
+    QString time;
+    QString service;    // 內/外: "外帶", "內用", or a delivery platform's line
+    QString table;      // "  " and the table number of a 桌號 order
+    QString orderKey;   // the fallback table text until the number is drawn
+    QString date;       // the first ten characters of the date line
+    QString operatorID;
+};
+
+// One line of the file, in the columns of the line grid fgOrder. Lines that
+// are no item have station "-", an empty quantity and an empty item type.
+struct PrintFileLine {
+    int lineNo = 0;      // from 1
+    QString text;        // the cleaned line (the printer line as written)
+    QString qty;
+    QString station;     // "K" kitchen, "B" beverages, "-" no item
+    QString itemType;    // "-" main item, "S1" set head, "S2" set part, "A1" modifier
+    QString groupMark;   // "P*" on a main item that carries a modifier
+
+    bool isItem() const { return station != QStringLiteral("-"); }
+};
+
+class PrintFile {
+public:
+    // Reads the lines of the file named fileName (upper case). Items whose
+    // trimmed text is in beverageNames go to the beverage station.
+    static PrintFile parse(const QString& fileName, const QStringList& lines, const QStringList& beverageNames);
+
+    // The file's bytes as lines of code-page-950 text; CR LF, CR and LF all
+    // end a line, and a last line end adds no empty line.
+    static QStringList splitLines(const QByteArray& bytes);
+    // The printer tags removed: every "#", and every run from "<" to the next ">".
+    static QString cleanLine(const QString& raw);
+
+    // Characters 4 to 11 of the file name: the key the order's number is drawn under.
+    QString numberingKey() const;
+    // Characters 12 to 17 of the file name: the table text of a file without
+    // service and table lines.
+    QString fallbackTableText() const;
+    // The table text that the order key begins with ("外帶1號", "內用  12").
+    QString tableText() const;
+    // TblNo: 0 for take-away and delivery tables, else 1.
+    static int tableNumber(const QString& tableText);
+
+    bool hasItems() const;
+
+    PrintFileHead head;
+    QList<PrintFileLine> lines;
+};
+
+}  // namespace import_service

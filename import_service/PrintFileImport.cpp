@@ -1,0 +1,279 @@
+// fmMain.DoKPFile and fmMain.getZANNo: one print file into one order, in one
+// transaction.
+#include "PrintFileImport.h"
+#include "fdORDERH.h"
+#include "fdORDERI.h"
+
+#include <AdoCommand.h>
+#include <AdoRecordset.h>
+#include <AppError.h>
+#include <Clock.h>
+#include <Cp950.h>
+#include <FileIO.h>
+#include <Paths.h>
+#include <Prompts.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <VbRuntime.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace import_service {
+namespace {
+
+const QString kLogType = QStringLiteral("DoKPFile");
+const QString kNumberCode = QStringLiteral("ZAN");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A numbering procedure that kept handing out numbers whose keys are all
+// open would hold the service in the loop for ever; this many draws for one
+// order mean the numbering is broken.
+constexpr int kMostDraws = 10000;
+
+struct NumberingFailed {
+    long lastNumber;
+};
+
+bool isOpenOrder(const QString& orderKey)
+{
+    platform::AdoRecordset rows = basADODB::gCnn.execute(
+        QStringLiteral("Select rno from OrderH Where OPDate is null and orderpid = ?"), {orderKey});
+    return !rows.eof();
+}
+
+// Undoes the open transaction; a connection that is gone has undone it itself.
+void rollbackQuietly()
+{
+    try {
+        if (basADODB::gCnn.inTransaction())
+            basADODB::gCnn.rollbackTrans();
+    } catch (...) {
+    }
+}
+
+bool onlyBlanks(const QByteArray& bytes)
+{
+    for (char byte : bytes)
+        if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n')
+            return false;
+    return true;
+}
+
+// Bytes that code page 950 cannot read come back from the converter as "?",
+// so they do not survive a round trip.
+bool holdsInvalidCp950(const QByteArray& bytes)
+{
+    return platform::Cp950::encode(platform::Cp950::decode(bytes)) != bytes;
+}
+
+QString cleanedText(const PrintFile& file)
+{
+    QString text;
+    for (const PrintFileLine& line : file.lines)
+        text += line.text + kCrLf;
+    return text;
+}
+
+// The LOG folder of the program folder, found without regard to case.
+QString logFolder(const QString& folder)
+{
+    QString found = platform::Paths::findNoCase(folder, QStringLiteral("LOG"));
+    return found.isEmpty() ? platform::Paths::join(folder, QStringLiteral("LOG")) : found;
+}
+
+}  // namespace
+
+bool PrintFileImport::getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy, long& pvNoNext)
+{
+    try {
+        platform::AdoCommand command;
+        command.setActiveConnection(basADODB::gCnn);
+        command.setCommandText(QStringLiteral("getNoNext"));
+        command.setCommandType(platform::adCmdStoredProc);
+        command.refreshParameters();
+        command.parameter(1).value = pvNoCode;
+        command.parameter(2).value = pvNoBy;
+        command.execute();
+        // The number text (@pNoStr) is not used here.
+        pvNoNext = long(command.parameter(QStringLiteral("@pNoNext")).value.toLongLong());
+        return true;
+    } catch (...) {
+        basBase::LogError(QStringLiteral("getZANNo"));
+        return false;
+    }
+}
+
+bool PrintFileImport::acceptable(const QByteArray& bytes, const QString& fileName) const
+{
+    if (onlyBlanks(bytes)) {
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有內容, 不轉入:") + fileName);
+        return false;
+    }
+    if (bytes.contains('\0')) {
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔內容無法辨識(非文字資料), 不轉入:") + fileName);
+        return false;
+    }
+    if (holdsInvalidCp950(bytes))
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔有無法辨識的中文字碼, 以?代替:") + fileName);
+    return true;
+}
+
+bool PrintFileImport::DoKPFile(const QString& folder, const QString& fileName, const QString& posID,
+                               const Settings& settings, const std::function<void(long)>& beforeCommit)
+{
+    bool imported = importFile(folder, fileName, posID, settings, beforeCommit);
+    if (orderRead)
+        orderRead(last_);
+    return imported;
+}
+
+bool PrintFileImport::importFile(const QString& folder, const QString& fileName, const QString& posID,
+                                 const Settings& settings, const std::function<void(long)>& beforeCommit)
+{
+    last_ = PrintFile();
+    last_.head.fileName = fileName;
+    QString orderTime = platform::Clock::now().toString(QStringLiteral("HH:mm:ss"));
+    WriterFailure failure;
+    try {
+        QString path = platform::Paths::join(folder, fileName);
+        QByteArray bytes;
+        if (!platform::FileIO::readAll(path, bytes))
+            throw platform::AppError(53, QStringLiteral("File not found: ") + path);
+        if (!acceptable(bytes, fileName))
+            return false;
+        last_ = PrintFile::parse(fileName, PrintFile::splitLines(bytes), settings.beverageNames);
+        basADODB::gCnn.beginTrans();
+        writeOrder(posID, settings, orderTime, beforeCommit, failure);
+    } catch (const NumberingFailed& failed) {
+        rollbackQuietly();
+        basBase::WriteLog(QStringLiteral("ZAN取號錯誤:") + last_.numberingKey() + QStringLiteral("-SeqNo:") +
+                          QString::number(failed.lastNumber));
+        log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
+        platform::MsgBox(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機"), platform::vbOKOnly);
+        return false;
+    } catch (...) {
+        rollbackQuietly();
+        log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
+        if (failure.procName.isEmpty())
+            basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
+        else
+            failure.report();
+        return false;
+    }
+    finishImported(folder, fileName, settings, orderTime);
+    return true;
+}
+
+// Draws numbers until the order key (table text, "-", number) is free among
+// the open orders; every number drawn is used up.
+QString PrintFileImport::drawOrderKey(long& number)
+{
+    const QString tableText = last_.tableText();
+    number = 1;
+    for (int draw = 1; draw <= kMostDraws; ++draw) {
+        long next = 0;
+        if (!getZANNo(kNumberCode, last_.numberingKey(), next))
+            throw NumberingFailed{number};
+        number = next;
+        QString orderKey = tableText + u'-' + QString::number(number);
+        if (!isOpenOrder(orderKey))
+            return orderKey;
+    }
+    throw NumberingFailed{number};
+}
+
+void PrintFileImport::writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
+                                 const std::function<void(long)>& beforeCommit, WriterFailure& failure)
+{
+    PrintFileHead& head = last_.head;
+    long number = 0;
+    head.orderKey = drawOrderKey(number);
+    const QString tableText = last_.tableText();
+
+    fdORDERH::ORDERH_Rec order;
+    order.OrderPID = head.orderKey;
+    order.OrderDate = head.date;
+    order.AreaNo = 0;
+    order.TblNo = PrintFile::tableNumber(tableText);
+    order.TblName = tableText;
+    order.TblSeq = qlonglong(number);
+    order.OrderAmt = 0;
+    order.CheckNo = QString();
+    order.BillTime = QString();
+    order.CustTotal = 0;
+    order.ServID = vb::Trim(head.operatorID);
+    order.UserID = vb::Trim(head.machine);
+    order.Remark = vb::Trim(head.fileName);
+    order.POSID = posID;
+    order.StoreID = settings.storeNo;
+    fdORDERH::InsertORDERH(order, basADODB::gCnn, failure);
+
+    fdORDERI::ORDERI_Rec item;
+    item.OrderPID = order.OrderPID;
+    item.OrderDate = order.OrderDate;
+    item.TblName = order.TblName;
+    item.TblSeq = order.TblSeq;
+    item.OrderTime = orderTime;
+    item.RefCheckNo = vb::Trim(head.machine);
+    item.ServType = order.TblNo.toInt() == 0 ? QStringLiteral("外帶") : QString();
+    item.POSID = posID;
+    item.TypeNo = 0;
+    item.Price = 0;
+    item.Amt = 0;
+    item.OrderUserID = vb::Trim(head.operatorID);
+    item.StoreID = settings.storeNo;
+    int listNo = 0;
+    QString carriedMark;
+    for (const PrintFileLine& line : std::as_const(last_.lines)) {
+        if (!line.isItem())
+            continue;
+        ++listNo;
+        // A main item starts a new group; its set parts and modifiers carry its mark.
+        if (line.itemType == u"S1" || line.itemType == u"-" || line.itemType.isEmpty())
+            carriedMark.clear();
+        QString mark = carriedMark.isEmpty() ? line.groupMark : carriedMark;
+        if (!mark.isEmpty())
+            carriedMark = mark;
+        item.ListNo = listNo;
+        item.ItemName = line.text;
+        item.Qty = line.qty;
+        item.RefKPType = line.station;
+        item.ItemType = line.itemType;
+        item.KPort = mark;
+        fdORDERI::InsertORDERI(item, basADODB::gCnn, failure);
+    }
+    if (beforeCommit)
+        beforeCommit(long(order.RNo.toLongLong()));
+    basADODB::gCnn.commitTrans();
+}
+
+// After the commit: the cleaned text beside the file, the ticket, and the
+// file into the LOG folder. The order stands whatever fails here.
+void PrintFileImport::finishImported(const QString& folder, const QString& fileName, const Settings& settings,
+                                     const QString& orderTime)
+{
+    const QString& orderKey = last_.head.orderKey;
+    try {
+        QString textFile = platform::Paths::join(folder, basBase::GetFileNameNoExt(fileName) + QStringLiteral(".TXT"));
+        if (!platform::FileIO::replaceContents(textFile, platform::Cp950::encode(cleanedText(last_))))
+            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + textFile);
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
+    }
+    if (!settings.ticketPrinter.isEmpty() && settings.ticket &&
+        !settings.ticket->PrintMarkItem(settings.ticketPrinter, orderKey, orderTime))
+        log_.grid(QStringLiteral("列印菜條"), QStringLiteral("出單錯誤:") + settings.ticketPrinter + QStringLiteral("=>") +
+                                                 orderKey + u'-' + orderTime);
+    try {
+        QString filed = platform::Paths::join(logFolder(folder), fileName);
+        if (QFile::exists(filed))
+            QFile::remove(filed);
+        if (!QFile::rename(platform::Paths::join(folder, fileName), filed))
+            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + filed);
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
+    }
+}
+
+}  // namespace import_service

@@ -1,0 +1,70 @@
+// The import of one print file (fmMain.DoKPFile): the file read into its
+// order, a running number drawn until the order key is free among the open
+// orders (fmMain.getZANNo), the ORDERH row and one ORDERI row per item, then
+// the cleaned text beside the file, the marked-item ticket, and the file put
+// away into the LOG folder.
+//
+// The number, the head and the items are written in one transaction on the
+// store connection gCnn: a file is imported whole or not at all, and a
+// failure leaves nothing in the database. Before the commit the caller gets
+// the new head's RNo (the folder scan marks its claimed file with it), so
+// that after a crash the scan can tell a committed order from one that was
+// not.
+#pragma once
+
+#include "MarkedItemTicket.h"
+#include "PrintFile.h"
+#include "RecordWriter.h"
+#include "ServiceLog.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace import_service {
+
+class PrintFileImport {
+public:
+    struct Settings {
+        QString storeNo;        // ZAN.INI StoreNo: StoreID of every row
+        QString ticketPrinter;  // ZAN.INI OFPrinter: "" prints no ticket
+        QStringList beverageNames;
+        MarkedItemTicket* ticket = nullptr;
+    };
+
+    explicit PrintFileImport(const ServiceLog& log) : log_(log) {}
+
+    // Imports folder/fileName (the program folder and the upper-case name)
+    // for the POS id ("POS1" .. "POS4"). True when the order was written;
+    // False when nothing was written (an empty or unreadable file, a failed
+    // number, a failed statement), the file then still in the folder.
+    // beforeCommit, when given, runs after the rows are written and before
+    // the commit; an error it throws undoes the import.
+    bool DoKPFile(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,
+                  const std::function<void(long headRowNumber)>& beforeCommit = {});
+
+    // Draws the next number of the code and key from the store's numbering
+    // procedure getNoNext on gCnn. False after an error (in the error log).
+    static bool getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy, long& pvNoNext);
+
+    // The file read by the last DoKPFile, for the window's order grids.
+    const PrintFile& lastFile() const { return last_; }
+    // Told the file at the end of every DoKPFile (the grids fgOrderH, fgOrder).
+    std::function<void(const PrintFile&)> orderRead;
+
+private:
+    bool importFile(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,
+                    const std::function<void(long)>& beforeCommit);
+    bool acceptable(const QByteArray& bytes, const QString& fileName) const;
+    void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
+                    const std::function<void(long)>& beforeCommit, WriterFailure& failure);
+    QString drawOrderKey(long& number);
+    void finishImported(const QString& folder, const QString& fileName, const Settings& settings,
+                        const QString& orderTime);
+
+    const ServiceLog& log_;
+    PrintFile last_;
+};
+
+}  // namespace import_service

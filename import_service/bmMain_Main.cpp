@@ -1,0 +1,44 @@
+// bmMain.Main: the start of ZAN_PF.
+#include "bmMain.h"
+#include "fmMain.h"
+
+#include <Paths.h>
+#include <SingleInstance.h>
+#include <basBase.h>
+
+#include <QDir>
+#include <memory>
+
+namespace bmMain {
+
+fmMain* gMainForm = nullptr;
+
+namespace {
+// Held for the life of the program: a second copy finds it taken.
+std::unique_ptr<platform::SingleInstance> gInstance;
+}  // namespace
+
+bool Main()
+{
+    try {
+        auto instance = std::make_unique<platform::SingleInstance>();
+        if (!instance->acquire())
+            return false;
+        gInstance = std::move(instance);
+        const QString folder = platform::Paths::programFolder();
+        QDir::setCurrent(folder);
+        // The scan files every imported print file away into LOG.
+        if (platform::Paths::findNoCase(folder, QStringLiteral("LOG")).isEmpty())
+            QDir(folder).mkpath(QStringLiteral("LOG"));
+        InitZANINI(QStringLiteral("ZAN.INI"), folder);
+        gMainForm = new fmMain;
+        gMainForm->show();
+        gMainForm->Form_Resize();
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("sub_Main"));
+        return gMainForm != nullptr;
+    }
+}
+
+}  // namespace bmMain

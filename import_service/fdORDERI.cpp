@@ -1,0 +1,102 @@
+// The ORDERI writers over the shared record writer.
+#include "fdORDERI.h"
+#include "RecordWriter.h"
+
+#include <basBase.h>
+
+namespace fdORDERI {
+namespace {
+
+using import_service::ColumnKind;
+using import_service::RecordColumn;
+
+// Columns OPDate to Remark.
+QList<RecordColumn> leadingColumns(const ORDERI_Rec& r)
+{
+    return {
+        {QStringLiteral("OPDate"), ColumnKind::Date, r.OPDate},
+        {QStringLiteral("OrderPID"), ColumnKind::Text, r.OrderPID},
+        {QStringLiteral("OrderDate"), ColumnKind::Date, r.OrderDate},
+        {QStringLiteral("OrderTime"), ColumnKind::Text, r.OrderTime},
+        {QStringLiteral("TblName"), ColumnKind::Text, r.TblName},
+        {QStringLiteral("TblSeq"), ColumnKind::Number, r.TblSeq},
+        {QStringLiteral("TypeNo"), ColumnKind::Number, r.TypeNo},
+        {QStringLiteral("ListNo"), ColumnKind::Number, r.ListNo},
+        {QStringLiteral("ItemName"), ColumnKind::Text, r.ItemName},
+        {QStringLiteral("ItemType"), ColumnKind::Text, r.ItemType},
+        {QStringLiteral("Price"), ColumnKind::Number, r.Price},
+        {QStringLiteral("Qty"), ColumnKind::Number, r.Qty},
+        {QStringLiteral("Amt"), ColumnKind::Number, r.Amt},
+        {QStringLiteral("PriceType"), ColumnKind::Text, r.PriceType},
+        {QStringLiteral("PriceCap"), ColumnKind::Text, r.PriceCap},
+        {QStringLiteral("KPort"), ColumnKind::Text, r.KPort},
+        {QStringLiteral("POSID"), ColumnKind::Text, r.POSID},
+        {QStringLiteral("DelMark"), ColumnKind::Text, r.DelMark},
+        {QStringLiteral("KPMark"), ColumnKind::Text, r.KPMark},
+        {QStringLiteral("Remark"), ColumnKind::Text, r.Remark},
+    };
+}
+
+// Columns ItemCode to StoreID, but ServType only when it is written.
+QList<RecordColumn> trailingColumns(const ORDERI_Rec& r, bool withServType)
+{
+    QList<RecordColumn> columns = {
+        {QStringLiteral("ItemCode"), ColumnKind::Text, r.ItemCode},
+        {QStringLiteral("OrderUserID"), ColumnKind::Text, r.OrderUserID},
+        {QStringLiteral("RefCheckNo"), ColumnKind::Text, r.RefCheckNo},
+        {QStringLiteral("RefKPType"), ColumnKind::Text, r.RefKPType},
+    };
+    if (withServType)
+        columns.append({QStringLiteral("ServType"), ColumnKind::Text, r.ServType});
+    columns.append({QStringLiteral("KSMark"), ColumnKind::Text, r.KSMark});
+    columns.append({QStringLiteral("StoreID"), ColumnKind::Text, r.StoreID});
+    return columns;
+}
+
+}  // namespace
+
+void InsertORDERI(ORDERI_Rec& record, platform::AdoConnection& connection,
+                  import_service::WriterFailure& failure)
+{
+    QList<RecordColumn> columns = leadingColumns(record) + trailingColumns(record, true);
+    columns.append({QStringLiteral("UpdDate"), ColumnKind::Null, {}});
+    columns.append({QStringLiteral("FileDate"), ColumnKind::Now, {}});
+    auto statement = import_service::RecordStatement::insert(QStringLiteral("ORDERI"), columns);
+    try {
+        bool inserted = false;
+        QVariant rowNumber = statement.insertAndReadRowNumber(connection, inserted);
+        record.RNo = rowNumber;
+    } catch (...) {
+        failure = {QStringLiteral("ADD_ORDERI:") + statement.loggedText, {}};
+        throw;
+    }
+}
+
+bool ADD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection)
+{
+    import_service::WriterFailure failure{QStringLiteral("ADD_ORDERI:"), {}};
+    try {
+        InsertORDERI(record, connection, failure);
+        return true;
+    } catch (...) {
+        failure.report();
+        return false;
+    }
+}
+
+bool UPD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection)
+{
+    try {
+        QList<RecordColumn> columns = leadingColumns(record);
+        columns.append({QStringLiteral("FileDate"), ColumnKind::Keep, {}});
+        columns.append({QStringLiteral("UpdDate"), ColumnKind::Now, {}});
+        columns += trailingColumns(record, false);
+        import_service::RecordStatement::update(QStringLiteral("ORDERI"), columns, record.RNo).execute(connection);
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("UPD_ORDERI"));
+        return false;
+    }
+}
+
+}  // namespace fdORDERI

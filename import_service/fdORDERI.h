@@ -1,0 +1,61 @@
+// fdORDERI: the order item table ORDERI, one row per item line of an order,
+// and its writers. RNo only rises: the order screen pages and finds new rows
+// by it. The print-file import inserts the rows; the kitchen display marks
+// them (KSMark, UpdDate) and the day-end stamps OPDate.
+#pragma once
+
+#include "RecordWriter.h"
+
+#include <AdoConnection.h>
+
+#include <QVariant>
+
+namespace fdORDERI {
+
+// One ORDERI row: a loosely typed value per column, in the table's order.
+struct ORDERI_Rec {
+    QVariant RNo;
+    QVariant OPDate;
+    QVariant OrderPID;
+    QVariant OrderDate;
+    QVariant OrderTime;
+    QVariant TblName;
+    QVariant TblSeq;
+    QVariant TypeNo;
+    QVariant ListNo;
+    QVariant ItemName;
+    QVariant ItemType;
+    QVariant Price;
+    QVariant Qty;
+    QVariant Amt;
+    QVariant PriceType;
+    QVariant PriceCap;
+    QVariant KPort;
+    QVariant POSID;
+    QVariant DelMark;
+    QVariant KPMark;
+    QVariant Remark;
+    QVariant FileDate;
+    QVariant UpdDate;
+    QVariant ItemCode;
+    QVariant OrderUserID;
+    QVariant RefCheckNo;
+    QVariant RefKPType;
+    QVariant ServType;
+    QVariant KSMark;
+    QVariant StoreID;
+};
+
+// Inserts the record as a new row (UpdDate NULL, FileDate = now) and stores
+// the new RNo in it. True when the row was written; after an error the error
+// box shows under "ADD_ORDERI:" and the statement.
+bool ADD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection);
+// The same insert for a caller that reports the error itself: throws, with
+// failure set to what ADD_ORDERI would report.
+void InsertORDERI(ORDERI_Rec& record, platform::AdoConnection& connection,
+                  import_service::WriterFailure& failure);
+// Rewrites the row whose RNo is the record's: FileDate kept, UpdDate = now;
+// ServType is not rewritten.
+bool UPD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection);
+
+}  // namespace fdORDERI

@@ -1,0 +1,402 @@
+// fmMain: set-up, the start and stop of the service, the exit, the
+// notification-area icon and the grids.
+#include "fmMain.h"
+
+#include <Clock.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <IndexTab.h>
+#include <Paths.h>
+#include <Printers.h>
+#include <ProgramEnd.h>
+#include <Prompts.h>
+#include <SettingsStore.h>
+#include <VbRuntime.h>
+#include <basBase.h>
+#include <basVS.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kStartDelayMs = 50000;
+constexpr int kScanPeriodMs = 500;
+
+QString setting(const QString& key)
+{
+    return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), key);
+}
+
+QString programFile(const QString& extension)
+{
+    return platform::Paths::join(platform::Paths::programFolder(), platform::Paths::programName() + extension);
+}
+
+}  // namespace
+
+fmMain::fmMain() : QWidget(nullptr)
+{
+    buildControls();
+    connectService();
+    connect(cmdStart, &QPushButton::clicked, this, &fmMain::cmdStart_Click);
+    connect(cmdStop, &QPushButton::clicked, this, &fmMain::cmdStop_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &fmMain::cmdExit_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &fmMain::cmdClear_Click);
+    connect(elaMsg, &platform::ElasticPanel::Click, this, &fmMain::elaMsg_Click);
+    connect(TimerStart, &QTimer::timeout, this, &fmMain::TimerStart_Timer);
+    connect(Timer1, &QTimer::timeout, this, &fmMain::Timer1_Timer);
+    Form_Load();
+}
+
+fmMain::~fmMain()
+{
+    removeTrayIcon();
+}
+
+// The service reports into this window: its log rows, its messages, the
+// order it read last, the work list of the folder being scanned, the
+// beverage list and the clock.
+void fmMain::connectService()
+{
+    service.log.toGrid = [this](const QString& type, const QString& text) { WriteFGLog(type, text); };
+    service.log.toMessagePanel = [this](const QString& text) { elaMsg->setCaption(text); };
+    service.import.orderRead = [this](const import_service::PrintFile& file) { showOrder(file); };
+    service.scan.showWorkList = [this](const QList<import_service::PrintFileWork>& work) { showWorkList(work); };
+    service.beverageListLoaded = [this] { showBeverageList(); };
+    service.showClock = [this](const QString& time) { lblMode->setText(time); };
+    service.printerInstalled = [](const QString& printer) { return platform::Printers::isInstalled(printer); };
+}
+
+QString fmMain::versionText() const
+{
+    QString version = QCoreApplication::applicationVersion();
+    return QStringLiteral("V.") + (version.isEmpty() ? QStringLiteral("1.0.0") : version);
+}
+
+void fmMain::Form_Load()
+{
+    try {
+        QString exe = programFile(QString());
+        if (QFileInfo(exe).isFile())
+            lblHead[0]->setToolTip(QStringLiteral("檔案日期:") + vb::CStr(QFileInfo(exe).lastModified()));
+        lblHead[1]->setToolTip(versionText());
+        lblHead[2]->setText(basBase::DBDateDisp(platform::Clock::today()));
+        lblStatus->setText(basBase::GetWinUserName().left(20));
+        elaMsg->setCaption(versionText());
+        lblMode->clear();
+        QCoreApplication::processEvents();
+        InitForm();
+        setWindowState(windowState() | Qt::WindowMinimized);
+    } catch (...) {
+        basBase::LogError(QStringLiteral("fmMain_Form_Load"));
+    }
+}
+
+void fmMain::InitForm()
+{
+    try {
+        move(0, 0);
+        busy = false;
+        setUpGrids();
+        defaultTable = setting(QStringLiteral("DefTblName"));
+        txtFTPHost->setText(setting(QStringLiteral("FTPHost")));
+        txtFTPUser->setText(setting(QStringLiteral("FTPUser")));
+        txtFTPPwd->setText(setting(QStringLiteral("FTPPwd")));
+        txtFTPSendDir->setText(setting(QStringLiteral("FTPSendDir")));
+        txtStoreNo->setText(setting(QStringLiteral("StoreNo")));
+        txtPOSID->setText(setting(QStringLiteral("POSID")));
+        chkPassiveMode->setChecked(false);
+        hideInTray = setting(QStringLiteral("HideForm")).toUpper() == u"Y";
+        chkHideInTray->setChecked(hideInTray);
+        checkSeconds = int(vb::Val(setting(QStringLiteral("MinCheckTime"))));
+        if (checkSeconds == 0)
+            checkSeconds = 300;
+        txtCheckSec->setText(QString::number(checkSeconds));
+        QString dataSource = setting(QStringLiteral("DataSource")).toUpper();
+        txtDataSource->setText(dataSource.isEmpty() ? QStringLiteral("127.0.0.1") : dataSource);
+        txtLastCheckTime->setText(platform::SettingsStore::read(QStringLiteral("Harbex"), platform::Paths::programName(),
+                                                                QStringLiteral("LastCheckTime")));
+        txtOPDate->setText(vb::Format(platform::Clock::today(), QStringLiteral("YYYY/MM/DD")));
+        SetOffLineMode();
+        logRowLimit = 1000;
+        TimerStart->setInterval(kStartDelayMs);
+        TimerStart->start();
+        basVS::DispElaMsg(elaMsg, QStringLiteral("本作業50秒後自動啟動"));
+        if (hideInTray)
+            addTrayIcon();
+        service.LoadBeverageListAtSetUp();
+        tabPage->setCurrTab(0);
+        for (int hidden : {1, 2, 5})
+            tabPage->setTabVisible(hidden, false);
+    } catch (...) {
+        basBase::LogError(QStringLiteral("fmMain_InitForm"));
+    }
+}
+
+// The log grid's columns fit their texts; the type column keeps room for the
+// longest type ("DoTheJob") so that later rows stay readable.
+void fmMain::sizeLogColumns()
+{
+    constexpr int kTypeColumnTwips = 1500;
+    fgSysLog->AutoSize(0, 2);
+    if (fgSysLog->ColWidth(1) < kTypeColumnTwips)
+        fgSysLog->setColWidth(1, kTypeColumnTwips);
+}
+
+void fmMain::setUpGrids()
+{
+    auto headed = [](platform::FlexGrid* grid, const QString& heads, int fixedCols) {
+        grid->setRows(1);
+        grid->setFixedRows(1);
+        grid->setFormatString(heads);
+        grid->setFixedCols(fixedCols);
+    };
+    headed(fgSysLog, QStringLiteral("時間|類型|訊息"), 1);
+    fgSysLog->setColAlignment(0, platform::FlexGrid::flexAlignCenterCenter);
+    fgSysLog->setColAlignment(1, platform::FlexGrid::flexAlignLeftCenter);
+    fgSysLog->setColAlignment(2, platform::FlexGrid::flexAlignLeftCenter);
+    sizeLogColumns();
+    headed(fgPRT, QStringLiteral("PRT檔名|作業檔名| "), 0);
+    headed(fgOrderH,
+           QStringLiteral("   檔       名   | Printer ID | 機     號 |   時     間  | 內/外 | 桌號 | OrderPID | 作業日期| "
+                          "Operator"),
+           1);
+    fgOrderH->setRows(2);
+    headed(fgOrder, QStringLiteral("Line No| 品            項 | Qty | 部門 |ItemType|口味修飾"), 1);
+    fgOrder->setColWidth(1, 5000);
+    fgOrder->setColAlignment(1, platform::FlexGrid::flexAlignLeftCenter);
+    fgOrder->setColAlignment(2, platform::FlexGrid::flexAlignCenterCenter);
+    fgOrder->setColAlignment(3, platform::FlexGrid::flexAlignRightCenter);
+    headed(fgItemB, QStringLiteral("飲料品名| "), 1);
+}
+
+void fmMain::TimerStart_Timer()
+{
+    try {
+        basBase::WriteLog(QStringLiteral("TimerStart_Timer"));
+        TimerStart->stop();
+        cmdStart_Click();
+    } catch (...) {
+        basBase::LogError(QStringLiteral("fmMain_TimerStart_Timer"));
+    }
+}
+
+void fmMain::Timer1_Timer()
+{
+    service.Tick();
+}
+
+void fmMain::cmdStart_Click()
+{
+    using Outcome = import_service::ImportService::StartOutcome;
+    try {
+        SetInitMode();
+        Outcome outcome = service.StartService();
+        if (outcome == Outcome::Offline) {
+            SetOffLineMode();
+        } else {
+            basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
+            if (outcome == Outcome::Running) {
+                sizeLogColumns();
+                Timer1->setInterval(kScanPeriodMs);
+                Timer1->start();
+            }
+        }
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmMain_cmdStart_Click"));
+    }
+    // A start by hand within the first 50 seconds is not repeated.
+    TimerStart->stop();
+}
+
+void fmMain::cmdStop_Click()
+{
+    try {
+        while (busy) {
+            int answer = platform::MsgBox(QStringLiteral("正在進行資料讀寫中") + kCrLf + QStringLiteral("請稍候. 按[繼續]再試一次") +
+                                              kCrLf + QStringLiteral("或按[取消]強制停止服務"),
+                                          platform::vbOKCancel);
+            if (answer != platform::vbOK)
+                break;
+        }
+        Timer1->stop();
+        SetOffLineMode();
+        const QString text = QStringLiteral("*** Server ShutDown ***");
+        basVS::DispElaMsg(elaMsg, text);
+        service.StopService();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmMain_cmdStop_Click"));
+    }
+}
+
+void fmMain::cmdExit_Click()
+{
+    elaMsg->setCaption(QString());
+    int answer = platform::MsgBox(QStringLiteral("!!! 請注意 !!!") + kCrLf + QStringLiteral("本程式結束後, 資料不會傳送到後台系統!") +
+                                      kCrLf + QStringLiteral("確定要離開嗎?"),
+                                  platform::vbOKCancel, QStringLiteral("訊息視窗"));
+    if (answer != platform::vbOK)
+        return;
+    basBase::WriteLog(QStringLiteral("程式強制關閉"));
+    removeTrayIcon();
+    basBase::WriteLog(QStringLiteral("***Program End***"));
+    platform::EndProgram(0);
+}
+
+void fmMain::closeEvent(QCloseEvent* event)
+{
+    // Closing the window asks as the exit button does; only the exit ends the program.
+    event->ignore();
+    elaMsg->setCaption(QString());
+    cmdExit_Click();
+}
+
+void fmMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, &fmMain::Form_Resize);
+}
+
+void fmMain::Form_Resize()
+{
+    if (hideInTray && trayIcon && isMinimized())
+        hide();
+}
+
+void fmMain::cmdClear_Click()
+{
+    fgSysLog->setRows(1);
+}
+
+void fmMain::elaMsg_Click()
+{
+    elaMsg->setCaption(QString());
+}
+
+void fmMain::SetInitMode()
+{
+    try {
+        cmdStop->setVisible(true);
+        cmdStart->setVisible(false);
+        shpGo->setVisible(false);
+        shpWait->setVisible(false);
+        shpError->setVisible(true);
+        cmdSeconds->setEnabled(false);
+        cmdDataSource->setEnabled(false);
+        cmdWorkMode->setEnabled(false);
+        tabPage->setCurrTab(0);
+    } catch (...) {
+        basBase::LogError(QStringLiteral("fmMain_SetInitMode"));
+    }
+}
+
+void fmMain::SetOffLineMode()
+{
+    try {
+        cmdStop->setVisible(false);
+        cmdStart->setVisible(true);
+        shpGo->setVisible(false);
+        shpWait->setVisible(false);
+        shpError->setVisible(true);
+        cmdSeconds->setEnabled(true);
+        cmdDataSource->setEnabled(true);
+        cmdWorkMode->setEnabled(true);
+    } catch (...) {
+        basBase::LogError(QStringLiteral("fmMain_SetOffLineMode"));
+    }
+}
+
+void fmMain::WriteFGLog(const QString& logType, const QString& logText)
+{
+    try {
+        if (fgSysLog->Rows() > logRowLimit)
+            fgSysLog->setRows(1);
+        fgSysLog->AddItem(platform::Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + u'\t' + logType +
+                          u'\t' + logText);
+    } catch (...) {
+        basBase::LogError(QStringLiteral("fmMain_WriteFGLog"));
+    }
+}
+
+// Where the desktop has a notification area the window can live there;
+// elsewhere it stays a window.
+void fmMain::addTrayIcon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    QString iconFile = programFile(QStringLiteral(".ico"));
+    if (QFileInfo(iconFile).isFile())
+        setWindowIcon(QIcon(iconFile));
+    trayIcon = new QSystemTrayIcon(windowIcon(), this);
+    trayIcon->setToolTip(QApplication::applicationDisplayName());
+    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            Frame1_MouseDown();
+    });
+    trayIcon->show();
+}
+
+void fmMain::removeTrayIcon()
+{
+    if (!trayIcon)
+        return;
+    trayIcon->hide();
+    trayIcon->deleteLater();
+    trayIcon = nullptr;
+}
+
+void fmMain::Frame1_MouseDown()
+{
+    if (!hideInTray)
+        return;
+    QCoreApplication::processEvents();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void fmMain::showOrder(const import_service::PrintFile& file)
+{
+    const import_service::PrintFileHead& head = file.head;
+    const QStringList headFields = {head.fileName, head.printerID, head.machine, head.time, head.service,
+                                    head.table,    head.orderKey,  head.date,    head.operatorID};
+    for (int col = 0; col < headFields.size(); ++col)
+        fgOrderH->setTextMatrix(1, col, headFields[col]);
+    fgOrderH->AutoSize(0, 8);
+    fgOrder->setRedraw(false);
+    fgOrder->setRows(1);
+    for (const import_service::PrintFileLine& line : file.lines)
+        fgOrder->AddItem(QString::number(line.lineNo) + u'\t' + line.text + u'\t' + line.qty + u'\t' + line.station +
+                         u'\t' + line.itemType + u'\t' + line.groupMark);
+    fgOrder->setRedraw(true);
+}
+
+void fmMain::showWorkList(const QList<import_service::PrintFileWork>& work)
+{
+    if (work.isEmpty() && fgPRT->Rows() == 1)
+        return;  // the empty folders of an idle scan: nothing changes
+    fgPRT->setRows(1);
+    for (const import_service::PrintFileWork& item : work)
+        fgPRT->AddItem(item.upperName + u'\t' + item.path + u'\t' + item.claimPath);
+    fgPRT->AutoSize(0, 2);
+}
+
+void fmMain::showBeverageList()
+{
+    fgItemB->setRedraw(false);
+    fgItemB->setRows(1);
+    for (const QStringList& row : service.beverageRows())
+        fgItemB->AddItem(row.join(u'\t'));
+    fgItemB->setRedraw(true);
+    fgItemB->AutoSize(0, 1);
+}

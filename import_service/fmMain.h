@@ -1,0 +1,139 @@
+// fmMain: ZAN_PF's only window ("DEDUDazod"). It shows the service's log
+// grid, starts the service by itself 50 seconds after it opens, and from then
+// on runs the scan of the POS folders every 500 ms until the service is
+// stopped or the program ends. It may live as an icon in the notification
+// area. The service's steps are the plain class ImportService; the window
+// wires its buttons, timers, grids and panels to them.
+//
+// Definitions: fmMain_controls.cpp (the controls and their layout),
+// fmMain.cpp (set-up, the service's start and stop, the exit, the icon and the
+// grids).
+#pragma once
+
+#include "ImportService.h"
+
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QVector>
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace platform {
+class ElasticPanel;
+class FlexGrid;
+class IndexTab;
+}  // namespace platform
+
+class fmMain : public QWidget {
+    Q_OBJECT
+public:
+    fmMain();
+    ~fmMain() override;
+
+    // Events and routines of the window, named as its code names them.
+    void Form_Load();
+    void InitForm();
+    void TimerStart_Timer();
+    void Timer1_Timer();
+    void cmdStart_Click();
+    void cmdStop_Click();
+    void cmdExit_Click();
+    void cmdClear_Click();
+    void elaMsg_Click();
+    void SetInitMode();
+    void SetOffLineMode();
+    void WriteFGLog(const QString& logType, const QString& logText);
+    // With the window in the notification area, a minimised window hides.
+    void Form_Resize();
+    // The notification-area icon was clicked (the left button released).
+    void Frame1_MouseDown();
+
+    import_service::ImportService service;
+
+    // Controls.
+    platform::ElasticPanel* elaHead = nullptr;
+    QVector<QLabel*> lblHead;
+    platform::ElasticPanel* elaSBar = nullptr;
+    platform::ElasticPanel* elaMsg = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblMode = nullptr;
+    QPushButton* cmdExit = nullptr;
+    platform::IndexTab* tabPage = nullptr;
+    platform::ElasticPanel* vsElastic1 = nullptr;
+    platform::ElasticPanel* vsElastic4 = nullptr;
+    platform::ElasticPanel* vsElastic5 = nullptr;
+    QPushButton* cmdStart = nullptr;
+    QPushButton* cmdStop = nullptr;
+    QPushButton* cmdClear = nullptr;
+    platform::FlexGrid* fgSysLog = nullptr;
+    QLineEdit* txtCheckTime = nullptr;
+    QLineEdit* txtLastCheckTime = nullptr;
+    QLineEdit* txtOPDate = nullptr;
+    QPushButton* cmdOPDate = nullptr;
+    QLineEdit* txtSendTable = nullptr;
+    QLineEdit* txtSendRecCnt = nullptr;
+    QFrame* shpGo = nullptr;
+    QFrame* shpWait = nullptr;
+    QFrame* shpError = nullptr;
+    QFrame* Frame1 = nullptr;
+    platform::ElasticPanel* vsElastic2 = nullptr;
+    QLineEdit* txtCheckSec = nullptr;
+    QLineEdit* txtDataSource = nullptr;
+    QLineEdit* txtStoreNo = nullptr;
+    QLineEdit* txtFTPHost = nullptr;
+    QLineEdit* txtFTPUser = nullptr;
+    QLineEdit* txtFTPPwd = nullptr;
+    QLineEdit* txtFTPSendDir = nullptr;
+    QCheckBox* chkHideInTray = nullptr;
+    QCheckBox* chkPassiveMode = nullptr;
+    QPushButton* cmdSeconds = nullptr;
+    QPushButton* cmdDataSource = nullptr;
+    QPushButton* cmdWorkMode = nullptr;
+    platform::ElasticPanel* vsElastic3 = nullptr;
+    QLineEdit* txtPOSID = nullptr;
+    platform::FlexGrid* fgPRT = nullptr;
+    platform::ElasticPanel* vsElastic7 = nullptr;
+    platform::FlexGrid* fgOrderH = nullptr;
+    platform::FlexGrid* fgOrder = nullptr;
+    platform::ElasticPanel* vsElastic8 = nullptr;
+    platform::FlexGrid* fgItemB = nullptr;
+    platform::ElasticPanel* vsElastic9 = nullptr;
+    QTimer* TimerStart = nullptr;
+    QTimer* Timer1 = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+
+    // Window state.
+    bool hideInTray = false;   // HideForm was "Y" at set-up
+    bool busy = false;         // read by the stop button; the running service never sets it
+    int logRowLimit = 1000;
+    QString defaultTable;      // DefTblName
+    int checkSeconds = 300;    // MinCheckTime, shown only
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildServicePage();
+    QWidget* buildSettingsPage();
+    QWidget* buildFilesPage();
+    QWidget* buildOrderPage();
+    QWidget* buildBeveragePage();
+    QWidget* buildLogViewPage();
+    void connectService();
+    void setUpGrids();
+    void sizeLogColumns();
+    void addTrayIcon();
+    void removeTrayIcon();
+    void showOrder(const import_service::PrintFile& file);
+    void showWorkList(const QList<import_service::PrintFileWork>& work);
+    void showBeverageList();
+    QString versionText() const;
+};

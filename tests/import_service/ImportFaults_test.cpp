@@ -1,0 +1,266 @@
+// Faults on the road of a print file: a file still being written, a database
+// that goes away in the middle of an import, empty, garbled and non-CP950
+// files, and crashes between the claim and the end of the import. In each no
+// order is lost or written twice, and the log says what happened.
+#include "ImportFixture.h"
+
+#include <AdoRecordset.h>
+#include <Cp950.h>
+#include <Paths.h>
+#include <Prompts.h>
+#include <SettingsStore.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <bmMain.h>
+
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+using import_service::ImportService;
+
+const QString kFile = QStringLiteral("POS20240501A00001.PRT");
+const QStringList kOrder = {QStringLiteral("P01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯"),
+                            QStringLiteral("  *加辣")};
+
+class ImportFaultTest : public ImportServiceTest {
+protected:
+    void SetUp() override
+    {
+        ImportServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        start();
+    }
+
+    long orders() const { return count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")); }
+    long orderItems() const { return count(QStringLiteral("SELECT COUNT(*) FROM ORDERI")); }
+    QStringList errorFolder() const { return entries(path(QStringLiteral("ERROR"))); }
+    QString activityLog() const { return readText(QStringLiteral("ZAN_PF.LOG")); }
+};
+
+TEST_P(ImportFaultTest, FileStillBeingWrittenWaitsForTheNextScan)
+{
+    QString file = drop(1, kFile, kOrder.mid(0, 3));
+    int waits = 0;
+    duringSettleWait = [&] {
+        // The POS terminal is still writing during the first scan's wait.
+        if (++waits == 1) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::Append));
+            out.write(platform::Cp950::encode(u"  *加辣\r\n紅茶\r\n"));
+        }
+    };
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(entries(posFolder(1)), QStringList{kFile});
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔寫入中, 下次再轉:") + kFile));
+
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(orderItems(), 3);  // the whole file, as finished
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_EQ(gridRows.filter(QStringLiteral("出單檔寫入中")).size(), 1);
+}
+
+TEST_P(ImportFaultTest, DatabaseGoneInTheMiddleOfAnImportLeavesNothing)
+{
+    if (isPostgreSQL()) {
+        // The server ends this session while the items are being written.
+        basADODB::gCnn.execute(QStringLiteral(
+            "CREATE FUNCTION end_session() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"));
+        basADODB::gCnn.execute(QStringLiteral(
+            "CREATE TRIGGER gone BEFORE INSERT ON ORDERI FOR EACH ROW WHEN (NEW.ListNo = 2) EXECUTE FUNCTION end_session()"));
+    } else {
+        basADODB::gCnn.execute(QStringLiteral(
+            "CREATE TRIGGER gone BEFORE INSERT ON ORDERI WHEN NEW.ListNo = 2 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    }
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(service.Tick());
+
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(orderItems(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM xxNO")), 0);  // the number went back with the rest
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    ASSERT_EQ(errorFolder().size(), 1);
+    EXPECT_EQ(readBytes(QStringLiteral("ERROR/") + errorFolder()[0]), printFileBytes(kOrder));
+    EXPECT_TRUE(gridHas(QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + kFile));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔保留於:")));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.ERR")).contains(QStringLiteral("ADD_ORDERI:INSERT INTO ORDERI")));
+    std::cerr << readText(QStringLiteral("ZAN_PF.ERR")).toStdString();
+}
+
+TEST_P(ImportFaultTest, FailedFilesOfTheSameNameAreEachKept)
+{
+    dropBytes(1, kFile, QByteArray());
+    ASSERT_TRUE(service.Tick());
+    dropBytes(1, kFile, QByteArray("\r\n \r\n"));
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(errorFolder(), (QStringList{QStringLiteral("POS20240501A00001_20240305-140509.PRT"),
+                                          QStringLiteral("POS20240501A00001_20240305-140509_2.PRT")}));
+}
+
+struct BadContent {
+    const char* name;
+    QByteArray bytes;
+    const char* logged;
+};
+
+TEST_P(ImportFaultTest, EmptyOrGarbledFilesAreSetAsideWithoutANumber)
+{
+    const BadContent cases[] = {
+        {"empty", QByteArray(), "出單檔沒有內容, 不轉入:"},
+        {"blank lines", QByteArray(" \r\n\t\r\n"), "出單檔沒有內容, 不轉入:"},
+        {"binary", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00>\x00", 20),
+         "出單檔內容無法辨識(非文字資料), 不轉入:"},
+    };
+    for (const BadContent& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        gridRows.clear();
+        for (const QString& kept : errorFolder())
+            QFile::remove(path(QStringLiteral("ERROR/") + kept));
+        dropBytes(1, kFile, bad.bytes);
+        ASSERT_TRUE(service.Tick());
+        EXPECT_EQ(orders(), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM xxNO")), 0);
+        EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+        ASSERT_EQ(errorFolder().size(), 1);
+        EXPECT_EQ(readBytes(QStringLiteral("ERROR/") + errorFolder()[0]), bad.bytes);
+        EXPECT_TRUE(gridHas(QString::fromUtf8(bad.logged) + kFile)) << gridRows.join(u'\n').toStdString();
+    }
+}
+
+TEST_P(ImportFaultTest, InvalidCp950BytesAreImportedAsQuestionMarksAndLogged)
+{
+    QByteArray bytes = printFileBytes({QStringLiteral("外帶")}) + "\x81\x20\xA4\xA4\r\n" + "\xFF" "Tea\r\n";
+    dropBytes(1, kFile, bytes);
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1);
+    auto names = rows(QStringLiteral("SELECT ItemName FROM ORDERI ORDER BY RNo"));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(vb::CStr(names[0][u"itemname"_qs]), QStringLiteral("? 中"));
+    EXPECT_EQ(vb::CStr(names[1][u"itemname"_qs]), QStringLiteral("?Tea"));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔有無法辨識的中文字碼, 以?代替:") + kFile));
+}
+
+TEST_P(ImportFaultTest, ClaimedFilesLeftByACrashAreTakenUpOnce)
+{
+    // What a crash leaves in the POS folder, at each point between claim and end.
+    QDir pos(posFolder(1));
+    // Claimed, not yet imported.
+    dropBytes(1, QStringLiteral("POS20240501A00001.tmp"), printFileBytes(kOrder));
+    // Its head row was being committed when the program died: row 999 never came.
+    dropBytes(1, QStringLiteral("POS20240501B00002.tmp.999"), printFileBytes(kOrder));
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 2);
+    EXPECT_TRUE(pos.isEmpty());
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))),
+              (QStringList{QStringLiteral("POS20240501A00001.PRT"), QStringLiteral("POS20240501B00002.PRT")}));
+
+    // Committed, then the program died before putting the file away.
+    long committed = count(QStringLiteral("SELECT MAX(RNo) FROM ORDERH"));
+    QFile::remove(path(QStringLiteral("LOG/POS20240501B00002.PRT")));
+    dropBytes(1, QStringLiteral("POS20240501B00002.tmp.") + QString::number(committed), printFileBytes(kOrder));
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 2);
+    EXPECT_TRUE(pos.isEmpty());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("LOG/POS20240501B00002.PRT"))));
+    EXPECT_TRUE(gridHas(QStringLiteral("已轉入(ORDERH RNo=%1), 不再重複轉入:POS20240501B00002.PRT").arg(committed)));
+}
+
+TEST_P(ImportFaultTest, ANewFileWaitsWhileAClaimedFileOfItsNameStays)
+{
+    // A claimed file that a terminal still changes is left alone, and so is
+    // the new file that would need its name.
+    QString claimed = dropBytes(1, QStringLiteral("POS20240501A00001.tmp"), printFileBytes(kOrder));
+    drop(1, kFile, kOrder);
+    duringSettleWait = [&] {
+        QFile out(claimed);
+        ASSERT_TRUE(out.open(QIODevice::Append));
+        out.write("x\r\n");
+    };
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(entries(posFolder(1)), (QStringList{kFile, QStringLiteral("POS20240501A00001.tmp")}));
+    duringSettleWait = nullptr;
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 2);
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+}
+
+// The ticket printer of the crash test: the process dies right after the
+// order was committed, before the file is put away.
+class DyingTicket : public import_service::MarkedItemTicket {
+public:
+    bool PrintMarkItem(const QString&, const QString&, const QString&) override { _exit(3); }
+};
+
+const bool registered = registerChildRoutine(QStringLiteral("importThenDie"), [](const QStringList& arguments) {
+    platform::Paths::setProgramFolder(arguments.value(0));
+    platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
+    platform::setMessageHandler([](const platform::MessageRequest&) { return int(platform::vbOK); });
+    bmMain::InitZANINI(QStringLiteral("ZAN.INI"), arguments.value(0));
+    ImportService child;
+    DyingTicket ticket;
+    child.ticket = &ticket;
+    child.scan.settleWait = [] {};
+    if (child.StartService() != ImportService::StartOutcome::Running)
+        return 1;
+    child.Tick();
+    return 2;  // not reached: the ticket ended the process
+});
+
+TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
+{
+    setIni(QStringLiteral("OFPrinter"), QStringLiteral("OF1"));
+    drop(1, kFile, kOrder);
+    ASSERT_EQ(runChild(QStringLiteral("importThenDie"), {folder.path()}), 3);
+    ASSERT_EQ(orders(), 1);
+    long head = count(QStringLiteral("SELECT RNo FROM ORDERH"));
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501A00001.tmp.") + QString::number(head)});
+
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(orderItems(), 2);
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{kFile});
+    EXPECT_FALSE(QFile::exists(path(kFile)));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("不再重複轉入:") + kFile));
+}
+
+TEST_P(ImportFaultTest, ATickDuringAScanIsSkipped)
+{
+    drop(1, kFile, kOrder);
+    bool innerTick = true;
+    duringSettleWait = [&] { innerTick = service.Tick(); };
+    ASSERT_TRUE(service.Tick());
+    EXPECT_FALSE(innerTick);
+    EXPECT_EQ(orders(), 1);
+    EXPECT_FALSE(service.scanning());
+}
+
+TEST_P(ImportFaultTest, LinkStateOfEachPosFolder)
+{
+    auto linkState = [](const QString& pos) {
+        return platform::SettingsStore::read(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), pos);
+    };
+    QString missing = path(QStringLiteral("POS2"));
+    QDir(missing).removeRecursively();
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(linkState(QStringLiteral("POS1")), QString());
+    EXPECT_EQ(linkState(QStringLiteral("POS2")), missing);
+    EXPECT_EQ(linkState(QStringLiteral("DBCONN")), QString());
+    QDir().mkpath(missing);
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(linkState(QStringLiteral("POS2")), QString());
+    EXPECT_TRUE(gridRows.filter(QStringLiteral("DoTheJob")).isEmpty());  // empty folders log nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportFaultTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace testsupport

@@ -1,0 +1,200 @@
+// The service's scan and import driven through its real steps, against real
+// POS folders and a real SQLite file and PostgreSQL database, with the fixed
+// clock: the orders the print files describe, the numbering, and where each
+// file ends.
+#include "ImportFixture.h"
+
+#include <AdoRecordset.h>
+#include <Clock.h>
+#include <Cp950.h>
+#include <SettingsStore.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace testsupport {
+namespace {
+
+using import_service::ImportService;
+
+const QString kFile = QStringLiteral("POS20240501A00001.PRT");
+
+QString text(const QVariant& value)
+{
+    return vb::CStr(value);
+}
+
+class ImportTest : public ImportServiceTest {
+protected:
+    void SetUp() override
+    {
+        ImportServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        writeBeverageList();
+        service.LoadBeverageListAtSetUp();
+        start();
+    }
+
+    QList<QVariantMap> heads() const { return rows(QStringLiteral("SELECT * FROM ORDERH ORDER BY RNo")); }
+    QList<QVariantMap> items() const { return rows(QStringLiteral("SELECT * FROM ORDERI ORDER BY RNo")); }
+    // The item rows of the order as "ListNo|ItemName|ItemType|Qty|RefKPType|KPort".
+    QStringList itemSummary(const QString& orderPID) const
+    {
+        QStringList result;
+        const auto found = rows(QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = '%1' ORDER BY RNo").arg(orderPID));
+        for (const QVariantMap& row : found)
+            result.append(QStringList{text(row[u"listno"_qs]), text(row[u"itemname"_qs]), text(row[u"itemtype"_qs]),
+                                      text(row[u"qty"_qs]), text(row[u"refkptype"_qs]), text(row[u"kport"_qs])}
+                              .join(u'|'));
+        return result;
+    }
+};
+
+TEST_P(ImportTest, TakeAwayOrderBecomesOneHeadAndItsItems)
+{
+    drop(1, kFile,
+         {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("2024/05/01 12:30"), QStringLiteral("Op:007"),
+          QStringLiteral("外帶"), QStringLiteral("雞腿飯"), QStringLiteral("   x2"), QStringLiteral("  *加辣"),
+          QStringLiteral("紅茶")});
+    ASSERT_TRUE(service.Tick());
+
+    const auto head = heads();
+    ASSERT_EQ(head.size(), 1);
+    const QVariantMap& h = head[0];
+    EXPECT_EQ(text(h[u"orderpid"_qs]), QStringLiteral("外帶1號-1"));
+    EXPECT_EQ(text(h[u"orderdate"_qs]), QStringLiteral("2024/05/01"));
+    EXPECT_EQ(text(h[u"tblno"_qs]), QStringLiteral("0"));
+    EXPECT_EQ(text(h[u"tblname"_qs]), QStringLiteral("外帶1號"));
+    EXPECT_EQ(text(h[u"tblseq"_qs]), QStringLiteral("1"));
+    EXPECT_EQ(text(h[u"servid"_qs]), QStringLiteral("007"));
+    EXPECT_EQ(text(h[u"userid"_qs]), QStringLiteral("機:02"));
+    EXPECT_EQ(text(h[u"remark"_qs]), kFile);
+    EXPECT_EQ(text(h[u"posid"_qs]), QStringLiteral("POS1"));
+    EXPECT_EQ(text(h[u"storeid"_qs]), QStringLiteral("S001"));
+    EXPECT_TRUE(vb::IsNull(h[u"opdate"_qs]));
+    EXPECT_TRUE(vb::IsNull(h[u"upddate"_qs]));
+    EXPECT_FALSE(vb::IsNull(h[u"filedate"_qs]));
+
+    EXPECT_EQ(itemSummary(QStringLiteral("外帶1號-1")),
+              (QStringList{QStringLiteral("1|雞腿飯|-|2|K|P*"), QStringLiteral("2|*加辣|A1|1|K|P*"),
+                           QStringLiteral("3|紅茶|-|1|B|")}));
+    for (const QVariantMap& item : items()) {
+        EXPECT_EQ(text(item[u"servtype"_qs]), QStringLiteral("外帶"));
+        EXPECT_EQ(text(item[u"ordertime"_qs]), QStringLiteral("14:05:09"));
+        EXPECT_EQ(text(item[u"refcheckno"_qs]), QStringLiteral("機:02"));
+        EXPECT_EQ(text(item[u"orderuserid"_qs]), QStringLiteral("007"));
+        EXPECT_EQ(text(item[u"orderdate"_qs]), QStringLiteral("2024/05/01"));
+        EXPECT_EQ(text(item[u"delmark"_qs]), QString());
+        EXPECT_EQ(text(item[u"ksmark"_qs]), QString());
+        EXPECT_TRUE(vb::IsNull(item[u"upddate"_qs]));
+        EXPECT_TRUE(vb::IsNull(item[u"opdate"_qs]));
+    }
+
+    // The file ends in LOG, its cleaned text beside it, nothing left behind.
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{kFile});
+    EXPECT_FALSE(QFile::exists(path(kFile)));
+    EXPECT_TRUE(readText(QStringLiteral("POS20240501A00001.TXT")).startsWith(QStringLiteral("P01\r\n機:02\r\n")));
+    EXPECT_TRUE(gridHas(QStringLiteral("POS1_轉檔作業=>") + kFile));
+    EXPECT_TRUE(gridHas(QStringLiteral("DoTheJob|轉檔作業完成")));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG")).contains(QStringLiteral("POS1_轉檔作業=>") + kFile));
+    EXPECT_EQ(service.import.lastFile().head.orderKey, QStringLiteral("外帶1號-1"));
+}
+
+TEST_P(ImportTest, DineInTableSetAndFallbackTableOrders)
+{
+    drop(2, QStringLiteral("POS20240501T00012.PRT"),
+         {QStringLiteral("P02"), QStringLiteral("2024/05/01 18:00"), QStringLiteral("<B>桌號</B>"),
+          QStringLiteral("   x12"), QStringLiteral("套餐A"), QStringLiteral("  薯條"), QStringLiteral("  可樂"),
+          QStringLiteral("#####")});
+    drop(3, QStringLiteral("POS20240501B00007.PRT"), {QStringLiteral("牛肉麵")});
+    drop(4, QStringLiteral("POS20240501C00001.PRT"), {QStringLiteral("Uber"), QStringLiteral("雞排")});
+    ASSERT_TRUE(service.Tick());
+
+    auto head = rows(QStringLiteral("SELECT OrderPID, TblName, TblNo, POSID FROM ORDERH ORDER BY RNo"));
+    ASSERT_EQ(head.size(), 3);
+    // The three files share the numbering key 20240501 of their names.
+    EXPECT_EQ(text(head[0][u"orderpid"_qs]), QStringLiteral("內用  12-1"));
+    EXPECT_EQ(text(head[0][u"tblno"_qs]), QStringLiteral("1"));
+    EXPECT_EQ(text(head[0][u"posid"_qs]), QStringLiteral("POS2"));
+    EXPECT_EQ(text(head[1][u"orderpid"_qs]), QStringLiteral("B00007-2"));
+    EXPECT_EQ(text(head[1][u"tblno"_qs]), QStringLiteral("1"));
+    EXPECT_EQ(text(head[2][u"orderpid"_qs]), QStringLiteral("Uber1號-3"));
+    EXPECT_EQ(text(head[2][u"tblno"_qs]), QStringLiteral("1"));
+    EXPECT_EQ(itemSummary(QStringLiteral("內用  12-1")),
+              (QStringList{QStringLiteral("1|套餐A|S1|1|K|"), QStringLiteral("2|薯條|S2|1|K|"),
+                           QStringLiteral("3|可樂|S2|1|K|")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE ServType <> ''")), 0);
+}
+
+TEST_P(ImportTest, ValuesFromThePrintFileAreStoredAsWritten)
+{
+    drop(1, kFile, {QStringLiteral("外帶"), QStringLiteral("Joe's 麵"), QStringLiteral("Robert'); DROP TABLE ORDERI;--"),
+                    QStringLiteral("Op:O'Neil")});
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(itemSummary(QStringLiteral("外帶1號-1")),
+              (QStringList{QStringLiteral("1|Joe's 麵|-|1|K|"), QStringLiteral("2|Robert'); DROP TABLE ORDERI;--|-|1|K|")}));
+    EXPECT_EQ(text(heads()[0][u"servid"_qs]), QStringLiteral("O'Neil"));
+}
+
+TEST_P(ImportTest, OpenKeyCollisionDrawsTheNextNumber)
+{
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxNO (NoType, NoCode, NoBy, NoNext) VALUES ('', 'ZAN', '20240501', 7)"));
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, TblName, TblSeq) VALUES ('外帶1號-7', '外帶1號', 7)"));
+    // A closed order of the same key is no collision.
+    basADODB::gCnn.execute(
+        QStringLiteral("INSERT INTO ORDERH (OPDate, OrderPID) VALUES ('2024-04-30', '外帶1號-8')"));
+    drop(1, kFile, {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
+    ASSERT_TRUE(service.Tick());
+
+    auto created = rows(QStringLiteral("SELECT OrderPID, TblSeq FROM ORDERH WHERE Remark = '%1'").arg(kFile));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(text(created[0][u"orderpid"_qs]), QStringLiteral("外帶1號-8"));
+    EXPECT_EQ(text(created[0][u"tblseq"_qs]), QStringLiteral("8"));
+    // Both numbers are used up.
+    EXPECT_EQ(count(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'ZAN' AND NoBy = '20240501'")), 9);
+}
+
+TEST_P(ImportTest, NumberingFailureWritesNothingAndKeepsTheFile)
+{
+    basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
+    drop(1, kFile, {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
+    ASSERT_TRUE(service.Tick());
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERI")), 0);
+    EXPECT_TRUE(shownMessages.contains(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機")));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG")).contains(QStringLiteral("ZAN取號錯誤:20240501-SeqNo:1")));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.ERR")).contains(QStringLiteral("getZANNo")));
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_EQ(entries(path(QStringLiteral("ERROR"))), QStringList{QStringLiteral("POS20240501A00001_20240305-140509.PRT")});
+    EXPECT_TRUE(gridHas(QStringLiteral("轉檔失敗:DoKPFile failed")));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔保留於:")));
+}
+
+TEST_P(ImportTest, FilesOfAFolderAreImportedInNameOrderWithoutRegardToCase)
+{
+    drop(1, QStringLiteral("pos20240501b00002.prt"), {QStringLiteral("內用"), QStringLiteral("二號餐")});
+    drop(1, QStringLiteral("POS20240501A00001.PRT"), {QStringLiteral("內用"), QStringLiteral("一號餐")});
+    drop(1, QStringLiteral("readme.txt"), {QStringLiteral("not a print file")});
+    ASSERT_TRUE(service.Tick());
+
+    auto head = rows(QStringLiteral("SELECT OrderPID, Remark FROM ORDERH ORDER BY RNo"));
+    ASSERT_EQ(head.size(), 2);
+    EXPECT_EQ(text(head[0][u"remark"_qs]), QStringLiteral("POS20240501A00001.PRT"));
+    EXPECT_EQ(text(head[1][u"remark"_qs]), QStringLiteral("POS20240501B00002.PRT"));
+    EXPECT_EQ(text(head[0][u"orderpid"_qs]), QStringLiteral("內用1號-1"));
+    EXPECT_EQ(text(head[1][u"orderpid"_qs]), QStringLiteral("內用1號-2"));
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))),
+              (QStringList{QStringLiteral("POS20240501A00001.PRT"), QStringLiteral("POS20240501B00002.PRT")}));
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("readme.txt")});
+    EXPECT_EQ(gridRows.filter(QStringLiteral("轉檔作業完成")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace testsupport

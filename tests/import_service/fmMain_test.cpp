@@ -1,0 +1,199 @@
+// The service window on the offscreen platform: its set-up, the start by hand
+// and by the start timer, the scan through Timer1 into the log grid and the
+// order grids, the log grid's row limit, the exit and the close box.
+#include "ImportFixture.h"
+
+#include <Clock.h>
+#include <Cp950.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <IndexTab.h>
+#include <Paths.h>
+#include <ProgramEnd.h>
+#include <Prompts.h>
+#include <SingleInstance.h>
+#include <basBase.h>
+#include <bmMain.h>
+#include <fmMain.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace testsupport {
+namespace {
+
+class WindowTest : public ImportServiceTest {
+protected:
+    void SetUp() override
+    {
+        ImportServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        writeBeverageList();
+        platform::setEndProgramHandler([this](int code) { endedWith = code; });
+        window = std::make_unique<fmMain>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        platform::setEndProgramHandler(nullptr);
+        ImportServiceTest::TearDown();
+    }
+
+    QStringList logRows() const
+    {
+        QStringList result;
+        for (int row = 1; row < window->fgSysLog->Rows(); ++row)
+            result.append(window->fgSysLog->TextMatrix(row, 1) + u'|' + window->fgSysLog->TextMatrix(row, 2));
+        return result;
+    }
+
+    std::unique_ptr<fmMain> window;
+    int endedWith = -1;
+};
+
+TEST_P(WindowTest, SetUpWaitsFiftySecondsWithTheBeverageListLoaded)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("DEDUDazod"));
+    EXPECT_TRUE(window->TimerStart->isActive());
+    EXPECT_EQ(window->TimerStart->interval(), 50000);
+    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_EQ(window->elaMsg->Caption(), QStringLiteral("本作業50秒後自動啟動"));
+    EXPECT_EQ(window->lblHead[2]->text(), QStringLiteral("2024/03/05"));
+    EXPECT_EQ(window->fgSysLog->TextMatrix(0, 0), QStringLiteral("時間"));
+    EXPECT_EQ(window->fgItemB->Rows(), 3);
+    EXPECT_EQ(window->fgItemB->TextMatrix(1, 0), QStringLiteral("紅茶"));
+    EXPECT_EQ(window->fgItemB->TextMatrix(1, 1), QStringLiteral("20"));
+    EXPECT_EQ(window->tabPage->CurrTab(), 0);
+    EXPECT_FALSE(window->tabPage->isTabVisible(1));
+    EXPECT_FALSE(window->tabPage->isTabVisible(5));
+    EXPECT_TRUE(window->tabPage->isTabVisible(3));
+    EXPECT_FALSE(window->cmdStart->isHidden());
+    EXPECT_TRUE(window->cmdStop->isHidden());
+}
+
+TEST_P(WindowTest, StartByHandScansAndShowsTheOrderAndTheLog)
+{
+    drop(1, QStringLiteral("POS20240501A00001.PRT"),
+         {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("2024/05/01 12:30"), QStringLiteral("Op:007"),
+          QStringLiteral("外帶"), QStringLiteral("雞腿飯"), QStringLiteral("   x2"), QStringLiteral("  *加辣"),
+          QStringLiteral("紅茶")});
+    window->cmdStart->click();
+    EXPECT_FALSE(window->TimerStart->isActive());
+    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_EQ(window->Timer1->interval(), 500);
+    EXPECT_FALSE(window->cmdStop->isHidden());
+    EXPECT_EQ(window->elaHead->Caption(), QStringLiteral("連線成功"));
+
+    window->service.scan.settleWait = [] {};
+    window->Timer1_Timer();
+    EXPECT_EQ(window->lblMode->text(), QStringLiteral("14:05:09"));
+    QStringList rows = logRows();
+    EXPECT_TRUE(rows.contains(QStringLiteral("DoTheJob|POS1_轉檔作業=>POS20240501A00001.PRT"))) << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("DoTheJob|轉檔作業完成")));
+    EXPECT_EQ(window->fgSysLog->TextMatrix(1, 0), QStringLiteral("2024/03/05 14:05:09"));
+    EXPECT_EQ(window->fgOrderH->TextMatrix(1, 6), QStringLiteral("外帶1號-1"));
+    EXPECT_EQ(window->fgOrder->Rows(), 10);
+    EXPECT_EQ(window->fgOrder->TextMatrix(6, 1), QStringLiteral("雞腿飯"));
+    EXPECT_EQ(window->fgOrder->TextMatrix(6, 5), QStringLiteral("P*"));
+    EXPECT_EQ(window->fgPRT->Rows(), 1);  // the work list of the last folder, POS4, which was empty
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERI")), 3);
+
+    window->showNormal();
+    window->resize(960, 600);
+    saveScreenshot(window.get(), QStringLiteral("ZAN_PF_service_log"));
+    window->tabPage->setCurrTab(3);
+    saveScreenshot(window.get(), QStringLiteral("ZAN_PF_last_order"));
+
+    window->cmdStop->click();
+    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_EQ(logRows().last(), QStringLiteral("ShutDown|*** Server ShutDown ***"));
+    EXPECT_FALSE(window->cmdStart->isHidden());
+}
+
+TEST_P(WindowTest, StartTimerStartsTheServiceOnce)
+{
+    window->TimerStart_Timer();
+    EXPECT_FALSE(window->TimerStart->isActive());
+    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG")).contains(QStringLiteral("TimerStart_Timer")));
+    EXPECT_EQ(logRows().filter(QStringLiteral("START|")).size(), 1);
+}
+
+TEST_P(WindowTest, FailedConnectLeavesTheServiceStopped)
+{
+    setIni(QStringLiteral("DataSource"), path(QStringLiteral("no/such/folder/store.db")));
+    window->cmdStart_Click();
+    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_FALSE(window->TimerStart->isActive());
+    EXPECT_FALSE(window->cmdStart->isHidden());
+    EXPECT_TRUE(logRows().last().startsWith(QStringLiteral("連線|主機連線失敗:")));
+}
+
+TEST_P(WindowTest, LogGridStartsAgainPastItsLimit)
+{
+    for (int i = 0; i < 999; ++i)
+        window->WriteFGLog(QStringLiteral("t"), QString::number(i));
+    window->WriteFGLog(QStringLiteral("t"), QStringLiteral("row 1000"));
+    EXPECT_EQ(window->fgSysLog->Rows(), 1001);
+    window->WriteFGLog(QStringLiteral("t"), QStringLiteral("row 1001"));
+    EXPECT_EQ(window->fgSysLog->Rows(), 2);
+    EXPECT_EQ(window->fgSysLog->TextMatrix(1, 2), QStringLiteral("row 1001"));
+}
+
+TEST_P(WindowTest, CloseAsksAndOnlyTheExitEndsTheProgram)
+{
+    window->show();
+    messageAnswers = {platform::vbCancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(endedWith, -1);
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_EQ(shownMessages[0], QStringLiteral("!!! 請注意 !!!\r\n本程式結束後, 資料不會傳送到後台系統!\r\n確定要離開嗎?"));
+
+    messageAnswers = {platform::vbOK};
+    window->cmdExit->click();
+    EXPECT_EQ(endedWith, 0);
+    QString log = readText(QStringLiteral("ZAN_PF.LOG"));
+    EXPECT_LT(log.indexOf(QStringLiteral("程式強制關閉")), log.indexOf(QStringLiteral("***Program End***")));
+}
+
+TEST_P(WindowTest, HiddenInTrayOnlyWhereTheDesktopHasOne)
+{
+    setIni(QStringLiteral("HideForm"), QStringLiteral("y"));
+    window = std::make_unique<fmMain>();
+    EXPECT_TRUE(window->hideInTray);
+    EXPECT_EQ(window->trayIcon != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
+    window->show();
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    if (!window->trayIcon) {
+        EXPECT_TRUE(window->isVisible());  // no notification area: the window stays
+    }
+    // A click on the icon brings the window back at its normal size.
+    window->hide();
+    window->Frame1_MouseDown();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, WindowTest, ::testing::Values(Engine::SQLite), engineName);
+
+TEST(ProgramStart, SecondCopyEndsBeforeTouchingAnyFile)
+{
+    QTemporaryDir folder;
+    platform::Paths::setProgramFolder(folder.path());
+    platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
+    platform::SingleInstance running;
+    ASSERT_TRUE(running.acquire());
+    EXPECT_FALSE(bmMain::Main());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".ZAN_PF.lock")});
+    platform::Paths::setProgramFolder(QString());
+    platform::Paths::setProgramName(QString());
+}
+
+}  // namespace
+}  // namespace testsupport

@@ -1,0 +1,87 @@
+// Raw jobs and the installed-printer list.
+#include <Printers.h>
+#include <RawPrintJob.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace Printers = platform::Printers;
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class RawPrintJobTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { Printers::clearTestPrinters(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(RawPrintJobTest, AJobReachesAFilePathByteForByte)
+{
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte.append(char(i));
+    const QString path = dir.filePath(QStringLiteral("LPT1.prn"));
+    Printers::configure(QStringLiteral("標籤機"), path, QStringLiteral("escpos"));
+
+    QString error;
+    ASSERT_TRUE(platform::RawPrintJob::send(QStringLiteral("標籤機"), everyByte, QStringLiteral("job"), &error))
+        << error.toStdString();
+    EXPECT_EQ(contents(path), everyByte);
+    ASSERT_TRUE(platform::RawPrintJob::send(QStringLiteral("標籤機"), QByteArray("\x1bi", 2), QStringLiteral("cut")));
+    EXPECT_EQ(contents(path), everyByte + "\x1bi") << "a printer on a file collects its jobs in order";
+}
+
+TEST_F(RawPrintJobTest, FailuresAreReported)
+{
+    QString error;
+    EXPECT_FALSE(platform::RawPrintJob::writeToPath(dir.filePath(QStringLiteral("no/such/folder/lp0")), "x", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder")));
+    Printers::setTestPrinters({});
+    EXPECT_FALSE(platform::RawPrintJob::send(QStringLiteral("Nowhere"), "x", QStringLiteral("job"), &error));
+    EXPECT_FALSE(platform::RawPrintJob::send(QString(), "x", QStringLiteral("job"), &error));
+}
+
+TEST_F(RawPrintJobTest, InstalledPrintersAreQueuesAndConfiguredDevicesComparedExactly)
+{
+    Printers::configure(QStringLiteral("CPrinter"), dir.filePath(QStringLiteral("c.prn")), QStringLiteral("escpos"));
+    Printers::configure(QStringLiteral("OnlySettings"), QString(), QStringLiteral("painter"));
+    const QStringList installed = Printers::installed();
+    EXPECT_TRUE(installed.contains(QStringLiteral("CPrinter")));
+    EXPECT_FALSE(installed.contains(QStringLiteral("OnlySettings"))) << "no device and no queue: not installed";
+    EXPECT_TRUE(Printers::isInstalled(QStringLiteral("CPrinter")));
+    for (const char* near : {"cprinter", "CPrinter ", " CPrinter", "CPrint", "CPrinter2"})
+        EXPECT_FALSE(Printers::isInstalled(QString::fromUtf8(near))) << near;
+
+    Printers::setTestPrinters({QStringLiteral("P1"), QStringLiteral("P2")}, QStringLiteral("P2"));
+    EXPECT_EQ(Printers::installed(), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
+    EXPECT_EQ(Printers::defaultPrinter(), QStringLiteral("P2"));
+    EXPECT_FALSE(Printers::isInstalled(QStringLiteral("CPrinter"))) << "a test's list replaces the others";
+}
+
+TEST_F(RawPrintJobTest, PrinterSettingsAndTheirDefaults)
+{
+    Printers::configure(QStringLiteral("P1"), QStringLiteral("/dev/usb/lp0"), QString());
+    Printers::PrinterConfig receipt = Printers::config(QStringLiteral("P1"));
+    EXPECT_EQ(receipt.backend, Printers::Backend::EscPos) << "a printer on a device speaks ESC/POS by default";
+    EXPECT_EQ(receipt.paperMm, QSizeF(80, 297));
+    EXPECT_EQ(receipt.charTwips, 90);
+    EXPECT_EQ(receipt.buzzer, QByteArray::fromHex("1B420302"));
+
+    Printers::configure(QStringLiteral("Report"), dir.filePath(QStringLiteral("r.pdf")), QStringLiteral("pdf"),
+                        QStringLiteral("297x420"));
+    Printers::PrinterConfig report = Printers::config(QStringLiteral("Report"));
+    EXPECT_EQ(report.backend, Printers::Backend::Pdf);
+    EXPECT_EQ(report.paperMm, QSizeF(297, 420));
+    EXPECT_EQ(Printers::config(QStringLiteral("p1")).device, QString()) << "settings are per exact name";
+    EXPECT_EQ(Printers::config(QStringLiteral("Office")).backend, Printers::Backend::Painter);
+}
+
+}  // namespace
