@@ -150,3 +150,43 @@ bool SetINIGCNT();
 // ---------------------------------------------------------------------------
 
 }  // namespace basADODB
+
+class QWidget;
+
+namespace basADODB {
+
+// ---------------------------------------------------------------------------
+// Users and rights: the login a menu program hands over through the settings
+// store (SYS\NR: NRMENUCNTSTR, GrpID, UserID; basBase::SetNRRun), taken over
+// once by SetRight, and the group's rights per program in the menu and rights
+// database (tables NR_User and NR_Right). The all-rights ids hold every right
+// without a query: the settings-store values NR_VOX\Rights\AllRightsID
+// ("NRVOX" when absent, as group and user id) and AllRightsGroupID ("KELPO",
+// for ChkRightADUQP only). A right that cannot be read is not given.
+// ---------------------------------------------------------------------------
+extern QString gUserPwd;  // the user's stored (scrambled) password, from NR_User
+// The running program's add, delete, update and print rights ("Y" allows).
+extern QString gAFlag;
+extern QString gDFlag;
+extern QString gUFlag;
+extern QString gPFlag;
+
+// Takes over the handed-over login (and clears it), checks the user and the
+// group's run right for the program, keeps the action rights and hides the
+// form's buttons (cmdAddnew, cmdQuery, cmdBrowse, cmdUpdate, cmdDelete,
+// cmdPrint) of the actions not allowed. True when the user may run the
+// program; otherwise message holds why (or a box told it).
+bool SetRight(const QVariant& programID, QString& message, QWidget* form = nullptr);
+// The group's run right for the program (on gCnn).
+bool ChkRight(const QVariant& groupID, const QVariant& programID);
+// The group's flag for the right letter A, D, U, Q or P, upper-cased; "Y"
+// for the all-rights groups; "" when not found or unreadable.
+QString ChkRightADUQP(const QVariant& groupID, const QVariant& programID, const QVariant& rightLetter);
+// Disables the form's menu entries (QActions) of programs the group may not
+// run; an entry's program id is the file name without extension of its Tag
+// (the action's data). Entries named "menu..." are left alone.
+void EnableMenu(QWidget* form);
+// Stores the new password (scrambled, EncodePwd) with the time of the change.
+bool UpdUserPwd(const QVariant& newPassword, const QVariant& userID);
+
+}  // namespace basADODB

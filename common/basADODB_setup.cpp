@@ -6,6 +6,7 @@
 #include "basADODB_detail.h"
 #include "basBase.h"
 #include "VbRuntime.h"
+#include "frmSure.h"
 
 #include <ConnectionText.h>
 #include <InputBox.h>
@@ -50,7 +51,7 @@ QString defaultPasswordAnswer()
 // Asks for the database password and appends it as the text's password clause.
 void askPassword()
 {
-    databasePassword = platform::InputBox(masked(gGCNT), QStringLiteral("資料庫連線密碼"), defaultPasswordAnswer());
+    databasePassword = platform::PasswordBox(masked(gGCNT), QStringLiteral("資料庫連線密碼"), defaultPasswordAnswer());
     gGCNT += QStringLiteral(";Password=") + databasePassword + u';';
 }
 
@@ -115,10 +116,10 @@ bool InitGCNT(const QVariant& applicationID, const QVariant& commandTimeout)
             return true;
         if (platform::NetworkState::isNetworkAlive())
             platform::MsgBox(QStringLiteral("連線失敗!") + kCrLf + masked(gGCNT) + kCrLf, platform::vbCritical);
-        else
-            // In place of the confirm box with only its OK button "確定".
-            platform::MsgBox(QStringLiteral("連線失敗!") + kCrLf + QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!"),
-                             platform::vbOKOnly);
+        else  // the confirm box with an empty caption and only its OK button "確定"
+            frmSure::instance().ShowMsg(QStringLiteral("連線失敗!") + kCrLf +
+                                            QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!"),
+                                        QString(), QStringLiteral("N"));
         platform::EndProgram();
         return false;
     } catch (...) {

@@ -447,6 +447,28 @@ QStringList AdoConnection::tableColumns(const QString& table) const
     return names;
 }
 
+QList<AdoTableInfo> AdoConnection::schemaTables() const
+{
+    requireOpen();
+    QSqlQuery query(state_->database());
+    query.setForwardOnly(true);
+    const bool sqlite = state_->engine == Engine::SQLite;
+    const QString sql = sqlite
+        ? QStringLiteral("SELECT name, CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE 'sqlite\\_%' ESCAPE '\\' "
+                         "THEN 'SYSTEM TABLE' ELSE 'TABLE' END FROM sqlite_master WHERE type IN ('table', 'view') "
+                         "ORDER BY name")
+        : QStringLiteral("SELECT table_name, CASE table_type WHEN 'BASE TABLE' THEN 'TABLE' ELSE table_type END "
+                         "FROM information_schema.tables WHERE table_schema = current_schema() ORDER BY table_name");
+    if (!query.exec(sql))
+        throw AppError(adErrCommandFailed, errorText(query.lastError()));
+    QList<AdoTableInfo> tables;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        tables.append({sqlite ? name : state_->spellings.value(name, name), query.value(1).toString()});
+    }
+    return tables;
+}
+
 bool AdoConnection::isDateColumn(const QString& table, const QString& column) const
 {
     tableColumns(table);

@@ -90,6 +90,10 @@ public:
     // an empty list when there is no such table; and whether a column holds
     // dates.
     QStringList tableColumns(const QString& table) const;
+    // The tables and views of the database (ADO's table schema), in name
+    // order; on PostgreSQL those of the current schema, spelled as the
+    // spellings give them.
+    QList<AdoTableInfo> schemaTables() const;
     bool isDateColumn(const QString& table, const QString& column) const;
 
     // PostgreSQL folds unquoted names to lower case; field names come back in

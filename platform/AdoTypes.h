@@ -65,4 +65,11 @@ struct AdoParameter {
     QVariant value;
 };
 
+// One table of a connection as the provider's table schema lists it: its name
+// and its type ("TABLE", "VIEW", "SYSTEM TABLE").
+struct AdoTableInfo {
+    QString name;
+    QString type;
+};
+
 }  // namespace platform

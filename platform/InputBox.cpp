@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 
 namespace platform {
 
-QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+namespace {
+
+QString askText(const QString& prompt, const QString& title, const QString& defaultText, QLineEdit::EchoMode echo)
 {
     QInputDialog dialog;
+    dialog.setTextEchoMode(echo);
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     dialog.setLabelText(prompt);
@@ -18,6 +22,18 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     dialog.setCancelButtonText(QStringLiteral("取消"));
     ShowModal(&dialog);
     return dialog.result() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+}  // namespace
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return askText(prompt, title, defaultText, QLineEdit::Normal);
+}
+
+QString PasswordBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return askText(prompt, title, defaultText, QLineEdit::Password);
 }
 
 }  // namespace platform

@@ -11,4 +11,8 @@ namespace platform {
 // empty title shows the program's title.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 
+// The same box for a password: what is typed (and the offered answer) shows
+// as dots.
+QString PasswordBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
+
 }  // namespace platform

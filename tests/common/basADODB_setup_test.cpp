@@ -2,6 +2,8 @@
 // password clause, the boxes and the program end after a failed connect, and
 // no password in any box or log.
 #include <Databases.h>
+#include <ElasticPanel.h>
+#include <FormActions.h>
 #include <NetworkState.h>
 #include <ProgramEnd.h>
 #include <SettingsStore.h>
@@ -9,6 +11,8 @@
 #include <basBase.h>
 
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +50,7 @@ protected:
             ASSERT_NE(dialog, nullptr);
             offeredPrompt = dialog->labelText();
             offeredAnswer = dialog->textValue();
+            passwordMasked = dialog->textEchoMode() == QLineEdit::Password;
             if (answer.isEmpty()) {
                 dialog->reject();
             } else {
@@ -57,6 +62,7 @@ protected:
 
     int programEnds = 0;
     QString storeText, offeredPrompt, offeredAnswer;
+    bool passwordMasked = false;
 };
 
 TEST_F(SetupTest, InitGCNTConnectsWithTheStoredTextAndPassword)
@@ -101,10 +107,25 @@ TEST_F(SetupTest, InitGCNTEndsTheProgramWithoutATextOrANetwork)
     EXPECT_EQ(shownMessages.value(0), QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
     EXPECT_EQ(programEnds, 1);
 
+    // Without a network the confirm box tells why: no caption, only its OK button.
     storeForApplication(QStringLiteral("B"), QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc"), QStringLiteral("pw"));
     platform::NetworkState::setFixedAnswer(false);
+    QString boxText, boxCaption, okCaption;
+    bool cancelShown = true;
+    windowActions.push_back([&](QWidget* window) {
+        boxText = testsupport::control<platform::ElasticPanel>(window, QStringLiteral("elaMsg"))->Caption();
+        boxCaption = window->windowTitle();
+        okCaption = testsupport::control<QPushButton>(window, QStringLiteral("cmdOK"))->text();
+        cancelShown = testsupport::control(window, QStringLiteral("cmdCancel"))->isVisible();
+        testsupport::press(window, QStringLiteral("cmdOK"));
+    });
     EXPECT_FALSE(basADODB::InitGCNT(QStringLiteral("B")));
-    EXPECT_EQ(shownMessages.value(1), QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+    EXPECT_EQ(shownWindows, QStringList{QStringLiteral("frmSure")});
+    EXPECT_EQ(boxText, QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+    EXPECT_EQ(boxCaption, QString());
+    EXPECT_EQ(okCaption, QStringLiteral("確定"));
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(shownMessages.size(), 1) << "no message box besides the confirm box";
     EXPECT_EQ(programEnds, 2);
 }
 
@@ -115,6 +136,7 @@ TEST_F(SetupTest, InitINIgCNTAsksForAnSqlServerPasswordAndShowsTheIniPath)
     answerPassword(QString());  // Cancel
     EXPECT_FALSE(basADODB::InitINIgCNT());
     EXPECT_EQ(offeredAnswer, QStringLiteral("qqqq"));
+    EXPECT_TRUE(passwordMasked) << "what is typed shows as dots";
     EXPECT_EQ(basADODB::gGCNT, QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc;Initial Catalog=QM;Password=;"));
     EXPECT_EQ(shownMessages.value(0), QStringLiteral("連線失敗!\r\nProvider=SQLOLEDB.1;Data Source=pc;Initial Catalog=QM;Password=****;\r\n請檢查GCNT設定:") +
                                           path(QStringLiteral("ZAN.INI")));

@@ -1,0 +1,50 @@
+// What the library's pick windows (frmPickF2, frmCode, frmCombo) share: the
+// list grid with its heading row ("代碼", "說明") and rows of a code and its
+// description, big enough to touch; filling it from a query; and which
+// touches pick a row.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QObject;
+class QWidget;
+namespace platform {
+class FlexGrid;
+}
+
+namespace PickGrid {
+
+// A grid of two columns under one heading row, named fgCode, placed in twips.
+platform::FlexGrid* addCodeGrid(QWidget* parent, double left, double top, double width, double height);
+
+// Writes the headings "代碼" and "說明".
+void writeCodeHeadings(platform::FlexGrid* grid);
+// Writes the headings a call gives (an Empty one is not given and leaves its
+// heading as it is).
+void writeGivenHeadings(platform::FlexGrid* grid, const QVariant& head1, const QVariant& head2);
+
+// The query's rows under the heading (cut to it first), each field's text
+// followed by a tab, as many columns as the grid has, each row marked loaded
+// (9). False, the grid holding only its heading, when the query gave no row;
+// count (when given) = rows read + 1. A failure is reported with the query's
+// text and gives False.
+bool FGLoad_NoRedraw(platform::FlexGrid* grid, const QVariant& sql, long* count = nullptr);
+
+// Fits columns 0 and 1 to their contents (the grid's automatic sizing); the
+// last shown column then reaches the grid's right edge, so that a touch
+// anywhere on a row lands on it.
+void fitColumns(platform::FlexGrid* grid);
+
+// Whether the last touch on the grid landed on an item: on a row below the
+// heading (not on the heading, not below the last row), which it made the
+// current row.
+bool touchHitsItem(const platform::FlexGrid* grid);
+
+// Wires the grid to the window's pick: a touch on an item (touchHitsItem),
+// or Enter or Space on the current row. Failures are reported under
+// "fgCode_Click" and "fgCode_KeyDown".
+void connectPicks(platform::FlexGrid* grid, QObject* window, const std::function<void()>& pick);
+
+}  // namespace PickGrid

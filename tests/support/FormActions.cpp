@@ -1,0 +1,114 @@
+#include "FormActions.h"
+
+#include <FlexGrid.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
+
+namespace testsupport {
+namespace {
+
+void mouse(QWidget* target, QEvent::Type type, const QPoint& at)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void touchAt(QWidget* target, const QPoint& at)
+{
+    mouse(target, QEvent::MouseButtonPress, at);
+    mouse(target, QEvent::MouseButtonRelease, at);
+}
+
+// The view that draws the grid's fixed rows over its top.
+QTableView* fixedRowsView(platform::FlexGrid* grid)
+{
+    for (QTableView* view : grid->findChildren<QTableView*>())
+        if (view != grid)
+            return view;
+    return nullptr;
+}
+
+struct CellPoint {
+    QWidget* target;
+    QPoint at;
+};
+
+CellPoint cellPoint(platform::FlexGrid* grid, int row, int col)
+{
+    if (row < grid->FixedRows()) {
+        QTableView* view = fixedRowsView(grid);
+        return {view->viewport(), QPoint(view->columnViewportPosition(col) + view->columnWidth(col) / 2,
+                                         view->rowViewportPosition(row) + view->rowHeight(row) / 2)};
+    }
+    grid->scrollTo(grid->model()->index(row, col));
+    return {grid->viewport(), QPoint(grid->columnViewportPosition(col) + grid->columnWidth(col) / 2,
+                                     grid->rowViewportPosition(row) + grid->rowHeight(row) / 2)};
+}
+
+}  // namespace
+
+void press(QWidget* window, const QString& buttonName)
+{
+    auto* button = window->findChild<QAbstractButton*>(buttonName);
+    if (!button) {
+        ADD_FAILURE() << "no button " << buttonName.toStdString() << " in " << window->objectName().toStdString();
+        return;
+    }
+    press(button);
+}
+
+void press(QWidget* button)
+{
+    if (!button->isVisible() || !button->isEnabled()) {
+        ADD_FAILURE() << "button " << button->objectName().toStdString() << " cannot be touched (hidden or disabled)";
+        return;
+    }
+    touchAt(button, button->rect().center());
+}
+
+void touchCell(platform::FlexGrid* grid, int row, int col)
+{
+    const CellPoint cell = cellPoint(grid, row, col);
+    touchAt(cell.target, cell.at);
+}
+
+void doubleTouchCell(platform::FlexGrid* grid, int row, int col)
+{
+    const CellPoint cell = cellPoint(grid, row, col);
+    touchAt(cell.target, cell.at);
+    mouse(cell.target, QEvent::MouseButtonDblClick, cell.at);
+    mouse(cell.target, QEvent::MouseButtonRelease, cell.at);
+}
+
+void touchBelowRows(platform::FlexGrid* grid)
+{
+    const int last = grid->Rows() - 1;
+    const int y = last >= 0 ? grid->rowViewportPosition(last) + grid->rowHeight(last) + 5 : 5;
+    touchAt(grid->viewport(), QPoint(5, y));
+}
+
+void typeKey(QWidget* window, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+    QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &release);
+}
+
+void typeText(QWidget* window, const QString& text)
+{
+    for (QChar character : text) {
+        int key = character.toUpper().unicode();
+        if (character == u'\r')
+            key = Qt::Key_Return;
+        typeKey(window, key, QString(character));
+    }
+}
+
+}  // namespace testsupport
