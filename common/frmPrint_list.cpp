@@ -6,6 +6,7 @@
 #include "frmPrint.h"
 #include "VbRuntime.h"
 #include "basBase.h"
+#include <frmSure.h>
 
 #include <FileIO.h>
 #include <FlexGrid.h>
@@ -110,7 +111,8 @@ QVariant frmPrint::Save2XLS(platform::FlexGrid* pFG, const QVariant& psFileName)
         QCoreApplication::processEvents();
         const QString path = platform::Paths::normalized(vb::CStr(psFileName));
         if (!writeReportWorkbook(path, *pFG))
-            platform::MsgBox(QStringLiteral("無法開啟輸出檔:") + path, platform::vbOKOnly);
+            frmSure::instance().ShowMsg(QStringLiteral("無法開啟輸出檔:") + path, QString(), QStringLiteral("N"), nullptr,
+                                        QStringLiteral("確定"), QStringLiteral("取消"));
     } catch (...) {
         basBase::ShowError(QStringLiteral("frmPrint_Save2XLS"));
     }

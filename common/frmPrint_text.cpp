@@ -2,6 +2,7 @@
 // default printer that is one of the store's receipt or label printers.
 #include "frmPrint.h"
 #include "basBase.h"
+#include <frmSure.h>
 
 #include <PrintDocument.h>
 #include <Prompts.h>
@@ -44,10 +45,10 @@ void frmPrint::CheckSysPrinter()
         const QString device = vsp->Device();
         if (!notA4.contains(device, Qt::CaseSensitive))
             return;
-        // The confirm box with only its OK button shown.
-        platform::MsgBox(QStringLiteral("系統預設印表機好像設錯了") + QStringLiteral("\r\n") + device +
-                             QStringLiteral(":不是A4印表機"),
-                         platform::vbOKOnly, QStringLiteral("訊息視窗"));
+        frmSure::instance().ShowMsg(QStringLiteral("系統預設印表機好像設錯了") + QStringLiteral("\r\n") + device +
+                                        QStringLiteral(":不是A4印表機"),
+                                    QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr, QStringLiteral("確定"),
+                                    QStringLiteral("取消"));
     } catch (...) {
         basBase::ShowError(QStringLiteral("CheckSysPrinter"));
     }

@@ -3,6 +3,7 @@
 #include "PrintFileImport.h"
 #include "fdORDERH.h"
 #include "fdORDERI.h"
+#include <frmSure.h>
 
 #include <AdoCommand.h>
 #include <AdoRecordset.h>
@@ -150,7 +151,8 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         basBase::WriteLog(QStringLiteral("ZAN取號錯誤:") + last_.numberingKey() + QStringLiteral("-SeqNo:") +
                           QString::number(failed.lastNumber));
         log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
-        platform::MsgBox(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機"), platform::vbOKOnly);
+        frmSure::instance().ShowMsg(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機"), QString(), QStringLiteral("N"),
+                                    nullptr, QStringLiteral("確定"));
         return false;
     } catch (...) {
         rollbackQuietly();

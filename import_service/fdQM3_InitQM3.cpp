@@ -2,6 +2,7 @@
 // at every connect. A key counts as set when its xxPARAM row holds a value;
 // otherwise its default applies.
 #include "fdQM3.h"
+#include <frmSure.h>
 
 #include <AdoRecordset.h>
 #include <AppError.h>
@@ -139,7 +140,7 @@ void readParamOr(int number, const QString& fallback)
 
 void confirm(const QString& text, const QString& title = QString())
 {
-    platform::MsgBox(text, platform::vbOKOnly, title);
+    frmSure::instance().ShowMsg(text, title, QStringLiteral("N"));
 }
 
 QString registryValue(const QString& application, const QString& section, const QString& key)

@@ -1,6 +1,7 @@
 // fmMain: set-up, the start and stop of the service, the exit, the
 // notification-area icon and the grids.
 #include "fmMain.h"
+#include <frmSure.h>
 
 #include <Clock.h>
 #include <ElasticPanel.h>
@@ -222,10 +223,12 @@ void fmMain::cmdStop_Click()
 {
     try {
         while (busy) {
-            int answer = platform::MsgBox(QStringLiteral("正在進行資料讀寫中") + kCrLf + QStringLiteral("請稍候. 按[繼續]再試一次") +
-                                              kCrLf + QStringLiteral("或按[取消]強制停止服務"),
-                                          platform::vbOKCancel);
-            if (answer != platform::vbOK)
+            bool again = frmSure::instance().ShowMsg(QStringLiteral("正在進行資料讀寫中") + kCrLf +
+                                                         QStringLiteral("請稍候. 按[繼續]再試一次") + kCrLf +
+                                                         QStringLiteral("或按[取消]強制停止服務"),
+                                                     QString(), QString(), nullptr, QStringLiteral("繼續"),
+                                                     QStringLiteral("取消"));
+            if (!again)
                 break;
         }
         Timer1->stop();
@@ -241,10 +244,12 @@ void fmMain::cmdStop_Click()
 void fmMain::cmdExit_Click()
 {
     elaMsg->setCaption(QString());
-    int answer = platform::MsgBox(QStringLiteral("!!! 請注意 !!!") + kCrLf + QStringLiteral("本程式結束後, 資料不會傳送到後台系統!") +
-                                      kCrLf + QStringLiteral("確定要離開嗎?"),
-                                  platform::vbOKCancel, QStringLiteral("訊息視窗"));
-    if (answer != platform::vbOK)
+    bool leave = frmSure::instance().ShowMsg(QStringLiteral("!!! 請注意 !!!") + kCrLf +
+                                                 QStringLiteral("本程式結束後, 資料不會傳送到後台系統!") + kCrLf +
+                                                 QStringLiteral("確定要離開嗎?"),
+                                             QStringLiteral("訊息視窗"), QString(), nullptr, QStringLiteral("確定"),
+                                             QStringLiteral("取消"));
+    if (!leave)
         return;
     basBase::WriteLog(QStringLiteral("程式強制關閉"));
     removeTrayIcon();

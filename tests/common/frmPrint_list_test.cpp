@@ -1,5 +1,6 @@
 // The report preview window's list grid and its exports: table lines into
 // grid rows, CSV files, workbooks, and the save buttons' dialogs.
+#include <FormActions.h>
 #include <Cp950.h>
 #include <FlexGrid.h>
 #include <PrintDocument.h>
@@ -172,6 +173,7 @@ TEST_F(frmPrintListTest, AWorkbookThatCannotBeWrittenIsReportedAndNothingIsLeft)
 {
     addReportLines();
     const QString target = path(QStringLiteral("no/such/folder/report.xlsx"));
+    windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
     form().Save2XLS(form().fgList, target);
     EXPECT_EQ(shownMessages, QStringList{QStringLiteral("無法開啟輸出檔:") + target});
     EXPECT_FALSE(QFile::exists(target));

@@ -1,6 +1,7 @@
 // The report preview window: the page frames of a report, printing it to a
 // recording printer and to a PDF file, paging, the printer dialog, text
 // printing and the default-printer warning.
+#include <FormActions.h>
 #include <ElasticPanel.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
@@ -241,6 +242,8 @@ TEST_F(frmPrintTest, TheDefaultPrinterWarningKnowsTheStoresPrinterNames)
     for (const Case& c : {Case{"P3", true}, Case{"CPrinter", true}, Case{"PL7", true}, Case{"p3", false},
                           Case{"P3 ", false}, Case{"Office Laser", false}}) {
         shownMessages.clear();
+        if (c.warns)
+            windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
         vsp().setDevice(QString::fromUtf8(c.device));
         form().CheckSysPrinter();
         if (c.warns)

@@ -2,6 +2,7 @@
 // POS folders and a real SQLite file and PostgreSQL database, with the fixed
 // clock: the orders the print files describe, the numbering, and where each
 // file ends.
+#include <FormActions.h>
 #include "ImportFixture.h"
 
 #include <AdoRecordset.h>
@@ -162,6 +163,7 @@ TEST_P(ImportTest, NumberingFailureWritesNothingAndKeepsTheFile)
 {
     basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
     drop(1, kFile, {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
+    windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
     ASSERT_TRUE(service.Tick());
 
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 0);

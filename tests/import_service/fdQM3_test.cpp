@@ -1,6 +1,7 @@
 // The back office's start-up parameters on both engines: defaults of an
 // empty parameter table, conversions, the business date, the per-user values
 // of the POS front end and the messages.
+#include <FormActions.h>
 #include <Databases.h>
 #include <fdQM3.h>
 
@@ -145,6 +146,8 @@ TEST_P(InitQM3Test, EInvoiceModesAndPayTypeMessages)
     setUserValue(QStringLiteral("IP"), QStringLiteral("InvPrintType"), QStringLiteral("CHT01"));
     setParam(QStringLiteral("UseNatecCard"), QStringLiteral("flm"));
     basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('PayType', '5', '悠遊卡')"));
+    windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
+    windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
     fdQM3::InitQM3();
     EXPECT_EQ(fdQM3::gInvE, QStringLiteral("CHT01"));
     EXPECT_EQ(fdQM3::gUseInvE, QString());

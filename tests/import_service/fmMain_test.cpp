@@ -1,6 +1,7 @@
 // The service window on the offscreen platform: its set-up, the start by hand
 // and by the start timer, the scan through Timer1 into the log grid and the
 // order grids, the log grid's row limit, the exit and the close box.
+#include <FormActions.h>
 #include "ImportFixture.h"
 
 #include <Clock.h>
@@ -147,13 +148,13 @@ TEST_P(WindowTest, LogGridStartsAgainPastItsLimit)
 TEST_P(WindowTest, CloseAsksAndOnlyTheExitEndsTheProgram)
 {
     window->show();
-    messageAnswers = {platform::vbCancel};
+    windowActions.push_back(testsupport::answerConfirmBox(shownMessages, false));
     EXPECT_FALSE(window->close());
     EXPECT_EQ(endedWith, -1);
     ASSERT_EQ(shownMessages.size(), 1);
     EXPECT_EQ(shownMessages[0], QStringLiteral("!!! 請注意 !!!\r\n本程式結束後, 資料不會傳送到後台系統!\r\n確定要離開嗎?"));
 
-    messageAnswers = {platform::vbOK};
+    windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
     window->cmdExit->click();
     EXPECT_EQ(endedWith, 0);
     QString log = readText(QStringLiteral("ZAN_PF.LOG"));

@@ -1,5 +1,6 @@
 #include "FormActions.h"
 
+#include <ElasticPanel.h>
 #include <FlexGrid.h>
 
 #include <QAbstractButton>
@@ -109,6 +110,19 @@ void typeText(QWidget* window, const QString& text)
             key = Qt::Key_Return;
         typeKey(window, key, QString(character));
     }
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::function<void(QWidget*)> answerConfirmBox(QStringList& messages, bool ok)
+{
+    return [&messages, ok](QWidget* window) {
+        if (auto* panel = control<platform::ElasticPanel>(window, QStringLiteral("elaMsg")))
+            messages.append(panel->Caption());
+        press(window, ok ? QStringLiteral("cmdOK") : QStringLiteral("cmdCancel"));
+    };
 }
 
 }  // namespace testsupport

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,10 @@ Control* control(QWidget* window, const QString& name)
 // Touches (presses and releases) the button of the window.
 void press(QWidget* window, const QString& buttonName);
 void press(QWidget* button);
+
+// The window action of a person who reads a confirm box (frmSure and its
+// kind): its message is added to messages, then OK (or Cancel) is touched.
+std::function<void(QWidget*)> answerConfirmBox(QStringList& messages, bool ok = true);
 
 // Touches a cell of the grid (fixed rows through the view that shows them),
 // or the empty area below its last row; a double touch is two touches in
