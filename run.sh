@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
-BUILD_DIR=${BUILD_DIR:-build}
+BUILD_DIR=${BUILD_DIR:-build-release}
 DEMO_DIR=${DEMO_DIR:-demo}
 
 scripts/install-deps.sh
