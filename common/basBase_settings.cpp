@@ -216,8 +216,9 @@ void LoadCaption(QWidget* form)
         QString file = platform::Paths::findNoCase(folder, gCaptionFile.isEmpty() ? QStringLiteral("Caption.txt") : gCaptionFile);
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return;
-        const QString section = form->objectName();
-        QString formCaption = ReadINI(file, section, QStringLiteral("frmCaption"));
+        const QHash<QString, QString> captions =
+            platform::IniFile::readSection(file, form->objectName(), gBuild.iniBufferChars);
+        QString formCaption = captions.value(QStringLiteral("frmcaption"));
         if (!formCaption.isEmpty())
             form->setWindowTitle(formCaption);
         const QList<QWidget*> controls = form->findChildren<QWidget*>();
@@ -227,7 +228,7 @@ void LoadCaption(QWidget* form)
             bool captioned = prefix == u"lbl" || prefix == u"cmd" || prefix == u"fra" || prefix == u"chk";
             if (!captioned && prefix != u"txt")
                 continue;
-            QString value = ReadINI(file, section, key);
+            QString value = captions.value(key.toLower());
             if (value == u"_X_")
                 control->setVisible(false);
             else if (captioned && !value.isEmpty())

@@ -118,25 +118,34 @@ qsizetype sectionEnd(const QList<Line>& lines, qsizetype body)
 
 }  // namespace
 
-QString read(const QString& path, const QString& section, const QString& key, int bufferChars)
+QHash<QString, QString> readSection(const QString& path, const QString& section, int bufferChars)
 {
+    QHash<QString, QString> values;
     QByteArray content;
     if (!FileIO::readAll(path, content))
-        return {};
+        return values;
     QList<Line> lines = parse(content);
     qsizetype body = findSection(lines, section);
     if (body < 0)
-        return {};
+        return values;
     qsizetype end = sectionEnd(lines, body);
     for (qsizetype i = body; i < end; ++i) {
-        if (lines[i].kind == Line::Key && sameName(lines[i].name, key)) {
-            QByteArray bytes = Cp950::encode(lines[i].value);
-            if (bufferChars > 0 && bytes.size() > bufferChars - 1)
-                bytes.truncate(bufferChars - 1);
-            return Cp950::decode(bytes);
-        }
+        if (lines[i].kind != Line::Key)
+            continue;
+        QString name = lines[i].name.toLower();
+        if (values.contains(name))
+            continue;  // the first key of a name wins
+        QByteArray bytes = Cp950::encode(lines[i].value);
+        if (bufferChars > 0 && bytes.size() > bufferChars - 1)
+            bytes.truncate(bufferChars - 1);
+        values.insert(name, Cp950::decode(bytes));
     }
-    return {};
+    return values;
+}
+
+QString read(const QString& path, const QString& section, const QString& key, int bufferChars)
+{
+    return readSection(path, section, bufferChars).value(key.toLower());
 }
 
 bool write(const QString& path, const QString& section, const QString& key, const QString& value)

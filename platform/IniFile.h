@@ -5,6 +5,7 @@
 // rest of the file byte for byte.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace platform::IniFile {
@@ -13,6 +14,10 @@ namespace platform::IniFile {
 // profile function's buffer holds the terminating NUL). Missing file, section
 // or key: "".
 QString read(const QString& path, const QString& section, const QString& key, int bufferChars = 256);
+
+// Every key of the section (names in lower case) with its value as read
+// would give it; for a caller that looks up many keys of one section.
+QHash<QString, QString> readSection(const QString& path, const QString& section, int bufferChars = 256);
 
 // Writes key=value into section, creating the file (mode 0600: ini files hold
 // passwords), the section and the key as needed. False when the file cannot
