@@ -10,7 +10,7 @@
 namespace basADODB::detail {
 
 // Everything a store connection gets once open: the store's tables and name
-// spellings (StoreSchema), and on SQLite the numbering procedure getNoNext.
+// spellings (StoreSchema), and the numbering procedure getNoNext.
 void prepareStoreConnection(platform::AdoConnection& connection);
 void registerNumberingProcedure(platform::AdoConnection& connection);
 
