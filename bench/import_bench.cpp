@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -198,27 +199,31 @@ void measureImports(const char* engine, bool postgres, const PgServer& server, i
         return;
     }
 
-    // One file at a time: the scan's half-second wait left out, the rest of
-    // the road (listing, claim, copy, import, filing) measured whole.
-    service.scan.settleWait = [] {};
+    // One file at a time: the scan's settle time left out, the rest of the
+    // road (listing at two scans, claim, copy, import, filing) measured whole.
+    const auto realSettleTime = service.scan.settleTime;
+    service.scan.settleTime = std::chrono::milliseconds(0);
     std::vector<double> perFile;
     for (int i = 0; i < files; ++i) {
         drop(installation.posFolder(i % 4 + 1), i);
         QElapsedTimer timer;
         timer.start();
         service.Tick();
+        service.Tick();
         perFile.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
-    // A burst into the four folders at once, with the real half-second wait
-    // of each folder that holds files.
+    // A burst into the four folders at once, with the real settle time and
+    // the real half-second between ticks.
     for (int i = 0; i < burst; ++i)
         drop(installation.posFolder(i % 4 + 1), files + i);
-    service.scan.settleWait = nullptr;
+    service.scan.settleTime = realSettleTime;
     QElapsedTimer timer;
     timer.start();
-    for (int tick = 0; tick < 100 && installation.printFilesLeft() > 0; ++tick)
+    for (int tick = 0; tick < 400 && installation.printFilesLeft() > 0; ++tick) {
         service.Tick();
+        QThread::msleep(500);
+    }
     double burstSeconds = double(timer.nsecsElapsed()) / 1e9;
     long orders = orderCount();
 

@@ -1,11 +1,12 @@
-// fmMain.DoTheJob: list, wait, claim, copy, import, put away.
+// fmMain.DoTheJob: list, settle, claim, copy, import, put away.
 #include "FolderScan.h"
 
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <Clock.h>
-#include <FileCopy.h>
+#include <FileIO.h>
 #include <Paths.h>
+#include <RegularFile.h>
 #include <SettingsStore.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -15,16 +16,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace import_service {
 namespace {
 
 const QString kLogType = QStringLiteral("DoTheJob");
 
+// No print file comes near this size.
+constexpr qint64 kMostPrintFileBytes = 1024 * 1024;
+// A file set aside across disks is copied through memory; one larger than
+// this stays where it is.
+constexpr qint64 kMostSetAsideCopyBytes = 64 * 1024 * 1024;
+
 const QRegularExpression& newFilePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^POS.*\.PRT$)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(QStringLiteral(R"(^(POS.*)\.PRT$)"), QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -62,17 +70,20 @@ QString logFolder()
     return found.isEmpty() ? platform::Paths::join(programFolder(), QStringLiteral("LOG")) : found;
 }
 
-// Regular files only: a link or a device in a POS folder is never opened.
-bool isPlainFile(const QFileInfo& info)
+// The entry itself, never what a link points to.
+EntryState entryState(const QString& path)
 {
-    return info.isFile() && !info.isSymLink();
-}
-
-void describe(PrintFileWork& work, const QFileInfo& info)
-{
-    work.path = info.filePath();
-    work.size = info.size();
-    work.modified = info.lastModified();
+    EntryState state;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    state.type = S_ISREG(info.st_mode) ? EntryState::Regular
+                 : S_ISDIR(info.st_mode) ? EntryState::Folder
+                                         : EntryState::Other;
+    state.size = info.st_size;
+    state.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.inode = info.st_ino;
+    return state;
 }
 
 // Replaces target by source: the old target goes first (a rename never
@@ -83,7 +94,9 @@ bool moveReplacing(const QString& source, const QString& target)
         return false;
     if (QFile::rename(source, target))
         return true;
-    return platform::FileCopy::copyReplacing(source, target) && QFile::remove(source);
+    platform::RegularFile::ReadResult read = platform::RegularFile::read(source, kMostPrintFileBytes);
+    return read.outcome == platform::RegularFile::Outcome::Read && platform::FileIO::replaceContents(target, read.bytes) &&
+           QFile::remove(source);
 }
 
 }  // namespace
@@ -106,59 +119,110 @@ void FolderScan::setLinkState(const QString& posID, const QString& value)
         linkStates_.insert(posID, value);
 }
 
-QList<PrintFileWork> FolderScan::listFolder(const QString& folder) const
+QList<PrintFileWork> FolderScan::listFolder(const QString& folder)
 {
     QList<PrintFileWork> claimed, fresh;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : entries) {
-        if (!isPlainFile(info))
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        auto claimedMatch = claimedFilePattern().match(name);
+        auto newMatch = newFilePattern().match(name);
+        if (!claimedMatch.hasMatch() && !newMatch.hasMatch())
             continue;
-        const QString name = info.fileName();
+        const QString path = platform::Paths::join(folder, name);
+        const EntryState state = entryState(path);
+        if (state.type != EntryState::Regular) {
+            setAsideOddEntry(path, name, state);
+            continue;
+        }
         PrintFileWork work;
-        if (auto match = claimedFilePattern().match(name); match.hasMatch()) {
-            work.kind = match.captured(2).isEmpty() ? PrintFileWork::Claimed : PrintFileWork::Committing;
-            work.headRowNumber = match.captured(2).toLong();
-            work.upperName = (match.captured(1) + QStringLiteral(".PRT")).toUpper();
-            work.claimPath = info.filePath();
-            describe(work, info);
+        work.path = path;
+        work.state = state;
+        if (claimedMatch.hasMatch()) {
+            work.kind = claimedMatch.captured(2).isEmpty() ? PrintFileWork::Claimed : PrintFileWork::Committing;
+            work.headRowNumber = claimedMatch.captured(2).toLong();
+            work.stem = claimedMatch.captured(1);
+            work.claimPath = platform::Paths::join(folder, work.stem + QStringLiteral(".tmp"));
+            work.upperName = (work.stem + QStringLiteral(".PRT")).toUpper();
             claimed.append(work);
-        } else if (newFilePattern().match(name).hasMatch()) {
+        } else {
+            work.stem = newMatch.captured(1);
+            work.claimPath = platform::Paths::join(folder, work.stem + QStringLiteral(".tmp"));
             work.upperName = name.toUpper();
-            work.claimPath = platform::Paths::join(folder, basBase::GetFileNameNoExt(name) + QStringLiteral(".tmp"));
-            describe(work, info);
             fresh.append(work);
         }
+    }
+    // Forget how files looked that are gone from this folder.
+    const QString prefix = folder + u'/';
+    for (auto it = sightings_.begin(); it != sightings_.end();) {
+        bool listed = it.key().startsWith(prefix) && names.contains(it.key().mid(prefix.size()));
+        if (it.key().startsWith(prefix) && !listed)
+            it = sightings_.erase(it);
+        else
+            ++it;
     }
     // Files left claimed by an earlier scan go first: a new file of the same
     // name can be claimed only once they are gone.
     return claimed + fresh;
 }
 
-bool FolderScan::unchanged(const PrintFileWork& work)
+// A folder named like a print file is left where it is; a link, a device or
+// a pipe is no print file either and goes aside as it is, never opened.
+void FolderScan::setAsideOddEntry(const QString& path, const QString& name, const EntryState& state)
 {
-    QFileInfo now(work.path);
-    if (isPlainFile(now) && now.size() == work.size && now.lastModified() == work.modified) {
-        reported_.remove(work.path);
-        return true;
+    if (state.type == EntryState::Folder) {
+        reportOnce(path, QStringLiteral("出單檔名稱為資料夾, 無法轉入:") + path);
+        return;
     }
-    if (now.exists())
-        reportOnce(work.path, QStringLiteral("出單檔寫入中, 下次再轉:") + work.upperName);
-    return false;
+    const QString why = QStringLiteral("出單檔不是一般檔案(連結或裝置), 不轉入:") + name;
+    QString kept = setAside(path, name.toUpper(), false);
+    if (kept.isEmpty()) {
+        reportOnce(path, why + QStringLiteral(", 無法移至ERROR資料夾"));
+        return;
+    }
+    log_.gridAndFile(kLogType, why);
+    log_.gridAndFile(kLogType, QStringLiteral("出單檔保留於:") + kept);
+}
+
+bool FolderScan::settled(const PrintFileWork& work)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto seen = sightings_.find(work.path);
+    if (seen == sightings_.end() || !(seen->state == work.state)) {
+        if (seen != sightings_.end())
+            reportOnce(work.path, QStringLiteral("出單檔寫入中, 下次再轉:") + work.upperName);
+        sightings_.insert(work.path, Sighting{work.state, now, 0});
+        return false;
+    }
+    ++seen->scans;
+    const auto wait = work.state.size == 0 ? emptySettleTime : settleTime;
+    return seen->scans >= 1 && now - seen->since >= wait;
 }
 
 void FolderScan::reportOnce(const QString& key, const QString& text)
 {
-    if (reported_.contains(key))
+    const QString entry = key + u'\n' + text;
+    if (reported_.contains(entry))
         return;
-    reported_.insert(key);
+    reported_.insert(entry);
     log_.gridAndFile(kLogType, text);
+}
+
+void FolderScan::forget(const PrintFileWork& work)
+{
+    failures_.remove(work.claimPath);
+    sightings_.remove(work.path);
+    for (auto it = reported_.begin(); it != reported_.end();) {
+        if (it->startsWith(work.path + u'\n') || it->startsWith(work.claimPath))
+            it = reported_.erase(it);
+        else
+            ++it;
+    }
 }
 
 int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, const PrintFileImport::Settings& settings)
 {
     QString step = QStringLiteral("Job_S01");
-    QString current;
     int done = 0;
     try {
         setLinkState(posID, QString());
@@ -175,71 +239,117 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
             showWorkList(work);
         if (work.isEmpty())
             return done;
-        if (settleWait)
-            settleWait();
-        else
-            basBase::Wait(0.5f);
         pumpEvents();
         step = QStringLiteral("Job_S02");
         for (PrintFileWork& item : work) {
-            current = item.upperName;
-            if (unchanged(item) && process(item, posID, settings))
+            if (!settled(item))
+                continue;
+            if (storeReady && !storeReady())
+                break;
+            QString reason;
+            Result result = Result::Failed;
+            try {
+                result = process(item, posID, settings, reason);
+            } catch (...) {
+                basBase::LogError(QStringLiteral("DoTheJob_") + posID + u':' + step + u':' + item.upperName);
+                platform::ErrorInfo error = platform::currentError();
+                reason = error.description;
+            }
+            if (result == Result::StoreAway)
+                break;
+            if (result == Result::Ended) {
                 ++done;
+                forget(item);
+            } else if (result == Result::Failed) {
+                failed(item, reason);
+            }
         }
         if (done > 0)
             log_.gridAndFile(kLogType, QStringLiteral("轉檔作業完成"));
     } catch (...) {
-        basBase::LogError(QStringLiteral("DoTheJob_") + posID + u':' + step + u':' + current);
+        basBase::LogError(QStringLiteral("DoTheJob_") + posID + u':' + step + u':');
     }
     return done;
 }
 
-// One listed file to its end: true when it ended in LOG or ERROR.
-bool FolderScan::process(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings)
+// One more failed scan of the file; past the limit it is set aside.
+void FolderScan::failed(const PrintFileWork& work, const QString& reason)
 {
-    if (work.kind == PrintFileWork::New && !claim(work))
-        return false;
-    if (work.kind == PrintFileWork::Committing) {
-        bool known = false;
-        bool committed = committedBefore(work, known);
-        if (!known)
-            return false;
-        if (committed) {
-            putAwayCommitted(work);
-            return true;
-        }
+    Failures& failures = failures_[work.claimPath];
+    ++failures.scans;
+    failures.reason = reason;
+    log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗(第%1次), 下次再轉:").arg(failures.scans) + work.upperName +
+                                   u' ' + reason);
+    if (failures.scans < mostFailedScans)
+        return;
+    if (setAsideWithReason(work, QStringLiteral("出單檔連續%1次轉檔失敗, 不轉入:").arg(failures.scans) + work.upperName +
+                                     u' ' + reason))
+        forget(work);
+}
+
+// One listed file to its end.
+FolderScan::Result FolderScan::process(PrintFileWork& work, const QString& posID,
+                                       const PrintFileImport::Settings& settings, QString& reason)
+{
+    if (work.kind == PrintFileWork::New) {
+        Result claimed = claim(work, reason);
+        if (claimed != Result::GoOn)
+            return claimed;
     }
-    return importClaimed(work, posID, settings);
+    if (work.kind == PrintFileWork::Committing) {
+        Result resolved = resolveCommitting(work);
+        if (resolved != Result::GoOn)
+            return resolved;
+    }
+    return importClaimed(work, posID, settings, reason);
 }
 
 // The rename that takes the file from the POS terminal. It never replaces a
-// claimed file of the same name; a file still held open by a terminal that
-// refuses the rename stays for a later scan.
-bool FolderScan::claim(PrintFileWork& work)
+// claimed file of the same name (that one goes first), and the file must
+// still be the one that settled: a terminal that wrote again in between
+// leaves it claimed for a later scan.
+FolderScan::Result FolderScan::claim(PrintFileWork& work, QString& reason)
 {
-    if (!QFile::rename(work.path, work.claimPath))
-        return false;
+    if (!QFile::rename(work.path, work.claimPath)) {
+        if (entryState(work.claimPath).type == EntryState::Regular)
+            return Result::Waiting;
+        reason = QStringLiteral("無法更名為:") + work.claimPath;
+        return Result::Failed;
+    }
+    sightings_.remove(work.path);
     work.path = work.claimPath;
     work.kind = PrintFileWork::Claimed;
-    return true;
+    EntryState now = entryState(work.path);
+    if (!(now == work.state)) {
+        reportOnce(work.path, QStringLiteral("出單檔寫入中, 下次再轉:") + work.upperName);
+        return Result::Waiting;
+    }
+    sightings_.insert(work.path, Sighting{now, std::chrono::steady_clock::now(), 1});
+    return Result::GoOn;
 }
 
-// Whether the order of a file found in the middle of its commit was
-// committed: its head row is there under the file's name. Unknown while the
-// database cannot be asked; the file then waits.
-bool FolderScan::committedBefore(const PrintFileWork& work, bool& known)
+// A file found in the middle of its commit: its order was committed when its
+// head row is there under the file's name; the file is then only put away.
+// GoOn means "not committed: import it"; while the store cannot be asked the
+// file waits.
+FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
 {
-    known = false;
+    bool committed = false;
     try {
         platform::AdoRecordset rows = basADODB::gCnn.execute(
             QStringLiteral("SELECT RNo FROM ORDERH WHERE RNo = ? AND Remark = ?"),
             {qlonglong(work.headRowNumber), work.upperName});
-        known = true;
-        return !rows.eof();
+        committed = !rows.eof();
     } catch (...) {
+        if (storeAtFault && storeAtFault())
+            return Result::StoreAway;
         reportOnce(work.path, QStringLiteral("無法確認是否已轉入, 下次再轉:") + work.upperName);
-        return false;
+        return Result::Waiting;
     }
+    if (!committed)
+        return Result::GoOn;
+    putAwayCommitted(work);
+    return Result::Ended;
 }
 
 void FolderScan::putAwayCommitted(const PrintFileWork& work)
@@ -254,42 +364,95 @@ void FolderScan::putAwayCommitted(const PrintFileWork& work)
                                    work.upperName);
 }
 
-bool FolderScan::importClaimed(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings)
+FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString& posID,
+                                             const PrintFileImport::Settings& settings, QString& reason)
 {
+    // Read without following a link, from the one descriptor that was checked.
+    platform::RegularFile::ReadResult read = platform::RegularFile::read(work.path, kMostPrintFileBytes);
+    switch (read.outcome) {
+    case platform::RegularFile::Outcome::Read:
+        break;
+    case platform::RegularFile::Outcome::Missing:
+        return Result::Waiting;
+    case platform::RegularFile::Outcome::InUse:
+        reportOnce(work.path, QStringLiteral("出單檔寫入中, 下次再轉:") + work.upperName);
+        return Result::Waiting;
+    case platform::RegularFile::Outcome::NotRegular:
+        setAsideOddEntry(work.path, QFileInfo(work.path).fileName(), EntryState{});
+        return Result::Ended;
+    case platform::RegularFile::Outcome::TooLarge:
+        return setAsideWithReason(work, QStringLiteral("出單檔過大(超過1MB), 不轉入:") + work.upperName) ? Result::Ended
+                                                                                                  : Result::Waiting;
+    case platform::RegularFile::Outcome::Failed:
+        reason = read.error;
+        return Result::Failed;
+    }
     const QString workCopy = platform::Paths::join(programFolder(), work.upperName);
-    QString why;
-    if (!platform::FileCopy::copyReplacing(work.path, workCopy, &why))
-        throw platform::AppError(75, QStringLiteral("Path/File access error: ") + workCopy + u' ' + why);
+    if (!platform::FileIO::replaceContents(workCopy, read.bytes)) {
+        reason = QStringLiteral("Path/File access error: ") + workCopy;
+        return Result::Failed;
+    }
     const QString started = posID + QStringLiteral("_轉檔作業=>") + work.upperName;
     log_.gridAndFile(kLogType, started);
     log_.message(started);
-    // Marks the claimed file with the head's RNo just before the commit.
+    // Marks the claimed file with the head's RNo just before the commit; the
+    // mark is made from the file's own name, so a file taken up again after
+    // a failed commit gets a mark that the scan still knows.
     auto markCommitting = [&work](long headRowNumber) {
         QString marked = work.claimPath + u'.' + QString::number(headRowNumber);
         if (!QFile::rename(work.path, marked))
             throw platform::AppError(75, QStringLiteral("Path/File access error: ") + marked);
         work.path = marked;
+        work.kind = PrintFileWork::Committing;
+        work.headRowNumber = headRowNumber;
     };
     if (import_.DoKPFile(programFolder(), work.upperName, posID, settings, markCommitting)) {
         QFile::remove(work.path);
-        return true;
+        return Result::Ended;
     }
     log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗:DoKPFile failed"));
-    QString kept = setAside(QFile::exists(workCopy) ? workCopy : work.path, work.upperName);
+    switch (import_.lastOutcome()) {
+    case PrintFileImport::Outcome::Imported:
+        return Result::Ended;
+    case PrintFileImport::Outcome::BadContent:
+        QFile::remove(workCopy);
+        return setAsideWithReason(work, QString()) ? Result::Ended : Result::Waiting;
+    case PrintFileImport::Outcome::StoreFailed:
+        // The claimed file (or its commit mark) stays for a later scan.
+        if (storeAtFault && storeAtFault())
+            return Result::StoreAway;
+        reason = QStringLiteral("資料庫寫入失敗");
+        return Result::Failed;
+    case PrintFileImport::Outcome::Failed:
+        break;
+    }
+    reason = QStringLiteral("DoKPFile failed");
+    return Result::Failed;
+}
+
+// Moves the file into the ERROR folder with the reason in the log; false
+// (and the file stays) when it cannot be moved.
+bool FolderScan::setAsideWithReason(const PrintFileWork& work, const QString& why)
+{
+    if (!why.isEmpty())
+        log_.gridAndFile(kLogType, why);
+    QString kept = setAside(work.path, work.upperName, true);
     if (kept.isEmpty()) {
-        // Nowhere to keep it: the claimed file stays for the next scan.
-        log_.gridAndFile(kLogType, QStringLiteral("出單檔無法移至ERROR資料夾, 保留於:") + work.path);
+        reportOnce(work.path, QStringLiteral("出單檔無法移至ERROR資料夾, 保留於:") + work.path);
         return false;
     }
     log_.gridAndFile(kLogType, QStringLiteral("出單檔保留於:") + kept);
-    if (kept != work.path && QFile::exists(work.path))
-        QFile::remove(work.path);
+    QString workCopy = platform::Paths::join(programFolder(), work.upperName);
+    if (QFile::exists(workCopy))
+        QFile::remove(workCopy);
     return true;
 }
 
-// Moves the file into the ERROR folder under a name no other file there has:
-// the upper-case name with the time of the failure, and a count when needed.
-QString FolderScan::setAside(const QString& source, const QString& upperName)
+// Moves the entry into the ERROR folder under a name no other file there
+// has: the upper-case name with the time of the failure, and a count when
+// needed. Across disks a regular file is copied from what was read of it; any
+// other entry only moves by rename.
+QString FolderScan::setAside(const QString& source, const QString& upperName, bool regularFile)
 {
     QString folder = errorFolder();
     if (!QDir().mkpath(folder))
@@ -300,11 +463,15 @@ QString FolderScan::setAside(const QString& source, const QString& upperName)
     for (int count = 1; count < 10000; ++count) {
         QString target = platform::Paths::join(folder, stem + (count > 1 ? u'_' + QString::number(count) : QString()) +
                                                            extension);
-        if (QFile::exists(target))
+        if (entryState(target).size >= 0)
             continue;
         if (QFile::rename(source, target))
             return target;
-        if (QFile::copy(source, target)) {
+        if (!regularFile)
+            return {};
+        platform::RegularFile::ReadResult read = platform::RegularFile::read(source, kMostSetAsideCopyBytes);
+        if (read.outcome == platform::RegularFile::Outcome::Read &&
+            platform::FileIO::replaceContents(target, read.bytes)) {
             QFile::remove(source);
             return target;
         }

@@ -7,41 +7,61 @@
 //                POSxxx.tmp.<n>   its order written, head RNo n, commit under way
 //   program      POSXXX.PRT       the work copy that the import reads
 //   LOG/         POSXXX.PRT       imported
-//   ERROR/       POSXXX_<time>.PRT  not imported (empty, unreadable, failed),
+//   ERROR/       POSXXX_<time>.PRT  never to be imported (empty, not text, too
+//                                 large, a link, or failing scan after scan),
 //                                 kept under a name of its own
 //
-// A file is claimed only when its size and modification time stayed the same
-// over the scan's half-second wait: the POS terminal may still be writing it,
-// and on Linux a rename succeeds while the writer holds the file open.
-// Claimed files that a crash left behind are taken up by the next scan:
-// ".tmp" files are imported, and a ".tmp.<n>" file is imported only when the
-// head row n with its name is not in the database (else its order was
-// committed and the file is only put away), so no order is lost or written
-// twice.
+// A file is claimed only when it looked the same (size, time, identity) at
+// two scans at least a settle time apart: a POS terminal writing over a
+// network share can pause longer than one scan. Where the file system tells,
+// a file that another process still holds open waits too.
+//
+// Each file is handled on its own: a file that fails does not hold up the
+// others, and one that fails several scans in a row is set aside. A store
+// that is away is no fault of the file: the file stays claimed, the scan
+// stops, and the file is imported once the store answers again.
+//
+// Claimed files that a crash or a failed commit left behind are taken up by
+// later scans: ".tmp" files are imported, and a ".tmp.<n>" file is imported
+// only when the head row n with its name is not in the database (else its
+// order was committed and the file is only put away), so no order is lost or
+// written twice. A ".tmp.<n>" file is never set aside while the store cannot
+// say whether its order is there.
 #pragma once
 
 #include "PrintFileImport.h"
 #include "ServiceLog.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 namespace import_service {
+
+// What a listing saw of a directory entry.
+struct EntryState {
+    enum Type { Regular, Folder, Other };  // Other: a link, a device, a pipe
+    Type type = Other;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+
+    bool operator==(const EntryState&) const = default;
+};
 
 // One row of the work list (the grid fgPRT).
 struct PrintFileWork {
     enum Kind { New, Claimed, Committing };
     Kind kind = New;
     QString upperName;   // POSXXX.PRT
+    QString stem;        // the name without ".PRT", as the terminal wrote it
     QString path;        // where the file is now
     QString claimPath;   // its claimed name
     long headRowNumber = 0;  // Committing: the head that was being committed
-    qint64 size = -1;
-    QDateTime modified;
+    EntryState state;
 };
 
 class FolderScan {
@@ -49,16 +69,26 @@ public:
     FolderScan(const ServiceLog& log, PrintFileImport& import) : log_(log), import_(import) {}
 
     // Scans the folder of the POS id ("POS1" .. "POS4"): lists its print
-    // files, waits, claims, copies into the program folder and imports each
-    // one that stayed unchanged. Returns the number of files that ended in LOG
-    // or ERROR.
+    // files, and claims, copies into the program folder and imports each one
+    // that has settled. Returns the number of files that ended in LOG or
+    // ERROR.
     int DoTheJob(const QString& folderSetting, const QString& posID, const PrintFileImport::Settings& settings);
 
-    // The half-second wait between listing and claiming (a blocking sleep by
-    // default; a test stands in for the POS terminal here).
-    std::function<void()> settleWait;
     // Shows the work list (fgPRT).
     std::function<void(const QList<PrintFileWork>&)> showWorkList;
+    // Asked before each import: whether the store can take it.
+    std::function<bool()> storeReady;
+    // Asked after a statement on the store failed: whether the store, not
+    // the file, is at fault (the scan then stops and the file waits).
+    std::function<bool()> storeAtFault;
+
+    // How long a file must stay unchanged before it is claimed; an empty
+    // file gets longer, since a terminal creates its file and writes it a
+    // moment later.
+    std::chrono::milliseconds settleTime{1500};
+    std::chrono::milliseconds emptySettleTime{5000};
+    // A file failing this many scans in a row is set aside.
+    int mostFailedScans = 3;
 
     // Forget which POSMSG values were written, so the next scan writes each
     // one again (at every service start).
@@ -67,21 +97,41 @@ public:
     static QString errorFolder();
 
 private:
+    // Ended: in LOG or ERROR. GoOn: the step is done, the next may run.
+    enum class Result { Ended, GoOn, Waiting, Failed, StoreAway };
+    struct Sighting {
+        EntryState state;
+        std::chrono::steady_clock::time_point since;
+        int scans = 0;
+    };
+    struct Failures {
+        int scans = 0;
+        QString reason;
+    };
+
     void setLinkState(const QString& posID, const QString& value);
-    QList<PrintFileWork> listFolder(const QString& folder) const;
-    bool unchanged(const PrintFileWork& work);
-    bool process(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings);
-    bool claim(PrintFileWork& work);
-    bool committedBefore(const PrintFileWork& work, bool& known);
+    QList<PrintFileWork> listFolder(const QString& folder);
+    bool settled(const PrintFileWork& work);
+    Result process(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
+                   QString& reason);
+    Result claim(PrintFileWork& work, QString& reason);
+    Result resolveCommitting(PrintFileWork& work);
+    Result importClaimed(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
+                         QString& reason);
     void putAwayCommitted(const PrintFileWork& work);
-    bool importClaimed(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings);
-    QString setAside(const QString& source, const QString& upperName);
+    void failed(const PrintFileWork& work, const QString& reason);
+    bool setAsideWithReason(const PrintFileWork& work, const QString& why);
+    QString setAside(const QString& source, const QString& upperName, bool regularFile);
+    void setAsideOddEntry(const QString& path, const QString& name, const EntryState& state);
     void reportOnce(const QString& key, const QString& text);
+    void forget(const PrintFileWork& work);
 
     const ServiceLog& log_;
     PrintFileImport& import_;
-    QHash<QString, QString> linkStates_;  // POS id -> ZAN\POSMSG value last written
-    QSet<QString> reported_;              // files whose wait was already logged
+    QHash<QString, QString> linkStates_;   // POS id -> ZAN\POSMSG value last written
+    QSet<QString> reported_;               // what was already logged, by file
+    QHash<QString, Sighting> sightings_;   // path -> how it looked and since when
+    QHash<QString, Failures> failures_;    // claimed name -> failed scans in a row
 };
 
 }  // namespace import_service

@@ -16,6 +16,9 @@ namespace {
 
 const QString kParam = QStringLiteral("PARAM");
 
+// The longest a statement of the service may take (and wait for a lock).
+constexpr int kStatementSeconds = 15;
+
 QString setting(const QString& key)
 {
     return basBase::ReadINI(basBase::gIniFile, kParam, key);
@@ -33,8 +36,11 @@ QString posID(int number)
 
 }  // namespace
 
-ImportService::ImportService() : import(log), scan(log, import)
+ImportService::ImportService() : import(log), scan(log, import), store(log)
 {
+    scan.storeReady = [this] { return store.ready(); };
+    scan.storeAtFault = [this] { return store.storeAtFault(); };
+    store.reconnect = [this] { return connect(true); };
 }
 
 PrintFileImport::Settings ImportService::importSettings() const
@@ -58,20 +64,24 @@ ImportService::StartOutcome ImportService::StartService()
 
 // The store database named by ZAN.INI: an SQLite file by default, a
 // PostgreSQL server when DataSource names a host. The text shown or logged
-// never carries the password.
-bool ImportService::connect()
+// never carries the password. Statements get a time limit, so that a lock
+// another program holds never stops the service for good. A quiet connect
+// (a retry while the store is away) does not log its failures again.
+bool ImportService::connect(bool quiet)
 {
     const QString type = QStringLiteral("連線");
     QString text = basADODB::StoreConnectionText(setting(QStringLiteral("DataSource")), setting(QStringLiteral("Catalog")),
                                                  setting(QStringLiteral("UserID")), setting(QStringLiteral("Password")));
     storeNo_ = setting(QStringLiteral("StoreNo"));
     QString shown = platform::ConnectionText::masked(text);
-    if (!basADODB::ConnectADO(text, basADODB::gCnn)) {
+    if (!basADODB::ConnectADO(text, basADODB::gCnn, kStatementSeconds)) {
         setConnectionState(QStringLiteral("ERROR"));
-        log.grid(type, QStringLiteral("主機連線失敗:") + shown);
+        if (!quiet)
+            log.grid(type, QStringLiteral("主機連線失敗:") + shown);
         return false;
     }
     connectionText_ = text;
+    store.connected(text);
     basADODB::SetDBType();
     fdQM3::InitQM3();
     log.grid(type, QStringLiteral("主機連線OK:") + shown);
@@ -112,6 +122,7 @@ void ImportService::checkTicketPrinter()
 
 void ImportService::StopService()
 {
+    store.stop();
     log.gridAndFile(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***"));
 }
 
@@ -127,7 +138,8 @@ bool ImportService::Tick()
             showClock(now.toString(QStringLiteral("HH:mm:ss")));
         if (now.time().second() == 0)
             reloadChangedBeverageList();
-        for (int n = 1; n <= 4; ++n)
+        // While the store is away the print files wait in their folders.
+        for (int n = 1; n <= 4 && store.reconnectIfDue(); ++n)
             scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings());
         QCoreApplication::processEvents();
     } catch (...) {

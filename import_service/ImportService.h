@@ -11,6 +11,7 @@
 #include "MarkedItemTicket.h"
 #include "PrintFileImport.h"
 #include "ServiceLog.h"
+#include "StoreLink.h"
 
 #include <QList>
 #include <QString>
@@ -60,9 +61,10 @@ public:
 
     PrintFileImport import;
     FolderScan scan;
+    StoreLink store;
 
 private:
-    bool connect();
+    bool connect(bool quiet = false);
     bool checkFolders();
     void checkTicketPrinter();
     void reloadChangedBeverageList();

@@ -13,6 +13,7 @@
 #include <FileIO.h>
 #include <Paths.h>
 #include <Prompts.h>
+#include <RegularFile.h>
 #include <basADODB.h>
 #include <basBase.h>
 #include <VbRuntime.h>
@@ -31,6 +32,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // open would hold the service in the loop for ever; this many draws for one
 // order mean the numbering is broken.
 constexpr int kMostDraws = 10000;
+
+// No print file comes near this size; a larger file is no order.
+constexpr qint64 kMostPrintFileBytes = 1024 * 1024;
 
 struct NumberingFailed {
     long lastNumber;
@@ -66,6 +70,27 @@ bool onlyBlanks(const QByteArray& bytes)
 bool holdsInvalidCp950(const QByteArray& bytes)
 {
     return platform::Cp950::encode(platform::Cp950::decode(bytes)) != bytes;
+}
+
+// A print file is text: a few characters that code page 950 cannot read are
+// a terminal's slip, but a file that is mostly such characters, or control
+// codes other than line ends, tabs, form feeds and printer escapes, is no
+// print file at all (a binary file, a file of another code page).
+bool mostlyUnreadable(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return true;
+    const QString text = platform::Cp950::decode(bytes);
+    qsizetype unreadable = text.count(u'?') - bytes.count('?');
+    qsizetype characters = 0;
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n')
+            continue;
+        ++characters;
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\f' && c.unicode() != 0x1B)
+            ++unreadable;
+    }
+    return unreadable * 4 > characters;
 }
 
 QString cleanedText(const PrintFile& file)
@@ -111,7 +136,7 @@ bool PrintFileImport::acceptable(const QByteArray& bytes, const QString& fileNam
         log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有內容, 不轉入:") + fileName);
         return false;
     }
-    if (bytes.contains('\0')) {
+    if (mostlyUnreadable(bytes)) {
         log_.gridAndFile(kLogType, QStringLiteral("出單檔內容無法辨識(非文字資料), 不轉入:") + fileName);
         return false;
     }
@@ -136,14 +161,25 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     last_.head.fileName = fileName;
     QString orderTime = platform::Clock::now().toString(QStringLiteral("HH:mm:ss"));
     WriterFailure failure;
+    outcome_ = Outcome::Failed;
     try {
         QString path = platform::Paths::join(folder, fileName);
-        QByteArray bytes;
-        if (!platform::FileIO::readAll(path, bytes))
-            throw platform::AppError(53, QStringLiteral("File not found: ") + path);
-        if (!acceptable(bytes, fileName))
+        platform::RegularFile::ReadResult read = platform::RegularFile::read(path, kMostPrintFileBytes);
+        if (read.outcome == platform::RegularFile::Outcome::TooLarge) {
+            log_.gridAndFile(kLogType, QStringLiteral("出單檔過大(超過1MB), 不轉入:") + fileName);
+            outcome_ = Outcome::BadContent;
             return false;
-        last_ = PrintFile::parse(fileName, PrintFile::splitLines(bytes), settings.beverageNames);
+        }
+        if (read.outcome != platform::RegularFile::Outcome::Read)
+            throw platform::AppError(53, QStringLiteral("File not found: ") + path + u' ' + read.error);
+        if (!acceptable(read.bytes, fileName)) {
+            outcome_ = Outcome::BadContent;
+            return false;
+        }
+        last_ = PrintFile::parse(fileName, PrintFile::splitLines(read.bytes), settings.beverageNames);
+        if (!last_.hasItems())
+            log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有品項(可能未寫完), 仍轉入:") + fileName);
+        outcome_ = Outcome::StoreFailed;
         basADODB::gCnn.beginTrans();
         writeOrder(posID, settings, orderTime, beforeCommit, failure);
     } catch (const NumberingFailed& failed) {
@@ -163,6 +199,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
             failure.report();
         return false;
     }
+    outcome_ = Outcome::Imported;
     finishImported(folder, fileName, settings, orderTime);
     return true;
 }
@@ -245,8 +282,12 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
         item.KPort = mark;
         fdORDERI::InsertORDERI(item, basADODB::gCnn, failure);
     }
-    if (beforeCommit)
+    if (beforeCommit) {
+        // A failure here is the file's, not the store's.
+        outcome_ = Outcome::Failed;
         beforeCommit(long(order.RNo.toLongLong()));
+        outcome_ = Outcome::StoreFailed;
+    }
     basADODB::gCnn.commitTrans();
 }
 

@@ -44,6 +44,15 @@ public:
     bool DoKPFile(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,
                   const std::function<void(long headRowNumber)>& beforeCommit = {});
 
+    // How the last DoKPFile ended: what the folder scan does with the file.
+    enum class Outcome {
+        Imported,     // the order was committed
+        BadContent,   // the file can never be an order (empty, not text, too large)
+        StoreFailed,  // a statement on the store failed; nothing was written
+        Failed,       // the file could not be read or marked; nothing was written
+    };
+    Outcome lastOutcome() const { return outcome_; }
+
     // Draws the next number of the code and key from the store's numbering
     // procedure getNoNext on gCnn. False after an error (in the error log).
     static bool getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy, long& pvNoNext);
@@ -65,6 +74,7 @@ private:
 
     const ServiceLog& log_;
     PrintFile last_;
+    Outcome outcome_ = Outcome::Failed;
 };
 
 }  // namespace import_service

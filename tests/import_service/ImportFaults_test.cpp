@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <unistd.h>
 
 namespace testsupport {
@@ -42,18 +43,15 @@ protected:
     QString activityLog() const { return readText(QStringLiteral("ZAN_PF.LOG")); }
 };
 
-TEST_P(ImportFaultTest, FileStillBeingWrittenWaitsForTheNextScan)
+TEST_P(ImportFaultTest, AFileIsClaimedOnlyOnceItStayedTheSameOverTwoScans)
 {
     QString file = drop(1, kFile, kOrder.mid(0, 3));
-    int waits = 0;
-    duringSettleWait = [&] {
-        // The POS terminal is still writing during the first scan's wait.
-        if (++waits == 1) {
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::Append));
-            out.write(platform::Cp950::encode(u"  *加辣\r\n紅茶\r\n"));
-        }
-    };
+    ASSERT_TRUE(service.Tick());  // first seen
+    // The POS terminal is still writing between the scans.
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::Append));
+    out.write(platform::Cp950::encode(u"  *加辣\r\n紅茶\r\n"));
+    out.close();
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 0);
     EXPECT_EQ(entries(posFolder(1)), QStringList{kFile});
@@ -66,40 +64,41 @@ TEST_P(ImportFaultTest, FileStillBeingWrittenWaitsForTheNextScan)
     EXPECT_EQ(gridRows.filter(QStringLiteral("出單檔寫入中")).size(), 1);
 }
 
-TEST_P(ImportFaultTest, DatabaseGoneInTheMiddleOfAnImportLeavesNothing)
+TEST_P(ImportFaultTest, AFileIsClaimedOnlyAfterTheSettleTime)
 {
-    if (isPostgreSQL()) {
-        // The server ends this session while the items are being written.
-        basADODB::gCnn.execute(QStringLiteral(
-            "CREATE FUNCTION end_session() RETURNS trigger LANGUAGE plpgsql AS "
-            "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"));
-        basADODB::gCnn.execute(QStringLiteral(
-            "CREATE TRIGGER gone BEFORE INSERT ON ORDERI FOR EACH ROW WHEN (NEW.ListNo = 2) EXECUTE FUNCTION end_session()"));
-    } else {
-        basADODB::gCnn.execute(QStringLiteral(
-            "CREATE TRIGGER gone BEFORE INSERT ON ORDERI WHEN NEW.ListNo = 2 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
-    }
+    service.scan.settleTime = std::chrono::milliseconds(400);
     drop(1, kFile, kOrder);
-    ASSERT_TRUE(service.Tick());
-
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 0);
-    EXPECT_EQ(orderItems(), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM xxNO")), 0);  // the number went back with the rest
-    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
-    ASSERT_EQ(errorFolder().size(), 1);
-    EXPECT_EQ(readBytes(QStringLiteral("ERROR/") + errorFolder()[0]), printFileBytes(kOrder));
-    EXPECT_TRUE(gridHas(QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + kFile));
-    EXPECT_TRUE(gridHas(QStringLiteral("出單檔保留於:")));
-    EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.ERR")).contains(QStringLiteral("ADD_ORDERI:INSERT INTO ORDERI")));
-    std::cerr << readText(QStringLiteral("ZAN_PF.ERR")).toStdString();
+    QThread::msleep(450);
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1);
+}
+
+TEST_P(ImportFaultTest, AFileHeldOpenByAWriterWaitsUntilItIsClosed)
+{
+    QString file = drop(1, kFile, kOrder);
+    QFile writer(file);
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    ASSERT_TRUE(scanTwice());
+    ASSERT_TRUE(service.Tick());
+    if (orders() == 1)
+        GTEST_SKIP() << "this file system offers no leases";
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501A00001.tmp")});
+    writer.write(platform::Cp950::encode(u"紅茶\r\n"));
+    writer.close();
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(orderItems(), 3);
 }
 
 TEST_P(ImportFaultTest, FailedFilesOfTheSameNameAreEachKept)
 {
     dropBytes(1, kFile, QByteArray());
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     dropBytes(1, kFile, QByteArray("\r\n \r\n"));
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     EXPECT_EQ(errorFolder(), (QStringList{QStringLiteral("POS20240501A00001_20240305-140509.PRT"),
                                           QStringLiteral("POS20240501A00001_20240305-140509_2.PRT")}));
 }
@@ -117,6 +116,10 @@ TEST_P(ImportFaultTest, EmptyOrGarbledFilesAreSetAsideWithoutANumber)
         {"blank lines", QByteArray(" \r\n\t\r\n"), "出單檔沒有內容, 不轉入:"},
         {"binary", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00>\x00", 20),
          "出單檔內容無法辨識(非文字資料), 不轉入:"},
+        {"binary without a NUL byte", QByteArray("\x81\x7F\xFF\x01\x02\xC8\x30\x80\x1F\xFE\xFF\x03P01\r\n\x90\x05\x81\x10"),
+         "出單檔內容無法辨識(非文字資料), 不轉入:"},
+        {"larger than any print file", printFileBytes({QStringLiteral("P01")}) + QByteArray(1024 * 1024, 'x'),
+         "出單檔過大(超過1MB), 不轉入:"},
     };
     for (const BadContent& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -124,7 +127,7 @@ TEST_P(ImportFaultTest, EmptyOrGarbledFilesAreSetAsideWithoutANumber)
         for (const QString& kept : errorFolder())
             QFile::remove(path(QStringLiteral("ERROR/") + kept));
         dropBytes(1, kFile, bad.bytes);
-        ASSERT_TRUE(service.Tick());
+        ASSERT_TRUE(scanTwice());
         EXPECT_EQ(orders(), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM xxNO")), 0);
         EXPECT_TRUE(entries(posFolder(1)).isEmpty());
@@ -138,7 +141,7 @@ TEST_P(ImportFaultTest, InvalidCp950BytesAreImportedAsQuestionMarksAndLogged)
 {
     QByteArray bytes = printFileBytes({QStringLiteral("外帶")}) + "\x81\x20\xA4\xA4\r\n" + "\xFF" "Tea\r\n";
     dropBytes(1, kFile, bytes);
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 1);
     auto names = rows(QStringLiteral("SELECT ItemName FROM ORDERI ORDER BY RNo"));
     ASSERT_EQ(names.size(), 2);
@@ -155,7 +158,7 @@ TEST_P(ImportFaultTest, ClaimedFilesLeftByACrashAreTakenUpOnce)
     dropBytes(1, QStringLiteral("POS20240501A00001.tmp"), printFileBytes(kOrder));
     // Its head row was being committed when the program died: row 999 never came.
     dropBytes(1, QStringLiteral("POS20240501B00002.tmp.999"), printFileBytes(kOrder));
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 2);
     EXPECT_TRUE(pos.isEmpty());
     EXPECT_EQ(entries(path(QStringLiteral("LOG"))),
@@ -165,7 +168,7 @@ TEST_P(ImportFaultTest, ClaimedFilesLeftByACrashAreTakenUpOnce)
     long committed = count(QStringLiteral("SELECT MAX(RNo) FROM ORDERH"));
     QFile::remove(path(QStringLiteral("LOG/POS20240501B00002.PRT")));
     dropBytes(1, QStringLiteral("POS20240501B00002.tmp.") + QString::number(committed), printFileBytes(kOrder));
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 2);
     EXPECT_TRUE(pos.isEmpty());
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("LOG/POS20240501B00002.PRT"))));
@@ -178,15 +181,16 @@ TEST_P(ImportFaultTest, ANewFileWaitsWhileAClaimedFileOfItsNameStays)
     // the new file that would need its name.
     QString claimed = dropBytes(1, QStringLiteral("POS20240501A00001.tmp"), printFileBytes(kOrder));
     drop(1, kFile, kOrder);
-    duringSettleWait = [&] {
-        QFile out(claimed);
-        ASSERT_TRUE(out.open(QIODevice::Append));
-        out.write("x\r\n");
-    };
+    ASSERT_TRUE(service.Tick());
+    QFile out(claimed);
+    ASSERT_TRUE(out.open(QIODevice::Append));
+    out.write("x\r\n");
+    out.close();
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 0);
     EXPECT_EQ(entries(posFolder(1)), (QStringList{kFile, QStringLiteral("POS20240501A00001.tmp")}));
-    duringSettleWait = nullptr;
+    // Both stayed the same since: the claimed one goes first, then the new
+    // one takes its name.
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 2);
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
@@ -207,9 +211,10 @@ const bool registered = registerChildRoutine(QStringLiteral("importThenDie"), []
     ImportService child;
     DyingTicket ticket;
     child.ticket = &ticket;
-    child.scan.settleWait = [] {};
+    child.scan.settleTime = std::chrono::milliseconds(0);
     if (child.StartService() != ImportService::StartOutcome::Running)
         return 1;
+    child.Tick();
     child.Tick();
     return 2;  // not reached: the ticket ended the process
 });
@@ -223,7 +228,7 @@ TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
     long head = count(QStringLiteral("SELECT RNo FROM ORDERH"));
     EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501A00001.tmp.") + QString::number(head)});
 
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 1);
     EXPECT_EQ(orderItems(), 2);
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
@@ -236,7 +241,8 @@ TEST_P(ImportFaultTest, ATickDuringAScanIsSkipped)
 {
     drop(1, kFile, kOrder);
     bool innerTick = true;
-    duringSettleWait = [&] { innerTick = service.Tick(); };
+    ASSERT_TRUE(service.Tick());
+    service.scan.showWorkList = [&](const QList<import_service::PrintFileWork>&) { innerTick = service.Tick(); };
     ASSERT_TRUE(service.Tick());
     EXPECT_FALSE(innerTick);
     EXPECT_EQ(orders(), 1);

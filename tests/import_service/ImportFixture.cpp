@@ -35,10 +35,8 @@ void ImportServiceTest::SetUp()
     }
     setIni(QStringLiteral("StoreNo"), QStringLiteral("S001"));
     service.log.toGrid = [this](const QString& type, const QString& text) { gridRows.append(type + u'|' + text); };
-    service.scan.settleWait = [this] {
-        if (duringSettleWait)
-            duringSettleWait();
-    };
+    service.scan.settleTime = std::chrono::milliseconds(0);
+    service.scan.emptySettleTime = std::chrono::milliseconds(0);
     service.beverageListWait = [] {};
 }
 
@@ -118,6 +116,11 @@ QList<QVariantMap> ImportServiceTest::rows(const QString& sql) const
 long ImportServiceTest::count(const QString& sql) const
 {
     return long(rows(sql).value(0).first().toLongLong());
+}
+
+bool ImportServiceTest::scanTwice()
+{
+    return service.Tick() && service.Tick();
 }
 
 bool ImportServiceTest::gridHas(const QString& text) const

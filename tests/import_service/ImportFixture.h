@@ -50,8 +50,9 @@ protected:
     // The log grid's rows as "type|text".
     QStringList gridRows;
     bool gridHas(const QString& text) const;
-    // Runs while the scan waits for the POS terminals to finish writing.
-    std::function<void()> duringSettleWait;
+    // Two ticks: the first sees the files, the second takes those that
+    // stayed the same (the fixture's settle time is nil).
+    bool scanTwice();
 
     import_service::ImportService service;
 };

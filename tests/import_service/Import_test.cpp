@@ -60,7 +60,7 @@ TEST_P(ImportTest, TakeAwayOrderBecomesOneHeadAndItsItems)
          {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("2024/05/01 12:30"), QStringLiteral("Op:007"),
           QStringLiteral("外帶"), QStringLiteral("雞腿飯"), QStringLiteral("   x2"), QStringLiteral("  *加辣"),
           QStringLiteral("紅茶")});
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
 
     const auto head = heads();
     ASSERT_EQ(head.size(), 1);
@@ -113,7 +113,7 @@ TEST_P(ImportTest, DineInTableSetAndFallbackTableOrders)
           QStringLiteral("#####")});
     drop(3, QStringLiteral("POS20240501B00007.PRT"), {QStringLiteral("牛肉麵")});
     drop(4, QStringLiteral("POS20240501C00001.PRT"), {QStringLiteral("Uber"), QStringLiteral("雞排")});
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
 
     auto head = rows(QStringLiteral("SELECT OrderPID, TblName, TblNo, POSID FROM ORDERH ORDER BY RNo"));
     ASSERT_EQ(head.size(), 3);
@@ -135,7 +135,7 @@ TEST_P(ImportTest, ValuesFromThePrintFileAreStoredAsWritten)
 {
     drop(1, kFile, {QStringLiteral("外帶"), QStringLiteral("Joe's 麵"), QStringLiteral("Robert'); DROP TABLE ORDERI;--"),
                     QStringLiteral("Op:O'Neil")});
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     EXPECT_EQ(itemSummary(QStringLiteral("外帶1號-1")),
               (QStringList{QStringLiteral("1|Joe's 麵|-|1|K|"), QStringLiteral("2|Robert'); DROP TABLE ORDERI;--|-|1|K|")}));
     EXPECT_EQ(text(heads()[0][u"servid"_qs]), QStringLiteral("O'Neil"));
@@ -149,7 +149,7 @@ TEST_P(ImportTest, OpenKeyCollisionDrawsTheNextNumber)
     basADODB::gCnn.execute(
         QStringLiteral("INSERT INTO ORDERH (OPDate, OrderPID) VALUES ('2024-04-30', '外帶1號-8')"));
     drop(1, kFile, {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
 
     auto created = rows(QStringLiteral("SELECT OrderPID, TblSeq FROM ORDERH WHERE Remark = '%1'").arg(kFile));
     ASSERT_EQ(created.size(), 1);
@@ -163,8 +163,14 @@ TEST_P(ImportTest, NumberingFailureWritesNothingAndKeepsTheFile)
 {
     basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
     drop(1, kFile, {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
-    windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
-    ASSERT_TRUE(service.Tick());
+    for (int box = 0; box < service.scan.mostFailedScans; ++box)
+        windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
+    // The store answers, so the failure is the file's: it is tried again at
+    // the next scans and then set aside.
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501A00001.tmp")});
+    for (int scan = 1; scan < service.scan.mostFailedScans; ++scan)
+        ASSERT_TRUE(service.Tick());
 
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERI")), 0);
@@ -174,6 +180,7 @@ TEST_P(ImportTest, NumberingFailureWritesNothingAndKeepsTheFile)
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
     EXPECT_EQ(entries(path(QStringLiteral("ERROR"))), QStringList{QStringLiteral("POS20240501A00001_20240305-140509.PRT")});
     EXPECT_TRUE(gridHas(QStringLiteral("轉檔失敗:DoKPFile failed")));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔連續3次轉檔失敗, 不轉入:") + kFile));
     EXPECT_TRUE(gridHas(QStringLiteral("出單檔保留於:")));
 }
 
@@ -182,7 +189,7 @@ TEST_P(ImportTest, FilesOfAFolderAreImportedInNameOrderWithoutRegardToCase)
     drop(1, QStringLiteral("pos20240501b00002.prt"), {QStringLiteral("內用"), QStringLiteral("二號餐")});
     drop(1, QStringLiteral("POS20240501A00001.PRT"), {QStringLiteral("內用"), QStringLiteral("一號餐")});
     drop(1, QStringLiteral("readme.txt"), {QStringLiteral("not a print file")});
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
 
     auto head = rows(QStringLiteral("SELECT OrderPID, Remark FROM ORDERH ORDER BY RNo"));
     ASSERT_EQ(head.size(), 2);

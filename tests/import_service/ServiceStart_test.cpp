@@ -78,7 +78,7 @@ protected:
         bmMain::InitZANINI(QStringLiteral("ZAN.INI"), folder.path());
         service.log.toGrid = [this](const QString& type, const QString& text) { rows.append(type + u'|' + text); };
         service.beverageListWait = [] {};
-        service.scan.settleWait = [] {};
+        service.scan.settleTime = std::chrono::milliseconds(0);
     }
     void TearDown() override
     {

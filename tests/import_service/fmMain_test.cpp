@@ -89,7 +89,8 @@ TEST_P(WindowTest, StartByHandScansAndShowsTheOrderAndTheLog)
     EXPECT_FALSE(window->cmdStop->isHidden());
     EXPECT_EQ(window->elaHead->Caption(), QStringLiteral("連線成功"));
 
-    window->service.scan.settleWait = [] {};
+    window->service.scan.settleTime = std::chrono::milliseconds(0);
+    window->Timer1_Timer();
     window->Timer1_Timer();
     EXPECT_EQ(window->lblMode->text(), QStringLiteral("14:05:09"));
     QStringList rows = logRows();

@@ -1,0 +1,31 @@
+// Reading a file that another program put in a shared folder, without
+// trusting its name: the file is opened without following a link, must be a
+// regular file, is read from that one descriptor (a file swapped in after the
+// check is never the one read), and is read only up to a limit. Where the
+// file system offers leases, a file that another process on this machine
+// still holds open is reported as in use instead of being read half written.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::RegularFile {
+
+enum class Outcome {
+    Read,        // bytes holds the whole file
+    Missing,     // nothing at the path
+    NotRegular,  // a link, a folder, a device or a pipe
+    TooLarge,    // larger than the limit; nothing read
+    InUse,       // another process on this machine has it open
+    Failed,      // any other error (error says which)
+};
+
+struct ReadResult {
+    Outcome outcome = Outcome::Failed;
+    QByteArray bytes;
+    QString error;
+};
+
+ReadResult read(const QString& path, qint64 maxBytes);
+
+}  // namespace platform::RegularFile
