@@ -399,8 +399,10 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
     // mark is made from the file's own name, so a file taken up again after
     // a failed commit gets a mark that the scan still knows.
     auto markCommitting = [&work](long headRowNumber) {
+        // A store may hand out the row number of a rolled-back head again:
+        // the file may carry its mark already.
         QString marked = work.claimPath + u'.' + QString::number(headRowNumber);
-        if (!QFile::rename(work.path, marked))
+        if (work.path != marked && !QFile::rename(work.path, marked))
             throw platform::AppError(75, QStringLiteral("Path/File access error: ") + marked);
         work.path = marked;
         work.kind = PrintFileWork::Committing;

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <unistd.h>
 
@@ -194,6 +195,73 @@ TEST_P(ImportFaultTest, ANewFileWaitsWhileAClaimedFileOfItsNameStays)
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 2);
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+}
+
+TEST_P(ImportFaultTest, AFileThatKeepsFailingIsSetAsideWhileTheOthersGoOn)
+{
+    // Its work copy cannot be written: a folder has its name.
+    ASSERT_TRUE(QDir().mkpath(path(kFile)));
+    drop(1, kFile, kOrder);
+    drop(1, QStringLiteral("POS20240501B00002.PRT"), kOrder);
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501A00001.tmp")});
+    for (int scan = 1; scan < service.scan.mostFailedScans; ++scan)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    ASSERT_EQ(errorFolder().size(), 1);
+    EXPECT_EQ(readBytes(QStringLiteral("ERROR/") + errorFolder()[0]), printFileBytes(kOrder));
+    EXPECT_TRUE(gridHas(QStringLiteral("轉檔失敗(第1次), 下次再轉:") + kFile));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔連續3次轉檔失敗, 不轉入:") + kFile));
+}
+
+TEST_P(ImportFaultTest, LinksAndFoldersNamedLikePrintFilesAreNeverOpened)
+{
+    QString target = path(QStringLiteral("secret.txt"));
+    writeBytes(QStringLiteral("secret.txt"), printFileBytes(kOrder));
+    ASSERT_TRUE(QFile::link(target, QDir(posFolder(1)).filePath(QStringLiteral("POS20240501L00001.PRT"))));
+    ASSERT_TRUE(QDir().mkpath(QDir(posFolder(1)).filePath(QStringLiteral("POS20240501D00001.PRT"))));
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 0);
+    // The link itself went aside; what it points to is untouched.
+    ASSERT_EQ(errorFolder().size(), 1);
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("ERROR/") + errorFolder()[0])).isSymLink());
+    EXPECT_EQ(readBytes(QStringLiteral("secret.txt")), printFileBytes(kOrder));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔不是一般檔案(連結或裝置), 不轉入:POS20240501L00001.PRT")));
+    // The folder stays, said once.
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501D00001.PRT")});
+    EXPECT_EQ(gridRows.filter(QStringLiteral("出單檔名稱為資料夾, 無法轉入:")).size(), 1);
+}
+
+TEST_P(ImportFaultTest, AnEmptyFileGetsTimeToBeWritten)
+{
+    service.scan.emptySettleTime = std::chrono::milliseconds(300);
+    QString late = dropBytes(1, kFile, QByteArray());
+    dropBytes(2, QStringLiteral("POS20240501E00001.PRT"), QByteArray());
+    ASSERT_TRUE(scanTwice());
+    EXPECT_TRUE(errorFolder().isEmpty());
+    // One terminal writes its file a moment later; the other never does.
+    QFile out(late);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(printFileBytes(kOrder));
+    out.close();
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_TRUE(errorFolder().isEmpty());
+    QThread::msleep(350);
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(errorFolder().size(), 1);
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有內容, 不轉入:POS20240501E00001.PRT")));
+}
+
+TEST_P(ImportFaultTest, AnOrderWithoutItemLinesIsImportedAndSaidSo)
+{
+    drop(1, kFile, {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("外帶")});
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(orderItems(), 0);
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有品項(可能未寫完), 仍轉入:") + kFile));
 }
 
 // The ticket printer of the crash test: the process dies right after the

@@ -1,0 +1,197 @@
+// The store going away under a running service: an ended session, an SQLite
+// file on a share that is gone for a while, a store file deleted, a store
+// that refuses one file, a commit that fails. Print files wait claimed while
+// the store is away and are imported once it answers; only a file that the
+// answering store refuses scan after scan is set aside; no order is lost or
+// written twice.
+#include "ImportFixture.h"
+
+#include <AdoRecordset.h>
+#include <SettingsStore.h>
+#include <basADODB.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace testsupport {
+namespace {
+
+const QString kFile = QStringLiteral("POS20240501A00001.PRT");
+const QStringList kOrder = {QStringLiteral("P01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯"),
+                            QStringLiteral("  *加辣")};
+
+class StoreFaultTest : public ImportServiceTest {
+protected:
+    void SetUp() override
+    {
+        ImportServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        service.store.firstPause = std::chrono::milliseconds(0);
+        start();
+    }
+
+    long orders() const { return count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")); }
+    QStringList errorFolder() const { return entries(path(QStringLiteral("ERROR"))); }
+    QString linkState() const
+    {
+        return platform::SettingsStore::read(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("DBCONN"));
+    }
+    // The store's own file is in a folder of its own, as on a share.
+    void moveStoreToShare()
+    {
+        QDir().mkpath(path(QStringLiteral("share")));
+        setIni(QStringLiteral("DataSource"), path(QStringLiteral("share/STORE.db")));
+        start();
+    }
+    long ordersIn(const QString& file) const
+    {
+        platform::AdoConnection other = platform::AdoConnection::create();
+        other.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") + file + u';');
+        other.open();
+        return long(other.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH")).value(0).toLongLong());
+    }
+};
+
+TEST_P(StoreFaultTest, AnEndedSessionIsOpenedAgainAndItsFilesImportedThen)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "a server session";
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(service.Tick());
+    openAnother().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    // The next scan finds the session gone: the file stays, claimed.
+    service.store.firstPause = std::chrono::milliseconds(300);
+    ASSERT_TRUE(service.Tick());
+    EXPECT_FALSE(service.store.online());
+    EXPECT_EQ(linkState(), QStringLiteral("ERROR"));
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501A00001.tmp")});
+    EXPECT_TRUE(errorFolder().isEmpty());
+    EXPECT_TRUE(gridHas(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")));
+    EXPECT_FALSE(gridHas(QStringLiteral("轉檔失敗(第")));
+
+    // Within the pause nothing is tried; after it, the store answers again.
+    ASSERT_TRUE(service.Tick());
+    EXPECT_FALSE(service.store.online());
+    QThread::msleep(350);
+    for (int tick = 0; tick < 4 && orders() == 0; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_TRUE(service.store.online());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(linkState(), QString());
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_TRUE(errorFolder().isEmpty());
+    EXPECT_TRUE(gridHas(QStringLiteral("資料庫重新連線成功")));
+}
+
+TEST_P(StoreFaultTest, AStoreOnAShareThatIsGoneForAWhileKeepsTheFilesWaiting)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "an SQLite file";
+    moveStoreToShare();
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("share")), path(QStringLiteral("share.away"))));
+    drop(1, kFile, kOrder);
+    for (int tick = 0; tick < 4; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_FALSE(service.store.online());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("share"))));  // no new store in its place
+    EXPECT_TRUE(errorFolder().isEmpty());
+    EXPECT_EQ(entries(posFolder(1)).size(), 1);
+    EXPECT_TRUE(gridHas(QStringLiteral("資料庫檔案已被移除或更換:")));
+
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("share.away")), path(QStringLiteral("share"))));
+    for (int tick = 0; tick < 4 && !entries(posFolder(1)).isEmpty(); ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_EQ(ordersIn(path(QStringLiteral("share/STORE.db"))), 1);
+    EXPECT_TRUE(errorFolder().isEmpty());
+}
+
+TEST_P(StoreFaultTest, ADeletedStoreFileIsNotWrittenIntoButOpenedAnew)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "an SQLite file";
+    moveStoreToShare();
+    const QString store = path(QStringLiteral("share/STORE.db"));
+    ASSERT_TRUE(QFile::remove(store));
+    drop(1, kFile, kOrder);
+    for (int tick = 0; tick < 4 && !entries(posFolder(1)).isEmpty(); ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_TRUE(gridHas(QStringLiteral("資料庫檔案已被移除或更換:") + store));
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_EQ(ordersIn(store), 1);  // in the new store, with its tables
+}
+
+TEST_P(StoreFaultTest, AFileTheStoreRefusesIsSetAsideAfterSeveralScansWhileTheOthersGoOn)
+{
+    if (isPostgreSQL()) {
+        basADODB::gCnn.execute(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                              "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+        basADODB::gCnn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ORDERI FOR EACH ROW "
+                                              "WHEN (NEW.ItemName = '毒') EXECUTE FUNCTION refuse()"));
+    } else {
+        basADODB::gCnn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ORDERI "
+                                              "WHEN NEW.ItemName = '毒' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    drop(1, QStringLiteral("POS20240501A00001.PRT"), {QStringLiteral("外帶"), QStringLiteral("毒")});
+    drop(1, QStringLiteral("POS20240501B00002.PRT"), kOrder);
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);  // the file after it was not held up
+    for (int scan = 1; scan < service.scan.mostFailedScans; ++scan)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    ASSERT_EQ(errorFolder().size(), 1);
+    EXPECT_TRUE(errorFolder()[0].startsWith(QStringLiteral("POS20240501A00001_")));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔連續3次轉檔失敗, 不轉入:POS20240501A00001.PRT")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE ItemName = '毒'")), 0);
+    EXPECT_TRUE(service.store.online());
+}
+
+TEST_P(StoreFaultTest, AFailedCommitKeepsItsMarkAndTheNextScanDecides)
+{
+    // The commit itself fails (a check that waits for the commit).
+    if (isPostgreSQL()) {
+        basADODB::gCnn.execute(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                              "$$ BEGIN RAISE EXCEPTION 'refused at commit'; END $$"));
+        basADODB::gCnn.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON ORDERH "
+                                              "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse()"));
+    } else {
+        basADODB::gCnn.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        basADODB::gCnn.execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+        basADODB::gCnn.execute(QStringLiteral(
+            "CREATE TABLE guard (id INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)"));
+        basADODB::gCnn.execute(QStringLiteral(
+            "CREATE TRIGGER refuse AFTER INSERT ON ORDERH BEGIN INSERT INTO guard VALUES (42); END"));
+    }
+    drop(1, kFile, kOrder);
+    const QRegularExpression marked(QStringLiteral(R"(^POS20240501A00001\.tmp\.\d+$)"));
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 0);
+    ASSERT_EQ(entries(posFolder(1)).size(), 1);
+    EXPECT_TRUE(marked.match(entries(posFolder(1))[0]).hasMatch()) << entries(posFolder(1))[0].toStdString();
+    EXPECT_TRUE(errorFolder().isEmpty());
+
+    // Taken up again: its new mark is made from its own name.
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 0);
+    ASSERT_EQ(entries(posFolder(1)).size(), 1);
+    EXPECT_TRUE(marked.match(entries(posFolder(1))[0]).hasMatch()) << entries(posFolder(1))[0].toStdString();
+
+    basADODB::gCnn.execute(QStringLiteral("DROP TRIGGER refuse") +
+                           (isPostgreSQL() ? QStringLiteral(" ON ORDERH") : QString()));
+    for (int tick = 0; tick < 3 && orders() == 0; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1) << gridRows.join(u'\n').toStdString() << readText(QStringLiteral("ZAN_PF.ERR")).toStdString();
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{kFile});
+    EXPECT_TRUE(errorFolder().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreFaultTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace testsupport
