@@ -12,6 +12,7 @@
 #include <basBase.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,7 +197,10 @@ bool FolderScan::settled(const PrintFileWork& work)
     }
     ++seen->scans;
     const auto wait = work.state.size == 0 ? emptySettleTime : settleTime;
-    return seen->scans >= 1 && now - seen->since >= wait;
+    // A file last written longer ago than the settle time (one that waited
+    // for the service to start) need not be watched that long again.
+    const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - work.state.modifiedNs / 1000000;
+    return now - seen->since >= wait || ageMs >= qint64(wait.count());
 }
 
 void FolderScan::reportOnce(const QString& key, const QString& text)

@@ -77,6 +77,18 @@ TEST_P(ImportFaultTest, AFileIsClaimedOnlyAfterTheSettleTime)
     EXPECT_EQ(orders(), 1);
 }
 
+TEST_P(ImportFaultTest, AFileWrittenBeforeTheServiceStartedIsTakenAtTheSecondScan)
+{
+    service.scan.settleTime = std::chrono::milliseconds(1500);
+    QString file = drop(1, kFile, kOrder);
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    old.close();
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+}
+
 TEST_P(ImportFaultTest, AFileHeldOpenByAWriterWaitsUntilItIsClosed)
 {
     QString file = drop(1, kFile, kOrder);
