@@ -4,6 +4,7 @@
 
 #include <Clock.h>
 #include <ConnectionText.h>
+#include <Prompts.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -44,6 +45,7 @@ PrintFileImport::Settings ImportService::importSettings() const
 
 ImportService::StartOutcome ImportService::StartService()
 {
+    platform::UnattendedScope serviceStep;  // its boxes never hold the start
     if (!connect())
         return StartOutcome::Offline;
     if (!checkFolders())
@@ -119,6 +121,7 @@ bool ImportService::Tick()
 {
     if (scanning_)
         return false;
+    platform::UnattendedScope serviceStep;  // its boxes never hold the scan
     scanning_ = true;
     try {
         QCoreApplication::processEvents();
