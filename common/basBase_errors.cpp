@@ -40,6 +40,13 @@ QString currentEntryText(const QString& procName)
     return ErrorEntryText(procName, error.number, error.description);
 }
 
+// The box of an error whose entry is in the error log already: a service
+// running unattended does not copy it into its activity log.
+platform::MessageRequest loggedBox(const QString& entry, int style)
+{
+    return platform::MessageRequest{.prompt = entry, .style = style, .title = QString(), .logged = true};
+}
+
 }  // namespace
 
 QString ErrorEntryText(const QString& procName, long number, const QString& description)
@@ -56,7 +63,7 @@ void ShowError(const QString& procName)
         platform::Beep();
         QString entry = currentEntryText(procName);
         appendErrorEntry(entry);
-        platform::MsgBox(entry, platform::vbExclamation);
+        platform::MsgBox(loggedBox(entry, platform::vbExclamation));
         restoreMousePointer();
     } catch (...) {
     }
@@ -78,7 +85,7 @@ int ShowErrorAsk(const QString& procName)
         QString entry = currentEntryText(procName);
         appendErrorEntry(entry);
         // Yes and No: the callers go on only after a Yes.
-        answer = platform::MsgBox(entry, platform::vbYesNo | platform::vbExclamation);
+        answer = platform::MsgBox(loggedBox(entry, platform::vbYesNo | platform::vbExclamation));
         restoreMousePointer();
     } catch (...) {
     }

@@ -4,6 +4,7 @@
 
 #include <Clock.h>
 #include <ConnectionText.h>
+#include <Prompts.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -50,6 +51,7 @@ PrintFileImport::Settings ImportService::importSettings() const
 
 ImportService::StartOutcome ImportService::StartService()
 {
+    platform::UnattendedScope serviceStep;  // its boxes never hold the start
     if (!connect())
         return StartOutcome::Offline;
     if (!checkFolders())
@@ -130,6 +132,7 @@ bool ImportService::Tick()
 {
     if (scanning_)
         return false;
+    platform::UnattendedScope serviceStep;  // its boxes never hold the scan
     scanning_ = true;
     try {
         QCoreApplication::processEvents();

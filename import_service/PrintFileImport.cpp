@@ -187,8 +187,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         basBase::WriteLog(QStringLiteral("ZAN取號錯誤:") + last_.numberingKey() + QStringLiteral("-SeqNo:") +
                           QString::number(failed.lastNumber));
         log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
-        frmSure::instance().ShowMsg(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機"), QString(), QStringLiteral("N"),
-                                    nullptr, QStringLiteral("確定"));
+        showServiceBox(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機"), QString(), QStringLiteral("確定"));
         return false;
     } catch (...) {
         rollbackQuietly();

@@ -1,7 +1,9 @@
 // The service's log rows to the window and the activity log.
 #include "ServiceLog.h"
 
+#include <Prompts.h>
 #include <basBase.h>
+#include <frmSure.h>
 
 namespace import_service {
 
@@ -21,6 +23,21 @@ void ServiceLog::message(const QString& text) const
 {
     if (toMessagePanel)
         toMessagePanel(text);
+}
+
+void runUnattended()
+{
+    platform::setUnattendedPrompts([](const QString& text) { basBase::WriteLog(text); });
+}
+
+void showServiceBox(const QString& text, const QString& title, const QString& okCaption)
+{
+    if (platform::unattended() || frmSure::instance().isVisible()) {
+        platform::MsgBox(text, platform::vbOKOnly, title.isEmpty() ? QStringLiteral("訊息視窗") : title);
+        return;
+    }
+    frmSure::instance().ShowMsg(text, title, QStringLiteral("N"), nullptr,
+                                okCaption.isEmpty() ? QVariant() : QVariant(okCaption));
 }
 
 }  // namespace import_service

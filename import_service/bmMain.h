@@ -18,6 +18,14 @@ extern fmMain* gMainForm;
 // copy runs, or the window could not be shown).
 bool Main();
 
+// The system asks the program to end (SIGTERM, SIGINT): the window ends it
+// as its exit does, without asking; before the window exists it just ends.
+void EndOnSignal(int signal);
+
+// After the event loop has ended: the window, the store connection and the
+// single-instance lock are let go, in that order, before Qt goes down.
+void Finish();
+
 // The library's start-up globals from the settings file fileName in folder:
 // the ini, activity log and error log paths, the logs rolled over when they
 // passed 1,024,000 bytes (one older copy kept, <program>_LogBak.txt and

@@ -4,9 +4,12 @@
 
 #include <Paths.h>
 #include <SingleInstance.h>
+#include <basADODB.h>
 #include <basBase.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <memory>
 
 namespace bmMain {
@@ -39,6 +42,25 @@ bool Main()
         basBase::ShowError(QStringLiteral("sub_Main"));
         return gMainForm != nullptr;
     }
+}
+
+// A stop heard while the window is still being set up (its set-up lets
+// events run) waits for the window, so the end is logged as usual.
+void EndOnSignal(int signal)
+{
+    if (!gMainForm) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [signal] { EndOnSignal(signal); });
+        return;
+    }
+    gMainForm->EndOnSignal(signal);
+}
+
+void Finish()
+{
+    delete gMainForm;
+    gMainForm = nullptr;
+    basADODB::gCnn = platform::AdoConnection();
+    gInstance.reset();
 }
 
 }  // namespace bmMain

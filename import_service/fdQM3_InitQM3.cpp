@@ -1,8 +1,8 @@
 // fdQM3.InitQM3: the back office's start-up parameters, read in a fixed order
 // at every connect. A key counts as set when its xxPARAM row holds a value;
 // otherwise its default applies.
+#include "ServiceLog.h"
 #include "fdQM3.h"
-#include <frmSure.h>
 
 #include <AdoRecordset.h>
 #include <AppError.h>
@@ -140,7 +140,7 @@ void readParamOr(int number, const QString& fallback)
 
 void confirm(const QString& text, const QString& title = QString())
 {
-    frmSure::instance().ShowMsg(text, title, QStringLiteral("N"));
+    import_service::showServiceBox(text, title);
 }
 
 QString registryValue(const QString& application, const QString& section, const QString& key)

@@ -12,6 +12,7 @@
 #include <ProgramEnd.h>
 #include <Prompts.h>
 #include <SettingsStore.h>
+#include <TermSignals.h>
 #include <VbRuntime.h>
 #include <basBase.h>
 #include <basVS.h>
@@ -55,6 +56,7 @@ fmMain::fmMain() : QWidget(nullptr)
     connect(elaMsg, &platform::ElasticPanel::Click, this, &fmMain::elaMsg_Click);
     connect(TimerStart, &QTimer::timeout, this, &fmMain::TimerStart_Timer);
     connect(Timer1, &QTimer::timeout, this, &fmMain::Timer1_Timer);
+    connect(TimerRetry, &QTimer::timeout, this, &fmMain::TimerRetry_Timer);
     Form_Load();
 }
 
@@ -68,7 +70,7 @@ fmMain::~fmMain()
 // beverage list and the clock.
 void fmMain::connectService()
 {
-    service.log.toGrid = [this](const QString& type, const QString& text) { WriteFGLog(type, text); };
+    service.log.toGrid = [this](const QString& type, const QString& text) { serviceLogRow(type, text); };
     service.log.toMessagePanel = [this](const QString& text) { elaMsg->setCaption(text); };
     service.import.orderRead = [this](const import_service::PrintFile& file) { showOrder(file); };
     service.scan.showWorkList = [this](const QList<import_service::PrintFileWork>& work) { showWorkList(work); };
@@ -134,7 +136,10 @@ void fmMain::InitForm()
         basVS::DispElaMsg(elaMsg, QStringLiteral("本作業50秒後自動啟動"));
         if (hideInTray)
             addTrayIcon();
-        service.LoadBeverageListAtSetUp();
+        {
+            platform::UnattendedScope serviceStep;
+            service.LoadBeverageListAtSetUp();
+        }
         tabPage->setCurrTab(0);
         for (int hidden : {1, 2, 5})
             tabPage->setTabVisible(hidden, false);
@@ -196,15 +201,34 @@ void fmMain::Timer1_Timer()
     service.Tick();
 }
 
+void fmMain::TimerRetry_Timer()
+{
+    cmdStart_Click();
+}
+
+// Whatever starts it (the 50-second timer, the button, a retry), a start
+// never runs inside another: its steps let timers fire (a box, the event
+// pump), and the start timer must not repeat a start by hand.
 void fmMain::cmdStart_Click()
 {
     using Outcome = import_service::ImportService::StartOutcome;
+    TimerStart->stop();
+    TimerRetry->stop();
+    if (starting)
+        return;
+    starting = true;
+    platform::UnattendedScope serviceStep;
+    holdingStartRows_ = true;
+    startRows_.clear();
+    Outcome outcome = Outcome::Offline;
     try {
         SetInitMode();
-        Outcome outcome = service.StartService();
+        outcome = service.StartService();
+        releaseStartRows(outcome == Outcome::Offline);
         if (outcome == Outcome::Offline) {
-            SetOffLineMode();
+            startFailed();
         } else {
+            retryDelayMs = kFirstRetryMs;
             basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
             if (outcome == Outcome::Running) {
                 sizeLogColumns();
@@ -213,14 +237,57 @@ void fmMain::cmdStart_Click()
             }
         }
     } catch (...) {
+        releaseStartRows(false);
         basBase::ShowError(QStringLiteral("fmMain_cmdStart_Click"));
     }
-    // A start by hand within the first 50 seconds is not repeated.
-    TimerStart->stop();
+    starting = false;
+}
+
+void fmMain::serviceLogRow(const QString& type, const QString& text)
+{
+    if (holdingStartRows_)
+        startRows_.append({type, text});
+    else
+        WriteFGLog(type, text);
+}
+
+void fmMain::releaseStartRows(bool failed)
+{
+    holdingStartRows_ = false;
+    const bool repeated = failed && startRows_ == lastFailedStartRows_;
+    if (!repeated)
+        for (const QStringList& row : std::as_const(startRows_))
+            WriteFGLog(row[0], row[1]);
+    lastFailedStartRows_ = failed ? startRows_ : QList<QStringList>();
+    if (failed && !repeated) {
+        const QString text = QStringLiteral("主機連線失敗, 將自動重試連線");
+        WriteFGLog(QStringLiteral("連線"), text);
+        basBase::WriteLog(text);
+    }
+}
+
+// The store database may be down for a while (a restarting server, a
+// network switch): the service tries again by itself until someone presses
+// stop. The window keeps its running look, so the stop button is there.
+void fmMain::startFailed()
+{
+    elaMsg->setCaption(QStringLiteral("主機連線失敗, ") + QString::number(retryDelayMs / 1000) +
+                       QStringLiteral("秒後重試"));
+    TimerRetry->start(retryDelayMs);
+    retryDelayMs = std::min(retryDelayMs * 2, kLastRetryMs);
+}
+
+void fmMain::stopRetrying()
+{
+    TimerRetry->stop();
+    retryDelayMs = kFirstRetryMs;
+    lastFailedStartRows_.clear();
 }
 
 void fmMain::cmdStop_Click()
 {
+    platform::AttendedScope person;  // the person's own question, even inside a step
+    stopRetrying();
     try {
         while (busy) {
             bool again = frmSure::instance().ShowMsg(QStringLiteral("正在進行資料讀寫中") + kCrLf +
@@ -243,6 +310,7 @@ void fmMain::cmdStop_Click()
 
 void fmMain::cmdExit_Click()
 {
+    platform::AttendedScope person;  // the person's own question, even inside a step
     elaMsg->setCaption(QString());
     bool leave = frmSure::instance().ShowMsg(QStringLiteral("!!! 請注意 !!!") + kCrLf +
                                                  QStringLiteral("本程式結束後, 資料不會傳送到後台系統!") + kCrLf +
@@ -251,6 +319,26 @@ void fmMain::cmdExit_Click()
                                              QStringLiteral("取消"));
     if (!leave)
         return;
+    endProgram();
+}
+
+void fmMain::EndOnSignal(int signal)
+{
+    basBase::WriteLog(QStringLiteral("收到系統結束訊號:") + platform::TermSignalWatcher::signalName(signal));
+    endProgram();
+}
+
+// The end of the exit: no timer starts another step, the logs say so, the
+// icon leaves the notification area, and every event loop ends; the program's
+// start routine then closes the window, the store connection and the lock.
+void fmMain::endProgram()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    TimerStart->stop();
+    TimerRetry->stop();
+    Timer1->stop();
     basBase::WriteLog(QStringLiteral("程式強制關閉"));
     removeTrayIcon();
     basBase::WriteLog(QStringLiteral("***Program End***"));
@@ -328,6 +416,7 @@ void fmMain::WriteFGLog(const QString& logType, const QString& logText)
             fgSysLog->setRows(1);
         fgSysLog->AddItem(platform::Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + u'\t' + logType +
                           u'\t' + logText);
+        fgSysLog->setTopRow(fgSysLog->Rows() - 1);  // the newest row stays in view
     } catch (...) {
         basBase::LogError(QStringLiteral("fmMain_WriteFGLog"));
     }

@@ -41,6 +41,8 @@ public:
     void InitForm();
     void TimerStart_Timer();
     void Timer1_Timer();
+    // The next try of a start that could not reach the store database.
+    void TimerRetry_Timer();
     void cmdStart_Click();
     void cmdStop_Click();
     void cmdExit_Click();
@@ -53,6 +55,9 @@ public:
     void Form_Resize();
     // The notification-area icon was clicked (the left button released).
     void Frame1_MouseDown();
+    // The system asks the program to end (SIGTERM, SIGINT): it ends as the
+    // exit button's OK does, without asking.
+    void EndOnSignal(int signal);
 
     import_service::ImportService service;
 
@@ -106,6 +111,7 @@ public:
     platform::ElasticPanel* vsElastic9 = nullptr;
     QTimer* TimerStart = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* TimerRetry = nullptr;  // single shot; the start's back-off
     QSystemTrayIcon* trayIcon = nullptr;
 
     // Window state.
@@ -114,6 +120,14 @@ public:
     int logRowLimit = 1000;
     QString defaultTable;      // DefTblName
     int checkSeconds = 300;    // MinCheckTime, shown only
+    // A start runs (its steps let timers fire): no second start inside it.
+    bool starting = false;
+    // The wait before the next try of a start that found the store database
+    // unreachable: 5 s, doubling up to a minute, back to 5 s after a good
+    // start or a stop.
+    static constexpr int kFirstRetryMs = 5000;
+    static constexpr int kLastRetryMs = 60000;
+    int retryDelayMs = kFirstRetryMs;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,4 +150,17 @@ private:
     void showWorkList(const QList<import_service::PrintFileWork>& work);
     void showBeverageList();
     QString versionText() const;
+    void serviceLogRow(const QString& type, const QString& text);
+    void releaseStartRows(bool failed);
+    void startFailed();
+    void stopRetrying();
+    void endProgram();
+
+    // The rows a start writes to the log grid are held until its outcome is
+    // known: a failed start that writes just what the last failed start wrote
+    // adds nothing, so the retries of an unreachable store do not fill the log.
+    bool holdingStartRows_ = false;
+    QList<QStringList> startRows_;
+    QList<QStringList> lastFailedStartRows_;
+    bool ending_ = false;
 };

@@ -123,6 +123,8 @@ void fmMain::buildControls()
 
     TimerStart = named(new QTimer(this), QStringLiteral("TimerStart"));
     Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
+    TimerRetry = named(new QTimer(this), QStringLiteral("TimerRetry"));
+    TimerRetry->setSingleShot(true);
 }
 
 QWidget* fmMain::buildServicePage()

@@ -1,9 +1,11 @@
 // ZAN_PF, the print-file import service of the store: turns the print files
 // that the POS terminals drop into their folders into order rows of the store
 // database, where the kitchen display finds them.
+#include "ServiceLog.h"
 #include "bmMain.h"
 
 #include <Paths.h>
+#include <TermSignals.h>
 
 #include <QApplication>
 
@@ -13,7 +15,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The window may hide in the notification area; only its exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The system's stop ends the program as its exit does. Watched before the
+    // single-instance lock is taken: once the lock is seen, a stop is heard.
+    platform::TermSignalWatcher endOnSignal(&bmMain::EndOnSignal);
+    // Nobody sits at this window: no box of the service waits for a person.
+    import_service::runUnattended();
     if (!bmMain::Main())
         return 0;
-    return app.exec();
+    const int exitCode = app.exec();
+    bmMain::Finish();
+    return exitCode;
 }

@@ -1,4 +1,5 @@
 #include "Prompts.h"
+#include "UnattendedNotice.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,17 +17,9 @@ MessageHandler messageHandler;
 ModalHandler modalHandler;
 std::function<void(QWidget*)> unansweredHandler;
 std::function<void()> beepHandler;
-
-QMessageBox::Icon iconOf(int icon)
-{
-    switch (icon) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-}
+UnattendedLog unattendedLog;
+int unattendedNoticeSeconds = 60;
+bool inServiceStep = false;
 
 QList<MsgAnswer> answersOf(int buttons)
 {
@@ -78,23 +71,54 @@ private:
     QEventLoop& loop_;
 };
 
+int defaultIndexOf(int style)
+{
+    return (style & 0xF00) / 256;
+}
+
+// The box's text as one log line.
+QString logLineOf(const MessageRequest& request)
+{
+    QString text = request.prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+    return QStringLiteral("訊息視窗:") + text;
+}
+
+// Logged, shown as a notice, answered with the default button.
+int answerUnattended(const MessageRequest& request)
+{
+    if (!request.logged)
+        unattendedLog(logLineOf(request));
+    UnattendedNotice::show(request, unattendedNoticeSeconds);
+    const QList<MsgAnswer> answers = answersOf(request.buttons());
+    return answers.value(defaultIndexOf(request.style), answers.first());
+}
+
 }  // namespace
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
-    MessageRequest request{prompt, style, title.isEmpty() ? QApplication::applicationDisplayName() : title};
+    return MsgBox(MessageRequest{prompt, style, title});
+}
+
+int MsgBox(MessageRequest request)
+{
+    if (request.title.isEmpty())
+        request.title = QApplication::applicationDisplayName();
+    if (unattended())
+        return answerUnattended(request);
     if (messageHandler)
         return messageHandler(request);
 
-    QMessageBox box(iconOf(request.icon()), request.title, prompt);
+    QMessageBox box(UnattendedNotice::iconOf(request.icon()), request.title, request.prompt);
     QList<MsgAnswer> answers = answersOf(request.buttons());
     QList<QAbstractButton*> buttons;
     for (MsgAnswer answer : answers)
         buttons.append(box.addButton(captionOf(answer), roleOf(answer)));
-    int defaultIndex = (style & 0xF00) / 256;
+    int defaultIndex = defaultIndexOf(request.style);
     if (defaultIndex < buttons.size())
         box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultIndex]));
-    if (style & vbSystemModal)
+    if (request.style & vbSystemModal)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     qsizetype clicked = buttons.indexOf(box.clickedButton());
@@ -105,6 +129,12 @@ int MsgBox(const QString& prompt, int style, const QString& title)
 
 void ShowModal(QWidget* window)
 {
+    if (unattended()) {
+        // Nobody would answer it, and it may be a person's question already
+        // open: it is neither shown nor hidden, and stays unanswered.
+        unattendedLog(QStringLiteral("無人回應, 視窗未顯示:") + window->objectName() + u' ' + window->windowTitle());
+        return;
+    }
     if (modalHandler) {
         QPointer<QWidget> guard(window);
         window->show();
@@ -150,8 +180,32 @@ void setUnansweredHandler(std::function<void(QWidget*)> handler)
     unansweredHandler = std::move(handler);
 }
 
+void setUnattendedPrompts(UnattendedLog log, int noticeSeconds)
+{
+    unattendedLog = std::move(log);
+    unattendedNoticeSeconds = noticeSeconds;
+    if (!unattendedLog)
+        UnattendedNotice::closeAll();
+}
+
+bool unattended()
+{
+    return unattendedLog && inServiceStep;
+}
+
+PromptScope::PromptScope(bool serviceStep) : previous_(inServiceStep)
+{
+    inServiceStep = serviceStep;
+}
+
+PromptScope::~PromptScope()
+{
+    inServiceStep = previous_;
+}
+
 void clearPromptHandlers()
 {
+    setUnattendedPrompts(nullptr);
     messageHandler = nullptr;
     modalHandler = nullptr;
     unansweredHandler = nullptr;

@@ -2,7 +2,7 @@
 // and by the start timer, the scan through Timer1 into the log grid and the
 // order grids, the log grid's row limit, the exit and the close box.
 #include <FormActions.h>
-#include "ImportFixture.h"
+#include "WindowFixture.h"
 
 #include <Clock.h>
 #include <Cp950.h>
@@ -26,35 +26,7 @@
 namespace testsupport {
 namespace {
 
-class WindowTest : public ImportServiceTest {
-protected:
-    void SetUp() override
-    {
-        ImportServiceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        writeBeverageList();
-        platform::setEndProgramHandler([this](int code) { endedWith = code; });
-        window = std::make_unique<fmMain>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        platform::setEndProgramHandler(nullptr);
-        ImportServiceTest::TearDown();
-    }
-
-    QStringList logRows() const
-    {
-        QStringList result;
-        for (int row = 1; row < window->fgSysLog->Rows(); ++row)
-            result.append(window->fgSysLog->TextMatrix(row, 1) + u'|' + window->fgSysLog->TextMatrix(row, 2));
-        return result;
-    }
-
-    std::unique_ptr<fmMain> window;
-    int endedWith = -1;
-};
+class WindowTest : public ServiceWindowTest {};
 
 TEST_P(WindowTest, SetUpWaitsFiftySecondsWithTheBeverageListLoaded)
 {
@@ -125,14 +97,15 @@ TEST_P(WindowTest, StartTimerStartsTheServiceOnce)
     EXPECT_EQ(logRows().filter(QStringLiteral("START|")).size(), 1);
 }
 
-TEST_P(WindowTest, FailedConnectLeavesTheServiceStopped)
+// The retries themselves: Unattended_test.cpp.
+TEST_P(WindowTest, FailedConnectStartsNoScanAndIsTriedAgain)
 {
     setIni(QStringLiteral("DataSource"), path(QStringLiteral("no/such/folder/store.db")));
     window->cmdStart_Click();
     EXPECT_FALSE(window->Timer1->isActive());
     EXPECT_FALSE(window->TimerStart->isActive());
-    EXPECT_FALSE(window->cmdStart->isHidden());
-    EXPECT_TRUE(logRows().last().startsWith(QStringLiteral("連線|主機連線失敗:")));
+    EXPECT_TRUE(window->TimerRetry->isActive());
+    EXPECT_TRUE(logRows().filter(QStringLiteral("連線|主機連線失敗:")).size() == 1) << logRows().join(u'\n').toStdString();
 }
 
 TEST_P(WindowTest, LogGridStartsAgainPastItsLimit)

@@ -1,0 +1,35 @@
+// SIGTERM and SIGINT as events of the program's event loop, so that the
+// system's stop (a shutdown, a service manager, Ctrl+C) ends a program the
+// way its own exit does. The signal handler only writes the signal's number
+// into a pipe; a socket notifier on the other end runs the program's end
+// routine on the window thread, where it may write its logs and close its
+// windows (none of which is safe inside a signal handler). A signal that
+// comes before the event loop runs waits in the pipe until it does.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace platform {
+
+class TermSignalWatcher : public QObject {
+public:
+    // Installs the handlers; onSignal gets SIGTERM or SIGINT. One watcher at
+    // a time; its end puts the former handlers back.
+    explicit TermSignalWatcher(std::function<void(int signal)> onSignal, QObject* parent = nullptr);
+    ~TermSignalWatcher() override;
+
+    // "SIGTERM", "SIGINT".
+    static QString signalName(int signal);
+
+private:
+    void readSignals();
+
+    std::function<void(int)> onSignal_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace platform

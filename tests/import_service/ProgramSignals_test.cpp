@@ -1,0 +1,100 @@
+// The real ZAN_PF, copied into a program folder of its own, ended by the
+// system's stop: SIGTERM (a shutdown, a service manager) and SIGINT (Ctrl+C)
+// end it as its exit button does, without asking, within a moment, with its
+// end lines in the activity log and its single-instance lock let go.
+#include <TestSupport.h>
+
+#include <Cp950.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+namespace testsupport {
+namespace {
+
+class ProgramSignalsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        program = folder.filePath(QStringLiteral("ZAN_PF"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZAN_PF_PROGRAM), program));
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString lockFile() const { return folder.filePath(QStringLiteral(".ZAN_PF.lock")); }
+    QString activityLog() const
+    {
+        QFile file(folder.filePath(QStringLiteral("ZAN_PF.LOG")));
+        return file.open(QIODevice::ReadOnly) ? platform::Cp950::decode(file.readAll()) : QString();
+    }
+
+    // Starts the program and waits (with a bound) until it holds its lock:
+    // by then it hears the system's stop.
+    void startProgram(QProcess& process)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program, QStringList());
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(lockFile()) && waited.elapsed() < 20000 && process.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_TRUE(QFileInfo::exists(lockFile())) << "the program never took its lock";
+    }
+
+    // Sends the signal; the program must end by itself, well within two seconds.
+    void endWith(QProcess& process, int signal)
+    {
+        QElapsedTimer ending;
+        ending.start();
+        ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
+        const bool ended = process.waitForFinished(5000);
+        if (!ended)
+            process.kill();
+        ASSERT_TRUE(ended) << "the program did not end";
+        EXPECT_LT(ending.elapsed(), 2000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    QTemporaryDir folder;
+    QString program;
+};
+
+TEST_F(ProgramSignalsTest, SystemStopEndsTheProgramAsItsExitDoes)
+{
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    // The second start finds the lock of the first let go.
+    for (Case c : {Case{SIGTERM, "SIGTERM"}, Case{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.filePath(QStringLiteral("ZAN_PF.LOG")));
+        QProcess process;
+        ASSERT_NO_FATAL_FAILURE(startProgram(process));
+        ASSERT_NO_FATAL_FAILURE(endWith(process, c.signal));
+        const QString log = activityLog();
+        const qsizetype heard = log.indexOf(QStringLiteral("收到系統結束訊號:") + QLatin1String(c.name));
+        const qsizetype closing = log.indexOf(QStringLiteral("程式強制關閉"));
+        const qsizetype end = log.indexOf(QStringLiteral("***Program End***"));
+        EXPECT_GE(heard, 0) << log.toStdString();
+        EXPECT_LT(heard, closing);
+        EXPECT_LT(closing, end);
+        EXPECT_FALSE(QFileInfo::exists(lockFile())) << "the lock was not let go";
+    }
+}
+
+}  // namespace
+}  // namespace testsupport
