@@ -75,7 +75,7 @@ TEST_P(UnattendedServiceTest, FreshStoreImportsItsFirstFileAtOnceWithTheDateWarn
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(service.StartService(), import_service::ImportService::StartOutcome::Running);
-    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(scanTwice());
     EXPECT_LT(clock.elapsed(), 1000);
 
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 1);
@@ -109,12 +109,14 @@ TEST_P(UnattendedServiceTest, BoxesOfTheServiceStepsDoNotHoldThem)
          QString(), QStringLiteral("ZAN_PF.ERR"), QStringLiteral("處理程序: (Load_ItemB)")},
     };
     start();
+    int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.fault();
-        drop(1, kFile, kOrder);
-        ASSERT_TRUE(service.Tick());
-        EXPECT_TRUE(entries(posFolder(1)).isEmpty()) << "the tick went through the folder";
+        const QString name = QStringLiteral("POS20240501B0000%1.PRT").arg(++number);
+        drop(1, name, kOrder);
+        ASSERT_TRUE(scanTwice());
+        EXPECT_FALSE(entries(posFolder(1)).contains(name)) << "the tick went through the folder";
         EXPECT_TRUE(readText(c.logFile).contains(c.logText)) << readText(c.logFile).toStdString();
         if (!c.notice.isEmpty()) {
             EXPECT_TRUE(openNotices().contains(c.notice)) << openNotices().join(u'\n').toStdString();
@@ -129,10 +131,9 @@ TEST_P(UnattendedServiceTest, TheSameBoxAgainKeepsOneNotice)
 {
     start();
     basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
-    for (int tick = 0; tick < 3; ++tick) {
-        drop(1, QStringLiteral("POS20240501A0000%1.PRT").arg(tick), kOrder);
-        ASSERT_TRUE(service.Tick());
-    }
+    for (int file = 0; file < 3; ++file)
+        drop(1, QStringLiteral("POS20240501A0000%1.PRT").arg(file), kOrder);
+    ASSERT_TRUE(scanTwice());  // each file tried once, each raising the box
     EXPECT_EQ(openNotices().count(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機")), 1);
     EXPECT_EQ(activityLog().count(QStringLiteral("訊息視窗:資料庫存取錯誤")), 3) << "every box is logged";
 }
@@ -148,7 +149,7 @@ protected:
         ServiceWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        window->service.scan.settleWait = [] {};
+        window->service.scan.settleTime = std::chrono::milliseconds(0);
         window->service.beverageListWait = [] {};
     }
 };
@@ -169,8 +170,11 @@ TEST_P(UnattendedWindowTest, ServiceBoxLeavesTheOpenExitQuestionAlone)
         auto* box = qobject_cast<ConfirmBox*>(shown);
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(box->elaMsg->Caption(), question);
-        window->Timer1_Timer();  // Timer1 fires inside the question's modal loop
-        tickDone = entries(posFolder(1)).isEmpty();
+        // Timer1 fires inside the question's modal loop (twice: a file is
+        // taken at its second scan).
+        window->Timer1_Timer();
+        window->Timer1_Timer();
+        tickDone = !entries(posFolder(1)).contains(kFile);
         EXPECT_EQ(box->elaMsg->Caption(), question);
         EXPECT_EQ(box->cmdOK->text(), QStringLiteral("確定"));
         EXPECT_FALSE(box->cmdCancel->isHidden());
