@@ -12,9 +12,35 @@
 #include <ScreenFonts.h>
 #include <VbKeys.h>
 
+#include <Prompts.h>
+
 #include <QStyle>
 
 namespace PickGrid {
+
+void PickWindow::cmdCancel_Click()
+{
+    hide();
+}
+
+bool PickWindow::showForPick()
+{
+    picked_ = false;
+    platform::ShowModal(this);
+    return picked_;
+}
+
+void PickWindow::takePick()
+{
+    picked_ = true;
+    hide();
+}
+
+void PickWindow::Form_KeyDown(int& keyCode, int)
+{
+    if (keyCode == platform::VbKeys::vbKeyEscape)
+        hide();
+}
 
 platform::FlexGrid* addCodeGrid(QWidget* parent, double left, double top, double width, double height)
 {

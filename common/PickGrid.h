@@ -1,8 +1,11 @@
-// What the library's pick windows (frmPickF2, frmCode, frmCombo) share: the
+// What the pick windows (frmPickF2, frmCode, frmCombo, and the kitchen
+// display's frmPickF1) share: the window's show and cancel (PickWindow), the
 // list grid with its heading row ("代碼", "說明") and rows of a code and its
 // description, big enough to touch; filling it from a query; and which
 // touches pick a row.
 #pragma once
+
+#include <Form.h>
 
 #include <QString>
 #include <QVariant>
@@ -15,6 +18,27 @@ class FlexGrid;
 }
 
 namespace PickGrid {
+
+// The frame of a pick window: shown modally until a pick or a cancel hides
+// it. The cancel button, Esc and the close box leave without a pick.
+class PickWindow : public platform::Form {
+    Q_OBJECT
+
+public:
+    // Hides the window without a pick (the windows' "取消"/"離開" button).
+    void cmdCancel_Click();
+
+protected:
+    // Shows the window until it is hidden; True when takePick ran meanwhile.
+    bool showForPick();
+    // Marks the current row as picked and hides the window.
+    void takePick();
+
+    void Form_KeyDown(int& keyCode, int shift) override;
+
+private:
+    bool picked_ = false;
+};
 
 // A grid of two columns under one heading row, named fgCode, placed in twips.
 platform::FlexGrid* addCodeGrid(QWidget* parent, double left, double top, double width, double height);

@@ -89,10 +89,18 @@ QDateTime CDate(const QVariant& value)
     if (std::optional<QDateTime> date = detail::dateOf(value))
         return *date;
     if (std::optional<double> serial = detail::numberOf(value); serial && value.typeId() != QMetaType::QString) {
-        // A number as a day count from 1899/12/30, the fraction as the time.
+        // A number as a day count from 1899/12/30, the fraction as the time
+        // of day on the clock: date arithmetic (a date plus 1, plus 1/24) moves
+        // the calendar and the clock face, never by elapsed seconds, so a day
+        // with a daylight-saving change is one day long like any other.
         double days = std::floor(*serial);
         qint64 msecs = qint64(std::llround((*serial - days) * 86400000.0));
-        return QDateTime(detail::dateZero().addDays(qint64(days)), QTime(0, 0)).addMSecs(msecs);
+        QDate date = detail::dateZero().addDays(qint64(days));
+        if (msecs >= 86400000) {  // a fraction that rounds up to the next midnight
+            date = date.addDays(1);
+            msecs -= 86400000;
+        }
+        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
     }
     detail::throwTypeMismatch();
 }

@@ -68,6 +68,8 @@ QString masked(const QString& text)
     return platform::ConnectionText::masked(text);
 }
 
+using platform::ConnectionText;
+
 void openInto(platform::AdoConnection& connection, const QString& text, int connectSeconds, int commandSeconds)
 {
     connection = platform::AdoConnection::create();
@@ -86,14 +88,6 @@ bool namesFile(const QString& dataSource)
            fileSuffix.match(dataSource).hasMatch();
 }
 
-// A value that holds ";" or braces is braced, so that it stays one value.
-QString connectionValue(const QString& value)
-{
-    if (value.contains(u';') || value.startsWith(u'{') || value.trimmed() != value)
-        return u'{' + value + u'}';
-    return value;
-}
-
 }  // namespace
 
 namespace detail {
@@ -104,6 +98,13 @@ void prepareStoreConnection(platform::AdoConnection& connection)
     registerNumberingProcedure(connection);
 }
 
+QString sqliteConnectionText(const QString& file)
+{
+    return ConnectionText::build({{QStringLiteral("Provider"), QStringLiteral("MSDASQL")},
+                                  {QStringLiteral("Driver"), QStringLiteral("SQLite3 ODBC Driver")},
+                                  {QStringLiteral("Database"), file}});
+}
+
 QString literalText(const QVariant& value)
 {
     return vb::Trim(vb::CStr(value));
@@ -112,12 +113,6 @@ QString literalText(const QVariant& value)
 QString programID()
 {
     return platform::Paths::programName();
-}
-
-bool isPlainName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
 }
 
 QVariant nullValue()
@@ -169,8 +164,9 @@ bool ConnectMDB(const QString& path, platform::AdoConnection& connection)
 {
     try {
         openInto(connection,
-                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-                     QStringLiteral(";Jet OLEDB:Database Password=;"),
+                 ConnectionText::build({{QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0")},
+                                        {QStringLiteral("Data Source"), path},
+                                        {QStringLiteral("Jet OLEDB:Database Password"), QString()}}),
                  3, 0);
         return true;
     } catch (...) {
@@ -316,8 +312,7 @@ QString StoreConnectionText(const QString& dataSource, const QString& catalog, c
         file = platform::Paths::normalized(file);
         if (QDir::isRelativePath(file))
             file = platform::Paths::join(platform::Paths::programFolder(), file);
-        return QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") + connectionValue(file) +
-               u';';
+        return detail::sqliteConnectionText(file);
     }
     QString host = source, port = QStringLiteral("5432");
     static const QRegularExpression hostAndPort(QStringLiteral(R"(^(.*)[,:](\d+)$)"));
@@ -325,10 +320,13 @@ QString StoreConnectionText(const QString& dataSource, const QString& catalog, c
         host = match.captured(1);
         port = match.captured(2);
     }
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=") + connectionValue(host) +
-           QStringLiteral(";Port=") + port + QStringLiteral(";Database=") + connectionValue(catalog.trimmed()) +
-           QStringLiteral(";Uid=") + connectionValue(userID) + QStringLiteral(";Pwd=") + connectionValue(password) +
-           u';';
+    return ConnectionText::build({{QStringLiteral("Provider"), QStringLiteral("MSDASQL")},
+                                  {QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                                  {QStringLiteral("Server"), host},
+                                  {QStringLiteral("Port"), port},
+                                  {QStringLiteral("Database"), catalog.trimmed()},
+                                  {QStringLiteral("Uid"), userID},
+                                  {QStringLiteral("Pwd"), password}});
 }
 
 }  // namespace basADODB

@@ -14,6 +14,10 @@ namespace basADODB::detail {
 void prepareStoreConnection(platform::AdoConnection& connection);
 void registerNumberingProcedure(platform::AdoConnection& connection);
 
+// The ODBC connection text of an SQLite file (the store's, the message
+// database's).
+QString sqliteConnectionText(const QString& file);
+
 // The text of an argument as the SQL text literal would hold it: Null and
 // Empty give "", blanks at both ends removed (the values are bound, not
 // quoted, but keep what the quoting did to them).
@@ -25,6 +29,14 @@ QString programID();
 // A name fit to stand in SQL text: letters, digits and "_", not starting
 // with a digit.
 bool isPlainName(const QString& name);
+// The table or view as the database spells it, when the name is a plain name
+// of one of the connection's tables or views; "" otherwise. Only such a name
+// goes into SQL (basADODB_names.cpp).
+QString knownTable(const platform::AdoConnection& connection, const QString& name);
+// The same, or AppError 5 naming the table; and the column of that table as
+// the database spells it, or AppError 5 naming the column.
+QString requireKnownTable(const platform::AdoConnection& connection, const QString& name);
+QString requireKnownColumn(const platform::AdoConnection& connection, const QString& table, const QString& column);
 
 // The database NULL as a routine's result (Null, not Empty).
 QVariant nullValue();

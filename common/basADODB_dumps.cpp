@@ -6,7 +6,7 @@
 // The loaders never paste a file's values into SQL: each line is split at
 // the commas outside quoted texts, each value is read back from its literal
 // form and bound; the table and field names of a file must be a table of the
-// database and its columns.
+// database and its columns. A dump replaces its file only once it is whole.
 #include "basADODB.h"
 #include "basADODB_detail.h"
 #include "basBase.h"
@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QSet>
 
 #include <functional>
@@ -36,6 +37,18 @@ void writeLine(QIODevice& file, const QString& text)
     QByteArray bytes = platform::Cp950::encode(text) + kCrLf;
     if (file.write(bytes) != bytes.size())
         throw platform::AppError(57, QStringLiteral("Device I/O error"));
+}
+
+// A dump written beside its file and put in its place only when whole: a
+// query or a write that fails leaves the old file as it was.
+void writeReplacing(const QString& path, const std::function<void(QIODevice&)>& write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
+    write(file);  // on a throw the unfinished file is dropped with `file`
+    if (!file.commit())
+        throw platform::AppError(57, QStringLiteral("Device I/O error: ") + path);
 }
 
 QString dateText(const QVariant& value)
@@ -108,11 +121,10 @@ struct LoadTarget {
 
 LoadTarget loadTarget(platform::AdoConnection& connection, const QString& table, const QString& fieldLine)
 {
-    if (!detail::isPlainName(table) || connection.tableColumns(table).isEmpty())
-        throw platform::AppError(5, QStringLiteral("No table of that name in the database: ") + table);
-    QStringList known = connection.tableColumns(table);
+    const QString spelled = detail::requireKnownTable(connection, table);
+    QStringList known = connection.tableColumns(spelled);
     LoadTarget target;
-    target.table = table;
+    target.table = spelled;
     for (const QString& part : splitValues(fieldLine)) {
         QString name = vb::CStr(basBase::UnQuote(part)).trimmed();
         qsizetype at = 0;
@@ -121,10 +133,10 @@ LoadTarget loadTarget(platform::AdoConnection& connection, const QString& table,
         if (at == known.size())
             throw platform::AppError(5, QStringLiteral("No column ") + name + QStringLiteral(" in table ") + table);
         target.columns.append(known[at]);
-        target.isDate.append(connection.isDateColumn(table, known[at]));
+        target.isDate.append(connection.isDateColumn(spelled, known[at]));
     }
     QStringList marks(target.columns.size(), QStringLiteral("?"));
-    target.insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") +
+    target.insertSql = QStringLiteral("INSERT INTO ") + spelled + QStringLiteral(" ( ") +
                        target.columns.join(u',') + QStringLiteral(" )  Values ( ") + marks.join(u',') +
                        QStringLiteral(" ) ");
     return target;
@@ -193,10 +205,14 @@ bool SaveRST2CSV(platform::AdoRecordset& recordset, const QString& path, bool ap
     try {
         if (recordset.eof())
             return false;
-        QFile file(path);
-        if (!file.open(append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate)))
-            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
-        writeSection(recordset, file);
+        if (append) {
+            QFile file(path);
+            if (!file.open(QIODevice::Append))
+                throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
+            writeSection(recordset, file);
+        } else {
+            writeReplacing(path, [&](QIODevice& file) { writeSection(recordset, file); });
+        }
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("SaveRST2CSV:") + path);
@@ -279,21 +295,21 @@ bool LoadTextToDB(const QString& path, QString& table, platform::AdoConnection& 
 bool DumpTable(platform::AdoConnection& connection, const QString& table, const QString& path, double* elapsedDays)
 {
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
         QDateTime start = platform::Clock::now();
-        platform::AdoRecordset rows = connection.execute(QStringLiteral("SELECT * FROM ") + table);
-        for (; !rows.eof(); rows.moveNext()) {
-            QStringList values;
-            for (int i = 0; i < rows.fieldCount(); ++i) {
-                platform::AdoField field = rows.field(i);
-                values.append(field.type == platform::adDBTimeStamp && !vb::IsNull(field.value)
-                                  ? dateText(field.value)
-                                  : vb::CStr(field.value));
+        const QString known = detail::requireKnownTable(connection, table);
+        writeReplacing(path, [&](QIODevice& file) {
+            platform::AdoRecordset rows = connection.execute(QStringLiteral("SELECT * FROM ") + known);
+            for (; !rows.eof(); rows.moveNext()) {
+                QStringList values;
+                for (int i = 0; i < rows.fieldCount(); ++i) {
+                    platform::AdoField field = rows.field(i);
+                    values.append(field.type == platform::adDBTimeStamp && !vb::IsNull(field.value)
+                                      ? dateText(field.value)
+                                      : vb::CStr(field.value));
+                }
+                writeLine(file, values.join(u'\t'));
             }
-            writeLine(file, values.join(u'\t'));
-        }
+        });
         if (elapsedDays)
             *elapsedDays = double(start.msecsTo(platform::Clock::now())) / 86400000.0;
         return true;

@@ -46,10 +46,10 @@ RecordAddress byKeyText(const QString& table, const QString& keyText)
     return {column + QStringLiteral(" = ?"), keyText.mid(equals + 1).trimmed()};
 }
 
+// A name that is no table of the store never reaches the statement.
 void requireTableName(const QString& table)
 {
-    if (!detail::isPlainName(table))
-        throw platform::AppError(5, QStringLiteral("Invalid table name: ") + table);
+    detail::requireKnownTable(gCnn, table);
 }
 
 // One round: the conditional write that marks a free record (or, when

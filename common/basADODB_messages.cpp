@@ -54,8 +54,7 @@ bool InitMsgDB()
             return false;
         }
         platform::AdoConnection connection = platform::AdoConnection::create();
-        connection.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") +
-                                       path + u';');
+        connection.setConnectionString(detail::sqliteConnectionText(path));
         connection.open();
         connection.execute(QStringLiteral("Select count(*) From Msg"));  // a file without the table fails here
         platform::AdoCommand command;

@@ -1,6 +1,7 @@
 // Generic record queries: one statement from a table name and a key or a
-// condition. Key values are bound; table names, key columns and conditions
-// come from the calling code.
+// condition. Key values are bound; table names and key columns must be names
+// of the connection's schema (else the routine's error box and False);
+// conditions are SQL from the calling code.
 #include "basADODB.h"
 #include "basADODB_detail.h"
 #include "basBase.h"
@@ -18,6 +19,18 @@ bool readInto(const QString& sql, const QVariantList& values, platform::AdoRecor
     platform::AdoRecordset rows = gCnn.execute(sql, values);
     recordset = rows;
     return !rows.eof();
+}
+
+QString tableOf(const platform::AdoConnection& connection, const QString& table)
+{
+    return detail::requireKnownTable(connection, table);
+}
+
+// "<table> WHERE <column>" with both checked against the connection's schema.
+QString keyedTable(const platform::AdoConnection& connection, const QString& table, const QString& keyColumn)
+{
+    QString known = tableOf(connection, table);
+    return known + QStringLiteral(" WHERE ") + detail::requireKnownColumn(connection, known, keyColumn);
 }
 
 // A number key goes in as a number, anything else as its text.
@@ -43,7 +56,7 @@ bool getRst(const QString& sql, platform::AdoRecordset& recordset)
 bool getRec(const QString& table, const QString& condition, platform::AdoRecordset& recordset)
 {
     try {
-        return readInto(QStringLiteral("Select *  From ") + table + QStringLiteral(" Where ") + condition, {},
+        return readInto(QStringLiteral("Select *  From ") + tableOf(gCnn, table) + QStringLiteral(" Where ") + condition, {},
                         recordset);
     } catch (...) {
         basBase::ShowError(QStringLiteral("getRec"));
@@ -54,7 +67,7 @@ bool getRec(const QString& table, const QString& condition, platform::AdoRecords
 bool getRecByRNo(const QString& table, long rowNumber, platform::AdoRecordset& recordset)
 {
     try {
-        return readInto(QStringLiteral("Select *  From ") + table + QStringLiteral(" Where RNo = ?"),
+        return readInto(QStringLiteral("Select *  From ") + tableOf(gCnn, table) + QStringLiteral(" Where RNo = ?"),
                         {qlonglong(rowNumber)}, recordset);
     } catch (...) {
         basBase::ShowError(QStringLiteral("getRecByRNo"));
@@ -66,8 +79,7 @@ bool QryByKey(const QString& table, const QString& keyColumn, const QVariant& ke
               platform::AdoRecordset& recordset)
 {
     try {
-        return readInto(QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + keyColumn +
-                            QStringLiteral(" = ?"),
+        return readInto(QStringLiteral("SELECT * from ") + keyedTable(gCnn, table, keyColumn) + QStringLiteral(" = ?"),
                         {keyNumber(keyValue)}, recordset);
     } catch (...) {
         basBase::ShowError(QStringLiteral("QryByKey"));
@@ -80,8 +92,7 @@ bool QryByKeyText(const QString& table, const QString& keyColumn, const QVariant
 {
     try {
         platform::AdoRecordset own;
-        return readInto(QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + keyColumn +
-                            QStringLiteral(" = ?"),
+        return readInto(QStringLiteral("SELECT * from ") + keyedTable(gCnn, table, keyColumn) + QStringLiteral(" = ?"),
                         {detail::literalText(keyText)}, recordset ? *recordset : own);
     } catch (...) {
         basBase::ShowError(QStringLiteral("QryByKeyText"));
@@ -95,8 +106,8 @@ bool DelByRNo(const QString& table, long rowNumber)
         if (rowNumber < 1)
             return false;
         long affected = 0;
-        gCnn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE RNo = ?"), {qlonglong(rowNumber)},
-                     &affected);
+        gCnn.execute(QStringLiteral("DELETE FROM ") + tableOf(gCnn, table) + QStringLiteral(" WHERE RNo = ?"),
+                     {qlonglong(rowNumber)}, &affected);
         return affected == 1;
     } catch (...) {
         basBase::ShowError(QStringLiteral("DelByRNo"));
@@ -107,8 +118,7 @@ bool DelByRNo(const QString& table, long rowNumber)
 bool DelByKey(const QString& table, const QString& keyColumn, const QVariant& keyValue)
 {
     try {
-        gCnn.execute(QStringLiteral("DELETE From ") + table + QStringLiteral(" WHERE ") + keyColumn +
-                         QStringLiteral(" = ?"),
+        gCnn.execute(QStringLiteral("DELETE From ") + keyedTable(gCnn, table, keyColumn) + QStringLiteral(" = ?"),
                      {detail::literalText(keyValue)});
         return true;
     } catch (...) {
@@ -123,10 +133,9 @@ bool DelByPKey(const QString& table, const QString& keyColumn, const QVariant& k
     try {
         // The value is matched as it stands (not trimmed), as before; bound,
         // so an apostrophe in it no longer breaks the statement.
-        (connection ? *connection : gCnn)
-            .execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn +
-                         QStringLiteral(" = ?"),
-                     {vb::CStr(keyValue)});
+        platform::AdoConnection& target = connection ? *connection : gCnn;
+        target.execute(QStringLiteral("DELETE FROM ") + keyedTable(target, table, keyColumn) + QStringLiteral(" = ?"),
+                       {vb::CStr(keyValue)});
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("DelByPKey"));
@@ -137,10 +146,11 @@ bool DelByPKey(const QString& table, const QString& keyColumn, const QVariant& k
 bool DelTable(const QString& table, const QString& condition, platform::AdoConnection* connection)
 {
     try {
-        QString sql = QStringLiteral("DELETE From ") + table;
+        platform::AdoConnection& target = connection ? *connection : gCnn;
+        QString sql = QStringLiteral("DELETE From ") + tableOf(target, table);
         if (!condition.isEmpty())
             sql += QStringLiteral(" WHERE ") + condition;
-        (connection ? *connection : gCnn).execute(sql);
+        target.execute(sql);
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("DelTable"));

@@ -52,7 +52,7 @@ QString defaultPasswordAnswer()
 void askPassword()
 {
     databasePassword = platform::PasswordBox(masked(gGCNT), QStringLiteral("資料庫連線密碼"), defaultPasswordAnswer());
-    gGCNT += QStringLiteral(";Password=") + databasePassword + u';';
+    gGCNT = platform::ConnectionText::appended(gGCNT, QStringLiteral("Password"), databasePassword);
 }
 
 bool connectStore(const QVariant& commandTimeout = QVariant())
@@ -69,11 +69,11 @@ QString iniFailureText()
            QFileInfo(basBase::gIniFile).absoluteFilePath();
 }
 
-// "Password=", or "Pwd=" of the ODBC texts the store is reached through.
+// A password pair of any kind: "Password", "Pwd" (the ODBC texts the store is
+// reached through), "Jet OLEDB:Database Password".
 bool hasPasswordClause(const QString& text)
 {
-    return text.contains(QStringLiteral("Password="), Qt::CaseInsensitive) ||
-           text.contains(QStringLiteral("Pwd="), Qt::CaseInsensitive);
+    return platform::ConnectionText(text).hasPassword();
 }
 
 }  // namespace
@@ -106,10 +106,10 @@ bool InitGCNT(const QVariant& applicationID, const QVariant& commandTimeout)
             return false;
         }
         if (!hasPasswordClause(gGCNT)) {
-            if (gGCNT.indexOf(QStringLiteral(".Jet."), 0, Qt::CaseInsensitive) > 0)
-                gGCNT += QStringLiteral(";Jet OLEDB:Database Password=") + databasePassword + u';';
-            else
-                gGCNT += QStringLiteral(";Password=") + databasePassword + u';';
+            const QString key = gGCNT.indexOf(QStringLiteral(".Jet."), 0, Qt::CaseInsensitive) > 0
+                                    ? QStringLiteral("Jet OLEDB:Database Password")
+                                    : QStringLiteral("Password");
+            gGCNT = platform::ConnectionText::appended(gGCNT, key, databasePassword);
         }
         QVariant timeout = vb::IsEmpty(commandTimeout) ? QVariant(0) : QVariant(vb::Val(vb::CStr(commandTimeout)));
         if (connectStore(timeout))

@@ -67,12 +67,17 @@ void WriteLog(const QString& text, const QString& path); // to that file, even w
 void WriteTEXT(const QString& text, const QString& path);
 void TrimErrFile(const QVariant& limitKB = 100);
 void TrimLogFile(const QVariant& limitKB = 100);
-// The roll-over step itself: when file is longer than limitBytes, copy it to
-// backup (none when backup is "") and delete it. Failures are ignored.
-void RollOverFile(const QString& file, qint64 limitBytes, const QString& backup);
+// The roll-over step itself: when file is longer than limitBytes, rename it
+// to backup (replacing the old backup), or delete it when backup is "".
+// When that fails the file stays as it is, the error log tells why, and the
+// answer is False.
+bool RollOverFile(const QString& file, qint64 limitBytes, const QString& backup);
 void ClearFile(const QString& path);
 void TxtSaveFile(const QString& path, QWidget* textBox);
 void TxtLoadFile(const QString& path, QWidget* textBox);
+// The next line (CR LF ends it). False at the end of the file or for an
+// empty line; False with the error box ("ReadLine") when the file is not open
+// for reading.
 bool ReadLine(QIODevice& file, QByteArray& line);
 void WriteStrCode(const QString& text, const QString& path);
 
@@ -161,7 +166,9 @@ bool ResetComPort(const QString& portName, const QVariant& baudRate = QVariant()
 // every copy replaces its target whole or not at all.
 bool UpdateDirFiles(const QString& sourceFolder, const QString& targetFolder);
 void UpdateAP(const QString& sourceRoot, const QString& targetRoot = QString());
-void UpdateEXE(const QString& sourceFolder, const QString& targetRoot = QString());
+// False when a file could not be copied (its old copy stays; the log has an
+// "Update Failed:" line and the error log why).
+bool UpdateEXE(const QString& sourceFolder, const QString& targetRoot = QString());
 
 // ---------------------------------------------------------------------------
 // Form and control helpers.

@@ -15,6 +15,10 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace basBase {
 namespace {
 
@@ -119,16 +123,27 @@ void WriteTEXT(const QString& text, const QString& path)
     }
 }
 
-void RollOverFile(const QString& file, qint64 limitBytes, const QString& backup)
+bool RollOverFile(const QString& file, qint64 limitBytes, const QString& backup)
 {
-    QFileInfo info(file);
-    if (file.isEmpty() || !info.exists() || info.size() <= limitBytes)
-        return;
-    if (!backup.isEmpty()) {
-        QFile::remove(backup);
-        QFile::copy(file, backup);
+    try {
+        QFileInfo info(file);
+        if (file.isEmpty() || !info.exists() || info.size() <= limitBytes)
+            return true;
+        // One rename replaces the old backup: the log is never gone before its
+        // backup is in place, and stays where it is when that fails.
+        if (!backup.isEmpty()) {
+            if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(backup).constData()) != 0)
+                throw platform::AppError(75, QStringLiteral("Path/File access error: ") + file + QStringLiteral(" -> ") +
+                                                 backup + QStringLiteral(": ") +
+                                                 QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (!QFile::remove(file)) {
+            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + file);
+        }
+        return true;
+    } catch (...) {
+        LogError(QStringLiteral("RollOverFile"));
+        return false;
     }
-    QFile::remove(file);
 }
 
 namespace {
@@ -186,6 +201,8 @@ void TxtLoadFile(const QString& path, QWidget* textBox)
 bool ReadLine(QIODevice& file, QByteArray& line)
 {
     try {
+        if (!file.isOpen() || !file.isReadable())
+            throw platform::AppError(52, QStringLiteral("Bad file name or number"));
         if (file.atEnd())
             return false;
         QByteArray result;

@@ -144,19 +144,19 @@ void UpdateAP(const QString& sourceRoot, const QString& targetRoot)
     }
 }
 
-void UpdateEXE(const QString& sourceFolder, const QString& targetRoot)
+bool UpdateEXE(const QString& sourceFolder, const QString& targetRoot)
 {
     QString source, target;
     try {
         if (sourceFolder.isEmpty() || !IsFolder(sourceFolder))
-            return;
+            return true;  // nothing to update
         source = platform::Paths::resolveNoCase(sourceFolder);
         target = rootOrProgramFolder(targetRoot);
         if (target.endsWith(u'\\') || target.endsWith(u'/'))
             target.chop(1);
     } catch (...) {
         ShowError(QStringLiteral("UpdateEXE"));
-        return;
+        return false;
     }
     for (const QString& part : {QStringLiteral("EXE"), QStringLiteral("DAT"), QStringLiteral("LOG")})
         ensureFolder(platform::Paths::join(target, part));
@@ -166,6 +166,7 @@ void UpdateEXE(const QString& sourceFolder, const QString& targetRoot)
         names = plainFilesOf(source);
     } catch (...) {
     }
+    bool allCopied = true;
     for (const QString& name : names) {
         try {
             if (isOwnProgramFile(name))
@@ -177,17 +178,27 @@ void UpdateEXE(const QString& sourceFolder, const QString& targetRoot)
             const QString to = targetFile(platform::Paths::join(target, folder), name);
             const bool targetExists = QFileInfo::exists(to);
             const QDateTime targetTime = targetExists ? modificationTime(to) : QDateTime();
+            const QString times = QStringLiteral(", UpdateTime:") + vb::CStr(sourceTime) +
+                                  QStringLiteral(", LocalTime:") +
+                                  (targetExists ? vb::CStr(targetTime) : QStringLiteral("0"));
             if (!targetExists || sourceTime > targetTime) {
                 try {
                     copyOver(from, to);
                 } catch (...) {
+                    // The old file stays in place; the log says so instead of
+                    // a line that reads as done.
+                    allCopied = false;
+                    LogError(QStringLiteral("UpdateEXE-") + name);
+                    logUpdate(QStringLiteral("Update Failed:") + name + times);
+                    continue;
                 }
             }
-            logUpdate(name + QStringLiteral(", UpdateTime:") + vb::CStr(sourceTime) + QStringLiteral(", LocalTime:") +
-                      (targetExists ? vb::CStr(targetTime) : QStringLiteral("0")));
+            logUpdate(name + times);
         } catch (...) {
+            allCopied = false;
         }
     }
+    return allCopied;
 }
 
 }  // namespace basBase

@@ -5,9 +5,7 @@
 #include "basBase.h"
 
 #include <FlexGrid.h>
-#include <Prompts.h>
 #include <Twips.h>
-#include <VbKeys.h>
 #include <WidgetText.h>
 
 #include <QResizeEvent>
@@ -55,7 +53,7 @@ bool frmCode::ShowPick(const QVariant& pvSQL, QWidget* ptxt1, QWidget* ptxt2, co
         ptxt1_ = ptxt1;
         ptxt2_ = ptxt2;
         PickGrid::writeGivenHeadings(fgCode, pvLabel1, pvLabel2);
-        platform::ShowModal(this);
+        showForPick();  // True whether or not a row was picked
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("ShowPick"));
@@ -75,13 +73,7 @@ void frmCode::pick()
         platform::WidgetText::setText(ptxt1_, fvCode_.toString());
     if (ptxt2_)
         platform::WidgetText::setText(ptxt2_, fgCode->TextMatrix(fgCode->Row(), 1));
-    hide();
-}
-
-void frmCode::Form_KeyDown(int& keyCode, int)
-{
-    if (keyCode == platform::VbKeys::vbKeyEscape)
-        hide();
+    takePick();
 }
 
 void frmCode::Form_QueryUnload()

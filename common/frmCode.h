@@ -5,7 +5,7 @@
 // or not, and False without showing when it gave none.
 #pragma once
 
-#include <Form.h>
+#include "PickGrid.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -14,7 +14,7 @@ namespace platform {
 class FlexGrid;
 }
 
-class frmCode : public platform::Form {
+class frmCode : public PickGrid::PickWindow {
     Q_OBJECT
 
 public:
@@ -34,7 +34,6 @@ public:
 
 
 protected:
-    void Form_KeyDown(int& keyCode, int shift) override;
     void Form_QueryUnload() override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -11,9 +11,7 @@
 #include <AppError.h>
 #include <FlexGrid.h>
 #include <FormControls.h>
-#include <Prompts.h>
 #include <ScreenFonts.h>
-#include <VbKeys.h>
 #include <WidgetText.h>
 
 #include <QPushButton>
@@ -21,18 +19,6 @@
 namespace {
 
 const QString kTableError = QStringLiteral("資料表輸入錯誤");
-
-// The table as the database spells it, when it is one of its tables or
-// views and a plain name; "" otherwise. Only such a name goes into SQL.
-QString knownTable(const platform::AdoConnection& connection, const QString& name)
-{
-    if (!basADODB::detail::isPlainName(name))
-        return {};
-    for (const platform::AdoTableInfo& table : connection.schemaTables())
-        if ((table.type == u"TABLE" || table.type == u"VIEW") && table.name.compare(name, Qt::CaseInsensitive) == 0)
-            return table.name;
-    return {};
-}
 
 }  // namespace
 
@@ -68,16 +54,9 @@ void frmCombo::Form_Load()
     }
 }
 
-bool frmCombo::showAndPick()
-{
-    picked_ = false;
-    platform::ShowModal(this);
-    return picked_;
-}
-
 bool frmCombo::pickInto(QString& pvItem)
 {
-    if (!showAndPick())
+    if (!showForPick())
         return false;
     pvItem = pickedItem_;
     return true;
@@ -104,7 +83,7 @@ bool frmCombo::ShowPick(const QVariant& pvSQL, QWidget* ptxt1, QWidget* ptxt2, c
         placeBy(basBase::FormBottomRight);
         const QPointer<QWidget> text1(ptxt1), text2(ptxt2);
         PickGrid::writeGivenHeadings(fgCode, pvLabel1, pvLabel2);
-        if (!showAndPick())
+        if (!showForPick())
             return false;
         if (text1)
             platform::WidgetText::setText(text1, pickedItem_);
@@ -184,7 +163,7 @@ bool frmCombo::PickField(const QVariant& pvTableName, QString& pvItem, QString& 
         platform::AdoConnection& connection = startNameList(pCnt, pvErrMsg);
         platform::AdoRecordset fields;
         try {
-            const QString table = knownTable(connection, vb::Trim(vb::CStr(pvTableName)));
+            const QString table = basADODB::detail::knownTable(connection, vb::Trim(vb::CStr(pvTableName)));
             if (table.isEmpty())
                 throw platform::AppError(3265, QStringLiteral("no such table"));
             fields = connection.execute(QStringLiteral("Select * from ") + table + QStringLiteral(" Where 1 <> 1 "));
@@ -221,14 +200,13 @@ void frmCombo::fgCode_Click()
     try {
         if (!PickGrid::touchHitsItem(fgCode) || fgCode->MouseRow() == -1)
             return;
-        picked_ = true;
         pickedItem_ = fgCode->TextMatrix(fgCode->Row(), 0);
         try {
             pickedDscp_ = fgCode->TextMatrix(fgCode->Row(), 1);
         } catch (...) {
             pickedDscp_.clear();
         }
-        hide();
+        takePick();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fgCode_Click"));
     }
@@ -246,15 +224,4 @@ void frmCombo::cmdBottom_Click()
             fgCode->setTopRow(1);
     } catch (...) {
     }
-}
-
-void frmCombo::cmdCancel_Click()
-{
-    hide();
-}
-
-void frmCombo::Form_KeyDown(int& keyCode, int)
-{
-    if (keyCode == platform::VbKeys::vbKeyEscape)
-        hide();
 }

@@ -6,7 +6,7 @@
 // "離開" and Esc close it without a pick; the window has no close box.
 #pragma once
 
-#include <Form.h>
+#include "PickGrid.h"
 
 #include <QPointer>
 #include <QString>
@@ -19,7 +19,7 @@ class AdoRecordset;
 class FlexGrid;
 }  // namespace platform
 
-class frmCombo : public platform::Form {
+class frmCombo : public PickGrid::PickWindow {
     Q_OBJECT
 
 public:
@@ -51,19 +51,13 @@ public:
 
     void fgCode_Click();
     void cmdBottom_Click();
-    void cmdCancel_Click();
-
-protected:
-    void Form_KeyDown(int& keyCode, int shift) override;
 
 private:
     void Form_Load();
-    bool showAndPick();
     bool pickInto(QString& pvItem);
     void listNames(const QString& heading);
     platform::AdoConnection& startNameList(platform::AdoConnection* pCnt, QString& pvErrMsg);
 
-    bool picked_ = false;
     QString pickedItem_;
     QString pickedDscp_;
 };

@@ -7,10 +7,8 @@
 
 #include <FlexGrid.h>
 #include <FormControls.h>
-#include <Prompts.h>
 #include <ScreenFonts.h>
 #include <Twips.h>
-#include <VbKeys.h>
 #include <WidgetText.h>
 
 #include <QCoreApplication>
@@ -28,7 +26,7 @@ frmPickF2::frmPickF2()
                                                   0x00C0C0C0);
     setCancelButton(cmdCancel);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPickF2::cmdCancel_Click);
-    PickGrid::connectPicks(fgCode, this, [this] { pick(); });
+    PickGrid::connectPicks(fgCode, this, [this] { takePick(); });
     Form_Load();
 }
 
@@ -46,8 +44,7 @@ void frmPickF2::Form_Load()
 // Shows the window; True with the picked row's texts in PickCode and PickDscp.
 bool frmPickF2::showAndTake()
 {
-    platform::ShowModal(this);
-    if (cancelled_)
+    if (!showForPick())
         return false;
     PickCode = fgCode->TextMatrix(fgCode->Row(), 0);
     PickDscp = fgCode->TextMatrix(fgCode->Row(), 1);
@@ -60,7 +57,6 @@ bool frmPickF2::PickList(const QVariant& pvColHead1, const QVariant& pvColHead2)
         PickCode = QString();
         PickDscp = QString();
         placeBy(basBase::FormBottomRight);
-        cancelled_ = true;
         PickGrid::fitColumns(fgCode);
         PickGrid::writeGivenHeadings(fgCode, pvColHead1, pvColHead2);
         return showAndTake();
@@ -76,7 +72,6 @@ bool frmPickF2::PickRST(platform::AdoRecordset& pRST, const QVariant& pvColHead1
         PickCode = QString();
         PickDscp = QString();
         placeBy(basBase::FormBottomRight);
-        cancelled_ = true;
         basADOFG::FGLoadRST(fgCode, pRST);
         PickGrid::writeCodeHeadings(fgCode);
         PickGrid::writeGivenHeadings(fgCode, pvColHead1, pvColHead2);
@@ -93,13 +88,11 @@ bool frmPickF2::ShowPick(const QVariant& pvSQL, QWidget* ptxt1, QWidget* ptxt2, 
                          const QVariant& pvLabel2)
 {
     try {
-        cancelled_ = true;
         placeBy(nullptr);  // shown where it stands
         FGLoad_NoRedraw(fgCode, pvSQL);
         PickGrid::fitColumns(fgCode);
         PickGrid::writeGivenHeadings(fgCode, pvLabel1, pvLabel2);
-        platform::ShowModal(this);
-        if (cancelled_)
+        if (!showForPick())
             return false;
         platform::WidgetText::setText(ptxt1, fgCode->TextMatrix(fgCode->Row(), 0));
         if (ptxt2)
@@ -114,21 +107,4 @@ bool frmPickF2::ShowPick(const QVariant& pvSQL, QWidget* ptxt1, QWidget* ptxt2, 
 bool frmPickF2::FGLoad_NoRedraw(platform::FlexGrid* pFG, const QVariant& pvSQL, long* pvRecCount)
 {
     return PickGrid::FGLoad_NoRedraw(pFG, pvSQL, pvRecCount);
-}
-
-void frmPickF2::pick()
-{
-    cancelled_ = false;
-    hide();
-}
-
-void frmPickF2::cmdCancel_Click()
-{
-    hide();
-}
-
-void frmPickF2::Form_KeyDown(int& keyCode, int)
-{
-    if (keyCode == platform::VbKeys::vbKeyEscape)
-        hide();
 }

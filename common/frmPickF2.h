@@ -5,7 +5,7 @@
 // (ShowPick writes it into the caller's text boxes).
 #pragma once
 
-#include <Form.h>
+#include "PickGrid.h"
 
 #include <QVariant>
 
@@ -15,7 +15,7 @@ class AdoRecordset;
 class FlexGrid;
 }  // namespace platform
 
-class frmPickF2 : public platform::Form {
+class frmPickF2 : public PickGrid::PickWindow {
     Q_OBJECT
 
 public:
@@ -40,15 +40,7 @@ public:
     platform::FlexGrid* fgCode = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-    void cmdCancel_Click();
-
-protected:
-    void Form_KeyDown(int& keyCode, int shift) override;
-
 private:
     void Form_Load();
     bool showAndTake();
-    void pick();
-
-    bool cancelled_ = true;  // set while nothing is picked
 };

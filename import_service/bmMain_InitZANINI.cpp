@@ -10,7 +10,8 @@
 namespace bmMain {
 namespace {
 
-// A log that has passed 1,000 KB is copied to its backup and started anew.
+// A log that has passed 1,000 KB becomes its backup (renamed over the old
+// one) and is started anew; when the rename fails it is kept and grows on.
 constexpr qint64 kLogLimitBytes = 1024000;
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include <AdoRecordset.h>
 #include <FlexGrid.h>
 #include <FormControls.h>
-#include <Prompts.h>
 #include <ScreenFonts.h>
-#include <VbKeys.h>
 
 #include <QPushButton>
 
@@ -46,8 +44,7 @@ void frmPickF1::Form_Load()
 
 bool frmPickF1::showAndTake(QString& pvItem)
 {
-    platform::ShowModal(this);
-    if (!picked_)
+    if (!showForPick())
         return false;
     pvItem = fgCode->TextMatrix(fgCode->Row(), 0);
     return true;
@@ -56,7 +53,6 @@ bool frmPickF1::showAndTake(QString& pvItem)
 bool frmPickF1::PickList(QString& pvItem, const QVariant& pvColHead1)
 {
     try {
-        picked_ = false;
         placeBy(basBase::FormBottomRight);
         if (!vb::IsEmpty(pvColHead1))
             fgCode->setTextMatrix(0, 0, DialogSupport::textOf(pvColHead1));
@@ -70,7 +66,6 @@ bool frmPickF1::PickList(QString& pvItem, const QVariant& pvColHead1)
 bool frmPickF1::PickItem(platform::AdoRecordset& pRST, QString& pvItem)
 {
     try {
-        picked_ = false;
         fgCode->setRows(0);
         for (; !pRST.eof(); pRST.moveNext())
             fgCode->AddItem(vb::CStr(pRST.value(0)));
@@ -90,20 +85,8 @@ void frmPickF1::fgCode_Click()
     try {
         if (fgCode->Row() < 0 || fgCode->MouseRow() == -1 || fgCode->MouseRow() != fgCode->Row())
             return;
-        picked_ = true;
-        hide();
+        takePick();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fgCode_Click"));
     }
-}
-
-void frmPickF1::cmdCancel_Click()
-{
-    hide();
-}
-
-void frmPickF1::Form_KeyDown(int& keyCode, int)
-{
-    if (keyCode == platform::VbKeys::vbKeyEscape)
-        hide();
 }

@@ -4,7 +4,7 @@
 // ("外帶" or "內用") with it. The list has no heading row of its own.
 #pragma once
 
-#include <Form.h>
+#include <PickGrid.h>
 
 #include <QString>
 #include <QVariant>
@@ -15,7 +15,7 @@ class AdoRecordset;
 class FlexGrid;
 }  // namespace platform
 
-class frmPickF1 : public platform::Form {
+class frmPickF1 : public PickGrid::PickWindow {
     Q_OBJECT
 
 public:
@@ -35,14 +35,8 @@ public:
     QPushButton* cmdCancel = nullptr;
 
     void fgCode_Click();
-    void cmdCancel_Click();
-
-protected:
-    void Form_KeyDown(int& keyCode, int shift) override;
 
 private:
     void Form_Load();
     bool showAndTake(QString& pvItem);
-
-    bool picked_ = false;
 };

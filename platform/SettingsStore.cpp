@@ -2,12 +2,18 @@
 // re-reads the file when another process changed it, merges this process's
 // changes and replaces the file by rename. Every call here syncs at once.
 //
+// The file holds connection texts and the scrambled database password: its
+// folder is created 0700 and the file 0600 before QSettings first writes it.
+// QSettings writes by rename and gives the new file the old one's mode, so it
+// stays private; the mode is still checked after every write.
+//
 // Layout: "Programs/<application>/<section>/<key>" for the programs' values,
 // "Registry/<root>/<key path>/<name>" for raw registry values, which carry
 // their type as "dword:", "hex:" or "sz:" before the value.
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -62,10 +68,58 @@ QString registryGroup(QSettings& settings, const QString& root, const QString& k
     return resolveGroup(settings, QStringList{QStringLiteral("Registry")} + segmentsOf(root) + segmentsOf(keyPath));
 }
 
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Creates the missing folders of the path, each readable by its owner only.
+bool makePrivateFolders(const QString& folder)
+{
+    QStringList missing;
+    QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(at)) {
+        missing.prepend(at);
+        QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString& path : missing)
+        if (!QDir().mkdir(path, kPrivateFolder) && !QFileInfo(path).isDir())
+            return false;
+    return true;
+}
+
+// Takes every right of group and others off an existing file.
+bool makePrivate(const QString& path)
+{
+    constexpr QFile::Permissions groupOrOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QFileInfo info(path);
+    if (!info.exists() || !(info.permissions() & groupOrOthers))
+        return true;
+    return QFile::setPermissions(path, kPrivateFile);
+}
+
+// The store's file, made ready for a write: its folder there, the file there
+// and private.
+QString writablePath()
+{
+    QString path = filePath();
+    makePrivateFolders(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile))
+            file.close();
+    }
+    makePrivate(path);
+    return path;
+}
+
 bool committed(QSettings& settings)
 {
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    bool stayedPrivate = makePrivate(settings.fileName());
+    return settings.status() == QSettings::NoError && stayedPrivate;
 }
 
 QString encodeRaw(const QVariant& value)
@@ -101,9 +155,7 @@ QString filePath()
 
 bool save(const QString& application, const QString& section, const QString& key, const QString& value)
 {
-    QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(writablePath(), QSettings::IniFormat);
     settings.setValue(resolveKey(settings, programGroup(settings, application, section), key), value);
     return committed(settings);
 }
@@ -138,9 +190,7 @@ bool createKey(const QString& root, const QString& keyPath)
 {
     if (keyExists(root, keyPath))
         return true;
-    QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(writablePath(), QSettings::IniFormat);
     settings.setValue(registryGroup(settings, root, keyPath) + QStringLiteral("/(Default)"), encodeRaw(QString()));
     return committed(settings);
 }
@@ -149,7 +199,7 @@ bool setRawValue(const QString& root, const QString& keyPath, const QString& nam
 {
     if (!keyExists(root, keyPath))
         return false;  // like the registry function: a key is opened, never created
-    QSettings settings(filePath(), QSettings::IniFormat);
+    QSettings settings(writablePath(), QSettings::IniFormat);
     settings.setValue(resolveKey(settings, registryGroup(settings, root, keyPath), name), encodeRaw(value));
     return committed(settings);
 }

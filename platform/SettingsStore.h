@@ -2,7 +2,8 @@
 // under application, section and key, one file shared by the three programs.
 // Names compare without regard to case, as registry names do. The file is
 // $XDG_CONFIG_HOME/zan-store/settings.ini, or the path in the environment
-// variable ZAN_SETTINGS_FILE.
+// variable ZAN_SETTINGS_FILE. It holds connection texts and passwords: only
+// its owner may read it (folder 0700 when created, file 0600).
 //
 // Several programs write the file at once (the import service writes the POS
 // link states every half second while the kitchen display reads them): every

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 const QVariant kNull = QVariant(QMetaType::fromType<QString>());
@@ -163,6 +165,67 @@ TEST(IsDate, AcceptsTheStoredFormsAndTimes)
     EXPECT_EQ(errorNumberOf([] { vb::CDate(QStringLiteral("abc")); }), 13);
     EXPECT_EQ(errorNumberOf([] { vb::CDate(kNull); }), 94);
     EXPECT_EQ(vb::CDate(45356.5), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+}
+
+// Date arithmetic is done on day numbers (CDbl, then CDate): a date plus 1
+// is the next day at the same time on the clock, a date plus 1/24 one hour
+// later on the clock, and a difference counts clock hours, in whatever zone
+// the store's machine is set to, also on the days its clock changes.
+class DaylightSavingDay : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (hadZone)
+            qputenv("TZ", previousZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    void useZone(const char* zone)
+    {
+        if (!zone)
+            return;
+        qputenv("TZ", zone);
+        tzset();
+    }
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray previousZone = qgetenv("TZ");
+};
+
+TEST_F(DaylightSavingDay, ArithmeticOnDayNumbersKeepsTheClockTime)
+{
+    struct Case {
+        const char* zone;
+        QDateTime from;
+        double days;
+        QDateTime to;
+    } cases[] = {
+        // New York springs forward at 02:00 on 2024/03/10 and falls back at 02:00 on 2024/11/03.
+        {"America/New_York", {QDate(2024, 3, 9), QTime(5, 0)}, 1, {QDate(2024, 3, 10), QTime(5, 0)}},
+        {"America/New_York", {QDate(2024, 3, 10), QTime(1, 30)}, 1, {QDate(2024, 3, 11), QTime(1, 30)}},
+        {"America/New_York", {QDate(2024, 3, 10), QTime(0, 0)}, 3.0 / 24, {QDate(2024, 3, 10), QTime(3, 0)}},
+        {"America/New_York", {QDate(2024, 11, 2), QTime(23, 0)}, 4.0 / 24, {QDate(2024, 11, 3), QTime(3, 0)}},
+        {"America/New_York", {QDate(2024, 11, 4), QTime(6, 0)}, -1, {QDate(2024, 11, 3), QTime(6, 0)}},
+        // London: forward at 01:00 on 2024/03/31, back at 02:00 on 2024/10/27.
+        {"Europe/London", {QDate(2024, 3, 30), QTime(12, 0)}, 1, {QDate(2024, 3, 31), QTime(12, 0)}},
+        {"Europe/London", {QDate(2024, 10, 27), QTime(0, 0)}, 0.5, {QDate(2024, 10, 27), QTime(12, 0)}},
+    };
+    for (const Case& c : cases) {
+        useZone(c.zone);
+        const QString what = QString::fromLatin1(c.zone) + u' ' + c.from.toString(Qt::ISODate) + u' ' + QString::number(c.days);
+        EXPECT_EQ(vb::CDate(vb::CDbl(c.from) + c.days), c.to) << what.toStdString();
+        EXPECT_EQ(vb::Format(vb::CDbl(c.from) + c.days, QStringLiteral("YYYY/MM/DD hh:mm")),
+                  c.to.toString(QStringLiteral("yyyy/MM/dd HH:mm")))
+            << what.toStdString();
+    }
+
+    // A difference in hours counts the clock: midnight to noon is 12 hours on
+    // both changing days, though 11 and 13 hours pass.
+    useZone("America/New_York");
+    for (const QDate day : {QDate(2024, 3, 10), QDate(2024, 11, 3)}) {
+        const double hours = (vb::CDbl(QDateTime(day, QTime(12, 0))) - vb::CDbl(QDateTime(day, QTime(0, 0)))) * 24;
+        EXPECT_DOUBLE_EQ(hours, 12) << day.toString(Qt::ISODate).toStdString();
+    }
 }
 
 struct FormatCase {

@@ -4,6 +4,7 @@
 #include <AdoConnection.h>
 #include <Databases.h>
 #include <TestSupport.h>
+#include <ConnectionText.h>
 #include <basADODB.h>
 #include <basBase.h>
 
@@ -167,6 +168,22 @@ TEST_F(DialectTest, ThreeTriesAgainstAServerThatIsNotThere)
     EXPECT_FALSE(basADODB::ConnectADO3T(text, connection));
     EXPECT_EQ(readText(QStringLiteral("ZAN.ERR")).count(QStringLiteral("ConnectADO:")), 3);
     EXPECT_FALSE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("Pwd=pw")));
+}
+
+// A password holding "}" and ";" is one value: no part of it reaches the log.
+TEST_F(DialectTest, AFailedConnectHidesAPasswordWithBracesAndSemicolons)
+{
+    QString text = basADODB::StoreConnectionText(QStringLiteral("127.0.0.1:") + QString::number(closedPort()),
+                                                 QStringLiteral("QM"), QStringLiteral("sa"), QStringLiteral("s3}cr;et{"));
+    EXPECT_EQ(text, QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=") +
+                        platform::ConnectionText(text).value(QStringLiteral("Port")) +
+                        QStringLiteral(";Database=QM;Uid=sa;Pwd={s3}}cr;et{};"));
+    platform::AdoConnection connection;
+    EXPECT_FALSE(basADODB::ConnectADO(text, connection));
+    QString log = readText(QStringLiteral("ZAN.ERR"));
+    EXPECT_TRUE(log.contains(QStringLiteral(";Uid=sa;Pwd=****;"))) << log.toStdString();
+    for (const char* part : {"s3", "cr;", "et{"})
+        EXPECT_FALSE(log.contains(QLatin1String(part))) << part;
 }
 
 TEST_F(DialectTest, ServerDateAndSizeCheckOnTheStoreEngines)

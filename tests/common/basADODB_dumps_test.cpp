@@ -7,6 +7,7 @@
 #include <basBase.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using testsupport::Engine;
@@ -144,6 +145,29 @@ TEST_P(DumpsTest, DumpTableWritesTabsAndEmptyNulls)
     ASSERT_TRUE(basADODB::DumpTable(basADODB::gCnn, QStringLiteral("xxPARAM"), path(QStringLiteral("p.txt")), &elapsed));
     EXPECT_EQ(readBytes(QStringLiteral("p.txt")), QByteArray("1\tOPDATE\t\t\t\t2024/05/05 13:05:09\t\r\n"));
     EXPECT_EQ(elapsed, 0);  // the clock stands still in the tests
+}
+
+// The old dump stays until the new one is whole: a query that fails, or a
+// name that is no table of the store, leaves it as it was.
+TEST_P(DumpsTest, ADumpThatFailsLeavesTheOldFile)
+{
+    if (isPostgreSQL()) {
+        basADODB::gCnn.execute(QStringLiteral("CREATE VIEW broken AS SELECT 1 / (count(*) - count(*)) AS x FROM xxPARAM"));
+    } else {
+        basADODB::gCnn.execute(QStringLiteral("CREATE TABLE gone (x INTEGER)"));
+        basADODB::gCnn.execute(QStringLiteral("CREATE VIEW broken AS SELECT * FROM gone"));
+        basADODB::gCnn.execute(QStringLiteral("DROP TABLE gone"));
+    }
+    writeBytes(QStringLiteral("p.txt"), "the last good dump\r\n");
+    for (const char* table : {"broken", "xxPARAM --", "NoSuchTable"}) {
+        shownMessages.clear();
+        EXPECT_FALSE(basADODB::DumpTable(basADODB::gCnn, QString::fromLatin1(table), path(QStringLiteral("p.txt")))) << table;
+        EXPECT_EQ(readBytes(QStringLiteral("p.txt")), QByteArray("the last good dump\r\n")) << table;
+        ASSERT_EQ(shownMessages.size(), 1) << table;
+        EXPECT_TRUE(shownMessages[0].startsWith(QStringLiteral("處理程序: (DumpTable)"))) << table;
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("p.txt*")}, QDir::Files), QStringList{QStringLiteral("p.txt")})
+        << "no unfinished file left beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DumpsTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), testsupport::engineName);

@@ -8,6 +8,7 @@
 #include <basBase.h>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using testsupport::Engine;
 
@@ -202,6 +203,45 @@ TEST_P(StoreTablesTest, GenericRecordQueries)
     EXPECT_TRUE(basADODB::DelTable(QStringLiteral("xxCODE"), QString()));
     EXPECT_EQ(basADODB::GetRecCount(QStringLiteral("SELECT * FROM xxCODE")), 0);
     EXPECT_TRUE(shownMessages.size() == 1);  // the failed getRst
+}
+
+// Table and column names go into the statement text (they cannot be bound):
+// a name that is no table or column of the store is refused with the
+// routine's error box, and no row is read, changed or deleted.
+TEST_P(StoreTablesTest, NamesThatAreNoTableOrColumnOfTheStoreAreRefused)
+{
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('T', '1', 'a'), ('T', '2', 'b')"));
+    platform::AdoRecordset rows;
+    platform::AdoConnection* store = &basADODB::gCnn;
+    const QString injected = QStringLiteral("xxCODE --");
+    const QString anyRow = QStringLiteral("1=1 OR Code");
+    struct Case {
+        const char* routine;
+        std::function<bool()> call;
+    } cases[] = {
+        {"getRec", [&] { return basADODB::getRec(injected, QStringLiteral("1=1"), rows); }},
+        {"getRecByRNo", [&] { return basADODB::getRecByRNo(QStringLiteral("NoSuchTable"), 1, rows); }},
+        {"QryByKey", [&] { return basADODB::QryByKey(QStringLiteral("xxCODE"), anyRow, QStringLiteral("none"), rows); }},
+        {"QryByKeyText", [&] { return basADODB::QryByKeyText(QStringLiteral("xxCODE"), anyRow, QStringLiteral("none")); }},
+        {"DelByRNo", [&] { return basADODB::DelByRNo(injected, 1); }},
+        {"DelByKey", [&] { return basADODB::DelByKey(QStringLiteral("xxCODE"), anyRow, QStringLiteral("none")); }},
+        {"DelByPKey", [&] { return basADODB::DelByPKey(QStringLiteral("xxCODE"), anyRow, QStringLiteral("none"), store); }},
+        {"DelTable", [&] { return basADODB::DelTable(injected, QString()); }},
+        {"TXUnLock", [&] { return basADODB::TXUnLock(QStringLiteral("NoSuchTable"), 1); }},
+    };
+    for (const Case& c : cases) {
+        shownMessages.clear();
+        EXPECT_FALSE(c.call()) << c.routine;
+        ASSERT_EQ(shownMessages.size(), 1) << c.routine;
+        EXPECT_TRUE(shownMessages[0].startsWith(QStringLiteral("處理程序: (") + QLatin1String(c.routine) + u')'))
+            << shownMessages[0].toStdString();
+    }
+    EXPECT_EQ(basADODB::GetRecCount(QStringLiteral("SELECT * FROM xxCODE")), 2);
+
+    // Names of the store in any case still work, as the database spells them.
+    EXPECT_TRUE(basADODB::QryByKey(QStringLiteral("XXCODE"), QStringLiteral("rno"), 1, rows));
+    EXPECT_TRUE(basADODB::DelByKey(QStringLiteral("xxcode"), QStringLiteral("CODE"), QStringLiteral("2")));
+    EXPECT_EQ(basADODB::GetRecCount(QStringLiteral("SELECT * FROM xxCODE")), 1);
 }
 
 TEST_P(StoreTablesTest, TheOrderScreenPollReadsOnlyTheOpenRows)

@@ -160,6 +160,26 @@ TEST_F(ErrorLog, TrimWithALimitThatIsNoNumberDeletesAnyFile)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
 }
 
+// The log becomes its backup by one rename, so a failure leaves the log
+// whole (and says why), and a working roll-over replaces the old backup.
+TEST_F(ErrorLog, ARollOverThatCannotMakeTheBackupKeepsTheLog)
+{
+    const QByteArray entries(2000, 'L');
+    writeBytes(QStringLiteral("ZAN_PF.LOG"), entries);
+    // A folder with something in it stands where the backup goes.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("ZAN_PF_LogBak.txt/kept")));
+    EXPECT_FALSE(basBase::RollOverFile(path(QStringLiteral("ZAN_PF.LOG")), 1000, path(QStringLiteral("ZAN_PF_LogBak.txt"))));
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF.LOG")), entries);
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("處理程序: (RollOverFile)")));
+    EXPECT_TRUE(shownMessages.isEmpty());
+
+    ASSERT_TRUE(QDir(path(QStringLiteral("ZAN_PF_LogBak.txt"))).removeRecursively());
+    writeBytes(QStringLiteral("ZAN_PF_LogBak.txt"), "the older backup");
+    EXPECT_TRUE(basBase::RollOverFile(path(QStringLiteral("ZAN_PF.LOG")), 1000, path(QStringLiteral("ZAN_PF_LogBak.txt"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN_PF.LOG"))));
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF_LogBak.txt")), entries);
+}
+
 TEST(ReadLine, SplitsLinesTheWayPrintFilesAreRead)
 {
     struct Case {
@@ -183,6 +203,22 @@ TEST(ReadLine, SplitsLinesTheWayPrintFilesAreRead)
             lines.append(line);
         EXPECT_EQ(lines, c.lines) << c.bytes.toStdString();
     }
+}
+
+TEST_F(ErrorLog, ReadLineOnAFileThatIsNotOpenSaysSo)
+{
+    writeBytes(QStringLiteral("p.txt"), "line\r\n");
+    QFile file(path(QStringLiteral("p.txt")));
+    QByteArray line = "unchanged";
+    EXPECT_FALSE(basBase::ReadLine(file, line));
+    EXPECT_EQ(line, QByteArray("unchanged"));
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages[0].startsWith(QStringLiteral("處理程序: (ReadLine)"))) << shownMessages[0].toStdString();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(basBase::ReadLine(file, line));
+    EXPECT_EQ(line, QByteArray("line"));
+    EXPECT_EQ(shownMessages.size(), 1);
 }
 
 TEST_F(ErrorLog, SmallFileRoutines)

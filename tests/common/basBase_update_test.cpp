@@ -77,7 +77,7 @@ TEST_F(SelfUpdate, UpdateEXESortsProgramsAndDataAndCopiesOnlyLaterFiles)
     place(QStringLiteral("upd/zan.exe"), "the running program", newer);
     place(QStringLiteral("root/DAT/kept.dat"), "local, newer", newer);
 
-    basBase::UpdateEXE(path(QStringLiteral("upd")), path(QStringLiteral("root")) + u'/');
+    EXPECT_TRUE(basBase::UpdateEXE(path(QStringLiteral("upd")), path(QStringLiteral("root")) + u'/'));
     EXPECT_EQ(readBytes(QStringLiteral("root/EXE/setup.exe")), QByteArray("setup"));
     EXPECT_EQ(readBytes(QStringLiteral("root/DAT/menu.mdb")), QByteArray("menu"));
     EXPECT_EQ(readBytes(QStringLiteral("root/DAT/kept.dat")), QByteArray("local, newer"));
@@ -89,6 +89,25 @@ TEST_F(SelfUpdate, UpdateEXESortsProgramsAndDataAndCopiesOnlyLaterFiles)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("kept.dat, UpdateTime:2024/01/02 03:04:05, LocalTime:2024/02/01 08:00:00"),
                                   QStringLiteral("menu.mdb, UpdateTime:2024/02/01 08:00:00, LocalTime:0"),
                                   QStringLiteral("setup.exe, UpdateTime:2024/01/02 03:04:05, LocalTime:0")}));
+}
+
+// A copy that fails is logged as failed, not as done, and the update says so;
+// the other files are still updated.
+TEST_F(SelfUpdate, UpdateEXELogsACopyThatFailedAsFailed)
+{
+    place(QStringLiteral("upd/setup.exe"), "setup", older);
+    place(QStringLiteral("upd/menu.mdb"), "menu", newer);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("root")));
+    writeBytes(QStringLiteral("root/DAT"), "a file where the DAT folder belongs");
+
+    EXPECT_FALSE(basBase::UpdateEXE(path(QStringLiteral("upd")), path(QStringLiteral("root"))));
+    EXPECT_EQ(readBytes(QStringLiteral("root/EXE/setup.exe")), QByteArray("setup"));
+    QStringList lines = logLines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Update Failed:menu.mdb, UpdateTime:2024/02/01 08:00:00, LocalTime:0"),
+                                  QStringLiteral("setup.exe, UpdateTime:2024/01/02 03:04:05, LocalTime:0")}));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("處理程序: (UpdateEXE-menu.mdb)")));
+    EXPECT_TRUE(shownMessages.isEmpty());
 }
 
 TEST_F(SelfUpdate, UpdateAPUpdatesTheFoldersTheSourceHas)

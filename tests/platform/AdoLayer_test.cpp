@@ -10,7 +10,10 @@
 #include <Databases.h>
 #include <basADODB.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using platform::AdoConnection;
@@ -41,9 +44,46 @@ TEST(ConnectionTextTest, MasksEveryPasswordValue)
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=****"},
         {"DSN=AdoDemo;UID=admin;PWD=;", "DSN=AdoDemo;UID=admin;PWD=****;"},
         {"Server=h;pwd={a;b};Port=1", "Server=h;pwd=****;Port=1"},
+        {"Server=h;Pwd={a}}b;c};Port=1", "Server=h;Pwd=****;Port=1"},
+        {"Server=h;Password='it''s;x';Port=1", "Server=h;Password=****;Port=1"},
+        // Written unbraced by hand: the rest after the ";" is no pair and stays hidden.
+        {"Server=h;Pwd=a;b;Port=1", "Server=h;Pwd=****;Port=1"},
+        {"Pwd={never closed;Server=h", "Pwd=****"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::ConnectionText::masked(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked)) << c.text;
+}
+
+// Whatever a value holds, the builder writes it so that the reader gives it
+// back whole and the masking hides all of it.
+TEST(ConnectionTextTest, ValuesComeBackWholeAndPasswordsAreMaskedWhole)
+{
+    const QString values[] = {
+        QStringLiteral("plain"), QStringLiteral("a;b"), QStringLiteral("p}w"), QStringLiteral("{x}"),
+        QStringLiteral("a}};{b"), QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("'q'"),
+        QStringLiteral("\"dq"), QStringLiteral("x=y"), QStringLiteral("密碼;}"), QString(),
+    };
+    for (const QString& secret : values) {
+        const QString text = platform::ConnectionText::build(
+            {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")}, {QStringLiteral("Uid"), secret},
+             {QStringLiteral("Pwd"), secret}, {QStringLiteral("Server"), QStringLiteral("h")}});
+        platform::ConnectionText parsed(text);
+        EXPECT_EQ(parsed.value(QStringLiteral("Driver")), QStringLiteral("PostgreSQL Unicode")) << text.toStdString();
+        EXPECT_EQ(parsed.value(QStringLiteral("Uid")), secret) << text.toStdString();
+        EXPECT_EQ(parsed.value(QStringLiteral("pwd")), secret) << text.toStdString();
+        EXPECT_EQ(parsed.value(QStringLiteral("Server")), QStringLiteral("h")) << text.toStdString();
+        EXPECT_TRUE(parsed.hasPassword());
+
+        const QString withPassword = platform::ConnectionText::appended(QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc"),
+                                                                        QStringLiteral("Password"), secret);
+        EXPECT_EQ(platform::ConnectionText(withPassword).value(QStringLiteral("Password")), secret);
+        EXPECT_EQ(platform::ConnectionText::masked(withPassword), QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc;Password=****;"));
+    }
+    EXPECT_EQ(platform::ConnectionText::build({{QStringLiteral("Driver"), QStringLiteral("SQLite3 ODBC Driver")},
+                                               {QStringLiteral("Database"), QStringLiteral("/a;b}c.db")}}),
+              QStringLiteral("Driver={SQLite3 ODBC Driver};Database={/a;b}}c.db};"));
+    EXPECT_FALSE(platform::ConnectionText(QStringLiteral("Provider=SQLOLEDB.1;Data Source=pc")).hasPassword());
+    EXPECT_TRUE(platform::ConnectionText(QStringLiteral("Data Source=a.mdb;Jet OLEDB:Database Password=")).hasPassword());
 }
 
 TEST(ConnectionTextTest, ReadsValuesAndTheProvider)
@@ -228,6 +268,47 @@ TEST_P(AdoLayerTest, CommandTimeOutEndsAStatementThatWaits)
     }
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_EQ(other.commandTimeout(), 1);
+}
+
+// A database path, user and password holding ";", "}" and "{" reach the
+// engine whole: the file is made where the text names it, the server takes
+// the login.
+TEST_P(AdoLayerTest, OpensTextsWhoseValuesHoldBracesAndSemicolons)
+{
+    const QString password = QStringLiteral("p}w;d{x");
+    QString text, role, file;
+    if (isPostgreSQL()) {
+        platform::ConnectionText current(database.connectionText);
+        role = QStringLiteral("cook;a}b{c_%1").arg(QCoreApplication::applicationPid());
+        db().execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD 'p}w;d{x'").arg(role));
+        text = basADODB::StoreConnectionText(current.value(QStringLiteral("Server")) + u':' + current.value(QStringLiteral("Port")),
+                                             current.value(QStringLiteral("Database")), role, password);
+    } else {
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a;b}c{d"))));
+        file = path(QStringLiteral("a;b}c{d/other.db"));
+        text = basADODB::StoreConnectionText(file, QString(), QString(), password);
+    }
+    long failure = 0;
+    {
+        AdoConnection connection = AdoConnection::create();
+        connection.setConnectionString(text);
+        failure = errorNumberOf([&] { connection.open(); });
+        if (failure == 0) {
+            if (isPostgreSQL()) {
+                EXPECT_EQ(connection.execute(QStringLiteral("SELECT current_user")).value(0).toString(), role);
+            }
+            connection.close();
+        }
+    }
+    if (isPostgreSQL()) {
+        db().execute(QStringLiteral("DROP ROLE \"%1\"").arg(role));
+    } else {
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
+    EXPECT_EQ(failure, 0) << platform::ConnectionText::masked(text).toStdString();
+    const QString masked = platform::ConnectionText::masked(text);
+    for (const char* part : {"p}", "w;d", "{x"})
+        EXPECT_FALSE(masked.contains(QLatin1String(part))) << masked.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdoLayerTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

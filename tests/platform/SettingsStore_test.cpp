@@ -3,8 +3,10 @@
 #include <SettingsStore.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -54,6 +56,54 @@ TEST_F(SettingsStoreTest, RawValuesKeepTheirTypeAndKeysAreNeverCreatedByAValue)
     EXPECT_EQ(store::rawValue(root, key, QStringLiteral("Blob")), QVariant(QByteArray("\x00\x01\xFF", 3)));
     EXPECT_TRUE(store::removeRawValue(root, key, QStringLiteral("Count")));
     EXPECT_FALSE(store::rawValue(root, key, QStringLiteral("Count")).isValid());
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+// The file holds connection texts and the scrambled database password: only
+// its owner may read it, from its first write on, after every rewrite (by
+// rename) and also when an older program left it readable to all.
+TEST_F(SettingsStoreTest, TheFileAndItsFolderAreTheOwnersOnly)
+{
+    const mode_t previousMask = ::umask(022);
+    const QString file = dir.filePath(QStringLiteral("store/settings.ini"));
+    ASSERT_TRUE(store::save(QStringLiteral("NR_VOX"), QStringLiteral("DBPWD"), QStringLiteral("ZANAP"), QStringLiteral("x")));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("store"))), mode_t(0700));
+    EXPECT_EQ(modeOf(file), mode_t(0600));
+
+    ASSERT_TRUE(store::save(QStringLiteral("NR_VOX"), QStringLiteral("ADOCntStr"), QStringLiteral("ZANAP"), QStringLiteral("y")));
+    ASSERT_TRUE(store::createKey(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("Software\\Harbex")));
+    EXPECT_EQ(modeOf(file), mode_t(0600)) << "after a rewrite by rename";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(store::remove(QStringLiteral("NR_VOX"), QStringLiteral("DBPWD"), QStringLiteral("ZANAP")));
+    EXPECT_EQ(modeOf(file), mode_t(0600)) << "a file left readable to all";
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(store::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("POS1"), QStringLiteral("1")));
+    EXPECT_EQ(modeOf(file), mode_t(0600));
+    EXPECT_EQ(store::read(QStringLiteral("NR_VOX"), QStringLiteral("ADOCntStr"), QStringLiteral("ZANAP")), QStringLiteral("y"));
+
+    // The folders it makes on the way are private too; one that exists
+    // already (a shared temporary folder) is left as it is.
+    qputenv("ZAN_SETTINGS_FILE", dir.filePath(QStringLiteral("config/zan-store/settings.ini")).toLocal8Bit());
+    ASSERT_TRUE(store::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("POS1"), QStringLiteral("1")));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("config"))), mode_t(0700));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("config/zan-store"))), mode_t(0700));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("config/zan-store/settings.ini"))), mode_t(0600));
+
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0755), 0);
+    qputenv("ZAN_SETTINGS_FILE", (shared + QStringLiteral("/settings.ini")).toLocal8Bit());
+    ASSERT_TRUE(store::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("POS1"), QStringLiteral("1")));
+    EXPECT_EQ(modeOf(shared), mode_t(0755));
+    EXPECT_EQ(modeOf(shared + QStringLiteral("/settings.ini")), mode_t(0600));
+    ::umask(previousMask);
 }
 
 // Two programs writing at once: every value of both arrives.

@@ -15,10 +15,10 @@ namespace {
 
 QString postgresText(const QString& database)
 {
-    QString port = qEnvironmentVariable("ZAN_TEST_PG_PORT", QStringLiteral("5432"));
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
-        .arg(qEnvironmentVariable("ZAN_TEST_PG_HOST", QStringLiteral("127.0.0.1")), port, database,
-             qEnvironmentVariable("ZAN_TEST_PG_USER", QStringLiteral("postgres")));
+    return basADODB::StoreConnectionText(qEnvironmentVariable("ZAN_TEST_PG_HOST", QStringLiteral("127.0.0.1")) + u':' +
+                                             qEnvironmentVariable("ZAN_TEST_PG_PORT", QStringLiteral("5432")),
+                                         database, qEnvironmentVariable("ZAN_TEST_PG_USER", QStringLiteral("postgres")),
+                                         QString());
 }
 
 QString uniqueDatabaseName()
