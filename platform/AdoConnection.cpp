@@ -153,6 +153,7 @@ struct AdoConnection::State {
     int connectTimeout = 15;
     int commandTimeout = 30;
     int appliedCommandTimeout = -1;  // what the open session runs under; -1 none yet
+    bool timeoutsInTransaction = false;  // set inside the open transaction: a rollback undoes them
     Engine engine = Engine::None;
     bool open = false;
     int transactionDepth = 0;
@@ -256,6 +257,7 @@ void AdoConnection::applyTimeouts(const QString& alsoSet)
     if (!ok)
         fail(adErrCommandFailed, errorText(query.lastError()), query.lastError().nativeErrorCode());
     state_->appliedCommandTimeout = seconds;
+    state_->timeoutsInTransaction = state_->engine == Engine::PostgreSQL && state_->transactionDepth > 0;
 }
 
 int AdoConnection::commandTimeout() const { return state_->commandTimeout; }
@@ -403,6 +405,7 @@ void AdoConnection::commitTrans()
     requireOpen();
     execute(QStringLiteral("COMMIT"));
     state_->transactionDepth = 0;
+    state_->timeoutsInTransaction = false;
 }
 
 void AdoConnection::rollbackTrans()
@@ -412,6 +415,11 @@ void AdoConnection::rollbackTrans()
     // A rollback after a failed statement keeps that statement's errors.
     QList<AdoError> failed = state_->errors;
     execute(QStringLiteral("ROLLBACK"));
+    if (state_->timeoutsInTransaction) {
+        // PostgreSQL's settings roll back with the transaction: set again.
+        state_->timeoutsInTransaction = false;
+        applyTimeouts();
+    }
     state_->errors = failed;
 }
 

@@ -279,7 +279,10 @@ TEST_P(AdoLayerTest, NoCommandTimeOutStillBoundsTheWaitForALock)
     } else {
         EXPECT_EQ(sessionSetting(service, {}, QStringLiteral("busy_timeout")), QStringLiteral("60000"));
     }
+    service.beginTrans();
     service.setCommandTimeout(3);
+    service.rollbackTrans();  // PostgreSQL undoes a setting with the transaction
+    EXPECT_EQ(service.commandTimeout(), 3);
     if (isPostgreSQL()) {
         EXPECT_EQ(sessionSetting(service, QStringLiteral("lock_timeout"), {}), QStringLiteral("3s"));
         EXPECT_EQ(sessionSetting(service, QStringLiteral("statement_timeout"), {}), QStringLiteral("3s"));
