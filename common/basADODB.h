@@ -39,6 +39,10 @@ bool ConnectMDB(const QString& path, platform::AdoConnection& connection);
 bool ConnectSQL(const QString& server, const QString& catalog, const QString& userID, const QString& password,
                 platform::AdoConnection& connection);
 
+// The engine the store connection gCnn runs on (None when it is not open).
+// Code that needs engine-specific SQL asks this, never the dialect texts.
+platform::AdoConnection::Engine StoreEngine();
+
 // Sets the dialect globals from the connection (Nothing: gCnn) and the text
 // it was opened with ("" : the connection's own text).
 void SetDBType(const platform::AdoConnection& connection = platform::AdoConnection(),
@@ -61,7 +65,10 @@ QString StoreConnectionText(const QString& dataSource, const QString& catalog, c
 // Running numbers.
 // ---------------------------------------------------------------------------
 bool getXXNo(const QVariant& noCode, const QVariant& noBy, long& number, QString& numberText);
-bool getNoNext(const QVariant& noCode, const QVariant& noBy, QString& numberText, long* number = nullptr);
+// The stored procedure getNoNext on gCnn; a failure goes to the error log
+// under errorName.
+bool getNoNext(const QVariant& noCode, const QVariant& noBy, QString& numberText, long* number = nullptr,
+               const QString& errorName = QStringLiteral("getNoNext"));
 bool getNoMDB(const QVariant& noCode, const QVariant& noBy, long& number, QString* numberText = nullptr);
 bool getNextNo(const QVariant& noType, const QVariant& noCode, const QVariant& noBy, long& number,
                QString* numberText = nullptr);

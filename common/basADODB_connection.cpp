@@ -197,6 +197,11 @@ bool ConnectSQL(const QString& server, const QString& catalog, const QString& us
     }
 }
 
+platform::AdoConnection::Engine StoreEngine()
+{
+    return gCnn.engine();
+}
+
 void SetDBType(const platform::AdoConnection& connection, const QString& connectionText)
 {
     try {
@@ -252,13 +257,17 @@ bool CheckDBSizeMB(const QVariant& limitMB)
         double limit = vb::IsEmpty(limitMB) ? 1228 : limitMB.toDouble();
         // The size of the store in whole megabytes, in each engine's terms.
         QString sql;
-        if (gDBType == QStringLiteral("SQLITE"))
+        switch (StoreEngine()) {
+        case platform::AdoConnection::Engine::SQLite:
             sql = QStringLiteral("SELECT (page_count * page_size) / 1048576 AS dbsize "
                                  "FROM pragma_page_count(), pragma_page_size()");
-        else if (gDBType == QStringLiteral("PG_SQL"))
+            break;
+        case platform::AdoConnection::Engine::PostgreSQL:
             sql = QStringLiteral("SELECT pg_database_size(current_database()) / 1048576 AS dbsize");
-        else
+            break;
+        default:
             sql = QStringLiteral(" select (size * 8 / 1024 ) as dbsize from sysfiles where groupid = 1");
+        }
         platform::AdoRecordset rows = gCnn.execute(sql);
         double size = rows.eof() ? 0 : rows.value(QStringLiteral("dbsize")).toDouble();
         return size < limit;

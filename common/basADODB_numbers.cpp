@@ -132,16 +132,12 @@ bool getXXNo(const QVariant& noCode, const QVariant& noBy, long& number, QString
 {
     try {
         const QString which = QStringLiteral("NoCode:") + vb::CStr(noCode) + QStringLiteral("/NoBy:") + vb::CStr(noBy);
-        if (gNowSQL != QStringLiteral("now()")) {
+        // The store's own numbering: the procedure getNoNext, except on
+        // PostgreSQL, whose function getnonext is read straight.
+        if (StoreEngine() != platform::AdoConnection::Engine::PostgreSQL) {
             if (!getNoNext(noCode, noBy, numberText, &number)) {
                 basBase::gMsg = QStringLiteral("SQL編號程序錯誤-") + which;
                 basBase::WriteLog(QStringLiteral("GetNextXXNo:") + basBase::gMsg);
-                return false;
-            }
-        } else if (basBase::gDateQuote != QStringLiteral("'")) {
-            if (!getNoMDB(noCode, noBy, number, &numberText)) {
-                basBase::gMsg = QStringLiteral("編號程序錯誤-") + which;
-                WriteAPLog(detail::programID(), QStringLiteral("getNoMDB"), basBase::gMsg);
                 return false;
             }
         } else {
@@ -162,7 +158,8 @@ bool getXXNo(const QVariant& noCode, const QVariant& noBy, long& number, QString
     }
 }
 
-bool getNoNext(const QVariant& noCode, const QVariant& noBy, QString& numberText, long* number)
+bool getNoNext(const QVariant& noCode, const QVariant& noBy, QString& numberText, long* number,
+               const QString& errorName)
 {
     try {
         platform::AdoCommand command;
@@ -178,7 +175,7 @@ bool getNoNext(const QVariant& noCode, const QVariant& noBy, QString& numberText
             *number = long(command.parameter(QStringLiteral("@pNoNext")).value.toLongLong());
         return true;
     } catch (...) {
-        basBase::LogError(QStringLiteral("getNoNext"));
+        basBase::LogError(errorName);
         return false;
     }
 }

@@ -14,7 +14,7 @@ namespace {
 
 bool isPostgreSQL()
 {
-    return gDBType == QStringLiteral("PG_SQL");
+    return StoreEngine() == platform::AdoConnection::Engine::PostgreSQL;
 }
 
 }  // namespace

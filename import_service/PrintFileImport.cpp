@@ -112,22 +112,9 @@ QString logFolder(const QString& folder)
 
 bool PrintFileImport::getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy, long& pvNoNext)
 {
-    try {
-        platform::AdoCommand command;
-        command.setActiveConnection(basADODB::gCnn);
-        command.setCommandText(QStringLiteral("getNoNext"));
-        command.setCommandType(platform::adCmdStoredProc);
-        command.refreshParameters();
-        command.parameter(1).value = pvNoCode;
-        command.parameter(2).value = pvNoBy;
-        command.execute();
-        // The number text (@pNoStr) is not used here.
-        pvNoNext = long(command.parameter(QStringLiteral("@pNoNext")).value.toLongLong());
-        return true;
-    } catch (...) {
-        basBase::LogError(QStringLiteral("getZANNo"));
-        return false;
-    }
+    // The number text is not used here.
+    QString numberText;
+    return basADODB::getNoNext(pvNoCode, pvNoBy, numberText, &pvNoNext, QStringLiteral("getZANNo"));
 }
 
 bool PrintFileImport::acceptable(const QByteArray& bytes, const QString& fileName) const

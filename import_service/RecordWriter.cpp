@@ -2,6 +2,7 @@
 #include "RecordWriter.h"
 
 #include <AdoRecordset.h>
+#include <AppError.h>
 #include <basADODB.h>
 #include <basBase.h>
 #include <VbRuntime.h>
@@ -118,13 +119,50 @@ void RecordStatement::execute(platform::AdoConnection& connection) const
     connection.execute(sql, parameters);
 }
 
-QVariant RecordStatement::insertAndReadRowNumber(platform::AdoConnection& connection, bool& inserted) const
+QVariant RecordStatement::insertReturningRowNumber(platform::AdoConnection& connection) const
 {
-    inserted = false;
-    execute(connection);
-    inserted = true;
-    platform::AdoRecordset row = connection.execute(basADODB::gNewRNoSQL);
+    platform::AdoRecordset row = connection.execute(sql + QStringLiteral("RETURNING RNo"), parameters);
+    if (row.eof())
+        throw platform::AppError(platform::adErrCommandFailed, QStringLiteral("The insert returned no row number"));
     return qlonglong(vb::Val(row.value(0)));
+}
+
+QVariant insertRow(platform::AdoConnection& connection, const QString& table, const QList<RecordColumn>& columns,
+                   const InsertReport& report, WriterFailure& failure)
+{
+    RecordStatement statement = RecordStatement::insert(table, columns);
+    try {
+        return statement.insertReturningRowNumber(connection);
+    } catch (...) {
+        failure = report.statementInName ? WriterFailure{report.procName + statement.loggedText, {}}
+                                         : WriterFailure{report.procName, statement.loggedText};
+        throw;
+    }
+}
+
+bool addRow(platform::AdoConnection& connection, const QString& table, const QList<RecordColumn>& columns,
+            const InsertReport& report, QVariant& rowNumber)
+{
+    WriterFailure failure{report.procName, {}};
+    try {
+        rowNumber = insertRow(connection, table, columns, report, failure);
+        return true;
+    } catch (...) {
+        failure.report();
+        return false;
+    }
+}
+
+bool updateRow(platform::AdoConnection& connection, const QString& table, const QList<RecordColumn>& columns,
+               const QVariant& rowNumber, const QString& procName)
+{
+    try {
+        RecordStatement::update(table, columns, rowNumber).execute(connection);
+        return true;
+    } catch (...) {
+        basBase::ShowError(procName);
+        return false;
+    }
 }
 
 }  // namespace import_service

@@ -38,9 +38,12 @@ public:
 
     // Runs the statement on the connection; throws AppError when it fails.
     void execute(platform::AdoConnection& connection) const;
-    // Runs an INSERT and reads the new row's RNo back on the same connection
-    // through the dialect's new-row query (basADODB::gNewRNoSQL).
-    QVariant insertAndReadRowNumber(platform::AdoConnection& connection, bool& inserted) const;
+    // Runs an INSERT and gives the new row's RNo, which the INSERT itself
+    // returns (RETURNING RNo on both engines). The session's last identity
+    // (lastval(), last_insert_rowid()) is not asked: a trigger inserting
+    // into another table would make it that table's number, and the import's
+    // crash recovery finds an order by its head's RNo.
+    QVariant insertReturningRowNumber(platform::AdoConnection& connection) const;
 
     QString sql;             // with "?" for each bound value
     QVariantList parameters;
@@ -58,6 +61,27 @@ struct WriterFailure {
     // error box (basBase::ShowError) under procName.
     void report() const;
 };
+
+// How a table writer reports a failed insert: its error name, and whether
+// the statement follows the name in the error box (else it goes to the
+// activity log).
+struct InsertReport {
+    QString procName;
+    bool statementInName = false;
+};
+
+// The writers' shared steps. insertRow inserts the columns as a new row and
+// gives its RNo; on failure it sets `failure` as the report says and throws,
+// for a caller that reports after its rollback. addRow does the same for a
+// caller without a transaction: the row number is set and true returned, or
+// the failure reported (log line, error box) and false returned. updateRow
+// rewrites the row rowNumber; a failure shows the error box under procName.
+QVariant insertRow(platform::AdoConnection& connection, const QString& table, const QList<RecordColumn>& columns,
+                   const InsertReport& report, WriterFailure& failure);
+bool addRow(platform::AdoConnection& connection, const QString& table, const QList<RecordColumn>& columns,
+            const InsertReport& report, QVariant& rowNumber);
+bool updateRow(platform::AdoConnection& connection, const QString& table, const QList<RecordColumn>& columns,
+               const QVariant& rowNumber, const QString& procName);
 
 // The value bound for a field of that kind, and its literal form in logs.
 QVariant boundValue(ColumnKind kind, const QVariant& value);

@@ -2,7 +2,6 @@
 #include "fdORDERH.h"
 #include "RecordWriter.h"
 
-#include <basBase.h>
 
 namespace fdORDERH {
 namespace {
@@ -37,48 +36,36 @@ QList<RecordColumn> writtenColumns(const ORDERH_Rec& r)
     };
 }
 
+QList<RecordColumn> insertedColumns(const ORDERH_Rec& r)
+{
+    QList<RecordColumn> columns = writtenColumns(r);
+    columns.append({QStringLiteral("FileDate"), ColumnKind::Now, {}});
+    return columns;
+}
+
+// The error box names the writer; the statement goes to the activity log.
+const import_service::InsertReport kInsertReport{QStringLiteral("ADD_ORDERH"), false};
+const QString kTable = QStringLiteral("ORDERH");
+
 }  // namespace
 
 void InsertORDERH(ORDERH_Rec& record, platform::AdoConnection& connection,
                   import_service::WriterFailure& failure)
 {
-    QList<RecordColumn> columns = writtenColumns(record);
-    columns.append({QStringLiteral("FileDate"), ColumnKind::Now, {}});
-    auto statement = import_service::RecordStatement::insert(QStringLiteral("ORDERH"), columns);
-    bool inserted = false;
-    try {
-        QVariant rowNumber = statement.insertAndReadRowNumber(connection, inserted);
-        record.RNo = rowNumber;
-    } catch (...) {
-        failure = {QStringLiteral("ADD_ORDERH"), inserted ? QStringLiteral("Add_OrderH Done.") : statement.loggedText};
-        throw;
-    }
+    record.RNo = import_service::insertRow(connection, kTable, insertedColumns(record), kInsertReport, failure);
 }
 
 bool ADD_ORDERH(ORDERH_Rec& record, platform::AdoConnection& connection)
 {
-    import_service::WriterFailure failure{QStringLiteral("ADD_ORDERH"), {}};
-    try {
-        InsertORDERH(record, connection, failure);
-        return true;
-    } catch (...) {
-        failure.report();
-        return false;
-    }
+    return import_service::addRow(connection, kTable, insertedColumns(record), kInsertReport, record.RNo);
 }
 
 bool UPD_ORDERH(ORDERH_Rec& record, platform::AdoConnection& connection)
 {
-    try {
-        QList<RecordColumn> columns = writtenColumns(record);
-        columns.append({QStringLiteral("FileDate"), ColumnKind::Keep, {}});
-        columns.append({QStringLiteral("UpdDate"), ColumnKind::Now, {}});
-        import_service::RecordStatement::update(QStringLiteral("ORDERH"), columns, record.RNo).execute(connection);
-        return true;
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("UPD_ORDERH"));
-        return false;
-    }
+    QList<RecordColumn> columns = writtenColumns(record);
+    columns.append({QStringLiteral("FileDate"), ColumnKind::Keep, {}});
+    columns.append({QStringLiteral("UpdDate"), ColumnKind::Now, {}});
+    return import_service::updateRow(connection, kTable, columns, record.RNo, QStringLiteral("UPD_ORDERH"));
 }
 
 }  // namespace fdORDERH

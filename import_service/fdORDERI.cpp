@@ -2,7 +2,6 @@
 #include "fdORDERI.h"
 #include "RecordWriter.h"
 
-#include <basBase.h>
 
 namespace fdORDERI {
 namespace {
@@ -53,50 +52,38 @@ QList<RecordColumn> trailingColumns(const ORDERI_Rec& r, bool withServType)
     return columns;
 }
 
+QList<RecordColumn> insertedColumns(const ORDERI_Rec& r)
+{
+    QList<RecordColumn> columns = leadingColumns(r) + trailingColumns(r, true);
+    columns.append({QStringLiteral("UpdDate"), ColumnKind::Null, {}});
+    columns.append({QStringLiteral("FileDate"), ColumnKind::Now, {}});
+    return columns;
+}
+
+// The error box shows the statement after the writer's name.
+const import_service::InsertReport kInsertReport{QStringLiteral("ADD_ORDERI:"), true};
+const QString kTable = QStringLiteral("ORDERI");
+
 }  // namespace
 
 void InsertORDERI(ORDERI_Rec& record, platform::AdoConnection& connection,
                   import_service::WriterFailure& failure)
 {
-    QList<RecordColumn> columns = leadingColumns(record) + trailingColumns(record, true);
-    columns.append({QStringLiteral("UpdDate"), ColumnKind::Null, {}});
-    columns.append({QStringLiteral("FileDate"), ColumnKind::Now, {}});
-    auto statement = import_service::RecordStatement::insert(QStringLiteral("ORDERI"), columns);
-    try {
-        bool inserted = false;
-        QVariant rowNumber = statement.insertAndReadRowNumber(connection, inserted);
-        record.RNo = rowNumber;
-    } catch (...) {
-        failure = {QStringLiteral("ADD_ORDERI:") + statement.loggedText, {}};
-        throw;
-    }
+    record.RNo = import_service::insertRow(connection, kTable, insertedColumns(record), kInsertReport, failure);
 }
 
 bool ADD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection)
 {
-    import_service::WriterFailure failure{QStringLiteral("ADD_ORDERI:"), {}};
-    try {
-        InsertORDERI(record, connection, failure);
-        return true;
-    } catch (...) {
-        failure.report();
-        return false;
-    }
+    return import_service::addRow(connection, kTable, insertedColumns(record), kInsertReport, record.RNo);
 }
 
 bool UPD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection)
 {
-    try {
-        QList<RecordColumn> columns = leadingColumns(record);
-        columns.append({QStringLiteral("FileDate"), ColumnKind::Keep, {}});
-        columns.append({QStringLiteral("UpdDate"), ColumnKind::Now, {}});
-        columns += trailingColumns(record, false);
-        import_service::RecordStatement::update(QStringLiteral("ORDERI"), columns, record.RNo).execute(connection);
-        return true;
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("UPD_ORDERI"));
-        return false;
-    }
+    QList<RecordColumn> columns = leadingColumns(record);
+    columns.append({QStringLiteral("FileDate"), ColumnKind::Keep, {}});
+    columns.append({QStringLiteral("UpdDate"), ColumnKind::Now, {}});
+    columns += trailingColumns(record, false);
+    return import_service::updateRow(connection, kTable, columns, record.RNo, QStringLiteral("UPD_ORDERI"));
 }
 
 }  // namespace fdORDERI

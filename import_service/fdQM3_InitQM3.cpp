@@ -15,6 +15,7 @@
 #include <basBase.h>
 
 #include <array>
+#include <optional>
 
 namespace fdQM3 {
 namespace {
@@ -97,6 +98,11 @@ const std::array<Param, 61> kParams{{
 }};
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+bool onPostgreSQL()
+{
+    return basADODB::StoreEngine() == platform::AdoConnection::Engine::PostgreSQL;
+}
 
 // The parameter's value when set, else "" (and false).
 bool readSet(const char* key, QString& value)
@@ -229,8 +235,8 @@ void readLogoFile()
 void readEasyCardPayType()
 {
     QString sql = QStringLiteral(" Select * From xxCode ");
-    sql += basADODB::gDBType == u"PG_SQL" ? QStringLiteral(" WHERE upper(CodeType) = 'PAYTYPE' ")
-                                          : QStringLiteral(" WHERE CodeType = 'PayType' ");
+    sql += onPostgreSQL() ? QStringLiteral(" WHERE upper(CodeType) = 'PAYTYPE' ")
+                          : QStringLiteral(" WHERE CodeType = 'PayType' ");
     sql += QStringLiteral(" And Dscp = '悠遊卡' ");
     platform::AdoRecordset rows = basADODB::gCnn.execute(sql);
     gEasyCardPayCode = rows.eof() ? QString() : vb::CStr(rows.value(QStringLiteral("Code")));
@@ -270,27 +276,60 @@ void runIgnoringErrors(const QString& sql)
     }
 }
 
+// The declared width of a text column on PostgreSQL; nullopt when the column
+// is not there or its texts have no limit.
+std::optional<int> postgresWidth(const QString& table, const QString& column)
+{
+    platform::AdoRecordset row = basADODB::gCnn.execute(
+        QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
+                       "WHERE table_schema = current_schema() AND table_name = ? AND column_name = ?"),
+        {table.toLower(), column.toLower()});
+    if (row.eof() || vb::IsNull(row.value(0)))
+        return std::nullopt;
+    return int(vb::Val(row.value(0)));
+}
+
+// Widens a text column of a back-office table to `width`. On PostgreSQL the
+// change takes the table's exclusive lock, so it runs only when the column is
+// narrower (not on every connect); SQLite does not hold texts to a declared
+// width, so there is nothing to widen.
+void widenColumn(const QString& table, const QString& column, int width)
+{
+    if (!onPostgreSQL())
+        return;
+    try {
+        std::optional<int> current = postgresWidth(table, column);
+        if (!current || *current >= width)
+            return;
+    } catch (...) {
+        return;
+    }
+    runIgnoringErrors(QStringLiteral("Alter Table %1 Alter Column %2 TYPE Varchar(%3) ").arg(table, column).arg(width));
+}
+
+bool hasColumn(const QStringList& columns, const QString& name)
+{
+    for (const QString& column : columns)
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // The columns that later versions of the back office need wider or new;
-// a database that refuses the statement keeps its columns.
+// a database that refuses the statement keeps its columns. A column that is
+// already there and wide enough is left alone.
 void widenColumns()
 {
-    bool postgres = basADODB::gDBType == u"PG_SQL";
-    runIgnoringErrors(postgres ? QStringLiteral("Alter Table MATLIST Alter Column MatType TYPE Varchar(20) ")
-                               : QStringLiteral("Alter Table MATLIST Alter Column MatType NVarchar(20) NULL "));
-    bool hasVIPPointI = false;
+    widenColumn(QStringLiteral("MATLIST"), QStringLiteral("MatType"), 20);
     try {
-        basADODB::gCnn.execute(QStringLiteral("Select * from vippointi  Where 1 <> 1 "));
-        hasVIPPointI = true;
-        basADODB::gCnn.execute(QStringLiteral("Select oldvipno from vippointi  Where 1 <> 1 "));
+        QStringList columns = basADODB::gCnn.tableColumns(QStringLiteral("VIPPointI"));
+        if (!columns.isEmpty() && !hasColumn(columns, QStringLiteral("OldVIPNo")))
+            runIgnoringErrors(onPostgreSQL() ? QStringLiteral("ALTER TABLE vippointi ADD COLUMN oldvipno varchar(15) NULL")
+                                             : QStringLiteral("ALTER TABLE VIPPointI ADD OldVIPNo nvarChar(15) NULL "));
     } catch (...) {
-        if (hasVIPPointI)
-            runIgnoringErrors(postgres ? QStringLiteral("ALTER TABLE vippointi ADD COLUMN oldvipno varchar(15) NULL")
-                                       : QStringLiteral("ALTER TABLE VIPPointI ADD OldVIPNo nvarChar(15) NULL "));
     }
-    runIgnoringErrors(postgres ? QStringLiteral("Alter Table vcardlog Alter Column cardno TYPE varchar(30) ")
-                               : QStringLiteral("Alter Table vcardlog Alter Column cardno nvarchar(30) NULL"));
-    runIgnoringErrors(postgres ? QStringLiteral("Alter Table vcardlog Alter Column remark TYPE varchar(120) ")
-                               : QStringLiteral("Alter Table vcardlog Alter Column remark nvarchar(120) NULL"));
+    widenColumn(QStringLiteral("vcardlog"), QStringLiteral("cardno"), 30);
+    widenColumn(QStringLiteral("vcardlog"), QStringLiteral("remark"), 120);
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ bool isOutput(const AdoParameter& parameter)
                                   "ordinal. (%1)").arg(what));
 }
 
-// The command time-out applies while the command runs.
+// The command's own time-out, when it has one, applies while it runs.
 class TimeoutScope {
 public:
-    TimeoutScope(AdoConnection& connection, int seconds)
+    TimeoutScope(AdoConnection& connection, std::optional<int> seconds)
         : connection_(connection), previous_(connection.commandTimeout())
     {
-        if (seconds != previous_)
-            connection_.setCommandTimeout(seconds);
+        if (seconds && *seconds != previous_)
+            connection_.setCommandTimeout(*seconds);
     }
     ~TimeoutScope()
     {

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -19,6 +20,8 @@ public:
     void setActiveConnection(const AdoConnection& connection) { connection_ = connection; }
     void setCommandText(const QString& text) { text_ = text; }
     void setCommandType(AdoCommandType type) { type_ = type; }
+    // A command without a time-out of its own runs under its connection's:
+    // changing the session's time-out costs two statements more per run.
     void setCommandTimeout(int seconds) { timeoutSeconds_ = seconds; }
 
     // Asks the provider for the procedure's parameters (return value first).
@@ -37,7 +40,7 @@ private:
     AdoConnection connection_;
     QString text_;
     AdoCommandType type_ = adCmdText;
-    int timeoutSeconds_ = 30;
+    std::optional<int> timeoutSeconds_;
     QList<AdoParameter> parameters_;
 };
 

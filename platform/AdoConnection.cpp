@@ -17,10 +17,18 @@
 namespace platform {
 namespace {
 
-// How long a statement on SQLite waits for another program's write lock when
-// the command time-out is 0 ("no limit"): long enough for any transaction of
-// the system, short enough that a stuck lock ends in an error, not a hang.
-constexpr int kSqliteUnlimitedWaitMs = 60000;
+// How long a statement waits for another program's lock when the command
+// time-out is 0 ("no limit"): long enough for any transaction of the system,
+// short enough that a stuck lock ends in an error, not a hang. SQLite's
+// busy_timeout and PostgreSQL's lock_timeout both take it.
+constexpr int kUnlimitedLockWaitMs = 60000;
+
+// The lock wait for a command time-out: the time-out itself, or the bound
+// above when the time-out is 0.
+int lockWaitMs(int commandSeconds)
+{
+    return commandSeconds > 0 ? commandSeconds * 1000 : kUnlimitedLockWaitMs;
+}
 
 QString newConnectionName()
 {
@@ -144,6 +152,8 @@ struct AdoConnection::State {
     QHash<QString, QString> properties;  // lower-case name -> value
     int connectTimeout = 15;
     int commandTimeout = 30;
+    int appliedCommandTimeout = -1;  // what the open session runs under; -1 none yet
+    bool timeoutsInTransaction = false;  // set inside the open transaction: a rollback undoes them
     Engine engine = Engine::None;
     bool open = false;
     int transactionDepth = 0;
@@ -166,6 +176,7 @@ struct AdoConnection::State {
         }
         open = false;
         transactionDepth = 0;
+        appliedCommandTimeout = -1;
         catalog.clear();
     }
 
@@ -219,13 +230,34 @@ QString AdoConnection::property(const QString& name) const
 void AdoConnection::setCommandTimeout(int seconds)
 {
     state_->commandTimeout = seconds;
-    if (!isOpen())
-        return;
+    if (isOpen() && state_->appliedCommandTimeout != seconds)
+        applyTimeouts();
+}
+
+// The session's time-outs from the command time-out, in one statement, sent
+// only when the time-out changes (never once per statement). PostgreSQL: the
+// command time-out is statement_timeout (0: none), and lock_timeout ends any
+// wait for a lock (a table another program locked, a row it holds) after the
+// command time-out, or the bound above when that is 0. SQLite: busy_timeout,
+// how long a statement waits for another program's write lock.
+void AdoConnection::applyTimeouts(const QString& alsoSet)
+{
+    const int seconds = state_->commandTimeout;
     QSqlQuery query(state_->database());
-    if (state_->engine == Engine::SQLite)
-        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds > 0 ? seconds * 1000 : kSqliteUnlimitedWaitMs));
-    else
-        query.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
+    bool ok = false;
+    if (state_->engine == Engine::SQLite) {
+        ok = query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs(seconds)));
+    } else {
+        ok = query.exec(QStringLiteral("SELECT set_config('statement_timeout', '%1', false), "
+                                       "set_config('lock_timeout', '%2', false)")
+                            .arg(qMax(0, seconds) * 1000)
+                            .arg(lockWaitMs(seconds)) +
+                        alsoSet);
+    }
+    if (!ok)
+        fail(adErrCommandFailed, errorText(query.lastError()), query.lastError().nativeErrorCode());
+    state_->appliedCommandTimeout = seconds;
+    state_->timeoutsInTransaction = state_->engine == Engine::PostgreSQL && state_->transactionDepth > 0;
 }
 
 int AdoConnection::commandTimeout() const { return state_->commandTimeout; }
@@ -280,15 +312,22 @@ void AdoConnection::open()
         fail(adErrOpenFailed, errorText(error), error.nativeErrorCode());
     }
     state_->open = true;
-    QSqlQuery setup(db);
-    if (state_->engine == Engine::SQLite) {
-        // Readers never block the writer (the order screen polls every second
-        // while the import writes); the mode is kept in the file.
-        setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } else {
-        setup.exec(QStringLiteral("SET client_min_messages = warning"));
+    try {
+        if (state_->engine == Engine::SQLite) {
+            // Readers never block the writer (the order screen polls every
+            // second while the import writes); the mode is kept in the file.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            applyTimeouts();
+        } else {
+            applyTimeouts(QStringLiteral(", set_config('client_min_messages', 'warning', false)"));
+        }
+    } catch (...) {
+        // A session without its time-outs could wait for ever: not opened.
+        db = QSqlDatabase();
+        state_->closeDatabase();
+        state_->engine = Engine::None;
+        throw;
     }
-    setCommandTimeout(state_->commandTimeout);
 }
 
 bool AdoConnection::isOpen() const
@@ -366,6 +405,7 @@ void AdoConnection::commitTrans()
     requireOpen();
     execute(QStringLiteral("COMMIT"));
     state_->transactionDepth = 0;
+    state_->timeoutsInTransaction = false;
 }
 
 void AdoConnection::rollbackTrans()
@@ -375,6 +415,11 @@ void AdoConnection::rollbackTrans()
     // A rollback after a failed statement keeps that statement's errors.
     QList<AdoError> failed = state_->errors;
     execute(QStringLiteral("ROLLBACK"));
+    if (state_->timeoutsInTransaction) {
+        // PostgreSQL's settings roll back with the transaction: set again.
+        state_->timeoutsInTransaction = false;
+        applyTimeouts();
+    }
     state_->errors = failed;
 }
 
@@ -492,13 +537,6 @@ const AdoProcedure* AdoConnection::procedure(const QString& name) const
 {
     auto found = state_->procedures.constFind(name.toLower());
     return found == state_->procedures.constEnd() ? nullptr : &found.value();
-}
-
-QVariant AdoConnection::lastInsertedRowNumber()
-{
-    AdoRecordset row = execute(state_->engine == Engine::SQLite ? QStringLiteral("SELECT last_insert_rowid()")
-                                                                : QStringLiteral("SELECT lastval()"));
-    return row.eof() ? QVariant() : row.value(0);
 }
 
 AdoField AdoConnection::describeField(const QString& name, int metaTypeId, const QString& table) const

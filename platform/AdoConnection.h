@@ -49,7 +49,11 @@ public:
     // Set before open (ADO's ConnectionString, ConnectionTimeout, Provider,
     // and the connection properties "Data Source", "Initial Catalog", "User
     // ID", "Password"); the command time-out may change at any time. Time-outs
-    // in seconds; a command time-out of 0 means no limit.
+    // in seconds; a command time-out of 0 means no limit for a statement that
+    // works, but a wait for another program's lock still ends after a minute
+    // (SQLite busy_timeout, PostgreSQL lock_timeout), so a stuck lock gives an
+    // error, never a hang. The session takes the time-outs once, at open and
+    // when the command time-out changes, not per statement.
     void setConnectionString(const QString& text);
     QString connectionString() const;
     void setConnectionTimeout(int seconds);
@@ -66,6 +70,8 @@ public:
     void open();
     bool isOpen() const;
     void close();
+    // Which engine the open connection runs on (None when closed): the one
+    // question code asks to choose engine-specific SQL.
     Engine engine() const;
 
     // Runs one statement. A query gives an open record set over its rows,
@@ -104,9 +110,6 @@ public:
     void registerProcedure(const QString& name, const AdoProcedure& procedure);
     const AdoProcedure* procedure(const QString& name) const;
 
-    // The identity of the row that the last INSERT on this connection added.
-    QVariant lastInsertedRowNumber();
-
     // Used by the record set: the field type and value as a record set shows
     // them for a column of the table (SQLite keeps dates as text).
     AdoField describeField(const QString& name, int metaTypeId, const QString& table) const;
@@ -122,6 +125,7 @@ public:
 
 private:
     void requireOpen() const;
+    void applyTimeouts(const QString& alsoSet = QString());
     QList<ColumnInfo> readColumns(const QString& table) const;
     std::shared_ptr<State> state_;
 };

@@ -319,13 +319,17 @@ void AdoRecordset::update()
     int rowNumberIndex = indexOf(QStringLiteral("RNo"));
     try {
         if (state.adding) {
+            // The new row's RNo comes back from the INSERT itself: a session's
+            // last identity (lastval(), last_insert_rowid()) may be another
+            // table's after a trigger.
             QStringList marks(names.size(), QStringLiteral("?"));
-            state.connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(state.table, names.join(QStringLiteral(", ")),
-                                              marks.join(QStringLiteral(", "))),
-                                     values);
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(state.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             if (rowNumberIndex >= 0)
-                state.rows[state.position][rowNumberIndex] = state.connection.lastInsertedRowNumber();
+                sql += QStringLiteral(" RETURNING RNo");
+            AdoRecordset added = state.connection.execute(sql, values);
+            if (rowNumberIndex >= 0)
+                state.rows[state.position][rowNumberIndex] = added.eof() ? QVariant() : added.value(0);
         } else if (!names.isEmpty()) {
             if (rowNumberIndex < 0)
                 throw AppError(adErrRowNotLocated, QStringLiteral("Row cannot be located for updating."));

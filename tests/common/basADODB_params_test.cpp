@@ -46,6 +46,29 @@ TEST_P(StoreTablesTest, ParametersAreReadWrittenAndMatchedAsTheDialectDoes)
     EXPECT_EQ(basADODB::ParamValue(QStringLiteral("NONE")), QString());
 }
 
+TEST_P(StoreTablesTest, EngineChoicesFollowTheConnectionNotTheDialectTexts)
+{
+    // A program that connected without setting the dialect (or whose dialect
+    // texts were set from another connection text) still gets its engine's
+    // SQL: the choice is the store connection's engine.
+    EXPECT_EQ(basADODB::StoreEngine(), isPostgreSQL() ? platform::AdoConnection::Engine::PostgreSQL
+                                                      : platform::AdoConnection::Engine::SQLite);
+    basADODB::gDBType.clear();
+    basADODB::gNowSQL.clear();
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', '2024/03/05')"));
+    QString value;
+    EXPECT_EQ(basADODB::getParamValue(QStringLiteral("opdate"), value), isPostgreSQL());
+    EXPECT_TRUE(basADODB::CheckDBSizeMB(1000));
+    EXPECT_FALSE(basADODB::CheckDBSizeMB(0));
+    long number = 0;
+    QString numberText;
+    ASSERT_TRUE(basADODB::getXXNo(QStringLiteral("KC01"), QStringLiteral("A"), number, numberText));
+    EXPECT_EQ(numberText, QStringLiteral("A-001"));
+
+    basADODB::gCnn.close();
+    EXPECT_EQ(basADODB::StoreEngine(), platform::AdoConnection::Engine::None);
+}
+
 TEST_P(StoreTablesTest, CodesAndTheApplicationLog)
 {
     basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES ('kdscolor', 'ColorMark', '', '&H8000000F')"));

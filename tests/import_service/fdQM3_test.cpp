@@ -10,6 +10,8 @@
 #include <basADODB.h>
 #include <basBase.h>
 
+#include <QElapsedTimer>
+
 namespace testsupport {
 namespace {
 
@@ -167,6 +169,53 @@ TEST_P(InitQM3Test, EInvoiceModesAndPayTypeMessages)
     EXPECT_EQ(fdQM3::gUseInvE, QStringLiteral("Y"));
     EXPECT_EQ(storedParam(QStringLiteral("UseInvE")), QStringLiteral("Y"));
     EXPECT_TRUE(shownMessages.isEmpty());
+}
+
+// The declared width of a column on PostgreSQL.
+int postgresWidth(const QString& table, const QString& column)
+{
+    return basADODB::gCnn
+        .execute(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
+                                "WHERE table_name = ? AND column_name = ?"),
+                 {table, column})
+        .value(0)
+        .toInt();
+}
+
+TEST_P(InitQM3Test, BackOfficeColumnsAreChangedOnlyWhereTheyFallShort)
+{
+    setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/03/05"));
+    const QString text = isPostgreSQL() ? QStringLiteral("varchar") : QStringLiteral("nvarchar");
+    for (const QString& table : {QStringLiteral("CREATE TABLE MATLIST (MatNo %1(10), MatType %1(10))"),
+                                 QStringLiteral("CREATE TABLE VIPPointI (VIPNo %1(15))"),
+                                 QStringLiteral("CREATE TABLE vcardlog (cardno %1(30), remark %1(200))")})
+        basADODB::gCnn.execute(table.arg(text));
+
+    fdQM3::InitQM3();
+    EXPECT_TRUE(basADODB::gCnn.tableColumns(QStringLiteral("VIPPointI")).contains(QStringLiteral("oldvipno"), Qt::CaseInsensitive));
+    if (!isPostgreSQL())
+        return;  // SQLite does not hold texts to a declared width
+    EXPECT_EQ(postgresWidth(QStringLiteral("matlist"), QStringLiteral("mattype")), 20);
+    EXPECT_EQ(postgresWidth(QStringLiteral("vcardlog"), QStringLiteral("cardno")), 30);
+    EXPECT_EQ(postgresWidth(QStringLiteral("vcardlog"), QStringLiteral("remark")), 200);  // never narrowed
+
+    // Every later connect: no table change at all, so another program that
+    // reads the tables in a long transaction holds no connect up.
+    basADODB::gCnn.execute(QStringLiteral("CREATE TABLE ddl_seen (tag text)"));
+    basADODB::gCnn.execute(QStringLiteral("CREATE FUNCTION note_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
+                                          "BEGIN INSERT INTO ddl_seen VALUES (tg_tag); END $$"));
+    basADODB::gCnn.execute(QStringLiteral("CREATE EVENT TRIGGER note_ddl ON ddl_command_end EXECUTE FUNCTION note_ddl()"));
+    platform::AdoConnection reader = openAnother();
+    reader.beginTrans();
+    for (const char* table : {"MATLIST", "VIPPointI", "vcardlog"})
+        reader.execute(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table));
+    basADODB::gCnn.setCommandTimeout(3);
+    QElapsedTimer timer;
+    timer.start();
+    fdQM3::InitQM3();
+    EXPECT_LT(timer.elapsed(), 3000);
+    reader.rollbackTrans();
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT count(*) FROM ddl_seen")).value(0).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InitQM3Test, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -311,6 +311,90 @@ TEST_P(AdoLayerTest, OpensTextsWhoseValuesHoldBracesAndSemicolons)
         EXPECT_FALSE(masked.contains(QLatin1String(part))) << masked.toStdString();
 }
 
+// What the session runs under, read back from the engine.
+QString sessionSetting(AdoConnection& connection, const QString& postgresName, const QString& sqlitePragma)
+{
+    return connection.execute(connection.engine() == AdoConnection::Engine::PostgreSQL
+                                  ? QStringLiteral("SHOW ") + postgresName
+                                  : QStringLiteral("PRAGMA ") + sqlitePragma)
+        .value(0)
+        .toString();
+}
+
+TEST_P(AdoLayerTest, ALockHeldByAnotherProgramEndsInALockErrorWithinTheTimeOut)
+{
+    // The other program holds the order heads: on PostgreSQL an exclusive
+    // table lock, on SQLite the write lock of the file.
+    AdoConnection holder = openAnother();
+    holder.beginTrans();
+    if (isPostgreSQL())
+        holder.execute(QStringLiteral("LOCK TABLE ORDERH IN ACCESS EXCLUSIVE MODE"));
+
+    db().setCommandTimeout(2);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorNumberOf([&] { db().execute(QStringLiteral("INSERT INTO ORDERH (OrderPID) VALUES ('A-1')")); }),
+              platform::adErrCommandFailed);
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(db().errors().size(), 1);
+    if (isPostgreSQL())  // the lock wait ended, or the statement with it (both limits are the time-out)
+        EXPECT_TRUE(QStringList({QStringLiteral("55P03"), QStringLiteral("57014")}).contains(db().errors()[0].sqlState))
+            << db().errors()[0].sqlState.toStdString();
+    else
+        EXPECT_TRUE(db().errors()[0].description.contains(QStringLiteral("locked"))) << db().errors()[0].description.toStdString();
+    holder.rollbackTrans();
+    db().execute(QStringLiteral("INSERT INTO ORDERH (OrderPID) VALUES ('A-1')"));  // free again
+}
+
+TEST_P(AdoLayerTest, NoCommandTimeOutStillBoundsTheWaitForALock)
+{
+    // The programs open the store with command time-out 0 ("no limit"): a
+    // statement may run as long as it needs, but a lock wait ends after a
+    // minute on both engines.
+    AdoConnection service;
+    ASSERT_TRUE(basADODB::ConnectADO(database.connectionText, service));
+    ASSERT_EQ(service.commandTimeout(), 0);
+    if (isPostgreSQL()) {
+        EXPECT_EQ(sessionSetting(service, QStringLiteral("lock_timeout"), {}), QStringLiteral("1min"));
+        EXPECT_EQ(sessionSetting(service, QStringLiteral("statement_timeout"), {}), QStringLiteral("0"));
+    } else {
+        EXPECT_EQ(sessionSetting(service, {}, QStringLiteral("busy_timeout")), QStringLiteral("60000"));
+    }
+    service.beginTrans();
+    service.setCommandTimeout(3);
+    service.rollbackTrans();  // PostgreSQL undoes a setting with the transaction
+    EXPECT_EQ(service.commandTimeout(), 3);
+    if (isPostgreSQL()) {
+        EXPECT_EQ(sessionSetting(service, QStringLiteral("lock_timeout"), {}), QStringLiteral("3s"));
+        EXPECT_EQ(sessionSetting(service, QStringLiteral("statement_timeout"), {}), QStringLiteral("3s"));
+    } else {
+        EXPECT_EQ(sessionSetting(service, {}, QStringLiteral("busy_timeout")), QStringLiteral("3000"));
+    }
+}
+
+TEST_P(AdoLayerTest, TimeOutsAreSetOncePerSessionNotPerStatement)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "SQLite's settings cost no trip to a server";
+    // A command without a time-out of its own, on a connection whose
+    // time-out differs from ADO's default 30 s (the programs' store
+    // connection): the statement is the last thing the session ran.
+    ASSERT_EQ(db().commandTimeout(), 0);
+    const QString backend = db().execute(QStringLiteral("SELECT pg_backend_pid()")).value(0).toString();
+    const QString statement = QStringLiteral("SELECT 'drawn' AS mark");
+    platform::AdoCommand command;
+    command.setActiveConnection(db());
+    command.setCommandText(statement);
+    EXPECT_EQ(command.execute().value(0).toString(), QStringLiteral("drawn"));
+    db().setCommandTimeout(0);  // unchanged: nothing is sent
+
+    AdoConnection observer = openAnother();
+    EXPECT_EQ(observer.execute(QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ?"), {backend})
+                  .value(0)
+                  .toString(),
+              statement);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AdoLayerTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          testsupport::engineName);
 
