@@ -209,7 +209,9 @@ bool getNextNo(const QVariant& noType, const QVariant& noCode, const QVariant& n
 long GetNextRNo(const QString& table)
 {
     try {
-        platform::AdoRecordset row = gCnn.execute(QStringLiteral("Select Max(RNo) + 1 NewRNo From ") + table);
+        // Only a table of the store goes into the statement.
+        platform::AdoRecordset row = gCnn.execute(QStringLiteral("Select Max(RNo) + 1 NewRNo From ") +
+                                                  detail::requireKnownTable(gCnn, table));
         if (row.eof())
             return 0;
         QVariant value = row.value(QStringLiteral("NewRNo"));

@@ -78,6 +78,8 @@ TEST_P(NumbersTest, TheTablePathWithAndWithoutANumberType)
     EXPECT_EQ(basADODB::GetNextRNo(QStringLiteral("ORDERI")), 0);  // empty table: 0, not 1
     EXPECT_EQ(basADODB::GetNextRNo(QStringLiteral("xxNO")), 3);
     EXPECT_EQ(basADODB::GetNextRNo(QStringLiteral("NoSuchTable")), 0);
+    EXPECT_EQ(basADODB::GetNextRNo(QStringLiteral("xxNO; DELETE FROM xxNO")), 0);  // no table name
+    EXPECT_EQ(basADODB::GetNextRNo(QStringLiteral("xxNO")), 3);
 }
 
 TEST_P(NumbersTest, TheStoredProcedureAnswersWithTextAndNumberOnEveryEngine)
