@@ -133,8 +133,9 @@ void checkOrder(Verdict& verdict, QSqlDatabase& db, const DropFile& file)
     if (posID == expectedPOS && table == file.tableText && sameItems)
         return;
     ++verdict.mismatched;
-    problem(verdict, QStringLiteral("differs: %1: POSID %2 (want %3), TblName '%4' (want '%5'), items [%6] (want [%7])")
-                         .arg(file.name, posID, expectedPOS, table, file.tableText, itemsText(items), itemsText(file.items)));
+    problem(verdict, QStringLiteral("differs: %1%8: POSID %2 (want %3), TblName '%4' (want '%5'), items [%6] (want [%7])")
+                         .arg(file.name, posID, expectedPOS, table, file.tableText, itemsText(items), itemsText(file.items))
+                         .arg(file.slow ? QStringLiteral(" (written slowly)") : QString()));
 }
 
 }  // namespace
