@@ -131,7 +131,9 @@ void fmMain::InitForm()
         txtOPDate->setText(vb::Format(platform::Clock::today(), QStringLiteral("YYYY/MM/DD")));
         SetOffLineMode();
         logRowLimit = 1000;
-        TimerStart->setInterval(kStartDelayMs);
+        bool delayGiven = false;  // ZAN_PF_START_DELAY (seconds): tests and installers start sooner
+        int delaySeconds = qEnvironmentVariableIntValue("ZAN_PF_START_DELAY", &delayGiven);
+        TimerStart->setInterval(delayGiven && delaySeconds >= 0 ? delaySeconds * 1000 : kStartDelayMs);
         TimerStart->start();
         basVS::DispElaMsg(elaMsg, QStringLiteral("本作業50秒後自動啟動"));
         if (hideInTray)

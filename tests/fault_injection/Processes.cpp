@@ -1,0 +1,140 @@
+#include "Processes.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace fault_injection {
+
+void endWithParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+CommandResult runCommand(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    endWithParent(process);
+    process.start(program, arguments);
+    CommandResult result;
+    if (!process.waitForStarted(5000)) {
+        result.output = program + QStringLiteral(": ") + process.errorString();
+        return result;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(3000);
+        result.output = QString::fromLocal8Bit(process.readAll()) + QStringLiteral("\n(timed out)");
+        return result;
+    }
+    result.output = QString::fromLocal8Bit(process.readAll());
+    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return result;
+}
+
+ServiceProcess::ServiceProcess(const QString& installFolder) : folder_(installFolder)
+{
+}
+
+ServiceProcess::~ServiceProcess()
+{
+    if (running())
+        killHard();
+}
+
+bool ServiceProcess::start()
+{
+    process_ = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), QDir(folder_).filePath(QStringLiteral("settings.ini")));
+    process_->setProcessEnvironment(environment);
+    process_->setWorkingDirectory(folder_);
+    process_->setStandardInputFile(QProcess::nullDevice());
+    process_->setStandardOutputFile(QDir(folder_).filePath(QStringLiteral("ZAN_PF.out")), QIODevice::Append);
+    process_->setStandardErrorFile(QDir(folder_).filePath(QStringLiteral("ZAN_PF.out")), QIODevice::Append);
+    endWithParent(*process_);
+    process_->start(QDir(folder_).filePath(QStringLiteral("ZAN_PF")), {});
+    if (!process_->waitForStarted(5000))
+        return false;
+    pid_ = process_->processId();
+    return true;
+}
+
+bool ServiceProcess::running()
+{
+    return process_ && process_->state() != QProcess::NotRunning && !process_->waitForFinished(0);
+}
+
+void ServiceProcess::killHard()
+{
+    if (!process_ || pid_ <= 0)
+        return;
+    ::kill(pid_t(pid_), SIGKILL);
+    process_->waitForFinished(5000);
+}
+
+bool ServiceProcess::terminate(int waitMs)
+{
+    if (!running())
+        return true;
+    ::kill(pid_t(pid_), SIGTERM);
+    if (process_->waitForFinished(waitMs))
+        return true;
+    killHard();
+    return false;
+}
+
+LockHolder::LockHolder(const QString& program, const QStringList& arguments, const QByteArray& begin,
+                       const QByteArray& end)
+    : program_(program), arguments_(arguments), begin_(begin), end_(end)
+{
+}
+
+LockHolder::~LockHolder()
+{
+    release();
+}
+
+bool LockHolder::take(int timeoutMs)
+{
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    endWithParent(*process_);
+    process_->start(program_, arguments_);
+    if (!process_->waitForStarted(5000))
+        return false;
+    process_->write(begin_);
+    process_->waitForBytesWritten(1000);
+    QByteArray seen;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && process_->state() == QProcess::Running) {
+        process_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        seen += process_->readAll();
+        if (seen.contains("lock-taken"))
+            return true;
+    }
+    return false;
+}
+
+void LockHolder::release()
+{
+    if (!process_)
+        return;
+    if (process_->state() == QProcess::Running) {
+        process_->write(end_);
+        process_->closeWriteChannel();
+        if (!process_->waitForFinished(3000)) {
+            process_->kill();
+            process_->waitForFinished(3000);
+        }
+    }
+    process_.reset();
+}
+
+}  // namespace fault_injection

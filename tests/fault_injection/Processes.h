@@ -1,0 +1,62 @@
+// The child processes of the run: one-off commands with a time limit, the
+// ZAN_PF service, and a client that holds a lock on the store. Each ends its
+// process when it goes out of scope, so a failing run leaves nothing behind.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace fault_injection {
+
+struct CommandResult {
+    bool ok = false;  // exited with 0 within the time limit
+    QString output;   // stdout and stderr
+};
+
+// Runs a program to its end, killed after timeoutMs.
+CommandResult runCommand(const QString& program, const QStringList& arguments, int timeoutMs = 30000);
+
+// Sets up a QProcess so that its child dies with the run (PR_SET_PDEATHSIG).
+void endWithParent(QProcess& process);
+
+// The real ZAN_PF in its install folder, on the offscreen platform, started
+// at once (ZAN_PF_START_DELAY=0).
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const QString& installFolder);
+    ~ServiceProcess();
+
+    bool start();
+    bool running();
+    void killHard();                 // SIGKILL, then reaped
+    bool terminate(int waitMs);      // SIGTERM; true when it ended within waitMs
+    qint64 pid() const { return pid_; }
+
+private:
+    QString folder_;
+    std::unique_ptr<QProcess> process_;
+    qint64 pid_ = 0;
+};
+
+// A client (sqlite3 or psql) that keeps a write transaction open on the
+// store until release().
+class LockHolder {
+public:
+    LockHolder(const QString& program, const QStringList& arguments, const QByteArray& begin,
+               const QByteArray& end);
+    ~LockHolder();
+
+    // Starts the client and waits until it reports the lock taken.
+    bool take(int timeoutMs);
+    void release();
+
+private:
+    QString program_;
+    QStringList arguments_;
+    QByteArray begin_, end_;
+    std::unique_ptr<QProcess> process_;
+};
+
+}  // namespace fault_injection

@@ -1,0 +1,49 @@
+// The store database the service writes to, and the faults the run injects
+// into it: the store going away (an SQLite file on a share that disappears,
+// a PostgreSQL server that restarts, a backend that is terminated) and a
+// write lock held by another client.
+#pragma once
+
+#include "Processes.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace fault_injection {
+
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual QString engineName() const = 0;
+    // Makes the store with its tables; false with the reason in error.
+    virtual bool create(const QString& installFolder, QString& error) = 0;
+    // The ZAN.INI lines that name the store.
+    virtual QString iniLines() const = 0;
+
+    // Outage number n (0, 1, ...) begins and ends; true when injected.
+    virtual bool beginOutage(int n) = 0;
+    virtual bool endOutage() = 0;
+    virtual QString outageName(int n) const = 0;
+    // Whether the store cannot be reached until endOutage (a start of the
+    // service waits for it).
+    virtual bool outageStopsStore(int n) const = 0;
+
+    // A client holding a write lock on the store, until it is destroyed.
+    virtual std::unique_ptr<LockHolder> holdLock() = 0;
+
+    // A connection of the run's own for the final checks.
+    virtual QSqlDatabase open(QString& error) = 0;
+};
+
+// ZAN.INI's DataSource names a file in a subfolder, and the subfolder is
+// renamed away and back, as a share that disappears for a while.
+std::unique_ptr<Store> makeSQLiteStore(const QString& schemaFile);
+// The run's own throwaway PostgreSQL cluster on a free port: restarting the
+// shared test cluster would break the tests that run beside this one.
+std::unique_ptr<Store> makePostgreSQLStore(const QString& schemaFile);
+
+// Whether PostgreSQL's server programs are installed.
+bool postgreSQLInstalled();
+
+}  // namespace fault_injection
