@@ -25,8 +25,6 @@ namespace {
 
 const QString kLogType = QStringLiteral("DoTheJob");
 
-// No print file comes near this size.
-constexpr qint64 kMostPrintFileBytes = 1024 * 1024;
 // A file set aside across disks is copied through memory; one larger than
 // this stays where it is.
 constexpr qint64 kMostSetAsideCopyBytes = 64 * 1024 * 1024;
@@ -87,17 +85,22 @@ EntryState entryState(const QString& path)
     return state;
 }
 
+// Across disks a rename cannot move a file: it is copied from what a checked
+// read of it gave (never through a link), then removed.
+bool moveByCopy(const QString& source, const QString& target, qint64 maxBytes)
+{
+    platform::RegularFile::ReadResult read = platform::RegularFile::read(source, maxBytes);
+    return read.outcome == platform::RegularFile::Outcome::Read && platform::FileIO::replaceContents(target, read.bytes) &&
+           QFile::remove(source);
+}
+
 // Replaces target by source: the old target goes first (a rename never
 // replaces here), a copy stands in when the two are on different disks.
 bool moveReplacing(const QString& source, const QString& target)
 {
     if (QFile::exists(target) && !QFile::remove(target))
         return false;
-    if (QFile::rename(source, target))
-        return true;
-    platform::RegularFile::ReadResult read = platform::RegularFile::read(source, kMostPrintFileBytes);
-    return read.outcome == platform::RegularFile::Outcome::Read && platform::FileIO::replaceContents(target, read.bytes) &&
-           QFile::remove(source);
+    return QFile::rename(source, target) || moveByCopy(source, target, PrintFileImport::kMostFileBytes);
 }
 
 }  // namespace
@@ -155,9 +158,9 @@ QList<PrintFileWork> FolderScan::listFolder(const QString& folder)
     }
     // Forget how files looked that are gone from this folder.
     const QString prefix = folder + u'/';
+    const QSet<QString> listed(names.cbegin(), names.cend());
     for (auto it = sightings_.begin(); it != sightings_.end();) {
-        bool listed = it.key().startsWith(prefix) && names.contains(it.key().mid(prefix.size()));
-        if (it.key().startsWith(prefix) && !listed)
+        if (it.key().startsWith(prefix) && !listed.contains(it.key().mid(prefix.size())))
             it = sightings_.erase(it);
         else
             ++it;
@@ -372,7 +375,7 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
                                              const PrintFileImport::Settings& settings, QString& reason)
 {
     // Read without following a link, from the one descriptor that was checked.
-    platform::RegularFile::ReadResult read = platform::RegularFile::read(work.path, kMostPrintFileBytes);
+    platform::RegularFile::ReadResult read = platform::RegularFile::read(work.path, PrintFileImport::kMostFileBytes);
     switch (read.outcome) {
     case platform::RegularFile::Outcome::Read:
         break;
@@ -475,13 +478,7 @@ QString FolderScan::setAside(const QString& source, const QString& upperName, bo
             return target;
         if (!regularFile)
             return {};
-        platform::RegularFile::ReadResult read = platform::RegularFile::read(source, kMostSetAsideCopyBytes);
-        if (read.outcome == platform::RegularFile::Outcome::Read &&
-            platform::FileIO::replaceContents(target, read.bytes)) {
-            QFile::remove(source);
-            return target;
-        }
-        return {};
+        return moveByCopy(source, target, kMostSetAsideCopyBytes) ? target : QString();
     }
     return {};
 }

@@ -3,22 +3,18 @@
 #include "PrintFileImport.h"
 #include "fdORDERH.h"
 #include "fdORDERI.h"
-#include <frmSure.h>
 
-#include <AdoCommand.h>
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <Clock.h>
 #include <Cp950.h>
 #include <FileIO.h>
 #include <Paths.h>
-#include <Prompts.h>
 #include <RegularFile.h>
 #include <basADODB.h>
 #include <basBase.h>
 #include <VbRuntime.h>
 
-#include <QDir>
 #include <QFile>
 
 namespace import_service {
@@ -33,8 +29,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 // order mean the numbering is broken.
 constexpr int kMostDraws = 10000;
 
-// No print file comes near this size; a larger file is no order.
-constexpr qint64 kMostPrintFileBytes = 1024 * 1024;
 
 struct NumberingFailed {
     long lastNumber;
@@ -151,7 +145,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     outcome_ = Outcome::Failed;
     try {
         QString path = platform::Paths::join(folder, fileName);
-        platform::RegularFile::ReadResult read = platform::RegularFile::read(path, kMostPrintFileBytes);
+        platform::RegularFile::ReadResult read = platform::RegularFile::read(path, kMostFileBytes);
         if (read.outcome == platform::RegularFile::Outcome::TooLarge) {
             log_.gridAndFile(kLogType, QStringLiteral("出單檔過大(超過1MB), 不轉入:") + fileName);
             outcome_ = Outcome::BadContent;

@@ -35,6 +35,9 @@ public:
 
     explicit PrintFileImport(const ServiceLog& log) : log_(log) {}
 
+    // No print file comes near this size; a larger file is no order.
+    static constexpr qint64 kMostFileBytes = 1024 * 1024;
+
     // Imports folder/fileName (the program folder and the upper-case name)
     // for the POS id ("POS1" .. "POS4"). True when the order was written;
     // False when nothing was written (an empty or unreadable file, a failed
