@@ -5,7 +5,12 @@
 # Prints shell lines to eval: the address the tests read and the folder that
 # scripts/pg-stop.sh needs.
 #   eval "$(scripts/pg-start.sh)"   ...   scripts/pg-stop.sh "$ZAN_TEST_PG_DIR"
+# With --durable the cluster syncs as a store's server does (for benchmarks:
+# the tests' cluster skips every sync).
 set -euo pipefail
+
+durable=no
+[ "${1:-}" = "--durable" ] && durable=yes
 
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
@@ -25,9 +30,10 @@ port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1
 
 as_server_user "$bindir/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C --no-sync >"$dir/initdb.log" 2>&1 \
   || { cat "$dir/initdb.log" >&2; exit 1; }
-# Durability does not matter for a throwaway cluster; speed does.
-as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-  -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+# Durability does not matter for a throwaway test cluster; speed does.
+options="-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=300"
+[ "$durable" = no ] && options="$options -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$options" \
   start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
 
 echo "export ZAN_TEST_PG_HOST=127.0.0.1"
