@@ -394,8 +394,10 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
         reason = read.error;
         return Result::Failed;
     }
+    // The work copy is made again from the claimed file on every try, so it
+    // needs no sync: the order is safe once its transaction commits.
     const QString workCopy = platform::Paths::join(programFolder(), work.upperName);
-    if (!platform::FileIO::replaceContents(workCopy, read.bytes)) {
+    if (!platform::FileIO::overwrite(workCopy, read.bytes)) {
         reason = QStringLiteral("Path/File access error: ") + workCopy;
         return Result::Failed;
     }

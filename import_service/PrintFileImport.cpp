@@ -279,7 +279,8 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
     const QString& orderKey = last_.head.orderKey;
     try {
         QString textFile = platform::Paths::join(folder, basBase::GetFileNameNoExt(fileName) + QStringLiteral(".TXT"));
-        if (!platform::FileIO::replaceContents(textFile, platform::Cp950::encode(cleanedText(last_))))
+        // A display copy of the order, written after the commit: no sync of its own.
+        if (!platform::FileIO::overwrite(textFile, platform::Cp950::encode(cleanedText(last_))))
             throw platform::AppError(75, QStringLiteral("Path/File access error: ") + textFile);
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));

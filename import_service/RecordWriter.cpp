@@ -73,45 +73,65 @@ QString literalValue(ColumnKind kind, const QVariant& value)
 
 RecordStatement RecordStatement::insert(const QString& table, const QList<RecordColumn>& columns)
 {
-    QStringList names, marks, literals;
+    QStringList names, marks;
     RecordStatement statement;
     for (const RecordColumn& column : columns) {
         names.append(column.name);
         marks.append(valueText(column.kind));
-        literals.append(literalValue(column.kind, column.value));
         if (isBound(column.kind))
             statement.parameters.append(boundValue(column.kind, column.value));
     }
-    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") +
-                         names.join(QStringLiteral(", ")) + QStringLiteral(" ) VALUES ( ");
-    statement.sql = head + marks.join(QStringLiteral(", ")) + QStringLiteral(" ) ");
-    statement.loggedText = head + literals.join(QStringLiteral(", ")) + QStringLiteral(" ) ");
+    statement.sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + names.join(QStringLiteral(", ")) +
+                    QStringLiteral(" ) VALUES ( ") + marks.join(QStringLiteral(", ")) + QStringLiteral(" ) ");
+    statement.table_ = table;
+    statement.columns_ = columns;
     return statement;
 }
 
 RecordStatement RecordStatement::update(const QString& table, const QList<RecordColumn>& columns,
                                         const QVariant& rowNumber)
 {
-    QStringList assignments, literals;
+    QStringList assignments;
     RecordStatement statement;
     for (const RecordColumn& column : columns) {
         QString target = column.name + QStringLiteral(" = ");
         if (column.kind == ColumnKind::Keep) {
             assignments.append(target + column.name);
-            literals.append(target + column.name);
             continue;
         }
         assignments.append(target + valueText(column.kind));
-        literals.append(target + literalValue(column.kind, column.value));
         if (isBound(column.kind))
             statement.parameters.append(boundValue(column.kind, column.value));
     }
     statement.parameters.append(boundValue(ColumnKind::Number, rowNumber));
-    const QString head = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
-    statement.sql = head + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE RNo = ?");
-    statement.loggedText = head + literals.join(QStringLiteral(", ")) + QStringLiteral(" WHERE RNo = ") +
-                           literalValue(ColumnKind::Number, rowNumber);
+    statement.sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                    assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE RNo = ?");
+    statement.table_ = table;
+    statement.columns_ = columns;
+    statement.rowNumber_ = rowNumber;
+    statement.update_ = true;
     return statement;
+}
+
+QString RecordStatement::loggedText() const
+{
+    QStringList literals;
+    if (update_) {
+        for (const RecordColumn& column : columns_) {
+            QString target = column.name + QStringLiteral(" = ");
+            literals.append(target + (column.kind == ColumnKind::Keep ? column.name
+                                                                      : literalValue(column.kind, column.value)));
+        }
+        return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") + literals.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE RNo = ") + literalValue(ColumnKind::Number, rowNumber_);
+    }
+    QStringList names;
+    for (const RecordColumn& column : columns_) {
+        names.append(column.name);
+        literals.append(literalValue(column.kind, column.value));
+    }
+    return QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" ( ") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(" ) VALUES ( ") + literals.join(QStringLiteral(", ")) + QStringLiteral(" ) ");
 }
 
 void RecordStatement::execute(platform::AdoConnection& connection) const
@@ -121,7 +141,7 @@ void RecordStatement::execute(platform::AdoConnection& connection) const
 
 QVariant RecordStatement::insertReturningRowNumber(platform::AdoConnection& connection) const
 {
-    platform::AdoRecordset row = connection.execute(sql + QStringLiteral("RETURNING RNo"), parameters);
+    platform::AdoRecordset row = connection.execute(sqlReturningRowNumber(), parameters);
     if (row.eof())
         throw platform::AppError(platform::adErrCommandFailed, QStringLiteral("The insert returned no row number"));
     return qlonglong(vb::Val(row.value(0)));
@@ -134,8 +154,8 @@ QVariant insertRow(platform::AdoConnection& connection, const QString& table, co
     try {
         return statement.insertReturningRowNumber(connection);
     } catch (...) {
-        failure = report.statementInName ? WriterFailure{report.procName + statement.loggedText, {}}
-                                         : WriterFailure{report.procName, statement.loggedText};
+        failure = report.statementInName ? WriterFailure{report.procName + statement.loggedText(), {}}
+                                         : WriterFailure{report.procName, statement.loggedText()};
         throw;
     }
 }

@@ -44,10 +44,21 @@ public:
     // into another table would make it that table's number, and the import's
     // crash recovery finds an order by its head's RNo.
     QVariant insertReturningRowNumber(platform::AdoConnection& connection) const;
+    // The INSERT that gives back the new row's RNo as its one field.
+    QString sqlReturningRowNumber() const { return sql + QStringLiteral("RETURNING RNo"); }
+
+    // The statement with its values written out as SQL literals, the form
+    // the writers log; made only when a failure is logged.
+    QString loggedText() const;
 
     QString sql;             // with "?" for each bound value
     QVariantList parameters;
-    QString loggedText;      // the values written out as SQL literals
+
+private:
+    QString table_;
+    QList<RecordColumn> columns_;
+    QVariant rowNumber_;  // UPDATE: the row it rewrites
+    bool update_ = false;
 };
 
 // What a writer reports when its statement failed: the error name it passes

@@ -4,6 +4,7 @@
 #include "ServiceLog.h"
 #include "bmMain.h"
 
+#include <Clock.h>
 #include <Paths.h>
 #include <TermSignals.h>
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::Clock::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The window may hide in the notification area; only its exit ends the program.

@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace platform {
 namespace {
 
@@ -161,11 +163,39 @@ struct AdoConnection::State {
     QHash<QString, QString> spellings;
     QHash<QString, AdoProcedure> procedures;  // lower-case name
     QHash<QString, QList<ColumnInfo>> catalog;  // lower-case table
+    // Statements with bound values, prepared once per session and kept by
+    // their text: the engine parses each only once (on PostgreSQL the
+    // driver's PREPARE and DEALLOCATE would be round trips of their own).
+    QHash<QString, std::shared_ptr<QSqlQuery>> prepared;
 
     QSqlDatabase database() const { return QSqlDatabase::database(qtName, false); }
 
+    // The kept statement for the text, prepared now when new; null when the
+    // engine refuses it.
+    std::shared_ptr<QSqlQuery> preparedStatement(const QString& sql, QSqlError& error)
+    {
+        if (auto found = prepared.constFind(sql); found != prepared.constEnd())
+            return found.value();
+        auto query = std::make_shared<QSqlQuery>(database());
+        // The PostgreSQL driver names a field's table only in its buffered mode.
+        query->setForwardOnly(engine == Engine::SQLite);
+        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query->prepare(sql)) {
+            error = query->lastError();
+            return {};
+        }
+        // Texts built with values written into them would grow the store
+        // without end: past this many the kept statements start afresh.
+        constexpr qsizetype kMostKept = 200;
+        if (prepared.size() >= kMostKept)
+            prepared.clear();
+        prepared.insert(sql, query);
+        return query;
+    }
+
     void closeDatabase()
     {
+        prepared.clear();
         if (added) {
             added = false;
             {
@@ -363,31 +393,43 @@ AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& para
 {
     requireOpen();
     clearErrors();
-    QSqlQuery query(state_->database());
-    // The PostgreSQL driver names a field's table only in its buffered mode.
-    query.setForwardOnly(state_->engine == Engine::SQLite);
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    std::shared_ptr<QSqlQuery> kept;
+    QSqlQuery once;
+    QSqlQuery* query = &once;
     bool ok = false;
     if (parameters.isEmpty()) {
-        ok = query.exec(sql);
-    } else if (query.prepare(sql)) {
-        for (const QVariant& value : parameters)
-            query.addBindValue(storedForm(value));
-        ok = query.exec();
+        once = QSqlQuery(state_->database());
+        once.setForwardOnly(state_->engine == Engine::SQLite);
+        once.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        ok = once.exec(sql);
+    } else {
+        QSqlError refused;
+        kept = state_->preparedStatement(sql, refused);
+        if (!kept)
+            fail(adErrCommandFailed, errorText(refused), refused.nativeErrorCode());
+        query = kept.get();
+        for (int i = 0; i < parameters.size(); ++i)
+            query->bindValue(i, storedForm(parameters[i]));
+        ok = query->exec();
     }
     if (!ok) {
-        QSqlError error = query.lastError();
+        QSqlError error = query->lastError();
+        if (kept)
+            query->finish();
         fail(adErrCommandFailed, errorText(error), error.nativeErrorCode());
     }
-    if (isSchemaChange(sql))
+    if (isSchemaChange(sql)) {
         state_->catalog.clear();
-    if (query.isSelect()) {
+        state_->prepared.clear();
+    }
+    if (query->isSelect()) {
         if (recordsAffected)
             *recordsAffected = -1;
-        return AdoRecordset::fromQuery(query, *this);
+        return AdoRecordset::fromQuery(*query, *this);
     }
     if (recordsAffected)
-        *recordsAffected = query.numRowsAffected();
+        *recordsAffected = query->numRowsAffected();
+    query->finish();
     return AdoRecordset::closedSet();
 }
 

@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include <ctime>
+
 #include <optional>
 
 namespace platform::Clock {
@@ -36,6 +38,14 @@ void advance(qint64 milliseconds)
 void useSystemTime()
 {
     fixedMoment.reset();
+}
+
+void readLocalZoneOnce()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 }  // namespace platform::Clock

@@ -11,6 +11,12 @@ QDateTime now();            // local time
 QDate today();
 double secondsSinceMidnight();  // the original's Timer
 
+// At a program's start: the system's time zone is read once for the run.
+// Without it every local-time conversion asks the C library to look at
+// /etc/localtime again (a file check per date), which a busy import makes
+// thousands of times a minute. A TZ already set is kept.
+void readLocalZoneOnce();
+
 // Tests: fix the clock at a moment, move it on, or give it back to the system.
 void setFixed(const QDateTime& moment);
 void advance(qint64 milliseconds);

@@ -19,13 +19,10 @@ bool readAll(const QString& path, QByteArray& contents)
     return file.error() == QFileDevice::NoError;
 }
 
-bool appendBytes(const QString& path, const QByteArray& bytes)
+namespace {
+
+bool writeAllAndClose(int fd, const QByteArray& bytes)
 {
-    if (path.isEmpty())
-        return false;
-    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
     qsizetype done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -39,6 +36,26 @@ bool appendBytes(const QString& path, const QByteArray& bytes)
         done += n;
     }
     return ::close(fd) == 0 && ok;
+}
+
+bool writeOpened(const QString& path, int flags, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return false;
+    int fd = ::open(QFile::encodeName(path).constData(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    return fd >= 0 && writeAllAndClose(fd, bytes);
+}
+
+}  // namespace
+
+bool appendBytes(const QString& path, const QByteArray& bytes)
+{
+    return writeOpened(path, O_APPEND, bytes);
+}
+
+bool overwrite(const QString& path, const QByteArray& bytes)
+{
+    return writeOpened(path, O_TRUNC | O_NOFOLLOW, bytes);
 }
 
 bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode)

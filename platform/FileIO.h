@@ -15,6 +15,12 @@ bool readAll(const QString& path, QByteArray& contents);
 // Creates the file when missing.
 bool appendBytes(const QString& path, const QByteArray& bytes);
 
+// Writes the bytes over the file in place (created 0644 when missing), with
+// no temporary file and no sync: for scratch copies that are made again from
+// their source on every try, never for a file that must survive a crash
+// whole. A link at the path is not followed.
+bool overwrite(const QString& path, const QByteArray& bytes);
+
 enum NewFileMode { KeepMode, PrivateMode, PublicMode };
 // Writes to a temporary file beside the target, then renames it over the
 // target. KeepMode keeps an existing file's permissions (new files 0644);
