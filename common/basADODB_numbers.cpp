@@ -97,8 +97,13 @@ void registerNumberingProcedure(platform::AdoConnection& connection)
     };
     if (connection.engine() == platform::AdoConnection::Engine::PostgreSQL) {
         procedure.body = [](platform::AdoConnection& target, QList<AdoParameter>& parameters) {
-            platform::AdoRecordset row = target.execute(QStringLiteral("Select * From getnonext( ?, ? )"),
-                                                        {literalText(parameters[1].value), literalText(parameters[2].value)});
+            // As a batch of one: a transaction's BEGIN that has not gone out
+            // yet travels in the same exchange.
+            platform::AdoRecordset row =
+                target
+                    .executeBatch({{QStringLiteral("Select * From getnonext( ?, ? )"),
+                                    {literalText(parameters[1].value), literalText(parameters[2].value)}}})
+                    .first();
             if (row.eof())
                 throw platform::AppError(-2147217900, QStringLiteral("getnonext returned no row"));
             parameters[0].value = 0;

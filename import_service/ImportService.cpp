@@ -41,6 +41,7 @@ ImportService::ImportService() : import(log), scan(log, import), store(log)
 {
     scan.storeReady = [this] { return store.ready(); };
     scan.storeAtFault = [this] { return store.storeAtFault(); };
+    import.storeAtFault = scan.storeAtFault;
     store.reconnect = [this] { return connect(true); };
 }
 

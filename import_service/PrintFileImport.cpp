@@ -34,13 +34,6 @@ struct NumberingFailed {
     long lastNumber;
 };
 
-bool isOpenOrder(const QString& orderKey)
-{
-    platform::AdoRecordset rows = basADODB::gCnn.execute(
-        QStringLiteral("Select rno from OrderH Where OPDate is null and orderpid = ?"), {orderKey});
-    return !rows.eof();
-}
-
 // Undoes the open transaction; a connection that is gone has undone it itself.
 void rollbackQuietly()
 {
@@ -165,6 +158,10 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         writeOrder(posID, settings, orderTime, beforeCommit, failure);
     } catch (const NumberingFailed& failed) {
         rollbackQuietly();
+        if (storeAtFault && storeAtFault()) {
+            log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
+            return false;
+        }
         basBase::WriteLog(QStringLiteral("ZAN取號錯誤:") + last_.numberingKey() + QStringLiteral("-SeqNo:") +
                           QString::number(failed.lastNumber));
         log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
@@ -184,33 +181,12 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     return true;
 }
 
-// Draws numbers until the order key (table text, "-", number) is free among
-// the open orders; every number drawn is used up.
-QString PrintFileImport::drawOrderKey(long& number)
+// The order's rows under the drawn key: its head and its items.
+void PrintFileImport::buildRows(const QString& posID, const Settings& settings, const QString& orderTime,
+                                long number, fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows) const
 {
+    const PrintFileHead& head = last_.head;
     const QString tableText = last_.tableText();
-    number = 1;
-    for (int draw = 1; draw <= kMostDraws; ++draw) {
-        long next = 0;
-        if (!getZANNo(kNumberCode, last_.numberingKey(), next))
-            throw NumberingFailed{number};
-        number = next;
-        QString orderKey = tableText + u'-' + QString::number(number);
-        if (!isOpenOrder(orderKey))
-            return orderKey;
-    }
-    throw NumberingFailed{number};
-}
-
-void PrintFileImport::writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
-                                 const std::function<void(long)>& beforeCommit, WriterFailure& failure)
-{
-    PrintFileHead& head = last_.head;
-    long number = 0;
-    head.orderKey = drawOrderKey(number);
-    const QString tableText = last_.tableText();
-
-    fdORDERH::ORDERH_Rec order;
     order.OrderPID = head.orderKey;
     order.OrderDate = head.date;
     order.AreaNo = 0;
@@ -226,7 +202,7 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
     order.Remark = vb::Trim(head.fileName);
     order.POSID = posID;
     order.StoreID = settings.storeNo;
-    fdORDERH::InsertORDERH(order, basADODB::gCnn, failure);
+    rows = {fdORDERH::ORDERH_Insert(order)};
 
     fdORDERI::ORDERI_Rec item;
     item.OrderPID = order.OrderPID;
@@ -260,7 +236,54 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
         item.RefKPType = line.station;
         item.ItemType = line.itemType;
         item.KPort = mark;
-        fdORDERI::InsertORDERI(item, basADODB::gCnn, failure);
+        rows.append(fdORDERI::ORDERI_Insert(item));
+    }
+}
+
+// Draws numbers until the order key (table text, "-", number) is free among
+// the open orders, and writes the order under it; every number drawn is used
+// up. The check of the key and the rows reach the store in one exchange:
+// when the key proves taken, the rows are undone back to the savepoint before
+// them and the next number is drawn.
+void PrintFileImport::writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
+                                 const std::function<void(long)>& beforeCommit, WriterFailure& failure)
+{
+    const QString savepoint = QStringLiteral("order_rows");
+    fdORDERH::ORDERH_Rec order;
+    long number = 1;
+    for (int draw = 1;; ++draw) {
+        long next = 0;
+        if (draw > kMostDraws || !getZANNo(kNumberCode, last_.numberingKey(), next))
+            throw NumberingFailed{number};
+        number = next;
+        last_.head.orderKey = last_.tableText() + u'-' + QString::number(number);
+        QList<RowInsert> rows;
+        buildRows(posID, settings, orderTime, number, order, rows);
+        QList<QPair<QString, QVariantList>> batch = {
+            {QStringLiteral("SAVEPOINT ") + savepoint, {}},
+            {QStringLiteral("Select rno from OrderH Where OPDate is null and orderpid = ?"), {order.OrderPID}},
+            {rows[0].statement.sqlReturningRowNumber(), rows[0].statement.parameters},
+        };
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            batch.append({rows[i].statement.sql, rows[i].statement.parameters});
+        constexpr int kFirstRow = 2;
+        int failedIndex = -1;
+        QList<platform::AdoRecordset> results;
+        try {
+            results = basADODB::gCnn.executeBatch(batch, &failedIndex);
+        } catch (...) {
+            if (failedIndex >= kFirstRow)
+                failure = rows[failedIndex - kFirstRow].failure();
+            throw;
+        }
+        if (!results[1].eof()) {
+            basADODB::gCnn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            continue;
+        }
+        if (results[kFirstRow].eof())
+            throw platform::AppError(platform::adErrCommandFailed, QStringLiteral("The insert returned no row number"));
+        order.RNo = qlonglong(vb::Val(results[kFirstRow].value(0)));
+        break;
     }
     if (beforeCommit) {
         // A failure here is the file's, not the store's.

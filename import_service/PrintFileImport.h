@@ -15,6 +15,7 @@
 #include "MarkedItemTicket.h"
 #include "PrintFile.h"
 #include "RecordWriter.h"
+#include "fdORDERH.h"
 #include "ServiceLog.h"
 
 #include <QString>
@@ -60,6 +61,11 @@ public:
     // procedure getNoNext on gCnn. False after an error (in the error log).
     static bool getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy, long& pvNoNext);
 
+    // Asked when the order's number could not be drawn: true when the store
+    // itself is gone or busy, which its link reports; the numbering's box is
+    // then not shown and the file waits for the store.
+    std::function<bool()> storeAtFault;
+
     // The file read by the last DoKPFile, for the window's order grids.
     const PrintFile& lastFile() const { return last_; }
     // Told the file at the end of every DoKPFile (the grids fgOrderH, fgOrder).
@@ -71,7 +77,8 @@ private:
     bool acceptable(const QByteArray& bytes, const QString& fileName) const;
     void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);
-    QString drawOrderKey(long& number);
+    void buildRows(const QString& posID, const Settings& settings, const QString& orderTime, long number,
+                   fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows) const;
     void finishImported(const QString& folder, const QString& fileName, const Settings& settings,
                         const QString& orderTime);
 

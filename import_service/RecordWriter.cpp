@@ -147,15 +147,25 @@ QVariant RecordStatement::insertReturningRowNumber(platform::AdoConnection& conn
     return qlonglong(vb::Val(row.value(0)));
 }
 
+WriterFailure RowInsert::failure() const
+{
+    return report.statementInName ? WriterFailure{report.procName + statement.loggedText(), {}}
+                                  : WriterFailure{report.procName, statement.loggedText()};
+}
+
+RowInsert rowInsert(const QString& table, const QList<RecordColumn>& columns, const InsertReport& report)
+{
+    return {RecordStatement::insert(table, columns), report};
+}
+
 QVariant insertRow(platform::AdoConnection& connection, const QString& table, const QList<RecordColumn>& columns,
                    const InsertReport& report, WriterFailure& failure)
 {
-    RecordStatement statement = RecordStatement::insert(table, columns);
+    RowInsert insert = rowInsert(table, columns, report);
     try {
-        return statement.insertReturningRowNumber(connection);
+        return insert.statement.insertReturningRowNumber(connection);
     } catch (...) {
-        failure = report.statementInName ? WriterFailure{report.procName + statement.loggedText(), {}}
-                                         : WriterFailure{report.procName, statement.loggedText()};
+        failure = insert.failure();
         throw;
     }
 }

@@ -81,6 +81,15 @@ struct InsertReport {
     bool statementInName = false;
 };
 
+// An insert made ready to run among other statements (one exchange with the
+// store), with what its writer reports when it fails there.
+struct RowInsert {
+    RecordStatement statement;
+    InsertReport report;
+    WriterFailure failure() const;  // as insertRow sets it
+};
+RowInsert rowInsert(const QString& table, const QList<RecordColumn>& columns, const InsertReport& report);
+
 // The writers' shared steps. insertRow inserts the columns as a new row and
 // gives its RNo; on failure it sets `failure` as the report says and throws,
 // for a caller that reports after its rollback. addRow does the same for a

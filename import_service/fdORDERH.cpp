@@ -49,10 +49,9 @@ const QString kTable = QStringLiteral("ORDERH");
 
 }  // namespace
 
-void InsertORDERH(ORDERH_Rec& record, platform::AdoConnection& connection,
-                  import_service::WriterFailure& failure)
+import_service::RowInsert ORDERH_Insert(const ORDERH_Rec& record)
 {
-    record.RNo = import_service::insertRow(connection, kTable, insertedColumns(record), kInsertReport, failure);
+    return import_service::rowInsert(kTable, insertedColumns(record), kInsertReport);
 }
 
 bool ADD_ORDERH(ORDERH_Rec& record, platform::AdoConnection& connection)

@@ -43,10 +43,8 @@ struct ORDERH_Rec {
 // the new RNo in it. True when the row was written; after an error the
 // statement goes to the activity log and the error box shows ("ADD_ORDERH").
 bool ADD_ORDERH(ORDERH_Rec& record, platform::AdoConnection& connection);
-// The same insert for a caller that reports the error itself: throws, with
-// failure set to what ADD_ORDERH would report.
-void InsertORDERH(ORDERH_Rec& record, platform::AdoConnection& connection,
-                  import_service::WriterFailure& failure);
+// The same insert, to run among other statements, with what ADD_ORDERH reports when it fails.
+import_service::RowInsert ORDERH_Insert(const ORDERH_Rec& record);
 // Rewrites the row whose RNo is the record's: FileDate kept, UpdDate = now.
 bool UPD_ORDERH(ORDERH_Rec& record, platform::AdoConnection& connection);
 

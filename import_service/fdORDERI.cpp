@@ -66,10 +66,9 @@ const QString kTable = QStringLiteral("ORDERI");
 
 }  // namespace
 
-void InsertORDERI(ORDERI_Rec& record, platform::AdoConnection& connection,
-                  import_service::WriterFailure& failure)
+import_service::RowInsert ORDERI_Insert(const ORDERI_Rec& record)
 {
-    record.RNo = import_service::insertRow(connection, kTable, insertedColumns(record), kInsertReport, failure);
+    return import_service::rowInsert(kTable, insertedColumns(record), kInsertReport);
 }
 
 bool ADD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection)

@@ -50,10 +50,8 @@ struct ORDERI_Rec {
 // the new RNo in it. True when the row was written; after an error the error
 // box shows under "ADD_ORDERI:" and the statement.
 bool ADD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection);
-// The same insert for a caller that reports the error itself: throws, with
-// failure set to what ADD_ORDERI would report.
-void InsertORDERI(ORDERI_Rec& record, platform::AdoConnection& connection,
-                  import_service::WriterFailure& failure);
+// The same insert, to run among other statements, with what ADD_ORDERI reports when it fails.
+import_service::RowInsert ORDERI_Insert(const ORDERI_Rec& record);
 // Rewrites the row whose RNo is the record's: FileDate kept, UpdDate = now;
 // ServType is not rewritten.
 bool UPD_ORDERI(ORDERI_Rec& record, platform::AdoConnection& connection);

@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "ConnectionText.h"
 #include "Paths.h"
+#include "PgPipeline.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -159,6 +161,8 @@ struct AdoConnection::State {
     Engine engine = Engine::None;
     bool open = false;
     int transactionDepth = 0;
+    // PostgreSQL: a BEGIN not sent yet; it goes with the next statement.
+    bool beginPending = false;
     QList<AdoError> errors;
     QHash<QString, QString> spellings;
     QHash<QString, AdoProcedure> procedures;  // lower-case name
@@ -206,6 +210,7 @@ struct AdoConnection::State {
         }
         open = false;
         transactionDepth = 0;
+        beginPending = false;
         appliedCommandTimeout = -1;
         catalog.clear();
     }
@@ -287,7 +292,8 @@ void AdoConnection::applyTimeouts(const QString& alsoSet)
     if (!ok)
         fail(adErrCommandFailed, errorText(query.lastError()), query.lastError().nativeErrorCode());
     state_->appliedCommandTimeout = seconds;
-    state_->timeoutsInTransaction = state_->engine == Engine::PostgreSQL && state_->transactionDepth > 0;
+    state_->timeoutsInTransaction =
+        state_->engine == Engine::PostgreSQL && state_->transactionDepth > 0 && !state_->beginPending;
 }
 
 int AdoConnection::commandTimeout() const { return state_->commandTimeout; }
@@ -393,6 +399,7 @@ AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& para
 {
     requireOpen();
     clearErrors();
+    sendPendingBegin();
     std::shared_ptr<QSqlQuery> kept;
     QSqlQuery once;
     QSqlQuery* query = &once;
@@ -433,19 +440,82 @@ AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& para
     return AdoRecordset::closedSet();
 }
 
+void AdoConnection::sendPendingBegin()
+{
+    if (!state_->beginPending)
+        return;
+    QSqlQuery query(state_->database());
+    if (!query.exec(QStringLiteral("BEGIN")))
+        fail(adErrCommandFailed, errorText(query.lastError()), query.lastError().nativeErrorCode());
+    state_->beginPending = false;
+}
+
+QList<AdoRecordset> AdoConnection::executeBatch(const QList<QPair<QString, QVariantList>>& statements,
+                                                int* failedIndex)
+{
+    requireOpen();
+    clearErrors();
+    int unused = -1;
+    int& failed = failedIndex ? *failedIndex : unused;
+    failed = -1;
+    QList<AdoRecordset> results;
+    if (state_->engine != Engine::PostgreSQL) {
+        for (failed = 0; failed < statements.size(); ++failed)
+            results.append(execute(statements[failed].first, statements[failed].second));
+        failed = -1;
+        return results;
+    }
+    QList<PgPipeline::Statement> batch;
+    const bool withBegin = state_->beginPending;
+    if (withBegin)
+        batch.append({QStringLiteral("BEGIN"), {}});
+    for (const auto& [sql, parameters] : statements) {
+        QVariantList stored;
+        stored.reserve(parameters.size());
+        for (const QVariant& value : parameters)
+            stored.append(storedForm(value));
+        batch.append({sql, stored});
+    }
+    QList<PgPipeline::Result> read;
+    PgPipeline::Failure failure;
+    const bool ok = PgPipeline::run(state_->database().driver()->handle(), batch, read, failure);
+    if (withBegin && (ok || failure.index > 0))
+        state_->beginPending = false;
+    if (!ok) {
+        failed = failure.index < 0 ? -1 : failure.index - (withBegin ? 1 : 0);
+        fail(adErrCommandFailed, failure.message, failure.sqlState);
+    }
+    for (int i = withBegin ? 1 : 0; i < read.size(); ++i) {
+        const PgPipeline::Result& result = read[i];
+        results.append(result.returnsRows
+                           ? AdoRecordset::fromRows(result.fieldNames, result.fieldTypes, result.rows, *this)
+                           : AdoRecordset::closedSet());
+    }
+    return results;
+}
+
 void AdoConnection::beginTrans()
 {
     requireOpen();
     if (state_->transactionDepth > 0)
         throw AppError(adErrCommandFailed, QStringLiteral("A transaction is already running on this connection"));
-    execute(state_->engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    if (state_->engine == Engine::SQLite)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        state_->beginPending = true;
     state_->transactionDepth = 1;
 }
 
 void AdoConnection::commitTrans()
 {
     requireOpen();
-    execute(QStringLiteral("COMMIT"));
+    if (state_->beginPending) {
+        // Nothing ran in the transaction: nothing to commit.
+        state_->beginPending = false;
+        clearErrors();
+    } else {
+        execute(QStringLiteral("COMMIT"));
+    }
     state_->transactionDepth = 0;
     state_->timeoutsInTransaction = false;
 }
@@ -454,6 +524,10 @@ void AdoConnection::rollbackTrans()
 {
     requireOpen();
     state_->transactionDepth = 0;
+    if (state_->beginPending) {
+        state_->beginPending = false;
+        return;
+    }
     // A rollback after a failed statement keeps that statement's errors.
     QList<AdoError> failed = state_->errors;
     execute(QStringLiteral("ROLLBACK"));

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -82,8 +83,18 @@ public:
     AdoRecordset execute(const QString& sql, long* recordsAffected = nullptr);
     AdoRecordset execute(const QString& sql, const QVariantList& parameters, long* recordsAffected = nullptr);
 
+    // Runs the statements in order as one exchange with the engine: on
+    // PostgreSQL they travel together and cost one round trip; on SQLite they
+    // run one by one in the program. One record set (or closed set) per
+    // statement, as execute gives them. Throws AppError at the first statement
+    // that fails (the ones after it do not run), with its position in
+    // failedIndex (-1: the exchange itself failed); inside a transaction the
+    // caller then rolls back.
+    QList<AdoRecordset> executeBatch(const QList<QPair<QString, QVariantList>>& statements, int* failedIndex = nullptr);
+
     // Transactions. On SQLite a transaction takes the write lock at once
-    // (BEGIN IMMEDIATE), so two programs never deadlock upgrading a read.
+    // (BEGIN IMMEDIATE), so two programs never deadlock upgrading a read. On
+    // PostgreSQL the BEGIN travels with the transaction's first statement.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -125,6 +136,7 @@ public:
 
 private:
     void requireOpen() const;
+    void sendPendingBegin();
     void applyTimeouts(const QString& alsoSet = QString());
     QList<ColumnInfo> readColumns(const QString& table) const;
     std::shared_ptr<State> state_;

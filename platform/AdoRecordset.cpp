@@ -93,6 +93,28 @@ AdoRecordset AdoRecordset::fromQuery(QSqlQuery& query, const AdoConnection& conn
     return recordset;
 }
 
+AdoRecordset AdoRecordset::fromRows(const QStringList& names, const QList<int>& metaTypes,
+                                    const QList<QVariantList>& rows, const AdoConnection& connection)
+{
+    AdoRecordset recordset = create();
+    State& state = *recordset.state_;
+    for (int i = 0; i < names.size(); ++i)
+        state.fields.append(connection.describeField(names[i], metaTypes[i], QString()));
+    state.rows.reserve(rows.size());
+    for (const QVariantList& raw : rows) {
+        QVariantList row;
+        row.reserve(state.fields.size());
+        for (int i = 0; i < state.fields.size(); ++i)
+            row.append(connection.fieldValue(state.fields[i], raw.value(i)));
+        state.rows.append(row);
+    }
+    state.open = true;
+    state.position = 0;
+    state.bofFlag = state.eofFlag = state.rows.isEmpty();
+    state.connection = connection;
+    return recordset;
+}
+
 void AdoRecordset::open(const QString& sql, const AdoConnection& connection, AdoLockType lock,
                         const QVariantList& parameters)
 {

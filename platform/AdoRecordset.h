@@ -64,6 +64,9 @@ public:
     // Used by the connection: a record set over a finished query's rows, or a
     // closed one (a statement without rows).
     static AdoRecordset fromQuery(QSqlQuery& query, const AdoConnection& connection);
+    // Over rows read by other means (raw values as QtSql gives them).
+    static AdoRecordset fromRows(const QStringList& names, const QList<int>& metaTypes, const QList<QVariantList>& rows,
+                                 const AdoConnection& connection);
     static AdoRecordset closedSet();
 
     struct State;

@@ -61,14 +61,15 @@ TEST_P(NewRowNumbersTest, TheOrderWriterGivesTheHeadsOwnNumber)
     }
     EXPECT_GE(auditRows(), 2);  // the trigger ran
 
-    // Inside the import's transaction, through the writer that reports later.
+    // Inside the import's transaction, as one statement of a batch.
     basADODB::gCnn.beginTrans();
     fdORDERH::ORDERH_Rec head;
     head.OrderPID = QStringLiteral("內用3桌-1");
-    import_service::WriterFailure failure;
-    fdORDERH::InsertORDERH(head, basADODB::gCnn, failure);
+    const import_service::RowInsert insert = fdORDERH::ORDERH_Insert(head);
+    platform::AdoRecordset row =
+        basADODB::gCnn.executeBatch({{insert.statement.sqlReturningRowNumber(), insert.statement.parameters}}).first();
     basADODB::gCnn.commitTrans();
-    EXPECT_EQ(vb::CStr(head.RNo), vb::CStr(rowNumberOf(QStringLiteral("內用3桌-1"))));
+    EXPECT_EQ(vb::CStr(row.value(0)), vb::CStr(rowNumberOf(QStringLiteral("內用3桌-1"))));
 }
 
 TEST_P(NewRowNumbersTest, TheRecordSetsAddedRowGetsItsOwnNumber)

@@ -7,6 +7,7 @@
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <ConnectionText.h>
+#include <PgPipeline.h>
 #include <Databases.h>
 #include <basADODB.h>
 
@@ -393,6 +394,47 @@ TEST_P(AdoLayerTest, TimeOutsAreSetOncePerSessionNotPerStatement)
                   .value(0)
                   .toString(),
               statement);
+}
+
+TEST_P(AdoLayerTest, ABatchRunsInTheTransactionAndNamesTheStatementThatFailed)
+{
+    addCodes();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM xxCODE WHERE CodeType = ?");
+    db().beginTrans();
+    QList<platform::AdoRecordset> results = db().executeBatch({
+        {QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES (?, ?, ?)"),
+         {QStringLiteral("PayType"), QStringLiteral("4"), QStringLiteral("禮券 'A'")}},
+        {count, {QStringLiteral("PayType")}},
+        {QStringLiteral("SELECT Dscp, Code FROM xxCODE WHERE Code = ?"), {QStringLiteral("4")}},
+    });
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_FALSE(results[0].isOpen());
+    EXPECT_EQ(results[1].value(0).toLongLong(), 4);
+    EXPECT_EQ(results[2].value(QStringLiteral("dscp")).toString(), QStringLiteral("禮券 'A'"));
+    // The batch's rows belong to the transaction it ran in.
+    db().rollbackTrans();
+    EXPECT_EQ(db().execute(count, {QStringLiteral("PayType")}).value(0).toLongLong(), 3);
+
+    // A failure names its statement; the ones after it do not run.
+    int failedIndex = -1;
+    EXPECT_EQ(errorNumberOf([&] {
+                  db().executeBatch({{QStringLiteral("SELECT ?"), {1}},
+                                     {QStringLiteral("SELECT * FROM NoSuchTable WHERE Code = ?"), {1}},
+                                     {QStringLiteral("INSERT INTO xxCODE (CodeType, Code) VALUES (?, ?)"),
+                                      {QStringLiteral("PayType"), QStringLiteral("5")}}},
+                                    &failedIndex);
+              }),
+              platform::adErrCommandFailed);
+    EXPECT_EQ(failedIndex, 1);
+    ASSERT_EQ(db().errors().size(), 1);
+    EXPECT_TRUE(db().errors()[0].description.contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive));
+    EXPECT_EQ(db().execute(count, {QStringLiteral("PayType")}).value(0).toLongLong(), 3);
+}
+
+TEST(PgPipelineTest, MarksBecomeNumberedOutsideQuotedTextsAndNames)
+{
+    EXPECT_EQ(platform::PgPipeline::numberedMarks(QStringLiteral("SELECT '?', \"a?\", ? FROM t WHERE x = ? AND y = 'it''s ?'")),
+              QStringLiteral("SELECT '?', \"a?\", $1 FROM t WHERE x = $2 AND y = 'it''s ?'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdoLayerTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
