@@ -93,8 +93,16 @@ void addOpenRows(platform::AdoConnection& store)
 
 void printPlan(platform::AdoConnection& store, bool postgres, const char* what, const Statement& statement)
 {
-    platform::AdoRecordset plan = store.execute(
-        (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement.sql, statement.parameters);
+    // PostgreSQL cannot prepare an EXPLAIN: the bench's own values are written in.
+    QString sql = statement.sql;
+    QVariantList parameters = statement.parameters;
+    if (postgres) {
+        for (const QVariant& value : std::as_const(parameters))
+            sql.replace(sql.indexOf(u'?'), 1, basBase::QuotStr(value));
+        parameters.clear();
+    }
+    platform::AdoRecordset plan =
+        store.execute((postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, parameters);
     std::printf("    plan of the %s:\n", what);
     for (; !plan.eof(); plan.moveNext())
         std::printf("      %s\n", qPrintable(plan.value(postgres ? 0 : plan.fieldCount() - 1).toString()));

@@ -83,7 +83,9 @@ QString posFilterText(const QStringList& posIDs)
 
 Statement displayQuery(const ScreenFilter& filter, const QDateTime& now)
 {
-    Statement statement{QStringLiteral(" SELECT *  From ORDERI "), {}};
+    Statement statement{QStringLiteral(" SELECT RNo, OrderDate, OrderTime, OrderPID, TblName, StoreID, KPort, ListNo, Qty, "
+                                       "DelMark, ItemName, ItemType, Remark, RefKPType, KSMark, UpdDate  From ORDERI "),
+                        {}};
     appendShownRowConditions(statement, filter, now);
     if (!filter.posIDs.isEmpty()) {
         QStringList marks;

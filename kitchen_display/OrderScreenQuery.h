@@ -42,7 +42,7 @@ struct Statement {
     QVariantList parameters;
 };
 
-// Every shown row, all columns, in row-number order. The screen puts them in
+// Every shown row, the columns the panels need, in row-number order. The screen puts them in
 // its display order itself (OrderedRows), the same on both engines.
 Statement displayQuery(const ScreenFilter& filter, const QDateTime& now);
 // The highest row number of the rows that would show, over every POS (a new
