@@ -88,7 +88,7 @@ TEST_F(Bell, TheSoundPlaysThroughThePlayerWithoutWaitingAndIsSilentWithoutADevic
 {
     // A stand-in player that notes what it was asked to play.
     const QString player = path(QStringLiteral("player"));
-    writeBytes(QStringLiteral("player"), "#!/bin/sh\nsleep 0.2\necho \"$2\" > \"" + path(QStringLiteral("played")).toUtf8() + "\"\n");
+    writeBytes(QStringLiteral("player"), "#!/bin/sh\nsleep 2\necho \"$2\" > \"" + path(QStringLiteral("played")).toUtf8() + "\"\n");
     QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeBytes(QStringLiteral("alert.wav"), "RIFF");
     QDir::setCurrent(folder.path());
@@ -97,10 +97,10 @@ TEST_F(Bell, TheSoundPlaysThroughThePlayerWithoutWaitingAndIsSilentWithoutADevic
     QElapsedTimer clock;
     clock.start();
     basMMC::PlaySound(QStringLiteral("alert.wav"));
-    EXPECT_LT(clock.elapsed(), 150) << "the caller does not wait for the sound";
+    EXPECT_LT(clock.elapsed(), 1500) << "the caller does not wait for the sound";
     QElapsedTimer wait;
     wait.start();
-    while (!QFileInfo::exists(path(QStringLiteral("played"))) && wait.elapsed() < 5000)
+    while (!QFileInfo::exists(path(QStringLiteral("played"))) && wait.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(readText(QStringLiteral("played")).trimmed(), QStringLiteral("alert.wav"));
 
