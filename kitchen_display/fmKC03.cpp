@@ -1,15 +1,438 @@
+// The kitchen order screen: its controls, load step, start of the import
+// service, connection, timers and end. Filling the panels is in
+// fmKC03_panels.cpp, touches and the alert in fmKC03_touch.cpp.
 #include "fmKC03.h"
 
+#include "bmMain.h"
+#include "frmPickF1.h"
+#include "frmSure.h"
+
+#include <AppError.h>
+#include <Clock.h>
+#include <ConnectionText.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <FormControls.h>
+#include <Paths.h>
+#include <ProgramEnd.h>
+#include <Processes.h>
+#include <ScreenFonts.h>
 #include <Twips.h>
+#include <VbColor.h>
+#include <VbRuntime.h>
+#include <WidgetColor.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <basVS.h>
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ZAN {
+QString gOPDate;
+}
+
+namespace {
+
+const QString kParam = QStringLiteral("PARAM");
+
+// How long one statement of the screen may take, lock waits included, so a
+// store that hangs never freezes the kitchen's screen for long.
+constexpr int kStatementSeconds = 10;
+constexpr int kLongestReconnectPause = 30;
+
+QString iniValue(const QString& key)
+{
+    return basBase::ReadINI(basBase::gIniFile, kParam, key);
+}
+
+QColor colour(qint64 value)
+{
+    return platform::VbColor::toColor(value);
+}
+
+}  // namespace
 
 fmKC03::fmKC03()
 {
+    setObjectName(QStringLiteral("fmKC03"));
+    setCaptionButtons(false, false, false, false);
+    buildControls();
     Form_Load();
 }
 
-void fmKC03::Form_Load() {}
+QString fmKC03::tagOf(const QWidget* control)
+{
+    return control->property("tag").toString();
+}
+
+void fmKC03::setTag(QWidget* control, const QString& tag)
+{
+    control->setProperty("tag", tag);
+}
+
+void fmKC03::buildControls()
+{
+    using platform::FormControls::add;
+    using platform::FormControls::addButton;
+    const QFont face = platform::ScreenFonts::font(QStringLiteral("新細明體"), 12, true);
+    const qint64 grey = 0x8000000F;
+    resize(platform::Twips::toPixels(13965), platform::Twips::toPixels(10170));
+
+    elaMenuType = add<platform::ElasticPanel>(this, QStringLiteral("elaMenuType"), 0, 0, 13965, 690);
+    elaMode = add<platform::ElasticPanel>(elaMenuType, QStringLiteral("elaMode"), 45, 30, 1965, 630);
+    elaMode->setFont(face);
+    cmdSetting = addButton(elaMenuType, QStringLiteral("cmdSetting"), QStringLiteral("設定"), 2055, 75, 705, 555, face, grey);
+    elaHead = add<platform::ElasticPanel>(elaMenuType, QStringLiteral("elaHead"), 2790, 30, 5640, 630);
+    elaHead->setFont(face);
+    cmdPOSMsg = addButton(elaHead, QStringLiteral("cmdPOSMsg"), QStringLiteral("POS連線錯誤"), 30, 30, 945, 585, face,
+                          0x000000FF);
+    cmdPOSMsg->hide();
+    cmdListOrder = addButton(elaMenuType, QStringLiteral("cmdListOrder"), QStringLiteral("首頁"), 8415, 30, 690, 585, face, grey);
+    cmdListDown = addButton(elaMenuType, QStringLiteral("cmdListDown"), QStringLiteral("下頁"), 9120, 30, 690, 585, face, grey);
+    cmdTblID = addButton(elaMenuType, QStringLiteral("cmdTblID"), QStringLiteral("改桌號"), 9855, 30, 840, 630, face, grey);
+    cmdDayEnd = addButton(elaMenuType, QStringLiteral("cmdDayEnd"), QStringLiteral("日結轉"), 10710, 30, 855, 630, face, grey);
+    cmdStart = addButton(elaMenuType, QStringLiteral("cmdStart"), QStringLiteral("連線"), 11160, 30, 840, 630, face, grey);
+    cmdQryPreOrder = addButton(elaMenuType, QStringLiteral("cmdQryPreOrder"), QStringLiteral("預點查詢"), 11580, 30, 675,
+                               630, face, grey);
+    cmdQryItemDel = addButton(elaMenuType, QStringLiteral("cmdQryItemDel"), QStringLiteral("已出查詢"), 12270, 30, 675,
+                              630, face, grey);
+    cmdExit = addButton(elaMenuType, QStringLiteral("cmdExit"), QStringLiteral("&Z結束"), 13050, 30, 870, 630, face, grey);
+    for (QPushButton* hidden : {cmdTblID, cmdDayEnd, cmdQryPreOrder, cmdQryItemDel})
+        hidden->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    Timer3 = new QTimer(elaMode);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(9000);
+
+    elaMain = add<platform::ElasticPanel>(this, QStringLiteral("elaMain"), 0, 690, 13965, 9480);
+    const QFont buttonFace = platform::ScreenFonts::font(QStringLiteral("新細明體"), 13.5, true);
+    for (int i = 0; i < 8; ++i) {
+        const double left = i % 4 == 3 ? 10455 : (i % 4) * 3480;
+        const double top = i < 4 ? 0 : 4710;
+        auto* panel = add<platform::ElasticPanel>(elaMain, QStringLiteral("elaOrders%1").arg(i), left, top, 3480, 4730);
+        elaOrders << panel;
+        cmdOrderPID << addButton(panel, QStringLiteral("cmdOrderPID%1").arg(i), QStringLiteral("桌號 / 輪序"), 30, 30,
+                                 2550, 510, buttonFace, 0x00C0FFFF);
+        cmdOrderTime << addButton(panel, QStringLiteral("cmdOrderTime%1").arg(i), QStringLiteral("HH:MM"), 2595, 30, 855,
+                                  510, buttonFace, 0x00FFFF80);
+        auto* grid = add<platform::FlexGrid>(panel, QStringLiteral("fgOrder%1").arg(i), 45, 570, 3390, 4100);
+        grid->setCols(5);
+        grid->setRows(0);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fgOrder << grid;
+        connect(grid, &platform::FlexGrid::Click, this, [this, i] { fgOrder_Click(i); });
+        connect(grid, &platform::FlexGrid::DblClick, this, [this, i] { fgOrder_DblClick(i); });
+    }
+
+    connect(cmdStart, &QPushButton::clicked, this, &fmKC03::cmdStart_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &fmKC03::cmdExit_Click);
+    connect(cmdListDown, &QPushButton::clicked, this, &fmKC03::cmdListDown_Click);
+    connect(cmdListOrder, &QPushButton::clicked, this, &fmKC03::cmdListOrder_Click);
+    connect(Timer1, &QTimer::timeout, this, &fmKC03::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &fmKC03::Timer2_Timer);
+    connect(Timer3, &QTimer::timeout, this, &fmKC03::Timer3_Timer);
+}
+
+// ---------------------------------------------------------------------------
+// Load
+// ---------------------------------------------------------------------------
+
+void fmKC03::Form_Load()
+{
+    try {
+        setKeyPreview(true);
+        QString program = platform::Paths::findNoCase(platform::Paths::programFolder(), platform::Paths::programName());
+        if (!program.isEmpty() && QFileInfo(program).isFile()) {
+            QString version = QStringLiteral("程式版本:") + vb::CStr(QFileInfo(program).lastModified());
+            elaHead->setToolTip(version);
+            elaHead->setCaption(version);
+        }
+        InitForm();
+        setEnabled(true);
+        Timer1->start();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_Form_Load"));
+    }
+}
+
+void fmKC03::InitForm()
+{
+    try {
+        setWindowTitle(QString());
+        RefreshTick = 0;
+        OrderPanels = 8;
+        frmPickF1& pick = frmPickF1::instance();
+        pick.fgCode->setRows(0);
+        pick.fgCode->AddItem(QStringLiteral("外帶"));
+        pick.fgCode->AddItem(QStringLiteral("內用"));
+        readScreenSettings();
+        basBase::ResetComPort(QStringLiteral("COM1"));
+        double fontSize = 14;
+        if (vb::Val(iniValue(QStringLiteral("FontSizeKC03"))) > 0)
+            fontSize = vb::Val(iniValue(QStringLiteral("FontSizeKC03")));
+        ColorBev = colour(0x00FFFF80);
+        ColorMark = colour(0x8000000F);
+        ColorBack = colour(0x00C0FFFF);
+        layoutGrids(iniValue(QStringLiteral("BkgBlue")).toUpper() == u"Y", fontSize);
+        elaMode->setCaption(QStringLiteral("RefershTime:") + vb::CStr(ZAN::bmMain::RefershTime));
+        ZAN_PF = iniValue(QStringLiteral("ZAN_PF")).toUpper();
+        if (ZAN_PF == u"Y") {
+            qint64 task = StartZAN_PF();
+            basBase::WriteLog(task < 1 ? QStringLiteral("啟動ZAN_PF 失敗!")
+                                       : QStringLiteral("啟動ZAN_PF OK: ") + QString::number(task));
+        }
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_InitForm"));
+    }
+}
+
+void fmKC03::readScreenSettings()
+{
+    NextNoRefresh = iniValue(QStringLiteral("NextNoRefresh"));
+    BellCount = iniValue(QStringLiteral("BellCount"));
+    NoSkip99 = iniValue(QStringLiteral("NoSkip99")).toUpper();
+    filter.posIDs = kitchen_display::posIDsFromSetting(iniValue(QStringLiteral("POSList")));
+    POSFilter = kitchen_display::posFilterText(filter.posIDs);
+    MarkOnly = iniValue(QStringLiteral("MarkOnly")).toUpper();
+    KPTypeList = MarkOnly == u"Y" ? basBase::QuotStr(QStringLiteral("K")) : QString();
+    filter.kitchenOnly = MarkOnly == u"Y";
+    filter.showTable99 = NoSkip99 == u"Y";
+}
+
+void fmKC03::layoutGrids(bool blueBackground, double fontSize)
+{
+    const QColor blue = colour(0x00C00000);
+    for (int i = 0; i < fgOrder.size(); ++i) {
+        platform::FlexGrid* grid = fgOrder[i];
+        grid->setVisible(true);
+        grid->setRows(0);
+        grid->setFontSize(fontSize);
+        const int widths[] = {550, 3150, 10, 10, 10};
+        for (int col = 0; col < 5; ++col)
+            grid->setColWidth(col, widths[col]);
+        grid->setBackColor(ColorBack);
+        grid->setColAlignment(0, platform::FlexGrid::flexAlignCenterCenter);
+        if (blueBackground) {
+            grid->setBackColor(blue);
+            grid->setBackColorBkg(blue);
+            grid->setForeColor(Qt::black);
+            platform::WidgetColor::setBackColor(elaOrders[i], blue);
+        }
+    }
+    // Every panel is measured against the first grid's rows.
+    platform::FlexGrid* first = fgOrder.first();
+    first->setRows(1);
+    rowHeightTwips_ = first->RowHeight(0);
+    first->setRows(0);
+}
 
 void fmKC03::setLeftTwips(double twips)
 {
     move(platform::Twips::toPixels(twips), y());
+}
+
+// The import service is the program ZAN_PF in this program's folder; it
+// keeps itself to one copy, so a second start does nothing.
+qint64 fmKC03::StartZAN_PF()
+{
+    try {
+        QString program = platform::Paths::findNoCase(platform::Paths::programFolder(), QStringLiteral("ZAN_PF"));
+        if (program.isEmpty())
+            throw platform::AppError(53, QStringLiteral("File not found: ") +
+                                             platform::Paths::join(platform::Paths::programFolder(), QStringLiteral("ZAN_PF")));
+        QString error;
+        qint64 task = 0;
+        if (!platform::Processes::startDetached(QStringList{program}, &error, platform::Paths::programFolder(), &task) ||
+            task == 0) {
+            Step step(*this);
+            ZAN::frmSure::instance().SHOWMSG(QStringLiteral("無法執行ZAN_PF"), QString(), QStringLiteral("Y"));
+            return 0;
+        }
+        return task;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_StartZAN_PF"));
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+// ---------------------------------------------------------------------------
+
+void fmKC03::cmdStart_Click()
+{
+    Step step(*this);
+    try {
+        Timer1->stop();
+        if (basADODB::gCnn.isOpen())
+            basADODB::gCnn.close();
+        elaHead->setBackColor(elaMode->BackColor());
+        QString text = basADODB::StoreConnectionText(iniValue(QStringLiteral("DataSource")), iniValue(QStringLiteral("Catalog")),
+                                                     iniValue(QStringLiteral("UserID")), iniValue(QStringLiteral("Password")));
+        if (!basADODB::ConnectADO(text, basADODB::gCnn, kStatementSeconds)) {
+            Timer2->stop();
+            QString message = QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text);
+            ZAN::frmSure::instance().SHOWMSG(message, QString(), QStringLiteral("Y"));
+            basBase::WriteLog(message);
+            elaHead->setBackColor(colour(0x000000FF));
+            return;
+        }
+        basADODB::gGCNT = text;
+        basADODB::SetDBType();
+        storeLost_ = false;
+        basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
+        readConnectionDefaults();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_cmdStart_Click"));
+        return;
+    }
+    ScanOrderI();
+    for (QPushButton* shown : {cmdDayEnd, cmdTblID, cmdQryItemDel, cmdQryPreOrder})
+        shown->show();
+    cmdStart->hide();
+    Timer1->stop();
+    Timer2->start();
+}
+
+// The business date and the colours the store sets.
+void fmKC03::readConnectionDefaults()
+{
+    QString businessDate;
+    basADODB::getParamValue(QStringLiteral("OPDATE"), businessDate);
+    QDate day = vb::IsDate(businessDate) ? vb::CDate(businessDate).date() : platform::Clock::today();
+    ZAN::gOPDate = vb::Format(day, QStringLiteral("YYYY/MM/DD"));
+
+    const struct {
+        const char* code;
+        QColor* target;
+    } codes[] = {{"ColorMark", &ColorMark}, {"ColorBack", &ColorBack}};
+    for (const auto& code : codes) {
+        QString description;
+        if (!basADODB::getCodeDscp(QStringLiteral("KDSCOLOR"), QString::fromLatin1(code.code), description) ||
+            !description.startsWith(QStringLiteral("&H"), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        qint64 value = description.mid(2).trimmed().toLongLong(&ok, 16);
+        if (ok)
+            *code.target = colour(value);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+// ---------------------------------------------------------------------------
+
+void fmKC03::Timer1_Timer()
+{
+    try {
+        if (stepRunning())
+            return;
+        if (++ConnectTick >= 30) {
+            Timer1->stop();
+            cmdStart_Click();
+        }
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_Timer1_Timer"));
+    }
+}
+
+// The poll. A tick that comes while another step of the screen runs (a box
+// of its own, or the event pump of a fill) is skipped. A store that stops
+// answering turns the header red with the reason and is tried again with a
+// growing pause; polling goes on by itself once it answers.
+void fmKC03::Timer2_Timer()
+{
+    if (stepRunning())
+        return;
+    Step step(*this);
+    Timer2->stop();
+    try {
+        elaMode->setCaption(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+        RefreshTick += 1;
+        if (!storeLost_ || reconnectIfDue()) {
+            elaHead->setCaption(QString());
+            poll();
+        }
+    } catch (const platform::AppError& error) {
+        loseStore(error.description());
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_Timer2_Timer"));
+    }
+    Timer2->start();
+}
+
+void fmKC03::poll()
+{
+    if (RefreshTick >= ZAN::bmMain::RefershTime) {
+        RefreshTick = 0;
+        fillPanels(false);
+        if (MarkOnly == u"Y" && newRowsArrived())
+            raiseAlert();
+    } else if (newRowsArrived()) {
+        fillPanels(false);
+        if (MarkOnly == u"Y")
+            raiseAlert();
+    }
+}
+
+void fmKC03::loseStore(const QString& reason)
+{
+    if (!storeLost_) {
+        basBase::WriteLog(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + reason);
+        reconnectPauseSeconds_ = 1;
+        nextReconnect_ = platform::Clock::now().addSecs(reconnectPauseSeconds_);
+    }
+    storeLost_ = true;
+    setEnabled(true);
+    elaHead->setBackColor(colour(0x000000FF));
+    elaHead->setCaption(QStringLiteral("資料庫連線中斷:") + reason);
+}
+
+bool fmKC03::reconnectIfDue()
+{
+    if (platform::Clock::now() < nextReconnect_)
+        return false;
+    if (!basADODB::ConnectADO(basADODB::gGCNT, basADODB::gCnn, kStatementSeconds)) {
+        reconnectPauseSeconds_ = std::min(reconnectPauseSeconds_ * 2, kLongestReconnectPause);
+        nextReconnect_ = platform::Clock::now().addSecs(reconnectPauseSeconds_);
+        return false;
+    }
+    basADODB::SetDBType();
+    storeLost_ = false;
+    elaHead->setBackColor(elaMode->BackColor());
+    basBase::WriteLog(QStringLiteral("資料庫連線恢復"));
+    RefreshTick = ZAN::bmMain::RefershTime;  // fill at once
+    return true;
+}
+
+void fmKC03::Timer3_Timer()
+{
+    Timer2->start();
+    Timer3->stop();
+}
+
+// ---------------------------------------------------------------------------
+// End
+// ---------------------------------------------------------------------------
+
+void fmKC03::cmdExit_Click()
+{
+    try {
+        basBase::WriteLog(QStringLiteral("***Program End***"));
+        platform::EndProgram(0);
+    } catch (...) {
+    }
+}
+
+void fmKC03::Form_QueryUnload()
+{
+    cmdExit_Click();
 }

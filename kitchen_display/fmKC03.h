@@ -1,8 +1,45 @@
-// fmKC03: the kitchen order screen, ZAN's only main window. Addressing its
-// default instance loads it (its load step runs before it is shown).
+// fmKC03: the kitchen order screen, ZAN's only main window. A tool bar on
+// top and eight order panels below it, each showing one open order (table
+// button, time button, item grid). It starts the import service, connects to
+// the store 30 seconds after it loads (or at "連線"), then polls every second:
+// the clock ticks, new rows refill the panels at once and, in kitchen prep
+// mode, raise the alert; every RefershTime seconds the first page is filled
+// again. A touch on a grid pauses the poll for 9 seconds and shows the
+// item's totals; a double touch marks an item prepared or takes the mark back.
+//
+// The rules (which rows show, how they fill the panels, the marking
+// statements, the bell) live in OrderScreenQuery, OrderRows, PanelFill,
+// OrderMarking and OrderAlert; this window wires them to its controls.
+//
+// Addressing the default instance loads the window (its load step runs
+// before it is shown); the start routine sets the library globals up first.
 #pragma once
 
+#include "OrderRows.h"
+#include "OrderScreenQuery.h"
+#include "PanelFill.h"
+
 #include <Form.h>
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+class QPushButton;
+class QTimer;
+namespace platform {
+class ElasticPanel;
+class FlexGrid;
+}  // namespace platform
+
+namespace ZAN {
+// The business date "YYYY/MM/DD", set when the screen connects; the program's
+// printing reads it.
+extern QString gOPDate;
+}  // namespace ZAN
 
 class fmKC03 : public platform::Form {
     Q_OBJECT
@@ -13,4 +50,113 @@ public:
     void Form_Load();
     // The window's left edge in twips (the start setting StartPosLeft).
     void setLeftTwips(double twips);
+
+    // Connection, timers, end.
+    void cmdStart_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+    void cmdExit_Click();
+    // Panels and pages. ScanOrderI without an argument fills from the first
+    // page, with one from where the last fill ended; true when it filled.
+    bool ScanOrderI(const QVariant& nextPage = QVariant());
+    bool CheckNewOrderI();
+    void cmdListDown_Click();
+    void cmdListOrder_Click();
+    // Touch and double touch on the grid of panel index.
+    void fgOrder_Click(int index);
+    void fgOrder_DblClick(int index);
+    void RingBell();
+    // The sound and the bell of a new order.
+    void raiseAlert();
+    // Whether a step of this screen (a poll tick, a fill, a connect, one of
+    // its boxes) is under way; a timer tick that comes meanwhile is skipped.
+    bool stepRunning() const { return busy_ > 0; }
+    // Whether the poll lost the store and waits for it to answer again.
+    bool storeLost() const { return storeLost_; }
+
+    // The screen's state (the ini copies, the selected panel, the refresh
+    // counter, the colours).
+    QString NextNoRefresh;
+    QString BellCount;
+    QString NoSkip99;
+    QString POSFilter;
+    QString MarkOnly;
+    QString KPTypeList;
+    QString ZAN_PF;
+    int OrderPanels = 8;
+    QVariant SelPanel;  // Empty before any touch
+    double RefreshTick = 0;
+    QColor ColorMark;
+    QColor ColorBack;
+    QColor ColorBev;
+    long LastMaxRNo = 0;
+    int ConnectTick = 0;
+    kitchen_display::ScreenFilter filter;
+
+    // Controls.
+    platform::ElasticPanel* elaMenuType = nullptr;
+    platform::ElasticPanel* elaMode = nullptr;
+    platform::ElasticPanel* elaHead = nullptr;
+    QPushButton* cmdSetting = nullptr;
+    QPushButton* cmdPOSMsg = nullptr;
+    QPushButton* cmdListOrder = nullptr;
+    QPushButton* cmdListDown = nullptr;
+    QPushButton* cmdTblID = nullptr;
+    QPushButton* cmdDayEnd = nullptr;
+    QPushButton* cmdStart = nullptr;
+    QPushButton* cmdQryPreOrder = nullptr;
+    QPushButton* cmdQryItemDel = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    platform::ElasticPanel* elaMain = nullptr;
+    QVector<platform::ElasticPanel*> elaOrders;
+    QVector<QPushButton*> cmdOrderPID;
+    QVector<QPushButton*> cmdOrderTime;
+    QVector<platform::FlexGrid*> fgOrder;
+
+    // The text a control carries in its tag (buttons keep it as a property).
+    static QString tagOf(const QWidget* control);
+    static void setTag(QWidget* control, const QString& tag);
+
+protected:
+    void Form_QueryUnload() override;
+
+private:
+    // Marks a step of the screen as running for its length (stepRunning).
+    class Step {
+    public:
+        explicit Step(fmKC03& screen) : screen_(screen) { ++screen_.busy_; }
+        ~Step() { --screen_.busy_; }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        fmKC03& screen_;
+    };
+    void buildControls();
+    void InitForm();
+    void readScreenSettings();
+    void layoutGrids(bool blueBackground, double fontSize);
+    qint64 StartZAN_PF();
+    void readConnectionDefaults();
+    // The fill itself; throws when the store does not answer.
+    void fillPanels(bool nextPage);
+    void showPanel(int index, const kitchen_display::PanelContent& panel);
+    void resetPanel(int index);
+    void showPOSLinkState();
+    bool newRowsArrived();  // throws
+    void poll();            // throws
+    void loseStore(const QString& reason);
+    bool reconnectIfDue();
+    kitchen_display::PanelLayout panelLayout() const;
+
+    int busy_ = 0;
+    int rowHeightTwips_ = 360;
+    std::optional<kitchen_display::OrderRow::Place> nextPageStart_;
+    bool storeLost_ = false;
+    QDateTime nextReconnect_;
+    int reconnectPauseSeconds_ = 1;
 };

@@ -93,7 +93,7 @@ bool startDetached(const QString& commandLine, QString* error, const QString& wo
     return startDetached(splitCommandLine(commandLine), error, workingFolder);
 }
 
-bool startDetached(const QStringList& parts, QString* error, const QString& workingFolder)
+bool startDetached(const QStringList& parts, QString* error, const QString& workingFolder, qint64* pid)
 {
     if (parts.isEmpty()) {
         if (error)
@@ -102,7 +102,7 @@ bool startDetached(const QStringList& parts, QString* error, const QString& work
     }
     QProcess process;
     prepare(process, parts, workingFolder);
-    if (process.startDetached())
+    if (process.startDetached(pid))
         return true;
     if (error)
         *error = process.errorString();

@@ -20,8 +20,9 @@ QStringList splitCommandLine(const QString& commandLine);
 bool startDetached(const QString& commandLine, QString* error = nullptr,
                    const QString& workingFolder = QString());
 // The same with the program and its arguments already apart.
+// pid receives the started process's id.
 bool startDetached(const QStringList& programAndArguments, QString* error = nullptr,
-                   const QString& workingFolder = QString());
+                   const QString& workingFolder = QString(), qint64* pid = nullptr);
 
 // Why a command could not be started, numbered as the original's runtime
 // numbers the error: 53 the program does not exist, 70 it exists but may not

@@ -123,6 +123,8 @@ CREATE TABLE IF NOT EXISTS ORDERI (
 -- closed rows by business date for the day-end's clean-up.
 CREATE INDEX IF NOT EXISTS ORDERI_OpenRows ON ORDERI (OPDate, RNo);
 CREATE INDEX IF NOT EXISTS ORDERI_OpenOrder ON ORDERI (OrderPID) WHERE OPDate IS NULL;
+-- The order screen's new-row check: the highest open row without walking closed ones.
+CREATE INDEX IF NOT EXISTS ORDERI_OpenRNo ON ORDERI (RNo) WHERE OPDate IS NULL;
 
 -- Running numbers: the next number of the sequence (NoCode, NoBy), handed
 -- out once however many programs draw at the same moment (the row lock of

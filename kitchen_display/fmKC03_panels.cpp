@@ -1,0 +1,185 @@
+// The order screen's panels: the fill from the first or the next page, the
+// page buttons, the new-row check and the POS link state.
+#include "fmKC03.h"
+
+#include "bmMain.h"
+
+#include <Clock.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <SettingsStore.h>
+#include <Twips.h>
+#include <VbRuntime.h>
+#include <WidgetColor.h>
+#include <basADODB.h>
+#include <basBase.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+using namespace kitchen_display;
+
+kitchen_display::PanelLayout fmKC03::panelLayout() const
+{
+    PanelLayout layout;
+    layout.panels = OrderPanels;
+    layout.rowHeightTwips = rowHeightTwips_;
+    layout.gridHeightTwips = platform::Twips::height(fgOrder.first());
+    return layout;
+}
+
+bool fmKC03::ScanOrderI(const QVariant& nextPage)
+{
+    Step step(*this);
+    try {
+        fillPanels(nextPage.isValid());
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_ScanOrderI"));
+        return false;
+    }
+}
+
+void fmKC03::fillPanels(bool nextPage)
+{
+    setEnabled(false);
+    auto closing = qScopeGuard([this] {
+        elaHead->setCaption(QString());
+        setTag(elaHead, QString());
+        elaHead->setTag(QString());
+        setEnabled(true);
+    });
+    elaHead->setCaption(QString());
+    const QDateTime now = platform::Clock::now();
+    Statement query = displayQuery(filter, now);
+    platform::AdoRecordset rows = basADODB::gCnn.execute(query.sql, query.parameters);
+    QVector<OrderRow> pageRows = rowsFrom(orderedRows(rows), nextPage ? nextPageStart_ : std::nullopt);
+
+    PageContent page;
+    if (pageRows.isEmpty()) {
+        elaHead->setCaption(QStringLiteral("..."));
+    } else {
+        elaHead->setCaption(QStringLiteral("更新畫面..."));
+        basBase::FlashCtrl(elaMode);
+        SelPanel = -1;
+        page = fillPage(pageRows, panelLayout(), ZAN::bmMain::AlertTime, now);
+    }
+    for (int i = 0; i < page.panels.size(); ++i)
+        showPanel(i, page.panels[i]);
+    for (int i = int(page.panels.size()); i < fgOrder.size(); ++i)
+        resetPanel(i);
+    cmdListDown->setVisible(page.nextPage.has_value());
+    setTag(cmdListDown, QString::number(page.lastRowNumber));
+    nextPageStart_ = page.nextPage;
+    if (ZAN_PF == u"Y")
+        showPOSLinkState();
+}
+
+void fmKC03::showPanel(int index, const PanelContent& panel)
+{
+    platform::FlexGrid* grid = fgOrder[index];
+    grid->setRedraw(false);
+    grid->setRows(0);
+    grid->setColWidth(1, platform::Twips::width(grid) - 600);
+    QPushButton* table = cmdOrderPID[index];
+    QPushButton* time = cmdOrderTime[index];
+    table->setText(panel.tableName);
+    setTag(table, panel.orderKey);
+    table->setVisible(panel.showsButtons);
+    platform::WidgetColor::setBackColor(table, tableButtonColour(panel.colour));
+    time->setText(panel.orderTime.left(5));
+    setTag(time, panel.orderTime);
+    time->setVisible(panel.showsButtons);
+
+    const ScreenColours colours{ColorMark, ColorBev};
+    for (const GridLine& line : panel.lines) {
+        grid->AddItem(line.tabText());
+        const int row = grid->Rows() - 1;
+        LineColours look = lineColours(line.look, colours);
+        if (look.back.isValid())
+            grid->setCellBackColor(row, 0, row, 4, look.back);
+        if (look.fore.isValid())
+            grid->setCellForeColor(row, 0, row, look.foreColumns - 1, look.fore);
+        if (look.bold)
+            grid->setCellFontBold(row, 0, row, 4, true);
+    }
+    grid->setRedraw(true);
+}
+
+void fmKC03::resetPanel(int index)
+{
+    fgOrder[index]->setRows(0);
+    QPushButton* table = cmdOrderPID[index];
+    table->setVisible(true);
+    platform::WidgetColor::setBackColor(table, tableButtonColour(TableButtonColour::DineIn));
+    table->setText(QStringLiteral("^ _ ^"));
+    cmdOrderTime[index]->setText(QStringLiteral("hh:mm:ss"));
+    cmdOrderTime[index]->setVisible(true);
+}
+
+// What the import service left about its links: the store connection and
+// each POS folder that could not be reached.
+void fmKC03::showPOSLinkState()
+{
+    auto value = [](const QString& key) {
+        return platform::SettingsStore::read(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), key);
+    };
+    QString state;
+    if (!value(QStringLiteral("DBCONN")).isEmpty())
+        state += QStringLiteral("資料庫連線") + value(QStringLiteral("DBCONN")) + QStringLiteral("\r\n");
+    for (int n = 1; n <= 4; ++n) {
+        QString name = QStringLiteral("POS") + QString::number(n);
+        QString folder = value(name);
+        if (!folder.isEmpty())
+            state += name + QStringLiteral("連線錯誤:") + folder + QStringLiteral("\r\n");
+    }
+    cmdPOSMsg->setVisible(!state.isEmpty());
+    setTag(cmdPOSMsg, state);
+}
+
+bool fmKC03::newRowsArrived()
+{
+    long highest = highestShownRowNumber(basADODB::gCnn, filter, platform::Clock::now());
+    if (highest <= LastMaxRNo)
+        return false;
+    LastMaxRNo = highest;
+    return true;
+}
+
+bool fmKC03::CheckNewOrderI()
+{
+    try {
+        return newRowsArrived();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_CheckNewOrderI"));
+        return false;
+    }
+}
+
+void fmKC03::cmdListDown_Click()
+{
+    try {
+        if (NextNoRefresh == u"Y") {
+            Timer2->stop();
+            QApplication::processEvents();
+        }
+        RefreshTick = 0;
+        ScanOrderI(QStringLiteral("Y"));
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_cmdListDown_Click"));
+    }
+}
+
+void fmKC03::cmdListOrder_Click()
+{
+    try {
+        ScanOrderI();
+        RefreshTick = 0;
+        Timer2->start();
+        QApplication::processEvents();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_cmdListOrder_Click"));
+    }
+}

@@ -1,0 +1,368 @@
+// The kitchen order screen as the kitchen sees it, on the offscreen platform
+// with real stores: connecting, a realistic day in the panels (screenshots
+// when SCREENSHOT_DIR is set), the page buttons, touches and double touches,
+// the poll with its alert, a store lost and found again while polling, a
+// failed connection, the import service's start and the end.
+#include "OrderFixture.h"
+#include "PseudoTerminal.h"
+
+#include <Clock.h>
+#include <Databases.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <FormActions.h>
+#include <ProgramEnd.h>
+#include <SettingsStore.h>
+#include <VbColor.h>
+#include <WidgetColor.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <bmMain.h>
+#include <fmKC03.h>
+
+#include <QFile>
+#include <QThread>
+#include <Twips.h>
+#include <VbRuntime.h>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kitchen_test::Item;
+using kitchen_test::addItem;
+using kitchen_test::addOrder;
+
+namespace {
+
+class OrderScreen : public testsupport::StoreDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        StoreDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        basBase::gIniFile = path(QStringLiteral("ZAN.INI"));
+        if (isPostgreSQL()) {
+            ini(QStringLiteral("DataSource"), qEnvironmentVariable("ZAN_TEST_PG_HOST", QStringLiteral("127.0.0.1")) + u':' +
+                                                  qEnvironmentVariable("ZAN_TEST_PG_PORT", QStringLiteral("5432")));
+            ini(QStringLiteral("Catalog"), database.name);
+            ini(QStringLiteral("UserID"), qEnvironmentVariable("ZAN_TEST_PG_USER", QStringLiteral("postgres")));
+        } else {
+            ini(QStringLiteral("DataSource"), database.name);
+        }
+        ZAN::bmMain::RefershTime = 10;
+        ZAN::bmMain::AlertTime = 0;
+        platform::setEndProgramHandler([this](int) { ++programEnds; });
+        ASSERT_TRUE(bell.isOpen());
+        platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("COM1"),
+                                      bell.devicePath());
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        platform::setEndProgramHandler(nullptr);
+        platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("COM1"));
+        for (const char* key : {"DBCONN", "POS1", "POS2", "POS3", "POS4"})
+            platform::SettingsStore::remove(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QString::fromLatin1(key));
+        ZAN::bmMain::AlertTime = 0;
+        basBase::gIniFile.clear();
+        StoreDatabaseTest::TearDown();
+    }
+    void ini(const QString& key, const QString& value)
+    {
+        basBase::WriteINI(basBase::gIniFile, QStringLiteral("PARAM"), key, value);
+    }
+    fmKC03& open()
+    {
+        screen = std::make_unique<fmKC03>();
+        screen->resize(platform::Twips::toPixels(13965), platform::Twips::toPixels(10170));
+        screen->show();
+        return *screen;
+    }
+    fmKC03& connected()
+    {
+        fmKC03& s = open();
+        s.cmdStart_Click();
+        EXPECT_TRUE(s.Timer2->isActive()) << readText(QStringLiteral("ZAN.ERR")).toStdString();
+        return s;
+    }
+    QString tableCaption(int panel) const { return screen->cmdOrderPID[panel]->text(); }
+    QColor tableColour(int panel) const { return platform::WidgetColor::backColor(screen->cmdOrderPID[panel]); }
+    long rowNumberOf(const QString& item)
+    {
+        platform::AdoRecordset row =
+            basADODB::gCnn.execute(QStringLiteral("SELECT RNo FROM ORDERI WHERE ItemName = ?"), {item});
+        return long(row.value(0).toLongLong());
+    }
+    QString markOf(long rowNumber)
+    {
+        platform::AdoRecordset row =
+            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {qlonglong(rowNumber)});
+        return vb::CStr(row.value(0));
+    }
+
+    // A lunch hour: nine orders, the first of them long enough to go on in a
+    // second panel, one item already prepared, one order waiting too long.
+    void lunchHour()
+    {
+        Order big{QStringLiteral("內用8號-1"), QStringLiteral("內用8號"), QStringLiteral("13:20:00"), {}};
+        for (const char* dish : {"宮保雞丁", "麻婆豆腐", "蒜泥白肉", "酸辣湯", "蔥爆牛肉", "乾煸四季豆", "紅燒獅子頭",
+                                 "糖醋排骨", "清蒸魚", "炒高麗菜", "白飯", "滷肉飯"})
+            big.items << QString::fromUtf8(dish);
+        addOrder(basADODB::gCnn, big);
+        const char* tables[] = {"外帶12號", "內用3號", "內用5號", "外帶13號", "內用11號", "外帶14號", "內用2號", "外帶15號"};
+        for (int n = 0; n < 8; ++n) {
+            QString table = QString::fromUtf8(tables[n]);
+            addOrder(basADODB::gCnn, {table + QStringLiteral("-1"), table, QStringLiteral("13:%1:00").arg(30 + n * 3),
+                                      {QStringLiteral("牛肉麵"), QStringLiteral("燙青菜")}});
+        }
+        Item set;
+        set.orderKey = QStringLiteral("內用3號-1");
+        set.tableName = QStringLiteral("內用3號");
+        set.orderTime = QStringLiteral("13:33:00");
+        set.lineNumber = 3;
+        set.itemName = QStringLiteral("排骨套餐");
+        set.itemType = QStringLiteral("S1");
+        addItem(basADODB::gCnn, set);
+        set.lineNumber = 4;
+        set.itemName = QStringLiteral("排骨");
+        set.itemType = QStringLiteral("S2");
+        set.remark = QStringLiteral("不要辣, 醬另外放, 飯少一點謝謝");
+        addItem(basADODB::gCnn, set);
+        set.lineNumber = 5;
+        set.itemName = QStringLiteral("加蛋");
+        set.itemType = QStringLiteral("A1");
+        set.remark.clear();
+        addItem(basADODB::gCnn, set);
+        set.lineNumber = 6;
+        set.itemName = QStringLiteral("珍珠奶茶");
+        set.itemType.clear();
+        set.kitchenType = QStringLiteral("B");
+        addItem(basADODB::gCnn, set);
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ?, KSMark = '13:40:00' WHERE ItemName = ?"),
+                               {QStringLiteral("2001-01-01"), QStringLiteral("酸辣湯")});
+    }
+    using Order = kitchen_test::Order;
+
+    std::unique_ptr<fmKC03> screen;
+    int programEnds = 0;
+    testsupport::PseudoTerminal bell;
+};
+
+TEST_P(OrderScreen, ARealisticDayFillsEightPanelsAndPagesOn)
+{
+    ZAN::bmMain::AlertTime = 40;
+    lunchHour();
+    fmKC03& s = connected();
+    EXPECT_TRUE(s.cmdStart->isHidden());
+    EXPECT_FALSE(s.cmdDayEnd->isHidden());
+    EXPECT_EQ(s.SelPanel, QVariant(-1));
+
+    EXPECT_EQ(tableCaption(0), QStringLiteral("內用8號"));
+    EXPECT_EQ(tableColour(0), QColor(Qt::red)) << "waited 45 minutes of the 40 allowed";
+    EXPECT_EQ(s.cmdOrderTime[0]->text(), QStringLiteral("13:20"));
+    EXPECT_TRUE(s.cmdOrderPID[1]->isHidden()) << "the long order goes on in panel 1 with its grid only";
+    EXPECT_EQ(s.fgOrder[0]->Rows() + s.fgOrder[1]->Rows(), 12);
+    EXPECT_EQ(tableCaption(2), QStringLiteral("外帶12號"));
+    EXPECT_EQ(tableColour(2), platform::VbColor::toColor(0x00FF80FF));
+    EXPECT_EQ(tableColour(3), platform::VbColor::toColor(0x00C0FFFF));
+    const int soup = 3;  // 酸辣湯, the fourth item of the long order
+    EXPECT_EQ(s.fgOrder[0]->TextMatrix(soup, 1), QStringLiteral("酸辣湯"));
+    EXPECT_EQ(s.fgOrder[0]->CellBackColor(soup, 0), s.ColorMark);
+    platform::FlexGrid* set = s.fgOrder[3];
+    EXPECT_EQ(set->TextMatrix(2, 0), QString());
+    EXPECT_EQ(set->TextMatrix(3, 1), QStringLiteral("    排骨"));
+    EXPECT_EQ(set->TextMatrix(4, 1), QStringLiteral("不要辣, 醬另外放, 飯"));
+    EXPECT_EQ(set->TextMatrix(5, 1), QStringLiteral("*少一點謝謝"));
+    EXPECT_FALSE(s.cmdListDown->isHidden());
+    testsupport::saveScreenshot(&s, QStringLiteral("fmKC03_lunch"));
+
+    s.cmdListDown_Click();
+    EXPECT_EQ(tableCaption(0), QStringLiteral("內用2號")) << "the orders that did not fit, on the next page";
+    EXPECT_EQ(tableCaption(1), QStringLiteral("外帶15號"));
+    EXPECT_EQ(tableCaption(2), QStringLiteral("^ _ ^"));
+    EXPECT_TRUE(s.cmdListDown->isHidden());
+    testsupport::saveScreenshot(&s, QStringLiteral("fmKC03_page2"));
+    s.cmdListOrder_Click();
+    EXPECT_EQ(tableCaption(0), QStringLiteral("內用8號"));
+}
+
+TEST_P(OrderScreen, TheBlueBackgroundMode)
+{
+    ini(QStringLiteral("BkgBlue"), QStringLiteral("y"));
+    lunchHour();
+    fmKC03& s = connected();
+    EXPECT_EQ(s.fgOrder[0]->BackColorBkg(), platform::VbColor::toColor(0x00C00000));
+    testsupport::saveScreenshot(&s, QStringLiteral("fmKC03_blue"));
+}
+
+TEST_P(OrderScreen, ATouchPausesAndShowsTotalsADoubleTouchMarksAndTakesBack)
+{
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵"), QStringLiteral("滷蛋")}});
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶1號-1"), QStringLiteral("外帶1號"), QStringLiteral("12:10:00"),
+                              {QStringLiteral("牛肉麵")}});
+    fmKC03& s = connected();
+    platform::FlexGrid* grid = s.fgOrder[0];
+
+    testsupport::touchCell(grid, 0, 1);
+    EXPECT_EQ(s.elaHead->Caption(), QStringLiteral("牛肉麵: 1(內用) 1(外帶)"));
+    EXPECT_EQ(s.elaHead->Tag(), QStringLiteral("牛肉麵"));
+    EXPECT_FALSE(s.Timer2->isActive());
+    EXPECT_TRUE(s.Timer3->isActive());
+    EXPECT_EQ(s.SelPanel, QVariant(0));
+    s.Timer3_Timer();
+    EXPECT_TRUE(s.Timer2->isActive()) << "the poll resumes after the pause";
+
+    const long noodles = rowNumberOf(QStringLiteral("牛肉麵"));
+    testsupport::doubleTouchCell(grid, 0, 1);
+    EXPECT_EQ(markOf(noodles), QStringLiteral("14:05:09"));
+    EXPECT_EQ(grid->CellBackColor(0, 4), s.ColorMark);
+    testsupport::doubleTouchCell(grid, 0, 1);
+    EXPECT_EQ(markOf(noodles), QString());
+    EXPECT_EQ(grid->CellBackColor(0, 0), s.ColorBack);
+
+    s.fgOrder[7]->setRows(0);
+    s.RefreshTick = 5;
+    s.Timer2->start();
+    s.fgOrder_Click(7);
+    EXPECT_EQ(s.RefreshTick, 0);
+    EXPECT_TRUE(s.Timer2->isActive()) << "a touch on an empty grid does not pause";
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+}
+
+TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)
+{
+    ini(QStringLiteral("MarkOnly"), QStringLiteral("Y"));
+    ini(QStringLiteral("BellCount"), QStringLiteral("2"));
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵")}});
+    fmKC03& s = connected();
+    s.Timer2_Timer();
+    EXPECT_EQ(bell.read(2), QByteArray(2, '\x17')) << "the first poll reports the rows already there";
+    s.Timer2_Timer();
+    EXPECT_TRUE(bell.read(1, 300).isEmpty()) << "nothing new, no alert";
+    EXPECT_EQ(s.elaMode->Caption(), QStringLiteral("14:05:09"));
+
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                              {QStringLiteral("炒飯")}});
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶3號-1"), QStringLiteral("外帶3號"), QStringLiteral("12:31:00"),
+                              {QStringLiteral("炒麵")}});
+    s.Timer2_Timer();
+    EXPECT_EQ(tableCaption(2), QStringLiteral("外帶3號")) << "refilled at once";
+    EXPECT_EQ(bell.read(3, 500), QByteArray(2, '\x17')) << "two new orders in one second: one alert";
+    EXPECT_TRUE(s.Timer2->isActive());
+}
+
+TEST_P(OrderScreen, WithoutKitchenPrepModeANewRowRefreshesSilently)
+{
+    fmKC03& s = connected();
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                              {QStringLiteral("炒飯")}});
+    s.Timer2_Timer();
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
+    EXPECT_TRUE(bell.read(1, 300).isEmpty());
+}
+
+TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
+{
+    fmKC03& s = connected();
+    if (isPostgreSQL()) {
+        platform::AdoConnection other = openAnother();
+        other.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                     "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    } else {
+        basADODB::gCnn.close();
+    }
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    EXPECT_TRUE(s.storeLost());
+    EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_TRUE(s.elaHead->Caption().startsWith(QStringLiteral("資料庫連線中斷:")));
+    EXPECT_TRUE(shownMessages.isEmpty()) << "no box on every tick";
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線中斷")), 1);
+    EXPECT_TRUE(s.Timer2->isActive());
+
+    platform::AdoConnection importer = openAnother();
+    addOrder(importer, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"), {QStringLiteral("炒飯")}});
+    platform::Clock::advance(2000);
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線恢復")));
+}
+
+TEST_P(OrderScreen, AFailedConnectionSaysSoWithoutThePasswordAndTicksWaitMeanwhile)
+{
+    ini(QStringLiteral("DataSource"), QStringLiteral("127.0.0.1:1"));
+    ini(QStringLiteral("Catalog"), QStringLiteral("store"));
+    ini(QStringLiteral("Password"), QStringLiteral("secret"));
+    fmKC03& s = open();
+    QStringList boxes;
+    double tickBefore = -1;
+    double tickInside = -1;
+    windowActions.push_back([&](QWidget* box) {
+        tickBefore = s.RefreshTick;
+        s.Timer2_Timer();
+        tickInside = s.RefreshTick;
+        testsupport::answerConfirmBox(boxes)(box);
+    });
+    s.cmdStart_Click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("連線錯誤:")));
+    EXPECT_FALSE(boxes.first().contains(QStringLiteral("secret")));
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("secret")));
+    EXPECT_EQ(tickInside, tickBefore) << "a tick inside the screen's own box is skipped";
+    EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_FALSE(s.Timer2->isActive());
+    EXPECT_FALSE(s.cmdStart->isHidden());
+}
+
+TEST_P(OrderScreen, ThirtySecondsAfterLoadingItConnectsByItself)
+{
+    fmKC03& s = open();
+    for (int tick = 0; tick < 29; ++tick)
+        s.Timer1_Timer();
+    EXPECT_FALSE(s.Timer2->isActive());
+    s.Timer1_Timer();
+    EXPECT_TRUE(s.Timer2->isActive());
+    EXPECT_FALSE(s.Timer1->isActive());
+}
+
+TEST_P(OrderScreen, TheImportServiceStartsFromTheInstallFolderAndTheLinkStateShows)
+{
+    ini(QStringLiteral("ZAN_PF"), QStringLiteral("Y"));
+    open();
+    EXPECT_EQ(shownMessages.size(), 1) << "one error box: no ZAN_PF in the folder";
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("啟動ZAN_PF 失敗!")));
+
+    writeBytes(QStringLiteral("ZAN_PF"), "#!/bin/sh\ntouch started\n");
+    QFile::setPermissions(path(QStringLiteral("ZAN_PF")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::SettingsStore::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("POS3"), QStringLiteral("/pos/3"));
+    fmKC03& s = open();
+    s.cmdStart_Click();
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("啟動ZAN_PF OK: ")));
+    for (int wait = 0; wait < 100 && !QFile::exists(path(QStringLiteral("started"))); ++wait)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("started"))));
+    EXPECT_FALSE(s.cmdPOSMsg->isHidden());
+    EXPECT_EQ(fmKC03::tagOf(s.cmdPOSMsg), QStringLiteral("POS3連線錯誤:/pos/3\r\n"));
+}
+
+TEST_P(OrderScreen, TheExitButtonAndClosingTheWindowEndTheProgram)
+{
+    fmKC03& s = open();
+    s.cmdExit_Click();
+    EXPECT_EQ(programEnds, 1);
+    s.close();
+    EXPECT_EQ(programEnds, 2);
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("***Program End***")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderScreen,
+                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
+                         testsupport::engineName);
+
+}  // namespace
