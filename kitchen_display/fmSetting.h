@@ -110,7 +110,8 @@ private:
     void buildSettingsPage(QWidget* page);
     void buildFoldersPage(QWidget* page);
     void buildHelpPage(QWidget* page);
-    QPushButton* addKeyButton(QWidget* page, const QString& name, const QString& caption, double left, double top);
+    QPushButton* addKeyButton(QWidget* page, const QString& name, const QString& caption, double left, double top,
+                              double width = 1800);
     QLineEdit* addBox(QWidget* page, const QString& name, double left, double top, double width, bool locked);
     QCheckBox* addCheck(QWidget* page, const QString& name, const QString& caption, double top, const QString& key);
     void Form_Load();

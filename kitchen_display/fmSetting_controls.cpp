@@ -36,10 +36,10 @@ QFont windowFont()
 }  // namespace
 
 QPushButton* fmSetting::addKeyButton(QWidget* page, const QString& name, const QString& caption, double left,
-                                     double top)
+                                     double top, double width)
 {
     QPushButton* button =
-        platform::FormControls::addButton(page, name, caption, left, top, 1800, kRowHeight, windowFont(), kButtonFace);
+        platform::FormControls::addButton(page, name, caption, left, top, width, kRowHeight, windowFont(), kButtonFace);
     // A touch leaves the focus where it is, so a checked box is validated
     // before the button runs (see eventFilter).
     button->setFocusPolicy(Qt::NoFocus);
@@ -131,14 +131,15 @@ void fmSetting::buildSettingsPage(QWidget* page)
     for (const KeyRow& r : rows) {
         const QString name = QString::fromLatin1(r.name);
         const double top = rowTop(rowInColumn[r.column]++);
-        const double buttonLeft = r.column == 0 ? 120 : 4380, boxLeft = r.column == 0 ? 1980 : 6240;
-        const double boxWidth = r.column == 0 ? 2250 : r.unit.isEmpty() ? 2130 : 1230;
-        *r.button = addKeyButton(page, QStringLiteral("cmd") + name, r.caption, buttonLeft, top);
+        const double buttonLeft = r.column == 0 ? 120 : 4320, buttonWidth = r.column == 0 ? 1800 : 2040;
+        const double boxLeft = r.column == 0 ? 1980 : 6420;
+        const double boxWidth = r.column == 0 ? 2250 : r.unit.isEmpty() ? 1950 : 1110;
+        *r.button = addKeyButton(page, QStringLiteral("cmd") + name, r.caption, buttonLeft, top, buttonWidth);
         // The POS list's button is cmdPOSID, its box txtPOSList.
         const QString boxName = name == u"POSID" ? QStringLiteral("txtPOSList") : QStringLiteral("txt") + name;
         *r.box = addBox(page, boxName, boxLeft, top, boxWidth, r.locked);
         if (!r.unit.isEmpty())
-            add<QLabel>(page, QStringLiteral("lbl") + name, 7530, top + 60, 840, 360)->setText(r.unit);
+            add<QLabel>(page, QStringLiteral("lbl") + name, 7590, top + 60, 780, 360)->setText(r.unit);
     }
     chkMarkOnly = addCheck(page, QStringLiteral("chkMarkOnly"), QStringLiteral("廚房備餐模式         -不顯示飲料品項"),
                            rowTop(6) + 120, QStringLiteral("MarkOnly"));

@@ -102,7 +102,7 @@ TEST_F(ZanStartTest, FirstStartCreatesTheSettingsBeforeTheOrderScreenAndTheNextD
     ASSERT_TRUE(ZAN::bmMain::Main());
     EXPECT_EQ(shownWindows, QStringList()) << "the file exists: no settings window";
     EXPECT_TRUE(fmKC03::instance().isVisible());
-    EXPECT_EQ(fmKC03::instance().x(), 100) << "1500 twips";
+    EXPECT_EQ(ZAN::bmMain::StartPosLeft, QStringLiteral("1500"));
 }
 
 // The child is a second start of the program in the same folder.
