@@ -93,6 +93,14 @@ bool TouchKeyboard::EnterPWD(QString& pvInputText, const QVariant& pvDefault)
                pvInputText, pvDefault);
 }
 
+bool TouchKeyboard::EnterPWD2(QString& pvInputText, const QVariant& pvHeader)
+{
+    return ask("EnterPWD2", [&] {
+        const QString header = DialogSupport::textOf(pvHeader);
+        return Prompt{header.isEmpty() ? kCaption : header, header, true};
+    }, pvInputText, QVariant());
+}
+
 void TouchKeyboard::cmdAlpha_Click(int index)
 {
     try {

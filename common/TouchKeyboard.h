@@ -23,6 +23,9 @@ public:
     bool ShowInput2(QString& pvInputText, const QVariant& pvHeader, const QVariant& pvDefault = QVariant());
     // As ShowInput, "*" shown for each character; the plain text goes back.
     bool EnterPWD(QString& pvInputText, const QVariant& pvDefault = QVariant());
+    // As ShowInput2 for a secret: "*" shown for each character, the plain
+    // text given back as typed.
+    bool EnterPWD2(QString& pvInputText, const QVariant& pvHeader);
 
     // The card-track rule: a text longer than 2 characters that begins with
     // ";" and ends with "?" loses both; any other text stays as it is.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ZAN::bmMain {
 
@@ -17,7 +18,30 @@ extern QString AdminPWD;     // password of the order screen's settings button
 extern QString DayEndPWD;    // password of the day-end
 
 // The program's start: false when the program is to end at once (another
-// copy runs, or the start failed).
+// copy runs, or the start failed before the order screen was shown).
 bool Main();
+
+// The five settings above from section PARAM of the library's ini file
+// (gIniFile), with their defaults for empty or unusable texts.
+void ReadStartSettings();
+
+// The system asks the program to end (SIGTERM, SIGINT). Once the order
+// screen is up the program ends as its exit does; during the start (the
+// settings window of a first start may be waiting for a person) it ends at
+// once, as nothing is open yet but files that every write closes.
+void EndOnSignal(int signal);
+
+// After the event loop has ended: the order screen, the store connection and
+// the single-instance lock are let go, in that order, before Qt goes down.
+void Finish();
+
+// Test hook for runs of the real program: when the environment names a file
+// in ZAN_SHOWN_TEXTS_FILE, the texts that the program's shown windows show
+// are written there (UTF-8, one "control<TAB>text" line each, replaced whole
+// five times a second), so a test outside the process sees what a person at
+// the screen would read. Password boxes are never written.
+void WatchShownTexts();
+// The lines of that file for the shown windows now.
+QStringList ShownTexts();
 
 }  // namespace ZAN::bmMain

@@ -1,0 +1,105 @@
+// bmMain.Main: the start of ZAN, the kitchen display. One copy per program
+// folder; the library is set up on <program>.INI there (the settings window
+// creates it on the first start), the five program-wide settings are read,
+// and the order screen fmKC03 is shown, which drives the program from then on.
+#include "bmMain.h"
+#include "fmKC03.h"
+#include "fmSetting.h"
+
+#include <Paths.h>
+#include <ProgramEnd.h>
+#include <SingleInstance.h>
+#include <TermSignals.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+
+#include <QDir>
+#include <QPointer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace ZAN::bmMain {
+
+namespace {
+
+// Held for the life of the program: a second copy finds it taken.
+std::unique_ptr<platform::SingleInstance> gInstance;
+// The order screen once it is shown; until then the program is starting.
+QPointer<fmKC03> gScreen;
+
+QString readParam(const QString& key)
+{
+    return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), key);
+}
+
+QString passwordOrDefault(const QString& text)
+{
+    const QString trimmed = vb::Trim(text);
+    return trimmed.isEmpty() ? QStringLiteral("7305") : trimmed;
+}
+
+}  // namespace
+
+void ReadStartSettings()
+{
+    // 0, empty or no number: the screen refreshes every 10 seconds; any
+    // other value stands, a negative one too (a refresh at every tick).
+    RefershTime = vb::Val(readParam(QStringLiteral("RefershTime")));
+    if (RefershTime == 0)
+        RefershTime = 10;
+    AlertTime = vb::Val(readParam(QStringLiteral("AlertTime")));
+    StartPosLeft = readParam(QStringLiteral("StartPosLeft")).toUpper();
+    AdminPWD = passwordOrDefault(readParam(QStringLiteral("AdminPWD")));
+    DayEndPWD = passwordOrDefault(readParam(QStringLiteral("DayEndPWD")));
+}
+
+bool Main()
+{
+    auto instance = std::make_unique<platform::SingleInstance>();
+    if (!instance->acquire())
+        return false;  // another copy runs: end without a word
+    gInstance = std::move(instance);
+    try {
+        const QString folder = platform::Paths::programFolder();
+        // Files named without a folder (alert.wav) are found there.
+        QDir::setCurrent(folder);
+        basBase::InitGlobal(platform::Paths::programName() + QStringLiteral(".INI"), folder);
+        if (!basBase::FileExist(basBase::gIniFile)) {
+            bool appStart = true;
+            fmSetting::instance().ShowForm(appStart);
+        }
+        ReadStartSettings();
+        fmKC03& screen = fmKC03::instance();
+        screen.setLeftTwips(vb::Val(StartPosLeft));
+        screen.show();
+        gScreen = &screen;
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("sub_Main"));
+        return gScreen && gScreen->isVisible();
+    }
+}
+
+void EndOnSignal(int signal)
+{
+    basBase::WriteLog(QStringLiteral("收到系統結束訊號:") + platform::TermSignalWatcher::signalName(signal));
+    if (!gScreen) {
+        gInstance.reset();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    // As the order screen's exit: the end line, then the program ends.
+    basBase::WriteLog(QStringLiteral("***Program End***"));
+    platform::EndProgram(0);
+}
+
+void Finish()
+{
+    delete gScreen.data();
+    basADODB::gCnn = platform::AdoConnection();
+    gInstance.reset();
+}
+
+}  // namespace ZAN::bmMain

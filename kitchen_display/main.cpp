@@ -1,0 +1,27 @@
+// ZAN, the kitchen display of the store: a full-screen order screen that
+// shows the open orders which the import service ZAN_PF writes into the store
+// database, and lets the kitchen mark them prepared and served.
+#include "bmMain.h"
+
+#include <Paths.h>
+#include <TermSignals.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(platform::Paths::programName());
+    // The order screen's exit ends the program; a closed dialog never does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The system's stop ends the program as the screen's exit does. Watched
+    // before the single-instance lock is taken: once the lock is seen, a
+    // stop is heard.
+    platform::TermSignalWatcher endOnSignal(&ZAN::bmMain::EndOnSignal);
+    ZAN::bmMain::WatchShownTexts();
+    if (!ZAN::bmMain::Main())
+        return 0;
+    const int exitCode = app.exec();
+    ZAN::bmMain::Finish();
+    return exitCode;
+}

@@ -1,0 +1,137 @@
+// The kitchen display's start: the five program-wide settings and their
+// defaults, the first start without ZAN.INI (the settings window before the
+// order screen), and one copy per program folder.
+#include <TestSupport.h>
+
+#include <FormActions.h>
+#include <Paths.h>
+#include <SingleInstance.h>
+#include <basBase.h>
+#include <bmMain.h>
+#include <fmKC03.h>
+#include <frmSure.h>
+
+#include <QFile>
+#include <QDir>
+
+namespace testsupport {
+namespace {
+
+class ZanStartTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        basBase::gIniFile = path(QStringLiteral("ZAN.INI"));
+    }
+    void TearDown() override
+    {
+        ZAN::bmMain::Finish();
+        ZAN::bmMain::AdminPWD = QStringLiteral("7305");
+        ZAN::bmMain::DayEndPWD = QStringLiteral("7305");
+        ProgramFolderTest::TearDown();
+    }
+};
+
+TEST_F(ZanStartTest, StartSettingsTakeTheirDefaultsForEmptyOrUnusableTexts)
+{
+    struct Case {
+        const char* refresh;
+        double refreshSeconds;
+        const char* alert;
+        double alertMinutes;
+        const char* left;
+        const char* leftRead;
+        const char* password;  // as written into the file
+        const char* passwordRead;
+    };
+    // A value written by hand below the window's limit of 5 is used as it is;
+    // a negative one refreshes at every tick.
+    const Case cases[] = {
+        {"0", 10, "", 0, "", "", "", "7305"},
+        {"", 10, "15", 15, "15000", "15000", "\" 4321 \"", "4321"},
+        {"abc", 10, "-1", -1, "1e3x", "1E3X", "\"   \"", "7305"},
+        {"3", 3, "2.5", 2.5, "abc", "ABC", "0000", "0000"},
+        {"-5", -5, "x", 0, "", "", "\"\t12\"", "\t12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refresh);
+        const QByteArray ini = QByteArray("[PARAM]\r\nRefershTime=") + c.refresh + "\r\nAlertTime=" + c.alert +
+                               "\r\nStartPosLeft=" + c.left + "\r\nAdminPWD=" + c.password + "\r\nDayEndPWD=" +
+                               c.password + "\r\n";
+        writeBytes(QStringLiteral("ZAN.INI"), ini);
+        ZAN::bmMain::ReadStartSettings();
+        EXPECT_EQ(ZAN::bmMain::RefershTime, c.refreshSeconds);
+        EXPECT_EQ(ZAN::bmMain::AlertTime, c.alertMinutes);
+        EXPECT_EQ(ZAN::bmMain::StartPosLeft, QString::fromLatin1(c.leftRead));
+        EXPECT_EQ(ZAN::bmMain::AdminPWD, QString::fromLatin1(c.passwordRead));
+        EXPECT_EQ(ZAN::bmMain::DayEndPWD, QString::fromLatin1(c.passwordRead));
+    }
+}
+
+TEST_F(ZanStartTest, FirstStartCreatesTheSettingsBeforeTheOrderScreenAndTheNextDoesNot)
+{
+    ASSERT_FALSE(QFile::exists(path(QStringLiteral("ZAN.INI"))));
+    QStringList boxMessages;
+    bool screenShownDuringSettings = true;
+    bool iniExistsDuringSettings = false;
+    windowActions.push_back(answerConfirmBox(boxMessages));
+    windowActions.push_back([&](QWidget* window) {
+        screenShownDuringSettings = fmKC03::instance().isVisible();
+        iniExistsDuringSettings = QFile::exists(path(QStringLiteral("ZAN.INI")));
+        press(window, QStringLiteral("cmdCancel"));
+    });
+    ASSERT_TRUE(ZAN::bmMain::Main());
+    EXPECT_EQ(shownWindows, (QStringList{QStringLiteral("frmSure"), QStringLiteral("fmSetting")}));
+    EXPECT_EQ(boxMessages, QStringList{QStringLiteral("找不到系統設定檔:") + path(QStringLiteral("ZAN.INI")) +
+                                       QStringLiteral("\r\n系統重新產生")});
+    EXPECT_FALSE(screenShownDuringSettings) << "the settings window comes before the order screen";
+    EXPECT_TRUE(iniExistsDuringSettings);
+    EXPECT_TRUE(fmKC03::instance().isVisible());
+    EXPECT_EQ(basBase::gIniFile, path(QStringLiteral("ZAN.INI")));
+    EXPECT_EQ(basBase::gLogFile, path(QStringLiteral("ZAN.LOG")));
+    EXPECT_EQ(QDir::currentPath(), folder.path()) << "alert.wav is found in the program folder";
+    // Still empty after the window: the defaults.
+    EXPECT_EQ(ZAN::bmMain::RefershTime, 10);
+    EXPECT_EQ(ZAN::bmMain::AdminPWD, QStringLiteral("7305"));
+
+    ZAN::bmMain::Finish();
+    shownWindows.clear();
+    basBase::WriteINI(path(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("StartPosLeft"),
+                      QStringLiteral("1500"));
+    ASSERT_TRUE(ZAN::bmMain::Main());
+    EXPECT_EQ(shownWindows, QStringList()) << "the file exists: no settings window";
+    EXPECT_TRUE(fmKC03::instance().isVisible());
+    EXPECT_EQ(ZAN::bmMain::StartPosLeft, QStringLiteral("1500"));
+}
+
+// The child is a second start of the program in the same folder.
+const bool secondStartRegistered = registerChildRoutine(QStringLiteral("zanSecondStart"), [](const QStringList& args) {
+    platform::Paths::setProgramFolder(args.value(0));
+    platform::Paths::setProgramName(QStringLiteral("ZAN"));
+    return ZAN::bmMain::Main() ? 1 : 0;
+});
+
+TEST_F(ZanStartTest, ASecondStartEndsAtOnceAndLeavesTheFirstAsItWas)
+{
+    writeBytes(QStringLiteral("ZAN.INI"), "[PARAM]\r\nRefershTime=7\r\n");
+    ASSERT_TRUE(ZAN::bmMain::Main());
+    basBase::WriteLog(QStringLiteral("first copy runs"));
+    const QByteArray iniBefore = readBytes(QStringLiteral("ZAN.INI"));
+    const QByteArray logBefore = readBytes(QStringLiteral("ZAN.LOG"));
+
+    EXPECT_EQ(runChild(QStringLiteral("zanSecondStart"), {folder.path()}), 0) << "the second copy must end";
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN.INI")), iniBefore);
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN.LOG")), logBefore);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
+    EXPECT_TRUE(fmKC03::instance().isVisible());
+    EXPECT_EQ(ZAN::bmMain::RefershTime, 7);
+
+    // Once the first has ended, its lock is free for the next start.
+    ZAN::bmMain::Finish();
+    platform::SingleInstance next;
+    EXPECT_TRUE(next.acquire());
+}
+
+}  // namespace
+}  // namespace testsupport
