@@ -157,8 +157,8 @@ TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsSt
 //
 // Needs the order screen (fmKC03): it starts ZAN_PF at load ("啟動ZAN_PF
 // OK: " in ZAN.LOG), connects 30 seconds after load and shows the order's
-// items in a panel. Enable it by removing DISABLED_ once the screen is in.
-TEST_F(ZanProgramTest, DISABLED_APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServiceStart)
+// items in a panel.
+TEST_F(ZanProgramTest, APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServiceStart)
 {
     // ZAN connects 30 s after its window loads; the service starts after it.
     constexpr int kZanConnectSeconds = 30;
