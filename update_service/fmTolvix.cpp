@@ -10,6 +10,7 @@
 #include <Paths.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
+#include <ServiceTrayIcon.h>
 #include <TermSignals.h>
 #include <VbRuntime.h>
 #include <basBase.h>
@@ -353,41 +354,20 @@ void fmTolvix::Form_Resize()
         hide();
 }
 
-// Where the desktop has a notification area the window can live there;
-// elsewhere it stays a window.
 void fmTolvix::addTrayIcon()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    const QString iconFile = programFile(QStringLiteral(".ico"));
-    if (QFileInfo(iconFile).isFile())
-        setWindowIcon(QIcon(iconFile));
-    trayIcon = new QSystemTrayIcon(windowIcon(), this);
-    trayIcon->setToolTip(QApplication::applicationDisplayName());
-    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            Frame1_MouseDown();
-    });
-    trayIcon->show();
+    trayIcon = platform::ServiceTrayIcon::add(this, [this] { Frame1_MouseDown(); });
 }
 
 void fmTolvix::removeTrayIcon()
 {
-    if (!trayIcon)
-        return;
-    trayIcon->hide();
-    trayIcon->deleteLater();
-    trayIcon = nullptr;
+    platform::ServiceTrayIcon::remove(trayIcon);
 }
 
 void fmTolvix::Frame1_MouseDown()
 {
-    if (!hideInTray)
-        return;
-    QCoreApplication::processEvents();
-    showNormal();
-    raise();
-    activateWindow();
+    if (hideInTray)
+        platform::ServiceTrayIcon::restore(this);
 }
 
 void fmTolvix::cmdSeconds_Click()
