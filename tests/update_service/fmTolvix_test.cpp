@@ -196,7 +196,8 @@ TEST_F(ServiceWindow, TheRuleDialogAddsARuleAndRefusesDuplicates)
             control<QLineEdit>(dialog, QStringLiteral("txtSource"))->setText(source);
             control<QLineEdit>(dialog, QStringLiteral("txtTarget"))->setText(target);
             control<QLineEdit>(dialog, QStringLiteral("txtFilePattern"))->setText(pattern);
-            testsupport::saveScreenshot(dialog, QStringLiteral("tolvix-rule-dialog"));
+            if (upload && !pattern.isEmpty())
+                testsupport::saveScreenshot(dialog, QStringLiteral("tolvix-rule-dialog"));
             press(dialog, QStringLiteral("cmdOK"));
         };
     };
