@@ -29,6 +29,13 @@ struct Connection {
 };
 extern Connection gConnection;
 
+// The wildcards "*" and "?" of file patterns, matched without regard to
+// case; an empty pattern matches every name.
+bool MatchesPattern(const QString& name, const QString& pattern);
+// A name that can become a local file name: it cannot leave its folder or
+// hide in it (no "/", "\\", ".", "..", no control characters).
+bool IsPlainFileName(const QString& name);
+
 // The passive-mode entry of the settings store.
 bool PassiveModeSetting();
 

@@ -38,9 +38,9 @@ bool fail(QString& errMsg, const QString& message)
     return false;
 }
 
-// The server-side wildcards "*" and "?", matched without regard to case; an
-// empty pattern matches every name.
-bool matchesPattern(const QString& name, const QString& pattern)
+}  // namespace
+
+bool MatchesPattern(const QString& name, const QString& pattern)
 {
     if (pattern.isEmpty())
         return true;
@@ -59,9 +59,7 @@ bool matchesPattern(const QString& name, const QString& pattern)
     return wildcard.match(name).hasMatch();
 }
 
-// A name from a server's listing becomes a local file name only when it
-// cannot leave the local folder or hide in it.
-bool isPlainBaseName(const QString& name)
+bool IsPlainFileName(const QString& name)
 {
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
         name.contains(u'/') || name.contains(u'\\'))
@@ -71,6 +69,8 @@ bool isPlainBaseName(const QString& name)
             return false;
     return true;
 }
+
+namespace {
 
 // The steps both transfers begin with: a session, the login, the remote
 // folder ("" stays in the login folder). False with the step's message.
@@ -135,7 +135,7 @@ bool FTP_GetDir(const QString& localDir, const QString& pattern, QString& names,
         QList<QByteArray> matching;
         if (ftp.listNames(listed))
             for (const QByteArray& raw : listed)
-                if (matchesPattern(platform::Cp950::decode(raw), pattern))
+                if (MatchesPattern(platform::Cp950::decode(raw), pattern))
                     matching.append(raw);
         if (matching.isEmpty())
             return fail(errMsg, QStringLiteral("沒有下載檔案.."));
@@ -145,7 +145,7 @@ bool FTP_GetDir(const QString& localDir, const QString& pattern, QString& names,
             if (name == QStringLiteral(".") || name == QStringLiteral(".."))
                 continue;
             const QString localName = basBase::GetFileName(name);
-            if (!isPlainBaseName(localName)) {
+            if (!IsPlainFileName(localName)) {
                 basBase::WriteLog(QStringLiteral("檔名不合法,不下載:") + name);
                 continue;
             }

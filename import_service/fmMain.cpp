@@ -11,6 +11,7 @@
 #include <Printers.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
+#include <ServiceTrayIcon.h>
 #include <SettingsStore.h>
 #include <TermSignals.h>
 #include <VbRuntime.h>
@@ -424,41 +425,20 @@ void fmMain::WriteFGLog(const QString& logType, const QString& logText)
     }
 }
 
-// Where the desktop has a notification area the window can live there;
-// elsewhere it stays a window.
 void fmMain::addTrayIcon()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    QString iconFile = programFile(QStringLiteral(".ico"));
-    if (QFileInfo(iconFile).isFile())
-        setWindowIcon(QIcon(iconFile));
-    trayIcon = new QSystemTrayIcon(windowIcon(), this);
-    trayIcon->setToolTip(QApplication::applicationDisplayName());
-    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            Frame1_MouseDown();
-    });
-    trayIcon->show();
+    trayIcon = platform::ServiceTrayIcon::add(this, [this] { Frame1_MouseDown(); });
 }
 
 void fmMain::removeTrayIcon()
 {
-    if (!trayIcon)
-        return;
-    trayIcon->hide();
-    trayIcon->deleteLater();
-    trayIcon = nullptr;
+    platform::ServiceTrayIcon::remove(trayIcon);
 }
 
 void fmMain::Frame1_MouseDown()
 {
-    if (!hideInTray)
-        return;
-    QCoreApplication::processEvents();
-    showNormal();
-    raise();
-    activateWindow();
+    if (hideInTray)
+        platform::ServiceTrayIcon::restore(this);
 }
 
 void fmMain::showOrder(const import_service::PrintFile& file)

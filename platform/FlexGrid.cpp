@@ -1,6 +1,7 @@
 #include "FlexGrid.h"
 
 #include "AppError.h"
+#include "CommaText.h"
 #include "Cp950.h"
 #include "FileIO.h"
 #include "Twips.h"
@@ -67,15 +68,6 @@ private:
 AppError invalidIndex(const char* what)
 {
     return AppError(381, QStringLiteral("Invalid %1 value").arg(QLatin1String(what)));
-}
-
-QString commaTextCell(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 }  // namespace
@@ -756,16 +748,19 @@ void FlexGrid::setRedraw(bool redraw)
 
 void FlexGrid::SaveGrid(const QString& path, FileFormat format) const
 {
-    const QString separator = format == flexFileCommaText ? QStringLiteral(",") : QStringLiteral("\t");
-    QByteArray bytes;
+    QList<QStringList> rows;
     for (int row = 0; row < Rows(); ++row) {
         QStringList cells;
-        for (int col = 0; col < Cols(); ++col) {
-            const QString text = TextMatrix(row, col);
-            cells.append(format == flexFileCommaText ? commaTextCell(text) : text);
-        }
-        bytes += Cp950::encode(cells.join(separator));
-        bytes += "\r\n";
+        for (int col = 0; col < Cols(); ++col)
+            cells.append(TextMatrix(row, col));
+        rows.append(cells);
+    }
+    QByteArray bytes;
+    if (format == flexFileCommaText) {
+        bytes = CommaText::encode(rows);
+    } else {
+        for (const QStringList& cells : std::as_const(rows))
+            bytes += Cp950::encode(cells.join(u'\t')) + "\r\n";
     }
     if (!FileIO::replaceContents(path, bytes))
         throw AppError(75, QStringLiteral("Path/File access error: ") + path);

@@ -1,0 +1,69 @@
+// A program folder of the update service for one test: Tolvix's build of the
+// library, its logs, a real FTP server on 127.0.0.1 and a transfer cycle
+// whose pauses move the fixed clock (and can change files meanwhile) instead
+// of sleeping. Settings-store values of the service are cleared around each
+// test.
+#pragma once
+
+#include "FtpServer.h"
+#include "TestSupport.h"
+
+#include <TransferCycle.h>
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+class UpdateServiceTest : public ProgramFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The server for the test (started on first use).
+    FtpServer& server();
+    // Settings of a cycle against the test's server.
+    update_service::CycleSettings settings() const;
+    // Creates a folder of the program folder and gives its path.
+    QString makeFolder(const QString& name) const;
+    void writeServerFile(const QString& relative, const QByteArray& bytes);
+
+    // The activity log and the cycle's log grid rows ("text" or "!text" when red).
+    QString activityLog() const { return readText(QStringLiteral("Tolvix.LOG")); }
+    QStringList gridRows;
+
+    // Run before the cycle's 3-second pause ends (a file still being written).
+    std::function<void()> duringSettle;
+    int pausedMs = 0;
+
+    update_service::TransferCycle cycle;
+
+private:
+    std::unique_ptr<FtpServer> server_;
+};
+
+// An Ed25519 key pair made for the test; signs files and writes the public
+// key as PEM.
+class SigningKey {
+public:
+    SigningKey();
+    ~SigningKey();
+    SigningKey(const SigningKey&) = delete;
+    SigningKey& operator=(const SigningKey&) = delete;
+
+    bool writePublicPem(const QString& path) const;
+    QByteArray sign(const QByteArray& message) const;
+
+private:
+    void* key_ = nullptr;
+};
+
+// A program that records its arguments: it writes the count and each
+// argument on a line of its own into argsFile.
+QByteArray argumentRecorder(const QString& argsFile);
+// Waits (bounded) until the file exists.
+bool waitForFile(const QString& path, int timeoutMs = 10000);
+
+}  // namespace testsupport

@@ -1,0 +1,302 @@
+// The transfer cycle against a real FTP server on 127.0.0.1, with the clock
+// fixed at 2024-03-05 14:05:09: the uploads and their filing away, the
+// cycle's file list, the receive rules, the update programs and their
+// signatures, and the faults one file or the server can bring.
+#include "CycleFixture.h"
+
+#include <Cp950.h>
+#include <Clock.h>
+#include <SettingsStore.h>
+#include <basFTP.h>
+#include <TransferCycle.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using testsupport::FtpServer;
+using update_service::TransferCycle;
+using update_service::TransferRule;
+
+TransferRule uploadRule(const QString& local, const QString& remote, const QString& pattern = QString())
+{
+    return {true, local, remote, pattern};
+}
+
+TransferRule receiveRule(const QString& remote, const QString& local, const QString& pattern = QString())
+{
+    return {false, remote, local, pattern};
+}
+
+class Cycle : public testsupport::UpdateServiceTest {
+protected:
+    QByteArray serverBytes(const QString& relative) { return readFrom(server().path(relative)); }
+    static QByteArray readFrom(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList results() const
+    {
+        QStringList list;
+        for (const auto& row : cycle.fileList())
+            list.append(row.name + u'=' + row.result);
+        return list;
+    }
+};
+
+TEST_F(Cycle, AFileGoesOnlyWhenItKeptItsSizeForThreeSecondsAndThenIntoTheBackupFolder)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    makeFolder(QStringLiteral("BACKUP"));
+    QDir(server().root()).mkdir(QStringLiteral("IN"));
+    writeBytes(QStringLiteral("OUT/a.txt"), "order");
+    writeBytes(QStringLiteral("OUT/b.txt"), "growing");
+    writeBytes(QStringLiteral("OUT/empty.txt"), "");
+    duringSettle = [this] { writeBytes(QStringLiteral("OUT/b.txt"), "growing and growing"); };
+
+    update_service::CycleSettings s = settings();
+    s.backupDir = path(QStringLiteral("BACKUP"));
+    EXPECT_EQ(cycle.run(s, {uploadRule(out, QStringLiteral("IN"))}), TransferCycle::Ending::Finished);
+
+    EXPECT_EQ(pausedMs, 3000) << "no receive rule got anything to wait after";
+    EXPECT_EQ(serverBytes(QStringLiteral("IN/a.txt")), QByteArray("order"));
+    EXPECT_FALSE(QFileInfo::exists(server().path(QStringLiteral("IN/b.txt"))));
+    EXPECT_EQ(readBytes(QStringLiteral("BACKUP/20240305-140509/a.txt")), QByteArray("order"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("OUT/a.txt"))));
+    EXPECT_EQ(readBytes(QStringLiteral("OUT/b.txt")), QByteArray("growing and growing")) << "waits for a later cycle";
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("OUT/empty.txt")))) << "an empty file is never taken";
+
+    // The cycle's file list, byte for byte: CP950 comma text with its heading.
+    const QString source = out + u'/';
+    const QString expected = QStringLiteral("類型,來源,目標,檔案名稱,檔案大小,傳送結果\r\n") +
+                             QStringLiteral("上傳,%1,IN,a.txt,5,成功上傳\r\n").arg(source) +
+                             QStringLiteral("上傳,%1,IN,b.txt,7,檔案大小已改變\r\n").arg(source);
+    EXPECT_EQ(readBytes(QStringLiteral("LOG/LOG_20240305-140509.csv")), platform::Cp950::encode(expected));
+
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("成功上傳,檔名:%1a.txt=>IN").arg(source)));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("檔案大小已改變,檔名:%1b.txt").arg(source)));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("開始傳送檔案:%1a.txt").arg(source)));
+    // The built-in rule finds no UPDATE folder on this server; the cycle goes on.
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("無法CD到下載目錄:UPDATE,下載目錄:") + folder.path()));
+}
+
+TEST_F(Cycle, WithoutABackupFolderTheUploadedFileIsDeleted)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    server();
+    writeBytes(QStringLiteral("OUT/a.txt"), "order");
+    EXPECT_EQ(cycle.run(settings(), {uploadRule(out, QString())}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(serverBytes(QStringLiteral("a.txt")), QByteArray("order")) << "an empty remote folder is the login folder";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("OUT/a.txt"))));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("備份目錄不存在,將嘗試建立備份目錄")));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!無法建立備份目錄,檔案上傳後,將刪除上傳檔案")));
+}
+
+TEST_F(Cycle, TheListingTakesThePatternAsAPrefixWithoutRegardToCase)
+{
+    const QString out = makeFolder(QStringLiteral("Out"));
+    for (const char* name : {"ABCD.TXT", "abc.log", "xabc.txt", "other.txt"})
+        writeBytes(QStringLiteral("Out/") + QLatin1String(name), "x");
+    writeBytes(QStringLiteral("Out/ABC0.TXT"), "");
+    cycle.listUploadCandidates({uploadRule(out, QStringLiteral("IN"), QStringLiteral("ABC")),
+                                uploadRule(path(QStringLiteral("missing")), QStringLiteral("IN"))});
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("ABCD.TXT="), QStringLiteral("abc.log=")}));
+
+    cycle.listUploadCandidates({uploadRule(out, QStringLiteral("IN"), QStringLiteral("NONE"))});
+    EXPECT_TRUE(cycle.fileList().isEmpty());
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("無待上傳的檔案")));
+}
+
+// One file that cannot leave its folder after its upload is its own
+// failure: the next file and the receive rules still run.
+TEST_F(Cycle, AStuckFileIsOnlyThatFilesError)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    const QString in = makeFolder(QStringLiteral("IN"));
+    makeFolder(QStringLiteral("BACKUP/20240305-140509/a.txt"));  // the name is taken in this cycle's folder
+    writeBytes(QStringLiteral("OUT/a.txt"), "first");
+    writeBytes(QStringLiteral("OUT/b.txt"), "second");
+    writeServerFile(QStringLiteral("FROMHQ/menu.csv"), "menu");
+
+    update_service::CycleSettings s = settings();
+    s.backupDir = path(QStringLiteral("BACKUP"));
+    EXPECT_EQ(cycle.run(s, {uploadRule(out, QString()), receiveRule(QStringLiteral("FROMHQ"), in)}),
+              TransferCycle::Ending::Finished);
+
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("a.txt=成功上傳,無法移入備份目錄"), QStringLiteral("b.txt=成功上傳"),
+                                      QStringLiteral("menu.csv=成功下載")}));
+    EXPECT_EQ(readBytes(QStringLiteral("OUT/a.txt")), QByteArray("first")) << "the stuck file stays whole";
+    EXPECT_EQ(readBytes(QStringLiteral("BACKUP/20240305-140509/b.txt")), QByteArray("second"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/menu.csv")), QByteArray("menu"));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("無法移入備份目錄:")));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("LOG/LOG_20240305-140509.csv"))));
+}
+
+TEST_F(Cycle, AReceiveRuleFetchesIntoItsFolderAndAMissingFolderIsReported)
+{
+    const QString in = makeFolder(QStringLiteral("In"));
+    writeServerFile(QStringLiteral("FROMHQ/PRICE1.CSV"), "1");
+    writeServerFile(QStringLiteral("FROMHQ/price2.csv"), "22");
+    writeServerFile(QStringLiteral("FROMHQ/menu.csv"), "333");
+
+    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("FROMHQ"), in, QStringLiteral("PRICE")),
+                                     receiveRule(QStringLiteral("FROMHQ"), path(QStringLiteral("gone")))}),
+              TransferCycle::Ending::Finished);
+
+    EXPECT_EQ(readBytes(QStringLiteral("In/PRICE1.CSV")), QByteArray("1"));
+    EXPECT_EQ(readBytes(QStringLiteral("In/price2.csv")), QByteArray("22"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("In/menu.csv"))));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("下載更新檔案(存入%1)").arg(in)));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("成功下載PRICE1.CSV,FROMHQ=>%1").arg(in)));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!下載目錄(%1)不存在").arg(path(QStringLiteral("gone")))));
+    const QString expected = QStringLiteral("類型,來源,目標,檔案名稱,檔案大小,傳送結果\r\n") +
+                             QStringLiteral("接收,FROMHQ,%1,PRICE1.CSV,1,成功下載\r\n").arg(in) +
+                             QStringLiteral("接收,FROMHQ,%1,price2.csv,2,成功下載\r\n").arg(in);
+    EXPECT_EQ(readBytes(QStringLiteral("LOG/LOG_20240305-140509.csv")), platform::Cp950::encode(expected));
+    EXPECT_EQ(pausedMs, 3000 + 1000);
+}
+
+TEST_F(Cycle, OnlyASignedUpdateProgramStartsOnceWithSilent)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    const QByteArray signedProgram = testsupport::argumentRecorder(path(QStringLiteral("UPD1.args")));
+    const QByteArray unsignedProgram = testsupport::argumentRecorder(path(QStringLiteral("UPD2.args")));
+    const QByteArray forgedProgram = testsupport::argumentRecorder(path(QStringLiteral("UPD3.args")));
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), signedProgram);
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.sig"), key.sign(signedProgram));
+    writeServerFile(QStringLiteral("UPDATE/Upd2.EXE"), unsignedProgram);
+    writeServerFile(QStringLiteral("UPDATE/UPD3.exe"), forgedProgram);
+    writeServerFile(QStringLiteral("UPDATE/UPD3.exe.sig"), key.sign(signedProgram));
+
+    update_service::CycleSettings s = settings();
+    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+
+    ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("UPD1.args"))));
+    EXPECT_EQ(readBytes(QStringLiteral("UPD1.args")), QByteArray("1\n/SILENT\n")) << "one argument, no shell";
+    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"),
+                                            QStringLiteral("UPD1.EXE")),
+              QStringLiteral("Y"));
+    for (const char* name : {"UPD2.EXE", "UPD3.EXE"})
+        EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"),
+                                                QString::fromLatin1(name)),
+                  QString());
+    EXPECT_EQ(readBytes(QStringLiteral("Upd2.EXE")), unsignedProgram) << "kept where it was received";
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.sig=成功下載"),
+                                      QStringLiteral("UPD3.exe=成功下載,未執行:更新程式簽章不符"),
+                                      QStringLiteral("UPD3.exe.sig=成功下載"),
+                                      QStringLiteral("Upd2.EXE=成功下載,未執行:沒有更新程式簽章檔")}));
+    const QString log = activityLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("執行更新程式:%1 /SILENT").arg(path(QStringLiteral("UPD1.exe")))));
+    EXPECT_TRUE(log.contains(QStringLiteral("更新程式未執行:%1,更新程式簽章不符").arg(path(QStringLiteral("UPD3.exe")))));
+    EXPECT_TRUE(readText(QStringLiteral("LOG/LOG_20240305-140509.csv"))
+                    .contains(QStringLiteral("\"成功下載,未執行:沒有更新程式簽章檔\"")));
+
+    // The next cycle fetches it again but does not start it again.
+    QFile::remove(path(QStringLiteral("UPD1.args")));
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(activityLog().count(QStringLiteral("執行更新程式:")), 1);
+    EXPECT_EQ(cycle.fileList().value(0).result, QStringLiteral("成功下載"));
+}
+
+TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
+{
+    testsupport::SigningKey key;
+    const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD1.args")));
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), program);
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.sig"), key.sign(program));
+    EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(results().value(0), QStringLiteral("UPD1.exe=成功下載,未執行:未設定更新程式驗證公鑰"));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!更新程式未執行:%1,未設定更新程式驗證公鑰")
+                                      .arg(path(QStringLiteral("UPD1.exe")))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD1.args"))));
+}
+
+TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkipped)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD9.args")));
+    QDir(server().root()).mkdir(QStringLiteral("UPDATE"));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\\..\\UPD9.exe", program));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\\..\\UPD9.exe.sig", key.sign(program)));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\tX.exe", program));
+
+    update_service::CycleSettings s = settings();
+    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+
+    EXPECT_TRUE(cycle.fileList().isEmpty());
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名不合法,略過:UPD\\..\\UPD9.exe")));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("UPD\tX.exe")));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD9.args"))));
+    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"),
+                                            QStringLiteral("UPD9.EXE")),
+              QString());
+}
+
+TEST_F(Cycle, AServerThatIsDownLeavesEveryFileForTheNextCycle)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    const QString in = makeFolder(QStringLiteral("IN"));
+    writeBytes(QStringLiteral("OUT/a.txt"), "order");
+    int port = 0;
+    {
+        testsupport::FtpServer stopped;
+        port = stopped.port();
+    }
+    basFTP::gConnection.controlPort = port;
+
+    EXPECT_EQ(cycle.run(settings(), {uploadRule(out, QStringLiteral("IN")), receiveRule(QStringLiteral("X"), in)}),
+              TransferCycle::Ending::Finished);
+    EXPECT_EQ(results(), QStringList{QStringLiteral("a.txt=無法登入FTP")});
+    EXPECT_EQ(readBytes(QStringLiteral("OUT/a.txt")), QByteArray("order"));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("無法登入FTP,檔名:%1/a.txt").arg(out)));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("無法登入FTP,下載目錄:%1").arg(in)));
+    EXPECT_FALSE(activityLog().contains(FtpServer::password()));
+}
+
+TEST_F(Cycle, UploadsAreActiveWhatEverThePassiveSettingWhileDownloadsFollowIt)
+{
+    testsupport::FtpServer activeOnly(testsupport::FtpServer::ActiveOnly);
+    basFTP::gConnection.controlPort = activeOnly.port();
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    writeBytes(QStringLiteral("OUT/a.txt"), "order");
+    QDir(activeOnly.root()).mkpath(QStringLiteral("UPDATE"));
+    QFile update(activeOnly.path(QStringLiteral("UPDATE/UPD1.exe")));
+    ASSERT_TRUE(update.open(QIODevice::WriteOnly));
+    update.write("x");
+    update.close();
+
+    update_service::CycleSettings s = settings();
+    s.passiveMode = true;
+    EXPECT_EQ(cycle.run(s, {uploadRule(out, QString())}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(results().value(0), QStringLiteral("a.txt=成功上傳")) << activeOnly.log().toStdString();
+    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("Vanlow"),
+                                            QStringLiteral("chkPassiveMode")),
+              QStringLiteral("Y"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD1.exe")))) << "the download asked for passive mode";
+}
+
+TEST_F(Cycle, DailyModeRunsTheFirstCycleOfADayOnly)
+{
+    server();
+    update_service::CycleSettings s = settings();
+    s.execDaily = true;
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("Tolvix"), QStringLiteral("ExecDate")),
+              QStringLiteral("20240305"));
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::DoneToday);
+    platform::Clock::advance(24LL * 3600 * 1000);
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+
+    s.host = QStringLiteral("  ");
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::MissingServer);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The settings of the update service in Tolvix.INI (section PARAM, read once
+// when the window opens; every control writes its own key at once), and the
+// rules for the seconds between transfer cycles.
+//
+// The interval is a count of seconds held in 64 bits: a large MinCheckTime is
+// taken up to kLongestIntervalSeconds and never wraps into a short one.
+#pragma once
+
+#include <QString>
+
+namespace update_service {
+
+struct ServiceSettings {
+    QString ftpHost;
+    QString ftpUser;
+    QString ftpPassword;   // kept as plain text in the file; never shown or logged
+    bool passiveMode = false;
+    QString backupDir;
+    bool hideForm = false;
+    qint64 checkSeconds = 300;
+    // The PEM file of head office's Ed25519 public key that received update
+    // programs are verified against (UpdatePublicKey; a relative name is in
+    // the program folder). "" = none: no update program is started.
+    QString updatePublicKey;
+
+    static ServiceSettings read(const QString& iniFile);
+};
+
+constexpr qint64 kDefaultIntervalSeconds = 300;
+constexpr qint64 kLongestIntervalSeconds = 0x7FFFFFFF;
+
+// The seconds an interval text stands for: its numeric reading, whole
+// seconds rounded up, between 0 and kLongestIntervalSeconds.
+qint64 intervalSeconds(const QString& text);
+// As the setting is read at start: 0 (also empty or no number) is 300.
+qint64 startIntervalSeconds(const QString& text);
+
+// Today's day stamp of the daily mode, "YYYYMMDD".
+QString dayStamp();
+
+// The per-program values of the settings store (Harbex\<program>\...).
+QString programValue(const QString& key);
+void saveProgramValue(const QString& key, const QString& value);
+
+}  // namespace update_service

@@ -1,0 +1,36 @@
+// Tolvix, the update service of the store: every few minutes it sends the
+// store's files to head office's FTP server and fetches what head office has
+// put out for the store, including update programs, by the rules kept in
+// FileSetting.csv.
+#include "bmTolvix.h"
+
+#include <Paths.h>
+#include <Prompts.h>
+#include <TermSignals.h>
+#include <basBase.h>
+#include <basFTP.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(platform::Paths::programName());
+    // The window may hide in the notification area; only its exit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The system's stop ends the program as its exit does.
+    platform::TermSignalWatcher endOnSignal(&bmTolvix::EndOnSignal);
+    // Nobody sits at this window: a box raised by a service step (the start,
+    // the cycle) goes to the activity log and a notice that closes itself.
+    platform::setUnattendedPrompts([](const QString& text) { basBase::WriteLog(text); });
+    // TOLVIX_FTP_PORT: a demo or test server on another port than 21.
+    bool portGiven = false;
+    const int port = qEnvironmentVariableIntValue("TOLVIX_FTP_PORT", &portGiven);
+    if (portGiven && port > 0 && port < 65536)
+        basFTP::gConnection.controlPort = port;
+    if (!bmTolvix::Main())
+        return 0;
+    const int exitCode = app.exec();
+    bmTolvix::Finish();
+    return exitCode;
+}
