@@ -1,9 +1,9 @@
 // The service's log rows to the window and the activity log.
 #include "ServiceLog.h"
 
+#include <OkBox.h>
 #include <Prompts.h>
 #include <basBase.h>
-#include <frmSure.h>
 
 namespace import_service {
 
@@ -32,12 +32,7 @@ void runUnattended()
 
 void showServiceBox(const QString& text, const QString& title, const QString& okCaption)
 {
-    if (platform::unattended() || frmSure::instance().isVisible()) {
-        platform::MsgBox(text, platform::vbOKOnly, title.isEmpty() ? QStringLiteral("訊息視窗") : title);
-        return;
-    }
-    frmSure::instance().ShowMsg(text, title, QStringLiteral("N"), nullptr,
-                                okCaption.isEmpty() ? QVariant() : QVariant(okCaption));
+    back_office::showOkBox(text, title, okCaption);
 }
 
 }  // namespace import_service

@@ -117,8 +117,11 @@ const QHash<QString, QString>& spellings()
         QString text = script(platform::AdoConnection::Engine::SQLite);
         for (const auto& match : table.globalMatch(text))
             result.insert(match.captured(1).toLower(), match.captured(1));
+        // A name that two tables spell apart ("Qty", "QTY") keeps the
+        // spelling of its first table, so a later table changes no file.
         for (const auto& match : column.globalMatch(text))
-            result.insert(match.captured(1).toLower(), match.captured(1));
+            if (!result.contains(match.captured(1).toLower()))
+                result.insert(match.captured(1).toLower(), match.captured(1));
         return result;
     }();
     return names;

@@ -124,3 +124,564 @@ CREATE INDEX IF NOT EXISTS ORDERI_OpenRows ON ORDERI (OPDate, RNo);
 CREATE INDEX IF NOT EXISTS ORDERI_OpenOrder ON ORDERI (OrderPID) WHERE OPDate IS NULL;
 -- The order screen's new-row check: the highest open row without walking closed ones.
 CREATE INDEX IF NOT EXISTS ORDERI_OpenRNo ON ORDERI (RNo) WHERE OPDate IS NULL;
+
+-- ---------------------------------------------------------------------------
+-- The back office's tables: what its record writers, its day clean-up, its
+-- menu files and the kitchen printing read or write.
+-- ---------------------------------------------------------------------------
+
+-- Kitchen tickets held back for later printing.
+CREATE TABLE IF NOT EXISTS KPDelayLog (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  OPDate DATETIME,
+  DoTime TEXT,
+  DoFlag TEXT,
+  OrderPID TEXT,
+  OrderTime TEXT,
+  KPort TEXT,
+  KPortType TEXT,
+  KPortPrinter TEXT,
+  PrintList TEXT,
+  PrintItem TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+
+-- Bills. While a bill is void, StoreID holds its former remark and Remark
+-- the backup of its amounts.
+CREATE TABLE IF NOT EXISTS OCHECK (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  OPDate DATETIME,
+  CheckDate DATETIME,
+  ShiftID TEXT,
+  ShiftName TEXT,
+  CheckNo TEXT,
+  BillTime TEXT,
+  OrderAmt NUMERIC(14,2),
+  Service NUMERIC(14,2),
+  Discount NUMERIC(14,2),
+  Tax NUMERIC(14,2),
+  CheckAmt NUMERIC(14,2),
+  CashAmt NUMERIC(14,2),
+  PayType TEXT,
+  RoomAmt NUMERIC(14,2),
+  MiscAmt NUMERIC(14,2),
+  DeductAmt NUMERIC(14,2),
+  DOAmt NUMERIC(14,2),
+  PrePayAmt NUMERIC(14,2),
+  PayAmt1 NUMERIC(14,2),
+  PayAmt2 NUMERIC(14,2),
+  PayAmt3 NUMERIC(14,2),
+  PayAmt4 NUMERIC(14,2),
+  CustNo TEXT,
+  VIPNo TEXT,
+  CustTotal INTEGER,
+  CustCount01 INTEGER,
+  CustCount02 INTEGER,
+  CustCount03 INTEGER,
+  CustCount04 INTEGER,
+  ServID TEXT,
+  UserID TEXT,
+  POSID TEXT,
+  DelMark TEXT,
+  StoreID TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE INDEX IF NOT EXISTS OCHECK_OPDate ON OCHECK (OPDate);
+
+-- Customers and members.
+CREATE TABLE IF NOT EXISTS CUST (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  CustNO TEXT,
+  CustName TEXT,
+  CustSName TEXT,
+  CustSex TEXT,
+  IDNo TEXT,
+  BirthDate DATETIME,
+  Tel1 TEXT,
+  Tel2 TEXT,
+  Mobile TEXT,
+  Fax TEXT,
+  IsuDate DATETIME,
+  FirstDate DATETIME,
+  GoodThru DATETIME,
+  LastDate DATETIME,
+  TotalAmt NUMERIC(14,2),
+  Point NUMERIC(14,2),
+  TPoint NUMERIC(14,2),
+  PointValidDate DATETIME,
+  BonusAmt NUMERIC(14,2),
+  TBonusAmt NUMERIC(14,2),
+  BonusAmtValidDate DATETIME,
+  CreditAmt NUMERIC(14,2),
+  RecvAmt NUMERIC(14,2),
+  PreAmt NUMERIC(14,2),
+  Zip TEXT,
+  BillAddr1 TEXT,
+  BillAddr2 TEXT,
+  BNo TEXT,
+  Contact TEXT,
+  Dept TEXT,
+  Title TEXT,
+  Principal TEXT,
+  OldCustNO TEXT,
+  ReIsuDate DATETIME,
+  BankID TEXT,
+  BankName TEXT,
+  PayDate DATETIME,
+  DiscRate NUMERIC(8,2),
+  CSales TEXT,
+  Payee TEXT,
+  PayType TEXT,
+  PayTermCode TEXT,
+  InvType TEXT,
+  PayAddr1 TEXT,
+  PayAddr2 TEXT,
+  InvAddr1 TEXT,
+  InvAddr2 TEXT,
+  EMail TEXT,
+  WWW TEXT,
+  FmComID TEXT,
+  CustMark TEXT,
+  Remark1 TEXT,
+  Remark2 TEXT,
+  Remark TEXT,
+  UserID TEXT,
+  UpdUserID TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE INDEX IF NOT EXISTS CUST_CustNO ON CUST (CustNO);
+
+-- Stored-value and point card log (no change time).
+CREATE TABLE IF NOT EXISTS VCardLog (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  TxnDept TEXT,
+  TxnType TEXT,
+  CardNo TEXT,
+  TxnDate DATETIME,
+  TxnAmt NUMERIC(14,2),
+  TxnPoint NUMERIC(14,2),
+  RefCheckNo TEXT,
+  POSID TEXT,
+  UserID TEXT,
+  Remark TEXT,
+  FileDate DATETIME
+);
+
+-- Member point transactions.
+CREATE TABLE IF NOT EXISTS VIPPointI (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  VIPNo TEXT,
+  VIPName TEXT,
+  ItemType TEXT,
+  TransDate DATETIME,
+  Point NUMERIC(14,2),
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME,
+  OldVIPNo TEXT
+);
+
+-- Card transactions with reader device and balance (no change time); the
+-- second log has the same columns.
+CREATE TABLE IF NOT EXISTS UCardLog (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OPDate DATETIME,
+  TxnType TEXT,
+  CardID TEXT,
+  DeviceID TEXT,
+  TxnSeq INTEGER,
+  TxnAmt NUMERIC(14,2),
+  BalanceAmt NUMERIC(14,2),
+  TxnDateTime TEXT,
+  RefNo TEXT,
+  LogData TEXT,
+  AddAmtLog TEXT,
+  POSID TEXT,
+  UserID TEXT,
+  Remark TEXT,
+  FileDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS UCardLog2 (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OPDate DATETIME,
+  TxnType TEXT,
+  CardID TEXT,
+  DeviceID TEXT,
+  TxnSeq INTEGER,
+  TxnAmt NUMERIC(14,2),
+  BalanceAmt NUMERIC(14,2),
+  TxnDateTime TEXT,
+  RefNo TEXT,
+  LogData TEXT,
+  AddAmtLog TEXT,
+  POSID TEXT,
+  UserID TEXT,
+  Remark TEXT,
+  FileDate DATETIME
+);
+
+-- The sales interface: payments, sale heads and sale lines. Their dates and
+-- times are texts.
+CREATE TABLE IF NOT EXISTS PAY (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  MACH_NO TEXT,
+  SN INTEGER,
+  SEQ_NO INTEGER,
+  MEDIA_MONEY NUMERIC(14,2),
+  MEDIA_NO TEXT,
+  CARD_NO TEXT,
+  CARD_KIND TEXT,
+  MEMBER_ID TEXT
+);
+CREATE TABLE IF NOT EXISTS SALE_MASTER (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  STORE_NO TEXT,
+  MACH_NO TEXT,
+  SN INTEGER,
+  TX_TYPE TEXT,
+  D_DATE TEXT,
+  D_TIME TEXT,
+  CLASS_NO TEXT,
+  CASHIER_NO TEXT,
+  SALES_NO TEXT,
+  PROD_AMT NUMERIC(14,2),
+  SALES_TOL_M NUMERIC(14,2),
+  TAXHOLD_TOL_M NUMERIC(14,2),
+  TAXFREE_TOL_M NUMERIC(14,2),
+  TAX NUMERIC(14,2),
+  INV_TOL_M NUMERIC(14,2),
+  OVER_MONEY NUMERIC(14,2),
+  EMP_NO TEXT,
+  MEMBER_NO TEXT,
+  UNITE_NO TEXT,
+  VALID_FLAG TEXT,
+  SALE_DATE TEXT,
+  OSCILLATE_NO TEXT,
+  SALE_FLAG TEXT
+);
+CREATE TABLE IF NOT EXISTS SALE_PROD (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  MACH_NO TEXT,
+  SN INTEGER,
+  SEQ_NO INTEGER,
+  PROD_NO TEXT,
+  PROD_BARCODE TEXT,
+  TAX TEXT,
+  SALE_PRICE NUMERIC(14,2),
+  PROD_PRICE NUMERIC(14,2),
+  PROD_DISC_M NUMERIC(14,2),
+  QTY NUMERIC(12,2),
+  INWAY_NO TEXT,
+  INWAY_PRICE TEXT,
+  CLASS_NO TEXT,
+  ORG_PRICE NUMERIC(14,2),
+  WEIGHT_CD TEXT,
+  WEIGHT NUMERIC(12,3)
+);
+
+-- The menu: categories (above 10000 the parts of sets), items, item notes,
+-- and the entries of the menu-and-rights menus.
+CREATE TABLE IF NOT EXISTS MENUTYPE (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  TypeNo INTEGER,
+  TypeName TEXT,
+  Price1Cap TEXT,
+  Price2Cap TEXT,
+  Price3Cap TEXT,
+  Discount NUMERIC(8,2),
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE INDEX IF NOT EXISTS MENUTYPE_TypeNo ON MENUTYPE (TypeNo);
+CREATE TABLE IF NOT EXISTS MENUITEM (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  TypeNo INTEGER,
+  ItemNo INTEGER,
+  ItemName TEXT,
+  ItemType TEXT,
+  Price1 NUMERIC(14,2),
+  Price2 NUMERIC(14,2),
+  Price3 NUMERIC(14,2),
+  KPtype TEXT,
+  OpenCode TEXT,
+  ItemCode TEXT,
+  ImgFile TEXT,
+  Remark TEXT,
+  CtrlFlag TEXT,
+  AvailTime TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE INDEX IF NOT EXISTS MENUITEM_Type ON MENUITEM (TypeNo, ItemNo);
+CREATE TABLE IF NOT EXISTS MENUNOTE (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  TypeNo INTEGER,
+  ListNo INTEGER,
+  ItemNote TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS NR_MENUITEM (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  APID TEXT,
+  MenuNo INTEGER,
+  ItemNo INTEGER,
+  ProgID TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+
+-- Shifts of a day and materials.
+CREATE TABLE IF NOT EXISTS SHIFT (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  ShiftID TEXT,
+  ShiftName TEXT,
+  TimeB TEXT,
+  TimeE TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS MATLIST (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  MatNo TEXT,
+  MatType TEXT,
+  MatName TEXT,
+  MatUnit TEXT,
+  MatPrice NUMERIC(14,2),
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+
+-- Day tables that the POS and other programs write and the day file holds;
+-- StoreID is the store the day file's rows were saved from.
+CREATE TABLE IF NOT EXISTS M_CHECK (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OPDate DATETIME,
+  UserID TEXT,
+  CustTotal INTEGER,
+  OrderAmt NUMERIC(14,2),
+  Service NUMERIC(14,2),
+  Tax NUMERIC(14,2),
+  Discount NUMERIC(14,2),
+  CheckAmt NUMERIC(14,2),
+  CashAmt NUMERIC(14,2),
+  CardAmt NUMERIC(14,2),
+  SignAmt NUMERIC(14,2),
+  PPayAmt NUMERIC(14,2),
+  OtherAmt NUMERIC(14,2),
+  POSID TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS INVOICE (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OPDate DATETIME,
+  CheckNo TEXT,
+  InvMonth TEXT,
+  InvDate DATETIME,
+  InvType TEXT,
+  InvNo TEXT,
+  BNo TEXT,
+  SCharge NUMERIC(14,2),
+  InvAmt NUMERIC(14,2),
+  DelMark TEXT,
+  UserID TEXT,
+  POSID TEXT,
+  Remark TEXT,
+  CardType TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS M_SLIP (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  SlipType TEXT,
+  SlipDate DATETIME,
+  SlipNo TEXT,
+  SlipItem TEXT,
+  SlipCode TEXT,
+  Amt NUMERIC(14,2),
+  UserID TEXT,
+  UPdUserID TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS MATRPT (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  SCDate DATETIME,
+  SCFlag TEXT,
+  MatName TEXT,
+  BBDate DATETIME,
+  BBQty NUMERIC(12,2),
+  InQty NUMERIC(12,2),
+  SInQty NUMERIC(12,2),
+  SOutQty NUMERIC(12,2),
+  ScrapQty NUMERIC(12,2),
+  SaleQty NUMERIC(12,2),
+  SCQty NUMERIC(12,2),
+  Remark TEXT,
+  AdjustQty NUMERIC(12,2),
+  SOQty NUMERIC(12,2),
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS MATORDER (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OrderDate DATETIME,
+  OrderNo TEXT,
+  MatName TEXT,
+  Qty NUMERIC(12,2),
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS MATIO (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OPDate DATETIME,
+  MatIONo TEXT,
+  MatNo TEXT,
+  MatType TEXT,
+  MatUnit TEXT,
+  MatPrice NUMERIC(14,2),
+  MatName TEXT,
+  InQty NUMERIC(12,2),
+  SInQty NUMERIC(12,2),
+  SOutQty NUMERIC(12,2),
+  ScrapQty NUMERIC(12,2),
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS PRODRPT (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  ProdDate DATETIME,
+  ItemName TEXT,
+  BBQty NUMERIC(12,2),
+  Qty NUMERIC(12,2),
+  InQty NUMERIC(12,2),
+  OutQty NUMERIC(12,2),
+  TQty NUMERIC(12,2),
+  ODQty NUMERIC(12,2),
+  GQty NUMERIC(12,2),
+  SaleQty NUMERIC(12,2),
+  PCQty NUMERIC(12,2),
+  PCAmt NUMERIC(14,2),
+  Remark TEXT,
+  AdjustQty NUMERIC(12,2),
+  Price NUMERIC(14,2),
+  SaleAmt NUMERIC(14,2),
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS PRODH (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OPDate DATETIME,
+  ProdID TEXT,
+  ProdTime TEXT,
+  Remark TEXT,
+  UserID TEXT,
+  POSID TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS PRODI (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreID TEXT,
+  OPDate DATETIME,
+  ProdID TEXT,
+  ProdTime TEXT,
+  ListNo INTEGER,
+  ItemName TEXT,
+  TypeNo INTEGER,
+  ItemCode TEXT,
+  ItemType TEXT,
+  Price NUMERIC(14,2),
+  Qty NUMERIC(12,2),
+  Amt NUMERIC(14,2),
+  PriceType TEXT,
+  PriceCap TEXT,
+  Remark TEXT,
+  POSID TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+-- Tickets: batches of issued tickets and the tickets, by the store that
+-- issued (StoreID) and the store that took them (UStoreID).
+CREATE TABLE IF NOT EXISTS VESNO_H (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  CSNO TEXT,
+  TKBatch TEXT,
+  TKType TEXT,
+  TKDscp TEXT,
+  TKNoB TEXT,
+  TKNoE TEXT,
+  TKDateS DATETIME,
+  StoreID TEXT,
+  TKValidDate DATETIME,
+  TKCount INTEGER,
+  TKPrice NUMERIC(14,2),
+  TKAmt NUMERIC(14,2),
+  TKCust TEXT,
+  TEL1 TEXT,
+  TEL2 TEXT,
+  Mobile TEXT,
+  Zip TEXT,
+  ADDR1 TEXT,
+  ADDR2 TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS VESNO_I (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  TKNo TEXT,
+  CSNO TEXT,
+  TKBatch TEXT,
+  TKType TEXT,
+  TKDateS DATETIME,
+  StoreID TEXT,
+  TKDateU DATETIME,
+  UStoreID TEXT,
+  TKPrice NUMERIC(14,2),
+  CheckNo TEXT,
+  DelMark TEXT,
+  TKDateE DATETIME,
+  EStoreID TEXT,
+  TKRemark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+-- E-invoice lines; OPDate is the business date's text "YYYY/MM/DD".
+CREATE TABLE IF NOT EXISTS InvE (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  OPDate TEXT,
+  InvNo TEXT,
+  ListNo INTEGER,
+  LineType TEXT,
+  LineText TEXT,
+  Remark TEXT,
+  POSID TEXT,
+  StoreID TEXT,
+  FileDate DATETIME
+);

@@ -186,6 +186,9 @@ TEST_P(InitQM3Test, BackOfficeColumnsAreChangedOnlyWhereTheyFallShort)
 {
     setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/03/05"));
     const QString text = isPostgreSQL() ? QStringLiteral("varchar") : QStringLiteral("nvarchar");
+    // A store made by an older program: the tables without the new widths.
+    for (const char* table : {"MATLIST", "VIPPointI", "vcardlog"})
+        basADODB::gCnn.execute(QStringLiteral("DROP TABLE ") + QString::fromLatin1(table));
     for (const QString& table : {QStringLiteral("CREATE TABLE MATLIST (MatNo %1(10), MatType %1(10))"),
                                  QStringLiteral("CREATE TABLE VIPPointI (VIPNo %1(15))"),
                                  QStringLiteral("CREATE TABLE vcardlog (cardno %1(30), remark %1(200))")})

@@ -1,7 +1,7 @@
 // fdQM3.InitQM3: the back office's start-up parameters, read in a fixed order
 // at every connect. A key counts as set when its xxPARAM row holds a value;
 // otherwise its default applies.
-#include "ServiceLog.h"
+#include "OkBox.h"
 #include "fdQM3.h"
 
 #include <AdoRecordset.h>
@@ -146,7 +146,7 @@ void readParamOr(int number, const QString& fallback)
 
 void confirm(const QString& text, const QString& title = QString())
 {
-    import_service::showServiceBox(text, title);
+    back_office::showOkBox(text, title);
 }
 
 QString registryValue(const QString& application, const QString& section, const QString& key)
