@@ -1,6 +1,7 @@
 // fmMain: set-up, the start and stop of the service, the exit, the
 // notification-area icon and the grids.
 #include "fmMain.h"
+#include <fmZANPrint.h>
 #include <frmSure.h>
 
 #include <Clock.h>
@@ -8,7 +9,6 @@
 #include <FlexGrid.h>
 #include <IndexTab.h>
 #include <Paths.h>
-#include <Printers.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
 #include <SettingsStore.h>
@@ -76,7 +76,10 @@ void fmMain::connectService()
     service.scan.showWorkList = [this](const QList<import_service::PrintFileWork>& work) { showWorkList(work); };
     service.beverageListLoaded = [this] { showBeverageList(); };
     service.showClock = [this](const QString& time) { lblMode->setText(time); };
-    service.printerInstalled = [](const QString& printer) { return platform::Printers::isInstalled(printer); };
+    // The ticket printer is checked and printed on through the print form,
+    // which the first check loads.
+    service.printerInstalled = [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); };
+    service.ticket = &markedItemTicket;
 }
 
 QString fmMain::versionText() const

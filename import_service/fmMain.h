@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ImportService.h"
+#include "MarkedItemTicketPrinter.h"
 
 #include <QString>
 #include <QSystemTrayIcon>
@@ -60,6 +61,7 @@ public:
     void EndOnSignal(int signal);
 
     import_service::ImportService service;
+    import_service::MarkedItemTicketPrinter markedItemTicket;  // the service's ticket (OFPrinter)
 
     // Controls.
     platform::ElasticPanel* elaHead = nullptr;
