@@ -6,6 +6,7 @@
 #include "ImportFixture.h"
 
 #include <AdoCommand.h>
+#include <Cp950.h>
 #include <Printers.h>
 #include <basADODB.h>
 #include <MarkedItemTicketPrinter.h>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <csignal>
@@ -220,7 +222,12 @@ TEST_P(TicketPrintersTest, TheRunningServicePrintsTheTicketOfADroppedFile)
     import_service::MarkedItemTicketPrinter ticket;
     ASSERT_TRUE(ticket.PrintMarkItem(QStringLiteral("Reference"), order[0].value(QStringLiteral("orderpid")).toString(),
                                      order[0].value(QStringLiteral("ordertime")).toString()));
-    EXPECT_EQ(printed.toHex(' '), readBytes(QStringLiteral("reference.prn")).toHex(' '));
+    // The program ran on the real clock; the time of printing is the one difference.
+    auto withoutPrintTime = [](const QByteArray& bytes) {
+        return platform::Cp950::decode(bytes).replace(QRegularExpression(QStringLiteral("列印時間: \\d\\d:\\d\\d:\\d\\d")),
+                                                      QStringLiteral("列印時間: --:--:--"));
+    };
+    EXPECT_EQ(withoutPrintTime(printed), withoutPrintTime(readBytes(QStringLiteral("reference.prn"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TicketPrintersTest, ::testing::Values(Engine::SQLite), engineName);
