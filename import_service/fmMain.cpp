@@ -49,6 +49,7 @@ fmMain::fmMain() : QWidget(nullptr)
 {
     buildControls();
     connectService();
+    connectSettings();
     connect(cmdStart, &QPushButton::clicked, this, &fmMain::cmdStart_Click);
     connect(cmdStop, &QPushButton::clicked, this, &fmMain::cmdStop_Click);
     connect(cmdExit, &QPushButton::clicked, this, &fmMain::cmdExit_Click);
@@ -114,10 +115,9 @@ void fmMain::InitForm()
         busy = false;
         setUpGrids();
         defaultTable = setting(QStringLiteral("DefTblName"));
-        txtFTPHost->setText(setting(QStringLiteral("FTPHost")));
-        txtFTPUser->setText(setting(QStringLiteral("FTPUser")));
-        txtFTPPwd->setText(setting(QStringLiteral("FTPPwd")));
-        txtFTPSendDir->setText(setting(QStringLiteral("FTPSendDir")));
+        for (auto [box, key] : {std::pair{txtFTPHost, "FTPHost"}, std::pair{txtFTPUser, "FTPUser"},
+                                std::pair{txtFTPPwd, "FTPPwd"}, std::pair{txtFTPSendDir, "FTPSendDir"}})
+            box->setText(basBase::ReadINI(ftpSettingsFile(), QStringLiteral("PARAM"), QString::fromLatin1(key)));
         txtStoreNo->setText(setting(QStringLiteral("StoreNo")));
         txtPOSID->setText(setting(QStringLiteral("POSID")));
         chkPassiveMode->setChecked(false);
