@@ -13,8 +13,12 @@ public:
     virtual ~MarkedItemTicket() = default;
     // Prints the tickets of the open order orderPID whose item rows carry
     // orderTime; True when they were sent, False when the printer is not
-    // installed or the order has no marked item.
+    // installed, the order has no marked item, or the tickets could not be
+    // read or sent.
     virtual bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime) = 0;
+    // Why the last False came: empty when the order simply had no marked
+    // item (no fault: its line is in the activity log), else the reason.
+    virtual QString lastFailure() const { return QStringLiteral("列印失敗"); }
 };
 
 }  // namespace import_service

@@ -309,9 +309,13 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
         basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
     }
     if (!settings.ticketPrinter.isEmpty() && settings.ticket &&
-        !settings.ticket->PrintMarkItem(settings.ticketPrinter, orderKey, orderTime))
-        log_.grid(QStringLiteral("列印菜條"), QStringLiteral("出單錯誤:") + settings.ticketPrinter + QStringLiteral("=>") +
-                                                 orderKey + u'-' + orderTime);
+        !settings.ticket->PrintMarkItem(settings.ticketPrinter, orderKey, orderTime)) {
+        const QString failure = settings.ticket->lastFailure();  // empty: no marked item, no fault
+        if (!failure.isEmpty())
+            log_.gridAndFile(QStringLiteral("列印菜條"), QStringLiteral("出單錯誤:") + settings.ticketPrinter +
+                                                            QStringLiteral("=>") + orderKey + u'-' + orderTime +
+                                                            QStringLiteral(", ") + failure);
+    }
     try {
         QString filed = platform::Paths::join(logFolder(folder), fileName);
         if (QFile::exists(filed))

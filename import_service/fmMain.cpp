@@ -1,6 +1,7 @@
 // fmMain: set-up, the start and stop of the service, the exit, the
 // notification-area icon and the grids.
 #include "fmMain.h"
+#include <fmZANPrint.h>
 #include <frmSure.h>
 
 #include <Clock.h>
@@ -8,7 +9,6 @@
 #include <FlexGrid.h>
 #include <IndexTab.h>
 #include <Paths.h>
-#include <Printers.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
 #include <ServiceTrayIcon.h>
@@ -50,6 +50,7 @@ fmMain::fmMain() : QWidget(nullptr)
 {
     buildControls();
     connectService();
+    connectSettings();
     connect(cmdStart, &QPushButton::clicked, this, &fmMain::cmdStart_Click);
     connect(cmdStop, &QPushButton::clicked, this, &fmMain::cmdStop_Click);
     connect(cmdExit, &QPushButton::clicked, this, &fmMain::cmdExit_Click);
@@ -77,7 +78,10 @@ void fmMain::connectService()
     service.scan.showWorkList = [this](const QList<import_service::PrintFileWork>& work) { showWorkList(work); };
     service.beverageListLoaded = [this] { showBeverageList(); };
     service.showClock = [this](const QString& time) { lblMode->setText(time); };
-    service.printerInstalled = [](const QString& printer) { return platform::Printers::isInstalled(printer); };
+    // The ticket printer is checked and printed on through the print form,
+    // which the first check loads.
+    service.printerInstalled = [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); };
+    service.ticket = &markedItemTicket;
 }
 
 QString fmMain::versionText() const
@@ -112,10 +116,9 @@ void fmMain::InitForm()
         busy = false;
         setUpGrids();
         defaultTable = setting(QStringLiteral("DefTblName"));
-        txtFTPHost->setText(setting(QStringLiteral("FTPHost")));
-        txtFTPUser->setText(setting(QStringLiteral("FTPUser")));
-        txtFTPPwd->setText(setting(QStringLiteral("FTPPwd")));
-        txtFTPSendDir->setText(setting(QStringLiteral("FTPSendDir")));
+        for (auto [box, key] : {std::pair{txtFTPHost, "FTPHost"}, std::pair{txtFTPUser, "FTPUser"},
+                                std::pair{txtFTPPwd, "FTPPwd"}, std::pair{txtFTPSendDir, "FTPSendDir"}})
+            box->setText(basBase::ReadINI(ftpSettingsFile(), QStringLiteral("PARAM"), QString::fromLatin1(key)));
         txtStoreNo->setText(setting(QStringLiteral("StoreNo")));
         txtPOSID->setText(setting(QStringLiteral("POSID")));
         chkPassiveMode->setChecked(false);

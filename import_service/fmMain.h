@@ -7,20 +7,24 @@
 //
 // Definitions: fmMain_controls.cpp (the controls and their layout),
 // fmMain.cpp (set-up, the service's start and stop, the exit, the icon and the
-// grids).
+// grids), fmMain_settings.cpp (the settings pages' buttons and check boxes),
+// fmMain_spare.cpp (procedures the running service does not call).
 #pragma once
 
 #include "ImportService.h"
+#include "MarkedItemTicketPrinter.h"
 
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -59,7 +63,46 @@ public:
     // exit button's OK does, without asking.
     void EndOnSignal(int signal);
 
+    // The settings pages: each button asks for one value with a touch
+    // dialog and stores it at once; each check box stores its state. A
+    // cancelled dialog (or an empty answer where one is needed) stores nothing.
+    void cmdSeconds_Click();
+    void chkHideInTray_Click();
+    void cmdWorkMode_Click();
+    void cmdDataSource_Click();
+    void cmdFTPSetting_Click();
+    void chkPassiveMode_Click();
+    void cmdStoreNo_Click();
+    void cmdItemNo_Click();
+    void chkNotSendFile_Click();
+    void chkUseStoreVIP_Click();
+    void chkAddPOSID_ORVIK_Click();
+    void cmdCashPayType_Click();
+    void cmdPOSID_Click();
+    void cmdFloorID_Click();
+    void cmdCompNo_Click();
+    void cmdOPDate_Click();
+    void cmdLogDate_Click();
+    // The file the FTP keys live in: Tolvix.ini in the program folder,
+    // where Tolvix and the kitchen display's day-end read them.
+    static QString ftpSettingsFile();
+
+    // Procedures the running service does not call (a transfer cycle with
+    // its business-day check, the settings and backup checks, text helpers).
+    void ServiceWorking();
+    bool BillClose();
+    bool CheckParam(int& pvShow);
+    bool CheckBackupFile();
+    bool SaveOrder();
+    bool CopyBackFile(long& pvNumber);
+    void WriteUTF8(const QString& pvText, const QString& pvFile);
+    QByteArray EncodeToBytes(const QString& pvText);
+    QString workMode;  // nothing assigns it; the pick list writes only the ini key
+    // BillClose's wait for a day-end the back office started (180 s).
+    std::function<void()> dayEndWait;
+
     import_service::ImportService service;
+    import_service::MarkedItemTicketPrinter markedItemTicket;  // the service's ticket (OFPrinter)
 
     // Controls.
     platform::ElasticPanel* elaHead = nullptr;
@@ -97,6 +140,25 @@ public:
     QLineEdit* txtFTPSendDir = nullptr;
     QCheckBox* chkHideInTray = nullptr;
     QCheckBox* chkPassiveMode = nullptr;
+    QPushButton* cmdFTPSetting = nullptr;
+    QPushButton* cmdStoreNo = nullptr;
+    QPushButton* cmdItemNo = nullptr;
+    QLineEdit* txtItemNo = nullptr;
+    QLineEdit* txtWorkMode = nullptr;
+    QCheckBox* chkNotSendFile = nullptr;
+    QCheckBox* chkUseStoreVIP = nullptr;
+    QCheckBox* chkAddPOSID_ORVIK = nullptr;
+    QPushButton* cmdCashPayType = nullptr;
+    QLineEdit* txtCashPayType = nullptr;
+    QPushButton* cmdPOSID = nullptr;
+    QPushButton* cmdFloorID = nullptr;
+    QLineEdit* txtFloorID = nullptr;
+    QPushButton* cmdCompNo = nullptr;
+    QLineEdit* txtCompNo = nullptr;
+    QPushButton* cmdFixOrderI = nullptr;
+    QPushButton* cmdLogDate = nullptr;
+    QLineEdit* txtLogDate = nullptr;
+    QPlainTextEdit* txtLog = nullptr;
     QPushButton* cmdSeconds = nullptr;
     QPushButton* cmdDataSource = nullptr;
     QPushButton* cmdWorkMode = nullptr;
@@ -135,6 +197,8 @@ protected:
 
 private:
     void buildControls();
+    void connectSettings();
+    void askAndStore(QLineEdit* box, const QString& key, const QString& caption, const QString& trapName);
     QWidget* buildServicePage();
     QWidget* buildSettingsPage();
     QWidget* buildFilesPage();

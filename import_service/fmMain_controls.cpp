@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -209,13 +210,22 @@ QWidget* fmMain::buildSettingsPage()
     layout->addWidget(txtCheckSec, 0, 1);
     layout->addWidget(cmdDataSource, 1, 0);
     layout->addWidget(txtDataSource, 1, 1);
+    txtWorkMode = textBox(vsElastic2, "txtWorkMode");
+    cmdStoreNo = button(vsElastic2, "cmdStoreNo", QStringLiteral("店代號 / 專櫃編號"));
+    cmdItemNo = button(vsElastic2, "cmdItemNo", QStringLiteral("單品編號"));
+    txtItemNo = textBox(vsElastic2, "txtItemNo");
+    cmdFTPSetting = button(elaFTP, "cmdFTPSetting", QStringLiteral("FTP設定"));
+    ftp->addWidget(cmdFTPSetting, ftpBoxes.size(), 1);
     layout->addWidget(cmdWorkMode, 2, 0);
-    layout->addWidget(caption(vsElastic2, QStringLiteral("店代號 / 專櫃編號")), 3, 0);
+    layout->addWidget(txtWorkMode, 2, 1);
+    layout->addWidget(cmdStoreNo, 3, 0);
     layout->addWidget(txtStoreNo, 3, 1);
-    layout->addWidget(chkHideInTray, 4, 0);
-    layout->addWidget(chkPassiveMode, 4, 1);
-    layout->addWidget(elaFTP, 5, 0, 1, 2);
-    layout->setRowStretch(6, 1);
+    layout->addWidget(cmdItemNo, 4, 0);
+    layout->addWidget(txtItemNo, 4, 1);
+    layout->addWidget(chkHideInTray, 5, 0);
+    layout->addWidget(chkPassiveMode, 5, 1);
+    layout->addWidget(elaFTP, 6, 0, 1, 2);
+    layout->setRowStretch(7, 1);
     return vsElastic2;
 }
 
@@ -223,11 +233,28 @@ QWidget* fmMain::buildFilesPage()
 {
     vsElastic3 = panel(nullptr, "vsElastic3");
     auto* layout = new QVBoxLayout(vsElastic3);
-    auto* posRow = new QHBoxLayout;
+    auto* keys = new QGridLayout;
     txtPOSID = textBox(vsElastic3, "txtPOSID");
-    posRow->addWidget(caption(vsElastic3, QStringLiteral("機號 / 收銀機代號")));
-    posRow->addWidget(txtPOSID);
-    layout->addLayout(posRow);
+    cmdPOSID = button(vsElastic3, "cmdPOSID", QStringLiteral("機號 / 收銀機代號"));
+    cmdCashPayType = button(vsElastic3, "cmdCashPayType", QStringLiteral("現金付款別"));
+    txtCashPayType = textBox(vsElastic3, "txtCashPayType");
+    cmdFloorID = button(vsElastic3, "cmdFloorID", QStringLiteral("樓層代號"));
+    txtFloorID = textBox(vsElastic3, "txtFloorID");
+    cmdCompNo = button(vsElastic3, "cmdCompNo", QStringLiteral("公司別/店別"));
+    txtCompNo = textBox(vsElastic3, "txtCompNo");
+    chkNotSendFile = named(new QCheckBox(QStringLiteral("不要自動上傳FTP(ZV)"), vsElastic3), QStringLiteral("chkNotSendFile"));
+    chkUseStoreVIP = named(new QCheckBox(QStringLiteral("使用商場會員卡(ORVIK)"), vsElastic3), QStringLiteral("chkUseStoreVIP"));
+    chkAddPOSID_ORVIK = named(new QCheckBox(QStringLiteral("ORVIK格式加機號"), vsElastic3), QStringLiteral("chkAddPOSID_ORVIK"));
+    const QList<QPair<QPushButton*, QLineEdit*>> keyRows = {
+        {cmdPOSID, txtPOSID}, {cmdCashPayType, txtCashPayType}, {cmdFloorID, txtFloorID}, {cmdCompNo, txtCompNo}};
+    for (int row = 0; row < keyRows.size(); ++row) {
+        keys->addWidget(keyRows[row].first, row, 0);
+        keys->addWidget(keyRows[row].second, row, 1);
+    }
+    keys->addWidget(chkNotSendFile, 0, 2);
+    keys->addWidget(chkUseStoreVIP, 1, 2);
+    keys->addWidget(chkAddPOSID_ORVIK, 2, 2);
+    layout->addLayout(keys);
     fgPRT = grid(vsElastic3, "fgPRT");
     layout->addWidget(fgPRT, 1);
     return vsElastic3;
@@ -240,6 +267,8 @@ QWidget* fmMain::buildOrderPage()
     fgOrderH = grid(vsElastic7, "fgOrderH");
     fgOrderH->setFixedHeight(80);
     fgOrder = grid(vsElastic7, "fgOrder");
+    cmdFixOrderI = button(vsElastic7, "cmdFixOrderI", QStringLiteral("4.修改點單"));  // has no action
+    layout->addWidget(cmdFixOrderI, 0, Qt::AlignLeft);
     layout->addWidget(fgOrderH);
     layout->addWidget(fgOrder, 1);
     return vsElastic7;
@@ -257,5 +286,16 @@ QWidget* fmMain::buildBeveragePage()
 QWidget* fmMain::buildLogViewPage()
 {
     vsElastic9 = panel(nullptr, "vsElastic9");
+    auto* layout = new QVBoxLayout(vsElastic9);
+    auto* dateRow = new QHBoxLayout;
+    cmdLogDate = button(vsElastic9, "cmdLogDate", QStringLiteral("營業日"));
+    txtLogDate = textBox(vsElastic9, "txtLogDate");
+    dateRow->addWidget(cmdLogDate);
+    dateRow->addWidget(txtLogDate);
+    dateRow->addStretch(1);
+    txtLog = named(new QPlainTextEdit(vsElastic9), QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    layout->addLayout(dateRow);
+    layout->addWidget(txtLog, 1);
     return vsElastic9;
 }

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-ukai
   postgresql python3-pyftpdlib
-  openssl
+  openssl cups
   sqlite3
 )
 

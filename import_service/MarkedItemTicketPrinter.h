@@ -1,0 +1,46 @@
+// The marked-item ticket on the print form fmZANPrint (fmZANPrint.
+// PrintMarkItem, ZAN_PF's own addition to the form): after an order is
+// imported, each main item that carries a modifier (its ORDERI rows marked
+// KPort "P*") gets a ticket of its own with its set parts and modifiers on
+// the ticket printer; the last ticket ends with the printer's buzzer.
+//
+// One ticket (twips, printer fonts by name):
+//   桌次:<order key>                      Arial 12 bold, 50 below the top, an empty line after
+//   點單:<order time> <RefCheckNo>        Arial 12
+//   ------------------- rule to x = 3650, 50 lower
+//   <qty> | <item>                        Arial 14, a table "^650|<3000;" per row;
+//         |     <set part / modifier>     set parts and modifiers behind four blanks,
+//   ------------------- rule              modifiers without a quantity
+//   列印時間: hh:mm:ss                    Arial 12, 50 lower
+//   C                                     the buzzer, in the printer font "control" (last ticket)
+// On an ESC/POS printer the "control" C becomes the printer's buzzer command
+// and the ticket is a raw job; on a CUPS queue it is drawn.
+#pragma once
+
+#include "MarkedItemTicket.h"
+
+#include <QList>
+#include <QString>
+
+namespace import_service {
+
+class MarkedItemTicketPrinter : public MarkedItemTicket {
+public:
+    // Loads the print form on first use (its load step prepares its print
+    // document). False when the printer is not installed, the order has no
+    // marked item (a line in the activity log), or the rows could not be read
+    // or a ticket could not be sent (the error log has the step; lastFailure
+    // the reason).
+    bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime) override;
+    QString lastFailure() const override { return failure_; }
+
+    struct Row {
+        QString itemName, itemType, refCheckNo;
+        double qty = 0;
+    };
+
+private:
+    QString failure_;
+};
+
+}  // namespace import_service
