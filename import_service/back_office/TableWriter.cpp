@@ -39,7 +39,7 @@ bool insertRecord(platform::AdoConnection& connection, const TableShape& shape, 
         requireNumbers(columns);
         if (!shape.hasRowNumber) {
             import_service::RecordStatement insert = import_service::RecordStatement::insert(shape.table, columns);
-            statement = insert.loggedText;
+            statement = insert.loggedText();
             insert.execute(connection);
             return true;
         }
@@ -52,7 +52,7 @@ bool insertRecord(platform::AdoConnection& connection, const TableShape& shape, 
         return true;
     } catch (...) {
         if (statement.isEmpty() && !columns.isEmpty())
-            statement = import_service::RecordStatement::insert(shape.table, columns).loggedText;
+            statement = import_service::RecordStatement::insert(shape.table, columns).loggedText();
         reportFailure(report, statement);
         return false;
     }
