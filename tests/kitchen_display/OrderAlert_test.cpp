@@ -100,7 +100,8 @@ TEST_F(Bell, TheSoundPlaysThroughThePlayerWithoutWaitingAndIsSilentWithoutADevic
     EXPECT_LT(clock.elapsed(), 1500) << "the caller does not wait for the sound";
     QElapsedTimer wait;
     wait.start();
-    while (!QFileInfo::exists(path(QStringLiteral("played"))) && wait.elapsed() < 15000)
+    // The player's shell makes the file before it writes the name into it.
+    while (readText(QStringLiteral("played")).trimmed().isEmpty() && wait.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(readText(QStringLiteral("played")).trimmed(), QStringLiteral("alert.wav"));
 

@@ -208,7 +208,8 @@ TEST_F(ZanProgramTest, APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServi
     EXPECT_TRUE(waitFor(orderRows, 2000 - int(sinceServiceStart.elapsed()))) << "the order never reached ORDERI";
     EXPECT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("雞腿飯")); },
                         std::max(0, 2000 - int(sinceServiceStart.elapsed()))))
-        << "ZAN did not show the order within two seconds:\n" << shownTexts().toStdString();
+        << "ZAN did not show the order within two seconds:\n"
+        << shownTexts().toStdString() << zanLog().toStdString();
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("LOG/POS20240501A00001.PRT")))) << "filed away by ZAN_PF";
 }
 
