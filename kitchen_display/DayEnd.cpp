@@ -60,7 +60,9 @@ QString DayEnd::writeExportFile(const QDate& businessDate, const QString& storeN
     const QString path =
         platform::Paths::join(platform::Paths::programFolder(), DayEndFile::FileName(businessDate, storeNo));
     platform::AdoRecordset rows =
-        connection_.execute(QStringLiteral("SELECT * FROM ORDERI WHERE OPDate = ? ORDER BY FileDate, RNo"), {businessDate});
+        connection_.execute(QStringLiteral("SELECT ") + DayEndFile::kColumns +
+                                QStringLiteral(" FROM ORDERI WHERE OPDate = ? ORDER BY FileDate, RNo"),
+                            {businessDate});
     DayEndFile::Write(path, rows);
     return path;
 }

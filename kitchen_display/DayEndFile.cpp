@@ -13,10 +13,8 @@
 namespace ZAN::DayEndFile {
 namespace {
 
-QString text(const platform::AdoRecordset& row, const char* column)
-{
-    return vb::CStr(row.value(QLatin1String(column)));
-}
+// Positions in kColumns.
+enum Column { TblName, OrderPID, ListNo, ItemName, OrderDate, OrderTime, KSMark, UpdDate, RefCheckNo };
 
 // Dates read from the store as "YYYY/MM/DD", whatever form the engine keeps.
 QString dateText(const QVariant& value)
@@ -25,6 +23,9 @@ QString dateText(const QVariant& value)
 }
 
 }  // namespace
+
+const QString kColumns =
+    QStringLiteral("TblName, OrderPID, ListNo, ItemName, OrderDate, OrderTime, KSMark, UpdDate, RefCheckNo");
 
 QString FileName(const QDate& businessDate, const QString& storeNo)
 {
@@ -39,28 +40,27 @@ QString Heading()
 
 QString LineOf(const platform::AdoRecordset& row)
 {
-    const QVariant orderDate = row.value(QStringLiteral("OrderDate"));
-    const QVariant served = row.value(QStringLiteral("UpdDate"));
-    const QString ksMark = text(row, "KSMark");
+    const auto text = [&row](Column column) { return vb::CStr(row.value(column)); };
+    const QString orderDay = dateText(row.value(OrderDate));
+    const QVariant served = row.value(UpdDate);
+    const QString ksMark = text(KSMark);
 
-    const QString servedText = vb::IsDate(served) ? vb::Format(served, QStringLiteral("yyyy/mm/dd hh:mm:ss")) : QString();
+    const bool wasServed = vb::IsDate(served);
+    const QString servedText = wasServed ? vb::Format(served, QStringLiteral("yyyy/mm/dd hh:mm:ss")) : QString();
     // Prepared: the day of UpdDate with the time of marking; a mark too short
     // to be a time gives the time of UpdDate. Never touched: the order's day.
-    QString prepared;
-    if (vb::IsDate(served))
-        prepared = dateText(served) + u' ' + (ksMark.size() < 8 ? servedText.right(8) : ksMark);
-    else
-        prepared = dateText(orderDate) + u' ' + ksMark;
+    const QString prepared = wasServed ? servedText.left(10) + u' ' + (ksMark.size() < 8 ? servedText.right(8) : ksMark)
+                                       : orderDay + u' ' + ksMark;
 
-    QString checkNo = text(row, "RefCheckNo");
+    QString checkNo = text(RefCheckNo);
     if (checkNo.startsWith(QStringLiteral("機:")))
         checkNo = checkNo.mid(2);
 
-    return QStringList{text(row, "TblName"),
-                       text(row, "OrderPID"),
-                       vb::CStr(vb::Val(row.value(QStringLiteral("ListNo")))),
-                       text(row, "ItemName"),
-                       dateText(orderDate) + u' ' + text(row, "OrderTime"),
+    return QStringList{text(TblName),
+                       text(OrderPID),
+                       vb::CStr(vb::Val(row.value(ListNo))),
+                       text(ItemName),
+                       orderDay + u' ' + text(OrderTime),
                        prepared,
                        servedText,
                        checkNo}

@@ -18,7 +18,10 @@ namespace ZAN::DayEndFile {
 QString FileName(const QDate& businessDate, const QString& storeNo);
 // The fixed first line.
 QString Heading();
-// The line of the record set's current ORDERI row, without its line end.
+// The ORDERI columns a line is made of, in the order LineOf reads them.
+extern const QString kColumns;
+// The line of the record set's current row (a query of kColumns), without
+// its line end.
 QString LineOf(const platform::AdoRecordset& row);
 
 // Writes the file from the heading and the rows, from the record set's

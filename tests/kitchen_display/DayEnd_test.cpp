@@ -72,6 +72,7 @@ protected:
             typedText = testsupport::control<QLineEdit>(window, QStringLiteral("txtDisp"));
             testsupport::typeText(window, password);
             shownWhileTyping = typedText->displayText();
+            testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_password"));
             press(window, QStringLiteral("cmdEnter"));
         };
     }
@@ -127,7 +128,10 @@ TEST_P(DayEndTest, TheDayEndClosesTheDayWritesItsFileAndClearsOldRows)
     addHead(QStringLiteral("內用9號-9"), QStringLiteral("內用9號"), 9, QDate(2024, 3, 3), QDate(2024, 3, 3));
 
     windowActions.push_back(typePassword(QStringLiteral("8899")));
-    windowActions.push_back(answerConfirmBox(asked));
+    windowActions.push_back([this](QWidget* window) {
+        testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_confirm"));
+        answerConfirmBox(asked)(window);
+    });
     actions.cmdDayEnd_Click();
 
     EXPECT_EQ(keyboardCaption, QStringLiteral("請輸入作業密碼"));
@@ -179,8 +183,14 @@ TEST_P(DayEndTest, BeforeHalfPastElevenTheCookPicksTheDayAndIsAskedWhenItDiffers
 
     // Picking today while yesterday's rows are open: the question; "取消".
     windowActions.push_back(typePassword(QStringLiteral("8899")));
-    windowActions.push_back(pickDay(5));
-    windowActions.push_back(answerConfirmBox(asked, false));
+    windowActions.push_back([](QWidget* window) {
+        testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_calendar"));
+        pickDay(5)(window);
+    });
+    windowActions.push_back([this](QWidget* window) {
+        testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_other_date"));
+        answerConfirmBox(asked, false)(window);
+    });
     actions.cmdDayEnd_Click();
     EXPECT_EQ(asked, QStringList{QStringLiteral("您選的營業日與系統作業記錄中的日期不同,請問營業日是否為2024/03/05")});
     EXPECT_FALSE(vb::IsDate(item(open).opDate));
@@ -290,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, DaysToKeep,
                          ::testing::Values(KeepCase{"400", 31}, KeepCase{"366", 31}, KeepCase{"365", 365},
                                            KeepCase{"30", 30}, KeepCase{"2", 2}, KeepCase{"1", 1}, KeepCase{"0", 1},
                                            KeepCase{"", 1}, KeepCase{"-5", 1}, KeepCase{"abc", 1},
-                                           KeepCase{"7天", 7}));
+                                           KeepCase{"7天", 7}),
+                         [](const auto& info) { return "setting" + std::to_string(info.index); });
 
 TEST_P(DayEndTest, TheCleanUpKeepsRowsClosedOnTheCutOffDayAndOpenRows)
 {

@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, PickupTimeEntry,
                          ::testing::Values(TimeCase{"0930", "09:30:00"}, TimeCase{"2359", "23:59:00"},
                                            TimeCase{"0000", "00:00:00"}, TimeCase{"2400", ""}, TimeCase{"1260", ""},
                                            TimeCase{"930", ""}, TimeCase{"09:3", ""}, TimeCase{"1e10", ""},
-                                           TimeCase{" 930", ""}, TimeCase{"09300", ""}));
+                                           TimeCase{" 930", ""}, TimeCase{"09300", ""}),
+                         [](const auto& info) { return "entry" + std::to_string(info.index); });
 
 TEST_P(OrderActionsTest, TheTimeButtonMovesTheGroupToTheTypedPickUpTime)
 {
