@@ -76,11 +76,22 @@ bool TouchKeyboard::ShowInput(QString& pvInputText, const QVariant& pvDefault)
 
 bool TouchKeyboard::ShowInput2(QString& pvInputText, const QVariant& pvHeader, const QVariant& pvDefault)
 {
+    return askUnderHeader("ShowInput2", false, pvInputText, pvHeader, pvDefault);
+}
+
+bool TouchKeyboard::EnterPWD2(QString& pvInputText, const QVariant& pvHeader, const QVariant& pvDefault)
+{
+    return askUnderHeader("EnterPWD2", true, pvInputText, pvHeader, pvDefault);
+}
+
+bool TouchKeyboard::askUnderHeader(const char* routine, bool password, QString& pvInputText,
+                                   const QVariant& pvHeader, const QVariant& pvDefault)
+{
     QString typed;
-    const bool confirmed = ask("ShowInput2", [&] {
+    const bool confirmed = ask(routine, [&] {
         const QString header = DialogSupport::textOf(pvHeader);
         txtDisp->setFont(platform::ScreenFonts::font(QStringLiteral("Times New Roman"), 24, true));
-        return Prompt{header.isEmpty() ? kCaption : header, header, false};
+        return Prompt{header.isEmpty() ? kCaption : header, header, password};
     }, typed, pvDefault);
     if (confirmed)
         pvInputText = WithoutTrackSentinels(typed);
@@ -91,14 +102,6 @@ bool TouchKeyboard::EnterPWD(QString& pvInputText, const QVariant& pvDefault)
 {
     return ask("EnterPWD", [] { return Prompt{QStringLiteral("密碼輸入視窗"), QStringLiteral("請輸入密碼.."), true}; },
                pvInputText, pvDefault);
-}
-
-bool TouchKeyboard::EnterPWD2(QString& pvInputText, const QVariant& pvHeader)
-{
-    return ask("EnterPWD2", [&] {
-        const QString header = DialogSupport::textOf(pvHeader);
-        return Prompt{header.isEmpty() ? kCaption : header, header, true};
-    }, pvInputText, QVariant());
 }
 
 void TouchKeyboard::cmdAlpha_Click(int index)

@@ -23,9 +23,9 @@ public:
     bool ShowInput2(QString& pvInputText, const QVariant& pvHeader, const QVariant& pvDefault = QVariant());
     // As ShowInput, "*" shown for each character; the plain text goes back.
     bool EnterPWD(QString& pvInputText, const QVariant& pvDefault = QVariant());
-    // As ShowInput2 for a secret: "*" shown for each character, the plain
-    // text given back as typed.
-    bool EnterPWD2(QString& pvInputText, const QVariant& pvHeader);
+    // As ShowInput2, "*" shown for each character: a password asked under
+    // the caller's own prompt.
+    bool EnterPWD2(QString& pvInputText, const QVariant& pvHeader, const QVariant& pvDefault = QVariant());
 
     // The card-track rule: a text longer than 2 characters that begins with
     // ";" and ends with "?" loses both; any other text stays as it is.
@@ -65,4 +65,8 @@ protected:
     void afterKey(bool digitKey) override;
     void Form_KeyPress(int& keyAscii) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool askUnderHeader(const char* routine, bool password, QString& pvInputText, const QVariant& pvHeader,
+                        const QVariant& pvDefault);
 };

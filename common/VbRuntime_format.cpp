@@ -4,6 +4,7 @@
 #include "VbRuntime.h"
 #include "VbRuntime_internal.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -69,9 +70,23 @@ QList<Piece> piecesOf(const QString& pattern, IsPlaceholder placeholder, bool gr
     return pieces;
 }
 
+// The date pieces of a pattern, split once per pattern and thread: the
+// system formats with a handful of fixed patterns, row after row (a day-end
+// export formats two dates on each of 100,000 lines).
+const QList<Piece>& datePiecesOf(const QString& pattern)
+{
+    thread_local QHash<QString, QList<Piece>> known;
+    auto found = known.constFind(pattern);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= 256)
+        known.clear();
+    return *known.insert(pattern, piecesOf(pattern, isDateLetter, true));
+}
+
 bool isDatePattern(const QString& pattern)
 {
-    for (const Piece& piece : piecesOf(pattern, isDateLetter, true))
+    for (const Piece& piece : datePiecesOf(pattern))
         if (!piece.literal)
             return true;
     return false;
@@ -86,7 +101,7 @@ QString twoDigits(int n)
 
 QString formatDate(const QDateTime& moment, const QString& pattern)
 {
-    QList<Piece> pieces = piecesOf(pattern, isDateLetter, true);
+    const QList<Piece>& pieces = datePiecesOf(pattern);
     const QDate date = moment.date();
     const QTime time = moment.time();
     QString out;

@@ -2,6 +2,7 @@
 
 #include <AppError.h>
 #include <AdoRecordset.h>
+#include <AdoTransaction.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -30,18 +31,10 @@ int schemaFingerprint(const QString& text)
 
 void runScript(platform::AdoConnection& connection, const QString& text)
 {
-    connection.beginTrans();
-    try {
+    platform::inOneTransaction(connection, [&] {
         for (const QString& statement : statements(text))
             connection.execute(statement);
-        connection.commitTrans();
-    } catch (...) {
-        try {
-            connection.rollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+#include "DayEnd.h"
+
+#include "DayEndFile.h"
+#include "VbRuntime.h"
+#include "basADODB.h"
+
+#include <AdoRecordset.h>
+#include <AdoTransaction.h>
+#include <Clock.h>
+#include <Paths.h>
+
+#include <cmath>
+
+namespace ZAN {
+namespace {
+
+QString programID()
+{
+    return platform::Paths::programName();
+}
+
+}  // namespace
+
+DayEnd::DayEnd(platform::AdoConnection connection) : connection_(std::move(connection)) {}
+
+QString DayEnd::DateText(const QDate& date)
+{
+    return vb::Format(date, QStringLiteral("yyyy/mm/dd"));
+}
+
+std::optional<QDate> DayEnd::earliestOpenOrderDate()
+{
+    platform::AdoRecordset first = connection_.execute(
+        QStringLiteral("SELECT MIN(OrderDate) AS FirstDate FROM ORDERI WHERE OPDate IS NULL AND OrderDate IS NOT NULL"));
+    if (first.eof() || vb::IsNull(first.value(0)) || vb::IsEmpty(first.value(0)))
+        return std::nullopt;
+    return vb::CDate(first.value(0)).date();
+}
+
+void DayEnd::close(const QDate& businessDate)
+{
+    basADODB::WriteAPLog(programID(), QStringLiteral("日結轉"), QStringLiteral("營業日:") + DateText(businessDate));
+    const QDate dayAfter = businessDate.addDays(1);
+    platform::inOneTransaction(connection_, [&] {
+        // SQLite's transaction already holds the write lock; PostgreSQL's
+        // rows are locked here so the import cannot commit half an order
+        // between the two statements.
+        if (connection_.engine() == platform::AdoConnection::Engine::PostgreSQL)
+            connection_.execute(QStringLiteral("LOCK TABLE ORDERH, ORDERI IN EXCLUSIVE MODE"));
+        for (const char* table : {"ORDERI", "ORDERH"})
+            connection_.execute(QStringLiteral("UPDATE %1 SET OPDate = ? WHERE OPDate IS NULL "
+                                               "AND (OrderDate IS NULL OR OrderDate < ?)")
+                                    .arg(QLatin1String(table)),
+                                {businessDate, dayAfter});
+    });
+}
+
+QString DayEnd::writeExportFile(const QDate& businessDate, const QString& storeNo)
+{
+    const QString path =
+        platform::Paths::join(platform::Paths::programFolder(), DayEndFile::FileName(businessDate, storeNo));
+    platform::AdoRecordset rows =
+        connection_.execute(QStringLiteral("SELECT ") + DayEndFile::kColumns +
+                                QStringLiteral(" FROM ORDERI WHERE OPDate = ? ORDER BY FileDate, RNo"),
+                            {businessDate});
+    DayEndFile::Write(path, rows);
+    return path;
+}
+
+int DayEnd::DaysToKeep(const QString& setting)
+{
+    const double days = std::trunc(vb::Val(setting));
+    if (days > 365)
+        return 31;
+    if (days <= 1)
+        return 1;
+    return int(days);
+}
+
+QDate DayEnd::clearOldRows(int daysToKeep)
+{
+    const QDate cutOff = platform::Clock::today().addDays(-daysToKeep);
+    platform::inOneTransaction(connection_, [&] {
+        connection_.execute(QStringLiteral("DELETE FROM ORDERH WHERE OPDate < ?"), {cutOff});
+        connection_.execute(QStringLiteral("DELETE FROM ORDERI WHERE OPDate < ?"), {cutOff});
+    });
+    basADODB::WriteAPLog(programID(), QStringLiteral("ClearOrderDOM"),
+                         QStringLiteral("清檔作業完成, 清除資料日期:") + DateText(cutOff) + QStringLiteral("(之前)"));
+    return cutOff;
+}
+
+}  // namespace ZAN

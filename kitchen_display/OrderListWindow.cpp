@@ -1,0 +1,101 @@
+#include "OrderListWindow.h"
+
+#include "ScreenBoxes.h"
+#include "VbRuntime.h"
+#include "basBase.h"
+
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <FormControls.h>
+#include <Prompts.h>
+#include <ScreenFonts.h>
+#include <Twips.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace ZAN {
+
+OrderListWindow::OrderListWindow(const Design& design)
+{
+    setObjectName(design.name);
+    setWindowTitle(design.caption);
+    using platform::FormControls::add;
+    fgOrderList = add<platform::FlexGrid>(this, QStringLiteral("fgOrderList"), design.gridLeft, design.gridTop,
+                                          design.gridWidth, design.gridHeight);
+    fgOrderList->setCols(int(design.headings.size()));
+    fgOrderList->setRows(1);
+    fgOrderList->setFixedRows(1);
+    fgOrderList->setFixedCols(0);
+    for (int col = 0; col < design.headings.size(); ++col) {
+        fgOrderList->setTextMatrix(0, col, design.headings.at(col));
+        fgOrderList->setColAlignment(col, platform::FlexGrid::flexAlignCenterCenter);
+    }
+    elaSBar = add<platform::ElasticPanel>(this, QStringLiteral("elaSBar"), 0, design.barTop, design.width, 675);
+    elaMsg = add<platform::ElasticPanel>(elaSBar, QStringLiteral("elaMsg"), 60, 60, design.exitLeft - 1500, 570);
+    cmdExit = addBarButton(QStringLiteral("cmdExit"), QStringLiteral("離開"), design.exitLeft, design.exitWidth);
+    resize(platform::Twips::toPixels(design.width), platform::Twips::toPixels(design.height));
+}
+
+QPushButton* OrderListWindow::addBarButton(const QString& name, const QString& caption, double left, double width)
+{
+    return platform::FormControls::addButton(elaSBar, name, caption, left, 60, width, 570,
+                                             platform::ScreenFonts::font(QStringLiteral("新細明體"), 12), 0x00C0C0C0);
+}
+
+bool OrderListWindow::ShowList(const QVariant& pvLeft, const std::vector<ListedOrderRow>& rows, bool withServeTime)
+{
+    PROCMSG.clear();
+    if (vb::IsEmpty(pvLeft)) {
+        placeBy([](QWidget* window) {
+            basBase::FormBottomRight(window);
+            QCoreApplication::processEvents();
+            window->move(window->x(), 0);
+        });
+    } else {
+        const int left = platform::Twips::toPixels(vb::CDbl(pvLeft));
+        placeBy([left](QWidget* window) { window->move(left, 0); });
+    }
+    fgOrderList->setRows(1);
+    if (rows.empty())
+        return false;
+    fgOrderList->setRedraw(false);
+    const QStringList lines = OrderLists::GridLines(rows, withServeTime);
+    for (size_t index = 0; index < rows.size(); ++index) {
+        fgOrderList->AddItem(lines.at(qsizetype(index)));
+        fgOrderList->setRowData(fgOrderList->Rows() - 1, rows[index].orderTime);
+    }
+    fgOrderList->AutoSize(0, fgOrderList->Cols() - 1);
+    fgOrderList->setRedraw(true);
+    fgOrderList->setTopRow(fgOrderList->Rows() - 1);
+    platform::ShowModal(this);
+    return true;
+}
+
+bool OrderListWindow::chosenGroup(QString& orderKey, QString& orderTime,
+                                  const std::function<QString(const QString&, const QString&)>& question)
+{
+    if (ScreenBoxes::MarkOnlySetting() == u"Y") {
+        ScreenBoxes::message(ScreenBoxes::kNotInThisMode, ScreenBoxes::kMessageTitle);
+        return false;
+    }
+    // The heading row is no order row: only a row below it names a group.
+    const int row = fgOrderList->Row();
+    if (row < fgOrderList->FixedRows() || row >= fgOrderList->Rows()) {
+        ScreenBoxes::message(QStringLiteral("先選擇要取消的桌次"));
+        return false;
+    }
+    orderTime = vb::CStr(fgOrderList->RowData(row));
+    orderKey = fgOrderList->TextMatrix(row, 1);
+    if (fgOrderList->TextMatrix(row, 0) != orderTime && !ScreenBoxes::confirm(question(orderKey, orderTime)))
+        return false;
+    return true;
+}
+
+void OrderListWindow::reportChange(const QString& report)
+{
+    PROCMSG = report;
+    hide();
+}
+
+}  // namespace ZAN

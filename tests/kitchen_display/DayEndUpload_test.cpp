@@ -1,0 +1,130 @@
+// The day-end file's upload against a real FTP server on 127.0.0.1: the
+// settings of Tolvix.ini, a missing remote folder, a server that is down,
+// and the files still waiting sent at the next start.
+#include <DayEndUpload.h>
+#include <FormActions.h>
+#include <FtpServer.h>
+#include <TestSupport.h>
+#include <basFTP.h>
+#include <frmSure.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNotice = QStringLiteral("\r\n【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】");
+
+class DayEndUploadTest : public testsupport::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ZAN::frmSure::instance().Unload();
+    }
+    void TearDown() override
+    {
+        basFTP::gConnection = basFTP::Connection();
+        ProgramFolderTest::TearDown();
+    }
+    void writeTolvixIni(const QByteArray& paramLines)
+    {
+        writeBytes(QStringLiteral("Tolvix.ini"), "[PARAM]\r\n" + paramLines);
+    }
+    QString writeDayFile(const QString& name, const QByteArray& bytes = "heading\r\n")
+    {
+        writeBytes(name, bytes);
+        return path(name);
+    }
+    // A port nobody listens on.
+    static int closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const int port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+    QStringList asked;
+};
+
+TEST_F(DayEndUploadTest, SettingsComeFromTolvixIniWithUploadAsTheDefaultFolder)
+{
+    EXPECT_EQ(ZAN::DayEndUpload::ReadSettings().host, QString()) << "no file: no host";
+    writeTolvixIni("FTPHost=ftp.example\r\nFTPUser=shop\r\nFTPPwd=pw\r\n");
+    ZAN::DayEndUpload::FtpSettings settings = ZAN::DayEndUpload::ReadSettings();
+    EXPECT_EQ(settings.host, QStringLiteral("ftp.example"));
+    EXPECT_EQ(settings.user, QStringLiteral("shop"));
+    EXPECT_EQ(settings.password, QStringLiteral("pw"));
+    EXPECT_EQ(settings.folder, QStringLiteral("upload"));
+    writeTolvixIni("FTPHost=ftp.example\r\nFTPSendDir=daily/in\r\n");
+    EXPECT_EQ(ZAN::DayEndUpload::ReadSettings().folder, QStringLiteral("daily/in"));
+}
+
+TEST_F(DayEndUploadTest, AMissingRemoteFolderKeepsTheFileUntilTheNextStartSendsIt)
+{
+    testsupport::FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    basFTP::gConnection.controlPort = server.port();
+    writeTolvixIni("FTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+    const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"));
+
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    ZAN::DayEndUpload::SendWithBoxes(file);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: 無法CD到上傳目錄:upload") + kNotice});
+    EXPECT_TRUE(QFile::exists(file));
+
+    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 1);
+    EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240305_A01.txt"))));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThemAll)
+{
+    basFTP::gConnection.controlPort = closedPort();
+    basFTP::gConnection.connectTimeoutMs = 3000;
+    writeTolvixIni("FTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+    const QString older = writeDayFile(QStringLiteral("zanlog240304_A01.TXT"), "older\r\n");
+    const QString today = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), "today\r\n");
+    writeDayFile(QStringLiteral("ZANLOG240303_A01.txt.bak"));
+
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    ZAN::DayEndUpload::SendWithBoxes(today);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("FTP傳送失敗: 無法"))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().endsWith(kNotice));
+    EXPECT_TRUE(QFile::exists(today));
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0) << "still down: nothing sent, nothing lost";
+    EXPECT_TRUE(QFile::exists(older));
+
+    testsupport::FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+    basFTP::gConnection.controlPort = server.port();
+    EXPECT_EQ(ZAN::DayEndUpload::WaitingFiles(), (QStringList{older, today})) << "day files only, in name order";
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 2);
+    QFile sent(server.path(QStringLiteral("upload/zanlog240304_A01.TXT")));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), QByteArray("older\r\n"));
+    EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240305_A01.txt"))));
+    EXPECT_FALSE(QFile::exists(older));
+    EXPECT_FALSE(QFile::exists(today));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("ZANLOG240303_A01.txt.bak"))));
+    EXPECT_EQ(asked.size(), 1) << "the start sends without boxes";
+}
+
+TEST_F(DayEndUploadTest, WithoutAnFtpHostTheFileStaysAndTheLogSaysSo)
+{
+    const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"));
+    ZAN::DayEndUpload::SendWithBoxes(file);
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(shownWindows.isEmpty());
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("沒有設定FTP主機, 不執行FTP傳檔.")));
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The day-end "日結轉" on both engines: the password and the prompts, the
+// business date's stamp (later pre-orders stay open), the export file byte
+// for byte, the clean-up of old closed rows, the application log, and the
+// upload to a real FTP server.
+#include "OrderScreenFixture.h"
+
+#include <AdoRecordset.h>
+#include <Clock.h>
+#include <Cp950.h>
+#include <DayEnd.h>
+#include <FlexGrid.h>
+#include <FormActions.h>
+#include <FtpServer.h>
+#include <OrderScreenActions.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basFTP.h>
+#include <bmMain.h>
+#include <frmFgDate.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using testsupport::answerConfirmBox;
+using testsupport::press;
+using zantest::ItemRow;
+using zantest::OrderScreenTest;
+
+namespace {
+
+const QString kFile = QStringLiteral("ZANLOG240305_A01.txt");
+
+QDateTime at(int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second));
+}
+
+QByteArray fileOf(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += platform::Cp950::encode(line) + "\r\n";
+    return bytes;
+}
+
+const QString kHeading = QStringLiteral("桌號,點單代號,項 次,品  名,點單時間,備餐OK時間,出餐劃單時間,POS機號");
+
+class DayEndTest : public OrderScreenTest {
+protected:
+    void SetUp() override
+    {
+        OrderScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ZAN::bmMain::DayEndPWD = QStringLiteral("8899");
+        writeIni({QStringLiteral("StoreNo=A01")});
+    }
+    void TearDown() override
+    {
+        basFTP::gConnection = basFTP::Connection();
+        ZAN::bmMain::DayEndPWD.clear();
+        OrderScreenTest::TearDown();
+    }
+
+    // The password typed on the keyboard; what the keyboard showed.
+    std::function<void(QWidget*)> typePassword(const QString& password)
+    {
+        return [this, password](QWidget* window) {
+            keyboardCaption = window->windowTitle();
+            typedText = testsupport::control<QLineEdit>(window, QStringLiteral("txtDisp"));
+            testsupport::typeText(window, password);
+            shownWhileTyping = typedText->displayText();
+            testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_password"));
+            press(window, QStringLiteral("cmdEnter"));
+        };
+    }
+    // Touches the day on the calendar.
+    static std::function<void(QWidget*)> pickDay(int day)
+    {
+        return [day](QWidget*) {
+            platform::FlexGrid* cal = frmFgDate::instance().fgCal;
+            for (int row = 1; row < cal->Rows(); ++row)
+                for (int col = 0; col < cal->Cols(); ++col)
+                    if (cal->TextMatrix(row, col) == QString::number(day)) {
+                        testsupport::touchCell(cal, row, col);
+                        return;
+                    }
+            ADD_FAILURE() << "no day " << day << " on the calendar";
+        };
+    }
+
+    ZAN::OrderScreenActions actions{screen};
+    QStringList asked;
+    QString keyboardCaption, shownWhileTyping;
+    QLineEdit* typedText = nullptr;
+};
+
+TEST_P(DayEndTest, TheDayEndClosesTheDayWritesItsFileAndClearsOldRows)
+{
+    // A realistic day: prepared and never served, served without being
+    // prepared, served with an empty mark, untouched, a comma in a name, a
+    // check number without the terminal prefix, yesterday's leftover, a row
+    // closed by an earlier day-end of the same date, and tomorrow's pre-order.
+    addHead(QStringLiteral("內用3號-37"), QStringLiteral("內用3號"), 37);
+    addHead(QStringLiteral("外帶2號-40"), QStringLiteral("外帶2號"), 40, QDate(2024, 3, 6));
+    addItem({.key = QStringLiteral("內用3號-37"), .served = QDate(2001, 1, 1), .ksMark = QStringLiteral("12:10:00"),
+             .fileDate = at(5, 11, 58, 1)});
+    addItem({.key = QStringLiteral("內用3號-37"), .time = QStringLiteral("12:05:00"), .item = QStringLiteral("炒飯"),
+             .served = at(5, 12, 20, 30), .ksMark = QStringLiteral("12:20:30"), .listNo = 2,
+             .fileDate = at(5, 12, 4, 50)});
+    addItem({.key = QStringLiteral("內用5號-38"), .item = QStringLiteral("紅茶"), .served = at(5, 12, 25),
+             .listNo = 10, .fileDate = at(5, 12, 6)});
+    addItem({.key = QStringLiteral("內用6號-39"), .time = QStringLiteral("13:00:00"),
+             .item = QStringLiteral("雞排,加辣"), .listNo = 3, .checkNo = QStringLiteral("POS2"),
+             .fileDate = at(5, 12, 59)});
+    addItem({.key = QStringLiteral("內用7號-30"), .time = QStringLiteral("21:00:00"), .orderDate = QDate(2024, 3, 4),
+             .checkNo = QString(), .fileDate = at(4, 20, 59)});
+    addItem({.key = QStringLiteral("內用1號-20"), .time = QStringLiteral("10:00:00"), .served = at(5, 10, 30),
+             .ksMark = QStringLiteral("10:29:00"), .fileDate = at(5, 9, 59), .opDate = QDate(2024, 3, 5)});
+    const long tomorrow = addItem({.key = QStringLiteral("外帶2號-40"), .time = QStringLiteral("11:00:00"),
+                                   .orderDate = QDate(2024, 3, 6), .fileDate = at(5, 13, 0)});
+    const long closedYesterday = addItem({.key = QStringLiteral("內用8號-8"), .fileDate = at(4, 12, 0),
+                                          .opDate = QDate(2024, 3, 4)});
+    const long closedBefore = addItem({.key = QStringLiteral("內用9號-9"), .orderDate = QDate(2024, 3, 3),
+                                       .fileDate = at(3, 12, 0), .opDate = QDate(2024, 3, 3)});
+    addHead(QStringLiteral("內用9號-9"), QStringLiteral("內用9號"), 9, QDate(2024, 3, 3), QDate(2024, 3, 3));
+
+    windowActions.push_back(typePassword(QStringLiteral("8899")));
+    windowActions.push_back([this](QWidget* window) {
+        testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_confirm"));
+        answerConfirmBox(asked)(window);
+    });
+    actions.cmdDayEnd_Click();
+
+    EXPECT_EQ(keyboardCaption, QStringLiteral("請輸入作業密碼"));
+    EXPECT_EQ(shownWhileTyping, QStringLiteral("****")) << "the password is typed into a masked entry";
+    EXPECT_EQ(asked, QStringList{QStringLiteral("營業日:2024/03/05確認要日結轉檔(工作資料清除)?")});
+    EXPECT_EQ(readBytes(kFile),
+              fileOf({kHeading,
+                      QStringLiteral("內用7號,內用7號-30,1,牛肉麵,2024/03/04 21:00:00,2024/03/04 ,,"),
+                      QStringLiteral("內用1號,內用1號-20,1,牛肉麵,2024/03/05 10:00:00,2024/03/05 10:29:00,2024/03/05 10:30:00,01"),
+                      QStringLiteral("內用3號,內用3號-37,1,牛肉麵,2024/03/05 12:00:00,2001/01/01 12:10:00,2001/01/01 00:00:00,01"),
+                      QStringLiteral("內用3號,內用3號-37,2,炒飯,2024/03/05 12:05:00,2024/03/05 12:20:30,2024/03/05 12:20:30,01"),
+                      QStringLiteral("內用5號,內用5號-38,10,紅茶,2024/03/05 12:00:00,2024/03/05 12:25:00,2024/03/05 12:25:00,01"),
+                      QStringLiteral("內用6號,內用6號-39,3,雞排,加辣,2024/03/05 13:00:00,2024/03/05 ,,POS2")}));
+    EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1);
+    EXPECT_FALSE(vb::IsDate(item(tomorrow).opDate)) << "tomorrow's pre-order stays open for its own day";
+    EXPECT_FALSE(vb::IsDate(headOPDate(QStringLiteral("外帶2號-40"))));
+    EXPECT_EQ(vb::CDate(headOPDate(QStringLiteral("內用3號-37"))).date(), QDate(2024, 3, 5));
+    EXPECT_TRUE(item(closedYesterday).exists) << "one day is kept by default";
+    EXPECT_FALSE(item(closedBefore).exists);
+    EXPECT_EQ(count(QStringLiteral("OrderPID = '內用9號-9'"), QStringLiteral("ORDERH")), 0);
+    EXPECT_EQ(appLog(), (QStringList{QStringLiteral("日結轉|營業日:2024/03/05|ZAN"),
+                                     QStringLiteral("ClearOrderDOM|清檔作業完成, 清除資料日期:2024/03/04(之前)|ZAN")}));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("沒有設定FTP主機, 不執行FTP傳檔.")));
+    EXPECT_EQ(screen.events.first(), QStringLiteral("hold"));
+    EXPECT_EQ(screen.events.last(), QStringLiteral("release on"));
+    EXPECT_TRUE(screen.events.contains(QStringLiteral("refill")));
+}
+
+TEST_P(DayEndTest, ASecondDayEndOfTheSameDateKeepsTheEarlierFileBesideTheNewOne)
+{
+    addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            addItem({.key = QStringLiteral("內用2號-2"), .item = QStringLiteral("炒飯"), .fileDate = at(5, 13, 0)});
+        windowActions.push_back(typePassword(QStringLiteral("8899")));
+        windowActions.push_back(answerConfirmBox(asked));
+        actions.cmdDayEnd_Click();
+    }
+    const QString first = QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 ,,01");
+    EXPECT_EQ(readBytes(kFile + QStringLiteral(".bak")), fileOf({kHeading, first}));
+    EXPECT_EQ(readBytes(kFile),
+              fileOf({kHeading, first, QStringLiteral("內用2號,內用2號-2,1,炒飯,2024/03/05 12:00:00,2024/03/05 ,,01")}));
+}
+
+TEST_P(DayEndTest, BeforeHalfPastElevenTheCookPicksTheDayAndIsAskedWhenItDiffersFromTheOpenRows)
+{
+    platform::Clock::setFixed(at(5, 10, 15));
+    const long open = addItem({.key = QStringLiteral("內用1號-1"), .orderDate = QDate(2024, 3, 4)});
+
+    // Picking today while yesterday's rows are open: the question; "取消".
+    windowActions.push_back(typePassword(QStringLiteral("8899")));
+    windowActions.push_back([](QWidget* window) {
+        testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_calendar"));
+        pickDay(5)(window);
+    });
+    windowActions.push_back([this](QWidget* window) {
+        testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_other_date"));
+        answerConfirmBox(asked, false)(window);
+    });
+    actions.cmdDayEnd_Click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("您選的營業日與系統作業記錄中的日期不同,請問營業日是否為2024/03/05")});
+    EXPECT_FALSE(vb::IsDate(item(open).opDate));
+    EXPECT_TRUE(appLog().isEmpty());
+
+    // Leaving the calendar ends the day-end too.
+    windowActions.push_back(typePassword(QStringLiteral("8899")));
+    windowActions.push_back([](QWidget* window) { press(window, QStringLiteral("cmdExit")); });
+    actions.cmdDayEnd_Click();
+
+    // Picking yesterday, the open rows' day: no question but the last one.
+    asked.clear();
+    windowActions.push_back(typePassword(QStringLiteral("8899")));
+    windowActions.push_back(pickDay(4));
+    windowActions.push_back(answerConfirmBox(asked));
+    actions.cmdDayEnd_Click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("營業日:2024/03/04確認要日結轉檔(工作資料清除)?")});
+    EXPECT_EQ(vb::CDate(item(open).opDate).date(), QDate(2024, 3, 4));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("ZANLOG240304_A01.txt"))));
+
+    // No open row left: asked whether to go on; the file holds the heading
+    // and the rows closed earlier with that date.
+    asked.clear();
+    windowActions.push_back(typePassword(QStringLiteral("8899")));
+    windowActions.push_back(pickDay(4));
+    windowActions.push_back(answerConfirmBox(asked));
+    windowActions.push_back(answerConfirmBox(asked));
+    actions.cmdDayEnd_Click();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("有沒任何新點單資料,要繼續作日結轉傳檔作業嗎?"),
+                                  QStringLiteral("營業日:2024/03/04確認要日結轉檔(工作資料清除)?")}));
+    EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240304_A01.txt")),
+              fileOf({kHeading, QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/04 12:00:00,2024/03/04 ,,01")}));
+    EXPECT_EQ(screen.events.count(QStringLiteral("hold")), 4);
+    EXPECT_EQ(screen.events.count(QStringLiteral("release on")), 4);
+}
+
+TEST_P(DayEndTest, AWrongPasswordChangesNothingAndIsNeverShownOrLogged)
+{
+    const long open = addItem({.key = QStringLiteral("內用1號-1")});
+    windowActions.push_back(typePassword(QStringLiteral("7x3q")));
+    windowActions.push_back(answerConfirmBox(asked));
+    actions.cmdDayEnd_Click();
+    windowActions.push_back([](QWidget* window) { press(window, QStringLiteral("cmdExit")); });
+    actions.cmdDayEnd_Click();
+
+    EXPECT_EQ(asked, QStringList{QStringLiteral("密碼錯誤")});
+    EXPECT_FALSE(vb::IsDate(item(open).opDate));
+    EXPECT_FALSE(QFile::exists(path(kFile)));
+    EXPECT_TRUE(appLog().isEmpty());
+    for (const char* log : {"ZAN.LOG", "ZAN.ERR"})
+        EXPECT_FALSE(readText(QString::fromLatin1(log)).contains(QStringLiteral("7x3q")));
+    EXPECT_TRUE(screen.pollOn);
+}
+
+TEST_P(DayEndTest, AFileThatCannotBeWrittenIsReportedAndTheRowsStayClosed)
+{
+    const long open = addItem({.key = QStringLiteral("內用1號-1")});
+    ASSERT_TRUE(QDir(folder.path()).mkdir(kFile));
+    windowActions.push_back(typePassword(QStringLiteral("8899")));
+    windowActions.push_back(answerConfirmBox(asked));
+    actions.cmdDayEnd_Click();
+
+    EXPECT_EQ(vb::CDate(item(open).opDate).date(), QDate(2024, 3, 5));
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("fmKC03_cmdDayEnd_Click")));
+    EXPECT_EQ(appLog().size(), 1) << "no clean-up after a failed file";
+    EXPECT_TRUE(screen.pollOn);
+}
+
+TEST_P(DayEndTest, TheFileGoesToTheFtpServerAndIsDeletedHere)
+{
+    testsupport::FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+    basFTP::gConnection.controlPort = server.port();
+    // Tolvix spells its file as it likes; it is found whatever the case.
+    writeBytes(QStringLiteral("TOLVIX.INI"), QByteArrayLiteral("[Param]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\n"
+                                                               "FTPPwd=s3cret\r\n"));
+    addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
+    windowActions.push_back(typePassword(QStringLiteral("8899")));
+    windowActions.push_back(answerConfirmBox(asked));
+    windowActions.push_back(answerConfirmBox(asked));
+    actions.cmdDayEnd_Click();
+
+    EXPECT_EQ(asked.value(1), QStringLiteral("FTP傳送檔案OK，檔名:") + kFile);
+    QFile sent(server.path(QStringLiteral("upload/") + kFile));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly)) << server.log().toStdString();
+    EXPECT_EQ(sent.readAll(),
+              fileOf({kHeading, QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 ,,01")}));
+    EXPECT_FALSE(QFile::exists(path(kFile)));
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("s3cret")));
+}
+
+struct KeepCase {
+    const char* setting;
+    int days;
+};
+
+class DaysToKeep : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(DaysToKeep, FollowTheSettingWithinItsBounds)
+{
+    EXPECT_EQ(ZAN::DayEnd::DaysToKeep(QString::fromUtf8(GetParam().setting)), GetParam().days);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DaysToKeep,
+                         ::testing::Values(KeepCase{"400", 31}, KeepCase{"366", 31}, KeepCase{"365", 365},
+                                           KeepCase{"30", 30}, KeepCase{"2", 2}, KeepCase{"1", 1}, KeepCase{"0", 1},
+                                           KeepCase{"", 1}, KeepCase{"-5", 1}, KeepCase{"abc", 1},
+                                           KeepCase{"7天", 7}),
+                         [](const auto& info) { return "setting" + std::to_string(info.index); });
+
+TEST_P(DayEndTest, TheCleanUpKeepsRowsClosedOnTheCutOffDayAndOpenRows)
+{
+    writeIni({QStringLiteral("StoreNo=A01"), QStringLiteral("ClearOrderDOM=30")});
+    const long onCutOff = addItem({.key = QStringLiteral("內用1號-1"), .opDate = QDate(2024, 2, 4)});
+    const long beforeIt = addItem({.key = QStringLiteral("內用2號-2"), .opDate = QDate(2024, 2, 3)});
+    addHead(QStringLiteral("內用2號-2"), QStringLiteral("內用2號"), 2, QDate(2024, 2, 3), QDate(2024, 2, 3));
+    const long stillOpen = addItem({.key = QStringLiteral("內用3號-3"), .orderDate = QDate(2024, 1, 1)});
+
+    EXPECT_EQ(ZAN::DayEnd(basADODB::gCnn).clearOldRows(30), QDate(2024, 2, 4));
+    EXPECT_TRUE(item(onCutOff).exists);
+    EXPECT_FALSE(item(beforeIt).exists);
+    EXPECT_TRUE(item(stillOpen).exists);
+    EXPECT_EQ(count(QStringLiteral("1 = 1"), QStringLiteral("ORDERH")), 0);
+    EXPECT_EQ(appLog(), QStringList{QStringLiteral("ClearOrderDOM|清檔作業完成, 清除資料日期:2024/02/04(之前)|ZAN")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DayEndTest,
+                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
+                         testsupport::engineName);
+
+}  // namespace
