@@ -220,8 +220,9 @@ void OrderScreenActions::cmdDayEnd_Click()
     bool busy = false;
     try {
         const QString storeNo = basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), QStringLiteral("StoreNo"));
+        // No poll tick while the password box is up either.
+        host_.holdPoll();
         if (passwordGiven(QStringLiteral("請輸入作業密碼"), bmMain::DayEndPWD)) {
-            host_.holdPoll();
             QApplication::setOverrideCursor(Qt::WaitCursor);
             busy = true;
             QDate businessDate;

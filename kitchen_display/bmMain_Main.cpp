@@ -3,11 +3,11 @@
 // creates it on the first start), the five program-wide settings are read,
 // and the order screen fmKC03 is shown, which drives the program from then on.
 #include "bmMain.h"
+#include "DayEndUpload.h"
 #include "fmKC03.h"
 #include "fmSetting.h"
 
 #include <Paths.h>
-#include <ProgramEnd.h>
 #include <SingleInstance.h>
 #include <TermSignals.h>
 #include <VbRuntime.h>
@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -72,9 +73,15 @@ bool Main()
         }
         ReadStartSettings();
         fmKC03& screen = fmKC03::instance();
+        screen.actions.showSettingsWindow = [](bool appStart, double left) {
+            fmSetting::instance().ShowForm(appStart, left);
+        };
         screen.setLeftTwips(vb::Val(StartPosLeft));
         screen.show();
         gScreen = &screen;
+        // Day-end files an earlier upload could not send go now, once the
+        // screen is up (the day-end's box promised it).
+        QTimer::singleShot(0, [] { DayEndUpload::SendWaitingFiles(); });
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("sub_Main"));
@@ -91,8 +98,7 @@ void EndOnSignal(int signal)
         std::_Exit(0);
     }
     // As the order screen's exit: the end line, then the program ends.
-    basBase::WriteLog(QStringLiteral("***Program End***"));
-    platform::EndProgram(0);
+    gScreen->cmdExit_Click();
 }
 
 void Finish()

@@ -59,6 +59,7 @@ fmKC03::fmKC03()
     setObjectName(QStringLiteral("fmKC03"));
     setCaptionButtons(false, false, false, false);
     buildControls();
+    wireActions();
     Form_Load();
 }
 
@@ -366,7 +367,8 @@ void fmKC03::Timer2_Timer()
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC03_Timer2_Timer"));
     }
-    Timer2->start();
+    if (!pollHeld_)
+        Timer2->start();
 }
 
 void fmKC03::poll()
@@ -415,7 +417,8 @@ bool fmKC03::reconnectIfDue()
 
 void fmKC03::Timer3_Timer()
 {
-    Timer2->start();
+    if (!pollHeld_)
+        Timer2->start();
     Timer3->stop();
 }
 

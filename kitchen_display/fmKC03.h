@@ -9,13 +9,17 @@
 //
 // The rules (which rows show, how they fill the panels, the marking
 // statements, the bell) live in OrderScreenQuery, OrderRows, PanelFill,
-// OrderMarking and OrderAlert; this window wires them to its controls.
+// OrderMarking and OrderAlert; this window wires them to its controls. The
+// whole-order actions, the lists, the day-end and the settings access are
+// OrderScreenActions, which work on the window through OrderScreenHost.
 //
 // Addressing the default instance loads the window (its load step runs
 // before it is shown); the start routine sets the library globals up first.
 #pragma once
 
 #include "OrderRows.h"
+#include "OrderScreenActions.h"
+#include "OrderScreenHost.h"
 #include "OrderScreenQuery.h"
 #include "PanelFill.h"
 
@@ -41,7 +45,7 @@ namespace ZAN {
 extern QString gOPDate;
 }  // namespace ZAN
 
-class fmKC03 : public platform::Form {
+class fmKC03 : public platform::Form, public ZAN::OrderScreenHost {
     Q_OBJECT
 public:
     fmKC03();
@@ -117,6 +121,31 @@ public:
     QVector<QPushButton*> cmdOrderTime;
     QVector<platform::FlexGrid*> fgOrder;
 
+    // The table change, the marks, the lists, the day-end, the POS link box
+    // and the settings access, wired to their buttons.
+    ZAN::OrderScreenActions actions{*this};
+
+    // What the actions need of the screen.
+    bool pollRunning() const override;
+    void holdPoll() override;
+    void releasePoll(bool restart) override;
+    void stopAutoConnect() override;
+    void refillFromFirstPage() override;
+    int selectedPanel() const override;
+    QString panelOrderKey(int panel) const override;
+    QString panelOrderTime(int panel) const override;
+    long panelCurrentRowNo(int panel) const override;
+    QString markOnly() const override { return MarkOnly; }
+    void setMarkOnly(const QString& value) override;
+    QString kpTypeList() const override { return KPTypeList; }
+    void setKPTypeList(const QString& value) override { KPTypeList = value; }
+    QString headerItem() const override;
+    QString headerCaption() const override;
+    void showHeaderMessage(const QString& text) override;
+    QString posLinkStatus() const override;
+    void setScreenEnabled(bool enabled) override { setEnabled(enabled); }
+    double leftTwips() const override;
+
     // The text a control carries in its tag (buttons keep it as a property).
     static QString tagOf(const QWidget* control);
     static void setTag(QWidget* control, const QString& tag);
@@ -137,6 +166,7 @@ private:
         fmKC03& screen_;
     };
     void buildControls();
+    void wireActions();  // fmKC03_host.cpp
     void InitForm();
     void readScreenSettings();
     void layoutGrids(bool blueBackground, double fontSize);
@@ -154,6 +184,7 @@ private:
     kitchen_display::PanelLayout panelLayout() const;
 
     int busy_ = 0;
+    bool pollHeld_ = false;  // a list, the day-end or the settings window is open
     int rowHeightTwips_ = 360;
     std::optional<kitchen_display::OrderRow::Place> nextPageStart_;
     bool storeLost_ = false;

@@ -20,6 +20,7 @@
 #include <bmMain.h>
 #include <fmKC03.h>
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <Twips.h>
@@ -253,6 +254,29 @@ TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)
     EXPECT_EQ(tableCaption(2), QStringLiteral("外帶3號")) << "refilled at once";
     EXPECT_EQ(bell.read(3, 500), QByteArray(2, '\x17')) << "two new orders in one second: one alert";
     EXPECT_TRUE(s.Timer2->isActive());
+}
+
+TEST_P(OrderScreen, TheToolBarButtonsRunTheirActionsWithThePollHeld)
+{
+    fmKC03& s = connected();
+    testsupport::press(s.cmdQryItemDel);
+    EXPECT_EQ(s.elaHead->Caption(), QStringLiteral("沒有1小時內已出餐資料"));
+    EXPECT_TRUE(s.Timer2->isActive()) << "the poll goes on after the list";
+
+    // The day-end asks for its password; the poll is held while it asks, and
+    // a touch's pause ending meanwhile does not start it.
+    bool pollingWhileAsked = true;
+    windowActions.push_back([&](QWidget* window) {
+        pollingWhileAsked = s.Timer2->isActive();
+        s.Timer3_Timer();
+        pollingWhileAsked = pollingWhileAsked || s.Timer2->isActive();
+        window->close();
+    });
+    testsupport::press(s.cmdDayEnd);
+    EXPECT_TRUE(windowActions.empty()) << "the password was asked";
+    EXPECT_FALSE(pollingWhileAsked);
+    EXPECT_TRUE(s.Timer2->isActive());
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("ZANLOG*")}).isEmpty());
 }
 
 TEST_P(OrderScreen, WithoutKitchenPrepModeANewRowRefreshesSilently)

@@ -1,0 +1,113 @@
+// The order screen as the actions see it: the poll they hold and release,
+// the selected panel's order, the modes and the header; and the buttons that
+// run them.
+#include "fmKC03.h"
+
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <Twips.h>
+#include <VbRuntime.h>
+#include <basVS.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+void fmKC03::wireActions()
+{
+    for (int i = 0; i < cmdOrderPID.size(); ++i) {
+        connect(cmdOrderPID[i], &QPushButton::clicked, this, [this, i] { actions.cmdOrderPID_Click(i); });
+        connect(cmdOrderTime[i], &QPushButton::clicked, this, [this, i] { actions.cmdOrderTime_Click(i); });
+    }
+    connect(cmdTblID, &QPushButton::clicked, this, [this] { actions.cmdTblID_Click(); });
+    connect(elaHead, &platform::ElasticPanel::DblClick, this, [this] { actions.elaHead_DblClick(); });
+    connect(cmdQryItemDel, &QPushButton::clicked, this, [this] { actions.cmdQryItemDel_Click(); });
+    connect(cmdQryPreOrder, &QPushButton::clicked, this, [this] { actions.cmdQryPreOrder_Click(); });
+    connect(cmdDayEnd, &QPushButton::clicked, this, [this] { actions.cmdDayEnd_Click(); });
+    connect(cmdPOSMsg, &QPushButton::clicked, this, [this] { actions.cmdPOSMsg_Click(); });
+    connect(cmdSetting, &QPushButton::clicked, this, [this] { actions.cmdSetting_Click(); });
+}
+
+bool fmKC03::pollRunning() const
+{
+    return Timer2->isActive();
+}
+
+void fmKC03::holdPoll()
+{
+    pollHeld_ = true;
+    Timer2->stop();
+}
+
+void fmKC03::releasePoll(bool restart)
+{
+    pollHeld_ = false;
+    if (restart)
+        Timer2->start();
+}
+
+void fmKC03::stopAutoConnect()
+{
+    Timer1->stop();
+}
+
+void fmKC03::refillFromFirstPage()
+{
+    ScanOrderI();
+}
+
+int fmKC03::selectedPanel() const
+{
+    return SelPanel.isValid() ? SelPanel.toInt() : 0;
+}
+
+QString fmKC03::panelOrderKey(int panel) const
+{
+    return panel >= 0 && panel < cmdOrderPID.size() ? tagOf(cmdOrderPID[panel]) : QString();
+}
+
+QString fmKC03::panelOrderTime(int panel) const
+{
+    return panel >= 0 && panel < cmdOrderTime.size() ? tagOf(cmdOrderTime[panel]) : QString();
+}
+
+long fmKC03::panelCurrentRowNo(int panel) const
+{
+    if (panel < 0 || panel >= fgOrder.size())
+        return 0;
+    const platform::FlexGrid* grid = fgOrder[panel];
+    const int row = grid->Row();
+    if (row < 0 || row >= grid->Rows())
+        return 0;
+    return long(vb::Val(grid->TextMatrix(row, 4)));
+}
+
+void fmKC03::setMarkOnly(const QString& value)
+{
+    MarkOnly = value;
+    filter.kitchenOnly = value == u"Y";
+}
+
+QString fmKC03::headerItem() const
+{
+    return tagOf(elaHead);
+}
+
+QString fmKC03::headerCaption() const
+{
+    return elaHead->Caption();
+}
+
+void fmKC03::showHeaderMessage(const QString& text)
+{
+    basVS::DispElaMsg(elaHead, text);
+}
+
+QString fmKC03::posLinkStatus() const
+{
+    return tagOf(cmdPOSMsg);
+}
+
+double fmKC03::leftTwips() const
+{
+    return platform::Twips::fromPixels(x());
+}
