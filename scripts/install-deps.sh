@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-ukai
   postgresql python3-pyftpdlib
-  sqlite3
+  sqlite3 libsqlite3-dev
 )
 
 missing=()
