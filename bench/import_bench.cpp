@@ -1,30 +1,37 @@
-// What the store waits for in the print-file import: how long one print file
-// takes from the POS folder to its ORDERH and ORDERI rows (median and 99th
-// percentile), how many files a second the service takes in a burst of
-// 1,000 dropped at once into the four folders, and the processor time that
-// the idle service window uses while it scans four empty folders twice a
-// second. On the embedded SQLite store, and on PostgreSQL when a server is
-// named by ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the
-// test variables ZAN_TEST_PG_*). Prints its figures; it never fails on time.
+// What the store waits for in the print-file import, each figure beside the
+// floor (ImportFloor.h) measured in the same run on the same file system:
+//   - one file at a time: the processing of one print file (two scans,
+//     settle time 0), median and 99th percentile, and on PostgreSQL the
+//     round trips per file counted at the wire;
+//   - drop to filing: files dropped one by one at random moments, the scan
+//     on its real half-second timer with its real settle time, until the
+//     file is in LOG;
+//   - a burst dropped at once into the four folders: the drain rate from the
+//     first import to the last filing, and the whole time from the drop;
+//   - the idle service window's processor share, fresh and after a day of
+//     imports has filled its log grid.
+// On the embedded SQLite store, and on PostgreSQL when a server is named by
+// ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test
+// variables ZAN_TEST_PG_*). Prints its figures; it never fails on time. The
+// machine's load moves the figures; the ratios to the floor are what count.
 //
-//   import_bench [--files 200] [--burst 1000] [--idle-seconds 60] [--engine sqlite|postgresql|both]
-#include <AdoConnection.h>
-#include <Cp950.h>
+//   import_bench [--files 200] [--burst 1000] [--latency-files 20] [--idle-seconds 60]
+//                [--day-files 3000] [--engine sqlite|postgresql|both]
+#include "BenchStore.h"
+#include "FigureTable.h"
+#include "FileSystemType.h"
+#include "ImportFloor.h"
+#include "WireCounter.h"
+
 #include <ImportService.h>
-#include <Paths.h>
 #include <Prompts.h>
-#include <StoreSchema.h>
 #include <basADODB.h>
-#include <basBase.h>
-#include <bmMain.h>
 #include <fmMain.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,146 +40,37 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace {
 
-struct PgServer {
-    QString host, port, user;
-    bool named() const { return !host.isEmpty(); }
+using bench::format;
+using bench::percentile;
+
+// The service window's scan period.
+constexpr int kScanPeriodMs = 500;
+
+struct Options {
+    int files = 200;
+    int burst = 1000;
+    int latencyFiles = 20;
+    int idleSeconds = 60;
+    int dayFiles = 3000;
 };
 
-QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
-{
-    QString value = qEnvironmentVariable(benchName);
-    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
-}
-
-PgServer pgServer()
-{
-    return {environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
-            environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
-            environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres"))};
-}
-
-QString pgText(const PgServer& server, const QString& database)
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
-        .arg(server.host, server.port, database, server.user);
-}
-
-platform::AdoConnection openText(const QString& text)
-{
-    platform::AdoConnection connection = platform::AdoConnection::create();
-    connection.setConnectionString(text);
-    connection.setConnectionTimeout(5);
-    connection.open();
-    return connection;
-}
-
-// An installed ZAN_PF in a temporary folder: ZAN.INI naming the store, four
-// POS folders, the beverage list.
-class Installation {
-public:
-    Installation(bool postgres, const PgServer& server) : postgres_(postgres), server_(server)
-    {
-        platform::Paths::setProgramFolder(folder_.path());
-        platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
-        bmMain::InitZANINI(QStringLiteral("ZAN.INI"), folder_.path());
-        if (postgres_) {
-            database_ = QStringLiteral("zan_bench_%1").arg(QCoreApplication::applicationPid());
-            platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
-            admin.execute(QStringLiteral("CREATE DATABASE ") + database_);
-            platform::AdoConnection store = openText(pgText(server_, database_));
-            StoreSchema::create(store);
-            setIni(QStringLiteral("DataSource"), server_.host + u':' + server_.port);
-            setIni(QStringLiteral("Catalog"), database_);
-            setIni(QStringLiteral("UserID"), server_.user);
-        }
-        for (int n = 1; n <= 4; ++n) {
-            QDir(folder_.path()).mkpath(posFolder(n));
-            setIni(QStringLiteral("KPFileDir") + QString::number(n), posFolder(n));
-        }
-        setIni(QStringLiteral("StoreNo"), QStringLiteral("S001"));
-        QFile beverages(QDir(folder_.path()).filePath(QStringLiteral("ItemB.txt")));
-        if (beverages.open(QIODevice::WriteOnly))
-            beverages.write(platform::Cp950::encode(u"紅茶,25\r\n綠茶,25\r\n珍珠奶茶,50\r\n"));
-    }
-
-    ~Installation()
-    {
-        basADODB::gCnn = platform::AdoConnection();
-        if (postgres_) {
-            try {
-                platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_ + QStringLiteral(" WITH (FORCE)"));
-            } catch (...) {
-            }
-        }
-    }
-
-    QString posFolder(int n) const { return QDir(folder_.path()).filePath(QStringLiteral("POS%1").arg(n)); }
-    int printFilesLeft() const
-    {
-        int left = 0;
-        for (int n = 1; n <= 4; ++n)
-            left += int(QDir(posFolder(n)).entryList(QDir::Files).size());
-        return left;
-    }
-    void setIni(const QString& key, const QString& value)
-    {
-        basBase::WriteINI(QDir(folder_.path()).filePath(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), key, value);
-    }
-
-private:
-    QTemporaryDir folder_;
-    bool postgres_;
-    PgServer server_;
-    QString database_;
+struct Floor {
+    bench::FloorFigures plain, synced;
+    double medianMs() const { return percentile(plain.perFileMs, 0.5); }
+    double p99Ms() const { return percentile(plain.perFileMs, 0.99); }
+    double burstMsPerFile() const { return plain.burstSeconds * 1e3 / std::max(1, plain.burstFiles); }
 };
 
-// A print file as a POS terminal writes it: a head, three to five items with
-// a set or a modifier now and then, some Chinese, a beverage.
-QByteArray printFile(int number)
+double ratio(double figure, double floor)
 {
-    static const QStringList dishes = {QStringLiteral("雞腿飯"), QStringLiteral("牛肉麵"), QStringLiteral("排骨便當"),
-                                       QStringLiteral("Caesar Salad"), QStringLiteral("滷肉飯"), QStringLiteral("鍋貼 x10")};
-    QStringList lines = {QStringLiteral("P0%1").arg(number % 4 + 1), QStringLiteral("機:0%1").arg(number % 3 + 1),
-                         QStringLiteral("2024/05/01 12:%1").arg(number % 60, 2, 10, QChar(u'0')),
-                         QStringLiteral("Op:00%1").arg(number % 7)};
-    if (number % 3 == 0) {
-        lines << QStringLiteral("<B>桌號</B>") << QStringLiteral("   x%1").arg(number % 20 + 1);
-    } else {
-        lines << QStringLiteral("外帶");
-    }
-    int items = 3 + number % 3;
-    for (int i = 0; i < items; ++i) {
-        lines << dishes[(number + i) % dishes.size()];
-        if ((number + i) % 4 == 0)
-            lines << QStringLiteral("   x2");
-        if ((number + i) % 5 == 0)
-            lines << QStringLiteral("  *不要辣");
-    }
-    lines << QStringLiteral("珍珠奶茶") << QStringLiteral("#####");
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += platform::Cp950::encode(line) + "\r\n";
-    return bytes;
-}
-
-void drop(const QString& folder, int number)
-{
-    QFile file(QDir(folder).filePath(QStringLiteral("POS20240501%1.PRT").arg(number, 6, 10, QChar(u'0'))));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(printFile(number));
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    size_t index = std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5));
-    return values[index];
+    return floor > 0 ? figure / floor : 0;
 }
 
 double processSeconds()
@@ -182,64 +80,229 @@ double processSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-long orderCount()
+// The service's tick on the window's timer, running while the bench waits:
+// the timer keeps its own phase, so drops land at random moments of it.
+class TickingService {
+public:
+    explicit TickingService(import_service::ImportService& service)
+    {
+        ticker_.setInterval(kScanPeriodMs);
+        QObject::connect(&ticker_, &QTimer::timeout, [&service] { service.Tick(); });
+        ticker_.start();
+    }
+
+    // Runs the event loop until done() (polled every pollMs) or limitMs.
+    bool waitUntil(const std::function<bool()>& done, int limitMs, int pollMs = 2)
+    {
+        QEventLoop loop;
+        bool reached = false;
+        QTimer poll;
+        poll.setInterval(pollMs);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!reached && done()) {
+                reached = true;
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+        poll.start();
+        loop.exec();
+        return reached;
+    }
+    void wait(int ms)
+    {
+        waitUntil([] { return false; }, ms);
+    }
+
+private:
+    QTimer ticker_;
+};
+
+// How the service's own SQLite connection writes: its journal and how often
+// it syncs.
+QString sqliteSettings()
 {
-    platform::AdoRecordset rows = basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH"));
-    return long(rows.value(0).toLongLong());
+    static const char* const levels[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+    try {
+        QString journal = basADODB::gCnn.execute(QStringLiteral("PRAGMA journal_mode")).value(0).toString();
+        int level = basADODB::gCnn.execute(QStringLiteral("PRAGMA synchronous")).value(0).toInt();
+        return QStringLiteral("journal_mode=%1, synchronous=%2")
+            .arg(journal, QLatin1String(level >= 0 && level <= 3 ? levels[level] : "?"));
+    } catch (...) {
+        return QStringLiteral("(settings not readable)");
+    }
 }
 
-void measureImports(const char* engine, bool postgres, const PgServer& server, int files, int burst)
+Floor measureFloor(const QString& folder, const Options& options)
 {
-    Installation installation(postgres, server);
+    Floor floor;
+    std::string base = folder.toStdString();
+    floor.plain = bench::runFloor({base + "/plain", options.files, options.burst, false});
+    floor.synced = bench::runFloor({base + "/synced", options.files, options.burst, true});
+    return floor;
+}
+
+void addFloor(bench::FigureTable& table, const Floor& floor, int files)
+{
+    const char* engine = "floor";
+    if (!floor.plain.error.empty() || !floor.synced.error.empty()) {
+        table.add(engine, "failed", floor.plain.error + floor.synced.error);
+        return;
+    }
+    table.add(engine, format("one file, median (%.0f files)", files), format("%.3f ms", floor.medianMs()), 1);
+    table.add(engine, "one file, p99", format("%.3f ms", floor.p99Ms()), 1);
+    table.add(engine, format("burst of %.0f, drain", floor.plain.burstFiles),
+              format("%.0f files/s", floor.plain.burstFiles / floor.plain.burstSeconds), 1);
+    const char* synced = "floor+syncs";
+    table.add(synced, "one file, median (copy and text synced too)",
+              format("%.3f ms", percentile(floor.synced.perFileMs, 0.5)),
+              ratio(percentile(floor.synced.perFileMs, 0.5), floor.medianMs()));
+    table.add(synced, "one file, p99", format("%.3f ms", percentile(floor.synced.perFileMs, 0.99)),
+              ratio(percentile(floor.synced.perFileMs, 0.99), floor.p99Ms()));
+    double syncedMsPerFile = floor.synced.burstSeconds * 1e3 / std::max(1, floor.synced.burstFiles);
+    table.add(synced, "burst, drain", format("%.0f files/s", 1e3 / syncedMsPerFile),
+              ratio(syncedMsPerFile, floor.burstMsPerFile()));
+}
+
+void measureImports(bench::FigureTable& table, const char* engine, bool postgres, const bench::PgServer& server,
+                    const Options& options, const Floor& floor)
+{
+    std::unique_ptr<bench::WireCounter> wire;
+    if (postgres)
+        wire = std::make_unique<bench::WireCounter>(server.host.toStdString(), server.port.toInt());
+    bench::Installation installation(postgres, server,
+                                     wire ? QStringLiteral("127.0.0.1:%1").arg(wire->port()) : QString());
+    std::printf("%-10s program folder %s\n", engine,
+                bench::describeFolder(installation.folder().toStdString()).c_str());
+    if (postgres)
+        std::printf("%-10s server %s:%s, %s; the service reaches it through the counting proxy on 127.0.0.1:%d "
+                    "(one more local hop per round trip)\n",
+                    engine, qPrintable(server.host), qPrintable(server.port), qPrintable(bench::serverSettings(server)),
+                    wire->port());
+
     import_service::ImportService service;
     service.beverageListWait = [] {};
     service.LoadBeverageListAtSetUp();
     if (service.StartService() != import_service::ImportService::StartOutcome::Running) {
-        std::printf("%-10s could not start the service\n", engine);
+        table.add(engine, "could not start the service", "-");
         return;
     }
+    if (!postgres)
+        std::printf("%-10s store %s\n", engine, qPrintable(sqliteSettings()));
+    int imports = 0;
+    service.import.orderRead = [&imports](const import_service::PrintFile&) { ++imports; };
+    std::optional<QElapsedTimer> firstImport;
+    auto storeReady = service.scan.storeReady;
+    service.scan.storeReady = [&] {
+        if (!firstImport) {
+            firstImport.emplace();
+            firstImport->start();
+        }
+        return storeReady ? storeReady() : true;
+    };
+    int dropped = 0;
 
     // One file at a time: the scan's settle time left out, the rest of the
     // road (listing at two scans, claim, copy, import, filing) measured whole.
     const auto realSettleTime = service.scan.settleTime;
     service.scan.settleTime = std::chrono::milliseconds(0);
     std::vector<double> perFile;
-    for (int i = 0; i < files; ++i) {
-        drop(installation.posFolder(i % 4 + 1), i);
+    long long exchangesBefore = wire ? wire->exchanges() : 0;
+    for (int i = 0; i < options.files; ++i, ++dropped) {
+        bench::drop(installation.posFolder(i % 4 + 1), dropped);
         QElapsedTimer timer;
         timer.start();
         service.Tick();
         service.Tick();
         perFile.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-
-    // A burst into the four folders at once, with the real settle time and
-    // the real half-second between ticks.
-    for (int i = 0; i < burst; ++i)
-        drop(installation.posFolder(i % 4 + 1), files + i);
-    service.scan.settleTime = realSettleTime;
-    QElapsedTimer timer;
-    timer.start();
-    for (int tick = 0; tick < 400 && installation.printFilesLeft() > 0; ++tick) {
-        service.Tick();
-        QThread::msleep(500);
+    double median = percentile(perFile, 0.5), p99 = percentile(perFile, 0.99);
+    table.add(engine, format("one file, median (%.0f files, two scans)", options.files), format("%.3f ms", median),
+              ratio(median, floor.medianMs()));
+    table.add(engine, "one file, p99", format("%.3f ms", p99), ratio(p99, floor.p99Ms()));
+    if (wire) {
+        double perFileTrips = double(wire->exchanges() - exchangesBefore) / options.files;
+        table.add(engine, "round trips per file (at the wire, through the counting proxy)",
+                  format("%.1f", perFileTrips), ratio(perFileTrips, bench::kFloorStatementsPerFile));
     }
-    double burstSeconds = double(timer.nsecsElapsed()) / 1e9;
-    long orders = orderCount();
 
-    std::printf("%-10s one file: median %6.2f ms, p99 %6.2f ms (%d files)   burst of %d: %6.2f s, %7.1f files/s   "
-                "orders written %ld of %d\n",
-                engine, percentile(perFile, 0.5), percentile(perFile, 0.99), files, burst, burstSeconds,
-                double(burst) / burstSeconds, orders, files + burst);
+    // Drop to filing: the real settle time and the real timer; each file
+    // dropped at a random moment after the last one was filed.
+    service.scan.settleTime = realSettleTime;
+    TickingService ticking(service);
+    std::mt19937 random(20240501);
+    std::uniform_int_distribution<int> pause(0, 2 * kScanPeriodMs);
+    std::vector<double> dropToFiling;
+    const QDir logFolder(installation.logFolder());
+    for (int i = 0; i < options.latencyFiles; ++i, ++dropped) {
+        ticking.wait(pause(random));
+        QString name = bench::drop(installation.posFolder(i % 4 + 1), dropped);
+        QElapsedTimer timer;
+        timer.start();
+        QString filed = logFolder.filePath(name);
+        if (ticking.waitUntil([&filed] { return QFile::exists(filed); }, 60000))
+            dropToFiling.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (!dropToFiling.empty()) {
+        QString label = QStringLiteral("drop to LOG, median (%1 files, settle %2 ms, %3 ms ticks)")
+                            .arg(dropToFiling.size())
+                            .arg(realSettleTime.count())
+                            .arg(kScanPeriodMs);
+        double latencyMedian = percentile(dropToFiling, 0.5), latencyP99 = percentile(dropToFiling, 0.99);
+        table.add(engine, label.toStdString(), format("%.1f ms", latencyMedian), ratio(latencyMedian, floor.medianMs()));
+        table.add(engine, "drop to LOG, p99", format("%.1f ms", latencyP99), ratio(latencyP99, floor.p99Ms()));
+    }
+    if (int(dropToFiling.size()) < options.latencyFiles)
+        table.add(engine, "drop to LOG: files not filed within 60 s",
+                  format("%.0f", options.latencyFiles - int(dropToFiling.size())));
+
+    // A burst into the four folders at once, on the real timer.
+    const int filedBefore = installation.filedCount();
+    const int importsBefore = imports;
+    firstImport.reset();
+    QElapsedTimer sinceDrop;
+    sinceDrop.start();
+    for (int i = 0; i < options.burst; ++i, ++dropped)
+        bench::drop(installation.posFolder(i % 4 + 1), dropped);
+    bool drained = ticking.waitUntil(
+        [&] { return imports - importsBefore >= options.burst && installation.filedCount() - filedBefore >= options.burst; },
+        std::max(200000, options.burst * 200), 20);
+    double wholeSeconds = double(sinceDrop.nsecsElapsed()) / 1e9;
+    double drainSeconds = firstImport ? double(firstImport->nsecsElapsed()) / 1e9 : wholeSeconds;
+    double drainMsPerFile = drainSeconds * 1e3 / options.burst;
+    table.add(engine, format("burst of %.0f, drain (first import to last filing)", options.burst),
+              format("%.0f files/s", options.burst / drainSeconds), ratio(drainMsPerFile, floor.burstMsPerFile()));
+    table.add(engine, "burst, whole time from the drop (with the settle wait)", format("%.2f s", wholeSeconds),
+              ratio(wholeSeconds, floor.plain.burstSeconds));
+    if (!drained)
+        table.add(engine, "burst: files not filed in time", format("%.0f", options.burst - (imports - importsBefore)));
+    platform::AdoRecordset rows = basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH"));
+    table.add(engine, "orders written",
+              QStringLiteral("%1 of %2").arg(rows.value(0).toLongLong()).arg(dropped).toStdString());
 }
 
-void measureIdle(int seconds)
+// The processor share of the service window while it scans four empty
+// folders, after the window has imported dayFiles files (0: a fresh one).
+double idlePercent(int seconds, int dayFiles)
 {
-    Installation installation(false, PgServer());
+    bench::Installation installation(false, bench::PgServer());
     fmMain window;
     window.cmdStart_Click();
     window.showNormal();
     QCoreApplication::processEvents();
+    if (dayFiles > 0) {
+        const auto realSettleTime = window.service.scan.settleTime;
+        window.service.scan.settleTime = std::chrono::milliseconds(0);
+        for (int first = 0; first < dayFiles; first += 100) {
+            for (int i = first; i < std::min(dayFiles, first + 100); ++i)
+                bench::drop(installation.posFolder(i % 4 + 1), i);
+            for (int tick = 0; tick < 50 && installation.printFilesLeft() > 0; ++tick) {
+                window.service.Tick();
+                QCoreApplication::processEvents();
+            }
+        }
+        window.service.scan.settleTime = realSettleTime;
+    }
     double before = processSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -247,10 +310,7 @@ void measureIdle(int seconds)
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     double used = processSeconds() - before;
-    double elapsed = double(wall.nsecsElapsed()) / 1e9;
-    std::printf("idle       service window scanning four empty folders for %.0f s: %.3f s of processor time, "
-                "%.3f%% of one core\n",
-                elapsed, used, 100.0 * used / elapsed);
+    return 100.0 * used / (double(wall.nsecsElapsed()) / 1e9);
 }
 
 }  // namespace
@@ -271,32 +331,64 @@ int main(int argc, char** argv)
                       QStringLiteral("200")});
     parser.addOption({QStringLiteral("burst"), QStringLiteral("Files dropped at once."), QStringLiteral("n"),
                       QStringLiteral("1000")});
-    parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("Length of the idle measure (0: none)."),
+    parser.addOption({QStringLiteral("latency-files"),
+                      QStringLiteral("Files dropped one by one on the real timer (drop to filing)."),
+                      QStringLiteral("n"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("Length of each idle measure (0: none)."),
                       QStringLiteral("s"), QStringLiteral("60")});
+    parser.addOption({QStringLiteral("day-files"),
+                      QStringLiteral("Files imported before the second idle measure (0: no second measure)."),
+                      QStringLiteral("n"), QStringLiteral("3000")});
     parser.addOption({QStringLiteral("engine"), QStringLiteral("sqlite, postgresql or both."), QStringLiteral("name"),
                       QStringLiteral("both")});
     parser.addHelpOption();
     parser.process(app);
-    int files = std::max(1, parser.value(QStringLiteral("files")).toInt());
-    int burst = std::max(4, parser.value(QStringLiteral("burst")).toInt());
+    Options options;
+    options.files = std::max(1, parser.value(QStringLiteral("files")).toInt());
+    options.burst = std::max(4, parser.value(QStringLiteral("burst")).toInt());
+    options.latencyFiles = std::max(0, parser.value(QStringLiteral("latency-files")).toInt());
+    options.idleSeconds = std::max(0, parser.value(QStringLiteral("idle-seconds")).toInt());
+    options.dayFiles = std::max(0, parser.value(QStringLiteral("day-files")).toInt());
     QString engine = parser.value(QStringLiteral("engine"));
 
+    bench::FigureTable table;
+    QTemporaryDir floorFolder;
+    std::printf("floor      writes in %s\n", bench::describeFolder(floorFolder.path().toStdString()).c_str());
+    Floor floor = measureFloor(floorFolder.path(), options);
+    addFloor(table, floor, options.files);
+
     if (engine != u"postgresql")
-        measureImports("SQLite", false, PgServer(), files, burst);
+        measureImports(table, "SQLite", false, bench::PgServer(), options, floor);
     if (engine != u"sqlite") {
-        PgServer server = pgServer();
+        bench::PgServer server = bench::pgServer();
         if (!server.named()) {
-            std::printf("PostgreSQL skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)\n");
+            table.add("PostgreSQL", "skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)", "-");
         } else {
             try {
-                measureImports("PostgreSQL", true, server, files, burst);
+                measureImports(table, "PostgreSQL", true, server, options, floor);
+            } catch (const std::exception& error) {
+                table.add("PostgreSQL", "skipped: " + std::string(error.what()), "-");
             } catch (...) {
-                std::printf("PostgreSQL skipped: the server at %s:%s does not answer\n", qPrintable(server.host),
-                            qPrintable(server.port));
+                table.add("PostgreSQL",
+                          "skipped: the server at " + server.host.toStdString() + ":" + server.port.toStdString() +
+                              " does not answer",
+                          "-");
             }
         }
     }
-    if (int seconds = parser.value(QStringLiteral("idle-seconds")).toInt(); seconds > 0)
-        measureIdle(seconds);
+    if (options.idleSeconds > 0) {
+        double floorIdle = bench::idleFloorPercent(floorFolder.path().toStdString() + "/idle",
+                                                   std::min(options.idleSeconds, 10));
+        table.add("floor", "idle, listing four empty folders every 500 ms", format("%.4f%% of one core", floorIdle), 1);
+        double fresh = idlePercent(options.idleSeconds, 0);
+        table.add("SQLite", format("idle window, fresh, %.0f s", options.idleSeconds),
+                  format("%.4f%% of one core", fresh), ratio(fresh, floorIdle));
+        if (options.dayFiles > 0) {
+            double day = idlePercent(options.idleSeconds, options.dayFiles);
+            table.add("SQLite", format("idle window after %.0f imports", options.dayFiles),
+                      format("%.4f%% of one core", day), ratio(day, floorIdle));
+        }
+    }
+    table.print();
     return 0;
 }

@@ -11,7 +11,7 @@ packages=(
   fonts-noto-cjk fonts-arphic-ukai
   postgresql python3-pyftpdlib
   openssl cups
-  sqlite3
+  sqlite3 libsqlite3-dev
 )
 
 missing=()

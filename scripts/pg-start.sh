@@ -6,7 +6,8 @@
 # scripts/pg-stop.sh needs.
 #   eval "$(scripts/pg-start.sh)"   ...   scripts/pg-stop.sh "$ZAN_TEST_PG_DIR"
 # With --durable the cluster syncs as a store's server does (for benchmarks:
-# the tests' cluster skips every sync).
+# the tests' cluster skips every sync). ZAN_PG_PARENT names the folder that
+# holds the cluster's folder (default /tmp; a benchmark wants one on disk).
 set -euo pipefail
 
 durable=no
@@ -22,7 +23,7 @@ as_server_user() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
-dir=$(mktemp -d /tmp/zan-pg.XXXXXX)
+dir=$(mktemp -d "${ZAN_PG_PARENT:-/tmp}/zan-pg.XXXXXX")
 chmod 755 "$dir"
 [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
 

@@ -4,7 +4,8 @@
 set -uo pipefail
 dir=${1:-${ZAN_TEST_PG_DIR:-}}
 case "$dir" in
-  /tmp/zan-pg.*) ;;
+  */..*) echo "pg-stop: not a test cluster folder: '$dir'" >&2; exit 1 ;;
+  /tmp/zan-pg.*|/var/tmp/zan-pg.*|"${ZAN_PG_PARENT:-/tmp}"/zan-pg.*) ;;
   *) echo "pg-stop: not a test cluster folder: '$dir'" >&2; exit 1 ;;
 esac
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)

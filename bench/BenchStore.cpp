@@ -1,0 +1,176 @@
+#include "BenchStore.h"
+
+#include "FileSystemType.h"
+
+#include <Cp950.h>
+#include <Paths.h>
+#include <StoreSchema.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <bmMain.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace bench {
+
+namespace {
+
+QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
+{
+    QString value = qEnvironmentVariable(benchName);
+    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
+}
+
+QString pgText(const PgServer& server, const QString& database)
+{
+    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
+        .arg(server.host, server.port, database, server.user);
+}
+
+platform::AdoConnection openText(const QString& text)
+{
+    platform::AdoConnection connection = platform::AdoConnection::create();
+    connection.setConnectionString(text);
+    connection.setConnectionTimeout(5);
+    connection.open();
+    return connection;
+}
+
+// A print file as a POS terminal writes it: a head, three to five items with
+// a set or a modifier now and then, some Chinese, a beverage.
+QByteArray printFile(int number)
+{
+    static const QStringList dishes = {QStringLiteral("雞腿飯"), QStringLiteral("牛肉麵"), QStringLiteral("排骨便當"),
+                                       QStringLiteral("Caesar Salad"), QStringLiteral("滷肉飯"), QStringLiteral("鍋貼 x10")};
+    QStringList lines = {QStringLiteral("P0%1").arg(number % 4 + 1), QStringLiteral("機:0%1").arg(number % 3 + 1),
+                         QStringLiteral("2024/05/01 12:%1").arg(number % 60, 2, 10, QChar(u'0')),
+                         QStringLiteral("Op:00%1").arg(number % 7)};
+    if (number % 3 == 0) {
+        lines << QStringLiteral("<B>桌號</B>") << QStringLiteral("   x%1").arg(number % 20 + 1);
+    } else {
+        lines << QStringLiteral("外帶");
+    }
+    int items = 3 + number % 3;
+    for (int i = 0; i < items; ++i) {
+        lines << dishes[(number + i) % dishes.size()];
+        if ((number + i) % 4 == 0)
+            lines << QStringLiteral("   x2");
+        if ((number + i) % 5 == 0)
+            lines << QStringLiteral("  *不要辣");
+    }
+    lines << QStringLiteral("珍珠奶茶") << QStringLiteral("#####");
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += platform::Cp950::encode(line) + "\r\n";
+    return bytes;
+}
+
+}  // namespace
+
+PgServer pgServer()
+{
+    return {environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
+            environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
+            environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres"))};
+}
+
+QString serverSettings(const PgServer& server)
+{
+    platform::AdoConnection admin = openText(pgText(server, QStringLiteral("postgres")));
+    auto show = [&admin](const char* name) {
+        try {
+            return admin.execute(QStringLiteral("SHOW ") + QLatin1String(name)).value(0).toString();
+        } catch (...) {
+            return QStringLiteral("(not shown)");
+        }
+    };
+    QString text = QStringLiteral("fsync=%1, synchronous_commit=%2, data in ").arg(show("fsync"), show("synchronous_commit"));
+    QString data = show("data_directory");
+    if (QFileInfo::exists(data))
+        return text + QString::fromStdString(describeFolder(data.toStdString()));
+    return text + data + QStringLiteral(" (not on this machine)");
+}
+
+Installation::Installation(bool postgres, const PgServer& server, const QString& serviceAddress)
+    : postgres_(postgres), server_(server)
+{
+    platform::Paths::setProgramFolder(folder_.path());
+    platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
+    bmMain::InitZANINI(QStringLiteral("ZAN.INI"), folder_.path());
+    if (postgres_) {
+        database_ = QStringLiteral("zan_bench_%1").arg(QCoreApplication::applicationPid());
+        platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
+        admin.execute(QStringLiteral("CREATE DATABASE ") + database_);
+        platform::AdoConnection store = openText(pgText(server_, database_));
+        StoreSchema::create(store);
+        setIni(QStringLiteral("DataSource"),
+               serviceAddress.isEmpty() ? server_.host + u':' + server_.port : serviceAddress);
+        setIni(QStringLiteral("Catalog"), database_);
+        setIni(QStringLiteral("UserID"), server_.user);
+    }
+    for (int n = 1; n <= 4; ++n) {
+        QDir(folder_.path()).mkpath(posFolder(n));
+        setIni(QStringLiteral("KPFileDir") + QString::number(n), posFolder(n));
+    }
+    setIni(QStringLiteral("StoreNo"), QStringLiteral("S001"));
+    QFile beverages(QDir(folder_.path()).filePath(QStringLiteral("ItemB.txt")));
+    if (beverages.open(QIODevice::WriteOnly))
+        beverages.write(platform::Cp950::encode(u"紅茶,25\r\n綠茶,25\r\n珍珠奶茶,50\r\n"));
+}
+
+Installation::~Installation()
+{
+    basADODB::gCnn = platform::AdoConnection();
+    if (postgres_) {
+        try {
+            platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_ + QStringLiteral(" WITH (FORCE)"));
+        } catch (...) {
+        }
+    }
+}
+
+QString Installation::posFolder(int n) const
+{
+    return QDir(folder_.path()).filePath(QStringLiteral("POS%1").arg(n));
+}
+
+QString Installation::logFolder() const
+{
+    QString found = platform::Paths::findNoCase(folder_.path(), QStringLiteral("LOG"));
+    return found.isEmpty() ? QDir(folder_.path()).filePath(QStringLiteral("LOG")) : found;
+}
+
+int Installation::printFilesLeft() const
+{
+    int left = 0;
+    for (int n = 1; n <= 4; ++n)
+        left += int(QDir(posFolder(n)).entryList(QDir::Files).size());
+    return left;
+}
+
+int Installation::filedCount() const
+{
+    return int(QDir(logFolder()).entryList(QDir::Files).size());
+}
+
+void Installation::setIni(const QString& key, const QString& value)
+{
+    basBase::WriteINI(QDir(folder_.path()).filePath(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), key, value);
+}
+
+QString drop(const QString& folder, int number)
+{
+    QString name = QStringLiteral("POS20240501%1.PRT").arg(number, 6, 10, QChar(u'0'));
+    QFile file(QDir(folder).filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(printFile(number));
+    return name;
+}
+
+}  // namespace bench

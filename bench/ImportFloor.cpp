@@ -1,0 +1,326 @@
+#include "ImportFloor.h"
+
+#include <sqlite3.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+double nowSeconds(clockid_t clock = CLOCK_MONOTONIC)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+[[noreturn]] void failErrno(const std::string& what, const std::string& path)
+{
+    throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+}
+
+void makeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        failErrno("mkdir", path);
+}
+
+void writeWhole(const std::string& path, const std::string& bytes, bool sync)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        failErrno("open", path);
+    bool ok = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && (!sync || fsync(fd) == 0);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    if (!ok)
+        failErrno("write", path);
+}
+
+std::string readWhole(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        failErrno("open", path);
+    struct stat info {};
+    std::string bytes;
+    if (fstat(fd, &info) == 0) {
+        bytes.resize(size_t(info.st_size));
+        ssize_t got = read(fd, bytes.data(), bytes.size());
+        bytes.resize(got < 0 ? 0 : size_t(got));
+    }
+    close(fd);
+    return bytes;
+}
+
+void renameOrFail(const std::string& from, const std::string& to)
+{
+    if (rename(from.c_str(), to.c_str()) != 0)
+        failErrno("rename", from);
+}
+
+// A print file of the size a terminal writes (head, items, a beverage).
+std::string printFileBytes(int number)
+{
+    std::string text = "P0" + std::to_string(number % 4 + 1) + "\r\n\xbe\xf7:01\r\n2024/05/01 12:00\r\nOp:001\r\n";
+    text += "<B>\xae\xe0\xb8\xb9</B>\r\n   x" + std::to_string(number % 20 + 1) + "\r\n";
+    for (int item = 0; item < 3; ++item)
+        text += "\xc2\xfb\xbb\xdc\xb6\xba " + std::to_string(item) + "\r\n   x2\r\n  *\xa4\xa3\xad\x6e\xbb\xb6\r\n";
+    text += "\xac\xc3\xaf\xbb\xa5\xa4\xaf\xf9\r\n#####\r\n";
+    return text;
+}
+
+std::string printFileName(int number)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "POS20240501%06d", number);
+    return name;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& text(int index, const std::string& value)
+    {
+        sqlite3_bind_text(statement_, index, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& integer(int index, long long value)
+    {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    // Runs the statement; true when it gave a row (its first column in row).
+    bool step(long long* row = nullptr)
+    {
+        int result = sqlite3_step(statement_);
+        bool gotRow = result == SQLITE_ROW;
+        if (gotRow && row)
+            *row = sqlite3_column_int64(statement_, 0);
+        if (gotRow)
+            result = sqlite3_step(statement_);
+        sqlite3_reset(statement_);
+        if (result != SQLITE_DONE && result != SQLITE_ROW)
+            throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(db_));
+        return gotRow;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// The store's tables as wide as the real ones, so that a row costs what an
+// order's row costs.
+const char* const kSchema = R"(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = FULL;
+CREATE TABLE IF NOT EXISTS xxNO (RNo INTEGER PRIMARY KEY AUTOINCREMENT, NoType TEXT, NoCode TEXT, NoBy TEXT,
+  NoNext INTEGER, FileDate DATETIME, UpdDate DATETIME);
+CREATE UNIQUE INDEX IF NOT EXISTS xxNO_Key ON xxNO (NoType, NoCode, NoBy);
+CREATE TABLE IF NOT EXISTS ORDERH (RNo INTEGER PRIMARY KEY AUTOINCREMENT, OPDate DATETIME, OrderPID TEXT,
+  OrderDate DATETIME, AreaNo INTEGER, TblNo INTEGER, TblName TEXT, TblSeq INTEGER, OrderAmt NUMERIC, CheckNo TEXT,
+  BillTime TEXT, CustTotal INTEGER, ServID TEXT, UserID TEXT, Remark TEXT, POSID TEXT, StoreID TEXT,
+  FileDate DATETIME, UpdDate DATETIME);
+CREATE INDEX IF NOT EXISTS ORDERH_OpenOrder ON ORDERH (OrderPID) WHERE OPDate IS NULL;
+CREATE INDEX IF NOT EXISTS ORDERH_OPDate ON ORDERH (OPDate);
+CREATE TABLE IF NOT EXISTS ORDERI (RNo INTEGER PRIMARY KEY AUTOINCREMENT, OPDate DATETIME, OrderPID TEXT,
+  OrderDate DATETIME, OrderTime TEXT, TblName TEXT, TblSeq INTEGER, TypeNo INTEGER, ListNo INTEGER, ItemName TEXT,
+  ItemType TEXT, Price NUMERIC, Qty NUMERIC, Amt NUMERIC, KPort TEXT, POSID TEXT, FileDate DATETIME,
+  OrderUserID TEXT, RefCheckNo TEXT, RefKPType TEXT, ServType TEXT, StoreID TEXT);
+INSERT OR IGNORE INTO xxNO (NoType, NoCode, NoBy, NoNext) VALUES ('ZAN', 'ZANNO', '20240501', 0);
+)";
+
+class FloorStore {
+public:
+    explicit FloorStore(const std::string& path)
+    {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
+            throw std::runtime_error("open " + path);
+        char* message = nullptr;
+        if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string text = message ? message : "schema";
+            sqlite3_free(message);
+            sqlite3_close(db_);
+            throw std::runtime_error(text);
+        }
+        begin_ = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
+        commit_ = std::make_unique<Statement>(db_, "COMMIT");
+        readNumber_ = std::make_unique<Statement>(
+            db_, "SELECT NoNext FROM xxNO WHERE NoType = 'ZAN' AND NoCode = ? AND NoBy = ?");
+        updateNumber_ = std::make_unique<Statement>(
+            db_, "UPDATE xxNO SET NoNext = ?, UpdDate = datetime('now') WHERE NoType = 'ZAN' AND NoCode = ? AND NoBy = ?");
+        insertHead_ = std::make_unique<Statement>(
+            db_, "INSERT INTO ORDERH (OrderPID, OrderDate, AreaNo, TblNo, TblName, TblSeq, OrderAmt, CheckNo, BillTime, "
+                 "CustTotal, ServID, UserID, Remark, POSID, StoreID, FileDate) "
+                 "VALUES (?, ?, 0, ?, ?, ?, 0, '', '', 0, ?, ?, ?, ?, ?, datetime('now'))");
+        insertItem_ = std::make_unique<Statement>(
+            db_, "INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, TypeNo, ListNo, ItemName, "
+                 "ItemType, Price, Qty, Amt, KPort, POSID, FileDate, OrderUserID, RefCheckNo, RefKPType, ServType, "
+                 "StoreID) VALUES (?, ?, ?, ?, ?, 0, ?, ?, '', 0, 2, 0, '', ?, datetime('now'), ?, ?, '', '', ?)");
+    }
+    ~FloorStore()
+    {
+        begin_.reset();
+        commit_.reset();
+        readNumber_.reset();
+        updateNumber_.reset();
+        insertHead_.reset();
+        insertItem_.reset();
+        sqlite3_close(db_);
+    }
+
+    void writeOrder(const std::string& fileName, const std::string& posID)
+    {
+        const std::string date = "2024/05/01";
+        begin_->step();
+        try {
+            long long number = 0;
+            readNumber_->text(1, "ZANNO").text(2, "20240501").step(&number);
+            ++number;
+            updateNumber_->integer(1, number).text(2, "ZANNO").text(3, "20240501").step();
+            const std::string orderKey = "x12-" + std::to_string(number);
+            insertHead_->text(1, orderKey).text(2, date).integer(3, 12).text(4, "x12").integer(5, number);
+            insertHead_->text(6, "001").text(7, "01").text(8, fileName).text(9, posID).text(10, "S001").step();
+            for (int item = 1; item <= 3; ++item) {
+                insertItem_->text(1, orderKey).text(2, date).text(3, "12:00:00").text(4, "x12").integer(5, number);
+                insertItem_->integer(6, item).text(7, "\xc2\xfb\xbb\xdc\xb6\xba").text(8, posID).text(9, "001");
+                insertItem_->text(10, "01").text(11, "S001").step();
+            }
+            commit_->step();
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statement> begin_, commit_, readNumber_, updateNumber_, insertHead_, insertItem_;
+};
+
+struct FloorFolders {
+    std::string program, pos, log;
+};
+
+// One print file from its POS folder to LOG/: the whole per-file work.
+void importOne(FloorStore& store, const FloorFolders& folders, const std::string& stem, bool syncFiles)
+{
+    const std::string claimed = folders.pos + "/" + stem + ".tmp";
+    renameOrFail(folders.pos + "/" + stem + ".PRT", claimed);
+    const std::string bytes = readWhole(claimed);
+    const std::string copy = folders.program + "/" + stem + ".PRT";
+    writeWhole(copy, bytes, syncFiles);
+    if (syncFiles) {
+        const std::string text = folders.program + "/" + stem + ".TXT";
+        writeWhole(text + ".new", bytes, true);
+        renameOrFail(text + ".new", text);
+    }
+    store.writeOrder(stem + ".PRT", "POS1");
+    renameOrFail(claimed, folders.log + "/" + stem + ".PRT");
+    if (unlink(copy.c_str()) != 0)
+        failErrno("unlink", copy);
+}
+
+void drop(const FloorFolders& folders, int number)
+{
+    writeWhole(folders.pos + "/" + printFileName(number) + ".PRT", printFileBytes(number), false);
+}
+
+}  // namespace
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t index = std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+FloorFigures runFloor(const FloorOptions& options)
+{
+    FloorFigures figures;
+    try {
+        FloorFolders folders{options.folder, options.folder + "/POS1", options.folder + "/LOG"};
+        makeFolder(folders.program);
+        makeFolder(folders.pos);
+        makeFolder(folders.log);
+        FloorStore store(folders.program + "/STORE.db");
+
+        for (int i = 0; i < options.files; ++i) {
+            drop(folders, i);
+            double start = nowSeconds();
+            importOne(store, folders, printFileName(i), options.syncFiles);
+            figures.perFileMs.push_back((nowSeconds() - start) * 1e3);
+        }
+
+        for (int i = 0; i < options.burst; ++i)
+            drop(folders, options.files + i);
+        double start = nowSeconds();
+        // The burst is taken as a scan finds it: from a listing of the folder.
+        std::vector<std::string> stems;
+        if (DIR* dir = opendir(folders.pos.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".PRT") == 0)
+                    stems.push_back(name.substr(0, name.size() - 4));
+            }
+            closedir(dir);
+        }
+        for (const std::string& stem : stems)
+            importOne(store, folders, stem, options.syncFiles);
+        figures.burstSeconds = nowSeconds() - start;
+        figures.burstFiles = int(stems.size());
+    } catch (const std::exception& error) {
+        figures.error = error.what();
+    }
+    return figures;
+}
+
+double idleFloorPercent(const std::string& folder, double seconds)
+{
+    std::vector<std::string> folders;
+    makeFolder(folder);
+    for (int n = 1; n <= 4; ++n) {
+        folders.push_back(folder + "/POS" + std::to_string(n));
+        makeFolder(folders.back());
+    }
+    double cpuStart = nowSeconds(CLOCK_THREAD_CPUTIME_ID);
+    double wallStart = nowSeconds();
+    while (nowSeconds() - wallStart < seconds) {
+        for (const std::string& path : folders) {
+            if (DIR* dir = opendir(path.c_str())) {
+                while (readdir(dir)) {
+                }
+                closedir(dir);
+            }
+        }
+        usleep(500 * 1000);
+    }
+    double wall = nowSeconds() - wallStart;
+    return 100.0 * (nowSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / wall;
+}
+
+}  // namespace bench
