@@ -22,7 +22,7 @@ DEMO_DIR=${DEMO_DIR:-demo}
 
 scripts/install-deps.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
-cmake --build "$BUILD_DIR" --target ZAN ZAN_PF
+cmake --build "$BUILD_DIR" --target ZAN ZAN_PF import_bench import_floor order_screen_bench dayend_bench
 
 mkdir -p "$DEMO_DIR"
 DEMO=$(cd "$DEMO_DIR" && pwd)
