@@ -23,12 +23,14 @@
 #include "ImportFloor.h"
 #include "WireCounter.h"
 
+#include <Clock.h>
 #include <ImportService.h>
 #include <Prompts.h>
 #include <basADODB.h>
 #include <fmMain.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -283,12 +285,17 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
 
 // The processor share of the service window while it scans four empty
 // folders, after the window has imported dayFiles files (0: a fresh one).
-double idlePercent(int seconds, int dayFiles)
+// The service window idle for the given seconds, as the program opens it
+// (minimised) or shown on the screen (its clock then repaints every second).
+double idlePercent(int seconds, int dayFiles, bool shown)
 {
     bench::Installation installation(false, bench::PgServer());
     fmMain window;
     window.cmdStart_Click();
-    window.showNormal();
+    if (shown)
+        window.showNormal();
+    else
+        window.showMinimized();
     QCoreApplication::processEvents();
     if (dayFiles > 0) {
         const auto realSettleTime = window.service.scan.settleTime;
@@ -319,6 +326,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program's main: the time zone read once for the run.
+    platform::Clock::readLocalZoneOnce();
     QTemporaryDir settings;
     qputenv("ZAN_SETTINGS_FILE", QDir(settings.path()).filePath(QStringLiteral("settings.ini")).toLocal8Bit());
     QApplication app(argc, argv);
@@ -380,14 +389,19 @@ int main(int argc, char** argv)
         double floorIdle = bench::idleFloorPercent(floorFolder.path().toStdString() + "/idle",
                                                    std::min(options.idleSeconds, 10));
         table.add("floor", "idle, listing four empty folders every 500 ms", format("%.4f%% of one core", floorIdle), 1);
-        double fresh = idlePercent(options.idleSeconds, 0);
-        table.add("SQLite", format("idle window, fresh, %.0f s", options.idleSeconds),
+        double fresh = idlePercent(options.idleSeconds, 0, false);
+        table.add("SQLite", format("idle service, fresh, %.0f s (window minimised, as it opens)", options.idleSeconds),
                   format("%.4f%% of one core", fresh), ratio(fresh, floorIdle));
         if (options.dayFiles > 0) {
-            double day = idlePercent(options.idleSeconds, options.dayFiles);
-            table.add("SQLite", format("idle window after %.0f imports", options.dayFiles),
+            double day = idlePercent(options.idleSeconds, options.dayFiles, false);
+            table.add("SQLite", format("idle service after %.0f imports (window minimised)", options.dayFiles),
                       format("%.4f%% of one core", day), ratio(day, floorIdle));
         }
+        double shown = idlePercent(options.idleSeconds, 0, true);
+        table.add("SQLite",
+                  "idle service, window shown (its clock repaints each second; " +
+                      QGuiApplication::platformName().toStdString() + " platform)",
+                  format("%.4f%% of one core", shown), ratio(shown, floorIdle));
     }
     table.print();
     return 0;

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace import_service {
@@ -123,11 +125,65 @@ void FolderScan::setLinkState(const QString& posID, const QString& value)
         linkStates_.insert(posID, value);
 }
 
+namespace {
+
+// A folder's directory entry changes (time of change, of modification) with
+// every name added, removed or renamed in it. A folder that once held
+// thousands of files stays that large on disk, and reading it costs as much
+// even when it is empty again: an idle scan asks only whether it changed.
+// Trusted only when the listing came well after the last change (a file
+// system may keep times in whole seconds) and for a few seconds at most (a
+// network share may show a change late), after which it is read again.
+constexpr qint64 kCoarseTimesNs = 2'000'000'000;
+constexpr auto kLongestTrust = std::chrono::seconds(5);
+
+qint64 nanoseconds(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool folderStat(const QString& folder, struct stat& info)
+{
+    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool FolderScan::stillEmpty(const QString& folder) const
+{
+    auto look = emptyLooks_.constFind(folder);
+    if (look == emptyLooks_.constEnd() || std::chrono::steady_clock::now() - look->listed > kLongestTrust)
+        return false;
+    struct stat info {};
+    if (!folderStat(folder, info))
+        return false;
+    const qint64 changed = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
+    return quint64(info.st_dev) == look->device && quint64(info.st_ino) == look->inode &&
+           nanoseconds(info.st_mtim) == look->modifiedNs && nanoseconds(info.st_ctim) == look->changedNs &&
+           look->listedAtNs - changed >= kCoarseTimesNs;
+}
+
+void FolderScan::rememberLook(const QString& folder, bool empty)
+{
+    struct stat info {};
+    timespec now {};
+    if (!empty || !folderStat(folder, info) || ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        emptyLooks_.remove(folder);
+        return;
+    }
+    // A file made after this listing changes the folder's times unless they
+    // are coarse and this listing came within their grain of the last change
+    // (see stillEmpty).
+    emptyLooks_.insert(folder, {quint64(info.st_dev), quint64(info.st_ino), nanoseconds(info.st_mtim),
+                                nanoseconds(info.st_ctim), nanoseconds(now), std::chrono::steady_clock::now()});
+}
+
 QList<PrintFileWork> FolderScan::listFolder(const QString& folder)
 {
     QList<PrintFileWork> claimed, fresh;
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::Name | QDir::IgnoreCase);
+    QStringList names = platform::FileIO::entryNames(folder);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     for (const QString& name : names) {
         auto claimedMatch = claimedFilePattern().match(name);
         auto newMatch = newFilePattern().match(name);
@@ -241,7 +297,10 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
             setLinkState(posID, folderSetting);
             return done;
         }
+        if (stillEmpty(folder))
+            return done;
         QList<PrintFileWork> work = listFolder(folder);
+        rememberLook(folder, work.isEmpty());
         if (showWorkList)
             showWorkList(work);
         if (work.isEmpty())

@@ -108,9 +108,18 @@ private:
         int scans = 0;
         QString reason;
     };
+    // How a POS folder looked when its last listing found it empty.
+    struct EmptyLook {
+        quint64 device = 0, inode = 0;
+        qint64 modifiedNs = 0, changedNs = 0;
+        qint64 listedAtNs = 0;  // wall clock, as the file system's times
+        std::chrono::steady_clock::time_point listed;
+    };
 
     void setLinkState(const QString& posID, const QString& value);
     QList<PrintFileWork> listFolder(const QString& folder);
+    bool stillEmpty(const QString& folder) const;
+    void rememberLook(const QString& folder, bool empty);
     bool settled(const PrintFileWork& work);
     Result process(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
                    QString& reason);
@@ -132,6 +141,7 @@ private:
     QSet<QString> reported_;               // what was already logged, by file
     QHash<QString, Sighting> sightings_;   // path -> how it looked and since when
     QHash<QString, Failures> failures_;    // claimed name -> failed scans in a row
+    QHash<QString, EmptyLook> emptyLooks_;  // folder -> its look when last listed empty
 };
 
 }  // namespace import_service

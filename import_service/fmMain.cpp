@@ -77,7 +77,13 @@ void fmMain::connectService()
     service.import.orderRead = [this](const import_service::PrintFile& file) { showOrder(file); };
     service.scan.showWorkList = [this](const QList<import_service::PrintFileWork>& work) { showWorkList(work); };
     service.beverageListLoaded = [this] { showBeverageList(); };
-    service.showClock = [this](const QString& time) { lblMode->setText(time); };
+    // The clock is not drawn while the window is minimised (or in the
+    // notification area); it shows the time again at the first tick after
+    // the window is opened.
+    service.showClock = [this](const QString& time) {
+        if (!isMinimized())
+            lblMode->setText(time);
+    };
     // The ticket printer is checked and printed on through the print form,
     // which the first check loads.
     service.printerInstalled = [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); };
@@ -240,6 +246,9 @@ void fmMain::cmdStart_Click()
                 sizeLogColumns();
                 Timer1->setInterval(kScanPeriodMs);
                 Timer1->start();
+                // The first scan at once: files that waited for the service
+                // are seen now and taken at the next scan, half a second on.
+                QTimer::singleShot(0, this, &fmMain::Timer1_Timer);
             }
         }
     } catch (...) {

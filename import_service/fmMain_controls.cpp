@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,6 +120,12 @@ void fmMain::buildControls()
     bar->addWidget(elaMsg, 1);
     bar->addWidget(lblStatus);
     bar->addSpacing(8);
+    // The clock ticks here every second: a label of fixed size changes its
+    // text without laying the status bar out again.
+    const QFontMetrics metrics = lblMode->fontMetrics();
+    lblMode->setFixedSize(std::max(metrics.horizontalAdvance(lblMode->text()),
+                                   metrics.horizontalAdvance(QStringLiteral("00:00:00"))) + 8,
+                          metrics.height() + 4);
     bar->addWidget(lblMode);
     bar->addWidget(cmdExit);
     layout->addWidget(elaSBar);

@@ -5,10 +5,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform::FileIO {
 
 bool readAll(const QString& path, QByteArray& contents);
+
+// The names in a folder (no "." and ".."), in the order the file system
+// keeps them; nothing when it cannot be read. A scan that runs twice a
+// second over mostly empty folders needs no more than that.
+QStringList entryNames(const QString& folder);
 
 // Appends the bytes with one write on a file opened for appending, so that
 // entries written at the same moment by two writers never interleave.

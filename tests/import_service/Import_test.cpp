@@ -14,6 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace testsupport {
 namespace {
@@ -201,6 +205,29 @@ TEST_P(ImportTest, FilesOfAFolderAreImportedInNameOrderWithoutRegardToCase)
               (QStringList{QStringLiteral("POS20240501A00001.PRT"), QStringLiteral("POS20240501B00002.PRT")}));
     EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("readme.txt")});
     EXPECT_EQ(gridRows.filter(QStringLiteral("轉檔作業完成")).size(), 1);
+}
+
+// An idle scan does not read an empty folder again while its entry shows no
+// change; a file dropped later changes the folder's times and is found, even
+// where the modification time comes back the same (coarse times): the
+// time of change still moves.
+TEST_P(ImportTest, AFileDroppedIntoAQuietEmptyFolderIsFoundAtTheNextScans)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the scan is the same on both engines";
+    // The folder's last change must lie well before the listing that finds it empty.
+    QThread::msleep(2100);
+    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(service.Tick());
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(posFolder(1)).constData(), &before), 0);
+
+    drop(1, QStringLiteral("POS20240501A00001.PRT"), {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(posFolder(1)).constData(), times, 0), 0);
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 1);
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{QStringLiteral("POS20240501A00001.PRT")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

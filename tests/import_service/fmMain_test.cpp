@@ -63,6 +63,8 @@ TEST_P(WindowTest, StartByHandScansAndShowsTheOrderAndTheLog)
 
     window->service.scan.settleTime = std::chrono::milliseconds(0);
     window->Timer1_Timer();
+    EXPECT_NE(window->lblMode->text(), QStringLiteral("14:05:09")) << "minimised, as it opens: no clock drawn";
+    window->showNormal();
     window->Timer1_Timer();
     EXPECT_EQ(window->lblMode->text(), QStringLiteral("14:05:09"));
     QStringList rows = logRows();
