@@ -12,6 +12,12 @@ namespace platform::UpdateSignature {
 
 // The settings store entry of the public key.
 QByteArray publicKey();
+// The 32 key bytes of an Ed25519 public key written in PEM form; empty when
+// the text holds no such key.
+QByteArray keyFromPem(const QByteArray& pem);
+// True when signature (the 64 bytes, raw or in base64) is a valid signature
+// of content under the key (its 32 bytes).
+bool matches(const QByteArray& content, const QByteArray& signature, const QByteArray& publicKey);
 // True when signatureFile holds a valid signature of the file's bytes.
 bool verify(const QString& file, const QString& signatureFile, const QByteArray& publicKey,
             QString* error = nullptr);
