@@ -133,13 +133,19 @@ void measureStore(const char* engine, platform::AdoConnection& store, bool postg
         else
             store.execute(QStringLiteral("ANALYZE"));
         double check = microsecondsPer(500, [&] { highestShownRowNumber(store, filter, now); });
+        // The data layer's part of the refill: the page query and its rows.
+        double query = microsecondsPer(50, [&] {
+            Statement page = displayQuery(filter, now);
+            store.execute(page.sql, page.parameters);
+        });
         double refill = microsecondsPer(50, [&] {
             Statement query = displayQuery(filter, now);
             platform::AdoRecordset rows = store.execute(query.sql, query.parameters);
             fillPage(rowsFrom(orderedRows(rows), std::nullopt), PanelLayout(), 30, now);
         });
-        std::printf("%s, ORDERI %7ld rows (%d open): new-row check %8.1f us, first-page refill %8.1f us\n", engine, total,
-                    kOpenRows, check, refill);
+        std::printf("%s, ORDERI %7ld rows (%d open): new-row check %8.1f us, page query %8.1f us, "
+                    "first-page refill %8.1f us\n",
+                    engine, total, kOpenRows, check, query, refill);
         if (total == 1000000L) {
             printPlan(store, postgres, "new-row check", newRowQuery(filter, now));
             printPlan(store, postgres, "page refill", displayQuery(filter, now));
