@@ -29,6 +29,7 @@ struct GridLine {
     Look look = Look::Plain;
 
     QString tabText() const;  // the five columns joined by tabs, as AddItem takes them
+    bool operator==(const GridLine&) const = default;
 };
 
 // The colours of the rows that have one of their own.
@@ -54,6 +55,7 @@ struct PanelContent {
     QString orderTime;         // the whole "hh:mm:ss"; the button shows "hh:mm"
     TableButtonColour colour = TableButtonColour::DineIn;
     QVector<GridLine> lines;
+    bool operator==(const PanelContent&) const = default;
 };
 
 struct PageContent {

@@ -291,6 +291,7 @@ void fmKC03::cmdStart_Click()
         storeLost_ = false;
         basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
         readConnectionDefaults();
+        shownPanels_.clear();  // the store's colours may differ: every panel is drawn again
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC03_cmdStart_Click"));
         return;

@@ -183,6 +183,14 @@ private:
     bool reconnectIfDue();
     kitchen_display::PanelLayout panelLayout() const;
 
+    // What each panel shows now: unknown (as loaded, or colours changed),
+    // an order, or nothing. A refill that finds a panel as it stands leaves
+    // it alone, so the idle screen is not drawn again every refresh.
+    struct ShownPanel {
+        bool known = false;
+        std::optional<kitchen_display::PanelContent> content;
+    };
+    QVector<ShownPanel> shownPanels_;
     int busy_ = 0;
     bool pollHeld_ = false;  // a list, the day-end or the settings window is open
     int rowHeightTwips_ = 360;

@@ -66,10 +66,15 @@ void fmKC03::fillPanels(bool nextPage)
         SelPanel = -1;
         page = fillPage(pageRows, panelLayout(), ZAN::bmMain::AlertTime, now);
     }
-    for (int i = 0; i < page.panels.size(); ++i)
-        showPanel(i, page.panels[i]);
-    for (int i = int(page.panels.size()); i < fgOrder.size(); ++i)
-        resetPanel(i);
+    shownPanels_.resize(fgOrder.size());
+    for (int i = 0; i < page.panels.size(); ++i) {
+        if (!shownPanels_[i].known || shownPanels_[i].content != page.panels[i])
+            showPanel(i, page.panels[i]);
+    }
+    for (int i = int(page.panels.size()); i < fgOrder.size(); ++i) {
+        if (!shownPanels_[i].known || shownPanels_[i].content)
+            resetPanel(i);
+    }
     cmdListDown->setVisible(page.nextPage.has_value());
     setTag(cmdListDown, QString::number(page.lastRowNumber));
     nextPageStart_ = page.nextPage;
@@ -106,10 +111,14 @@ void fmKC03::showPanel(int index, const PanelContent& panel)
             grid->setCellFontBold(row, 0, row, 4, true);
     }
     grid->setRedraw(true);
+    shownPanels_.resize(fgOrder.size());
+    shownPanels_[index] = {true, panel};
 }
 
 void fmKC03::resetPanel(int index)
 {
+    shownPanels_.resize(fgOrder.size());
+    shownPanels_[index] = {true, std::nullopt};
     fgOrder[index]->setRows(0);
     QPushButton* table = cmdOrderPID[index];
     table->setVisible(true);

@@ -189,6 +189,25 @@ TEST_P(OrderScreen, ARealisticDayFillsEightPanelsAndPagesOn)
     EXPECT_EQ(tableCaption(0), QStringLiteral("內用8號"));
 }
 
+// The periodic refill draws only what changed: an unchanged panel keeps its
+// grid as it stands (the touched row stays where it was), a changed one is
+// drawn again.
+TEST_P(OrderScreen, ARefillLeavesUnchangedPanelsAloneAndRedrawsChangedOnes)
+{
+    lunchHour();
+    fmKC03& s = connected();
+    s.fgOrder[2]->setRow(1);
+    s.fgOrder[4]->setRow(1);
+    s.ScanOrderI();
+    EXPECT_EQ(s.fgOrder[2]->Row(), 1) << "nothing changed: not drawn again";
+
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ?, KSMark = '14:00:00' WHERE OrderPID = ?"),
+                           {QStringLiteral("2001-01-01"), QStringLiteral("外帶12號-1")});
+    s.ScanOrderI();
+    EXPECT_EQ(s.fgOrder[2]->CellBackColor(0, 0), s.ColorMark) << "the prepared rows are drawn";
+    EXPECT_EQ(s.fgOrder[4]->Row(), 1) << "another panel stays as it was";
+}
+
 TEST_P(OrderScreen, TheBlueBackgroundMode)
 {
     ini(QStringLiteral("BkgBlue"), QStringLiteral("y"));
