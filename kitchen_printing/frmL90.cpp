@@ -1,6 +1,8 @@
 // frmL90: the form, its load step and its label settings.
 #include "frmL90.h"
 
+#include "StoreParameter.h"
+
 #include <PrintDocument.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
@@ -8,17 +10,6 @@
 #include <basBase.h>
 
 namespace {
-
-// A store parameter, or nothing when it is missing, empty or unreadable
-// (getParamValue records its own errors).
-bool storeParameter(const QString& id, QString& value)
-{
-    QString read;
-    if (!basADODB::getParamValue(id, read) || read.isEmpty())
-        return false;
-    value = read;
-    return true;
-}
 
 QString flagParameter(const QString& id, const QString& unset)
 {

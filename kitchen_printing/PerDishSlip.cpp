@@ -1,0 +1,427 @@
+// The per-dish kitchen slip, standard layout, step by step. Each step that
+// fails is logged under "PrintKPortShortSize" and the slip goes on with the
+// next, so a slip always reaches its end and its document is ended.
+#include "PerDishSlip.h"
+
+#include "frmTMSlip.h"
+
+#include <AdoRecordset.h>
+#include <Clock.h>
+#include <PrintDocument.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <fdQM3.h>
+
+#include <QTime>
+
+namespace {
+
+const QString kProcName = QStringLiteral("PrintKPortShortSize");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString fieldText(platform::AdoRecordset& rows, const QString& name)
+{
+    const QVariant value = rows.value(name);
+    return value.isNull() ? QString() : vb::CStr(value);
+}
+
+// The first row of a MENUITEM query, or an empty set.
+platform::AdoRecordset menuQuery(const QString& where, const QVariantList& values)
+{
+    return basADODB::gCnn.execute(QStringLiteral("SELECT * FROM MENUITEM WHERE ") + where, values);
+}
+
+}  // namespace
+
+namespace slipText {
+
+QString number(double value)
+{
+    return vb::CStr(value);
+}
+
+bool isModifierType(const QString& itemType)
+{
+    return itemType == u"A1" || itemType == u"T1" || itemType == u"AN" || itemType == u"TN";
+}
+
+QString itemCode(const QVariant& typeNo, const QString& itemName)
+{
+    platform::AdoRecordset found = menuQuery(QStringLiteral("TypeNo = ? AND ItemName = ?"), {typeNo, itemName});
+    if (found.eof())
+        found = menuQuery(QStringLiteral("ItemName = ? AND ItemCode <> '' ORDER BY TypeNo"), {itemName});
+    if (found.eof())
+        return QString();
+    const QVariant code = found.value(QStringLiteral("ItemCode"));
+    return code.isNull() ? QString() : vb::CStr(code);
+}
+
+}  // namespace slipText
+
+PerDishSlip::PerDishSlip(frmTMSlip& form, platform::AdoRecordset& rows, const QString& slipNo,
+                         const QVariant& splitCount, const QVariant& custTotal, const QString& stationName,
+                         const QString& paper58mm)
+    : form_(form), rows_(rows), slipNo_(slipNo), splitCount_(vb::Val(splitCount)), custTotal_(vb::CStr(custTotal)),
+      station_(stationName), paper58mm_(paper58mm)
+{
+}
+
+template <typename Work>
+void PerDishSlip::step(const Work& work)
+{
+    try {
+        work();
+    } catch (...) {
+        basBase::LogError(kProcName);
+    }
+}
+
+bool PerDishSlip::print()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    const TMSlipSettings& settings = form_.settings;
+    readRow();
+    applyNameRules();
+    step([&] {
+        form_.startDocument(QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][部門_") + station_ +
+                            QStringLiteral("][桌次_") + row_.OrderPID + QStringLiteral("] 菜條號: ") + slipNo_);
+        vsp.setSpaceAfter(30);
+        vsp.setLineSpacing(110);
+    });
+    if (!vsp.IsDocOpen())
+        return false;  // the printer could not even start the document
+    step([&] {
+        if (settings.chkPrintKPItemRED == u"Y") {
+            vsp.setTextAlign(platform::PrintDocument::taLeftTop);
+            vsp.setTextColor(255);
+            redOn_ = true;
+            vsp.setFontBold(false);
+            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+            vsp.setFontSize(7);
+            vsp.Paragraph(QStringLiteral("<RED>"));
+            vsp.setFontName(QStringLiteral("Arial"));
+            vsp.setFontSize(16);
+            vsp.setCurrentX(0);
+        } else {
+            vsp.setFontName(QStringLiteral("Arial"));
+            vsp.setTextAlign(platform::PrintDocument::taLeftTop);
+            vsp.setFontBold(false);
+            vsp.setFontSize(16);
+            vsp.setCurrentX(0);
+            vsp.setCurrentY(settings.lblSlipTopMargin);
+        }
+    });
+    printTitle();
+    printTimeLine();
+    step([&] {
+        if (form_.settings.chkPrintKPremark == u"Y" && !form_.OrderRemark.isEmpty()) {
+            vsp.setFontSize(10);
+            vsp.setCurrentY(vsp.CurrentY() + 30);
+            vsp.Paragraph(QStringLiteral("   [") + form_.OrderRemark + u']');
+        }
+        vsp.setCurrentY(vsp.CurrentY() + 20);
+    });
+    if (printItemLine())
+        walkModifiers();
+    printFooter();
+    const bool accepted = form_.finishDocument(redOn_, kProcName);
+    if (accepted)
+        form_.stampRows(consumedModifiers_, slipNo_, kProcName);
+    return accepted;
+}
+
+void PerDishSlip::readRow()
+{
+    // A column the record set lacks prints as empty text or 0.
+    auto text = [&](const QString& name, QString& into) { step([&] { into = fieldText(rows_, name); }); };
+    auto number = [&](const QString& name, double& into) { step([&] { into = vb::Val(fieldText(rows_, name)); }); };
+    text(QStringLiteral("OrderPID"), row_.OrderPID);
+    text(QStringLiteral("TblName"), row_.TblName);
+    text(QStringLiteral("OrderTime"), row_.OrderTime);
+    text(QStringLiteral("ItemName"), row_.ItemName);
+    text(QStringLiteral("ItemType"), row_.ItemType);
+    number(QStringLiteral("Qty"), row_.Qty);
+    text(QStringLiteral("PriceCap"), row_.PriceCap);
+    text(QStringLiteral("Remark"), row_.Remark);
+    number(QStringLiteral("Amt"), row_.Amt);
+    step([&] { row_.TypeNo = rows_.value(QStringLiteral("TypeNo")); });
+    text(QStringLiteral("DelMark"), row_.DelMark);
+    number(QStringLiteral("Price"), row_.Price);
+    text(QStringLiteral("RefKPType"), row_.RefKPType);
+    text(QStringLiteral("OrderUserID"), row_.OrderUserID);
+}
+
+void PerDishSlip::applyNameRules()
+{
+    const QString custApp = fdQM3::gCustApp;
+    // A name that already carries its size needs no small or regular caption.
+    if (row_.ItemName.endsWith(u')') && (row_.PriceCap == u"例" || row_.PriceCap == u"小"))
+        row_.PriceCap.clear();
+    if (form_.settings.KPPrintMenuRemark == u"Y") {
+        step([&] {
+            QString menuRemark;
+            if (row_.ItemType == u"S2" || row_.ItemType == u"SX" || row_.ItemType == u"S3") {
+                const QString range = custApp == u"TALBEK" ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
+                                                           : QStringLiteral(" AND TypeNo < 900");
+                platform::AdoRecordset found =
+                    menuQuery(QStringLiteral("ItemName = ?") + range + QStringLiteral(" ORDER BY TypeNo"),
+                              {row_.ItemName});
+                if (!found.eof())
+                    menuRemark = fieldText(found, QStringLiteral("Remark"));
+            } else {
+                platform::AdoRecordset found =
+                    menuQuery(QStringLiteral("TypeNo = ? AND ItemName = ?"), {row_.TypeNo, row_.ItemName});
+                if (!found.eof()) {
+                    const QString remark = fieldText(found, QStringLiteral("Remark"));
+                    if (!remark.isEmpty() && !vb::IsNumeric(remark))
+                        menuRemark = remark;
+                }
+            }
+            if (!menuRemark.isEmpty()) {
+                if (custApp == u"TALBEK" && menuRemark.contains(u'@'))
+                    menuRemark = menuRemark.left(menuRemark.indexOf(u'@'));
+                row_.ItemName = menuRemark;
+            }
+        });
+    }
+    if (fdQM3::gKPPrintItemCode == u"Y") {
+        step([&] {
+            const QString code = slipText::itemCode(row_.TypeNo, row_.ItemName);
+            if (!code.isEmpty())
+                row_.ItemName = code;
+        });
+    }
+}
+
+void PerDishSlip::printTitle()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    const TMSlipSettings& settings = form_.settings;
+    const QString custApp = fdQM3::gCustApp;
+    step([&] {
+        if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P" || settings.chkNoSeqNo == u"Y")
+            tableText_ = row_.TblName;
+        else if (settings.KPItemNoSeqIN == u"Y")
+            tableText_ = row_.TblName.left(2) == u"外帶" ? row_.OrderPID : row_.TblName;
+        else
+            tableText_ = row_.OrderPID;
+    });
+    step([&] {
+        if (custApp == u"HARVO") {
+            vsp.setFontBold(true);
+            vsp.setFontSize(settings.KPItemFontSize);
+            vsp.Paragraph(QStringLiteral("桌號: ") + row_.OrderPID);
+            vsp.setCurrentX(0);
+            tableText_.clear();
+            form_.TableCaption.clear();
+        } else if (custApp == u"MBOLA") {
+            const int dash = row_.OrderPID.indexOf(u'-');
+            tableText_ = QStringLiteral("桌號:") + row_.TblName + QStringLiteral(" 單號:") +
+                         (dash < 0 ? row_.OrderPID : row_.OrderPID.mid(dash + 1));
+            form_.TableCaption.clear();
+        }
+    });
+    step([&] {
+        vsp.setFontBold(false);
+        vsp.setFontSize(16);
+        QString title;
+        if (station_ == u"菜口") {
+            title = u' ' + row_.OrderPID;
+            vsp.setFontBold(true);
+            vsp.setFontSize(18);
+        } else if (splitCount_ > 0) {
+            title = station_ + u' ' + slipNo_ + u'-' + slipText::number(splitCount_) + QStringLiteral("  ") + tableText_;
+        } else {
+            title = station_ + u' ' + slipNo_ + u' ' + form_.TableCaption + u' ' + tableText_;
+        }
+        vsp.Text(title);
+        vsp.setFontBold(false);
+        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+        vsp.setCurrentX(0);
+        vsp.setCurrentY(vsp.CurrentY() + 420);
+    });
+    step([&] {
+        // A return or rush line prints in the second ink.
+        if (row_.Qty <= 0 && !redOn_) {
+            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+            vsp.setTextColor(255);
+            vsp.setFontSize(8);
+            vsp.Text(QStringLiteral(" \r\n"));
+            vsp.setCurrentY(vsp.CurrentY() - 200);
+            vsp.setFontName(QStringLiteral("Arial"));
+            redOn_ = true;
+        }
+    });
+}
+
+void PerDishSlip::printTimeLine()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    const QString custApp = fdQM3::gCustApp;
+    step([&] {
+        if (custApp == u"MBOLA") {
+            vsp.setFontSize(12);
+            vsp.Paragraph(QStringLiteral("點餐時間: ") + row_.OrderTime);
+            if (row_.RefKPType != u"K3") {
+                const QTime ordered = QTime::fromString(row_.OrderTime, QStringLiteral("HH:mm:ss"));
+                const QTime served = ordered.isValid() ? ordered.addSecs(15 * 60) : QTime(0, 15);
+                vsp.Paragraph(QStringLiteral("出餐時間: ") + served.toString(QStringLiteral("HH:mm:ss")));
+            }
+        } else if (custApp == u"HARVO") {
+            vsp.setFontSize(16);
+            vsp.Text(QStringLiteral("點單: ") + row_.OrderTime + kCrLf);
+            vsp.Text(QStringLiteral("客數: ") + custTotal_ + kCrLf);
+        } else {
+            is58mm_ = paper58mm_ == u"Y";
+            if (is58mm_) {
+                vsp.setFontSize(14);
+                vsp.Text(QStringLiteral("點單: ") + row_.OrderTime + kCrLf);
+                vsp.Text(QStringLiteral("客數: ") + custTotal_ + kCrLf);
+            } else if (form_.settings.chkKPortItemTime == u"Y") {
+                vsp.setFontSize(14);
+                QString line = QStringLiteral("點單: ") + row_.OrderTime.left(5);
+                if (vb::Val(custTotal_) > 0)
+                    line += QStringLiteral("           客數: ") + custTotal_;
+                vsp.Text(line + kCrLf);
+            } else {
+                vsp.setFontSize(9);
+                vsp.Text(basBase::PadRightB(QStringLiteral(" 點單: ") + row_.OrderUserID, 20) +
+                         QStringLiteral("印單時間:") + vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")) +
+                         kCrLf);
+            }
+        }
+    });
+}
+
+bool PerDishSlip::printItemLine()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    const TMSlipSettings& settings = form_.settings;
+    bool rush = false;
+    step([&] {
+        const QString tail = row_.Remark.isEmpty() ? QString() : QStringLiteral(" <") + row_.Remark + u'>';
+        vsp.setFontBold(true);
+        vsp.setFontSize(settings.KPItemFontSize);
+        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+        const QString itemFormat = is58mm_ ? QStringLiteral("<2000|^700;") : QStringLiteral("<2750|^900;");
+        const QString quantityFirst = is58mm_ ? QStringLiteral("<700|^2000;") : QStringLiteral("^900|<2750;");
+        vsp.setTableBorder(3);
+        vsp.setSpaceAfter(30);
+        vsp.setLineSpacing(110);
+        QString name = row_.ItemName;
+        QString cap;
+        if (settings.KPPriceCapTail == u"Y")
+            cap = row_.PriceCap;
+        else if (!row_.PriceCap.isEmpty())
+            name += u'-' + row_.PriceCap;
+        if (fdQM3::gKPPrintPrice == u"Y" || row_.PriceCap == u"時價")
+            name += u'(' + slipText::number(row_.Price) + u')';
+        if (row_.DelMark.toUpper() == u"F" && row_.Amt == 0)
+            name += QStringLiteral("[招待]");
+        const double q = row_.Qty;
+        const bool alertQty = settings.KPAlertQty == u"Y";
+        const QString quantity = splitCount_ > 0 ? QStringLiteral("1") : slipText::number(q);
+        if (q < 0) {
+            const QString cell = QStringLiteral("[退]") + name + u' ' + tail + u' ' + slipText::number(q) + cap;
+            if (fdQM3::gCustApp == u"HARVO")
+                vsp.AddTable(QStringLiteral("<3600;"), QString(), cell + u';');
+            else
+                vsp.AddTable(itemFormat, QString(), cell + QStringLiteral("|[退];"));
+        } else if (q == 0) {
+            rush = true;
+            vsp.AddTable(itemFormat, QString(), QStringLiteral("[快]") + name + tail + QStringLiteral("|快上;"));
+        } else if (alertQty) {
+            vsp.AddTable(quantityFirst, QString(), quantity + cap + u'|' + name + tail + u';');
+        } else {
+            vsp.AddTable(itemFormat, QString(), name + tail + u'|' + quantity + cap + u';');
+        }
+    });
+    return !rush;
+}
+
+void PerDishSlip::walkModifiers()
+{
+    if (slipText::isModifierType(row_.ItemType))
+        return;  // a modifier printed on its own slip consumes nothing
+    const TMSlipSettings& settings = form_.settings;
+    QString list;
+    for (;;) {
+        bool stop = false;
+        step([&] {
+            if (rows_.eof()) {
+                stop = true;
+                return;
+            }
+            rows_.moveNext();
+            if (rows_.eof()) {
+                rows_.moveLast();
+                stop = true;
+                return;
+            }
+            if (!slipText::isModifierType(fieldText(rows_, QStringLiteral("ItemType")))) {
+                stop = true;
+                rows_.movePrevious();
+            }
+        });
+        if (stop)
+            break;
+        step([&] {
+            const qint64 rowNumber = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo"))));
+            const double quantity = vb::Val(fieldText(rows_, QStringLiteral("Qty")));
+            QString name = fieldText(rows_, QStringLiteral("ItemName"));
+            if (fdQM3::gKPPrintItemCode == u"Y") {
+                const QString code = slipText::itemCode(row_.TypeNo, name);
+                if (!code.isEmpty())
+                    name = code;
+            }
+            const QString remark = fieldText(rows_, QStringLiteral("Remark"));
+            const QString remarkText = remark.isEmpty() ? QString() : u'-' + remark;
+            const QString times = quantity > 1 ? u'*' + slipText::number(quantity) : QString();
+            if (settings.KPSlipA1Line == u"Y") {
+                if (!list.isEmpty())
+                    list += kCrLf;
+                list += name + times + u' ' + remarkText;
+            } else {
+                list += u'/' + name + times + remarkText;
+            }
+            consumedModifiers_.append(rowNumber);
+        });
+    }
+    if (list.isEmpty())
+        return;
+    step([&] {
+        platform::PrintDocument& vsp = *form_.vsp;
+        vsp.setFontBold(true);
+        vsp.setFontSize(settings.KPItemFontSize);
+        vsp.AddTable(is58mm_ ? QStringLiteral("150|2550;") : QStringLiteral("150|3500;"), QString(),
+                     u'|' + list + u';');
+    });
+}
+
+void PerDishSlip::printFooter()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    const TMSlipSettings& settings = form_.settings;
+    step([&] {
+        vsp.setFontName(QStringLiteral("Arial"));
+        vsp.setFontBold(false);
+        if (vsp.CurrentY() <= settings.KPSlipMinLen)
+            vsp.setCurrentY(settings.KPSlipMinLen);
+    });
+    step([&] {
+        vsp.setFontSize(10);
+        const QString who = settings.chkKPortItemTime == u"Y" ? QStringLiteral("[人員: ") + row_.OrderUserID
+                                                              : QStringLiteral("[客數: ") + custTotal_;
+        vsp.Text(QStringLiteral(" (") + fdQM3::gOPDATE + QStringLiteral(")  ") + who + u']');
+    });
+    step([&] {
+        if (settings.KPAddTblName == u"Y") {
+            vsp.setFontSize(settings.KPItemFontSize + 2);
+            vsp.setFontBold(true);
+            vsp.Paragraph(QString());
+            vsp.setCurrentY(vsp.CurrentY() + 300);
+            vsp.Paragraph(QStringLiteral("   桌: ") + row_.TblName);
+        }
+    });
+}

@@ -1,0 +1,69 @@
+// The per-dish kitchen slip in its standard layout: one order item row on a
+// slip of its own, with its modifier rows listed under it. The slip reads the
+// row, lays out title, time line, remark, item line, modifier line and footer
+// on the receipt-printer form's document, and hands the common end (red
+// reset, bell, end, log) to the form. Its modifier rows are stamped with the
+// slip number once the printer accepted the document.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class frmTMSlip;
+namespace platform {
+class AdoRecordset;
+}
+
+// The columns of an ORDERI row that the slip prints from.
+struct SlipRow {
+    QString OrderPID, TblName, OrderTime, ItemName, ItemType, PriceCap, Remark, DelMark, RefKPType,
+        OrderUserID;
+    QVariant TypeNo;
+    double Qty = 0, Amt = 0, Price = 0;
+};
+
+class PerDishSlip {
+public:
+    PerDishSlip(frmTMSlip& form, platform::AdoRecordset& rows, const QString& slipNo, const QVariant& splitCount,
+                const QVariant& custTotal, const QString& stationName, const QString& paper58mm);
+
+    // Prints the slip; false when the printer did not accept it.
+    bool print();
+
+private:
+    frmTMSlip& form_;
+    platform::AdoRecordset& rows_;
+    QString slipNo_;
+    double splitCount_;
+    QString custTotal_;
+    QString station_;
+    QString paper58mm_;
+
+    SlipRow row_;
+    QString tableText_;
+    bool is58mm_ = false;
+    bool redOn_ = false;
+    QList<qint64> consumedModifiers_;
+
+    template <typename Work>
+    void step(const Work& work);
+
+    void readRow();
+    void applyNameRules();
+    void printTitle();
+    void printTimeLine();
+    bool printItemLine();  // false: a rush line, which ends the item part
+    void walkModifiers();
+    void printFooter();
+};
+
+// Quoted helpers that the slip layouts share.
+namespace slipText {
+// A number as the slips print it: 2, 0.5, -1.
+QString number(double value);
+// The menu item's code for the name (first in the item's category, then any
+// category with a code); empty when none is found.
+QString itemCode(const QVariant& typeNo, const QString& itemName);
+bool isModifierType(const QString& itemType);
+}  // namespace slipText

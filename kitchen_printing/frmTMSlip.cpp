@@ -1,0 +1,168 @@
+// frmTMSlip: the form, its load step, the job guard and the steps every
+// slip shares (start in a known state, red reset, bell, end, log, stamps).
+#include "frmTMSlip.h"
+
+#include "PerDishSlip.h"
+
+#include <Paths.h>
+#include <PrintDocument.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <fdQM3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+}  // namespace
+
+frmTMSlip& frmTMSlip::instance()
+{
+    static frmTMSlip* form = nullptr;
+    if (!form)
+        form = new frmTMSlip;
+    return *form;
+}
+
+frmTMSlip::frmTMSlip() : LabelPrintForm(QStringLiteral("frmTMSlip"), QStringLiteral("TM印表機預覽視窗"))
+{
+    setGeometry(7710 / kTwipsPerPixel, 1575 / kTwipsPerPixel, width(), height());
+    Form_Load();
+}
+
+void frmTMSlip::Form_Load()
+{
+    CheckTailY = 8000;
+    settings = TMSlipSettings();
+    settings.load(fdQM3::gCustApp);
+    try {
+        prepareControl(0, QStringLiteral("Arial"));
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("Form_Load"));
+    }
+    KPortFORM = settings.KPortFORM;
+    KPortSlipNo.clear();
+    TableCaption = basBase::gCustName == u"Lomiran" ? QStringLiteral("桌號") : QString();
+    OrderRemark.clear();
+    NoBell = false;
+}
+
+bool frmTMSlip::beginJob()
+{
+    if (jobRunning_)
+        return false;
+    jobRunning_ = true;
+    return true;
+}
+
+void frmTMSlip::endJob()
+{
+    jobRunning_ = false;
+}
+
+void frmTMSlip::startDocument(const QString& docName)
+{
+    vsp->setPreview(false);
+    vsp->setDocName(docName);
+    vsp->setMarginLeft(0);
+    vsp->setMarginRight(0);
+    vsp->setMarginTop(0);
+    vsp->setMarginBottom(0);
+    vsp->setTextColor(0);
+    vsp->setFontName(QStringLiteral("Arial"));
+    vsp->setFontBold(false);
+    vsp->StartDoc();
+}
+
+bool frmTMSlip::finishDocument(bool redOn, const QString& procName)
+{
+    auto step = [&procName](const auto& work) {
+        try {
+            work();
+            return true;
+        } catch (...) {
+            basBase::LogError(procName);
+            return false;
+        }
+    };
+    if (redOn) {
+        step([&] {
+            vsp->setTextColor(0);
+            vsp->setFontName(QStringLiteral("8 cpi"));
+            vsp->setFontSize(8);
+            vsp->Text(QStringLiteral(" \r\n"));
+            vsp->setCurrentY(vsp->CurrentY() - 200);
+            vsp->setFontName(QStringLiteral("Arial"));
+        });
+    }
+    if (!NoBell) {
+        step([&] {
+            vsp->setFontName(QStringLiteral("control"));
+            vsp->Text(QStringLiteral("C"));
+            QCoreApplication::processEvents();
+            NoBell = true;
+        });
+    }
+    const QString docName = vsp->DocName();
+    const bool accepted = step([&] { vsp->EndDoc(); });
+    if (accepted)
+        writePrintLog(docName);
+    step([&] { vsp->setDocName(platform::Paths::programName()); });
+    return accepted;
+}
+
+QString printLogFileName(const QString& printerName)
+{
+    static const QString kUnsafe = QStringLiteral("/\\:*?\"<>|");
+    QString name = printerName;
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || kUnsafe.contains(c))
+            c = u'_';
+    }
+    if (name.isEmpty() || name == u"." || name == u"..")
+        name = QStringLiteral("_") + name;
+    return name + QStringLiteral(".log");
+}
+
+void frmTMSlip::writePrintLog(const QString& docName)
+{
+    if (settings.LogMode != u"Y")
+        return;
+    QString folder = platform::Paths::findNoCase(platform::Paths::programFolder(), QStringLiteral("LOG"));
+    if (folder.isEmpty()) {
+        folder = platform::Paths::join(platform::Paths::programFolder(), QStringLiteral("LOG"));
+        QDir().mkpath(folder);
+    }
+    basBase::WriteLog(docName, platform::Paths::join(folder, printLogFileName(vsp->Device())));
+}
+
+void frmTMSlip::stampRows(const QList<qint64>& rowNumbers, const QString& slipNo, const QString& procName)
+{
+    if (slipNo.startsWith(u'補'))
+        return;  // a reprint is printed, never recorded
+    for (qint64 rowNumber : rowNumbers) {
+        try {
+            basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ?"),
+                                   {slipNo, rowNumber});
+        } catch (...) {
+            basBase::LogError(procName);
+        }
+    }
+}
+
+bool frmTMSlip::PrintKPortShortSize(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
+                                    const QVariant& pvSplitCount, const QVariant& pvCustTotal,
+                                    const QString& pvKPName, const QString& pv58mm)
+{
+    if (!beginJob()) {
+        basBase::WriteLog(QStringLiteral("PrintKPortShortSize: 另一張單列印中, 稍後再印: ") + pvPrintSNo);
+        return false;
+    }
+    const bool printed = PerDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName, pv58mm).print();
+    endJob();
+    return printed;
+}

@@ -1,0 +1,85 @@
+// frmTMSlip: the receipt-printer form of the kitchen display
+// ("TM印表機預覽視窗"), never shown while it prints. Its print document vsp
+// carries every kitchen receipt of the program to the 80 mm and 58 mm
+// receipt printers; its settings, read once at load, steer the layouts.
+//
+// One form, one owner: the state the jobs hand on to each other (the bell
+// flag NoBell, the order remark, the table caption) lives here, and a job
+// guard lets one job at a time use vsp. A job asked for while another runs
+// (a timer firing inside a print step's event pump) is refused and prints
+// nothing; the timer's next tick asks again.
+//
+// Printer conventions of every job: a document starts from a known state
+// (black ink, "Arial", the form's margins), so one slip's red never reaches
+// the next; "8 cpi (RED)" is the second ink and "C" in the font "control" the
+// buzzer (the ESC/POS back end turns both into printer commands). Rows are
+// stamped only after their document was accepted by the printer; a reprint
+// (a slip number beginning with "補") stamps nothing.
+#pragma once
+
+#include "LabelPrintForm.h"
+#include "TMSlipSettings.h"
+
+#include <QVariant>
+
+namespace platform {
+class AdoRecordset;
+}
+
+class frmTMSlip : public LabelPrintForm {
+    Q_OBJECT
+public:
+    // The form, loaded (and its load step run) on first use.
+    static frmTMSlip& instance();
+
+    // The load step: the settings, the table caption and vsp's defaults.
+    void Form_Load();
+
+    // One per-dish kitchen slip for the ORDERI row under pRST's cursor, on
+    // the printer the caller chose as vsp's device. The item's modifier rows
+    // (A1, T1, AN, TN) that follow it are listed and consumed: the cursor
+    // ends on the last row used. False when the slip did not reach its
+    // printer (nothing is stamped then) or another job was running.
+    bool PrintKPortShortSize(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
+                             const QVariant& pvCustTotal, const QString& pvKPName, const QString& pv58mm = QString());
+
+    TMSlipSettings settings;
+    QString KPortFORM;    // the ticket form mode (see TMSlipSettings)
+    QString KPortSlipNo;  // the ticket drivers' slip number; empty at load
+
+    // Fixed measures, twips.
+    static constexpr double TopOffsetY = 100;
+    static constexpr double RuleRightX = 3680;
+    double CheckTailY = 8000;
+
+    QString TableCaption;  // "桌號" for one store; cleared by some layouts
+    QString OrderRemark;   // the current order's remark, set by the ticket drivers
+    bool NoBell = false;   // true: the next slip stays silent
+
+    // The job guard: begin answers false while another job runs.
+    bool beginJob();
+    void endJob();
+    bool jobRunning() const { return jobRunning_; }
+
+    // The common end of a slip: black ink again when the slip went red, the
+    // bell unless NoBell, the document ended (false when the printer did not
+    // accept it), the print log line, the document name back to the
+    // program's name. Failures are logged under procName.
+    bool finishDocument(bool redOn, const QString& procName);
+    // Starts a document in the known state with the given name.
+    void startDocument(const QString& docName);
+    // The print log: one line per document in LOG/<printer>.log when
+    // LogMode is "Y".
+    void writePrintLog(const QString& docName);
+    // KSMark := slip number for the rows, one statement each; failures are
+    // logged under procName and the other rows are still stamped.
+    void stampRows(const QList<qint64>& rowNumbers, const QString& slipNo, const QString& procName);
+
+private:
+    frmTMSlip();
+    bool jobRunning_ = false;
+};
+
+// The print log's file name for a printer: the name with every character
+// that a file name cannot carry replaced by "_", then ".log".
+QString printLogFileName(const QString& printerName);

@@ -1,0 +1,377 @@
+// The receipt-printer form and its per-dish kitchen slip, on both engines:
+// the settings read at load, the slip of a fixture order (a main item with
+// its modifiers, a return, a rush line, a take-away order, a reprint)
+// compared operation by operation, the stamps written only after the
+// printer took the slip, the job guard, the print log, and every slip as PDF
+// and as ESC/POS bytes.
+#include <AdoRecordset.h>
+#include <Databases.h>
+#include <PrintDocument.h>
+#include <Printers.h>
+#include <RecordingBackend.h>
+#include <SettingsStore.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <fdQM3.h>
+#include <frmTMSlip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+namespace {
+
+const QString kPrinter = QStringLiteral("K1");
+
+class TMSlipTest : public StoreDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        StoreDatabaseTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
+        platform::Printers::setTestPrinters({kPrinter});
+        fdQM3::gOPDATE = QStringLiteral("2024/03/05");
+        fdQM3::gCustApp.clear();
+        insertOrder();
+    }
+    void TearDown() override
+    {
+        platform::Printers::clearTestPrinters();
+        fdQM3::gCustApp.clear();
+        basBase::gCustName.clear();
+        StoreDatabaseTest::TearDown();
+    }
+
+    static void param(const QString& id, const QString& value)
+    {
+        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
+    }
+    static void userValue(const QString& key, const QString& value, const QString& section = QStringLiteral("KP"))
+    {
+        platform::SettingsStore::save(QStringLiteral("QM3"), section, key, value);
+    }
+
+    // Order A-1 at table 5: a set meal with two modifiers, then a drink; a
+    // returned item; a rush request; a take-away order with a modifier.
+    static void insertOrder()
+    {
+        const QString sql = QStringLiteral(
+            "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, "
+            "PriceCap, DelMark, Remark, OrderUserID, RefKPType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QList<QVariantList> rows = {
+            {1, "A-1", "5", "12:30:45", 10, "雞排飯", "S1", 120, 2, 240, "大", "", "加辣", "U07", "K"},
+            {2, "A-1", "5", "12:30:45", 10, "加蛋", "A1", 10, 1, 10, "", "", "", "U07", "K"},
+            {3, "A-1", "5", "12:30:45", 10, "起司", "A1", 15, 2, 30, "", "", "半熟", "U07", "K"},
+            {4, "A-1", "5", "12:30:45", 20, "紅茶", "S1", 30, 1, 30, "", "", "", "U07", "K"},
+            {5, "A-2", "6", "12:40:00", 10, "牛肉麵", "S1", 150, -1, -150, "", "", "", "U07", "K"},
+            {6, "A-3", "7", "12:41:00", 10, "炒飯", "S1", 90, 0, 0, "", "", "", "U07", "K"},
+            {7, "A-3", "7", "12:41:00", 10, "加蛋", "A1", 10, 1, 10, "", "", "", "U07", "K"},
+            {8, "T-9", "外帶9", "12:50:00", 10, "水餃", "S1", 80, 1, 80, "", "", "", "U07", "K"},
+            {9, "T-9", "外帶9", "12:50:00", 10, "辣油", "A1", 0, 1, 0, "", "", "", "U07", "K"},
+        };
+        for (const QVariantList& row : rows)
+            basADODB::gCnn.execute(sql, row);
+    }
+
+    // The order rows from the given RNo on, the cursor on that row.
+    static platform::AdoRecordset rowsFrom(int rowNumber)
+    {
+        platform::AdoRecordset rows = basADODB::gCnn.execute(
+            QStringLiteral("SELECT * FROM ORDERI WHERE RNo >= ? ORDER BY RNo"), {rowNumber});
+        return rows;
+    }
+
+    static QString ksMark(int rowNumber)
+    {
+        platform::AdoRecordset row =
+            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {rowNumber});
+        const QVariant mark = row.value(QStringLiteral("KSMark"));
+        return mark.isNull() ? QStringLiteral("<null>") : mark.toString();
+    }
+
+    static frmTMSlip& loadedForm()
+    {
+        frmTMSlip& form = frmTMSlip::instance();
+        form.Form_Load();
+        form.vsp->setDevice(kPrinter);
+        return form;
+    }
+
+    // The slip's operations as the recording back end writes them.
+    static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
+    static QStringList linesWith(const QString& part)
+    {
+        return slipLines().filter(part);
+    }
+};
+
+TEST_P(TMSlipTest, SettingsReadAtLoadTakeTheirDefaultsAndClamps)
+{
+    {
+        frmTMSlip& form = loadedForm();  // an empty store, no per-user values
+        const TMSlipSettings& s = form.settings;
+        EXPECT_EQ(s.PrintKListFontSizeHR, 11);
+        EXPECT_EQ(s.KPItemFontSize, 18);
+        EXPECT_EQ(s.KPListFontSizeH, 17);
+        EXPECT_EQ(s.KPListFontSize, 12);
+        EXPECT_EQ(s.KPSlipMinLen, 0);
+        EXPECT_EQ(s.KPortLP, 110);
+        EXPECT_EQ(s.TMXLT, 90);
+        EXPECT_EQ(s.KP_V1IZ, u"N");
+        EXPECT_TRUE(form.KPortFORM.isEmpty());
+        EXPECT_TRUE(form.TableCaption.isEmpty());
+    }
+    const struct {
+        QString key, stored;
+        bool user;
+        std::function<QString(const frmTMSlip&)> read;
+        QString expected;
+    } cases[] = {
+        {"KPItemFontSize", "8", false, [](const frmTMSlip& f) { return QString::number(f.settings.KPItemFontSize); }, "18"},
+        {"KPItemFontSize", "9", false, [](const frmTMSlip& f) { return QString::number(f.settings.KPItemFontSize); }, "9"},
+        {"PrintKListFontSizeHR", "0.5", false, [](const frmTMSlip& f) { return QString::number(f.settings.PrintKListFontSizeHR); }, "11"},
+        {"PrintKListFontSizeHR", "1", false, [](const frmTMSlip& f) { return QString::number(f.settings.PrintKListFontSizeHR); }, "1"},
+        {"KPortLP", "99", true, [](const frmTMSlip& f) { return QString::number(f.settings.KPortLP); }, "110"},
+        {"KPortLP", "201", true, [](const frmTMSlip& f) { return QString::number(f.settings.KPortLP); }, "110"},
+        {"KPortLP", "200", true, [](const frmTMSlip& f) { return QString::number(f.settings.KPortLP); }, "200"},
+        {"TMXLT", "-1", true, [](const frmTMSlip& f) { return QString::number(f.settings.TMXLT); }, "90"},
+        {"TMXLT", "300", true, [](const frmTMSlip& f) { return QString::number(f.settings.TMXLT); }, "300"},
+        {"TMXLT", "abc", true, [](const frmTMSlip& f) { return QString::number(f.settings.TMXLT); }, "0"},
+        {"chkNoSeqNo", "y", true, [](const frmTMSlip& f) { return f.settings.chkNoSeqNo; }, "N"},
+        {"chkNoSeqNo", "Y", true, [](const frmTMSlip& f) { return f.settings.chkNoSeqNo; }, "Y"},
+        {"KPFire", "n", false, [](const frmTMSlip& f) { return f.settings.KPFire; }, ""},
+        {"KPAlertQty", "y", false, [](const frmTMSlip& f) { return f.settings.KPAlertQty + '/' + f.KPortFORM; }, "Y/KPAlertQty"},
+        {"VESNOSlipRemark", "謝謝 a", false, [](const frmTMSlip& f) { return f.settings.VESNOSlipRemark; }, "謝謝 a"},
+    };
+    for (const auto& c : cases) {
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        if (c.user)
+            userValue(c.key, c.stored, c.key == u"TMXLT" ? QStringLiteral("TM") : QStringLiteral("KP"));
+        else
+            param(c.key, c.stored);
+        EXPECT_EQ(c.read(loadedForm()), c.expected) << c.key.toStdString() << " " << c.stored.toStdString();
+        if (c.user)
+            platform::SettingsStore::remove(QStringLiteral("QM3"), c.key == u"TMXLT" ? QStringLiteral("TM") : QStringLiteral("KP"), c.key);
+    }
+    // The alert-quantity mode wins over the order form of the per-user value.
+    userValue(QStringLiteral("KPortFORM"), QStringLiteral("Y"));
+    param(QStringLiteral("KPAlertQty"), QStringLiteral("Y"));
+    EXPECT_EQ(loadedForm().KPortFORM, u"KPAlertQty");
+    basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+    EXPECT_EQ(loadedForm().KPortFORM, u"ORDER");
+    fdQM3::gCustApp = QStringLiteral("KP_NUVA");
+    param(QStringLiteral("KP_V1IZ"), QStringLiteral("N"));
+    EXPECT_EQ(loadedForm().settings.KP_V1IZ, u"Y");
+    basBase::gCustName = QStringLiteral("Lomiran");
+    EXPECT_EQ(loadedForm().TableCaption, u"桌號");
+    basBase::gCustName = QStringLiteral(" Lomiran");
+    EXPECT_TRUE(loadedForm().TableCaption.isEmpty());
+}
+
+TEST_P(TMSlipTest, PrinterCheckComparesTheWholeName)
+{
+    frmTMSlip& form = loadedForm();
+    EXPECT_TRUE(form.IsPrinterInstalled(QStringLiteral("K1")));
+    EXPECT_FALSE(form.IsPrinterInstalled(QStringLiteral("k1")));
+    EXPECT_FALSE(form.IsPrinterInstalled(QStringLiteral("K1 ")));
+}
+
+const QString kSetMealSlip = QStringLiteral(
+    "doc \"[出單機_K1][部門_熱炒][桌次_A-1] 菜條號: 0007\" device \"K1\" paper 11906x16838 orientation 0 margins 0,0,0,0\n"
+    "p1 text (0,0 w11906) \"Arial\" 16 c0 a0 \"熱炒 0007  A-1\"\n"
+    "p1 text (0,420 w11906) \"Arial\" 9 c0 a6 end \" 點單: U07          印單時間:14:05:09\"\n"
+    "p1 row (0,667.7 h910.8) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"雞排飯-大 <加辣>\", \"2\"]\n"
+    "p1 row (0,1578.5 h455.4) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/加蛋/起司*2-半熟\"]\n"
+    "p1 text (0,2033.9 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\"\n"
+    "p1 text (2060.9375,2033.9 w9845.0625) \"control\" 10 c0 a6 \"C\"");
+
+TEST_P(TMSlipTest, ASetMealPrintsWithItsModifiersWhichAreStampedAndConsumed)
+{
+    frmTMSlip& form = loadedForm();
+    form.NoBell = false;
+    platform::AdoRecordset rows = rowsFrom(1);
+    EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
+    EXPECT_EQ(slipLines().join(u'\n'), kSetMealSlip);
+    EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), 3);  // the caller's next move steps over the modifiers
+    EXPECT_EQ(ksMark(1), u"<null>");  // the item row's own mark is the caller's affair
+    EXPECT_EQ(ksMark(2), u"0007");
+    EXPECT_EQ(ksMark(3), u"0007");
+    EXPECT_EQ(ksMark(4), u"<null>");
+    EXPECT_TRUE(readText(QStringLiteral("k1.txt")).contains(QStringLiteral("菜條號: 0007")));
+    EXPECT_EQ(form.vsp->DocName(), u"ZAN");
+}
+
+TEST_P(TMSlipTest, EachKindOfRowPrintsItsItemBlock)
+{
+    const struct {
+        int row;
+        QString setting, slipNo;
+        QStringList expected;  // the operations of the item block, in order
+        int cursorAfter;
+        QList<int> stamped, unstamped;
+    } cases[] = {
+        // A return switches to the second ink before the time line.
+        {5, QString(), QStringLiteral("0008"),
+         {"p1 text (0,420 w11906) \"8 cpi (RED)\" 8 c255 a6 end \" \"",
+          "p1 row (0,670.1 h455.4) \"Arial\" 18 bold c255 border 3 \"<2750|^900;\" [\"[退]牛肉麵  -1\", \"[退]\"]",
+          "p1 text (2060.9375,1125.5 w9845.0625) \"8 cpi\" 8 c0 a6 end \" \""},
+         5, {}, {}},
+        // A rush line ends the item part: its modifier is left for the next slip.
+        {6, QString(), QStringLiteral("0009"),
+         {"p1 row (0,670.1 h455.4) \"Arial\" 18 bold c255 border 3 \"<2750|^900;\" [\"[快]炒飯\", \"快上\"]"},
+         6, {}, {7}},
+        // A take-away order shows its order key; its modifier is the last row.
+        {8, QStringLiteral("KPItemNoSeqIN"), QStringLiteral("0010"),
+         {"p1 text (0,0 w11906) \"Arial\" 16 c0 a0 \"熱炒 0010  T-9\"",
+          "p1 row (0,667.7 h455.4) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"水餃\", \"1\"]",
+          "p1 row (0,1123.1 h455.4) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/辣油\"]"},
+         9, {9}, {}},
+        // One modifier per line.
+        {1, QStringLiteral("KPSlipA1Line"), QStringLiteral("0011"),
+         {"p1 row (0,1578.5 h910.8) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"加蛋 \\r\\n起司*2 -半熟\"]"},
+         3, {2, 3}, {}},
+        // A reprint prints the same slip and records nothing.
+        {1, QString(), QStringLiteral("補0012"),
+         {"p1 text (0,0 w11906) \"Arial\" 16 c0 a0 \"熱炒 補0012  A-1\""},
+         3, {}, {2, 3}},
+        // A modifier printed on its own slip consumes nothing.
+        {9, QString(), QStringLiteral("0013"),
+         {"p1 row (0,667.7 h455.4) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"辣油\", \"1\"]"},
+         9, {}, {}},
+    };
+    for (const auto& c : cases) {
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
+        if (!c.setting.isEmpty())
+            param(c.setting, QStringLiteral("Y"));
+        frmTMSlip& form = loadedForm();
+        form.NoBell = true;
+        platform::AdoRecordset rows = rowsFrom(c.row);
+        EXPECT_TRUE(form.PrintKPortShortSize(rows, c.slipNo, 0, 3, QStringLiteral("熱炒")));
+        const QStringList lines = slipLines();
+        for (const QString& line : c.expected)
+            EXPECT_TRUE(lines.contains(line)) << c.slipNo.toStdString() << " lacks " << line.toStdString() << "\n"
+                                              << lines.join(u'\n').toStdString();
+        EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), c.cursorAfter) << c.slipNo.toStdString();
+        for (int row : c.stamped)
+            EXPECT_EQ(ksMark(row), c.slipNo) << row;
+        for (int row : c.unstamped)
+            EXPECT_EQ(ksMark(row), u"<null>") << row;
+    }
+}
+
+TEST_P(TMSlipTest, OneSlipsRedNeverReachesTheNextAndOnlyTheFirstSlipRings)
+{
+    frmTMSlip& form = loadedForm();
+    form.NoBell = false;
+    platform::AdoRecordset returned = rowsFrom(5);
+    EXPECT_TRUE(form.PrintKPortShortSize(returned, QStringLiteral("0001"), 0, 3, QStringLiteral("熱炒")));
+    EXPECT_EQ(slipLines().filter(QStringLiteral("\"control\"")).size(), 1);
+    platform::AdoRecordset setMeal = rowsFrom(1);
+    EXPECT_TRUE(form.PrintKPortShortSize(setMeal, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
+    const QStringList lines = slipLines();
+    EXPECT_TRUE(lines.filter(QStringLiteral(" c255 ")).isEmpty()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("\"control\"")).isEmpty());
+}
+
+TEST_P(TMSlipTest, ASlipThePrinterRefusedAnswersFalseAndStampsNothing)
+{
+    frmTMSlip& form = loadedForm();
+    platform::Printers::configure(kPrinter, folder.path(), QStringLiteral("record"));  // a folder: no file
+    platform::AdoRecordset rows = rowsFrom(1);
+    EXPECT_FALSE(form.PrintKPortShortSize(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
+    EXPECT_EQ(ksMark(2), u"<null>");
+    EXPECT_EQ(ksMark(3), u"<null>");
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("PrintKPortShortSize")));
+    EXPECT_FALSE(form.jobRunning());
+}
+
+TEST_P(TMSlipTest, ASecondJobStartedInsideAJobIsRefusedAndTheFirstPrintsWhole)
+{
+    frmTMSlip& form = loadedForm();
+    form.NoBell = false;  // the bell step runs the event pump
+    platform::AdoRecordset takeAway = rowsFrom(8);
+    bool nestedAnswer = true;
+    bool nestedRan = false;
+    QTimer::singleShot(0, &form, [&] {
+        nestedRan = true;
+        nestedAnswer = form.PrintKPortShortSize(takeAway, QStringLiteral("0099"), 0, 1, QStringLiteral("熱炒"));
+    });
+    platform::AdoRecordset rows = rowsFrom(1);
+    EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
+    ASSERT_TRUE(nestedRan);
+    EXPECT_FALSE(nestedAnswer);
+    EXPECT_EQ(slipLines().join(u'\n'), kSetMealSlip);
+    EXPECT_EQ(readText(QStringLiteral("k1.txt")).count(QStringLiteral("doc \"")), 1);
+    EXPECT_EQ(ksMark(9), u"<null>");
+    EXPECT_EQ(ksMark(2), u"0007");
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("0099")));
+    // The next tick prints it.
+    EXPECT_TRUE(form.PrintKPortShortSize(takeAway, QStringLiteral("0099"), 0, 1, QStringLiteral("熱炒")));
+    EXPECT_EQ(ksMark(9), u"0099");
+}
+
+TEST_P(TMSlipTest, ThePrintLogIsNamedAfterThePrinterInTheLogFolder)
+{
+    const QString printer = QStringLiteral("K2/熱炒:1");
+    platform::Printers::configure(printer, path(QStringLiteral("k2.txt")), QStringLiteral("record"));
+    platform::Printers::setTestPrinters({kPrinter, printer});
+    param(QStringLiteral("LogMode"), QStringLiteral("y"));
+    frmTMSlip& form = loadedForm();
+    form.vsp->setDevice(printer);
+    platform::AdoRecordset rows = rowsFrom(4);
+    EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("0005"), 0, 3, QStringLiteral("熱炒")));
+    EXPECT_EQ(readText(QStringLiteral("LOG/K2_熱炒_1.log")),
+              QStringLiteral("2024-03-05 14:05:09 => [出單機_K2/熱炒:1][部門_熱炒][桌次_A-1] 菜條號: 0005\r\n"));
+    EXPECT_EQ(printLogFileName(QStringLiteral("..")), u"_...log");
+}
+
+// Every slip kind once as a PDF (in SCREENSHOT_DIR when set, to look at as a
+// cook would) and once as ESC/POS bytes on a file-mapped receipt printer.
+TEST_P(TMSlipTest, EverySlipKindPrintsAsPdfAndAsEscPos)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the output does not depend on the engine";
+    const QString pdfFolder = qEnvironmentVariable("SCREENSHOT_DIR", folder.path());
+    QDir().mkpath(pdfFolder);
+    const QString escPos = QStringLiteral("ESC1");
+    platform::Printers::configure(escPos, path(QStringLiteral("escpos.bin")), QStringLiteral("escpos"));
+    const struct {
+        int row;
+        QString name;
+    } slips[] = {{1, "set_meal"}, {5, "return"}, {6, "rush"}, {8, "take_away"}};
+    QStringList printers{escPos};
+    for (const auto& slip : slips)
+        printers << QStringLiteral("PDF_") + slip.name;
+    platform::Printers::setTestPrinters(printers);
+    param(QStringLiteral("KPItemNoSeqIN"), QStringLiteral("Y"));
+    frmTMSlip& form = loadedForm();
+    for (const auto& slip : slips) {
+        const QString pdfPrinter = QStringLiteral("PDF_") + slip.name;
+        const QString pdf = pdfFolder + QStringLiteral("/kitchen_slip_") + slip.name + QStringLiteral(".pdf");
+        platform::Printers::configure(pdfPrinter, pdf, QStringLiteral("pdf"));
+        for (const QString& printer : {pdfPrinter, escPos}) {
+            form.NoBell = false;
+            form.vsp->setDevice(printer);
+            platform::AdoRecordset rows = rowsFrom(slip.row);
+            EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("補0001"), 0, 3, QStringLiteral("熱炒")));
+        }
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+    }
+    const QByteArray bytes = readBytes(QStringLiteral("escpos.bin"));
+    EXPECT_EQ(bytes.count(QByteArray("\x1b\x42\x03\x02", 4)), 4);  // each slip rang
+    EXPECT_EQ(bytes.count(QByteArray("\x1br\x01", 3)), 2);          // the return and the rush went red
+    EXPECT_GE(bytes.count(QByteArray("\x1br\x00", 3)), 2);          // and back to black
+    EXPECT_TRUE(bytes.contains(QByteArray("\xc2\xfb\xb1\xc6\xb6\xba", 6)));  // 雞排飯 in CP950
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TMSlipTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace testsupport
