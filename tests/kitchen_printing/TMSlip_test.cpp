@@ -36,6 +36,10 @@ protected:
         platform::Printers::setTestPrinters({kPrinter});
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         fdQM3::gCustApp.clear();
+        // The per-user store outlives a test inside one test program.
+        for (const QString& key : {"KPortFORM", "KPortLP", "chkNoSeqNo"})
+            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
+        platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("TM"), QStringLiteral("TMXLT"));
         insertOrder();
     }
     void TearDown() override
