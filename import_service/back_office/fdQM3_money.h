@@ -13,7 +13,9 @@
 #include <QString>
 #include <QVariant>
 
+class frmPrint;
 namespace platform {
+class FlexGrid;
 class PortDevice;
 }
 
@@ -37,6 +39,23 @@ bool CalcTblSales(const QVariant& opDate, const QString& shiftID, const QString&
                   double& taxAmt, double& niSales, double& expenseAmt, double& otherNegativeAmt, double& deductAmt,
                   double& netSales, double* guests = nullptr, double* orderCount = nullptr,
                   double* serviceAmt = nullptr, const QVariant& posID = QVariant());
+
+// ---------------------------------------------------------------------------
+// Sales reports through the report window frmPrint.
+// ---------------------------------------------------------------------------
+// Marks (or, marked, unmarks) a column as a report field, its header red;
+// allColumns marks every column and leaves the colours.
+void SetPrintField(platform::FlexGrid& grid, int col, bool allColumns = false);
+void ReturnPrintField(platform::FlexGrid& grid);
+// Prints the report fields of every row and shows the window modally; False
+// when no column is marked or they are too wide even in landscape.
+bool PrintReport(platform::FlexGrid& grid, const QVariant& title = QVariant(), const QVariant& title2 = QVariant(),
+                 double fontSize = 10);
+// The production report of a day or a period, filled into the grid and
+// written into the window's document; the caller shows the window.
+bool PrintRoastingM(const QVariant& fromDate, const QVariant& toDate, platform::FlexGrid& grid, frmPrint& window);
+// Writes each order line's item code of the period from its station's code.
+void UpdateItemCode(const QVariant& fromDate, const QVariant& toDate);
 
 // ---------------------------------------------------------------------------
 // Bill void and restore. Each runs in one transaction: either the whole bill
