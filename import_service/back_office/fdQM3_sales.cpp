@@ -79,6 +79,29 @@ double netSales(double checkAmt, double niSales, double taxAmt, double expense, 
     return checkAmt - niSales - taxAmt + expense + otherNegative + deductAmt;
 }
 
+// The line figures of the chosen bills and the net sales they give.
+void fillLineFigures(const LineRules& rules, const Condition& bills, double checkAmt, double taxAmt,
+                     double deductAmt, double& niSales, double& expenseAmt, double& otherNegativeAmt,
+                     double& netSalesOut)
+{
+    const LineSums sums = sumLines(rules, bills);
+    expenseAmt = sums.expense;
+    otherNegativeAmt = sums.otherNegative;
+    niSales = sums.niSales;
+    netSalesOut = netSales(checkAmt, niSales, taxAmt, expenseAmt, otherNegativeAmt, deductAmt);
+}
+
+// The bill sums of CalcPOSSales and CalcTimeSales: one row, ungrouped.
+platform::AdoRecordset billSums(const Condition& bills)
+{
+    return basADODB::gCnn.execute(
+        QStringLiteral("SELECT Sum(OrderAmt) as OrderAmt, Sum(Service) as ServiceAmt, Sum(Discount) as DiscountAmt"
+                       "   , Sum(Tax) as TaxAmt, Sum(DeductAmt) as DeductAmt, Sum(CheckAmt) as CheckAmt"
+                       "   , Sum(CustTotal) as CustTotal, Count(CheckNo) as CountCheck  From OCHECK c") +
+            bills.sql,
+        bills.values);
+}
+
 const QString kOrderiJoin = QStringLiteral("  FROM ORDERI i LEFT JOIN OCHECK c     ON i.RefCheckNo = c.CheckNo ");
 const QString kNIEitherMark = QStringLiteral("   AND (i.RefKPType = 'NI' or i.ItemType = 'NI' )");
 const QString kNIStationMark = QStringLiteral("   AND i.RefKPType = 'NI' ");
@@ -130,11 +153,8 @@ bool CalcDailySales(const QVariant& opDate, const QString& shiftID, double& chec
         const Condition lines{QStringLiteral(" Where c.OPDate = ?   AND c.BillTime <> '' ") +
                                   (byShift ? QStringLiteral("   AND c.ShiftID = ? ") : QString()),
                               values};
-        const LineSums sums = sumLines({kOrderiJoin, true, kNIEitherMark}, lines);
-        expenseAmt = sums.expense;
-        otherNegativeAmt = sums.otherNegative;
-        niSales = sums.niSales;
-        netSalesOut = netSales(checkAmt, niSales, tax, expenseAmt, otherNegativeAmt, deductAmt);
+        fillLineFigures({kOrderiJoin, true, kNIEitherMark}, lines, checkAmt, tax, deductAmt, niSales, expenseAmt,
+                        otherNegativeAmt, netSalesOut);
         amtPerGuest = guests > 0 ? vb::RoundHalfEven(netSalesOut / guests) : 0;
         return true;
     } catch (...) {
@@ -151,12 +171,7 @@ bool CalcPOSSales(const QVariant& opDate, const QString& posID, double& checkAmt
         checkAmt = niSales = expenseAmt = otherNegativeAmt = deductAmt = netSalesOut = 0;
         const Condition bills{QStringLiteral(" Where c.OPDate = ? AND c.BillTIme <> ''   AND c.POSID = ? "),
                               {dateArgument(opDate), back_office::textValue(posID)}};
-        platform::AdoRecordset bill = basADODB::gCnn.execute(
-            QStringLiteral("SELECT Sum(OrderAmt) as OrderAmt, Sum(Service) as ServiceAmt, Sum(Discount) as DiscountAmt"
-                           "   , Sum(Tax) as TaxAmt, Sum(DeductAmt) as DeductAmt, Sum(CheckAmt) as CheckAmt"
-                           "   , Sum(CustTotal) as CustTotal From OCHECK c") +
-                bills.sql,
-            bills.values);
+        platform::AdoRecordset bill = billSums(bills);
         if (bill.eof()) {
             basBase::gMsg = kNoBill;
             return false;
@@ -166,11 +181,8 @@ bool CalcPOSSales(const QVariant& opDate, const QString& posID, double& checkAmt
         taxAmt = number(bill, QStringLiteral("TaxAmt"));
         if (guests)
             *guests = number(bill, QStringLiteral("CustTotal"));
-        const LineSums sums = sumLines({kOrderiJoin, false, kNIStationMark}, bills);
-        expenseAmt = sums.expense;
-        otherNegativeAmt = sums.otherNegative;
-        niSales = sums.niSales;
-        netSalesOut = netSales(checkAmt, niSales, taxAmt, expenseAmt, otherNegativeAmt, deductAmt);
+        fillLineFigures({kOrderiJoin, false, kNIStationMark}, bills, checkAmt, taxAmt, deductAmt, niSales, expenseAmt,
+                        otherNegativeAmt, netSalesOut);
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("CalcPOSSales"));
@@ -192,12 +204,7 @@ bool CalcTimeSales(const QVariant& checkDate, const QString& fromTime, const QSt
         const Condition bills{QStringLiteral(" Where c.CheckDate = ? AND c.DelMark <> 'X' ") + window,
                               {dateArgument(checkDate), back_office::textValue(fromTime),
                                back_office::textValue(toTime)}};
-        platform::AdoRecordset bill = basADODB::gCnn.execute(
-            QStringLiteral("SELECT Sum(OrderAmt) as OrderAmt, Sum(Service) as ServiceAmt, Sum(Discount) as DiscountAmt"
-                           "   , Sum(Tax) as TaxAmt, Sum(DeductAmt) as DeductAmt, Sum(CheckAmt) as CheckAmt"
-                           "   , Sum(CustTotal) as CustTotal, Count(CheckNo) as CountCheck  From OCHECK c") +
-                bills.sql,
-            bills.values);
+        platform::AdoRecordset bill = billSums(bills);
         if (bill.eof()) {
             basBase::gMsg = kNoBill;
             return false;
@@ -209,11 +216,8 @@ bool CalcTimeSales(const QVariant& checkDate, const QString& fromTime, const QSt
             *guests = number(bill, QStringLiteral("CustTotal"));
         if (checkCount)
             *checkCount = number(bill, QStringLiteral("CountCheck"));
-        const LineSums sums = sumLines({kOrderiJoin, false, kNIEitherMark}, bills);
-        expenseAmt = sums.expense;
-        otherNegativeAmt = sums.otherNegative;
-        niSales = sums.niSales;
-        netSalesOut = netSales(checkAmt, niSales, taxAmt, expenseAmt, otherNegativeAmt, deductAmt);
+        fillLineFigures({kOrderiJoin, false, kNIEitherMark}, bills, checkAmt, taxAmt, deductAmt, niSales, expenseAmt,
+                        otherNegativeAmt, netSalesOut);
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("CalcTimeSales"));
@@ -275,11 +279,8 @@ bool CalcTblSales(const QVariant& opDate, const QString& shiftID, const QString&
         // A line's table kind is that of the line's own table.
         const QString lineJoin = QStringLiteral("  FROM (ORDERI i inner JOIN OCHECK c ON i.RefCheckNo = c.CheckNo ) "
                                                 "       Left Join TblInfo ti    ON i.TblName = ti.TblName ");
-        const LineSums sums = sumLines({lineJoin, false, kNIStationMark}, bills);
-        expenseAmt = sums.expense;
-        otherNegativeAmt = sums.otherNegative;
-        niSales = sums.niSales;
-        netSalesOut = netSales(checkAmt, niSales, taxAmt, expenseAmt, otherNegativeAmt, deductAmt);
+        fillLineFigures({lineJoin, false, kNIStationMark}, bills, checkAmt, taxAmt, deductAmt, niSales, expenseAmt,
+                        otherNegativeAmt, netSalesOut);
         if (orderCount)
             *orderCount = sumOf(QStringLiteral("SELECT count(h.orderpid) as CountH ") + billJoin + bills.sql,
                                 bills.values);
