@@ -209,13 +209,14 @@ bool CheckVoid(const QVariant& checkNoArgument)
     const QVariant checkNo = back_office::textValue(checkNoArgument);
     try {
         bool done = false;
+        bool missing = false;
         platform::inOneTransaction(basADODB::gCnn, [&] {
             platform::AdoRecordset bill =
                 basADODB::gCnn.execute(QStringLiteral("Select * From OCHECK  WHERE CheckNo = ?"), {checkNo});
             if (bill.eof()) {
                 // Nothing to void: the order heads and lines of an unknown
                 // number stay as they are.
-                showMessage(QStringLiteral("奇怪?找不到這張帳單?") + checkNo.toString());
+                missing = true;
                 return;
             }
             QString formerRemark = vb::CStr(bill.value(QStringLiteral("Remark")));
@@ -251,6 +252,9 @@ bool CheckVoid(const QVariant& checkNoArgument)
                 voidCardRows(checkNo);
             done = true;
         });
+        // Shown after the commit: a box must not hold the store's write lock.
+        if (missing)
+            showMessage(QStringLiteral("奇怪?找不到這張帳單?") + checkNo.toString());
         return done;
     } catch (...) {
         basBase::ShowError(QStringLiteral("fdQM3_CheckVoid"));
