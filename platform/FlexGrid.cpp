@@ -152,6 +152,7 @@ void FlexGrid::setCols(int cols)
     fixedCols_ = std::min(fixedCols_, cols);
     colAlignment_.resize(size_t(cols), flexAlignGeneral);
     colDataType_.resize(size_t(cols), -1);
+    colData_.resize(size_t(cols));
     keepCurrentInRange();
     syncFixedRows();
 }
@@ -445,6 +446,18 @@ void FlexGrid::setColDataType(int col, int type)
 {
     checkCol(col);
     colDataType_[size_t(col)] = type;
+}
+
+QVariant FlexGrid::ColData(int col) const
+{
+    checkCol(col);
+    return colData_[size_t(col)];
+}
+
+void FlexGrid::setColData(int col, const QVariant& value)
+{
+    checkCol(col);
+    colData_[size_t(col)] = value;
 }
 
 void FlexGrid::AutoSize(int firstCol, int lastCol)

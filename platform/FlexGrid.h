@@ -93,6 +93,9 @@ public:
     // A variant type code per column (7 date, 8 string ...); -1 when never set.
     int ColDataType(int col) const;
     void setColDataType(int col, int type);
+    // A value the program keeps per column (the reports mark their columns).
+    QVariant ColData(int col) const;
+    void setColData(int col, const QVariant& value);
     void AutoSize(int firstCol, int lastCol = -1);
 
     // Colours and font of single cells over the range of rows and columns.
@@ -179,6 +182,7 @@ private:
     QString tag_;
     std::vector<int> colAlignment_;
     std::vector<int> colDataType_;
+    std::vector<QVariant> colData_;
     QColor backColor_;
     QColor foreColor_;
     QColor backColorFixed_;

@@ -685,3 +685,12 @@ CREATE TABLE IF NOT EXISTS InvE (
   StoreID TEXT,
   FileDate DATETIME
 );
+-- Sales of a bill and its devices: the store's tables and their kinds, read
+-- by the sales summaries of a kind of table (written by the store's set-up).
+CREATE TABLE IF NOT EXISTS TBLINFO (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  TblName TEXT,
+  TblType TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
