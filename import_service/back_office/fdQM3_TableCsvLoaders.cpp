@@ -19,6 +19,7 @@
 #include <basADODB_detail.h>
 #include <basBase.h>
 
+#include <QDate>
 #include <QFile>
 
 #include <functional>
@@ -205,9 +206,10 @@ bool LoadDDfile(const QString& path, long& rowCount)
     long rows = 0;
     const QString fileName = basBase::GetFileName(path);
     try {
-        const QString day = basBase::dateAddSep(fileName.mid(2, 8));
-        if (!vb::IsDate(day))
+        const QDate date = QDate::fromString(fileName.mid(2, 8), QStringLiteral("yyyyMMdd"));
+        if (!date.isValid())
             throw platform::AppError(5, QStringLiteral("No business date in the file name ") + fileName);
+        const QString day = date.toString(QStringLiteral("yyyy/MM/dd"));
         const QList<CsvSection> sections = readSections(readWholeFile(path));
         // The cash slips and material orders carry the store as their first
         // column; it goes where the table keeps one.
