@@ -841,3 +841,10 @@ CREATE TABLE IF NOT EXISTS PO_I (
   FileDate DATETIME,
   UpdDate DATETIME
 );
+-- The voided bills whose pre-order deposits were taken back, each once.
+CREATE TABLE IF NOT EXISTS PODepositBack (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  CheckNo TEXT NOT NULL,
+  FileDate DATETIME
+);
+CREATE UNIQUE INDEX IF NOT EXISTS PODepositBack_CheckNo ON PODepositBack (CheckNo);

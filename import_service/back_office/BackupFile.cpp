@@ -1,7 +1,7 @@
 #include "BackupFile.h"
+#include "TableCsvSection.h"
 
 #include <AppError.h>
-#include <Cp950.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +31,7 @@ BackupFile::~BackupFile() = default;
 
 void BackupFile::writeLine(const QString& text)
 {
-    const QByteArray bytes = platform::Cp950::encode(text) + QByteArrayLiteral("\r\n");
-    if (file_.write(bytes) != bytes.size())
-        throw platform::AppError(57, QStringLiteral("Device I/O error: ") + path_);
+    writeFileLine(file_, text);
 }
 
 void BackupFile::commit()

@@ -6,6 +6,7 @@
 // activity log which sections it left out.
 #include "BackupFile.h"
 #include "DaySections.h"
+#include "TableCsvSection.h"
 #include "fdQM3.h"
 #include "fdQM3_DayFiles.h"
 
@@ -38,7 +39,7 @@ void writeSection(const DaySection& section, const BackupDay& day, BackupFile& f
 {
     platform::AdoRecordset rows = queryDaySection(section, day);
     if (!rows.eof())
-        basADODB::SaveDDTable(section.title, rows, file.device());
+        back_office::writeCsvSection(file.device(), section.title, rows, section.sql());
 }
 
 // The JX edition's order items: one section, the plastic bags first, then
@@ -54,11 +55,16 @@ void writeJXOrderItems(const BackupDay& day, BackupFile& file)
     others.where += QStringLiteral("   And not ( ItemName like '塑膠袋%' )    And TypeNo <> 999 ");
     bool columnLineWritten = false;
     platform::AdoRecordset bagRows = queryDaySection(bags, day);
-    if (!bagRows.eof())
-        columnLineWritten = SaveDD_RSTData(bagRows, file.device(), false);
+    if (!bagRows.eof()) {
+        back_office::writeColumnLine(file.device(), bagRows, bags.sql());
+        columnLineWritten = SaveDD_RSTData(bagRows, file.device(), true);
+    }
     platform::AdoRecordset otherRows = queryDaySection(others, day);
-    if (!otherRows.eof())
-        SaveDD_RSTData(otherRows, file.device(), columnLineWritten);
+    if (!otherRows.eof()) {
+        if (!columnLineWritten)
+            back_office::writeColumnLine(file.device(), otherRows, others.sql());
+        SaveDD_RSTData(otherRows, file.device(), true);
+    }
 }
 
 // The ticket, card-log, point, shift and e-invoice sections: one that

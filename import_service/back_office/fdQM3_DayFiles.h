@@ -43,6 +43,20 @@ void DailyInvEBakup(const QVariant& day, const QString& folder);
 void GenInvElogBakup(const QVariant& day, const QString& folder);
 
 // ---------------------------------------------------------------------------
+// Pre-order files "PO<order>_<store>.txt": the order's head and lines, or the
+// single line "TABLECSV_DELETE" for an order that is gone.
+// ---------------------------------------------------------------------------
+// True when the order exists and its file is written; False for a folder
+// that is not there (no file), an order that is gone, or an error.
+bool GenPOFile(const QString& folder, const QString& orderNo);
+// The files of the orders changed on the day, written to the data folder and
+// copied into target/PO.
+void genUpdPOFiles(const QVariant& day, const QString& target);
+// Takes back the pre-order deposits of the voided bill checkNo, once per
+// bill and all or nothing, and rewrites those orders' files.
+void UpdatePO_RQT(const QString& checkNo);
+
+// ---------------------------------------------------------------------------
 // Loaders of table-CSV files. Each file is checked whole and loaded in one
 // transaction: on any error nothing of it stays and the store is as before.
 // ---------------------------------------------------------------------------

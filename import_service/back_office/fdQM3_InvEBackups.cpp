@@ -5,6 +5,7 @@
 // of the day's line copy; the copies are pruned under the same names in the
 // folder they are written to, so old copies do go.
 #include "BackupFile.h"
+#include "TableCsvSection.h"
 #include "fdQM3.h"
 #include "fdQM3_DayFiles.h"
 
@@ -51,8 +52,7 @@ void writeCopy(const QString& sql, const QString& text, const QString& path)
     if (rows.eof())
         return;
     back_office::BackupFile file(path);
-    if (!SaveDD_RSTData(rows, file.device(), false))
-        return;
+    back_office::writeCsvSection(file.device(), QString(), rows, sql);
     file.commit();
 }
 

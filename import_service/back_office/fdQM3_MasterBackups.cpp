@@ -5,6 +5,7 @@
 //
 // The SMS gateway's password is a store parameter; it stays out of the copy.
 #include "BackupFile.h"
+#include "TableCsvSection.h"
 #include "fdQM3.h"
 #include "fdQM3_DayFiles.h"
 
@@ -70,12 +71,13 @@ const QList<MasterSection>& masterSections()
 // A database whose menu items have no CtrlFlag or AvailTime yet gives the
 // older columns (the backup reads outside any transaction, so the failed
 // query leaves nothing behind).
-platform::AdoRecordset menuItems(platform::AdoConnection& connection, const QString& select)
+platform::AdoRecordset menuItems(platform::AdoConnection& connection, QString& select)
 {
     try {
         return connection.execute(select);
     } catch (...) {
-        return connection.execute(kItemsWithoutNewColumns);
+        select = kItemsWithoutNewColumns;
+        return connection.execute(select);
     }
 }
 
@@ -86,15 +88,14 @@ bool writeMasterBackup(const QString& path, platform::AdoConnection& connection,
         BackupFile file(path, BackupFile::Start::AfterExisting);
         for (const MasterSection& section : masterSections()) {
             reached = QString::fromLatin1(section.table);
-            const QString select = generated && !section.generated.isEmpty() ? section.generated : section.select;
+            QString select = generated && !section.generated.isEmpty() ? section.generated : section.select;
             platform::AdoRecordset rows = reached == u"MENUITEM" ? menuItems(connection, select) : connection.execute(select);
             if (rows.eof()) {
                 if (reached == u"TBLAREA")
                     return false;  // no dining room: nothing is written
                 continue;
             }
-            if (!basADODB::SaveDDTable(QStringLiteral("TABLECSV_") + reached, rows, file.device()))
-                throw platform::AppError(57, QStringLiteral("Device I/O error: ") + path);
+            back_office::writeCsvSection(file.device(), QStringLiteral("TABLECSV_") + reached, rows, select);
         }
         file.commit();
         return true;

@@ -145,30 +145,6 @@ void insertRows(platform::AdoConnection& connection, const PreparedSection& read
     }
 }
 
-// The whole load in one transaction, rolled back unless it completes.
-class LoadTransaction {
-public:
-    explicit LoadTransaction(platform::AdoConnection& connection) : connection_(connection) { connection_.beginTrans(); }
-    ~LoadTransaction()
-    {
-        if (!open_)
-            return;
-        try {
-            connection_.rollbackTrans();
-        } catch (...) {
-        }
-    }
-    void commit()
-    {
-        connection_.commitTrans();
-        open_ = false;
-    }
-
-private:
-    platform::AdoConnection& connection_;
-    bool open_ = true;
-};
-
 QList<FileLine> readWholeFile(const QString& path)
 {
     QList<FileLine> lines = back_office::readFileLines(path);
@@ -184,7 +160,7 @@ bool LoadMenu(const QString& path, platform::AdoConnection& connection)
     try {
         const QList<CsvSection> sections = readSections(readWholeFile(path));
         const QList<PreparedSection> prepared = prepare(connection, sections, QStringLiteral("LoadMenu"), {}, lineNumber);
-        LoadTransaction transaction(connection);
+        back_office::FileTransaction transaction(connection);
         for (const PreparedSection& ready : prepared) {
             lineNumber = ready.section->title.number;
             connection.execute(QStringLiteral("Delete from ") + ready.insert.table);
@@ -220,7 +196,7 @@ bool LoadDDfile(const QString& path, long& rowCount)
         };
         const QList<PreparedSection> prepared =
             prepare(basADODB::gCnn, sections, QStringLiteral("LoadDDfile"), storeColumn, lineNumber);
-        LoadTransaction transaction(basADODB::gCnn);
+        back_office::FileTransaction transaction(basADODB::gCnn);
         lineNumber = 0;
         if (!ClearTxnData(day))
             throw platform::AppError(5, QStringLiteral("The day ") + day + QStringLiteral(" could not be cleared"));

@@ -5,6 +5,7 @@
 // keeps its earlier content, if any, and the log names the sections left out.
 #include "BackupFile.h"
 #include "DaySections.h"
+#include "TableCsvSection.h"
 #include "fdQM3.h"
 #include "fdVT_OShift.h"
 
@@ -57,19 +58,20 @@ bool writeBackup(const QVariant& dayArgument, const QString& path, const QList<V
     try {
         const BackupDay day = BackupDay::of(dayArgument, fdQM3::gStoreID);
         BackupFile file(path);
-        platform::AdoRecordset checks = back_office::queryDaySection(daySection(QStringLiteral("M_CHECK")), day);
+        const DaySection cashCounts = daySection(QStringLiteral("M_CHECK"));
+        platform::AdoRecordset checks = back_office::queryDaySection(cashCounts, day);
         if (checks.eof()) {
             file.commit();  // a day without a cash count: an empty file
             return false;
         }
-        basADODB::SaveDDTable(QStringLiteral("TABLECSV_M_CHECK"), checks, file.device());
+        back_office::writeCsvSection(file.device(), cashCounts.title, checks, cashCounts.sql());
         for (reached = 1; reached < sections.size(); ++reached) {
             if (!sections[reached].wanted())
                 continue;
             const DaySection section = vtSection(sections[reached].name);
             platform::AdoRecordset rows = back_office::queryDaySection(section, day);
             if (!rows.eof())
-                basADODB::SaveDDTable(section.title, rows, file.device());
+                back_office::writeCsvSection(file.device(), section.title, rows, section.sql());
         }
         file.commit();
         return true;
