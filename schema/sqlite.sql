@@ -726,7 +726,8 @@ CREATE TABLE IF NOT EXISTS MATUSAGE (
   FileDate DATETIME,
   UpdDate DATETIME
 );
-CREATE TABLE IF NOT EXISTS KPORT (
+-- The kitchen ports (KPORT), spelled as the order items' KPort column.
+CREATE TABLE IF NOT EXISTS KPort (
   RNo INTEGER PRIMARY KEY AUTOINCREMENT,
   KPort TEXT,
   KPortType TEXT,
