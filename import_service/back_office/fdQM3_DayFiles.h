@@ -65,5 +65,19 @@ bool LoadMenu(const QString& path, platform::AdoConnection& connection);
 // The day named by characters 3 to 10 of the file name ("YYYYMMDD") cleared
 // and loaded from the file; rowCount gets the data lines of the last section.
 bool LoadDDfile(const QString& path, long& rowCount);
+// Rows of "TABLECSV:" sections added to their tables; tables not emptied.
+bool LoadCSVtables(const QString& path, platform::AdoConnection& connection);
+// The head office's shared store data file: each table emptied and filled
+// again. False also when the file is not there.
+bool LoadStoreMenu(const QString& path);
+// The store settings file: "PARAM,id,value" and "CODE,type,code,description,
+// remark or mode word" lines; a malformed line is logged and passed over.
+bool LoadStoreXXFile(const QString& path);
+// Whether the file's "FILEDATE" is newer than the store parameter
+// LastFileDate (True when either is missing); fileDate gets the file's.
+bool CanUpdateData(const QString& path, QString& fileDate);
+// New customers of the customer file added to CUST; customers already there
+// stay as they are.
+bool LoadCustUpdate(const QString& path, long& linesRead, long& added, long& failed);
 
 }  // namespace fdQM3

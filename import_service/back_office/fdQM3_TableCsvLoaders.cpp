@@ -145,6 +145,21 @@ void insertRows(platform::AdoConnection& connection, const PreparedSection& read
     }
 }
 
+// Every prepared section's rows, its table emptied first when asked;
+// `loaded` hears each table and its number of rows.
+void loadSections(platform::AdoConnection& connection, const QList<PreparedSection>& prepared, bool emptyFirst,
+                  long& lineNumber, long& rows, const std::function<void(const QString&, long)>& loaded = {})
+{
+    for (const PreparedSection& ready : prepared) {
+        lineNumber = ready.section->title.number;
+        if (emptyFirst)
+            connection.execute(QStringLiteral("Delete from ") + ready.insert.table);
+        insertRows(connection, ready, lineNumber, rows);
+        if (loaded)
+            loaded(ready.insert.table, rows);
+    }
+}
+
 QList<FileLine> readWholeFile(const QString& path)
 {
     QList<FileLine> lines = back_office::readFileLines(path);
@@ -154,24 +169,60 @@ QList<FileLine> readWholeFile(const QString& path)
 
 }  // namespace
 
-bool LoadMenu(const QString& path, platform::AdoConnection& connection)
+namespace {
+
+// The sections of a file loaded into their tables in one transaction; the
+// error box and a log line naming the line when it fails.
+bool loadTables(const QString& path, platform::AdoConnection& connection, const QString& label, bool emptyFirst)
 {
     long lineNumber = 0;
     try {
         const QList<CsvSection> sections = readSections(readWholeFile(path));
-        const QList<PreparedSection> prepared = prepare(connection, sections, QStringLiteral("LoadMenu"), {}, lineNumber);
+        const QList<PreparedSection> prepared = prepare(connection, sections, label, {}, lineNumber);
         back_office::FileTransaction transaction(connection);
-        for (const PreparedSection& ready : prepared) {
-            lineNumber = ready.section->title.number;
-            connection.execute(QStringLiteral("Delete from ") + ready.insert.table);
-            long rows = 0;
-            insertRows(connection, ready, lineNumber, rows);
-        }
+        long rows = 0;
+        loadSections(connection, prepared, emptyFirst, lineNumber, rows);
         transaction.commit();
         return true;
     } catch (...) {
-        basBase::ShowError(QStringLiteral("LoadMenu"));
-        basBase::WriteLog(QStringLiteral("LoadMenu ") + path + QStringLiteral(" Line: ") + QString::number(lineNumber));
+        basBase::ShowError(label);
+        basBase::WriteLog(label + u' ' + path + QStringLiteral(" Line: ") + QString::number(lineNumber));
+        return false;
+    }
+}
+
+}  // namespace
+
+bool LoadMenu(const QString& path, platform::AdoConnection& connection)
+{
+    return loadTables(path, connection, QStringLiteral("LoadMenu"), true);
+}
+
+bool LoadCSVtables(const QString& path, platform::AdoConnection& connection)
+{
+    return loadTables(path, connection, QStringLiteral("LoadCSVtables"), false);
+}
+
+bool LoadStoreMenu(const QString& path)
+{
+    long lineNumber = 0;
+    try {
+        if (!basBase::FileExist(path))
+            return false;
+        const QList<CsvSection> sections = readSections(readWholeFile(path));
+        const QList<PreparedSection> prepared = prepare(basADODB::gCnn, sections, QStringLiteral("LoadStoreMenu"), {}, lineNumber);
+        back_office::FileTransaction transaction(basADODB::gCnn);
+        long rows = 0;
+        loadSections(basADODB::gCnn, prepared, true, lineNumber, rows, [](const QString& table, long loaded) {
+            if (table.toUpper() == u"MENUITEM")
+                basBase::WriteLog(QStringLiteral("轉入MenuItem筆數:") + QString::number(loaded));
+        });
+        basADODB::WriteAPLog(basADODB::detail::programID(), QStringLiteral("StoreMenu"), QStringLiteral("載入分店共用資料檔OK"));
+        transaction.commit();
+        basBase::WriteLog(QStringLiteral("載入分店共用資料檔完成:") + path);
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("LoadStoreMenu:資料行數:") + QString::number(lineNumber));
         return false;
     }
 }
@@ -200,8 +251,7 @@ bool LoadDDfile(const QString& path, long& rowCount)
         lineNumber = 0;
         if (!ClearTxnData(day))
             throw platform::AppError(5, QStringLiteral("The day ") + day + QStringLiteral(" could not be cleared"));
-        for (const PreparedSection& ready : prepared)
-            insertRows(basADODB::gCnn, ready, lineNumber, rows);
+        loadSections(basADODB::gCnn, prepared, false, lineNumber, rows);
         transaction.commit();
         rowCount = sections.isEmpty() ? 0 : long(sections.last().rows.size());
         return true;
