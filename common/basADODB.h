@@ -123,6 +123,10 @@ bool DumpTable(platform::AdoConnection& connection, const QString& table, const 
 // for NULL or an empty value; a date for a date column), which the back
 // office's loaders share.
 QString TableCsvValue(const platform::AdoField& field);
+// The rows of the record set from its position on as Table-CSV lines, the
+// field-name line first when asked (a first field RNo left out); AppError on
+// a write error.
+void WriteTableCsvRows(platform::AdoRecordset& recordset, QIODevice& file, bool withColumnLine);
 QVariant TableCsvBoundValue(const QString& literal, bool isDateColumn);
 
 // ---------------------------------------------------------------------------

@@ -64,17 +64,7 @@ int firstWrittenField(const platform::AdoRecordset& recordset)
 
 void writeSection(platform::AdoRecordset& recordset, QIODevice& file)
 {
-    int first = firstWrittenField(recordset);
-    QStringList names;
-    for (int i = first; i < recordset.fieldCount(); ++i)
-        names.append(recordset.field(i).name);
-    writeLine(file, names.join(u','));
-    for (; !recordset.eof(); recordset.moveNext()) {
-        QStringList values;
-        for (int i = first; i < recordset.fieldCount(); ++i)
-            values.append(TableCsvValue(recordset.field(i)));
-        writeLine(file, values.join(u','));
-    }
+    WriteTableCsvRows(recordset, file, true);
 }
 
 // The lines of a text file, decoded, without their line ends.
@@ -156,6 +146,23 @@ QString lineCountMismatch(long lineNumber, const QString& line)
 }
 
 }  // namespace
+
+void WriteTableCsvRows(platform::AdoRecordset& recordset, QIODevice& file, bool withColumnLine)
+{
+    int first = firstWrittenField(recordset);
+    if (withColumnLine) {
+        QStringList names;
+        for (int i = first; i < recordset.fieldCount(); ++i)
+            names.append(recordset.field(i).name);
+        writeLine(file, names.join(u','));
+    }
+    for (; !recordset.eof(); recordset.moveNext()) {
+        QStringList values;
+        for (int i = first; i < recordset.fieldCount(); ++i)
+            values.append(TableCsvValue(recordset.field(i)));
+        writeLine(file, values.join(u','));
+    }
+}
 
 QString TableCsvValue(const platform::AdoField& field)
 {

@@ -685,15 +685,6 @@ CREATE TABLE IF NOT EXISTS InvE (
   StoreID TEXT,
   FileDate DATETIME
 );
--- Sales of a bill and its devices: the store's tables and their kinds, read
--- by the sales summaries of a kind of table (written by the store's set-up).
-CREATE TABLE IF NOT EXISTS TBLINFO (
-  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
-  TblName TEXT,
-  TblType TEXT,
-  FileDate DATETIME,
-  UpdDate DATETIME
-);
 
 
 -- Shifts: one row per cashier shift of a business day; open while TimeE is
@@ -767,3 +758,167 @@ CREATE TABLE IF NOT EXISTS OSHIFT (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS ShiftIdx ON OSHIFT (OPDate, ShiftID);
 CREATE INDEX IF NOT EXISTS ShiftIdxStore ON OSHIFT (StoreID, OPDate);
+
+-- Back office, day files: tables that the day files, master-table backups,
+-- e-invoice copies and pre-order files read and that other programs write.
+-- Dining-room areas and tables, kitchen ports, material usage, report periods and code types: master tables the master-table backup copies.
+CREATE TABLE IF NOT EXISTS TBLAREA (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  AreaNo TEXT,
+  AreaName TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS TBLINFO (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  AreaNo TEXT,
+  TblNo TEXT,
+  TblName TEXT,
+  TblType TEXT,
+  TblSeat INTEGER,
+  SeqCount INTEGER,
+  DispTop INTEGER,
+  DispLeft INTEGER,
+  DispWidth INTEGER,
+  DispHeight INTEGER,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS MATUSAGE (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  MatName TEXT,
+  ItemName TEXT,
+  UQty1 NUMERIC(14,2),
+  UQty2 NUMERIC(14,2),
+  UQty3 NUMERIC(14,2),
+  Remark TEXT,
+  StkNo TEXT,
+  UUnit TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+-- The kitchen ports (KPORT), spelled as the order items' KPort column.
+CREATE TABLE IF NOT EXISTS KPort (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  KPort TEXT,
+  KPortType TEXT,
+  KPortName TEXT,
+  PrintList TEXT,
+  PrintItem TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS RPTTIMESET (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  ListNo INTEGER,
+  RptTimeName TEXT,
+  TimeB TEXT,
+  TimeE TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS xxCODETYPE (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  CodeType TEXT,
+  CodeDscp TEXT,
+  SysFlag TEXT,
+  CodeLen INTEGER,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+-- E-invoice log lines; LogDate is the business date's text "YYYY/MM/DD".
+CREATE TABLE IF NOT EXISTS InvELog (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  LogDate TEXT,
+  CheckNo TEXT,
+  InvNo TEXT,
+  BNO TEXT,
+  ListNo INTEGER,
+  LineText TEXT,
+  POSID TEXT,
+  UserID TEXT,
+  Remark TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+-- Pre-orders that the POS writes: one head per order and its lines.
+CREATE TABLE IF NOT EXISTS PO_H (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  SourceID TEXT,
+  OrderType TEXT,
+  OrderNo TEXT,
+  OrderDate DATETIME,
+  AreaCode TEXT,
+  CustName TEXT,
+  VIPNo TEXT,
+  Addr TEXT,
+  TEL1 TEXT,
+  TEL2 TEXT,
+  UBNo TEXT,
+  INVCustName TEXT,
+  INVType TEXT,
+  PayType TEXT,
+  ShipDate DATETIME,
+  ShipTime TEXT,
+  ShipCustName TEXT,
+  ShipAddr TEXT,
+  ShipTerm TEXT,
+  ShipTEL1 TEXT,
+  ShipTEL2 TEXT,
+  Discount NUMERIC(14,2),
+  MiscAmt NUMERIC(14,2),
+  PayedAmt NUMERIC(14,2),
+  Amt NUMERIC(14,2),
+  INVMark TEXT,
+  ClearMark TEXT,
+  Status TEXT,
+  Remark TEXT,
+  POSID TEXT,
+  UserID TEXT,
+  UpdUserID TEXT,
+  StoreID TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE TABLE IF NOT EXISTS PO_I (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  SourceID TEXT,
+  OrderType TEXT,
+  OrderNo TEXT,
+  OrderDate DATETIME,
+  AreaCode TEXT,
+  ShipDate DATETIME,
+  ShipTime TEXT,
+  PayType TEXT,
+  ListNo INTEGER,
+  TypeNo INTEGER,
+  TypeName TEXT,
+  ItemName TEXT,
+  Price NUMERIC(14,2),
+  PriceType TEXT,
+  PriceCap TEXT,
+  Qty NUMERIC(14,2),
+  Amt NUMERIC(14,2),
+  KPType TEXT,
+  ItemType TEXT,
+  ItemCode TEXT,
+  DelMark TEXT,
+  Remark TEXT,
+  POSID TEXT,
+  UserID TEXT,
+  UpdUserID TEXT,
+  StoreID TEXT,
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+-- The voided bills whose pre-order deposits were taken back, each once.
+CREATE TABLE IF NOT EXISTS PODepositBack (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  CheckNo TEXT NOT NULL,
+  FileDate DATETIME
+);
+CREATE UNIQUE INDEX IF NOT EXISTS PODepositBack_CheckNo ON PODepositBack (CheckNo);

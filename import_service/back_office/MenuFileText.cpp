@@ -34,11 +34,19 @@ QStringList splitFields(const QString& line)
     QStringList fields;
     QString current;
     QChar quote;
-    for (QChar c : line) {
-        if (quote.isNull() && (c == u'\'' || c == u'"') && current.trimmed().isEmpty())
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const QChar c = line[at];
+        if (quote.isNull() && (c == u'\'' || c == u'"') && current.trimmed().isEmpty()) {
             quote = c;
-        else if (!quote.isNull() && c == quote)
-            quote = QChar();
+        } else if (!quote.isNull() && c == quote) {
+            // A doubled quote inside a quoted text is one quote of the text.
+            if (at + 1 < line.size() && line[at + 1] == quote) {
+                current += c;
+                ++at;
+            } else {
+                quote = QChar();
+            }
+        }
         if (c == u',' && quote.isNull()) {
             fields.append(current);
             current.clear();

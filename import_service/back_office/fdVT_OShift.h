@@ -12,6 +12,8 @@
 // sales, invoice rolls and shift figures into its export tables. A store's
 // rows there are those whose 公司別 is the first two characters of the store
 // id and whose 店別 is the rest.
+//
+// Day backups: the VT edition's day files (fdVT_OShift_DailyBackups.cpp).
 #pragma once
 
 #include <AdoConnection.h>
@@ -169,5 +171,16 @@ bool fdVarto_Add_INDET(QVariantList& record, platform::AdoConnection& connection
 bool fdVarto_Add_INPAR(QVariantList& record, platform::AdoConnection& connection);
 bool fdVarto_Add_INTRAIL(QVariantList& record, platform::AdoConnection& connection);
 bool fdVarto_Add_INTRAILP_X(QVariantList& record, platform::AdoConnection& connection);
+
+// ---------------------------------------------------------------------------
+// Day backups of the VT edition: kin of the daily transaction backup with
+// fewer sections. Both refuse a day without a cash count (M_CHECK): the file
+// is then written empty and the result is False.
+// ---------------------------------------------------------------------------
+// Bills, orders, invoices, stock and production sheets, cash slips, points,
+// card logs and shift totals of the day: up to 15 sections.
+bool QMVT_DailyDDbackup(const QVariant& day, const QString& path);
+// The day's cash counts, the two card logs and the shift totals.
+bool QMVT_DailyVTbackup(const QVariant& day, const QString& path);
 
 }  // namespace fdVT_OShift
