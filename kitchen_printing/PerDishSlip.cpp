@@ -1,6 +1,6 @@
-// The per-dish kitchen slip, standard layout, step by step. Each step that
-// fails is logged under "PrintKPortShortSize" and the slip goes on with the
-// next, so a slip always reaches its end and its document is ended.
+// The per-dish kitchen slip, step by step, in the layout it was given. Each
+// step that fails is logged under the layout's name and the slip goes on with
+// the next, so a slip always reaches its end and its document is ended.
 #include "PerDishSlip.h"
 
 #include "frmTMSlip.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString kProcName = QStringLiteral("PrintKPortShortSize");
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString fieldText(platform::AdoRecordset& rows, const QString& name)
@@ -46,10 +45,10 @@ bool isModifierType(const QString& itemType)
     return itemType == u"A1" || itemType == u"T1" || itemType == u"AN" || itemType == u"TN";
 }
 
-QString itemCode(const QVariant& typeNo, const QString& itemName)
+QString itemCode(const QVariant& typeNo, const QString& itemName, bool byNameToo)
 {
     platform::AdoRecordset found = menuQuery(QStringLiteral("TypeNo = ? AND ItemName = ?"), {typeNo, itemName});
-    if (found.eof())
+    if (found.eof() && byNameToo)
         found = menuQuery(QStringLiteral("ItemName = ? AND ItemCode <> '' ORDER BY TypeNo"), {itemName});
     if (found.eof())
         return QString();
@@ -61,8 +60,8 @@ QString itemCode(const QVariant& typeNo, const QString& itemName)
 
 PerDishSlip::PerDishSlip(frmTMSlip& form, platform::AdoRecordset& rows, const QString& slipNo,
                          const QVariant& splitCount, const QVariant& custTotal, const QString& stationName,
-                         const QString& paper58mm)
-    : form_(form), rows_(rows), slipNo_(slipNo), splitCount_(vb::Val(splitCount)), custTotal_(vb::CStr(custTotal)),
+                         const QString& paper58mm, const PerDishLayout& layout)
+    : form_(form), layout_(layout), rows_(rows), slipNo_(slipNo), splitCount_(vb::Val(splitCount)), custTotal_(vb::CStr(custTotal)),
       station_(stationName), paper58mm_(paper58mm)
 {
 }
@@ -73,7 +72,7 @@ void PerDishSlip::step(const Work& work)
     try {
         work();
     } catch (...) {
-        basBase::LogError(kProcName);
+        basBase::LogError(layout_.procName);
     }
 }
 
@@ -91,9 +90,10 @@ bool PerDishSlip::print()
     });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document
+    const auto openingAlign = static_cast<platform::PrintDocument::TextAlignment>(layout_.openingAlign);
     step([&] {
         if (settings.chkPrintKPItemRED == u"Y") {
-            vsp.setTextAlign(platform::PrintDocument::taLeftTop);
+            vsp.setTextAlign(openingAlign);
             vsp.setTextColor(255);
             redOn_ = true;
             vsp.setFontBold(false);
@@ -105,14 +105,17 @@ bool PerDishSlip::print()
             vsp.setCurrentX(0);
         } else {
             vsp.setFontName(QStringLiteral("Arial"));
-            vsp.setTextAlign(platform::PrintDocument::taLeftTop);
+            vsp.setTextAlign(openingAlign);
             vsp.setFontBold(false);
-            vsp.setFontSize(16);
+            vsp.setFontSize(layout_.topMarginFontSize);
             vsp.setCurrentX(0);
             vsp.setCurrentY(settings.lblSlipTopMargin);
         }
     });
-    printTitle();
+    if (layout_.tableTitle)
+        printTableTitle();
+    else
+        printTitle();
     printTimeLine();
     step([&] {
         if (form_.settings.chkPrintKPremark == u"Y" && !form_.OrderRemark.isEmpty()) {
@@ -124,10 +127,14 @@ bool PerDishSlip::print()
     });
     if (printItemLine())
         walkModifiers();
+    if (layout_.earlyInkReset && redOn_) {
+        step([&] { form_.resetInk(); });
+        redOn_ = false;
+    }
     printFooter();
-    const bool accepted = form_.finishDocument(redOn_, kProcName);
+    const bool accepted = form_.finishDocument(redOn_, layout_.procName);
     if (accepted)
-        form_.stampRows(consumedModifiers_, slipNo_, kProcName);
+        form_.stampRows(consumedModifiers_, slipNo_, layout_.procName);
     return accepted;
 }
 
@@ -150,6 +157,7 @@ void PerDishSlip::readRow()
     number(QStringLiteral("Price"), row_.Price);
     text(QStringLiteral("RefKPType"), row_.RefKPType);
     text(QStringLiteral("OrderUserID"), row_.OrderUserID);
+    step([&] { row_.RNo = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo")))); });
 }
 
 void PerDishSlip::applyNameRules()
@@ -161,8 +169,10 @@ void PerDishSlip::applyNameRules()
     if (form_.settings.KPPrintMenuRemark == u"Y") {
         step([&] {
             QString menuRemark;
+            const bool appended = layout_.menuRemarkAppended;
             if (row_.ItemType == u"S2" || row_.ItemType == u"SX" || row_.ItemType == u"S3") {
-                const QString range = custApp == u"TALBEK" ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
+                const QString range = appended              ? QString()
+                                      : custApp == u"TALBEK" ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
                                                            : QStringLiteral(" AND TypeNo < 900");
                 platform::AdoRecordset found =
                     menuQuery(QStringLiteral("ItemName = ?") + range + QStringLiteral(" ORDER BY TypeNo"),
@@ -174,11 +184,13 @@ void PerDishSlip::applyNameRules()
                     menuQuery(QStringLiteral("TypeNo = ? AND ItemName = ?"), {row_.TypeNo, row_.ItemName});
                 if (!found.eof()) {
                     const QString remark = fieldText(found, QStringLiteral("Remark"));
-                    if (!remark.isEmpty() && !vb::IsNumeric(remark))
+                    if (appended || (!remark.isEmpty() && !vb::IsNumeric(remark)))
                         menuRemark = remark;
                 }
             }
-            if (!menuRemark.isEmpty()) {
+            if (appended)
+                menuRemark_ = menuRemark;
+            else if (!menuRemark.isEmpty()) {
                 if (custApp == u"TALBEK" && menuRemark.contains(u'@'))
                     menuRemark = menuRemark.left(menuRemark.indexOf(u'@'));
                 row_.ItemName = menuRemark;
@@ -187,7 +199,7 @@ void PerDishSlip::applyNameRules()
     }
     if (fdQM3::gKPPrintItemCode == u"Y") {
         step([&] {
-            const QString code = slipText::itemCode(row_.TypeNo, row_.ItemName);
+            const QString code = slipText::itemCode(row_.TypeNo, row_.ItemName, layout_.itemCodeByNameToo);
             if (!code.isEmpty())
                 row_.ItemName = code;
         });
@@ -226,7 +238,7 @@ void PerDishSlip::printTitle()
         vsp.setFontBold(false);
         vsp.setFontSize(16);
         QString title;
-        if (station_ == u"菜口") {
+        if (station_ == u"菜口" && layout_.passTitle) {
             title = u' ' + row_.OrderPID;
             vsp.setFontBold(true);
             vsp.setFontSize(18);
@@ -255,6 +267,49 @@ void PerDishSlip::printTitle()
     });
 }
 
+void PerDishSlip::switchToRed(bool blankParagraph)
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    vsp.setTextColor(255);
+    vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+    vsp.setFontSize(8);
+    if (blankParagraph)
+        vsp.Paragraph(QStringLiteral("  "));
+    vsp.Text(QStringLiteral(" \r\n"));
+    vsp.setCurrentY(vsp.CurrentY() - 200);
+    redOn_ = true;
+}
+
+// The table name alone, always in red; a slip with something to cook turns
+// black again under it, a return or rush stays red to the footer.
+void PerDishSlip::printTableTitle()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    step([&] {
+        if (!redOn_) {
+            switchToRed(false);
+            vsp.setFontName(QStringLiteral("Arial"));
+        }
+    });
+    step([&] {
+        vsp.setFontSize(20);
+        vsp.setFontBold(true);
+        vsp.Paragraph(row_.TblName);
+    });
+    step([&] {
+        if (row_.Qty > 0) {
+            form_.resetInk();
+            redOn_ = false;
+        }
+    });
+    step([&] {
+        vsp.setFontBold(false);
+        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+        vsp.setCurrentX(0);
+        vsp.setCurrentY(vsp.CurrentY() + 420);
+    });
+}
+
 void PerDishSlip::printTimeLine()
 {
     platform::PrintDocument& vsp = *form_.vsp;
@@ -268,12 +323,12 @@ void PerDishSlip::printTimeLine()
                 const QTime served = ordered.isValid() ? ordered.addSecs(15 * 60) : QTime(0, 15);
                 vsp.Paragraph(QStringLiteral("出餐時間: ") + served.toString(QStringLiteral("HH:mm:ss")));
             }
-        } else if (custApp == u"HARVO") {
+        } else if (custApp == u"HARVO" && layout_.hasHarvoForms) {
             vsp.setFontSize(16);
             vsp.Text(QStringLiteral("點單: ") + row_.OrderTime + kCrLf);
             vsp.Text(QStringLiteral("客數: ") + custTotal_ + kCrLf);
         } else {
-            is58mm_ = paper58mm_ == u"Y";
+            is58mm_ = layout_.has58mm && paper58mm_ == u"Y";
             if (is58mm_) {
                 vsp.setFontSize(14);
                 vsp.Text(QStringLiteral("點單: ") + row_.OrderTime + kCrLf);
@@ -285,9 +340,8 @@ void PerDishSlip::printTimeLine()
                     line += QStringLiteral("           客數: ") + custTotal_;
                 vsp.Text(line + kCrLf);
             } else {
-                vsp.setFontSize(9);
-                vsp.Text(basBase::PadRightB(QStringLiteral(" 點單: ") + row_.OrderUserID, 20) +
-                         QStringLiteral("印單時間:") + vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")) +
+                vsp.setFontSize(layout_.timeFontSize);
+                vsp.Text(basBase::PadRightB(QStringLiteral(" 點單: ") + row_.OrderUserID, 20) + layout_.printedLabel + vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")) +
                          kCrLf);
             }
         }
@@ -300,7 +354,12 @@ bool PerDishSlip::printItemLine()
     const TMSlipSettings& settings = form_.settings;
     bool rush = false;
     step([&] {
-        const QString tail = row_.Remark.isEmpty() ? QString() : QStringLiteral(" <") + row_.Remark + u'>';
+        // With a remark row the remark stands as stored in the return and rush
+        // cells and under the item otherwise.
+        const QString tail = layout_.remarkRow        ? row_.Remark
+                             : row_.Remark.isEmpty() ? QString()
+                                                      : QStringLiteral(" <") + row_.Remark + u'>';
+        const QString orderTail = layout_.remarkRow ? QString() : tail;
         vsp.setFontBold(true);
         vsp.setFontSize(settings.KPItemFontSize);
         vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
@@ -317,6 +376,7 @@ bool PerDishSlip::printItemLine()
             name += u'-' + row_.PriceCap;
         if (fdQM3::gKPPrintPrice == u"Y" || row_.PriceCap == u"時價")
             name += u'(' + slipText::number(row_.Price) + u')';
+        name += menuRemark_;
         if (row_.DelMark.toUpper() == u"F" && row_.Amt == 0)
             name += QStringLiteral("[招待]");
         const double q = row_.Qty;
@@ -324,7 +384,7 @@ bool PerDishSlip::printItemLine()
         const QString quantity = splitCount_ > 0 ? QStringLiteral("1") : slipText::number(q);
         if (q < 0) {
             const QString cell = QStringLiteral("[退]") + name + u' ' + tail + u' ' + slipText::number(q) + cap;
-            if (fdQM3::gCustApp == u"HARVO")
+            if (fdQM3::gCustApp == u"HARVO" && layout_.hasHarvoForms)
                 vsp.AddTable(QStringLiteral("<3600;"), QString(), cell + u';');
             else
                 vsp.AddTable(itemFormat, QString(), cell + QStringLiteral("|[退];"));
@@ -332,11 +392,20 @@ bool PerDishSlip::printItemLine()
             rush = true;
             vsp.AddTable(itemFormat, QString(), QStringLiteral("[快]") + name + tail + QStringLiteral("|快上;"));
         } else if (alertQty) {
-            vsp.AddTable(quantityFirst, QString(), quantity + cap + u'|' + name + tail + u';');
+            vsp.AddTable(quantityFirst, QString(), quantity + cap + u'|' + name + orderTail + u';');
         } else {
-            vsp.AddTable(itemFormat, QString(), name + tail + u'|' + quantity + cap + u';');
+            vsp.AddTable(itemFormat, QString(), name + orderTail + u'|' + quantity + cap + u';');
         }
     });
+    if (layout_.remarkRow && row_.Qty > 0 && !row_.Remark.isEmpty()) {
+        step([&] {
+            if (!redOn_) {
+                switchToRed(true);
+                vsp.setFontSize(settings.KPItemFontSize);
+            }
+            vsp.AddTable(QStringLiteral("^300|<3300;"), QString(), u'|' + row_.Remark + u';');
+        });
+    }
     return !rush;
 }
 
@@ -346,6 +415,7 @@ void PerDishSlip::walkModifiers()
         return;  // a modifier printed on its own slip consumes nothing
     const TMSlipSettings& settings = form_.settings;
     QString list;
+    qint64 lastRowRead = row_.RNo;
     for (;;) {
         bool stop = false;
         step([&] {
@@ -370,14 +440,17 @@ void PerDishSlip::walkModifiers()
             const qint64 rowNumber = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo"))));
             const double quantity = vb::Val(fieldText(rows_, QStringLiteral("Qty")));
             QString name = fieldText(rows_, QStringLiteral("ItemName"));
-            if (fdQM3::gKPPrintItemCode == u"Y") {
+            if (fdQM3::gKPPrintItemCode == u"Y" && layout_.modifierItemCodes) {
                 const QString code = slipText::itemCode(row_.TypeNo, name);
                 if (!code.isEmpty())
                     name = code;
             }
             const QString remark = fieldText(rows_, QStringLiteral("Remark"));
             const QString remarkText = remark.isEmpty() ? QString() : u'-' + remark;
-            const QString times = quantity > 1 ? u'*' + slipText::number(quantity) : QString();
+            const QString times = quantity <= 1 ? QString()
+                                  : layout_.sameQuantityUnmarked && quantity == row_.Qty
+                                      ? QStringLiteral(" ")
+                                      : u'*' + slipText::number(quantity);
             if (settings.KPSlipA1Line == u"Y") {
                 if (!list.isEmpty())
                     list += kCrLf;
@@ -386,17 +459,48 @@ void PerDishSlip::walkModifiers()
                 list += u'/' + name + times + remarkText;
             }
             consumedModifiers_.append(rowNumber);
+            lastRowRead = rowNumber;
         });
     }
+    if (layout_.cursorReturn)
+        returnCursor(lastRowRead);
     if (list.isEmpty())
         return;
     step([&] {
         platform::PrintDocument& vsp = *form_.vsp;
-        vsp.setFontBold(true);
-        vsp.setFontSize(settings.KPItemFontSize);
-        vsp.AddTable(is58mm_ ? QStringLiteral("150|2550;") : QStringLiteral("150|3500;"), QString(),
-                     u'|' + list + u';');
+        if (layout_.redModifierLine) {
+            // Already red after a return or a remark row: the line keeps that font.
+            if (!redOn_) {
+                switchToRed(true);
+                vsp.setFontSize(settings.KPItemFontSize);
+            }
+        } else {
+            vsp.setFontBold(true);
+            vsp.setFontSize(settings.KPItemFontSize);
+        }
+        vsp.AddTable(is58mm_ ? QStringLiteral("150|2550;") : layout_.modifierFormat, QString(), u'|' + list + u';');
     });
+}
+
+// Back over the modifiers just read, to the printed row. Rows that are not in
+// ascending row order cannot carry the walk past the start of the set.
+void PerDishSlip::returnCursor(qint64 lastRowRead)
+{
+    while (lastRowRead > row_.RNo) {
+        bool stop = true;  // a failed move ends the walk back too
+        step([&] {
+            rows_.movePrevious();
+            stop = false;
+            if (rows_.bof()) {
+                rows_.moveFirst();
+                stop = true;
+            } else if (!rows_.eof()) {
+                lastRowRead = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo"))));
+            }
+        });
+        if (stop)
+            break;
+    }
 }
 
 void PerDishSlip::printFooter()

@@ -6,6 +6,8 @@
 // slip number once the printer accepted the document.
 #pragma once
 
+#include "PerDishLayout.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -21,18 +23,21 @@ struct SlipRow {
         OrderUserID;
     QVariant TypeNo;
     double Qty = 0, Amt = 0, Price = 0;
+    qint64 RNo = 0;
 };
 
 class PerDishSlip {
 public:
     PerDishSlip(frmTMSlip& form, platform::AdoRecordset& rows, const QString& slipNo, const QVariant& splitCount,
-                const QVariant& custTotal, const QString& stationName, const QString& paper58mm);
+                const QVariant& custTotal, const QString& stationName, const QString& paper58mm,
+                const PerDishLayout& layout = standardPerDishLayout());
 
     // Prints the slip; false when the printer did not accept it.
     bool print();
 
 private:
     frmTMSlip& form_;
+    const PerDishLayout& layout_;
     platform::AdoRecordset& rows_;
     QString slipNo_;
     double splitCount_;
@@ -41,6 +46,7 @@ private:
     QString paper58mm_;
 
     SlipRow row_;
+    QString menuRemark_;  // for the layouts that append it to the name
     QString tableText_;
     bool is58mm_ = false;
     bool redOn_ = false;
@@ -52,6 +58,9 @@ private:
     void readRow();
     void applyNameRules();
     void printTitle();
+    void printTableTitle();
+    void switchToRed(bool blankParagraph);
+    void returnCursor(qint64 lastRowRead);
     void printTimeLine();
     bool printItemLine();  // false: a rush line, which ends the item part
     void walkModifiers();
@@ -62,8 +71,8 @@ private:
 namespace slipText {
 // A number as the slips print it: 2, 0.5, -1.
 QString number(double value);
-// The menu item's code for the name (first in the item's category, then any
-// category with a code); empty when none is found.
-QString itemCode(const QVariant& typeNo, const QString& itemName);
+// The menu item's code for the name (first in the item's category, then,
+// when byNameToo, any category with a code); empty when none is found.
+QString itemCode(const QVariant& typeNo, const QString& itemName, bool byNameToo = true);
 bool isModifierType(const QString& itemType);
 }  // namespace slipText

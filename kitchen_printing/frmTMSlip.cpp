@@ -78,6 +78,16 @@ void frmTMSlip::startDocument(const QString& docName)
     vsp->StartDoc();
 }
 
+void frmTMSlip::resetInk()
+{
+    vsp->setTextColor(0);
+    vsp->setFontName(QStringLiteral("8 cpi"));
+    vsp->setFontSize(8);
+    vsp->Text(QStringLiteral(" \r\n"));
+    vsp->setCurrentY(vsp->CurrentY() - 200);
+    vsp->setFontName(QStringLiteral("Arial"));
+}
+
 bool frmTMSlip::finishDocument(bool redOn, const QString& procName)
 {
     auto step = [&procName](const auto& work) {
@@ -89,16 +99,8 @@ bool frmTMSlip::finishDocument(bool redOn, const QString& procName)
             return false;
         }
     };
-    if (redOn) {
-        step([&] {
-            vsp->setTextColor(0);
-            vsp->setFontName(QStringLiteral("8 cpi"));
-            vsp->setFontSize(8);
-            vsp->Text(QStringLiteral(" \r\n"));
-            vsp->setCurrentY(vsp->CurrentY() - 200);
-            vsp->setFontName(QStringLiteral("Arial"));
-        });
-    }
+    if (redOn)
+        step([&] { resetInk(); });
     if (!NoBell) {
         step([&] {
             vsp->setFontName(QStringLiteral("control"));
@@ -162,7 +164,11 @@ bool frmTMSlip::PrintKPortShortSize(platform::AdoRecordset& pRST, const QString&
         basBase::WriteLog(QStringLiteral("PrintKPortShortSize: 另一張單列印中, 稍後再印: ") + pvPrintSNo);
         return false;
     }
-    const bool printed = PerDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName, pv58mm).print();
+    // The store's layout takes the row; a layout has no 58 mm form of its own
+    // unless it says so.
+    const PerDishLayout& layout = choosePerDishLayout(fdQM3::gCustApp, settings);
+    const bool printed =
+        PerDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName, pv58mm, layout).print();
     endJob();
     return printed;
 }

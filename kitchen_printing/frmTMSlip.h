@@ -66,6 +66,8 @@ public:
     // accept it), the print log line, the document name back to the
     // program's name. Failures are logged under procName.
     bool finishDocument(bool redOn, const QString& procName);
+    // Back to black ink after the second ink, on its own blank line.
+    void resetInk();
     // Starts a document in the known state with the given name.
     void startDocument(const QString& docName);
     // The print log: one line per document in LOG/<printer>.log when

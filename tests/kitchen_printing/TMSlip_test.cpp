@@ -13,6 +13,8 @@
 #include <basADODB.h>
 #include <basBase.h>
 #include <fdQM3.h>
+#include <PerDishLayout.h>
+#include <TMSlipSettings.h>
 #include <frmTMSlip.h>
 
 #include <QDir>
@@ -37,7 +39,7 @@ protected:
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         fdQM3::gCustApp.clear();
         // The per-user store outlives a test inside one test program.
-        for (const QString& key : {"KPortFORM", "KPortLP", "chkNoSeqNo"})
+        for (const QString& key : {"KPortFORM", "KPortLP", "chkNoSeqNo", "chkPrintKPItemRED"})
             platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
         platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("TM"), QStringLiteral("TMXLT"));
         insertOrder();
@@ -332,6 +334,124 @@ TEST_P(TMSlipTest, ThePrintLogIsNamedAfterThePrinterInTheLogFolder)
     EXPECT_EQ(readText(QStringLiteral("LOG/K2_熱炒_1.log")),
               QStringLiteral("2024-03-05 14:05:09 => [出單機_K2/熱炒:1][部門_熱炒][桌次_A-1] 菜條號: 0005\r\n"));
     EXPECT_EQ(printLogFileName(QStringLiteral("..")), u"_...log");
+}
+
+// The store's layout is chosen by its customer code before the form's
+// settings: the 2018 layout wins over the V1IZ setting.
+TEST(PerDishLayoutChoice, CustomerCodeFirstThenTheFormsSettings)
+{
+    const struct {
+        QString custApp, v1iz;
+        const PerDishLayout* expected;
+    } cases[] = {
+        {"KORVA", "Y", &perDishLayout2018()},
+        {"KORVA", "N", &perDishLayout2018()},
+        {"korva", "N", &standardPerDishLayout()},  // the code is compared exactly
+        {"", "N", &standardPerDishLayout()},
+        {"VESNO", "N", &standardPerDishLayout()},
+    };
+    for (const auto& c : cases) {
+        TMSlipSettings settings;
+        settings.KP_V1IZ = c.v1iz;
+        EXPECT_EQ(choosePerDishLayout(c.custApp, settings).procName, c.expected->procName)
+            << c.custApp.toStdString() << " " << c.v1iz.toStdString();
+    }
+}
+
+// The 2018 layout against the standard one, for the same rows: the lines
+// where the two differ, operation by operation, and where each leaves the
+// cursor.
+TEST_P(TMSlipTest, The2018LayoutDiffersFromTheStandardOnlyWhereItSays)
+{
+    const struct {
+        QString custApp;
+        int row;
+        QString setting, slipNo;
+        QStringList expected;
+        int cursorAfter;
+        QList<int> stamped;
+    } cases[] = {
+        // The standard layout, for comparison.
+        {"", 1, "", "0007", {"p1 text (0,0 w11906) \"Arial\" 16 c0 a0 \"熱炒 0007  A-1\"",
+          "p1 text (0,420 w11906) \"Arial\" 9 c0 a6 end \" 點單: U07          印單時間:14:05:09\"",
+          "p1 row (0,667.7 h910.8) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"雞排飯-大 <加辣>\", \"2\"]",
+          "p1 row (0,1578.5 h455.4) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/加蛋/起司*2-半熟\"]",
+          "p1 text (0,2033.9 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+         3, {2, 3}},
+        // The table name alone in red, black again for a dish to cook; the remark
+        // on a red row of its own; a modifier as many as its item unmarked; the
+        // cursor back on the item; black again before the footer.
+        {"KORVA", 1, "", "0007", {"p1 text (0,0 w11906) \"8 cpi (RED)\" 8 c255 a6 end \" \"",
+          "p1 text (0,2.4 w11906) \"Arial\" 20 bold c255 a6 end \"5\"",
+          "p1 text (0,538.4 w11906) \"8 cpi\" 8 bold c0 a6 end \" \"",
+          "p1 text (0,960.8 w11906) \"Arial\" 10 c0 a6 end \" 點單: U07            印單:14:05:09\"",
+          "p1 row (0,1233.8 h455.4) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"雞排飯-大\", \"2\"]",
+          "p1 text (0,1689.2 w11906) \"8 cpi (RED)\" 8 bold c255 a6 end \"  \"",
+          "p1 text (0,1921.6 w11906) \"8 cpi (RED)\" 8 bold c255 a6 end \" \"",
+          "p1 row (0,1924 h455.4) \"8 cpi (RED)\" 18 bold c255 border 3 \"^300|<3300;\" [\"\", \"加辣\"]",
+          "p1 row (0,2379.4 h455.4) \"8 cpi (RED)\" 18 bold c255 border 3 \"300|3300;\" [\"\", \"/加蛋/起司 -半熟\"]",
+          "p1 text (0,2834.8 w11906) \"8 cpi\" 8 bold c0 a6 end \" \"",
+          "p1 text (0,2837.2 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+         1, {2, 3}},
+        // The red mark opens the slip: the table title needs no switch of its own.
+        {"KORVA", 1, "chkPrintKPItemRED", "0010", {"p1 text (0,0 w11906) \"8 cpi (RED)\" 7 c255 a6 end \"<RED>\"",
+          "p1 text (0,207.1 w11906) \"Arial\" 20 bold c255 a6 end \"5\"",
+          "p1 text (0,743.1 w11906) \"8 cpi\" 8 bold c0 a6 end \" \"",
+          "p1 text (0,1165.5 w11906) \"Arial\" 10 c0 a6 end \" 點單: U07            印單:14:05:09\"",
+          "p1 row (0,1438.5 h455.4) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"雞排飯-大\", \"2\"]",
+          "p1 text (0,1893.9 w11906) \"8 cpi (RED)\" 8 bold c255 a6 end \"  \"",
+          "p1 text (0,2126.3 w11906) \"8 cpi (RED)\" 8 bold c255 a6 end \" \"",
+          "p1 row (0,2128.7 h455.4) \"8 cpi (RED)\" 18 bold c255 border 3 \"^300|<3300;\" [\"\", \"加辣\"]",
+          "p1 row (0,2584.1 h455.4) \"8 cpi (RED)\" 18 bold c255 border 3 \"300|3300;\" [\"\", \"/加蛋/起司 -半熟\"]",
+          "p1 text (0,3039.5 w11906) \"8 cpi\" 8 bold c0 a6 end \" \"",
+          "p1 text (0,3041.9 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+         1, {2, 3}},
+        // A return stays red from the table title to the footer line.
+        {"KORVA", 5, "", "0008", {"p1 text (0,0 w11906) \"8 cpi (RED)\" 8 c255 a6 end \" \"",
+          "p1 text (0,2.4 w11906) \"Arial\" 20 bold c255 a6 end \"6\"",
+          "p1 text (0,958.4 w11906) \"Arial\" 10 c255 a6 end \" 點單: U07            印單:14:05:09\"",
+          "p1 row (0,1231.4 h455.4) \"Arial\" 18 bold c255 border 3 \"<2750|^900;\" [\"[退]牛肉麵  -1\", \"[退]\"]",
+          "p1 text (0,1686.8 w11906) \"8 cpi\" 8 bold c0 a6 end \" \"",
+          "p1 text (0,1689.2 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+         5, {}},
+        // A rush line: red, no modifiers, the cursor stays.
+        {"KORVA", 6, "", "0009", {"p1 text (0,0 w11906) \"8 cpi (RED)\" 8 c255 a6 end \" \"",
+          "p1 text (0,2.4 w11906) \"Arial\" 20 bold c255 a6 end \"7\"",
+          "p1 text (0,958.4 w11906) \"Arial\" 10 c255 a6 end \" 點單: U07            印單:14:05:09\"",
+          "p1 row (0,1231.4 h455.4) \"Arial\" 18 bold c255 border 3 \"<2750|^900;\" [\"[快]炒飯\", \"快上\"]",
+          "p1 text (0,1686.8 w11906) \"8 cpi\" 8 bold c0 a6 end \" \"",
+          "p1 text (0,1689.2 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+         6, {}},
+        // No modifiers: the next item is left where it is.
+        {"KORVA", 4, "", "0011", {"p1 text (0,0 w11906) \"8 cpi (RED)\" 8 c255 a6 end \" \"",
+          "p1 text (0,2.4 w11906) \"Arial\" 20 bold c255 a6 end \"5\"",
+          "p1 text (0,538.4 w11906) \"8 cpi\" 8 bold c0 a6 end \" \"",
+          "p1 text (0,960.8 w11906) \"Arial\" 10 c0 a6 end \" 點單: U07            印單:14:05:09\"",
+          "p1 row (0,1233.8 h455.4) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"紅茶\", \"1\"]",
+          "p1 text (0,1689.2 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+         4, {}},
+    };
+    for (const auto& c : cases) {
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
+        platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkPrintKPItemRED"));
+        if (c.setting == u"chkPrintKPItemRED")
+            userValue(c.setting, QStringLiteral("Y"));
+        else if (!c.setting.isEmpty())
+            param(c.setting, QStringLiteral("Y"));
+        fdQM3::gCustApp = c.custApp;
+        frmTMSlip& form = loadedForm();
+        form.NoBell = true;
+        platform::AdoRecordset rows = rowsFrom(c.row);
+        EXPECT_TRUE(form.PrintKPortShortSize(rows, c.slipNo, 0, 3, QStringLiteral("熱炒")));
+        const QStringList lines = slipLines();
+        const QString label = c.custApp + u' ' + c.slipNo;
+        EXPECT_EQ(lines.filter(QStringLiteral("p1 ")).join(u'\n').toStdString(), c.expected.join(u'\n').toStdString())
+            << label.toStdString();
+        EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), c.cursorAfter) << label.toStdString();
+        for (int row : c.stamped)
+            EXPECT_EQ(ksMark(row), c.slipNo) << label.toStdString() << " row " << row;
+    }
 }
 
 // Every slip kind once as a PDF (in SCREENSHOT_DIR when set, to look at as a
