@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <sys/stat.h>
 
 namespace import_service {
@@ -142,40 +143,32 @@ qint64 nanoseconds(const timespec& time)
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-bool folderStat(const QString& folder, struct stat& info)
-{
-    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
-bool FolderScan::stillEmpty(const QString& folder) const
-{
-    auto look = emptyLooks_.constFind(folder);
-    if (look == emptyLooks_.constEnd() || std::chrono::steady_clock::now() - look->listed > kLongestTrust)
-        return false;
-    struct stat info {};
-    if (!folderStat(folder, info))
-        return false;
-    const qint64 changed = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
-    return quint64(info.st_dev) == look->device && quint64(info.st_ino) == look->inode &&
-           nanoseconds(info.st_mtim) == look->modifiedNs && nanoseconds(info.st_ctim) == look->changedNs &&
-           look->listedAtNs - changed >= kCoarseTimesNs;
-}
-
-void FolderScan::rememberLook(const QString& folder, bool empty)
+// The folder's look now, taken before it is listed: a file made after this
+// moment changes its times (see stillEmpty). None when it cannot be had.
+std::optional<FolderScan::EmptyLook> FolderScan::lookOf(const QString& folder)
 {
     struct stat info {};
     timespec now {};
-    if (!empty || !folderStat(folder, info) || ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
-        emptyLooks_.remove(folder);
-        return;
-    }
-    // A file made after this listing changes the folder's times unless they
-    // are coarse and this listing came within their grain of the last change
-    // (see stillEmpty).
-    emptyLooks_.insert(folder, {quint64(info.st_dev), quint64(info.st_ino), nanoseconds(info.st_mtim),
-                                nanoseconds(info.st_ctim), nanoseconds(now), std::chrono::steady_clock::now()});
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return std::nullopt;
+    return EmptyLook{quint64(info.st_dev), quint64(info.st_ino), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
+                     nanoseconds(now), std::chrono::steady_clock::now()};
+}
+
+// Whether the folder still looks as when a listing found it empty: trusted
+// only when that listing came well after the folder's last change (coarse
+// times) and not long ago.
+bool FolderScan::stillEmpty(const QString& folder, const EmptyLook& now) const
+{
+    auto look = emptyLooks_.constFind(folder);
+    if (look == emptyLooks_.constEnd() || now.listed - look->listed > kLongestTrust)
+        return false;
+    const qint64 changed = std::max(now.modifiedNs, now.changedNs);
+    return now.device == look->device && now.inode == look->inode && now.modifiedNs == look->modifiedNs &&
+           now.changedNs == look->changedNs && look->listedAtNs - changed >= kCoarseTimesNs;
 }
 
 QList<PrintFileWork> FolderScan::listFolder(const QString& folder)
@@ -297,10 +290,14 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
             setLinkState(posID, folderSetting);
             return done;
         }
-        if (stillEmpty(folder))
+        const std::optional<EmptyLook> look = lookOf(folder);
+        if (look && stillEmpty(folder, *look))
             return done;
         QList<PrintFileWork> work = listFolder(folder);
-        rememberLook(folder, work.isEmpty());
+        if (look && work.isEmpty())
+            emptyLooks_.insert(folder, *look);
+        else
+            emptyLooks_.remove(folder);
         if (showWorkList)
             showWorkList(work);
         if (work.isEmpty())

@@ -38,6 +38,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace import_service {
 
@@ -118,8 +119,8 @@ private:
 
     void setLinkState(const QString& posID, const QString& value);
     QList<PrintFileWork> listFolder(const QString& folder);
-    bool stillEmpty(const QString& folder) const;
-    void rememberLook(const QString& folder, bool empty);
+    static std::optional<EmptyLook> lookOf(const QString& folder);
+    bool stillEmpty(const QString& folder, const EmptyLook& now) const;
     bool settled(const PrintFileWork& work);
     Result process(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
                    QString& reason);
