@@ -18,6 +18,7 @@
 #pragma once
 
 #include "LabelPrintForm.h"
+#include "KPortTicketBatch.h"
 #include "TMSlipSettings.h"
 
 #include <QVariant>
@@ -42,6 +43,22 @@ public:
     // printer (nothing is stamped then) or another job was running.
     bool PrintKPortShortSize(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
                              const QVariant& pvCustTotal, const QString& pvKPName, const QString& pv58mm = QString());
+
+    // The KDS dish slip: one dish of one KDS port summed over the open,
+    // unprinted rows from pvBeginRNo to pvEndRNo, numbered per port and
+    // business day; pvKSMark receives the slip number when one printed.
+    QVariant PrintKDSitem(const QVariant& pvItemName, const QVariant& pvBeginRNo, const QVariant& pvEndRNo,
+                          const QVariant& pvKPort, const QVariant& pvPrinter, const QVariant& pvPrintList,
+                          const QVariant& pvPrintItem, QVariant& pvKSMark);
+
+    // The kitchen ticket of one order batch as direct ESC/POS output.
+    bool ESCKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,
+                  const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
+                  const QVariant& pvPreview);
+
+    // The last stage of the kitchen ticket drivers: the dish slips of the
+    // batch. Always true: no slip failure fails the ticket.
+    bool printPerDishSlipPass(KPortTicketBatch& batch);
 
     TMSlipSettings settings;
     QString KPortFORM;    // the ticket form mode (see TMSlipSettings)
