@@ -56,6 +56,19 @@ public:
                   const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
                   const QVariant& pvPreview);
 
+    // The kitchen ticket drivers (80 mm and 58 mm paper): the order ticket
+    // and the dish slips of one order batch (the open ORDERI rows of
+    // pvOrderPID, pvOrderTime and pvKPort) on the printer pvPrinter.
+    // False only when nothing could be printed: no printer name, a printer
+    // that is not installed, no open order head, or another job running.
+    // KPortSlipNo holds the ticket's number afterwards.
+    bool PrintKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,
+                    const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
+                    const QVariant& pvPreview, const QVariant& pvNoSort = QVariant());
+    bool PrintKPort58(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,
+                      const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
+                      const QVariant& pvPreview, const QVariant& pvNoSort = QVariant());
+
     // The last stage of the kitchen ticket drivers: the dish slips of the
     // batch. Always true: no slip failure fails the ticket.
     bool printPerDishSlipPass(KPortTicketBatch& batch);
@@ -71,6 +84,7 @@ public:
 
     QString TableCaption;  // "桌號" for one store; cleared by some layouts
     QString OrderRemark;   // the current order's remark, set by the ticket drivers
+    QString TicketTitle;   // the title of the ticket being printed, set by the ticket drivers
     bool NoBell = false;   // true: the next slip stays silent
 
     // The job guard: begin answers false while another job runs.

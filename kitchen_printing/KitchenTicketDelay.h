@@ -1,0 +1,21 @@
+// Delayed kitchen printing. An order whose head asks for a delay ("@" and
+// minutes in ORDERH.StoreID) while the store has KPDelay on is not printed:
+// its batch goes into KPDelayLog with the time it is due ("YYMMDD_hhmm"),
+// and printDueDelayedTickets prints it through the ticket driver once that
+// time has come. The queue is in the store database, so it outlives a
+// restart of the program; a row is claimed (DoFlag "Y") before it prints,
+// so no two callers print one batch.
+#pragma once
+
+#include "KPortTicketBatch.h"
+
+class frmTMSlip;
+
+enum class DelayDecision { NotDelayed, Queued, QueueFailed };
+
+// The delay step of the driver for the order head's StoreID.
+DelayDecision queueDelayedTicket(const KPortTicketBatch& call, const QString& storeID);
+
+// Prints every queued batch that is due by now (the clock seam); returns
+// how many printed. A batch whose printer refused goes back to the queue.
+int printDueDelayedTickets(frmTMSlip& form);

@@ -1,0 +1,358 @@
+// The kitchen ticket drivers on both engines: refusals, numbers and titles,
+// the order ticket's selection modes, item lines, continuation and totals
+// through the recording back end on 80 mm and 58 mm paper, delayed printing
+// with the fixed clock, and each ticket once as PDF.
+#include <AdoRecordset.h>
+#include <Clock.h>
+#include <Databases.h>
+#include <KitchenTicketDelay.h>
+#include <PrintDocument.h>
+#include <Printers.h>
+#include <RecordingBackend.h>
+#include <SettingsStore.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <fdQM3.h>
+#include <frmTMSlip.h>
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+namespace {
+
+const QString kPrinter = QStringLiteral("K1");
+
+struct Row {
+    QString itemName, itemType;
+    double price, qty, amt;
+    QString priceCap, remark;
+    int typeNo = 10;
+    QString kPort = QStringLiteral("K");
+};
+
+class KitchenTicketTest : public StoreDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        StoreDatabaseTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
+        platform::Printers::setTestPrinters({kPrinter});
+        fdQM3::gOPDATE = QStringLiteral("2024/05/13");
+        fdQM3::gOPDateKey = QStringLiteral("20240513");
+        fdQM3::gKPFontSize = 14;
+        fdQM3::gHideTimeMark = QStringLiteral("N");
+        fdQM3::gKPDelay.clear();
+        fdQM3::gCustApp.clear();
+        fdQM3::gKPPrintItemCode = QStringLiteral("N");
+        for (const QString& key : {"KPortFORM", "chkNoBell", "chkPrintKPortRED", "chkPrintKPortCust"})
+            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
+        platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(8, 50)));
+        head(QStringLiteral("A-7"), QStringLiteral("5"), 4, QString(), QString());
+        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES ('KPTYPE', 'K', '熱炒', '')"));
+    }
+    void TearDown() override
+    {
+        platform::Printers::clearTestPrinters();
+        platform::Clock::useSystemTime();
+        fdQM3::gCustApp.clear();
+        fdQM3::gKPDelay.clear();
+        StoreDatabaseTest::TearDown();
+    }
+
+    static void head(const QString& orderPID, const QString& tblName, int custTotal, const QString& storeID,
+                     const QString& remark, int areaNo = 1)
+    {
+        basADODB::gCnn.execute(
+            QStringLiteral("INSERT INTO ORDERH (OrderPID, AreaNo, TblNo, TblName, CustTotal, CheckNo, StoreID, Remark) "
+                           "VALUES (?, ?, 1, ?, ?, '1', ?, ?)"),
+            {orderPID, areaNo, tblName, custTotal, storeID, remark});
+    }
+    static void rows(const QList<Row>& items, const QString& orderPID = QStringLiteral("A-7"), const QString& kpMark = QString())
+    {
+        int listNo = 0;
+        for (const Row& r : items)
+            basADODB::gCnn.execute(
+                QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderTime, TypeNo, ListNo, ItemName, ItemType, Price, Qty, "
+                               "Amt, PriceCap, Remark, KPort, KPMark, OrderUserID, RefKPType, StoreID, ItemCode, ServType) "
+                               "VALUES (?, '12:30:45', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'U07', 'K', '', '', '')"),
+                {orderPID, r.typeNo, ++listNo, r.itemName, r.itemType, r.price, r.qty, r.amt, r.priceCap, r.remark, r.kPort,
+                 kpMark});
+    }
+    static void param(const QString& id, const QString& value)
+    {
+        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
+    }
+    static frmTMSlip& loadedForm()
+    {
+        frmTMSlip& form = frmTMSlip::instance();
+        form.Form_Load();
+        return form;
+    }
+    static bool print80(const QString& list = QStringLiteral("Y"), const QString& noSort = QString())
+    {
+        return loadedForm().PrintKPort(QStringLiteral("A-7"), QStringLiteral("12:30:45"), QStringLiteral("K"), kPrinter,
+                                       list, QStringLiteral("N"), false, noSort);
+    }
+    static QStringList lines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
+    // The cells of the item rows printed in the given table format.
+    static QStringList tableRows(const QString& format)
+    {
+        QStringList cells;
+        const QString marker = u'"' + format + QStringLiteral("\" [");
+        for (const QString& line : lines()) {
+            const int at = line.indexOf(marker);
+            if (at >= 0)
+                cells << line.mid(at + marker.size() - 1);
+        }
+        return cells;
+    }
+    static void userKPortForm()
+    {
+        platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("KPortFORM"), QStringLiteral("Y"));
+    }
+    QString activityLog() const { return readText(QStringLiteral("ZAN.LOG")); }
+    long delayRows() const
+    {
+        return basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) AS n FROM KPDelayLog")).value(0).toLongLong();
+    }
+};
+
+TEST_P(KitchenTicketTest, RefusalsPrintNothingAndSayWhy)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    const struct {
+        QString printer, orderPID, logLine;
+    } cases[] = {
+        {"", "A-7", "廚房印表機設定錯誤(pvPrinter), 無法列印:\r\n"},
+        {"K9", "A-7", "廚房印表機尚未安裝(pvPrinter), 無法列印:K9"},
+        {"K1", "Z-1", "無法讀取點單主檔:Z-1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(loadedForm().PrintKPort(c.orderPID, "12:30:45", "K", c.printer, "Y", "Y", false));
+        EXPECT_TRUE(activityLog().contains(c.logLine)) << c.logLine.toStdString();
+    }
+    EXPECT_TRUE(lines().isEmpty() || !lines().join(u'\n').contains(u"熱炒"));
+}
+
+TEST_P(KitchenTicketTest, NumbersAndTitles)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    ASSERT_TRUE(print80(QStringLiteral("N")));  // nothing printed, a number drawn all the same
+    EXPECT_EQ(frmTMSlip::instance().KPortSlipNo, u"1");
+    ASSERT_TRUE(print80());
+    EXPECT_EQ(frmTMSlip::instance().KPortSlipNo, u"2");
+    EXPECT_EQ(frmTMSlip::instance().TicketTitle, u"熱炒出菜單-0002");
+    EXPECT_EQ(frmTMSlip::instance().vsp->record().docName, u"[出單機_K1][部門_熱炒][桌次_A-7] 總單號:0002");
+    EXPECT_TRUE(lines().join(u'\n').contains(QStringLiteral("K1     熱炒出菜單-0002")));
+
+    // A reprint keeps its mark and draws no number.
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KPMark = '0012'"));
+    const struct {
+        QString hide, kpType, title;
+    } reprints[] = {
+        {"N", "K", "熱炒補印單-0012"}, {"P", "K", "熱炒出菜單-C12"}, {"Y", "K", "熱炒出菜單"}, {"N", "AK", "AK出菜單-0012"},
+    };
+    for (const auto& c : reprints) {
+        fdQM3::gHideTimeMark = c.hide;
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET RefKPType = ?"), {c.kpType});
+        ASSERT_TRUE(print80());
+        EXPECT_EQ(frmTMSlip::instance().TicketTitle, c.title);
+        EXPECT_EQ(frmTMSlip::instance().KPortSlipNo, u"12");
+    }
+    // A long port numbers under its last four characters and YYMMDD + "KP".
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KPMark = '', KPort = 'KITCH5', RefKPType = 'K'"));
+    fdQM3::gHideTimeMark = QStringLiteral("N");
+    ASSERT_TRUE(loadedForm().PrintKPort("A-7", "12:30:45", "KITCH5", kPrinter, "Y", "N", false));
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM xxNO WHERE NoCode = 'TCH5' AND NoBy = '240513KP'"))
+                  .value(0).toInt(), 1);
+}
+
+TEST_P(KitchenTicketTest, SelectionModesChooseAndGroupTheRows)
+{
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName) VALUES (10, 2, '牛肉麵'), (10, 1, '炒飯')"));
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""},
+          {"炒飯", "", 90, 1, 90, "", ""},
+          {"牛肉麵", "", 120, 2, 240, "", ""},
+          {"湯", "", 30, 1, 30, "", "", 5, "PKO"}});
+    param(QStringLiteral("KPUseKO"), QStringLiteral("Y"));
+    const struct {
+        QString mode, noSort;
+        QStringList expected;
+    } cases[] = {
+        {"", "", {"[\"牛肉麵\", \"1\"]", "[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"2\"]", "[\"湯\", \"1\"]"}},
+        {"ITEM", "", {"[\"牛肉麵\", \"1\"]", "[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"2\"]", "[\"湯\", \"1\"]"}},
+        {"Y", "", {"[\"湯\", \"1\"]", "[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"3\"]"}},
+        {"JX", "", {"[\"湯\", \"1\"]", "[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"3\"]"}},
+        {"NAME", "", {"[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"3\"]"}},
+        {"NAME", "Y", {"[\"牛肉麵\", \"1\"]", "[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"2\"]", "[\"湯\", \"1\"]"}},
+        {"G", "", {"[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"3\"]"}},
+        {"II", "", {"[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"3\"]"}},
+        {"S", "", {"[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"1\"]", "[\"牛肉麵\", \"2\"]"}},
+        {"T", "", {"[\"牛肉麵\", \"1\"]", "[\"炒飯\", \"1\"]", "[\"牛肉麵\", \"2\"]"}},
+    };
+    for (const auto& c : cases) {
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'KPSortByType'"));
+        if (!c.mode.isEmpty())
+            param(QStringLiteral("KPSortByType"), c.mode);
+        ASSERT_TRUE(print80(QStringLiteral("Y"), c.noSort));
+        QStringList got = tableRows(QStringLiteral("<3000|<650"));
+        got.removeFirst();  // the column heads
+        EXPECT_EQ(got, c.expected) << c.mode.toStdString() << "/" << c.noSort.toStdString() << "\n"
+                                   << got.join(u'\n').toStdString();
+    }
+}
+
+TEST_P(KitchenTicketTest, ItemLinesCarryTheirMarksModifiersAndRedInk)
+{
+    const struct {
+        QString what;
+        QList<Row> items;
+        QStringList settings;  // ParamID=Value
+        QStringList expected;  // table rows after the heads
+        bool red;
+    } cases[] = {
+        {"modifiers gathered", {{"牛肉麵", "", 120, 1, 120, "", ""}, {"加辣", "A1", 0, 1, 0, "", ""}, {"去冰", "T1", 0, 2, 0, "", "少"}},
+         {}, {"[\"牛肉麵\", \"1\"]", "[\"\", \"-加辣 去冰*2-少 \", \"\"]"}, false},
+        {"modifiers each on a line", {{"牛肉麵", "", 120, 1, 120, "", ""}, {"加辣", "A1", 0, 1, 0, "", ""}, {"去冰", "A1", 0, 1, 0, "", ""}},
+         {"KPSlipA1Line=Y"}, {"[\"牛肉麵\", \"1\"]", "[\"\", \"-加辣 \", \"\"]", "[\"\", \"-去冰 \", \"\"]"}, false},
+        {"modifier first", {{"加辣", "A1", 0, 1, 0, "", ""}}, {}, {"[\" -(加辣)\", \"1\"]"}, false},
+        {"returned", {{"牛肉麵", "", 120, -2, -240, "", "少辣"}}, {}, {"[\"牛肉麵<少辣> 退2份\", \"退\"]"}, true},
+        {"urgent", {{"牛肉麵", "", 0, 0, 0, "", ""}}, {}, {"[\"牛肉麵 0份\", \"快\"]"}, true},
+        {"free", {{"牛肉麵", "", 120, 1, 0, "", "加麵"}}, {}, {"[\"牛肉麵[招] -[加麵]\", \"1\"]"}, false},
+        {"size caption dropped", {{"牛肉麵(大)", "", 120, 1, 120, "小", ""}}, {}, {"[\"牛肉麵(大)\", \"1\"]"}, false},
+        {"market price", {{"龍蝦", "", 880, 1, 880, "時價", ""}}, {}, {"[\"龍蝦-時價(880)\", \"1\"]"}, false},
+        {"set part", {{"套餐", "S1", 300, 1, 300, "", ""}, {"白飯", "S2", 0, 1, 0, "", ""}}, {},
+         {"[\"套餐\", \"1\"]", "[\" -白飯\", \"1\"]"}, false},
+        {"red by name", {{"牛肉麵!R", "", 120, 1, 120, "", ""}}, {}, {"[\"牛肉麵!R\", \"1\"]"}, true},
+        {"red by quantity", {{"牛肉麵", "", 120, 2, 240, "", ""}}, {"KPItemRed2=Y"}, {"[\"牛肉麵\", \"2\"]"}, true},
+        {"served later left out", {{"牛肉麵", "", 120, 1, 120, "", "餐後上"}, {"炒飯", "", 90, 1, 90, "", ""}},
+         {"KPScanWait20m=Y"}, {"[\"炒飯\", \"1\"]"}, false},
+    };
+    for (const auto& c : cases) {
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERI"));
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        for (const QString& s : c.settings)
+            param(s.section(u'=', 0, 0), s.section(u'=', 1));
+        rows(c.items);
+        ASSERT_TRUE(print80());
+        QStringList got = tableRows(QStringLiteral("<3000|<650"));
+        got.removeFirst();
+        got += tableRows(QStringLiteral("<150|<3400|100")) + tableRows(QStringLiteral("<200|<3100|350"));
+        EXPECT_EQ(got, c.expected) << c.what.toStdString() << "\n" << got.join(u'\n').toStdString();
+        const QString all = lines().join(u'\n');
+        EXPECT_EQ(all.contains(QStringLiteral("\"8 cpi (RED)\" 12")), c.red) << c.what.toStdString();
+        if (c.red)  // back to black before the next row
+            EXPECT_TRUE(all.contains(QStringLiteral("\"8 cpi\" 12 c0"))) << c.what.toStdString();
+    }
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("SKIP(SCanWait20m): 牛肉麵")));
+}
+
+TEST_P(KitchenTicketTest, PageBreakSeparatorAndTotals)
+{
+    rows({{"牛肉麵", "", 120, 2, 240, "", ""},
+          {"---", "", 0, 0, 0, "", ""},
+          {"炒飯", "", 90, 1, 90, "", ""},
+          {"------", "", 0, 0, 0, "", ""},
+          {"湯", "", 30, 0.5, 15, "", ""}});
+    ASSERT_TRUE(print80());
+    const QString all = lines().join(u'\n');
+    EXPECT_EQ(frmTMSlip::instance().vsp->record().pageCount, 2);
+    EXPECT_TRUE(all.contains(QStringLiteral("\"      (續次頁)\"")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\"熱炒出菜單-0001  A-7 (續)\"")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\"[共3.5項]        人數: 4\""))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\"control\"")));  // the buzzer, once
+    EXPECT_EQ(all.count(QStringLiteral("\"C\"")), 1);
+    EXPECT_TRUE(frmTMSlip::instance().NoBell);
+
+    // The buzzer switched off for this user: no "C".
+    platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"), QStringLiteral("Y"));
+    ASSERT_TRUE(print80());
+    EXPECT_FALSE(lines().join(u'\n').contains(QStringLiteral("\"control\"")));
+}
+
+TEST_P(KitchenTicketTest, FiftyEightMillimetreTicketUsesItsOwnWidths)
+{
+    userKPortForm();
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}, {"加辣", "A1", 0, 1, 0, "", ""}});
+    ASSERT_TRUE(loadedForm().PrintKPort58("A-7", "12:30:45", "K", kPrinter, "Y", "N", false));
+    const QString all = lines().join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("\"<1400|^550|>750\" [\"      品名\", \"數\", \"金額\"]"))) << all.toStdString();
+    EXPECT_EQ(tableRows(QStringLiteral("<1500|^550|>650")), QStringList{"[\"牛肉麵\", \"1\", \"120\"]"});
+    EXPECT_EQ(tableRows(QStringLiteral("<200|<2300|200")), QStringList{"[\"\", \"-加辣 \", \"\"]"});
+    EXPECT_TRUE(all.contains(QStringLiteral("\"點單: U07       \""))) << all.toStdString();  // two lines on 58 mm
+    EXPECT_TRUE(all.contains(QStringLiteral("\"時間: 05/13  12:30\"")));
+    EXPECT_FALSE(all.contains(QStringLiteral("3680")));
+}
+
+TEST_P(KitchenTicketTest, DelayedTicketIsQueuedPrintedWhenDueAndOnlyOnce)
+{
+    fdQM3::gKPDelay = QStringLiteral("TO");
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = '@15'"));
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    ASSERT_TRUE(print80());
+    platform::AdoRecordset queued = basADODB::gCnn.execute(QStringLiteral("SELECT * FROM KPDelayLog"));
+    ASSERT_FALSE(queued.eof());
+    EXPECT_EQ(queued.value(QStringLiteral("DoTime")).toString(), u"240513_0905");
+    EXPECT_EQ(queued.value(QStringLiteral("KPortType")).toString(), u"EPSONTM");
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("KPDelay:@15")));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("延單處理:A-7/12:30:45/K/K1")));
+    EXPECT_TRUE(frmTMSlip::instance().KPortSlipNo.isEmpty() || frmTMSlip::instance().KPortSlipNo != u"1");
+
+    // The program restarts before the ticket is due: the queue is in the database.
+    basADODB::gCnn = platform::AdoConnection();
+    ASSERT_TRUE(basADODB::ConnectADO(database.connectionText, basADODB::gCnn));
+    basADODB::SetDBType(basADODB::gCnn, database.connectionText);
+
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 4)));
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0);
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 5)));
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 1);
+    EXPECT_EQ(frmTMSlip::instance().TicketTitle, u"熱炒出菜單-0001");  // printed, not queued again
+    EXPECT_EQ(delayRows(), 1);
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0);  // never twice
+
+    // Off, no "@", "@0", "@" alone: printed at once.
+    for (const QString& storeID : {"15", "@0", "@", "@ab"}) {
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = ?"), {storeID});
+        ASSERT_TRUE(print80());
+        EXPECT_EQ(delayRows(), 1) << storeID.toStdString();
+    }
+    // A delay across midnight moves the date.
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(23, 50)));
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = '@20'"));
+    ASSERT_TRUE(print80());
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT DoTime FROM KPDelayLog ORDER BY RNo DESC")).value(0).toString(),
+              u"240514_0010");
+}
+
+// Each ticket kind once as PDF (in SCREENSHOT_DIR when set).
+TEST_P(KitchenTicketTest, TicketsAsPdf)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "one engine is enough for the pictures";
+    rows({{"牛肉麵", "", 120, 2, 240, "", "少辣"}, {"加辣", "A1", 0, 1, 0, "", ""},
+          {"龍蝦", "", 880, 1, 880, "時價", ""}, {"炒飯", "", 90, -1, -90, "", ""}});
+    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR", path(QStringLiteral("pdf")));
+    QDir().mkpath(folder);
+    for (const bool narrow : {false, true}) {
+        const QString pdf = folder + (narrow ? QStringLiteral("/kitchen_ticket_58mm.pdf") : QStringLiteral("/kitchen_ticket_80mm.pdf"));
+        QFile::remove(pdf);
+        platform::Printers::configure(QStringLiteral("PDF"), pdf, QStringLiteral("pdf"));
+        platform::Printers::setTestPrinters({kPrinter, QStringLiteral("PDF")});
+        frmTMSlip& form = loadedForm();
+        ASSERT_TRUE(narrow ? form.PrintKPort58("A-7", "12:30:45", "K", "PDF", "Y", "N", false)
+                           : form.PrintKPort("A-7", "12:30:45", "K", "PDF", "Y", "N", false));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KitchenTicketTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace testsupport
