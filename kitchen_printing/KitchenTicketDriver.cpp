@@ -58,13 +58,7 @@ private:
     template <typename Work>
     bool step(const Work& work)
     {
-        try {
-            work();
-            return true;
-        } catch (...) {
-            basBase::LogError(procName_);
-            return false;
-        }
+        return guardedStep(procName_, work);
     }
 
     bool printerReady();

@@ -124,16 +124,15 @@ OrderTicket::OrderTicket(frmTMSlip& form, KPortTicketBatch& batch, const OrderTi
 {
 }
 
+void logTicketStepError(const QString& procName)
+{
+    basBase::LogError(procName);
+}
+
 template <typename Work>
 bool OrderTicket::step(const Work& work)
 {
-    try {
-        work();
-        return true;
-    } catch (...) {
-        basBase::LogError(procName_);
-        return false;
-    }
+    return guardedStep(procName_, work);
 }
 
 bool OrderTicket::print()

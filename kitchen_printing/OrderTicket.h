@@ -16,6 +16,21 @@
 
 class frmTMSlip;
 
+// Runs one guarded step of a kitchen ticket: a failure is logged under the
+// driver's name and the caller goes on. True when the step ran through.
+template <typename Work>
+bool guardedStep(const QString& procName, const Work& work)
+{
+    try {
+        work();
+        return true;
+    } catch (...) {
+        void logTicketStepError(const QString& procName);
+        logTicketStepError(procName);
+        return false;
+    }
+}
+
 namespace platform {
 class PrintDocument;
 }
