@@ -213,7 +213,8 @@ bool ItemOutTickets::TM_LPTpack(const QString& orderKey, const QString& port)
         bytes += kNormal + spacing(20) + line(rule(42)) + spacing(70);
         if (platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"),
                                           QStringLiteral("chkPrintOrderTotal")) == u"Y") {
-            const QString total = vb::Format(std::floor(amountTotal), basBase::gAmtFmt);
+            const QString pattern = basBase::gAmtFmt.isEmpty() ? QStringLiteral("#,##0") : basBase::gAmtFmt;
+            const QString total = vb::Format(std::floor(amountTotal), pattern);
             bytes += kLarge + line(basBase::PadLeftB(QStringLiteral("小計:") + total + QStringLiteral("元"), 19)) + kNormal;
         }
         bytes += line(QStringLiteral("  共計") + QString::number(count) + QStringLiteral("項, ") +
