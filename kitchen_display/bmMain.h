@@ -21,6 +21,14 @@ extern QString DayEndPWD;    // password of the day-end
 // copy runs, or the start failed before the order screen was shown).
 bool Main();
 
+// The start argument "--item-out <item name>" opens the dish-out screen of
+// that item in place of the order screen: its item name, "" without it.
+QString ItemOutArgument(const QStringList& arguments);
+// The program as the dish-out screen: one copy, the library set up and the
+// store connected as the order screen connects; the screen shows until it
+// is closed. The program's exit code (1 when the store cannot be reached).
+int MainItemOut(const QString& itemName);
+
 // The five settings above from section PARAM of the library's ini file
 // (gIniFile), with their defaults for empty or unusable texts.
 void ReadStartSettings();

@@ -1,0 +1,157 @@
+#include "ItemOutLists.h"
+
+#include "VbRuntime.h"
+
+#include <AdoRecordset.h>
+
+namespace ZAN {
+namespace {
+
+// The kitchen rows the pass hands out.
+const QString kKitchenRows = QStringLiteral(
+    " AND i.Qty > 0 AND i.KPort <> '補單' AND substr(i.RefKPType, 1, 1) = 'K'");
+
+QString text(platform::AdoRecordset& rows, const char* field)
+{
+    return vb::CStr(rows.value(QString::fromLatin1(field)));
+}
+
+double number(platform::AdoRecordset& rows, const char* field)
+{
+    return vb::Val(text(rows, field));
+}
+
+QString netQuantity(platform::AdoRecordset& rows)
+{
+    return ItemOutLists::NumberText(number(rows, "Qty") - number(rows, "DelMark"));
+}
+
+QString clockTime(const QVariant& value)
+{
+    return value.isNull() || vb::CStr(value).isEmpty() ? QString() : vb::Format(value, QStringLiteral("hh:mm"));
+}
+
+ItemOutRow tableRow(platform::AdoRecordset& rows)
+{
+    ItemOutRow row;
+    row.rno = long(number(rows, "RNo"));
+    row.orderKey = text(rows, "OrderPID");
+    const QString table = text(rows, "TblName");
+    row.table = ItemOutLists::IsTakeAway(table) ? row.orderKey : table;
+    row.quantity = netQuantity(rows);
+    row.remark = text(rows, "Remark");
+    row.flavour = ItemOutLists::FlavourText(text(rows, "PriceCap"), row.remark);
+    row.orderTime = text(rows, "OrderTime").left(5);
+    return row;
+}
+
+}  // namespace
+
+ItemOutLists::ItemOutLists(platform::AdoConnection connection) : connection_(std::move(connection)) {}
+
+bool ItemOutLists::IsTakeAway(const QString& tableText)
+{
+    const QString firstTwo = tableText.left(2);
+    return firstTwo == u"外帶" || firstTwo == u"外賣";
+}
+
+QString ItemOutLists::NumberText(const QVariant& value)
+{
+    return vb::CStr(vb::Val(value));
+}
+
+QString ItemOutLists::FlavourText(const QString& priceCap, const QString& remark)
+{
+    return priceCap.isEmpty() ? remark : u'[' + priceCap + u']' + remark;
+}
+
+std::vector<ItemOutRow> ItemOutLists::waiting(const QString& itemName)
+{
+    std::vector<ItemOutRow> list;
+    platform::AdoRecordset rows = connection_.execute(
+        QStringLiteral("SELECT i.RNo, i.OrderPID, i.TblName, i.Qty, i.Remark, i.DelMark, i.OrderTime, i.PriceCap, "
+                       "h.Remark AS RemarkH FROM ORDERH h JOIN ORDERI i ON (i.OrderPID = h.OrderPID AND "
+                       "i.OrderDate = h.OrderDate) WHERE i.ItemName = ? AND i.OPDate IS NULL AND i.UpdDate IS NULL") +
+            kKitchenRows + QStringLiteral(" ORDER BY i.FileDate, i.RNo"),
+        {itemName});
+    for (; !rows.eof(); rows.moveNext()) {
+        ItemOutRow row = tableRow(rows);
+        if (vb::Val(row.quantity) == 0)
+            continue;  // voided whole: nothing to hand out
+        row.headRemark = text(rows, "RemarkH");
+        list.push_back(row);
+    }
+    return list;
+}
+
+std::vector<ItemOutRow> ItemOutLists::served(const QString& itemName, const QDateTime& now)
+{
+    std::vector<ItemOutRow> list;
+    platform::AdoRecordset rows = connection_.execute(
+        QStringLiteral("SELECT i.RNo, i.OrderPID, i.TblName, i.Qty, i.Remark, i.PriceCap, i.DelMark, i.OrderTime, "
+                       "i.UpdDate FROM ORDERI i WHERE i.ItemName = ? AND i.OPDate IS NULL") +
+            kKitchenRows + QStringLiteral(" AND i.UpdDate IS NOT NULL AND i.UpdDate > ? ORDER BY i.UpdDate DESC, i.RNo DESC"),
+        {itemName, now.addSecs(-2 * 3600)});
+    for (; !rows.eof(); rows.moveNext()) {
+        ItemOutRow row = tableRow(rows);
+        row.servedTime = clockTime(rows.value(QStringLiteral("UpdDate")));
+        list.push_back(row);
+    }
+    return list;
+}
+
+std::vector<ItemOutRow> ItemOutLists::takeAwayOrder(const QString& orderKey)
+{
+    std::vector<ItemOutRow> list;
+    platform::AdoRecordset rows = connection_.execute(
+        QStringLiteral("SELECT RNo, ItemName, OrderPID, TblName, Qty, Remark, DelMark, OrderTime, UpdDate FROM ORDERI "
+                       "WHERE OPDate IS NULL AND OrderPID = ? AND Qty > 0 AND KPort <> '補單' ORDER BY FileDate, RNo"),
+        {orderKey});
+    for (; !rows.eof(); rows.moveNext()) {
+        ItemOutRow row;
+        row.rno = long(number(rows, "RNo"));
+        row.quantity = netQuantity(rows);
+        if (vb::Val(row.quantity) == 0)
+            continue;
+        row.itemName = text(rows, "ItemName");
+        row.remark = text(rows, "Remark");
+        row.orderTime = text(rows, "OrderTime").left(5);
+        row.servedTime = clockTime(rows.value(QStringLiteral("UpdDate")));
+        row.orderKey = text(rows, "OrderPID");
+        list.push_back(row);
+    }
+    return list;
+}
+
+std::optional<long> ItemOutLists::areaOfTable(const QString& tableName)
+{
+    platform::AdoRecordset rows =
+        connection_.execute(QStringLiteral("SELECT AreaNo FROM TBLINFO WHERE TblName = ?"), {tableName});
+    if (rows.eof())
+        return std::nullopt;
+    return long(vb::Val(rows.value(0)));
+}
+
+std::vector<ItemOutRow> ItemOutLists::otherItemsOfArea(long areaNo)
+{
+    std::vector<ItemOutRow> list;
+    platform::AdoRecordset rows = connection_.execute(
+        QStringLiteral("SELECT i.RNo, i.TblName, i.ItemName, i.Qty, i.Remark, i.OrderPID FROM ORDERH h "
+                       "JOIN ORDERI i ON (i.OrderPID = h.OrderPID AND i.OrderDate = h.OrderDate) "
+                       "WHERE h.AreaNo = ? AND i.OPDate IS NULL AND i.UpdDate IS NULL") +
+            kKitchenRows + QStringLiteral(" ORDER BY i.FileDate, i.RNo"),
+        {qlonglong(areaNo)});
+    for (; !rows.eof(); rows.moveNext()) {
+        ItemOutRow row;
+        row.rno = long(number(rows, "RNo"));
+        row.table = text(rows, "TblName");
+        row.itemName = text(rows, "ItemName");
+        row.quantity = NumberText(text(rows, "Qty"));
+        row.remark = text(rows, "Remark");
+        row.orderKey = text(rows, "OrderPID");
+        list.push_back(row);
+    }
+    return list;
+}
+
+}  // namespace ZAN

@@ -1,0 +1,76 @@
+// bmMain's start as the dish-out screen: nothing in the kitchen display
+// opens that screen, so the pass starts ZAN with "--item-out <item name>".
+// The store is connected as the order screen connects (ZAN.INI, section
+// PARAM), the business date read for the tickets, and the program ends when
+// the screen closes.
+#include "bmMain.h"
+#include "fmItemOut.h"
+#include "fmKC03.h"
+
+#include <ConnectionText.h>
+#include <Clock.h>
+#include <Paths.h>
+#include <SingleInstance.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <frmSure.h>
+
+#include <QDir>
+
+namespace ZAN::bmMain {
+
+namespace {
+
+QString param(const QString& key)
+{
+    return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), key);
+}
+
+bool connectStore()
+{
+    const QString text = basADODB::StoreConnectionText(param(QStringLiteral("DataSource")), param(QStringLiteral("Catalog")),
+                                                       param(QStringLiteral("UserID")), param(QStringLiteral("Password")));
+    if (!basADODB::ConnectADO(text, basADODB::gCnn, 10)) {
+        const QString message = QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text);
+        basBase::WriteLog(message);
+        ZAN::frmSure::instance().SHOWMSG(message, QString(), QStringLiteral("Y"));
+        return false;
+    }
+    basADODB::gGCNT = text;
+    basADODB::SetDBType();
+    QString businessDate;
+    basADODB::getParamValue(QStringLiteral("OPDATE"), businessDate);
+    const QDate day = vb::IsDate(businessDate) ? vb::CDate(businessDate).date() : platform::Clock::today();
+    ZAN::gOPDate = vb::Format(day, QStringLiteral("YYYY/MM/DD"));
+    return true;
+}
+
+}  // namespace
+
+QString ItemOutArgument(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--item-out"));
+    return at < 0 ? QString() : arguments.value(at + 1).trimmed();
+}
+
+int MainItemOut(const QString& itemName)
+{
+    platform::SingleInstance instance;
+    if (!instance.acquire())
+        return 0;  // another copy runs: end without a word
+    try {
+        const QString folder = platform::Paths::programFolder();
+        QDir::setCurrent(folder);
+        basBase::InitGlobal(platform::Paths::programName() + QStringLiteral(".INI"), folder);
+        if (!connectStore())
+            return 1;
+        fmItemOut::FormShow(itemName);
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("sub_Main"));
+    }
+    basADODB::gCnn = platform::AdoConnection();
+    return 0;
+}
+
+}  // namespace ZAN::bmMain

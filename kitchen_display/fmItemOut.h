@@ -1,0 +1,89 @@
+// fmItemOut: the dish-out screen "出菜控制" for one menu item at the pass. It
+// lists the tables still waiting for the item and those served with it in
+// the last two hours; the staff touch a waiting table and hand the dish out
+// (出菜 closes the screen, 出菜[續出] stays for the next table, 出菜..-->同區續出
+// then lists the other waiting items of the table's area, a touch on one of
+// those serves it), or serve a whole take-away order (外帶全部出菜). Each
+// serve prints its ticket on the port printer.
+//
+// The lists are read once when the screen opens; afterwards only the
+// serving actions change them. The rules sit in ItemOutLists (what is
+// listed), ItemOutServing (what a serve writes) and ItemOutTickets (the
+// port tickets); this window wires them to its controls.
+#pragma once
+
+#include "ItemOutLists.h"
+
+#include <Form.h>
+
+#include <QString>
+
+class QPushButton;
+namespace platform {
+class ElasticPanel;
+class FlexGrid;
+}  // namespace platform
+
+class fmItemOut : public platform::Form {
+    Q_OBJECT
+public:
+    fmItemOut();
+    static fmItemOut& instance() { return defaultInstance<fmItemOut>(); }
+
+    // Fills and shows the screen for the item modally; returns when it has
+    // closed. An empty name shows nothing.
+    static void FormShow(const QString& pvItemName);
+
+    void InitFrom();
+    void ShowList(const QString& pvOrderPID);
+    void fgOrderList_Click();
+    void cmdBottom_Click();
+    void cmdPageDown_Click();
+    void cmdExit_Click();
+    void cmdItemOut_Click();
+    void cmdRepeatOut_Click();
+    void cmdItemOut2_Click();
+    void fgOtherItem_Click();
+    void cmdItemOutAll_Click();
+
+    platform::ElasticPanel* vsElastic1 = nullptr;
+    platform::ElasticPanel* elaItemName = nullptr;
+    platform::FlexGrid* fgOutItem = nullptr;
+    platform::ElasticPanel* elaTable = nullptr;
+    platform::FlexGrid* fgOrderList = nullptr;
+    QPushButton* cmdItemOut = nullptr;
+    QPushButton* cmdItemOut2 = nullptr;
+    platform::ElasticPanel* vsElastic2 = nullptr;
+    platform::FlexGrid* fgOrder = nullptr;
+    QPushButton* cmdItemOutAll = nullptr;
+    platform::ElasticPanel* vsElastic3 = nullptr;
+    platform::FlexGrid* fgOtherItem = nullptr;
+    QPushButton* cmdPageDown = nullptr;
+    QPushButton* cmdBottom = nullptr;
+    QPushButton* cmdRepeatOut = nullptr;
+    QPushButton* cmdExit = nullptr;
+
+    // The page counters outlive the screen: the next opening pages on
+    // from where the last one stopped.
+    static qint16 mOrderListTop;
+    static qint16 mOtherItemTop;
+
+    // The port of the ticket printer.
+    static QString TicketPort() { return QStringLiteral("LPT1"); }
+    // Told when a serve found its row served already (by another screen).
+    static QString AlreadyServedText() { return QStringLiteral("此桌次已出菜,未再變更"); }
+    static QString OrderAlreadyServedText() { return QStringLiteral("此單已全部出菜,未再變更"); }
+
+private:
+    bool fill(const QString& itemName);
+    // The waiting row of the selected table, -1 (told) when there is none.
+    int selectedWaitingRow();
+    // Serves the waiting row and moves it to the top of the served list;
+    // False (told, row taken off the waiting list) when it was served already.
+    bool serveWaitingRow(int gridRow, long rno);
+    void printItemTicket(long rno);
+    void selectFirstWaitingRow();
+    void clearSelection();
+    void showMessage(const QString& text);
+    static void page(platform::FlexGrid* grid, qint16& counter, int step);
+};

@@ -1,0 +1,196 @@
+// The dish-out screen's window on the offscreen platform, on both engines:
+// opened for an item of a realistic service, its serving buttons worked
+// through the modal seam, the store and the port printer checked after.
+#include "ItemOutFixture.h"
+
+#include <Clock.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <FormActions.h>
+#include <TestSupport.h>
+#include <Cp950.h>
+#include <basADODB.h>
+#include <fmItemOut.h>
+#include <frmMsg.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace itemout_test;
+
+QStringList column(const platform::FlexGrid* grid, int col)
+{
+    QStringList cells;
+    for (int row = 1; row < grid->Rows(); ++row)
+        cells << grid->TextMatrix(row, col);
+    return cells;
+}
+
+class ItemOutScreen : public ItemOutTest {
+protected:
+    void SetUp() override
+    {
+        ItemOutTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fmItemOut::mOrderListTop = 0;
+        fmItemOut::mOtherItemTop = 0;
+    }
+
+    // A lunch service: dine-in tables of areas 1 and 3, a take-away order.
+    void service()
+    {
+        const QDateTime now = platform::Clock::now();
+        addHead({.key = QStringLiteral("A5-3"), .table = QStringLiteral("A5"), .area = 3, .remark = QStringLiteral("VIP")});
+        addHead({.key = QStringLiteral("外帶-0012"), .table = QStringLiteral("外帶"), .area = 90, .tblNo = 0});
+        addHead({.key = QStringLiteral("B2-7"), .table = QStringLiteral("B2"), .area = 3});
+        addHead({.key = QStringLiteral("C1-2"), .table = QStringLiteral("C1"), .area = 1});
+        addTable(QStringLiteral("A5"), 3);
+        addTable(QStringLiteral("B2"), 3);
+        a5 = addRow({.key = QStringLiteral("A5-3"), .qty = 2, .priceCap = QStringLiteral("大"), .remark = QStringLiteral("少辣")});
+        addRow({.key = QStringLiteral("A5-3"), .item = QStringLiteral("燙青菜"), .listNo = 2});
+        takeAway = addRow({.key = QStringLiteral("外帶-0012"), .table = QStringLiteral("外帶"), .servType = QStringLiteral("外帶")});
+        tea = addRow({.key = QStringLiteral("外帶-0012"), .item = QStringLiteral("紅茶"), .table = QStringLiteral("外帶"),
+                      .station = QStringLiteral("B"), .servType = QStringLiteral("外帶"), .listNo = 2});
+        b2 = addRow({.key = QStringLiteral("B2-7"), .remark = QStringLiteral("不要蔥")});
+        addRow({.key = QStringLiteral("B2-7"), .item = QStringLiteral("滷肉飯"), .listNo = 2});
+        c1 = addRow({.key = QStringLiteral("C1-2")});
+        addRow({.key = QStringLiteral("C1-2"), .served = now.addSecs(-25 * 60), .time = QStringLiteral("13:20:00")});
+        addRow({.key = QStringLiteral("B2-7"), .served = now.addSecs(-70 * 60), .time = QStringLiteral("12:40:00")});
+    }
+
+    // Works the shown screen: the steps, then whatever is left closes it.
+    void onScreen(std::function<void(fmItemOut&)> steps)
+    {
+        windowActions.push_back([steps](QWidget* window) {
+            steps(*static_cast<fmItemOut*>(window));
+            if (window->isVisible())
+                testsupport::press(window, QStringLiteral("cmdExit"));
+        });
+    }
+    // Answers the next timed message box, keeping its text.
+    void readMessage()
+    {
+        windowActions.push_front([this](QWidget* box) {
+            told << box->findChild<QPlainTextEdit*>()->toPlainText().trimmed();
+            static_cast<frmMsg*>(box)->cmdExit_Click();
+        });
+    }
+
+    long a5 = 0, takeAway = 0, tea = 0, b2 = 0, c1 = 0;
+    QStringList told;
+};
+
+TEST_P(ItemOutScreen, OpensWithTheListsAndTheFirstTableSelected)
+{
+    service();
+    onScreen([this](fmItemOut& screen) {
+        EXPECT_EQ(screen.windowTitle(), QStringLiteral("牛肉麵"));
+        EXPECT_EQ(column(screen.fgOrderList, 1),
+                  (QStringList{QStringLiteral("A5"), QStringLiteral("外帶-0012"), QStringLiteral("B2"), QStringLiteral("C1")}));
+        EXPECT_EQ(column(screen.fgOrderList, 3).first(), QStringLiteral("[大]少辣"));
+        EXPECT_EQ(column(screen.fgOutItem, 1), (QStringList{QStringLiteral("C1"), QStringLiteral("B2")}));
+        EXPECT_EQ(column(screen.fgOutItem, 5), (QStringList{QStringLiteral("13:40"), QStringLiteral("12:55")}));
+        EXPECT_EQ(screen.elaTable->Caption(), QStringLiteral("A5")) << "selected on opening without the remark";
+        EXPECT_FALSE(screen.vsElastic2->isVisible());
+        EXPECT_TRUE(screen.cmdItemOut2->isVisible());
+        EXPECT_FALSE(screen.cmdBottom->isVisible());
+
+        testsupport::touchCell(screen.fgOrderList, 1);
+        EXPECT_EQ(screen.elaTable->Caption(), QStringLiteral("A5 VIP"));
+        testsupport::touchCell(screen.fgOrderList, 2);
+        EXPECT_TRUE(screen.vsElastic2->isVisible());
+        EXPECT_FALSE(screen.cmdItemOut2->isVisible());
+        EXPECT_EQ(column(screen.fgOrder, 1), (QStringList{QStringLiteral("牛肉麵"), QStringLiteral("紅茶")}));
+        EXPECT_EQ(screen.fgOrder->CellForeColor(1, 1), QColor(255, 0, 0)) << "not served yet: red";
+        testsupport::saveScreenshot(&screen, QStringLiteral("fmItemOut-service"));
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_EQ(shownWindows, QStringList{QStringLiteral("fmItemOut")});
+}
+
+TEST_P(ItemOutScreen, ServeAndStayMovesTheRowAndTellsWhatCannotBeServed)
+{
+    service();
+    onScreen([this](fmItemOut& screen) {
+        testsupport::press(screen.cmdRepeatOut);
+        EXPECT_EQ(column(screen.fgOutItem, 1).first(), QStringLiteral("A5"));
+        EXPECT_EQ(column(screen.fgOutItem, 5).first(), QStringLiteral("14:05:09"));
+        EXPECT_FALSE(column(screen.fgOrderList, 1).contains(QStringLiteral("A5")));
+        readMessage();
+        testsupport::press(screen.cmdRepeatOut);  // the same table again
+        EXPECT_EQ(told.value(0), QStringLiteral("請重新選擇一個桌次"));
+
+        // Another screen serves B2 meanwhile: its time stays, the pass is told.
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ? WHERE RNo = ?"),
+                               {QDateTime(day(), QTime(14, 0)), qlonglong(b2)});
+        testsupport::touchCell(screen.fgOrderList, 2);
+        readMessage();
+        testsupport::press(screen.cmdRepeatOut);
+        EXPECT_EQ(told.value(1), fmItemOut::AlreadyServedText());
+        EXPECT_EQ(column(screen.fgOrderList, 1), (QStringList{QStringLiteral("外帶-0012"), QStringLiteral("C1")}));
+        EXPECT_TRUE(screen.isVisible());
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_FALSE(servedAt(a5).isEmpty());
+    EXPECT_EQ(marks(a5), QStringLiteral("0000|0000"));
+    EXPECT_EQ(servedAt(b2), QStringLiteral("2024-03-05 14:00:00"));
+    EXPECT_TRUE(portBytes().contains(platform::Cp950::encode(QStringLiteral("    A5-3"))));
+    EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), 1) << "one ticket: nothing served twice";
+}
+
+TEST_P(ItemOutScreen, ServeInTheSameAreaListsTheAreasOtherWaitingItems)
+{
+    service();
+    onScreen([](fmItemOut& screen) {
+        testsupport::touchCell(screen.fgOrderList, 3);  // B2, area 3
+        testsupport::press(screen.cmdItemOut2);
+        EXPECT_TRUE(screen.vsElastic3->isVisible());
+        EXPECT_FALSE(screen.cmdItemOut->isVisible());
+        EXPECT_EQ(column(screen.fgOtherItem, 2),
+                  (QStringList{QStringLiteral("牛肉麵"), QStringLiteral("燙青菜"), QStringLiteral("滷肉飯")}));
+        testsupport::touchCell(screen.fgOtherItem, 2);  // A5's greens: served, screen closes
+        EXPECT_FALSE(screen.isVisible());
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_FALSE(servedAt(b2).isEmpty());
+    EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), 2);
+    EXPECT_TRUE(portBytes().contains(platform::Cp950::encode(QStringLiteral("燙青菜 x1"))));
+}
+
+TEST_P(ItemOutScreen, TakeAwayAllServesTheOrderAndPrintsItsPackingSlip)
+{
+    service();
+    onScreen([](fmItemOut& screen) {
+        testsupport::touchCell(screen.fgOrderList, 2);
+        testsupport::press(screen.cmdItemOutAll);
+        EXPECT_FALSE(screen.isVisible());
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_FALSE(servedAt(takeAway).isEmpty());
+    EXPECT_FALSE(servedAt(tea).isEmpty());
+    EXPECT_TRUE(portBytes().contains(platform::Cp950::encode(QStringLiteral("  <打包單>   "))));
+    EXPECT_TRUE(portBytes().contains(platform::Cp950::encode(QStringLiteral("  共計2項, 2份"))));
+}
+
+TEST_P(ItemOutScreen, AnEmptyNameShowsNothingAndNoWaitingTableLeavesOnlyExit)
+{
+    fmItemOut::FormShow(QString());
+    EXPECT_TRUE(shownWindows.isEmpty());
+    onScreen([](fmItemOut& screen) {
+        for (QPushButton* button : {screen.cmdItemOut, screen.cmdItemOut2, screen.cmdRepeatOut})
+            EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_TRUE(screen.cmdExit->isVisible());
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_EQ(shownWindows, QStringList{QStringLiteral("fmItemOut")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ItemOutScreen,
+                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
+                         testsupport::engineName);
+
+}  // namespace
