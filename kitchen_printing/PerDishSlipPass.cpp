@@ -309,8 +309,13 @@ private:
 
         bool accepted = false;
         if (split) {
-            for (int portion = 1; portion <= static_cast<int>(row.qty); ++portion)
+            for (int portion = 1; portion <= static_cast<int>(row.qty); ++portion) {
+                // Every portion is the dish, not the modifier the last slip
+                // left the cursor on.
+                if (portion > 1)
+                    backToRow(row.rNo);
                 accepted = (redSlip ? printRed(slipNo, portion) : printShortSize(slipNo, portion)) || accepted;
+            }
             if (settings_.KP_V1IZ == u"Y")
                 passOverModifiers();
         } else {
