@@ -15,7 +15,10 @@
 #include <fdQM3.h>
 #include <frmTMSlip.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -61,13 +64,9 @@ protected:
     // a return, a dish marked red by its name, one served after the meal, one
     // whose name ends in "^", one held back for firing; then rows of another
     // port, another order time and a hidden row, none of them in the batch.
-    static void insertBatch()
+    static const QList<QVariantList>& batchRows()
     {
-        const QString sql = QStringLiteral(
-            "INSERT INTO ORDERI (RNo, ListNo, OrderPID, TblName, OrderTime, KPort, TypeNo, ItemName, ItemType, Price, "
-            "Qty, Amt, PriceCap, DelMark, Remark, OrderUserID, RefKPType, ServType, KSMark) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QList<QVariantList> rows = {
+        static const QList<QVariantList> rows = {
             {1, 1, "A-1", "5", "12:30:45", "K01", 10, "雞排飯", "S1", 120, 2, 240, "大", "", "加辣", "U07", "D", "", ""},
             {2, 2, "A-1", "5", "12:30:45", "K01", 5, "加蛋", "A1", 10, 1, 10, "", "", "", "U07", "D", "", ""},
             {3, 3, "A-1", "5", "12:30:45", "K01", 20, "紅茶", "", 30, 1, 30, "", "", "", "U07", "K1", "", QVariant()},
@@ -81,8 +80,21 @@ protected:
             {11, 11, "A-1", "5", "12:50:00", "K01", 10, "水餃", "", 60, 1, 60, "", "", "", "U07", "D", "", ""},
             {12, 12, "A-1", "5", "12:30:45", "K01", 10, "^隱藏", "", 0, 1, 0, "", "", "", "U07", "D", "", ""},
         };
-        for (const QVariantList& row : rows)
-            basADODB::gCnn.execute(sql, row);
+        return rows;
+    }
+    // One row of the batch as the fixture first writes it.
+    static void insertBatchRow(int rowNumber)
+    {
+        basADODB::gCnn.execute(
+            QStringLiteral("INSERT INTO ORDERI (RNo, ListNo, OrderPID, TblName, OrderTime, KPort, TypeNo, ItemName, "
+                           "ItemType, Price, Qty, Amt, PriceCap, DelMark, Remark, OrderUserID, RefKPType, ServType, "
+                           "KSMark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            batchRows().at(rowNumber - 1));
+    }
+    static void insertBatch()
+    {
+        for (int row = 1; row <= batchRows().size(); ++row)
+            insertBatchRow(row);
     }
 
     // The batch's rows as the ticket driver opens them.
@@ -124,6 +136,24 @@ protected:
 
     // The last document's operations as the recording back end writes them.
     static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
+
+    // One slip from the set meal's row to a PDF file in SCREENSHOT_DIR (the
+    // test folder when unset), to look at as a cook would.
+    void expectPdf(const QString& fileName, const std::function<bool(frmTMSlip&, platform::AdoRecordset&)>& print)
+    {
+        const QString pdfFolder = qEnvironmentVariable("SCREENSHOT_DIR", folder.path());
+        QDir().mkpath(pdfFolder);
+        const QString pdf = pdfFolder + u'/' + fileName;
+        platform::Printers::configure(QStringLiteral("PDF"), pdf, QStringLiteral("pdf"));
+        platform::Printers::setTestPrinters({kPrinter, QStringLiteral("PDF")});
+        frmTMSlip& form = loadedForm();
+        form.vsp->setDevice(QStringLiteral("PDF"));
+        platform::AdoRecordset rows = rowsFrom(1);
+        EXPECT_TRUE(print(form, rows));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+    }
 
     // Every document the printer received, one line each: the kind (N the
     // numbered slip, R the red slip, S the per-dish slip), the slip number
