@@ -44,6 +44,26 @@ public:
     bool PrintKPortShortSize(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
                              const QVariant& pvCustTotal, const QString& pvKPName, const QString& pv58mm = QString());
 
+    // The numbered dish slip of the long-size stores for the row under
+    // pRST's cursor: slip number and table, times, waiter, the dish's place
+    // pvItemSeq of pvItemCount, the parts of a set head (the cursor ends on
+    // the last part, past the end when they run to it). Stamps nothing. False
+    // when the printer did not accept it or another job was running.
+    bool PrintKPortItem(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvItemSeq,
+                        const QVariant& pvItemCount, const QVariant& pvServID);
+    // The same slip titled by the table name, without set parts; the cursor
+    // stays.
+    bool PrintSortItem(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvItemSeq,
+                       const QVariant& pvItemCount, const QVariant& pvServID);
+    // The red dish slip for the row under pRST's cursor, in the second ink:
+    // pvSplitCount above 0 is that portion of a row printed one portion per
+    // slip. The modifier rows that follow a whole dish are listed and, once
+    // the printer accepted the slip, stamped (a reprint stamps nothing); the
+    // cursor ends on the last one. False when the printer did not accept it
+    // or another job was running.
+    bool PrintKPortRed(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
+                       const QVariant& pvCustTotal, const QString& pvKPName);
+
     // The KDS dish slip: one dish of one KDS port summed over the open,
     // unprinted rows from pvBeginRNo to pvEndRNo, numbered per port and
     // business day; pvKSMark receives the slip number when one printed.
