@@ -20,7 +20,22 @@
 #include <fdQM3.h>
 #include <frmTMSlip.h>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
+
+// One slip of the order, printed through the layout choice as the ticket
+// drivers call it (with the 58 mm flag, which no store layout has).
+struct SlipCase {
+    QString label, custApp;
+    QStringList settings;  // see applySettings
+    int row;
+    QString slipNo;
+    int split;
+    QStringList expected;  // every printed operation, in order
+    int cursorAfter;
+    QList<int> stamped, unstamped;
+};
 
 class PerDishFixture : public StoreDatabaseTest {
 protected:
@@ -127,6 +142,31 @@ protected:
         form.NoBell = true;
         return form;
     }
+    void runCases(const QList<SlipCase>& cases, const QString& slipRemark = QString())
+    {
+        for (const SlipCase& c : cases) {
+            resetStore(c.custApp);
+            applySettings(c.settings);
+            if (!slipRemark.isEmpty())
+                param(QStringLiteral("VESNOSlipRemark"), slipRemark);
+            frmTMSlip& form = loadedForm();
+            form.OrderRemark = QStringLiteral("趕時間");
+            platform::AdoRecordset rows = rowsFrom(c.row);
+            EXPECT_TRUE(form.PrintKPortShortSize(rows, c.slipNo, c.split, 3, QStringLiteral("熱炒"),
+                                                 QStringLiteral("Y")))
+                << c.label.toStdString();
+            const QStringList lines = printedLines();
+            if (qEnvironmentVariableIsSet("SLIP_DUMP"))
+                qInfo().noquote() << c.label << "\n" << lines.join(u'\n');
+            EXPECT_EQ(lines.join(u'\n').toStdString(), c.expected.join(u'\n').toStdString()) << c.label.toStdString();
+            EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), c.cursorAfter) << c.label.toStdString();
+            for (int row : c.stamped)
+                EXPECT_EQ(ksMark(row), c.slipNo) << c.label.toStdString() << " row " << row;
+            for (int row : c.unstamped)
+                EXPECT_EQ(ksMark(row), u"<null>") << c.label.toStdString() << " row " << row;
+        }
+    }
+
     // The printed operations of the last document, without its header line.
     static QStringList printedLines()
     {

@@ -15,42 +15,7 @@
 namespace testsupport {
 namespace {
 
-struct SlipCase {
-    QString label, custApp;
-    QStringList settings;
-    int row;
-    QString slipNo;
-    int split;
-    QStringList expected;  // every printed operation, in order
-    int cursorAfter;
-    QList<int> stamped, unstamped;
-};
-
-class PerDishLayoutsTest : public PerDishFixture {
-protected:
-    void runCases(const QList<SlipCase>& cases)
-    {
-        for (const SlipCase& c : cases) {
-            resetStore(c.custApp);
-            applySettings(c.settings);
-            frmTMSlip& form = loadedForm();
-            form.OrderRemark = QStringLiteral("趕時間");
-            platform::AdoRecordset rows = rowsFrom(c.row);
-            EXPECT_TRUE(form.PrintKPortShortSize(rows, c.slipNo, c.split, 3, QStringLiteral("熱炒"),
-                                                 QStringLiteral("Y")))
-                << c.label.toStdString();
-            const QStringList lines = printedLines();
-            if (qEnvironmentVariableIsSet("SLIP_DUMP"))
-                qInfo().noquote() << c.label << "\n" << lines.join(u'\n');
-            EXPECT_EQ(lines.join(u'\n').toStdString(), c.expected.join(u'\n').toStdString()) << c.label.toStdString();
-            EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), c.cursorAfter) << c.label.toStdString();
-            for (int row : c.stamped)
-                EXPECT_EQ(ksMark(row), c.slipNo) << c.label.toStdString() << " row " << row;
-            for (int row : c.unstamped)
-                EXPECT_EQ(ksMark(row), u"<null>") << c.label.toStdString() << " row " << row;
-        }
-    }
-};
+class PerDishLayoutsTest : public PerDishFixture {};
 
 TEST_P(PerDishLayoutsTest, TheV1IZLayout)
 {
@@ -197,6 +162,148 @@ TEST_P(PerDishLayoutsTest, TheJXLayout)
           "p1 text (0,3652 w11906) \"Arial\" 10 c0 a6 end \"\""},
          4, {}, {2, 3, 4}},
     });
+}
+
+// The first rule that holds wins: the customer codes KORVA and JX, then the
+// style DRALT, then KP_V1IZ; every text is compared exactly.
+TEST(PerDishLayoutChoice, TheFirstRuleThatHoldsWins)
+{
+    const struct {
+        QString custApp, style, v1iz;
+        const PerDishLayout* expected;
+    } cases[] = {
+        {"KORVA", "DRALT", "Y", &perDishLayout2018()},
+        {"JX", "DRALT", "Y", &perDishLayoutJX()},
+        {"", "DRALT", "Y", &perDishLayoutDRALT()},
+        {"VESNO", "", "Y", &perDishLayoutV1IZ()},
+        {"", "", "Y", &perDishLayoutV1IZ()},
+        {"jx", "dralt", "y", &standardPerDishLayout()},
+        {"VESNO", "", "N", &standardPerDishLayout()},
+    };
+    for (const auto& c : cases) {
+        TMSlipSettings settings;
+        settings.KPCustStyle = c.style;
+        settings.KP_V1IZ = c.v1iz;
+        EXPECT_EQ(&choosePerDishLayout(c.custApp, settings), c.expected)
+            << c.custApp.toStdString() << "/" << c.style.toStdString() << "/" << c.v1iz.toStdString();
+    }
+}
+
+// A VESNO store's rows of the VESNO station go to the VESNO slip from the
+// standard and the V1IZ layout; the DRALT and JX layouts keep them.
+TEST_P(PerDishLayoutsTest, TheVesnoStationsRowsGoToTheirOwnSlip)
+{
+    const struct {
+        QString custApp;
+        QStringList settings;
+        int row;
+        QString firstLine;  // the title the slip opens with
+        bool closingTable;
+    } cases[] = {
+        {"VESNO", {}, 10, "\"熱炒-0007  T-9\"", true},
+        {"VESNO", {}, 1, "\"熱炒 0007  A-1\"", false},
+        {"VESNO", {"KP_V1IZ"}, 10, "\"熱炒-0007  T-9\"", true},
+        {"VESNO", {"KP_V1IZ"}, 1, "\"熱炒-0007  A-1\"", false},
+        {"VESNO", {"KPCustStyle=DRALT"}, 10, "\"熱炒-0007  T-9\"", false},
+        {"JX", {}, 10, "\"外帶9\"", false},
+        {"vesno", {}, 10, "\"熱炒 0007  T-9\"", false},
+    };
+    for (const auto& c : cases) {
+        resetStore(c.custApp);
+        applySettings(c.settings);
+        param(QStringLiteral("VESNOSlipRemark"), QStringLiteral("聯"));
+        frmTMSlip& form = loadedForm();
+        platform::AdoRecordset rows = rowsFrom(c.row);
+        EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
+        const QStringList lines = printedLines();
+        const std::string label = (c.custApp + u' ' + c.settings.join(u',') + u' ' + QString::number(c.row)).toStdString();
+        ASSERT_FALSE(lines.isEmpty()) << label;
+        EXPECT_TRUE(lines.first().endsWith(c.firstLine)) << label << "\n" << lines.join(u'\n').toStdString();
+        EXPECT_EQ(!lines.filter(QStringLiteral("\"^1900|^1900;\" [\"聯\", \"聯\"]")).isEmpty(), c.closingTable) << label;
+    }
+}
+
+// Whatever the layout, a slip the printer refused answers false, stamps no
+// modifier row and logs under the layout's own name.
+TEST_P(PerDishLayoutsTest, ARefusedSlipStampsNothingInAnyLayout)
+{
+    const struct {
+        QString custApp;
+        QStringList settings;
+        int row;
+        QString procName;
+    } cases[] = {
+        {"", {"KP_V1IZ"}, 1, "PrintKPortItem_V1IZ"},
+        {"", {"KPCustStyle=DRALT"}, 1, "PrintKPortItem_DRALT"},
+        {"JX", {}, 1, "PrintKPortItem_JX"},
+        {"VESNO", {}, 10, "frmTMSlip_PrintKPortVESNOSlip"},
+    };
+    for (const auto& c : cases) {
+        resetStore(c.custApp);
+        applySettings(c.settings);
+        frmTMSlip& form = loadedForm();
+        platform::Printers::configure(kPrinter, folder.path(), QStringLiteral("record"));  // a folder: no file
+        platform::AdoRecordset rows = rowsFrom(c.row);
+        EXPECT_FALSE(form.PrintKPortShortSize(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")))
+            << c.procName.toStdString();
+        for (int row : {2, 3, 4, 11})
+            EXPECT_EQ(ksMark(row), u"<null>") << c.procName.toStdString() << " row " << row;
+        EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(c.procName)) << c.procName.toStdString();
+        EXPECT_FALSE(form.jobRunning());
+    }
+}
+
+// Each layout once as a PDF (in SCREENSHOT_DIR when set, to look at as a
+// cook would) and once as ESC/POS bytes on a file-mapped receipt printer.
+TEST_P(PerDishLayoutsTest, EachLayoutPrintsAsPdfAndAsEscPos)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the output does not depend on the engine";
+    const QString pdfFolder = qEnvironmentVariable("SCREENSHOT_DIR", folder.path());
+    QDir().mkpath(pdfFolder);
+    const QString escPos = QStringLiteral("ESC1");
+    const struct {
+        QString name, custApp;
+        QStringList settings;
+        int row;
+        bool secondInk;  // the receipt printer's red comes with the device font "8 cpi (RED)" only
+    } slips[] = {
+        {"v1iz", "", {"KP_V1IZ", "KPPrintMenuRemark"}, 1, false},
+        {"v1iz_return", "", {"KP_V1IZ"}, 6, true},
+        {"dralt", "", {"KPCustStyle=DRALT", "KPPrintMenuRemark"}, 1, false},
+        {"dralt_return", "", {"KPCustStyle=DRALT"}, 6, true},
+        {"jx", "JX", {"KPPrintMenuRemark", "KPAddTblName"}, 1, false},
+        {"vesno", "VESNO", {"VESNOSlipRemark=取餐聯", "user:chkPrintKPItemRED"}, 10, true},
+    };
+    QStringList printers{kPrinter, escPos};
+    for (const auto& slip : slips)
+        printers << QStringLiteral("PDF_") + slip.name;
+    for (const auto& slip : slips) {
+        resetStore(slip.custApp);
+        applySettings(slip.settings);
+        platform::Printers::setTestPrinters(printers);
+        platform::Printers::configure(escPos, path(slip.name + QStringLiteral(".bin")), QStringLiteral("escpos"));
+        const QString pdfPrinter = QStringLiteral("PDF_") + slip.name;
+        const QString pdf = pdfFolder + QStringLiteral("/kitchen_slip_layout_") + slip.name + QStringLiteral(".pdf");
+        platform::Printers::configure(pdfPrinter, pdf, QStringLiteral("pdf"));
+        frmTMSlip& form = loadedForm();
+        for (const QString& printer : {pdfPrinter, escPos}) {
+            form.NoBell = false;
+            form.vsp->setDevice(printer);
+            platform::AdoRecordset rows = rowsFrom(slip.row);
+            EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("0001"), 0, 3, QStringLiteral("熱炒")))
+                << slip.name.toStdString();
+        }
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+        const QByteArray bytes = readBytes(slip.name + QStringLiteral(".bin"));
+        EXPECT_EQ(bytes.count(QByteArray("\x1b\x42\x03\x02", 4)), 1) << slip.name.toStdString();  // it rang once
+        EXPECT_EQ(bytes.contains(QByteArray("\x1br\x01", 3)), slip.secondInk) << slip.name.toStdString();
+    }
+    // The large remark and the closing table reach the printer as text.
+    EXPECT_TRUE(readBytes(QStringLiteral("dralt.bin")).contains(QByteArray("\xa4\xd6\xbb\xb6", 4)));    // 少辣
+    EXPECT_TRUE(readBytes(QStringLiteral("vesno.bin")).contains(QByteArray("\xa8\xfa\xc0\x5c\xc1\x70", 6)));  // 取餐聯
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PerDishLayoutsTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
