@@ -61,8 +61,8 @@ QString itemCode(const QVariant& typeNo, const QString& itemName, bool byNameToo
 PerDishSlip::PerDishSlip(frmTMSlip& form, platform::AdoRecordset& rows, const QString& slipNo,
                          const QVariant& splitCount, const QVariant& custTotal, const QString& stationName,
                          const QString& paper58mm, const PerDishLayout& layout)
-    : form_(form), layout_(layout), rows_(rows), slipNo_(slipNo), splitCount_(vb::Val(splitCount)), custTotal_(vb::CStr(custTotal)),
-      station_(stationName), paper58mm_(paper58mm)
+    : form_(form), layout_(&layout), rows_(rows), slipNo_(slipNo), splitCount_(vb::Val(splitCount)),
+      custTotal_(vb::CStr(custTotal)), station_(stationName), paper58mm_(paper58mm)
 {
 }
 
@@ -72,7 +72,7 @@ void PerDishSlip::step(const Work& work)
     try {
         work();
     } catch (...) {
-        basBase::LogError(layout_.procName);
+        basBase::LogError(layout_->procName);
     }
 }
 
@@ -81,6 +81,9 @@ bool PerDishSlip::print()
     platform::PrintDocument& vsp = *form_.vsp;
     const TMSlipSettings& settings = form_.settings;
     readRow();
+    // A VESNO store prints the rows of its VESNO station on a slip of their own.
+    if (layout_->handsVesnoRows && fdQM3::gCustApp == u"VESNO" && row_.RefKPType == u"VESNO")
+        layout_ = &vesnoSlipLayout();
     applyNameRules();
     step([&] {
         form_.startDocument(QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][部門_") + station_ +
@@ -90,32 +93,18 @@ bool PerDishSlip::print()
     });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document
-    const auto openingAlign = static_cast<platform::PrintDocument::TextAlignment>(layout_.openingAlign);
-    step([&] {
-        if (settings.chkPrintKPItemRED == u"Y") {
-            vsp.setTextAlign(openingAlign);
-            vsp.setTextColor(255);
-            redOn_ = true;
-            vsp.setFontBold(false);
-            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp.setFontSize(7);
-            vsp.Paragraph(QStringLiteral("<RED>"));
-            vsp.setFontName(QStringLiteral("Arial"));
-            vsp.setFontSize(16);
-            vsp.setCurrentX(0);
-        } else {
-            vsp.setFontName(QStringLiteral("Arial"));
-            vsp.setTextAlign(openingAlign);
-            vsp.setFontBold(false);
-            vsp.setFontSize(layout_.topMarginFontSize);
-            vsp.setCurrentX(0);
-            vsp.setCurrentY(settings.lblSlipTopMargin);
-        }
-    });
-    if (layout_.tableTitle)
-        printTableTitle();
-    else
+    printOpening();
+    switch (layout_->title) {
+    case PerDishLayout::Title::StationLine:
         printTitle();
+        printRedSwitch();
+        break;
+    case PerDishLayout::Title::RedTableName:
+        printTableTitle();
+        break;
+    case PerDishLayout::Title::TableNameThenStation:
+        break;  // printed with the opening
+    }
     printTimeLine();
     step([&] {
         if (form_.settings.chkPrintKPremark == u"Y" && !form_.OrderRemark.isEmpty()) {
@@ -123,18 +112,21 @@ bool PerDishSlip::print()
             vsp.setCurrentY(vsp.CurrentY() + 30);
             vsp.Paragraph(QStringLiteral("   [") + form_.OrderRemark + u']');
         }
-        vsp.setCurrentY(vsp.CurrentY() + 20);
     });
-    if (printItemLine())
+    if (layout_->inkResetBeforeItem && settings.chkPrintKPItemRED == u"Y" && row_.Qty > 0)
+        step([&] { form_.resetInk(); });
+    step([&] { vsp.setCurrentY(vsp.CurrentY() + 20); });
+    const bool walks = layout_->portionConsumesModifiers || splitCount_ <= 0;
+    if (printItemLine() && walks)
         walkModifiers();
-    if (layout_.earlyInkReset && redOn_) {
+    if (layout_->earlyInkReset && redOn_) {
         step([&] { form_.resetInk(); });
         redOn_ = false;
     }
     printFooter();
-    const bool accepted = form_.finishDocument(redOn_, layout_.procName);
+    const bool accepted = form_.finishDocument(layout_->redState && redOn_, layout_->procName);
     if (accepted)
-        form_.stampRows(consumedModifiers_, slipNo_, layout_.procName);
+        form_.stampRows(consumedModifiers_, slipNo_, layout_->procName);
     return accepted;
 }
 
@@ -166,10 +158,10 @@ void PerDishSlip::applyNameRules()
     // A name that already carries its size needs no small or regular caption.
     if (row_.ItemName.endsWith(u')') && (row_.PriceCap == u"例" || row_.PriceCap == u"小"))
         row_.PriceCap.clear();
-    if (form_.settings.KPPrintMenuRemark == u"Y") {
+    if (layout_->menuRemarkLookup && form_.settings.KPPrintMenuRemark == u"Y") {
         step([&] {
             QString menuRemark;
-            const bool appended = layout_.menuRemarkAppended;
+            const bool appended = layout_->menuRemarkAppended;
             if (row_.ItemType == u"S2" || row_.ItemType == u"SX" || row_.ItemType == u"S3") {
                 const QString range = appended              ? QString()
                                       : custApp == u"TALBEK" ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
@@ -199,11 +191,65 @@ void PerDishSlip::applyNameRules()
     }
     if (fdQM3::gKPPrintItemCode == u"Y") {
         step([&] {
-            const QString code = slipText::itemCode(row_.TypeNo, row_.ItemName, layout_.itemCodeByNameToo);
+            const QString code = slipText::itemCode(row_.TypeNo, row_.ItemName, layout_->itemCodeByNameToo);
             if (!code.isEmpty())
                 row_.ItemName = code;
         });
     }
+}
+
+// The red title mark or the top margin; for the layout that opens with the
+// table name, the table name in red and the station under it.
+void PerDishSlip::printOpening()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    const TMSlipSettings& settings = form_.settings;
+    if (layout_->opening == PerDishLayout::Opening::TableNameHead) {
+        printTableNameHead();
+        return;
+    }
+    const auto openingAlign = static_cast<platform::PrintDocument::TextAlignment>(layout_->openingAlign);
+    step([&] {
+        if (settings.chkPrintKPItemRED == u"Y") {
+            vsp.setTextAlign(openingAlign);
+            vsp.setTextColor(255);
+            redOn_ = true;
+            vsp.setFontBold(false);
+            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+            vsp.setFontSize(7);
+            vsp.Paragraph(QStringLiteral("<RED>"));
+            vsp.setFontName(QStringLiteral("Arial"));
+            vsp.setFontSize(16);
+            vsp.setCurrentX(0);
+        } else {
+            vsp.setFontName(QStringLiteral("Arial"));
+            vsp.setTextAlign(openingAlign);
+            vsp.setFontBold(false);
+            vsp.setFontSize(layout_->topMarginFontSize);
+            vsp.setCurrentX(0);
+            vsp.setCurrentY(settings.lblSlipTopMargin);
+        }
+    });
+}
+
+void PerDishSlip::printTableNameHead()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    step([&] {
+        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+        vsp.setFontName(QStringLiteral("Arial"));
+        vsp.setFontSize(20);
+    });
+    step([&] {
+        vsp.setFontBold(true);
+        vsp.setTextColor(255);
+        vsp.Paragraph(row_.TblName);
+        vsp.setFontBold(false);
+        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+        vsp.setFontSize(10);
+        vsp.Paragraph(station_ + u'-' + slipNo_);
+        vsp.setTextColor(0);
+    });
 }
 
 void PerDishSlip::printTitle()
@@ -214,12 +260,14 @@ void PerDishSlip::printTitle()
     step([&] {
         if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P" || settings.chkNoSeqNo == u"Y")
             tableText_ = row_.TblName;
-        else if (settings.KPItemNoSeqIN == u"Y")
+        else if (layout_->takeAwayTableText && settings.KPItemNoSeqIN == u"Y")
             tableText_ = row_.TblName.left(2) == u"外帶" ? row_.OrderPID : row_.TblName;
         else
             tableText_ = row_.OrderPID;
     });
     step([&] {
+        if (!layout_->customerHeader)
+            return;
         if (custApp == u"HARVO") {
             vsp.setFontBold(true);
             vsp.setFontSize(settings.KPItemFontSize);
@@ -235,17 +283,22 @@ void PerDishSlip::printTitle()
         }
     });
     step([&] {
+        if (layout_->titleDrop != 0) {
+            vsp.setCurrentX(0);
+            vsp.setCurrentY(vsp.CurrentY() + layout_->titleDrop);
+        }
         vsp.setFontBold(false);
         vsp.setFontSize(16);
         QString title;
-        if (station_ == u"菜口" && layout_.passTitle) {
+        const QString head = station_ + layout_->titleJoin + slipNo_;
+        if (station_ == u"菜口" && layout_->passTitle) {
             title = u' ' + row_.OrderPID;
             vsp.setFontBold(true);
             vsp.setFontSize(18);
         } else if (splitCount_ > 0) {
-            title = station_ + u' ' + slipNo_ + u'-' + slipText::number(splitCount_) + QStringLiteral("  ") + tableText_;
+            title = head + u'-' + slipText::number(splitCount_) + QStringLiteral("  ") + tableText_;
         } else {
-            title = station_ + u' ' + slipNo_ + u' ' + form_.TableCaption + u' ' + tableText_;
+            title = head + u' ' + form_.TableCaption + u' ' + tableText_;
         }
         vsp.Text(title);
         vsp.setFontBold(false);
@@ -253,9 +306,18 @@ void PerDishSlip::printTitle()
         vsp.setCurrentX(0);
         vsp.setCurrentY(vsp.CurrentY() + 420);
     });
+}
+
+// A return or rush line prints in the second ink: on a blank line of its own
+// for the layouts that switch back at the end, otherwise by the device font
+// alone, which the lines down to the footer then print in.
+void PerDishSlip::printRedSwitch()
+{
+    platform::PrintDocument& vsp = *form_.vsp;
     step([&] {
-        // A return or rush line prints in the second ink.
-        if (row_.Qty <= 0 && !redOn_) {
+        if (row_.Qty > 0)
+            return;
+        if (layout_->redSwitch == PerDishLayout::RedSwitch::BlankLine && !redOn_) {
             vsp.setFontName(QStringLiteral("8 cpi (RED)"));
             vsp.setTextColor(255);
             vsp.setFontSize(8);
@@ -263,6 +325,10 @@ void PerDishSlip::printTitle()
             vsp.setCurrentY(vsp.CurrentY() - 200);
             vsp.setFontName(QStringLiteral("Arial"));
             redOn_ = true;
+        } else if (layout_->redSwitch == PerDishLayout::RedSwitch::InkOnly &&
+                   form_.settings.chkPrintKPItemRED != u"Y") {
+            vsp.setTextColor(255);
+            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
         }
     });
 }
@@ -315,7 +381,7 @@ void PerDishSlip::printTimeLine()
     platform::PrintDocument& vsp = *form_.vsp;
     const QString custApp = fdQM3::gCustApp;
     step([&] {
-        if (custApp == u"MBOLA") {
+        if (custApp == u"MBOLA" && layout_->hasMbolaTimeLine) {
             vsp.setFontSize(12);
             vsp.Paragraph(QStringLiteral("點餐時間: ") + row_.OrderTime);
             if (row_.RefKPType != u"K3") {
@@ -323,29 +389,38 @@ void PerDishSlip::printTimeLine()
                 const QTime served = ordered.isValid() ? ordered.addSecs(15 * 60) : QTime(0, 15);
                 vsp.Paragraph(QStringLiteral("出餐時間: ") + served.toString(QStringLiteral("HH:mm:ss")));
             }
-        } else if (custApp == u"HARVO" && layout_.hasHarvoForms) {
+        } else if (custApp == u"HARVO" && layout_->hasHarvoForms) {
             vsp.setFontSize(16);
             vsp.Text(QStringLiteral("點單: ") + row_.OrderTime + kCrLf);
             vsp.Text(QStringLiteral("客數: ") + custTotal_ + kCrLf);
         } else {
-            is58mm_ = layout_.has58mm && paper58mm_ == u"Y";
+            is58mm_ = layout_->has58mm && paper58mm_ == u"Y";
             if (is58mm_) {
                 vsp.setFontSize(14);
                 vsp.Text(QStringLiteral("點單: ") + row_.OrderTime + kCrLf);
                 vsp.Text(QStringLiteral("客數: ") + custTotal_ + kCrLf);
-            } else if (form_.settings.chkKPortItemTime == u"Y") {
+            } else if (layout_->hasOrderTimeLine && form_.settings.chkKPortItemTime == u"Y") {
                 vsp.setFontSize(14);
                 QString line = QStringLiteral("點單: ") + row_.OrderTime.left(5);
                 if (vb::Val(custTotal_) > 0)
                     line += QStringLiteral("           客數: ") + custTotal_;
                 vsp.Text(line + kCrLf);
             } else {
-                vsp.setFontSize(layout_.timeFontSize);
-                vsp.Text(basBase::PadRightB(QStringLiteral(" 點單: ") + row_.OrderUserID, 20) + layout_.printedLabel + vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")) +
+                vsp.setFontSize(layout_->timeFontSize);
+                vsp.Text(basBase::PadRightB(QStringLiteral(" 點單: ") + row_.OrderUserID, 20) +
+                         layout_->printedLabel + vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")) +
                          kCrLf);
             }
         }
     });
+    if (layout_->tableLine) {
+        step([&] {
+            QString line = QStringLiteral("   桌: ") + row_.TblName;
+            if (vb::Val(custTotal_) > 0)
+                line += QStringLiteral("    客數: ") + custTotal_;
+            vsp.Text(line + kCrLf);
+        });
+    }
 }
 
 bool PerDishSlip::printItemLine()
@@ -353,24 +428,27 @@ bool PerDishSlip::printItemLine()
     platform::PrintDocument& vsp = *form_.vsp;
     const TMSlipSettings& settings = form_.settings;
     bool rush = false;
+    const QString tail = row_.Remark.isEmpty()       ? QString()
+                         : layout_->bracketRemark ? QStringLiteral(" <") + row_.Remark + u'>'
+                                                  : row_.Remark;
     step([&] {
-        // With a remark row the remark stands as stored in the return and rush
-        // cells and under the item otherwise.
-        const QString tail = layout_.remarkRow        ? row_.Remark
-                             : row_.Remark.isEmpty() ? QString()
-                                                      : QStringLiteral(" <") + row_.Remark + u'>';
-        const QString orderTail = layout_.remarkRow ? QString() : tail;
+        // The return and rush cells always carry the remark; a dish to cook
+        // carries it in its row only where the layout prints it nowhere else.
+        const QString orderTail = layout_->remarkInItemRow ? tail : QString();
         vsp.setFontBold(true);
         vsp.setFontSize(settings.KPItemFontSize);
         vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
-        const QString itemFormat = is58mm_ ? QStringLiteral("<2000|^700;") : QStringLiteral("<2750|^900;");
+        const bool capTail = settings.KPPriceCapTail == u"Y";
+        const QString itemFormat = is58mm_   ? QStringLiteral("<2000|^700;")
+                                   : capTail ? layout_->capTailItemFormat
+                                             : layout_->itemFormat;
         const QString quantityFirst = is58mm_ ? QStringLiteral("<700|^2000;") : QStringLiteral("^900|<2750;");
         vsp.setTableBorder(3);
         vsp.setSpaceAfter(30);
         vsp.setLineSpacing(110);
         QString name = row_.ItemName;
         QString cap;
-        if (settings.KPPriceCapTail == u"Y")
+        if (capTail)
             cap = row_.PriceCap;
         else if (!row_.PriceCap.isEmpty())
             name += u'-' + row_.PriceCap;
@@ -380,11 +458,12 @@ bool PerDishSlip::printItemLine()
         if (row_.DelMark.toUpper() == u"F" && row_.Amt == 0)
             name += QStringLiteral("[招待]");
         const double q = row_.Qty;
-        const bool alertQty = settings.KPAlertQty == u"Y";
+        const bool alertQty = layout_->quantityFirst && settings.KPAlertQty == u"Y";
         const QString quantity = splitCount_ > 0 ? QStringLiteral("1") : slipText::number(q);
         if (q < 0) {
-            const QString cell = QStringLiteral("[退]") + name + u' ' + tail + u' ' + slipText::number(q) + cap;
-            if (fdQM3::gCustApp == u"HARVO" && layout_.hasHarvoForms)
+            const QString cell = QStringLiteral("[退]") + name + u' ' + tail + u' ' + slipText::number(q) +
+                                 (layout_->returnRowCap ? cap : QString());
+            if (fdQM3::gCustApp == u"HARVO" && layout_->hasHarvoForms)
                 vsp.AddTable(QStringLiteral("<3600;"), QString(), cell + u';');
             else
                 vsp.AddTable(itemFormat, QString(), cell + QStringLiteral("|[退];"));
@@ -397,14 +476,21 @@ bool PerDishSlip::printItemLine()
             vsp.AddTable(itemFormat, QString(), name + orderTail + u'|' + quantity + cap + u';');
         }
     });
-    if (layout_.remarkRow && row_.Qty > 0 && !row_.Remark.isEmpty()) {
-        step([&] {
-            if (!redOn_) {
-                switchToRed(true);
-                vsp.setFontSize(settings.KPItemFontSize);
-            }
-            vsp.AddTable(QStringLiteral("^300|<3300;"), QString(), u'|' + row_.Remark + u';');
-        });
+    if (row_.Qty > 0 && !tail.isEmpty()) {
+        if (layout_->remarkRow == PerDishLayout::RemarkRow::RedUnderItem) {
+            step([&] {
+                if (!redOn_) {
+                    switchToRed(true);
+                    vsp.setFontSize(settings.KPItemFontSize);
+                }
+                vsp.AddTable(QStringLiteral("^300|<3300;"), QString(), u'|' + row_.Remark + u';');
+            });
+        } else if (layout_->remarkRow == PerDishLayout::RemarkRow::RedTail) {
+            step([&] {
+                vsp.setTextColor(255);
+                vsp.AddTable(QStringLiteral("3650;"), QString(), tail + u';');
+            });
+        }
     }
     return !rush;
 }
@@ -440,46 +526,56 @@ void PerDishSlip::walkModifiers()
             const qint64 rowNumber = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo"))));
             const double quantity = vb::Val(fieldText(rows_, QStringLiteral("Qty")));
             QString name = fieldText(rows_, QStringLiteral("ItemName"));
-            if (fdQM3::gKPPrintItemCode == u"Y" && layout_.modifierItemCodes) {
+            if (fdQM3::gKPPrintItemCode == u"Y" && layout_->modifierItemCodes) {
                 const QString code = slipText::itemCode(row_.TypeNo, name);
                 if (!code.isEmpty())
                     name = code;
             }
             const QString remark = fieldText(rows_, QStringLiteral("Remark"));
             const QString remarkText = remark.isEmpty() ? QString() : u'-' + remark;
-            const QString times = quantity <= 1 ? QString()
-                                  : layout_.sameQuantityUnmarked && quantity == row_.Qty
-                                      ? QStringLiteral(" ")
-                                      : u'*' + slipText::number(quantity);
             if (settings.KPSlipA1Line == u"Y") {
                 if (!list.isEmpty())
                     list += kCrLf;
-                list += name + times + u' ' + remarkText;
+                const QString times = quantity > 1 ? u'*' + slipText::number(quantity) : QString();
+                list += layout_->lineModifierPrefix + name + times + u' ' + remarkText;
             } else {
+                const QString times = quantity <= 1 ? QString()
+                                      : layout_->sameQuantityUnmarked && quantity == row_.Qty
+                                          ? QStringLiteral(" ")
+                                          : u'*' + slipText::number(quantity);
                 list += u'/' + name + times + remarkText;
             }
             consumedModifiers_.append(rowNumber);
             lastRowRead = rowNumber;
         });
     }
-    if (layout_.cursorReturn)
+    if (layout_->cursorReturn)
         returnCursor(lastRowRead);
-    if (list.isEmpty())
-        return;
-    step([&] {
-        platform::PrintDocument& vsp = *form_.vsp;
-        if (layout_.redModifierLine) {
-            // Already red after a return or a remark row: the line keeps that font.
-            if (!redOn_) {
-                switchToRed(true);
+    printModifierLine(list);
+}
+
+void PerDishSlip::printModifierLine(const QString& list)
+{
+    platform::PrintDocument& vsp = *form_.vsp;
+    const TMSlipSettings& settings = form_.settings;
+    if (!list.isEmpty()) {
+        step([&] {
+            if (layout_->redModifierLine) {
+                // Already red after a return or a remark row: the line keeps that font.
+                if (!redOn_) {
+                    switchToRed(true);
+                    vsp.setFontSize(settings.KPItemFontSize);
+                }
+            } else {
+                vsp.setFontBold(true);
                 vsp.setFontSize(settings.KPItemFontSize);
             }
-        } else {
-            vsp.setFontBold(true);
-            vsp.setFontSize(settings.KPItemFontSize);
-        }
-        vsp.AddTable(is58mm_ ? QStringLiteral("150|2550;") : layout_.modifierFormat, QString(), u'|' + list + u';');
-    });
+            const QString format = is58mm_ ? QStringLiteral("150|2550;") : layout_->modifierFormat;
+            vsp.AddTable(format, QString(), (layout_->modifierSpacerCell ? QStringLiteral("|") : QString()) + list + u';');
+        });
+    }
+    if (layout_->blackAfterModifiers)
+        step([&] { vsp.setTextColor(0); });
 }
 
 // Back over the modifiers just read, to the printed row. Rows that are not in
@@ -510,22 +606,72 @@ void PerDishSlip::printFooter()
     step([&] {
         vsp.setFontName(QStringLiteral("Arial"));
         vsp.setFontBold(false);
-        if (vsp.CurrentY() <= settings.KPSlipMinLen)
+        if (layout_->minimumLength && vsp.CurrentY() <= settings.KPSlipMinLen)
             vsp.setCurrentY(settings.KPSlipMinLen);
     });
+    if (layout_->footerLine) {
+        step([&] {
+            vsp.setFontSize(10);
+            const QString who = settings.chkKPortItemTime == u"Y" ? QStringLiteral("[人員: ") + row_.OrderUserID
+                                                                  : QStringLiteral("[客數: ") + custTotal_;
+            vsp.Text(QStringLiteral(" (") + fdQM3::gOPDATE + QStringLiteral(")  ") + who + u']');
+        });
+    }
     step([&] {
-        vsp.setFontSize(10);
-        const QString who = settings.chkKPortItemTime == u"Y" ? QStringLiteral("[人員: ") + row_.OrderUserID
-                                                              : QStringLiteral("[客數: ") + custTotal_;
-        vsp.Text(QStringLiteral(" (") + fdQM3::gOPDATE + QStringLiteral(")  ") + who + u']');
-    });
-    step([&] {
-        if (settings.KPAddTblName == u"Y") {
+        if (layout_->tableFooter && settings.KPAddTblName == u"Y") {
             vsp.setFontSize(settings.KPItemFontSize + 2);
             vsp.setFontBold(true);
             vsp.Paragraph(QString());
             vsp.setCurrentY(vsp.CurrentY() + 300);
             vsp.Paragraph(QStringLiteral("   桌: ") + row_.TblName);
+        } else if (layout_->blankLinesWithoutTableFooter) {
+            vsp.Paragraph(QString());
+            vsp.Paragraph(QString());
         }
     });
+    if (layout_->closingBlock)
+        step([&] { layout_->closingBlock(form_, row_); });
+}
+
+bool printPerDishSlipJob(frmTMSlip& form, const QString& operation, const PerDishLayout& layout,
+                         platform::AdoRecordset& rows, const QString& slipNo, const QVariant& splitCount,
+                         const QVariant& custTotal, const QString& stationName, const QString& paper58mm)
+{
+    if (!form.beginJob()) {
+        basBase::WriteLog(operation + QStringLiteral(": 另一張單列印中, 稍後再印: ") + slipNo);
+        return false;
+    }
+    const bool printed = PerDishSlip(form, rows, slipNo, splitCount, custTotal, stationName, paper58mm, layout).print();
+    form.endJob();
+    return printed;
+}
+
+// The store layouts by name; the layout choice reaches them through
+// PrintKPortShortSize, which passes no paper width: none has a 58 mm form.
+bool frmTMSlip::PrintKPortItem_2018(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
+                                    const QVariant& pvSplitCount, const QVariant& pvCustTotal, const QString& pvKPName)
+{
+    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortItem_2018"), perDishLayout2018(), pRST, pvPrintSNo,
+                               pvSplitCount, pvCustTotal, pvKPName);
+}
+
+bool frmTMSlip::PrintKPortItem_V1IZ(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
+                                    const QVariant& pvSplitCount, const QVariant& pvCustTotal, const QString& pvKPName)
+{
+    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortItem_V1IZ"), perDishLayoutV1IZ(), pRST, pvPrintSNo,
+                               pvSplitCount, pvCustTotal, pvKPName);
+}
+
+bool frmTMSlip::PrintKPortItem_DRALT(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
+                                     const QVariant& pvSplitCount, const QVariant& pvCustTotal, const QString& pvKPName)
+{
+    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortItem_DRALT"), perDishLayoutDRALT(), pRST, pvPrintSNo,
+                               pvSplitCount, pvCustTotal, pvKPName);
+}
+
+bool frmTMSlip::PrintKPortItem_JX(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
+                                  const QVariant& pvSplitCount, const QVariant& pvCustTotal, const QString& pvKPName)
+{
+    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortItem_JX"), perDishLayoutJX(), pRST, pvPrintSNo,
+                               pvSplitCount, pvCustTotal, pvKPName);
 }

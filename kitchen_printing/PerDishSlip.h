@@ -37,7 +37,7 @@ public:
 
 private:
     frmTMSlip& form_;
-    const PerDishLayout& layout_;
+    const PerDishLayout* layout_;  // the VESNO slip may take the row over
     platform::AdoRecordset& rows_;
     QString slipNo_;
     double splitCount_;
@@ -57,15 +57,25 @@ private:
 
     void readRow();
     void applyNameRules();
+    void printOpening();
     void printTitle();
     void printTableTitle();
+    void printTableNameHead();
+    void printRedSwitch();
     void switchToRed(bool blankParagraph);
     void returnCursor(qint64 lastRowRead);
     void printTimeLine();
     bool printItemLine();  // false: a rush line, which ends the item part
     void walkModifiers();
+    void printModifierLine(const QString& list);
     void printFooter();
 };
+
+// One per-dish slip as a job of the form: refused (false, a line in the
+// program log) while another job runs; otherwise the slip's own answer.
+bool printPerDishSlipJob(frmTMSlip& form, const QString& operation, const PerDishLayout& layout,
+                         platform::AdoRecordset& rows, const QString& slipNo, const QVariant& splitCount,
+                         const QVariant& custTotal, const QString& stationName, const QString& paper58mm = QString());
 
 // Quoted helpers that the slip layouts share.
 namespace slipText {

@@ -160,15 +160,7 @@ bool frmTMSlip::PrintKPortShortSize(platform::AdoRecordset& pRST, const QString&
                                     const QVariant& pvSplitCount, const QVariant& pvCustTotal,
                                     const QString& pvKPName, const QString& pv58mm)
 {
-    if (!beginJob()) {
-        basBase::WriteLog(QStringLiteral("PrintKPortShortSize: 另一張單列印中, 稍後再印: ") + pvPrintSNo);
-        return false;
-    }
-    // The store's layout takes the row; a layout has no 58 mm form of its own
-    // unless it says so.
-    const PerDishLayout& layout = choosePerDishLayout(fdQM3::gCustApp, settings);
-    const bool printed =
-        PerDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName, pv58mm, layout).print();
-    endJob();
-    return printed;
+    // The store's layout takes the row; only the standard one has a 58 mm form.
+    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortShortSize"), choosePerDishLayout(fdQM3::gCustApp, settings),
+                               pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName, pv58mm);
 }

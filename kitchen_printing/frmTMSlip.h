@@ -63,6 +63,20 @@ public:
     // or another job was running.
     bool PrintKPortRed(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
                        const QVariant& pvCustTotal, const QString& pvKPName);
+    // The per-dish slip in one store layout each (the layout choice of
+    // PrintKPortShortSize picks them), and the slip of a VESNO store's VESNO
+    // station. Each runs as a job of its own; the cursor ends as the layout
+    // leaves it (the 2018 and V1IZ layouts: back on the printed row).
+    bool PrintKPortItem_2018(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
+                             const QVariant& pvCustTotal, const QString& pvKPName);
+    bool PrintKPortItem_V1IZ(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
+                             const QVariant& pvCustTotal, const QString& pvKPName);
+    bool PrintKPortItem_DRALT(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
+                              const QVariant& pvCustTotal, const QString& pvKPName);
+    bool PrintKPortItem_JX(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
+                           const QVariant& pvCustTotal, const QString& pvKPName);
+    bool PrintKPortVESNOSlip(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
+                             const QVariant& pvCustTotal, const QString& pvKPName);
 
     // The KDS dish slip: one dish of one KDS port summed over the open,
     // unprinted rows from pvBeginRNo to pvEndRNo, numbered per port and
