@@ -8,6 +8,7 @@
 
 #include "KitchenTicketDelay.h"
 #include "OrderTicket.h"
+#include "SlipRow.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -25,11 +26,6 @@ namespace {
 QString text(const QVariant& value)
 {
     return value.isNull() || !value.isValid() ? QString() : vb::CStr(value);
-}
-
-QString fieldText(platform::AdoRecordset& rows, const QString& name)
-{
-    return text(rows.value(name));
 }
 
 class KitchenTicketDriver {
@@ -100,16 +96,16 @@ bool KitchenTicketDriver::readHead()
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {call_.orderPID});
         if (headRow.eof())
             return;
-        areaNo_ = QString::number(vb::Val(fieldText(headRow, QStringLiteral("AreaNo"))));
-        head_.tblName = fieldText(headRow, QStringLiteral("TblName"));
+        areaNo_ = QString::number(vb::Val(slipColumnText(headRow, QStringLiteral("AreaNo"))));
+        head_.tblName = slipColumnText(headRow, QStringLiteral("TblName"));
         call_.custTotal = headRow.value(QStringLiteral("CustTotal"));
-        head_.adults = vb::Val(fieldText(headRow, QStringLiteral("CustCount01")));
-        head_.children = vb::Val(fieldText(headRow, QStringLiteral("CustCount02")));
-        call_.servID = fieldText(headRow, QStringLiteral("ServID"));
-        fileDate_ = fieldText(headRow, QStringLiteral("FileDate"));
-        updDate_ = fieldText(headRow, QStringLiteral("UpdDate"));
-        storeID_ = fieldText(headRow, QStringLiteral("StoreID"));
-        form_.OrderRemark = fieldText(headRow, QStringLiteral("Remark"));
+        head_.adults = vb::Val(slipColumnText(headRow, QStringLiteral("CustCount01")));
+        head_.children = vb::Val(slipColumnText(headRow, QStringLiteral("CustCount02")));
+        call_.servID = slipColumnText(headRow, QStringLiteral("ServID"));
+        fileDate_ = slipColumnText(headRow, QStringLiteral("FileDate"));
+        updDate_ = slipColumnText(headRow, QStringLiteral("UpdDate"));
+        storeID_ = slipColumnText(headRow, QStringLiteral("StoreID"));
+        form_.OrderRemark = slipColumnText(headRow, QStringLiteral("Remark"));
         found = true;
     });
     if (!found)
@@ -129,7 +125,7 @@ void KitchenTicketDriver::collectTableGroup()
                            "AND length(CheckNo) <= 6 AND Remark = ? ORDER BY AreaNo, TblNo"),
             {(QStringLiteral("主:") + head_.tblName).trimmed()});
         for (; !group.eof(); group.moveNext())
-            form_.OrderRemark += u'/' + fieldText(group, QStringLiteral("TblName"));
+            form_.OrderRemark += u'/' + slipColumnText(group, QStringLiteral("TblName"));
     });
 }
 
@@ -145,10 +141,10 @@ bool KitchenTicketDriver::readBatch(platform::AdoRecordset& rows)
     });
     if (!opened || rows.eof())
         return false;
-    head_.orderUserID = fieldText(rows, QStringLiteral("OrderUserID"));
-    refKPType_ = fieldText(rows, QStringLiteral("RefKPType"));
-    refCheckNo_ = fieldText(rows, QStringLiteral("RefCheckNo"));
-    kpMark_ = fieldText(rows, QStringLiteral("KPMark"));
+    head_.orderUserID = slipColumnText(rows, QStringLiteral("OrderUserID"));
+    refKPType_ = slipColumnText(rows, QStringLiteral("RefKPType"));
+    refCheckNo_ = slipColumnText(rows, QStringLiteral("RefCheckNo"));
+    kpMark_ = slipColumnText(rows, QStringLiteral("KPMark"));
     call_.deptName = refKPType_;
     step([&] {
         QString name = refKPType_;
@@ -243,7 +239,7 @@ bool KitchenTicketDriver::run()
         platform::AdoRecordset area =
             basADODB::gCnn.execute(QStringLiteral("SELECT * FROM TBLAREA WHERE AreaNo = ?"), {areaNo_});
         if (!area.eof())
-            call_.areaRemark = fieldText(area, QStringLiteral("Remark"));
+            call_.areaRemark = slipColumnText(area, QStringLiteral("Remark"));
     });
     platform::AdoRecordset rows = platform::AdoRecordset::create();
     if (!readBatch(rows))

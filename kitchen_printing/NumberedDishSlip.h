@@ -12,7 +12,7 @@
 // the printer accepted the slip.
 #pragma once
 
-#include "PerDishSlip.h"
+#include "SlipRow.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,19 +21,6 @@ class frmTMSlip;
 namespace platform {
 class AdoRecordset;
 }
-
-// A column of the row under the cursor as text, "" for NULL; throws when the
-// set has no such column or no current row.
-QString slipColumnText(platform::AdoRecordset& rows, const QString& name);
-
-// The printed columns of the ORDERI row under the cursor. A column that
-// cannot be read (the grouped selection has no RNo, for one) stays empty or
-// 0 and is logged under procName; the slip prints without it.
-SlipRow readSlipRow(platform::AdoRecordset& rows, const QString& procName);
-
-// A category that only repeats what the name already says ("牛肉麵(小)" with
-// the category "小") is left off the slip.
-void dropRepeatedPriceCap(SlipRow& row);
 
 class NumberedDishSlip {
 public:

@@ -1,6 +1,7 @@
 // The kitchen order ticket, stage by stage (see OrderTicket.h).
 #include "OrderTicket.h"
 
+#include "SlipRow.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -16,15 +17,13 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
+// A column the selection may lack (the grouped modes select fewer) reads as "".
 QString fieldText(platform::AdoRecordset& rows, const QString& name)
 {
-    if (!rows.hasField(name))
-        return QString();
-    const QVariant value = rows.value(name);
-    return value.isNull() ? QString() : vb::CStr(value);
+    return rows.hasField(name) ? slipColumnText(rows, name) : QString();
 }
+
+const QString kCrLf = QStringLiteral("\r\n");
 
 // Numbers as the ticket writes them: 2, 1.5, -120.
 QString number(double value)

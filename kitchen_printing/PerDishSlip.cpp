@@ -19,12 +19,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString fieldText(platform::AdoRecordset& rows, const QString& name)
-{
-    const QVariant value = rows.value(name);
-    return value.isNull() ? QString() : vb::CStr(value);
-}
-
 // The first row of a MENUITEM query, or an empty set.
 platform::AdoRecordset menuQuery(const QString& where, const QVariantList& values)
 {
@@ -133,31 +127,14 @@ bool PerDishSlip::print()
 void PerDishSlip::readRow()
 {
     // A column the record set lacks prints as empty text or 0.
-    auto text = [&](const QString& name, QString& into) { step([&] { into = fieldText(rows_, name); }); };
-    auto number = [&](const QString& name, double& into) { step([&] { into = vb::Val(fieldText(rows_, name)); }); };
-    text(QStringLiteral("OrderPID"), row_.OrderPID);
-    text(QStringLiteral("TblName"), row_.TblName);
-    text(QStringLiteral("OrderTime"), row_.OrderTime);
-    text(QStringLiteral("ItemName"), row_.ItemName);
-    text(QStringLiteral("ItemType"), row_.ItemType);
-    number(QStringLiteral("Qty"), row_.Qty);
-    text(QStringLiteral("PriceCap"), row_.PriceCap);
-    text(QStringLiteral("Remark"), row_.Remark);
-    number(QStringLiteral("Amt"), row_.Amt);
-    step([&] { row_.TypeNo = rows_.value(QStringLiteral("TypeNo")); });
-    text(QStringLiteral("DelMark"), row_.DelMark);
-    number(QStringLiteral("Price"), row_.Price);
-    text(QStringLiteral("RefKPType"), row_.RefKPType);
-    text(QStringLiteral("OrderUserID"), row_.OrderUserID);
-    step([&] { row_.RNo = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo")))); });
+    row_ = readSlipRow(rows_, layout_->procName);
 }
 
 void PerDishSlip::applyNameRules()
 {
     const QString custApp = fdQM3::gCustApp;
     // A name that already carries its size needs no small or regular caption.
-    if (row_.ItemName.endsWith(u')') && (row_.PriceCap == u"例" || row_.PriceCap == u"小"))
-        row_.PriceCap.clear();
+    dropRepeatedPriceCap(row_);
     if (layout_->menuRemarkLookup && form_.settings.KPPrintMenuRemark == u"Y") {
         step([&] {
             QString menuRemark;
@@ -170,12 +147,12 @@ void PerDishSlip::applyNameRules()
                     menuQuery(QStringLiteral("ItemName = ?") + range + QStringLiteral(" ORDER BY TypeNo"),
                               {row_.ItemName});
                 if (!found.eof())
-                    menuRemark = fieldText(found, QStringLiteral("Remark"));
+                    menuRemark = slipColumnText(found, QStringLiteral("Remark"));
             } else {
                 platform::AdoRecordset found =
                     menuQuery(QStringLiteral("TypeNo = ? AND ItemName = ?"), {row_.TypeNo, row_.ItemName});
                 if (!found.eof()) {
-                    const QString remark = fieldText(found, QStringLiteral("Remark"));
+                    const QString remark = slipColumnText(found, QStringLiteral("Remark"));
                     if (appended || (!remark.isEmpty() && !vb::IsNumeric(remark)))
                         menuRemark = remark;
                 }
@@ -515,7 +492,7 @@ void PerDishSlip::walkModifiers()
                 stop = true;
                 return;
             }
-            if (!slipText::isModifierType(fieldText(rows_, QStringLiteral("ItemType")))) {
+            if (!slipText::isModifierType(slipColumnText(rows_, QStringLiteral("ItemType")))) {
                 stop = true;
                 rows_.movePrevious();
             }
@@ -523,15 +500,15 @@ void PerDishSlip::walkModifiers()
         if (stop)
             break;
         step([&] {
-            const qint64 rowNumber = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo"))));
-            const double quantity = vb::Val(fieldText(rows_, QStringLiteral("Qty")));
-            QString name = fieldText(rows_, QStringLiteral("ItemName"));
+            const qint64 rowNumber = static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo"))));
+            const double quantity = vb::Val(slipColumnText(rows_, QStringLiteral("Qty")));
+            QString name = slipColumnText(rows_, QStringLiteral("ItemName"));
             if (fdQM3::gKPPrintItemCode == u"Y" && layout_->modifierItemCodes) {
                 const QString code = slipText::itemCode(row_.TypeNo, name);
                 if (!code.isEmpty())
                     name = code;
             }
-            const QString remark = fieldText(rows_, QStringLiteral("Remark"));
+            const QString remark = slipColumnText(rows_, QStringLiteral("Remark"));
             const QString remarkText = remark.isEmpty() ? QString() : u'-' + remark;
             if (settings.KPSlipA1Line == u"Y") {
                 if (!list.isEmpty())
@@ -591,7 +568,7 @@ void PerDishSlip::returnCursor(qint64 lastRowRead)
                 rows_.moveFirst();
                 stop = true;
             } else if (!rows_.eof()) {
-                lastRowRead = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo"))));
+                lastRowRead = static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo"))));
             }
         });
         if (stop)

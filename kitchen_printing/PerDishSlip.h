@@ -7,6 +7,7 @@
 #pragma once
 
 #include "PerDishLayout.h"
+#include "SlipRow.h"
 
 #include <QList>
 #include <QString>
@@ -17,14 +18,6 @@ namespace platform {
 class AdoRecordset;
 }
 
-// The columns of an ORDERI row that the slip prints from.
-struct SlipRow {
-    QString OrderPID, TblName, OrderTime, ItemName, ItemType, PriceCap, Remark, DelMark, RefKPType,
-        OrderUserID;
-    QVariant TypeNo;
-    double Qty = 0, Amt = 0, Price = 0;
-    qint64 RNo = 0;
-};
 
 class PerDishSlip {
 public:

@@ -14,7 +14,8 @@
 // printer, and only while it is still empty, so the first number a row got
 // stays. A number that cannot be drawn prints no slip: the row stays new and
 // prints with a number on the next pass. No slip failure fails the ticket.
-#include "NumberedDishSlip.h"
+#include "PerDishSlip.h"
+#include "SlipRow.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>

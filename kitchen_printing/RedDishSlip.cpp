@@ -3,7 +3,8 @@
 // always ended and the ink set back to black.
 #include "RedDishSlip.h"
 
-#include "NumberedDishSlip.h"
+#include "PerDishSlip.h"
+#include "SlipRow.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
