@@ -28,8 +28,8 @@ struct Row {
     QString delMark, priceCap, remark, servType;
     double price = 100;
     QString kport = QStringLiteral("P1");
-    QString ksMark;            // empty: NULL
-    QString updDate;           // empty: NULL
+    QString ksMark = {};       // empty: NULL
+    QString updDate = {};      // empty: NULL
     QString itemType = QStringLiteral("S1");
 };
 
@@ -45,8 +45,8 @@ protected:
         setBusinessDay(QStringLiteral("2024/05/06"));
         fdQM3::gKPFontSize = 14;
         fdQM3::gCustApp.clear();
-        for (const QString& key : {"KPortFORM", "chkNoBell"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
+        for (const char* key : {"KPortFORM", "chkNoBell"})
+            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QString::fromUtf8(key));
     }
     void TearDown() override
     {
