@@ -2,6 +2,7 @@
 #include "LabelPrintForm.h"
 
 #include <ElasticPanel.h>
+#include <PainterBackend.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
 #include <basBase.h>
@@ -26,6 +27,8 @@ LabelPrintForm::LabelPrintForm(const QString& name, const QString& caption)
     setGeometry(px(4395), px(480), px(6690), px(8490));
     setFixedSize(px(6690), px(8490));
 
+    // A drawn printer has no buzzer: its "C" in "control" goes to the activity log.
+    platform::PainterBackend::setBuzzerLog([](const QString& line) { basBase::WriteLog(line); });
     vsp = new platform::PrintDocument(this);
     vsp->setObjectName(QStringLiteral("vsp"));
     vspPreview = new platform::PrintPreview(vsp, this);

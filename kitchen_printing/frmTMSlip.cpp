@@ -64,6 +64,32 @@ void frmTMSlip::endJob()
     jobRunning_ = false;
 }
 
+bool frmTMSlip::runDocumentJob(const QString& procName, bool showError, const std::function<void()>& work)
+{
+    if (!beginJob()) {
+        basBase::WriteLog(procName + QStringLiteral(": 另一張單列印中, 稍後再印"));
+        return false;
+    }
+    bool done = false;
+    try {
+        work();
+        done = true;
+    } catch (...) {
+        if (showError)
+            basBase::ShowError(procName);
+        else
+            basBase::LogError(procName);
+        try {
+            if (vsp->IsDocOpen())
+                vsp->EndDoc();
+        } catch (...) {
+            basBase::LogError(procName);
+        }
+    }
+    endJob();
+    return done;
+}
+
 void frmTMSlip::startDocument(const QString& docName)
 {
     vsp->setPreview(false);

@@ -17,11 +17,13 @@
 // (a slip number beginning with "補") stamps nothing.
 #pragma once
 
+#include "GuestCheck.h"
 #include "LabelPrintForm.h"
 #include "KPortTicketBatch.h"
 #include "TMSlipSettings.h"
 
 #include <QVariant>
+#include <functional>
 
 namespace platform {
 class AdoRecordset;
@@ -107,6 +109,24 @@ public:
     // batch. Always true: no slip failure fails the ticket.
     bool printPerDishSlipPass(KPortTicketBatch& batch);
 
+    // The guest check of one check number on the named printer, or only
+    // into the form's preview (pvPreview True). False when the printer is
+    // not installed, the check or its items are missing, or it failed.
+    QVariant PrintCheck(const QVariant& pvCPrinter, const QVariant& pvCheckNo, const QVariant& pvPreview);
+
+    // The table-change notice: old table, new table, a note and the time,
+    // then the buzzer unless chkNoBell is "Y" or the printer is "CPrinter".
+    QVariant PrintChgNote(const QVariant& pvPrinter, const QVariant& pvTblName, const QVariant& pvNewTblName,
+                          const QVariant& pvChgNote);
+
+    // Test tickets: a sample kitchen ticket with the device fonts, the same
+    // for drivers without them (red by text colour), and three label-size
+    // test pages. pvQty (101 when not given) is the item quantity and the
+    // ticket's test number.
+    QVariant TestPrint(const QVariant& pvKPortDevice, const QVariant& pvQty = QVariant());
+    QVariant TestPrintWin7(const QVariant& pvKPortDevice, const QVariant& pvQty = QVariant());
+    QVariant Test_L90P35(const QVariant& pvKPortDevice);
+
     TMSlipSettings settings;
     QString KPortFORM;    // the ticket form mode (see TMSlipSettings)
     QString KPortSlipNo;  // the ticket drivers' slip number; empty at load
@@ -142,9 +162,21 @@ public:
     // logged under procName and the other rows are still stamped.
     void stampRows(const QList<qint64>& rowNumbers, const QString& slipNo, const QString& procName);
 
+    // A whole document job under the job guard: false when another job runs
+    // or the work raised an error, which is shown (showError) or only logged
+    // under procName; a document the error left open is ended, so that vsp
+    // is free for the next job.
+    bool runDocumentJob(const QString& procName, bool showError, const std::function<void()>& work);
+
+    GuestCheckValues checkValues;  // the last guest check's working values
+
 private:
     frmTMSlip();
     bool jobRunning_ = false;
+
+    void Check_Head();
+    void Check_Tail();
+    void printTestTicket(const QVariant& pvKPortDevice, const QVariant& pvQty, bool win7);
 };
 
 // The print log's file name for a printer: the name with every character

@@ -44,6 +44,7 @@ public:
     void tableRow(const PrintOperation& op)
     {
         endOpenLine();
+        ink(op.font.name);  // a row in the second-ink font is red like a text
         const auto& columns = op.format.columns();
         QList<QList<QByteArray>> cellLines;
         qsizetype height = 1;

@@ -3,7 +3,7 @@
 // goes out in the printer's own font as code-page-950 bytes, placed on a grid
 // of character columns (CharTwips twips each); table cells are padded to
 // their column widths; horizontal rules become rows of "-". The device fonts
-// become commands:
+// become commands, for texts and table rows alike:
 //   "8 cpi (RED)"  switches to the second, red ink: ESC r 1
 //   "8 cpi"        back to black ink (when red was on): ESC r 0
 //   "control"      each "C" printed in it sounds the buzzer (the printer's

@@ -19,9 +19,52 @@ namespace {
 constexpr double kCellPadding = 30;
 constexpr double kPenWidth = 10;
 
+BuzzerLog& buzzerLog()
+{
+    static BuzzerLog log;
+    return log;
+}
+
 QColor colorOf(int vbColor)
 {
     return QColor(vbColor & 0xFF, (vbColor >> 8) & 0xFF, (vbColor >> 16) & 0xFF);
+}
+
+// The ink of an operation: the second-ink device font is red on any paper.
+QColor inkOf(const PrintOperation& op)
+{
+    if (op.font.name.compare(PrintFonts::kDeviceFontRed, Qt::CaseInsensitive) == 0)
+        return Qt::red;
+    return colorOf(op.color);
+}
+
+bool isControlFont(const PrintFont& font)
+{
+    return font.name.compare(PrintFonts::kControlFont, Qt::CaseInsensitive) == 0;
+}
+
+// How often the pages first..last ring the buzzer.
+int buzzerCount(const PrintRecord& record, int first, int last)
+{
+    int count = 0;
+    for (const PrintOperation& op : record.operations)
+        if (op.kind == PrintOperation::Text && op.page >= first && op.page <= last && isControlFont(op.font))
+            count += int(op.text.count(u'C'));
+    return count;
+}
+
+// Called once the pages fromPage..toPage (0, 0: all) went out.
+void logBuzzer(const PrintRecord& record, const QString& printer, int fromPage, int toPage)
+{
+    const int count = buzzerCount(record, fromPage > 0 ? fromPage : 1, toPage > 0 ? toPage : record.pageCount);
+    if (count == 0)
+        return;
+    const QString line = QStringLiteral("[") + printer + QStringLiteral("] 蜂鳴器 x") + QString::number(count) +
+                         QStringLiteral(": ") + record.docName;
+    if (buzzerLog())
+        buzzerLog()(line);
+    else
+        qInfo("%s", qUtf8Printable(line));
 }
 
 // Draws the lines of a text one below the other from the top of a box, each
@@ -54,10 +97,10 @@ QStringList wrappedLines(const QString& text, const PrintFont& font, double widt
 
 void drawText(QPainter& painter, const PrintOperation& op)
 {
-    if (op.font.name.compare(PrintFonts::kControlFont, Qt::CaseInsensitive) == 0 || op.text.isEmpty())
-        return;
+    if (isControlFont(op.font) || op.text.isEmpty())
+        return;  // the buzzer has no glyph: it is logged when the document goes out
     painter.setFont(PrintFonts::font(op.font.name, op.font.size, op.font.bold));
-    painter.setPen(colorOf(op.color));
+    painter.setPen(inkOf(op));
     const QStringList lines = op.wordWrap ? wrappedLines(op.text, op.font, op.width) : QStringList{op.text};
     drawLines(painter, lines, op.x, op.y, op.width, PrintFonts::lineHeight(op.font.size), op.font, op.align % 3);
 }
@@ -95,7 +138,7 @@ void drawRowBorders(QPainter& painter, const PrintOperation& op)
 void drawTableRow(QPainter& painter, const PrintOperation& op)
 {
     painter.setFont(PrintFonts::font(op.font.name, op.font.size, op.font.bold));
-    painter.setPen(colorOf(op.color));
+    painter.setPen(inkOf(op));
     double x = op.x;
     const auto& columns = op.format.columns();
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -149,6 +192,11 @@ bool renderPages(QPagedPaintDevice& device, double dotsPerInch, const PrintRecor
 
 }  // namespace
 
+void setBuzzerLog(BuzzerLog log)
+{
+    buzzerLog() = std::move(log);
+}
+
 void renderPage(QPainter& painter, const PrintRecord& record, int page)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -201,7 +249,10 @@ bool printToQueue(const PrintRecord& record, const QString& queue, int fromPage,
     printer.setFullPage(true);
     printer.setDocName(record.docName);
     printer.setPageLayout(layoutOf(record));
-    return renderPages(printer, printer.resolution(), record, fromPage, toPage, error);
+    if (!renderPages(printer, printer.resolution(), record, fromPage, toPage, error))
+        return false;
+    logBuzzer(record, queue, fromPage, toPage);
+    return true;
 }
 
 bool writePdf(const PrintRecord& record, const QString& path, int fromPage, int toPage, QString* error)
@@ -219,6 +270,7 @@ bool writePdf(const PrintRecord& record, const QString& path, int fromPage, int 
     }
     if (!FileIO::replaceContents(path, buffer.data()))
         return fail(error, QStringLiteral("cannot write ") + path);
+    logBuzzer(record, record.device, fromPage, toPage);
     return true;
 }
 

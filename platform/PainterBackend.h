@@ -1,18 +1,27 @@
 // The painter back end: a print record drawn with QPainter, on a CUPS queue
 // through QPrinter, into a PDF file, or into an image for the preview. Fonts
-// are the installed faces that PrintFonts maps the layouts' faces to; the
-// device font "control" draws nothing (a graphics driver has no buzzer), and
-// raw printer bytes are not drawn.
+// are the installed faces that PrintFonts maps the layouts' faces to. The
+// receipt printers' device fonts keep their meaning on paper that has no
+// second ink and no buzzer: "8 cpi (RED)" draws in red whatever the text
+// colour, and each "C" in the font "control" draws nothing and becomes a line
+// in the buzzer log when the document is printed or written (never when a
+// preview is drawn). Raw printer bytes are not drawn.
 #pragma once
 
 #include "PrintRecord.h"
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QPainter;
 
 namespace platform::PainterBackend {
+
+// Where the buzzer lines go (the program's activity log); unset, they go to
+// Qt's info messages.
+using BuzzerLog = std::function<void(const QString& line)>;
+void setBuzzerLog(BuzzerLog log);
 
 // Draws one page; the painter's coordinates must be twips from the paper's
 // top-left corner.

@@ -166,6 +166,8 @@ CREATE TABLE IF NOT EXISTS OCHECK (
   CashAmt NUMERIC(14,2),
   PayType TEXT,
   RoomAmt NUMERIC(14,2),
+  RoomDiscount NUMERIC(14,2),
+  RoomService NUMERIC(14,2),
   MiscAmt NUMERIC(14,2),
   DeductAmt NUMERIC(14,2),
   DOAmt NUMERIC(14,2),
@@ -191,6 +193,23 @@ CREATE TABLE IF NOT EXISTS OCHECK (
   UpdDate DATETIME
 );
 CREATE INDEX IF NOT EXISTS OCHECK_OPDate ON OCHECK (OPDate);
+
+-- Private-room time of a bill: one row per room and stretch of time, open
+-- while OPDate is NULL.
+CREATE TABLE IF NOT EXISTS ROOMTIME (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  OPDate DATETIME,
+  CheckNo TEXT,
+  OrderPID TEXT,
+  TblName TEXT,
+  TimeB TEXT,
+  TimeE TEXT,
+  RoomAmt NUMERIC(14,2),
+  RoomDiscount NUMERIC(14,2),
+  FileDate DATETIME,
+  UpdDate DATETIME
+);
+CREATE INDEX IF NOT EXISTS ROOMTIME_CheckNo ON ROOMTIME (CheckNo);
 
 -- Customers and members.
 CREATE TABLE IF NOT EXISTS CUST (

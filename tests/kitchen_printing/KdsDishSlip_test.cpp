@@ -1,0 +1,337 @@
+// The KDS dish slip on both engines: the slip of the worked example operation
+// by operation, the sums of a dish's lines (voids off their own line only),
+// which rows count, the running numbers per port and business day in both
+// key forms, and that only a slip on paper stamps its rows.
+#include <AdoRecordset.h>
+#include <Databases.h>
+#include <PrintDocument.h>
+#include <Printers.h>
+#include <RecordingBackend.h>
+#include <SettingsStore.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <fdQM3.h>
+#include <frmTMSlip.h>
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+namespace {
+
+const QString kPrinter = QStringLiteral("KDS廚房");
+
+struct Row {
+    int rNo;
+    QString itemName;
+    double qty;
+    QString delMark, priceCap, remark, servType;
+    double price = 100;
+    QString kport = QStringLiteral("P1");
+    QString ksMark = {};       // empty: NULL
+    QString updDate = {};      // empty: NULL
+    QString itemType = QStringLiteral("S1");
+};
+
+class KdsDishSlipTest : public StoreDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        StoreDatabaseTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
+        platform::Printers::setTestPrinters({kPrinter});
+        setBusinessDay(QStringLiteral("2024/05/06"));
+        fdQM3::gKPFontSize = 14;
+        fdQM3::gCustApp.clear();
+        for (const char* key : {"KPortFORM", "chkNoBell"})
+            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QString::fromUtf8(key));
+    }
+    void TearDown() override
+    {
+        platform::Printers::clearTestPrinters();
+        StoreDatabaseTest::TearDown();
+    }
+
+    static void setBusinessDay(const QString& day)
+    {
+        fdQM3::gOPDATE = day;
+        fdQM3::gOPDateKey = QString(day).remove(u'/');
+    }
+
+    static void insert(const QList<Row>& rows)
+    {
+        for (const Row& r : rows) {
+            basADODB::gCnn.execute(
+                QStringLiteral("INSERT INTO ORDERI (RNo, OrderPID, TblName, ItemName, ItemType, RefKPType, Price, "
+                               "PriceCap, ServType, Remark, Qty, DelMark, KPort, KSMark, UpdDate) "
+                               "VALUES (?, 'A-1', '5', ?, ?, 'KDS', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {r.rNo, r.itemName, r.itemType, r.price, r.priceCap, r.servType, r.remark, r.qty, r.delMark, r.kport,
+                 r.ksMark.isEmpty() ? QVariant() : QVariant(r.ksMark),
+                 r.updDate.isEmpty() ? QVariant() : QVariant(r.updDate)});
+        }
+    }
+
+    static QString ksMark(int rowNumber)
+    {
+        platform::AdoRecordset row =
+            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {rowNumber});
+        const QVariant mark = row.value(QStringLiteral("KSMark"));
+        return mark.isNull() ? QStringLiteral("<null>") : mark.toString();
+    }
+
+    static frmTMSlip& loadedForm()
+    {
+        frmTMSlip& form = frmTMSlip::instance();
+        form.Form_Load();
+        return form;
+    }
+
+    static QVariant print(const QString& dish, const QString& kport, QVariant& slipNo, int from = 1, int to = 999,
+                          const QString& printer = kPrinter)
+    {
+        return frmTMSlip::instance().PrintKDSitem(dish, from, to, kport, printer, QStringLiteral("Y"),
+                                                  QStringLiteral("Y"), slipNo);
+    }
+
+    static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
+    // The cells of the dish rows and the total line.
+    static QStringList dishRowsAndTotal()
+    {
+        QStringList picked;
+        for (const QString& line : slipLines()) {
+            if (line.contains(QStringLiteral(" row ")) && !line.contains(QStringLiteral("品名")))
+                picked << line.mid(line.indexOf(u'['));
+            else if (line.contains(QStringLiteral("共")))
+                picked << line.mid(line.lastIndexOf(QStringLiteral(" \"")) + 1);
+        }
+        return picked;
+    }
+
+    QString numberRows() const
+    {
+        platform::AdoRecordset rows = basADODB::gCnn.execute(
+            QStringLiteral("SELECT NoCode, NoBy, NoNext FROM xxNO ORDER BY NoCode, NoBy"));
+        QStringList found;
+        for (; !rows.eof(); rows.moveNext())
+            found << rows.value(QStringLiteral("NoCode")).toString() + u'/' + rows.value(QStringLiteral("NoBy")).toString() +
+                         u'/' + rows.value(QStringLiteral("NoNext")).toString();
+        return found.join(u' ');
+    }
+};
+
+// The worked example: two open rows of 牛肉麵 on port P1, the 14th slip of the
+// day. The whole slip, then both rows stamped with its number.
+const QString kExampleSlip = QStringLiteral(
+    "doc \".KDS菜條號: 0014\" device \"KDS廚房\" paper 11906x16838 orientation 0 margins 0,0,0,0\n"
+    "p1 text (300,0 w11606) \"Arial\" 16 bold c0 a0 end \"P1  0014\"\n"
+    "p1 text (0,404.8 w11906) \"Arial\" 10 c0 a6 end \" 印單時間:14:05:09\"\n"
+    "p1 line (0,707.8)-(3680,707.8)\n"
+    "p1 row (0,707.8 h202.4) \"Arial\" 8 c0 border 0 \"<3000|<650\" [\"        品名\", \"數量\"]\n"
+    "p1 line (0,910.2)-(3680,910.2)\n"
+    "p1 row (0,960.2 h354.2) \"Arial\" 14 c0 border 0 \"<3000|<650\" [\"牛肉麵\", \"3\"]\n"
+    "p1 line (0,1314.4)-(3680,1314.4)\n"
+    "p1 text (0,1364.4 w11906) \"Arial\" 14 c0 a6 \"  <2024/05/06> 共3項\"");
+
+TEST_P(KdsDishSlipTest, TheWorkedExamplePrintsWholeAndStampsBothRows)
+{
+    insert({{1, "牛肉麵", 1, "", "", "", ""}, {2, "牛肉麵", 2, "", "", "", ""}});
+    for (int i = 1; i < 14; ++i) {  // thirteen slips of the port before this one
+        long number = 0;
+        QString text;
+        ASSERT_TRUE(basADODB::getXXNo(QStringLiteral("K1"), fdQM3::gOPDateKey, number, text));
+    }
+    loadedForm();
+    QVariant slipNo = QStringLiteral("unchanged");
+    EXPECT_EQ(print(QStringLiteral(" 牛肉麵 "), QStringLiteral("P1 "), slipNo), QVariant(true));
+    EXPECT_EQ(slipNo.toString(), u"0014");
+    EXPECT_EQ(slipLines().join(u'\n').toStdString(), kExampleSlip.toStdString());
+    EXPECT_EQ(ksMark(1), u"0014");
+    EXPECT_EQ(ksMark(2), u"0014");
+    EXPECT_TRUE(readText(QStringLiteral("kds.txt")).contains(QStringLiteral(".KDS菜條號: 0014")));
+    EXPECT_EQ(frmTMSlip::instance().vsp->DocName(), u"ZAN");
+    // Counted once: the next refresh finds nothing, prints nothing, draws nothing.
+    QVariant again = QStringLiteral("unchanged");
+    EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), again), QVariant(true));
+    EXPECT_EQ(again.toString(), u"unchanged");
+    EXPECT_EQ(numberRows(), u"K1/20240506/15");
+}
+
+// What a dish's lines add up to, and which rows count at all, in each form of
+// the ticket.
+TEST_P(KdsDishSlipTest, LinesSumTheirOwnRowsAndLoseOnlyTheirOwnVoids)
+{
+    const struct {
+        QString label, form;
+        QList<Row> rows;
+        QStringList expected;  // dish row cells, then the total line
+        QList<int> stamped, unstamped;
+    } cases[] = {
+        {"a void comes off its line; the total counts what was ordered", "",
+         {{1, "牛肉麵", 3, "1", "", "", ""}, {2, "牛肉麵", 3, "", "", "", ""}},
+         {"[\"牛肉麵\", \"5\"]", "\"  <2024/05/06> 共6項\""}, {1, 2}, {}},
+        {"two prices of one remark: each line loses only its own void", "",
+         {{1, "牛肉麵", 2, "1", "", "少辣", "", 100}, {2, "牛肉麵", 2, "", "", "少辣", "", 120}},
+         {"[\"牛肉麵 [少辣]\", \"1\"]", "[\"牛肉麵 [少辣]\", \"2\"]", "\"  <2024/05/06> 共4項\""}, {1, 2}, {}},
+        {"service type, remark, price caption and market price", "",
+         {{1, "牛肉麵", 1, "", "", "少辣", "外帶"}, {2, "牛肉麵", 1, "", "時價", "", "", 680}},
+         {"[\"[外帶]牛肉麵 [少辣]\", \"1\"]", "[\"牛肉麵-時價(680)\", \"1\"]", "\"  <2024/05/06> 共2項\""},
+         {1, 2}, {}},
+        {"the alert form: quantity first, a set marked", "KPAlertQty",
+         {{1, "牛肉麵", 2, "", "SET", "", ""}},
+         {"[\"2 *\", \"牛肉麵-SET\"]", "\"  <2024/05/06> 共2項\""}, {1}, {}},
+        {"the order form: an empty amount cell", "ORDER",
+         {{1, "牛肉麵", 1.5, "", "", "", ""}},
+         {"[\"牛肉麵\", \"1.5\", \"\"]", "\"  <2024/05/06> 共1.5項\""}, {1}, {}},
+        {"rows served, on a slip, voided, of another port or outside the range never count", "",
+         {{1, "牛肉麵", 1, "", "", "", ""},
+          {2, "牛肉麵", 1, "", "", "", "", 100, "P1", "0003"},
+          {3, "牛肉麵", 1, "", "", "", "", 100, "P1", "", "2024-05-06 12:00:00"},
+          {4, "牛肉麵", -1, "", "", "", ""},
+          {5, "牛肉麵", 1, "", "", "", "", 100, "P2"},
+          {1000, "牛肉麵", 1, "", "", "", ""}},
+         {"[\"牛肉麵\", \"1\"]", "\"  <2024/05/06> 共1項\""}, {1}, {4, 5, 1000}},
+    };
+    for (const auto& c : cases) {
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERI"));
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        if (c.form == u"KPAlertQty")
+            basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('KPAlertQty', 'Y')"));
+        if (c.form == u"ORDER")
+            platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("KPortFORM"),
+                                          QStringLiteral("Y"));
+        else
+            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("KPortFORM"));
+        insert(c.rows);
+        loadedForm();
+        QVariant slipNo;
+        EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo), QVariant(true)) << c.label.toStdString();
+        EXPECT_EQ(dishRowsAndTotal().join(u'\n').toStdString(), c.expected.join(u'\n').toStdString())
+            << c.label.toStdString();
+        for (int row : c.stamped)
+            EXPECT_EQ(ksMark(row), slipNo.toString()) << c.label.toStdString() << " row " << row;
+        for (int row : c.unstamped)
+            EXPECT_EQ(ksMark(row), u"<null>") << c.label.toStdString() << " row " << row;
+    }
+    // A dish whose name starts with "^" is never on a KDS slip.
+    insert({{2000, "^加麵", 1, "", "", "", ""}});
+    QVariant slipNo = QStringLiteral("unchanged");
+    EXPECT_EQ(print(QStringLiteral("^加麵"), QStringLiteral("P1"), slipNo), QVariant(true));
+    EXPECT_EQ(slipNo.toString(), u"unchanged");
+    EXPECT_EQ(ksMark(2000), u"<null>");
+}
+
+// Short port codes number per business date, long ones by their last four
+// characters per day with "KD"; a new business day starts again at 0001.
+TEST_P(KdsDishSlipTest, NumbersRunPerPortAndBusinessDayInBothKeyForms)
+{
+    const struct {
+        QString kport, expectedKey;
+    } ports[] = {
+        {"P1", "K1/20240506"}, {"KDS1", "KDS1/20240506"}, {"KDS01", "DS01/240506KD"}, {"", "K/20240506"},
+    };
+    loadedForm();
+    int rNo = 1;
+    for (const auto& p : ports) {
+        for (const QString& expected : {QStringLiteral("0001"), QStringLiteral("0002")}) {
+            insert({{rNo, "炒飯", 1, "", "", "", "", 100, p.kport}});
+            QVariant slipNo;
+            EXPECT_EQ(print(QStringLiteral("炒飯"), p.kport, slipNo), QVariant(true));
+            EXPECT_EQ(slipNo.toString(), expected) << p.kport.toStdString();
+            EXPECT_EQ(ksMark(rNo), expected) << p.kport.toStdString();
+            ++rNo;
+        }
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxNO WHERE NoCode <> ? OR NoBy <> ?"),
+                               {p.expectedKey.section(u'/', 0, 0), p.expectedKey.section(u'/', 1)});
+        EXPECT_EQ(numberRows(), p.expectedKey + QStringLiteral("/3")) << p.kport.toStdString();
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxNO"));
+    }
+    // The next business day of port P1 starts again at 1; 10000 prints whole.
+    setBusinessDay(QStringLiteral("2024/05/07"));
+    insert({{rNo, "炒飯", 1, "", "", "", ""}});
+    QVariant slipNo;
+    print(QStringLiteral("炒飯"), QStringLiteral("P1"), slipNo);
+    EXPECT_EQ(slipNo.toString(), u"0001");
+    basADODB::gCnn.execute(QStringLiteral("UPDATE xxNO SET NoNext = 10000"));
+    insert({{rNo + 1, "炒飯", 1, "", "", "", ""}});
+    print(QStringLiteral("炒飯"), QStringLiteral("P1"), slipNo);
+    EXPECT_EQ(slipNo.toString(), u"10000");
+    EXPECT_TRUE(slipLines().contains(QStringLiteral("p1 text (300,0 w11606) \"Arial\" 16 bold c0 a0 end \"P1  10000\"")));
+}
+
+// Nothing is stamped unless a numbered slip reached the printer: no number,
+// a printer that refuses, no printer, an uninstalled one.
+TEST_P(KdsDishSlipTest, OnlyANumberedSlipOnPaperStampsItsRows)
+{
+    insert({{1, "牛肉麵", 2, "", "", "", ""}});
+    loadedForm();
+    QVariant slipNo = QStringLiteral("unchanged");
+    {
+        SCOPED_TRACE("no printer named");
+        EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo, 1, 999, QString()), QVariant(false));
+        EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:")));
+    }
+    {
+        SCOPED_TRACE("printer not installed");
+        EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo, 1, 999, QStringLiteral("kds廚房")),
+                  QVariant(false));
+        EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:kds廚房")));
+    }
+    EXPECT_EQ(numberRows(), QString());  // no number drawn for either
+    {
+        SCOPED_TRACE("the printer refuses the slip");
+        platform::Printers::configure(kPrinter, folder.path(), QStringLiteral("record"));  // a folder: no file
+        EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo), QVariant(false));
+        EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("PrintKDSitem")));
+        platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
+    }
+    EXPECT_EQ(ksMark(1), u"<null>");
+    {
+        SCOPED_TRACE("no number can be drawn");
+        basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
+        EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo), QVariant(false));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("kds.txt"))));
+        EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("KDS菜條號取號失敗")));
+    }
+    EXPECT_EQ(ksMark(1), u"<null>");
+    EXPECT_EQ(slipNo.toString(), u"unchanged");
+    EXPECT_FALSE(frmTMSlip::instance().jobRunning());
+}
+
+// The slip never rings; the bell switch it reads is for the slips after it.
+// A short slip is fed to the store's minimum length. A KDS slip asked for
+// while another job holds the form waits for the next refresh.
+TEST_P(KdsDishSlipTest, NoBellMinimumLengthAndTheJobGuard)
+{
+    insert({{1, "牛肉麵", 1, "", "", "", ""}, {2, "炒飯", 1, "", "", "", ""}});
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('KPSlipMinLen', '6000')"));
+    frmTMSlip& form = loadedForm();
+    platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"),
+                                  QStringLiteral("y"));
+    form.OrderRemark = QStringLiteral("old remark");
+    QVariant nestedSlip = QStringLiteral("unchanged");
+    QVariant nestedAnswer;
+    QTimer::singleShot(0, &form, [&] { nestedAnswer = print(QStringLiteral("炒飯"), QStringLiteral("P1"), nestedSlip); });
+    QVariant slipNo;
+    EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo), QVariant(true));
+    EXPECT_EQ(nestedAnswer, QVariant(false));
+    EXPECT_EQ(nestedSlip.toString(), u"unchanged");
+    EXPECT_EQ(ksMark(2), u"<null>");
+    EXPECT_TRUE(slipLines().filter(QStringLiteral("\"control\"")).isEmpty());
+    EXPECT_FALSE(form.NoBell);  // "y" is not "Y"
+    EXPECT_TRUE(form.OrderRemark.isEmpty());
+    EXPECT_EQ(form.vsp->record().pageCount, 1);
+    EXPECT_EQ(frmTMSlip::instance().vsp->CurrentY(), 6000);
+    platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"),
+                                  QStringLiteral("Y"));
+    EXPECT_EQ(print(QStringLiteral("炒飯"), QStringLiteral("P1"), nestedSlip), QVariant(true));
+    EXPECT_EQ(nestedSlip.toString(), u"0002");
+    EXPECT_TRUE(form.NoBell);
+    platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KdsDishSlipTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace testsupport
