@@ -94,6 +94,10 @@ TEST_P(SlipDocumentsTest, TheTableChangeNoticeAndItsBell)
 TEST_P(SlipDocumentsTest, TestTicketsPrintTheirSamples)
 {
     frmTMSlip& form = frmTMSlip::instance();
+    // The plain sample keeps the spacing the previous slip left; a kitchen
+    // slip leaves 110 % and 50 twips after a paragraph.
+    form.vsp->setLineSpacing(110);
+    form.vsp->setSpaceAfter(50);
     const struct {
         QString label;
         std::function<QVariant()> print;
