@@ -79,7 +79,6 @@ void PerDishSlip::step(const Work& work)
 bool PerDishSlip::print()
 {
     platform::PrintDocument& vsp = *form_.vsp;
-    const TMSlipSettings& settings = form_.settings;
     readRow();
     applyNameRules();
     step([&] {
@@ -90,28 +89,7 @@ bool PerDishSlip::print()
     });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document
-    const auto openingAlign = static_cast<platform::PrintDocument::TextAlignment>(layout_.openingAlign);
-    step([&] {
-        if (settings.chkPrintKPItemRED == u"Y") {
-            vsp.setTextAlign(openingAlign);
-            vsp.setTextColor(255);
-            redOn_ = true;
-            vsp.setFontBold(false);
-            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp.setFontSize(7);
-            vsp.Paragraph(QStringLiteral("<RED>"));
-            vsp.setFontName(QStringLiteral("Arial"));
-            vsp.setFontSize(16);
-            vsp.setCurrentX(0);
-        } else {
-            vsp.setFontName(QStringLiteral("Arial"));
-            vsp.setTextAlign(openingAlign);
-            vsp.setFontBold(false);
-            vsp.setFontSize(layout_.topMarginFontSize);
-            vsp.setCurrentX(0);
-            vsp.setCurrentY(settings.lblSlipTopMargin);
-        }
-    });
+    slipSteps::openHead(form_, layout_.openingAlign, layout_.topMarginFontSize, redOn_, layout_.procName);
     if (layout_.tableTitle)
         printTableTitle();
     else
@@ -140,24 +118,7 @@ bool PerDishSlip::print()
 
 void PerDishSlip::readRow()
 {
-    // A column the record set lacks prints as empty text or 0.
-    auto text = [&](const QString& name, QString& into) { step([&] { into = fieldText(rows_, name); }); };
-    auto number = [&](const QString& name, double& into) { step([&] { into = vb::Val(fieldText(rows_, name)); }); };
-    text(QStringLiteral("OrderPID"), row_.OrderPID);
-    text(QStringLiteral("TblName"), row_.TblName);
-    text(QStringLiteral("OrderTime"), row_.OrderTime);
-    text(QStringLiteral("ItemName"), row_.ItemName);
-    text(QStringLiteral("ItemType"), row_.ItemType);
-    number(QStringLiteral("Qty"), row_.Qty);
-    text(QStringLiteral("PriceCap"), row_.PriceCap);
-    text(QStringLiteral("Remark"), row_.Remark);
-    number(QStringLiteral("Amt"), row_.Amt);
-    step([&] { row_.TypeNo = rows_.value(QStringLiteral("TypeNo")); });
-    text(QStringLiteral("DelMark"), row_.DelMark);
-    number(QStringLiteral("Price"), row_.Price);
-    text(QStringLiteral("RefKPType"), row_.RefKPType);
-    text(QStringLiteral("OrderUserID"), row_.OrderUserID);
-    step([&] { row_.RNo = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo")))); });
+    slipSteps::readRow(rows_, row_, layout_.procName);
 }
 
 void PerDishSlip::applyNameRules()
@@ -211,14 +172,7 @@ void PerDishSlip::printTitle()
     platform::PrintDocument& vsp = *form_.vsp;
     const TMSlipSettings& settings = form_.settings;
     const QString custApp = fdQM3::gCustApp;
-    step([&] {
-        if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P" || settings.chkNoSeqNo == u"Y")
-            tableText_ = row_.TblName;
-        else if (settings.KPItemNoSeqIN == u"Y")
-            tableText_ = row_.TblName.left(2) == u"外帶" ? row_.OrderPID : row_.TblName;
-        else
-            tableText_ = row_.OrderPID;
-    });
+    tableText_ = slipSteps::tableText(form_, row_);
     step([&] {
         if (custApp == u"HARVO") {
             vsp.setFontBold(true);
@@ -253,18 +207,7 @@ void PerDishSlip::printTitle()
         vsp.setCurrentX(0);
         vsp.setCurrentY(vsp.CurrentY() + 420);
     });
-    step([&] {
-        // A return or rush line prints in the second ink.
-        if (row_.Qty <= 0 && !redOn_) {
-            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp.setTextColor(255);
-            vsp.setFontSize(8);
-            vsp.Text(QStringLiteral(" \r\n"));
-            vsp.setCurrentY(vsp.CurrentY() - 200);
-            vsp.setFontName(QStringLiteral("Arial"));
-            redOn_ = true;
-        }
-    });
+    slipSteps::redForReturn(form_, row_.Qty, redOn_, layout_.procName);
 }
 
 void PerDishSlip::switchToRed(bool blankParagraph)
@@ -360,25 +303,10 @@ bool PerDishSlip::printItemLine()
                              : row_.Remark.isEmpty() ? QString()
                                                       : QStringLiteral(" <") + row_.Remark + u'>';
         const QString orderTail = layout_.remarkRow ? QString() : tail;
-        vsp.setFontBold(true);
-        vsp.setFontSize(settings.KPItemFontSize);
-        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
         const QString itemFormat = is58mm_ ? QStringLiteral("<2000|^700;") : QStringLiteral("<2750|^900;");
         const QString quantityFirst = is58mm_ ? QStringLiteral("<700|^2000;") : QStringLiteral("^900|<2750;");
-        vsp.setTableBorder(3);
-        vsp.setSpaceAfter(30);
-        vsp.setLineSpacing(110);
-        QString name = row_.ItemName;
         QString cap;
-        if (settings.KPPriceCapTail == u"Y")
-            cap = row_.PriceCap;
-        else if (!row_.PriceCap.isEmpty())
-            name += u'-' + row_.PriceCap;
-        if (fdQM3::gKPPrintPrice == u"Y" || row_.PriceCap == u"時價")
-            name += u'(' + slipText::number(row_.Price) + u')';
-        name += menuRemark_;
-        if (row_.DelMark.toUpper() == u"F" && row_.Amt == 0)
-            name += QStringLiteral("[招待]");
+        const QString name = slipSteps::dishText(form_, row_, menuRemark_, cap);
         const double q = row_.Qty;
         const bool alertQty = settings.KPAlertQty == u"Y";
         const QString quantity = splitCount_ > 0 ? QStringLiteral("1") : slipText::number(q);
@@ -417,24 +345,7 @@ void PerDishSlip::walkModifiers()
     QString list;
     qint64 lastRowRead = row_.RNo;
     for (;;) {
-        bool stop = false;
-        step([&] {
-            if (rows_.eof()) {
-                stop = true;
-                return;
-            }
-            rows_.moveNext();
-            if (rows_.eof()) {
-                rows_.moveLast();
-                stop = true;
-                return;
-            }
-            if (!slipText::isModifierType(fieldText(rows_, QStringLiteral("ItemType")))) {
-                stop = true;
-                rows_.movePrevious();
-            }
-        });
-        if (stop)
+        if (!slipSteps::nextModifierRow(rows_, layout_.procName))
             break;
         step([&] {
             const qint64 rowNumber = static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo"))));
@@ -505,8 +416,154 @@ void PerDishSlip::returnCursor(qint64 lastRowRead)
 
 void PerDishSlip::printFooter()
 {
-    platform::PrintDocument& vsp = *form_.vsp;
-    const TMSlipSettings& settings = form_.settings;
+    const QString who = form_.settings.chkKPortItemTime == u"Y" ? QStringLiteral("[人員: ") + row_.OrderUserID
+                                                                : QStringLiteral("[客數: ") + custTotal_;
+    slipSteps::printFooter(form_, who + u']', row_.TblName, layout_.procName);
+}
+
+namespace slipSteps {
+
+void readRow(platform::AdoRecordset& rows, SlipRow& row, const QString& procName)
+{
+    auto step = [&](const auto& work) {
+        try {
+            work();
+        } catch (...) {
+            basBase::LogError(procName);
+        }
+    };
+    auto text = [&](const QString& name, QString& into) { step([&] { into = fieldText(rows, name); }); };
+    auto number = [&](const QString& name, double& into) { step([&] { into = vb::Val(fieldText(rows, name)); }); };
+    text(QStringLiteral("OrderPID"), row.OrderPID);
+    text(QStringLiteral("TblName"), row.TblName);
+    text(QStringLiteral("OrderTime"), row.OrderTime);
+    text(QStringLiteral("ItemName"), row.ItemName);
+    text(QStringLiteral("ItemType"), row.ItemType);
+    number(QStringLiteral("Qty"), row.Qty);
+    text(QStringLiteral("PriceCap"), row.PriceCap);
+    text(QStringLiteral("Remark"), row.Remark);
+    number(QStringLiteral("Amt"), row.Amt);
+    step([&] { row.TypeNo = rows.value(QStringLiteral("TypeNo")); });
+    text(QStringLiteral("DelMark"), row.DelMark);
+    number(QStringLiteral("Price"), row.Price);
+    text(QStringLiteral("RefKPType"), row.RefKPType);
+    text(QStringLiteral("OrderUserID"), row.OrderUserID);
+    step([&] { row.RNo = static_cast<qint64>(vb::Val(fieldText(rows, QStringLiteral("RNo")))); });
+}
+
+bool nextModifierRow(platform::AdoRecordset& rows, const QString& procName)
+{
+    try {
+        if (rows.eof())
+            return false;
+        rows.moveNext();
+        if (rows.eof()) {
+            rows.moveLast();
+            return false;
+        }
+        if (!slipText::isModifierType(fieldText(rows, QStringLiteral("ItemType")))) {
+            rows.movePrevious();
+            return false;
+        }
+        return true;
+    } catch (...) {
+        basBase::LogError(procName);
+        return false;
+    }
+}
+
+void openHead(frmTMSlip& form, int align, double fontSize, bool& redOn, const QString& procName)
+{
+    platform::PrintDocument& vsp = *form.vsp;
+    try {
+        const auto alignment = static_cast<platform::PrintDocument::TextAlignment>(align);
+        if (form.settings.chkPrintKPItemRED == u"Y") {
+            vsp.setTextAlign(alignment);
+            vsp.setTextColor(255);
+            redOn = true;
+            vsp.setFontBold(false);
+            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+            vsp.setFontSize(7);
+            vsp.Paragraph(QStringLiteral("<RED>"));
+            vsp.setFontName(QStringLiteral("Arial"));
+            vsp.setFontSize(16);
+            vsp.setCurrentX(0);
+        } else {
+            vsp.setFontName(QStringLiteral("Arial"));
+            vsp.setTextAlign(alignment);
+            vsp.setFontBold(false);
+            vsp.setFontSize(fontSize);
+            vsp.setCurrentX(0);
+            vsp.setCurrentY(form.settings.lblSlipTopMargin);
+        }
+    } catch (...) {
+        basBase::LogError(procName);
+    }
+}
+
+QString tableText(const frmTMSlip& form, const SlipRow& row)
+{
+    const TMSlipSettings& settings = form.settings;
+    if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P" || settings.chkNoSeqNo == u"Y")
+        return row.TblName;
+    if (settings.KPItemNoSeqIN == u"Y")
+        return row.TblName.left(2) == u"外帶" ? row.OrderPID : row.TblName;
+    return row.OrderPID;
+}
+
+void redForReturn(frmTMSlip& form, double qty, bool& redOn, const QString& procName)
+{
+    if (qty > 0 || redOn)
+        return;
+    platform::PrintDocument& vsp = *form.vsp;
+    try {
+        vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+        vsp.setTextColor(255);
+        vsp.setFontSize(8);
+        vsp.Text(QStringLiteral(" \r\n"));
+        vsp.setCurrentY(vsp.CurrentY() - 200);
+        vsp.setFontName(QStringLiteral("Arial"));
+        redOn = true;
+    } catch (...) {
+        basBase::LogError(procName);
+    }
+}
+
+QString dishText(frmTMSlip& form, const SlipRow& row, const QString& menuRemark, QString& priceCapCell)
+{
+    platform::PrintDocument& vsp = *form.vsp;
+    const TMSlipSettings& settings = form.settings;
+    vsp.setFontBold(true);
+    vsp.setFontSize(settings.KPItemFontSize);
+    vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+    vsp.setTableBorder(3);
+    vsp.setSpaceAfter(30);
+    vsp.setLineSpacing(110);
+    QString name = row.ItemName;
+    priceCapCell.clear();
+    if (settings.KPPriceCapTail == u"Y")
+        priceCapCell = row.PriceCap;
+    else if (!row.PriceCap.isEmpty())
+        name += u'-' + row.PriceCap;
+    if (fdQM3::gKPPrintPrice == u"Y" || row.PriceCap == u"時價")
+        name += u'(' + slipText::number(row.Price) + u')';
+    name += menuRemark;
+    if (row.DelMark.toUpper() == u"F" && row.Amt == 0)
+        name += QStringLiteral("[招待]");
+    return name;
+}
+
+void printFooter(frmTMSlip& form, const QString& who, const QString& tblName, const QString& procName)
+{
+    platform::PrintDocument& vsp = *form.vsp;
+    const TMSlipSettings& settings = form.settings;
+    auto step = [&](const auto& work) {
+        try {
+            work();
+        } catch (...) {
+            basBase::LogError(procName);
+        }
+    };
     step([&] {
         vsp.setFontName(QStringLiteral("Arial"));
         vsp.setFontBold(false);
@@ -515,17 +572,17 @@ void PerDishSlip::printFooter()
     });
     step([&] {
         vsp.setFontSize(10);
-        const QString who = settings.chkKPortItemTime == u"Y" ? QStringLiteral("[人員: ") + row_.OrderUserID
-                                                              : QStringLiteral("[客數: ") + custTotal_;
-        vsp.Text(QStringLiteral(" (") + fdQM3::gOPDATE + QStringLiteral(")  ") + who + u']');
+        vsp.Text(QStringLiteral(" (") + fdQM3::gOPDATE + QStringLiteral(")  ") + who);
     });
+    if (settings.KPAddTblName != u"Y")
+        return;
     step([&] {
-        if (settings.KPAddTblName == u"Y") {
-            vsp.setFontSize(settings.KPItemFontSize + 2);
-            vsp.setFontBold(true);
-            vsp.Paragraph(QString());
-            vsp.setCurrentY(vsp.CurrentY() + 300);
-            vsp.Paragraph(QStringLiteral("   桌: ") + row_.TblName);
-        }
+        vsp.setFontSize(settings.KPItemFontSize + 2);
+        vsp.setFontBold(true);
+        vsp.Paragraph(QString());
+        vsp.setCurrentY(vsp.CurrentY() + 300);
+        vsp.Paragraph(QStringLiteral("   桌: ") + tblName);
     });
 }
+
+}  // namespace slipSteps

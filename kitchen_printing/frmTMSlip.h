@@ -56,6 +56,21 @@ public:
                   const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
                   const QVariant& pvPreview);
 
+    // ESC/POS output: psText and a line feed as CP950 bytes, unchanged, into
+    // vsp's open document (its raw channel; EscPosText.cpp).
+    void EscTextLF(const QString& psText);
+    // One ESC/POS dish slip for the ORDERI row under pRST's cursor, on vsp's
+    // device, as a document of its own; the cursor does not move. False when
+    // the printer did not take it or another job was running.
+    bool ESCKPortItem(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                      const QVariant& pvCustTotal, const QVariant& pvKPName);
+    // The served-later dish slip (後上菜條) of the ORDERI row under pRST's
+    // cursor; its modifier rows are listed, consumed and stamped pvMarkOK
+    // once the printer took the slip.
+    bool PrintItem_Wait20m(const QVariant& pvPrinter, platform::AdoRecordset& pRST, const QVariant& pvKPName,
+                           const QVariant& pvMarkOK);
+    QString TicketTitle;  // the title of the ticket printed last; the ESC/POS slips' number text
+
     // The last stage of the kitchen ticket drivers: the dish slips of the
     // batch. Always true: no slip failure fails the ticket.
     bool printPerDishSlipPass(KPortTicketBatch& batch);
@@ -96,6 +111,10 @@ public:
 
 private:
     frmTMSlip();
+    // The ESC/POS records without a line feed of their own (EscPosText.cpp).
+    void EscText(const QString& psText);
+    // ESCKPortItem's slip, for callers that already hold the job guard.
+    bool printEscDishSlip(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QString& pvKPName);
     bool jobRunning_ = false;
 };
 
