@@ -15,11 +15,14 @@
 #include <basBase.h>
 #include <fdQM3.h>
 #include <frmTMSlip.h>
+#include "SlipTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace testsupport {
 namespace {
+
+using namespace slips;
 
 const QString kPrinter = QStringLiteral("K1");
 
@@ -84,10 +87,6 @@ protected:
     {
         basADODB::gCnn.execute(QString::fromUtf8(sql), values);
     }
-    static void param(const QString& id, const QString& value)
-    {
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
-    }
     static void insertHead(const QString& orderPID, int areaNo, const QString& tblName,
                            const QString& updDate = QStringLiteral("2024-03-05 12:30:45"))
     {
@@ -100,12 +99,6 @@ protected:
         execute("INSERT INTO ORDERI (OrderPID, TblName, OrderTime, KPort, ListNo, TypeNo, ItemName, ItemType, Qty, "
                 "Amt, PriceCap, Remark, RefKPType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 row);
-    }
-    static frmTMSlip& loadedForm()
-    {
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        return form;
     }
     static bool printBatch(const QString& orderPID = QStringLiteral("A-1"), const QString& list = QStringLiteral("Y"),
                            const QString& item = QStringLiteral("Y"), const QString& kPort = kPrinter)
