@@ -17,6 +17,8 @@
 #include <frmTMSlip.h>
 #include "SlipTestSupport.h"
 
+#include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -366,6 +368,41 @@ TEST_P(EscKPortTest, ALostTicketAnswersFalseAndSaysWhy)
     // A batch without rows prints nothing and is no failure.
     EXPECT_TRUE(form.ESCKPort("A-1", "09:00:00", "K1", "K1", "Y", "Y", false));
     EXPECT_FALSE(form.jobRunning());
+}
+
+// The order remark of a table that others were joined to names them; the
+// raw ticket leaves it on the form for the slips that follow.
+TEST_P(EscKPortTest, TheOrderRemarkNamesTheJoinedTables)
+{
+    execute("UPDATE ORDERH SET Remark = '桌數:3' WHERE OrderPID = 'A-1'");
+    execute("INSERT INTO ORDERH (OrderPID, AreaNo, TblNo, TblName, CheckNo, Remark) VALUES "
+            "('B-7', 2, 7, '7', '', '主:5'), ('B-6', 2, 6, '6', '123456', '主:5'), "
+            "('B-8', 2, 8, '8', '1234567', '主:5'), ('B-9', 2, 9, '9', '', '主:9')");
+    execute("INSERT INTO ORDERH (OrderPID, AreaNo, TblNo, TblName, CheckNo, Remark, OPDate) VALUES "
+            "('B-4', 2, 4, '4', '', '主:5', '2024-03-04')");
+    EXPECT_TRUE(printBatch(QStringLiteral("A-1"), QStringLiteral("N"), QStringLiteral("N")));
+    EXPECT_EQ(frmTMSlip::instance().OrderRemark, u"桌數:3/6/7");
+    // The remark is not printed on the raw ticket.
+    EXPECT_TRUE(printBatch());
+    EXPECT_FALSE(platform::Cp950::decode(printed()).contains(QStringLiteral("桌數")));
+}
+
+// A ticket asked for while one is printing (a timer firing in its event
+// pump) is refused and logged; the first prints whole.
+TEST_P(EscKPortTest, ASecondTicketStartedInsideATicketIsRefused)
+{
+    frmTMSlip& form = loadedForm();
+    bool nestedAnswer = true, nestedRan = false;
+    QTimer::singleShot(0, &form, [&] {
+        nestedRan = true;
+        nestedAnswer = form.ESCKPort("A-1", "12:30:45", "K1", "K1", "Y", "Y", false);
+    });
+    EXPECT_TRUE(form.ESCKPort("A-1", "12:30:45", "K1", "K1", "Y", "N", false));
+    ASSERT_TRUE(nestedRan);
+    EXPECT_FALSE(nestedAnswer);
+    EXPECT_EQ(platform::Cp950::decode(printed()).count(QStringLiteral("<<熱炒")), 1);
+    EXPECT_EQ(counters(), QStringList{QStringLiteral("K1/20240305")});
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("ESCKPort: 另一張單列印中, 稍後再印: A-1")));
 }
 
 TEST_P(EscKPortTest, APrinterThatRefusesTheJobLosesTheTicket)
