@@ -79,3 +79,28 @@ QString number(double value);
 QString itemCode(const QVariant& typeNo, const QString& itemName, bool byNameToo = true);
 bool isModifierType(const QString& itemType);
 }  // namespace slipText
+
+// The steps that the per-dish slip and the served-later slip share. A failing
+// part is logged under procName and the rest goes on.
+namespace slipSteps {
+// One step of the walk over a dish's modifier rows: true with the cursor on
+// the next modifier row; false at the end of them, the cursor back on the
+// last row that belongs to the slip (never past the end).
+bool nextModifierRow(platform::AdoRecordset& rows, const QString& procName);
+// The slip's head: the "<RED>" mark in the second ink when every slip is to
+// be red (redOn becomes true), else black from the top margin.
+void openHead(frmTMSlip& form, int align, double fontSize, bool& redOn, const QString& procName);
+// The table text of the title: the table name or the order key, by the
+// store's numbering settings.
+QString tableText(const frmTMSlip& form, const SlipRow& row);
+// A return or rush line prints in the second ink from the title on.
+void redForReturn(frmTMSlip& form, double qty, bool& redOn, const QString& procName);
+// The dish table's font and spacing, and the dish cell's text: the name
+// with its price caption (or the caption for the quantity cell, priceCapCell,
+// when the store puts it there), the price when asked, the menu remark and
+// the complimentary mark.
+QString dishText(frmTMSlip& form, const SlipRow& row, const QString& menuRemark, QString& priceCapCell);
+// The footer: " (business date)  " and who, no higher than the slip's least
+// length, then the table name again when the store asks for it.
+void printFooter(frmTMSlip& form, const QString& who, const QString& tblName, const QString& procName);
+}  // namespace slipSteps

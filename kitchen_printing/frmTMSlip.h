@@ -104,6 +104,19 @@ public:
     bool PrintKPort58(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,
                       const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
                       const QVariant& pvPreview, const QVariant& pvNoSort = QVariant());
+    // ESC/POS output: psText and a line feed as CP950 bytes, unchanged, into
+    // vsp's open document (its raw channel; EscPosText.cpp).
+    void EscTextLF(const QString& psText);
+    // One ESC/POS dish slip for the ORDERI row under pRST's cursor, on vsp's
+    // device, as a document of its own; the cursor does not move. False when
+    // the printer did not take it or another job was running.
+    bool ESCKPortItem(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                      const QVariant& pvCustTotal, const QVariant& pvKPName);
+    // The served-later dish slip (後上菜條) of the ORDERI row under pRST's
+    // cursor; its modifier rows are listed, consumed and stamped pvMarkOK
+    // once the printer took the slip.
+    bool PrintItem_Wait20m(const QVariant& pvPrinter, platform::AdoRecordset& pRST, const QVariant& pvKPName,
+                           const QVariant& pvMarkOK);
 
     // The last stage of the kitchen ticket drivers: the dish slips of the
     // batch. Always true: no slip failure fails the ticket.
@@ -138,7 +151,7 @@ public:
 
     QString TableCaption;  // "桌號" for one store; cleared by some layouts
     QString OrderRemark;   // the current order's remark, set by the ticket drivers
-    QString TicketTitle;   // the title of the ticket being printed, set by the ticket drivers
+    QString TicketTitle;   // the title of the ticket being printed, set by the ticket drivers; the ESC/POS slips' number text
     bool NoBell = false;   // true: the next slip stays silent
 
     // The job guard: begin answers false while another job runs.
@@ -172,6 +185,10 @@ public:
 
 private:
     frmTMSlip();
+    // The ESC/POS records without a line feed of their own (EscPosText.cpp).
+    void EscText(const QString& psText);
+    // ESCKPortItem's slip, for callers that already hold the job guard.
+    bool printEscDishSlip(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QString& pvKPName);
     bool jobRunning_ = false;
 
     void Check_Head();
