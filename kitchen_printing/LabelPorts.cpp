@@ -47,7 +47,7 @@ bool checkPort(const QString& port)
 qint16 open(const QString& port)
 {
     auto device = std::make_unique<platform::PortDevice>();
-    if (!device->open(port, true) )
+    if (!device->open(port, true) || !device->makeRawIfTerminal())
         return 0;
     auto& ports = openPorts();
     qint16 fileNo = 1;

@@ -110,6 +110,11 @@ protected:
     static QStringList draw(const std::function<bool(frmL90&)>& renderer, bool* answered = nullptr)
     {
         frmL90& form = frmL90::instance();
+        // As the kitchen-port batch starts its document: every margin 0.
+        form.vsp->setMarginLeft(0);
+        form.vsp->setMarginTop(0);
+        form.vsp->setMarginRight(0);
+        form.vsp->setMarginBottom(0);
         form.vsp->StartDoc();
         const bool ok = renderer(form);
         form.vsp->EndDoc();
