@@ -7,6 +7,13 @@
 
 #include "LabelPrintForm.h"
 
+#include <QList>
+#include <QVariant>
+
+namespace platform {
+class AdoRecordset;
+}
+
 class frmL90 : public LabelPrintForm {
     Q_OBJECT
 public:
@@ -32,6 +39,66 @@ public:
 
     // The public number of the form's last kitchen-port batch.
     long KPortSlipNo = 0;
+
+    // Raw label-printer ports (LabelPorts.cpp). openport checks the port
+    // (a mapped port, or a file inside the configured output folder),
+    // opens it, emptying a file, and hands back its number; the caller
+    // closes it with LabelPorts::close. The streams write to an open port.
+    bool openport(QString& pvLPTport, qint16& piFNo);
+    void CutLabel(qint16& piFNo);
+    void OpenDrawer(const QVariant& pvControlCode);
+    bool L90P35(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvPrice,
+                const QVariant& pvPriceCap, const QVariant& pvRemark, qint16& piFNo, const QVariant& pvCheckNo,
+                const QVariant& pvTotalCount, const QVariant& pvPrintCount, const QVariant& pvTblName);
+    bool ARGP35(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvPrice,
+                const QVariant& pvPriceCap, const QVariant& pvRemark, qint16& piFNo, const QVariant& pvCheckNo,
+                const QVariant& pvTotalCount, const QVariant& pvPrintCount, const QVariant& pvTblName);
+
+    // Goods labels with a barcode of the item code (GoodsLabels.cpp); each
+    // opens, writes and closes its own port.
+    bool BL_50X55(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvPrice,
+                  const QVariant& pvItemCode, const QVariant& pvLine1, const QVariant& pvLine2,
+                  const QVariant& pvLine3, const QVariant& pvProdDate, const QVariant& pvEndDate,
+                  const QVariant& pvLPTport);
+    bool BL_40x25(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvPrice,
+                  const QVariant& pvItemCode, const QVariant& pvPrinter);
+    bool BL_35X25(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvPrice,
+                  const QVariant& pvItemCode, const QVariant& pvLPTport);
+
+    // Row renderers of the kitchen-port batches: one label or slip of the
+    // record set's current row on vsp's current page. An absent optional
+    // argument is an invalid QVariant.
+    bool PrintItem_WINP35(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                          const QVariant& pvCustTotal, const QVariant& pvKPName, const QVariant& pvTotalQty,
+                          const QVariant& pvPrintQty, const QVariant& pvKPortType,
+                          const QVariant& pvA1T1 = QVariant(), const QVariant& pvA1Amt = QVariant());
+    bool PrintItem_WINL35(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                          const QVariant& pvCustTotal, const QVariant& pvKPName, const QVariant& pvTotalQty,
+                          const QVariant& pvPrintQty, const QVariant& pvKPortType,
+                          const QVariant& pvA1T1 = QVariant(), const QVariant& pvA1Amt = QVariant());
+    bool PrintItem_P40(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                       const QVariant& pvCustTotal, const QVariant& pvKPName, const QVariant& pvTotalQty,
+                       const QVariant& pvPrintQty, const QVariant& pvKPortType);
+    bool PrintItem_P35(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                       const QVariant& pvCustTotal, const QVariant& pvKPName, const QVariant& pvTotalQty,
+                       const QVariant& pvPrintQty, const QVariant& pvKPortType);
+    bool PrintItem_SAVO40(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                          const QVariant& pvCustTotal, const QVariant& pvKPName, const QVariant& pvTotalQty,
+                          const QVariant& pvPrintQty, const QVariant& pvKPortType,
+                          const QVariant& pvA1T1 = QVariant(), const QVariant& pvA1Amt = QVariant());
+
+    // The set parts that PrintItem_P40/P35 gathered under a slip number.
+    // They are not written by the slip: the batch writes them with
+    // writePendingPartMarks only after its document was accepted, inside
+    // its own transaction, and clears them when the document failed.
+    struct PartMark {
+        qint64 rowNo = 0;
+        QString mark;
+    };
+    QList<PartMark> pendingPartMarks;
+    // One bound UPDATE per part; throws at the first that fails. The list
+    // is emptied after the last.
+    void writePendingPartMarks();
 
 private:
     frmL90();

@@ -3,6 +3,7 @@
 #include "PortNames.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -87,7 +88,7 @@ bool PortDevice::fail(const QString& what)
     return false;
 }
 
-bool PortDevice::open(const QString& name)
+bool PortDevice::open(const QString& name, bool truncateFile)
 {
     close();
     const bool port = PortNames::isPortName(name);
@@ -95,6 +96,9 @@ bool PortDevice::open(const QString& name)
     const QByteArray file = QFile::encodeName(path_);
     // A serial line without carrier would hold a blocking open forever.
     int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (port ? 0 : O_CREAT);
+    // A port mapped to a plain file is emptied as a plain path is.
+    if (truncateFile && (!port || QFileInfo(path_).isFile()))
+        flags |= O_TRUNC;
     fd_ = ::open(file.constData(), O_RDWR | flags, 0644);
     if (fd_ < 0 && (errno == EACCES || errno == EINVAL))
         fd_ = ::open(file.constData(), O_WRONLY | flags, 0644);
@@ -124,6 +128,23 @@ bool PortDevice::applyLineSettings(const QString& settings)
         error_ = QStringLiteral("line settings not understood: ") + settings;
         return false;
     }
+    if (::tcsetattr(fd_, TCSANOW, &tio) != 0)
+        return fail(path_);
+    return true;
+}
+
+bool PortDevice::makeRawIfTerminal()
+{
+    if (fd_ < 0 || !::isatty(fd_))
+        return fd_ >= 0;
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0)
+        return fail(path_);
+    const speed_t in = cfgetispeed(&tio), out = cfgetospeed(&tio);
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, in);
+    cfsetospeed(&tio, out);
+    tio.c_cflag |= CLOCAL | CREAD;
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0)
         return fail(path_);
     return true;

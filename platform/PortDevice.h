@@ -19,14 +19,21 @@ public:
     PortDevice& operator=(const PortDevice&) = delete;
 
     // Opens a port name (PortNames) or a file path for reading and writing.
-    // A port's device must exist; a plain file is created when missing.
-    bool open(const QString& name);
+    // A port's device must exist; a plain file is created when missing, and
+    // emptied first when truncateFile is set, as is a port mapped to a plain
+    // file (a device never is).
+    bool open(const QString& name, bool truncateFile = false);
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
     // Sets the line of an open serial device; false on a device that is no
     // terminal or a setting the device refuses.
     bool applyLineSettings(const QString& settings);
+
+    // Makes an open serial device's line raw (no line-end translation on
+    // output), keeping its speed; a plain file or printer device is left
+    // alone. Raw printer streams depend on every byte arriving as written.
+    bool makeRawIfTerminal();
 
     // Writes all bytes; false when the device refused any of them.
     bool write(const QByteArray& bytes);
