@@ -4,8 +4,6 @@
 // failed queries and prints, and the ticket once as PDF.
 #include "ListTicketFixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -285,16 +283,7 @@ TEST_P(ListTicket58Test, TicketAsPdf)
         GTEST_SKIP() << "one engine is enough for the picture";
     rows({{"牛肉麵", "", 120, 2, 240, "", "少辣"}, {"加辣", "A1", 0, 1, 0, "", ""},
           {"龍蝦", "", 880, 1, 880, "時價", ""}, {"炒飯", "", 90, -1, -90, "", ""}});
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR", path(QStringLiteral("pdf")));
-    QDir().mkpath(folder);
-    const QString pdf = folder + QStringLiteral("/list_ticket_58mm.pdf");
-    QFile::remove(pdf);
-    platform::Printers::configure(QStringLiteral("PDF"), pdf, QStringLiteral("pdf"));
-    platform::Printers::setTestPrinters({kListPrinter, QStringLiteral("PDF")});
-    ASSERT_TRUE(print58(QStringLiteral("PDF")));
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
-    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    expectPdf(QStringLiteral("list_ticket_58mm.pdf"), [](const QString& printer) { return print58(printer); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListTicket58Test, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -13,6 +13,11 @@
 #include <fdQM3.h>
 #include <frmTMSlip.h>
 
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 inline const QString kListPrinter = QStringLiteral("K1");
@@ -117,6 +122,20 @@ protected:
             .execute(QStringLiteral("SELECT COUNT(*) FROM xxNO WHERE NoCode = ? AND NoBy = ?"), {noCode, noBy})
             .value(0)
             .toLongLong();
+    }
+    // Prints once on a PDF printer; the file goes to SCREENSHOT_DIR when set.
+    void expectPdf(const QString& fileName, const std::function<bool(const QString& printer)>& print)
+    {
+        const QString folder = qEnvironmentVariable("SCREENSHOT_DIR", path(QStringLiteral("pdf")));
+        QDir().mkpath(folder);
+        const QString pdf = folder + u'/' + fileName;
+        QFile::remove(pdf);
+        platform::Printers::configure(QStringLiteral("PDF"), pdf, QStringLiteral("pdf"));
+        platform::Printers::setTestPrinters({kListPrinter, QStringLiteral("PDF")});
+        ASSERT_TRUE(print(QStringLiteral("PDF")));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        EXPECT_TRUE(file.read(5).startsWith("%PDF"));
     }
     QString activityLog() const { return readText(QStringLiteral("ZAN.LOG")); }
     QString errorLog() const { return readText(QStringLiteral("ZAN.ERR")); }
