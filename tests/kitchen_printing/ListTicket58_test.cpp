@@ -275,6 +275,26 @@ TEST_P(ListTicket58Test, FailedQueryOrPrintAnswersFalseAndEndsTheDocument)
     // The form is free for the next job.
     platform::Printers::configure(kListPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
     EXPECT_TRUE(print58());
+
+    // Item rows that cannot be read are no empty batch: False, said in the log.
+    basADODB::gCnn.execute(QStringLiteral("DROP TABLE ORDERI"));
+    EXPECT_FALSE(print58());
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("無法讀取點單明細檔:A-7/12:30:45")));
+}
+
+TEST_P(ListTicket58Test, AJobAskedForWhileAnotherRunsIsRefused)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    frmTMSlip& form = loadedForm();
+    ASSERT_TRUE(form.beginJob());
+    EXPECT_FALSE(form.PrintList58("A-7", "12:30:45", "K", kListPrinter, "N", "N", false));
+    EXPECT_FALSE(form.PrintListItem("A-7", "12:30:45", "K", kListPrinter, "Y", "N", false));
+    EXPECT_FALSE(form.PrintKListBrask("A-7", "12:30:45", kListPrinter));
+    EXPECT_TRUE(form.jobRunning());  // the running job keeps the form
+    form.endJob();
+    EXPECT_EQ(documentsPrinted(), 0);
+    EXPECT_EQ(activityLog().count(QStringLiteral("另一張單列印中")), 3);
+    EXPECT_TRUE(print58());
 }
 
 TEST_P(ListTicket58Test, TicketAsPdf)
