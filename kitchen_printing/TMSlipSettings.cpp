@@ -8,6 +8,8 @@
 #include <basADODB.h>
 #include <basBase.h>
 
+#include <cmath>
+
 namespace {
 
 QString upperParameter(const QString& id, const QString& unset = QString())
@@ -128,5 +130,7 @@ void TMSlipSettings::load(const QString& custApp)
         if (KPFire == u"N")
             KPFire.clear();
         KPBELL_ALL = upperParameter(QStringLiteral("KPBELL_ALL"));
+        const double slipBound = std::floor(numberParameter(QStringLiteral("KListBraskMax"), 50));
+        KListBraskMax = slipBound < 1 ? 50 : slipBound;
     });
 }

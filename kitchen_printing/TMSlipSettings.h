@@ -20,6 +20,9 @@ struct TMSlipSettings {
     QString KPTakeOutRED = QStringLiteral("N"), KPCustStyle, KPFire, KPBELL_ALL;
     double PrintKListFontSizeHR = 11, KPListFontSizeH = 17, KPListFontSize = 12, KPItemFontSize = 18;
     double KPSlipMinLen = 0, KPListMinLen = 0;
+    // The most pick-up slips one call prints (KListBraskMax; 50 when missing
+    // or below 1): a larger count prints this many and logs the rest.
+    double KListBraskMax = 50;
 
     // Per-user switches ("Y" only when the stored text is exactly "Y").
     QString chkNoSeqNo = QStringLiteral("N"), chkPrintKPortCust = QStringLiteral("N"),

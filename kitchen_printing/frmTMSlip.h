@@ -139,6 +139,23 @@ public:
     QVariant TestPrint(const QVariant& pvKPortDevice, const QVariant& pvQty = QVariant());
     QVariant TestPrintWin7(const QVariant& pvKPortDevice, const QVariant& pvQty = QVariant());
     QVariant Test_L90P35(const QVariant& pvKPortDevice);
+    // The list tickets of one order batch for one kitchen port, for a print
+    // service outside the program: on 58 mm paper, and the numbered item
+    // list. Numbered per port and business day (KPortSlipNo, TicketTitle
+    // afterwards); a batch already marked for the kitchen prints as a
+    // reprint under its mark. True when the ticket reached the printer, and
+    // when there was rightly nothing to print; False when it could not be
+    // printed (the reason is in the activity or error log).
+    bool PrintList58(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,
+                     const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
+                     const QVariant& pvPreview);
+    bool PrintListItem(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,
+                       const QVariant& pvPrinter, const QVariant& pvPrintList, const QVariant& pvPrintItem,
+                       const QVariant& pvPreview);
+    // One pick-up slip with the table text for every whole unit of the
+    // batch's kitchen quantity, each a print job of its own, at most
+    // settings.KListBraskMax per call. False after any error.
+    bool PrintKListBrask(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPortPrinter);
 
     TMSlipSettings settings;
     QString KPortFORM;    // the ticket form mode (see TMSlipSettings)
