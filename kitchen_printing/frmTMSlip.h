@@ -73,6 +73,22 @@ public:
     // batch. Always true: no slip failure fails the ticket.
     bool printPerDishSlipPass(KPortTicketBatch& batch);
 
+    // The pass list (菜口單) of one order batch (pvOrderTime "": the whole
+    // open order) on the pass printer (omitted: QM3\KP\OPrinter2). The
+    // store's layout is chosen by its customer code and PrintKListENG. The
+    // form is unloaded afterwards, so the next call reads the settings afresh.
+    bool Print_KList(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                     const QVariant& pvKPortPrinter = QVariant());
+    // The pass list with English captions; it leaves chkKListNoAmt "Y" and
+    // the form loaded.
+    bool Print_KListENG(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                        const QVariant& pvKPortPrinter = QVariant());
+
+    // Loading: Unload marks the form unloaded, and the next job that asks
+    // for it loaded runs the load step again.
+    void Unload() { loaded_ = false; }
+    void ensureLoaded();
+
     TMSlipSettings settings;
     QString KPortFORM;    // the ticket form mode (see TMSlipSettings)
     QString KPortSlipNo;  // the ticket drivers' slip number; empty at load
@@ -111,6 +127,7 @@ public:
 private:
     frmTMSlip();
     bool jobRunning_ = false;
+    bool loaded_ = true;
 };
 
 // The print log's file name for a printer: the name with every character
