@@ -77,9 +77,9 @@ InkSwitch rowBlackOf(PassListLayout::RowBlack kind)
 class PassList {
 public:
     PassList(frmTMSlip& form, const PassListLayout& layout, const QString& orderPID, const QString& orderTime,
-             const QString& printer)
+             const QString& printer, const QString& listKPType)
         : form_(form), vsp_(*form.vsp), s_(form.settings), layout_(layout), orderPID_(orderPID),
-          orderTime_(orderTime), printer_(printer), custApp_(fdQM3::gCustApp)
+          orderTime_(orderTime), printer_(printer), listKPType_(listKPType), custApp_(fdQM3::gCustApp)
     {
     }
 
@@ -96,6 +96,7 @@ private:
     void printStandardHeading(const QString& title);
     void print2018Heading(const QString& title);
     void printEnglishHeading(const QString& title);
+    void printPlainHeading(const QString& title);
     void headingRed(bool on);
     void printRedAreaMark();
     void printTakeOutTitle(const QString& line, double size);
@@ -118,7 +119,7 @@ private:
     platform::PrintDocument& vsp_;
     TMSlipSettings& s_;
     const PassListLayout& layout_;
-    QString orderPID_, orderTime_, printer_, custApp_;
+    QString orderPID_, orderTime_, printer_, listKPType_, custApp_;
 
     QString marker_;
     // The head.
@@ -185,8 +186,13 @@ QString PassList::itemStatement(QVariantList& values) const
         QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ?");
         if (orderTime_.isEmpty())
             return sql + QStringLiteral(" ORDER BY FileDate, ListNo");
-        sql += QStringLiteral(" AND (substr(RefKPType, 1, 1) = 'K' OR RefKPType = 'AK') AND KPort <> '補單'"
-                              " AND substr(ItemName, 1, 1) <> '^'");
+        if (layout_.stationByType) {
+            sql += QStringLiteral(" AND RefKPType LIKE ?");
+            values << listKPType_ + u'%';
+        } else {
+            sql += QStringLiteral(" AND (substr(RefKPType, 1, 1) = 'K' OR RefKPType = 'AK')");
+        }
+        sql += QStringLiteral(" AND KPort <> '補單' AND substr(ItemName, 1, 1) <> '^'");
         QString doubleDot;
         if (layout_.doubleDotSetting)
             basADODB::getParamValue(QStringLiteral("PrintKListDoubleDot"), doubleDot);
@@ -239,8 +245,13 @@ QString PassList::itemStatement(QVariantList& values) const
         sql += QStringLiteral(" AND i.OrderTime = ?");
         values << orderTime_;
     }
-    sql += QStringLiteral(" AND (substr(i.RefKPType, 1, 1) = 'K' OR i.RefKPType = 'AK')"
-                          " AND substr(i.ItemName, 1, 1) <> '^'");
+    if (layout_.stationByType) {
+        sql += QStringLiteral(" AND i.RefKPType LIKE ?");
+        values << listKPType_ + u'%';
+    } else {
+        sql += QStringLiteral(" AND (substr(i.RefKPType, 1, 1) = 'K' OR i.RefKPType = 'AK')");
+    }
+    sql += QStringLiteral(" AND substr(i.ItemName, 1, 1) <> '^'");
     if (mode == u"Y" && layout_.doubleDotSetting)
         sql += QStringLiteral(" AND substr(i.ItemName, length(i.ItemName) - 1, 2) <> '..'");
     return sql + tail;
@@ -255,7 +266,7 @@ void PassList::drawNumber()
         return;
     long number = 0;
     QString numberText;
-    if (basADODB::getXXNo(QStringLiteral("KL"), fdQM3::gOPDateKey, number, numberText)) {
+    if (basADODB::getXXNo(layout_.numberCode, fdQM3::gOPDateKey, number, numberText)) {
         numberText_ = vb::Format(static_cast<double>(number), QStringLiteral("0000"));
         return;
     }
@@ -311,6 +322,9 @@ void PassList::printHeading(const QString& title)
         return;
     case PassListLayout::Heading::English:
         printEnglishHeading(title);
+        return;
+    case PassListLayout::Heading::Plain:
+        printPlainHeading(title);
         return;
     case PassListLayout::Heading::Standard:
         break;
@@ -427,6 +441,26 @@ void PassList::printEnglishHeading(const QString& title)
     printTakeOutTitle(line, 17);
 }
 
+// The title line alone, never bold; the secondary list names its station type.
+void PassList::printPlainHeading(const QString& title)
+{
+    vsp_.setTextAlign(6);
+    printRedAreaMark();
+    vsp_.setCurrentY(s_.lblTopMarginKP2 != 0 ? s_.lblTopMarginKP2 : frmTMSlip::TopOffsetY + 100);
+    vsp_.setCurrentX(s_.TMXLT);
+    const double size = layout_.titleFontSize > 0 ? layout_.titleFontSize : s_.KPListFontSizeH;
+    const QString line = (layout_.stationByType ? QStringLiteral("[菜口-") + listKPType_ + QStringLiteral("] ")
+                                                : QStringLiteral("(菜口單) ")) +
+                         title;
+    if (isTakeOutKey(orderPID_)) {
+        printTakeOutTitle(line, size);
+        return;
+    }
+    vsp_.setFontSize(size);
+    vsp_.setFontBold(false);
+    vsp_.Paragraph(line);
+}
+
 void PassList::printRemarkAndHeadLines()
 {
     const bool english = layout_.heading == PassListLayout::Heading::English;
@@ -460,10 +494,9 @@ void PassList::printRemarkAndHeadLines()
         return;
     }
     marker_ = QStringLiteral("13.");
-    const bool compact = layout_.heading == PassListLayout::Heading::TableName;
-    vsp_.setFontSize(compact ? 10 : 12);
-    vsp_.setLineSpacing(compact ? 120 : 110);
-    if (!compact && custApp_ == u"MBOLA") {
+    vsp_.setFontSize(layout_.headFontSize);
+    vsp_.setLineSpacing(layout_.headLineSpacing);
+    if (layout_.delayAndGuests && custApp_ == u"MBOLA") {
         // The time the order was taken and the time it is due out.
         const QTime taken = QTime::fromString(orderTime_.left(8), QStringLiteral("H:mm:ss"));
         vsp_.Paragraph(QStringLiteral("點餐時間: ") + taken.toString(QStringLiteral("hh:mm")));
@@ -530,7 +563,7 @@ bool PassList::printRow()
     ++rowCounter_;
     const QString storeID = text(rows_.value(QStringLiteral("StoreID")));
     const QString mode = s_.KPSortByType;
-    if ((mode == u"S" || mode == u"Y") && storeID != lastStore_) {
+    if ((layout_.storeRuleEveryMode || mode == u"S" || mode == u"Y") && storeID != lastStore_) {
         moveY(100);
         if (layout_.storeHeadings) {
             vsp_.Paragraph(QStringLiteral("  ****** ") + QString(storeID).replace(QStringLiteral("LV"), QStringLiteral("C")) +
@@ -680,7 +713,7 @@ void PassList::printEnd()
         vsp_.setCurrentY(s_.KPListMinLen);
     rule(vsp_.CurrentY());
     vsp_.setFontSize(12);
-    if (layout_.heading == PassListLayout::Heading::English)
+    if (layout_.boldOffAtCount)
         vsp_.setFontBold(false);
     moveY(50);
     vsp_.Paragraph(layout_.countOpen + QString::number(count_) + layout_.countClose);
@@ -701,7 +734,7 @@ void PassList::printEnd()
     vsp_.setTextAlign(6);
     vsp_.Text(fdQM3::gOPDATE + QStringLiteral("\r\n"));
     marker_ = QStringLiteral("33.");
-    if (!s_.KListRemark.isEmpty()) {
+    if (layout_.tailRemark && !s_.KListRemark.isEmpty()) {
         vsp_.setFontName(layout_.tailRemarkFont);
         vsp_.setFontSize(12);
         vsp_.setFontBold(false);
@@ -761,8 +794,8 @@ void PassList::fail()
 bool PassList::run()
 {
     try {
-        if (layout_.activityLog)
-            basBase::WriteLog(fdQM3::gPOSID + QStringLiteral("菜口單:") + orderPID_ + u'/' + orderTime_ + u'/' + printer_);
+        if (!layout_.startLog.isEmpty())
+            basBase::WriteLog(fdQM3::gPOSID + layout_.startLog + orderPID_ + u'/' + orderTime_ + u'/' + printer_);
         marker_ = QStringLiteral("00");
         vsp_.setDevice(printer_);
         form_.NoBell = platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"),
@@ -783,7 +816,9 @@ bool PassList::run()
         }
         orderUserID_ = text(rows_.value(QStringLiteral("OrderUserID")));
         marker_ = QStringLiteral("01.Start");
-        form_.startDocument(QStringLiteral("[菜口單][出單機_") + printer_ + QStringLiteral("][桌次_") + headPID_ +
+        const QString kind = layout_.stationByType ? QStringLiteral("[菜口單-") + listKPType_ + u']'
+                                                   : QStringLiteral("[菜口單]");
+        form_.startDocument(kind + QStringLiteral("[出單機_") + printer_ + QStringLiteral("][桌次_") + headPID_ +
                             QStringLiteral("] 時間: ") + orderTime_);
         drawNumber();
         printHeading(title());
@@ -801,7 +836,7 @@ bool PassList::run()
 }  // namespace
 
 bool printPassList(frmTMSlip& form, const PassListLayout& layout, const QString& orderPID, const QString& orderTime,
-                   const QString& printer)
+                   const QString& printer, const QString& listKPType)
 {
-    return PassList(form, layout, orderPID, orderTime, printer).run();
+    return PassList(form, layout, orderPID, orderTime, printer, listKPType).run();
 }

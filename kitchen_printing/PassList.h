@@ -17,5 +17,6 @@ class frmTMSlip;
 
 // Prints the sheet on a printer that the caller found installed; the form
 // is loaded and holds the job. True when the sheet reached its end.
+// listKPType is the station type of the secondary list.
 bool printPassList(frmTMSlip& form, const PassListLayout& layout, const QString& orderPID, const QString& orderTime,
-                   const QString& printer);
+                   const QString& printer, const QString& listKPType = QString());

@@ -31,12 +31,22 @@ bool beginPassListJob(frmTMSlip& form, const QString& orderPID)
     return true;
 }
 
-bool printerInstalled(frmTMSlip& form, const QString& printer)
+bool printerInstalled(frmTMSlip& form, const QString& printer,
+                      const QString& notInstalled = QStringLiteral("沒有安裝印表機:"))
 {
     if (form.IsPrinterInstalled(printer))
         return true;
-    platform::MsgBox(QStringLiteral("沒有安裝印表機:") + printer, platform::vbExclamation);
+    platform::MsgBox(notInstalled + printer, platform::vbExclamation);
     return false;
+}
+
+// An omitted printer is the pass printer of the settings; one passed empty
+// stays empty and is not installed.
+QString passPrinter(const QVariant& pvKPortPrinter)
+{
+    return pvKPortPrinter.isValid()
+               ? text(pvKPortPrinter)
+               : platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("OPrinter2"));
 }
 
 }  // namespace
@@ -54,12 +64,7 @@ bool frmTMSlip::Print_KList(const QVariant& pvOrderPID, const QVariant& pvOrderT
     const QString orderPID = text(pvOrderPID);
     if (!beginPassListJob(*this, orderPID))
         return false;
-    // An omitted printer is the pass printer of the settings; one passed
-    // empty stays empty and is not installed.
-    const QString printer = pvKPortPrinter.isValid()
-                                ? text(pvKPortPrinter)
-                                : platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"),
-                                                                QStringLiteral("OPrinter2"));
+    const QString printer = passPrinter(pvKPortPrinter);
     bool result = false;
     if (printerInstalled(*this, printer)) {
         const PassListLayout* layout = &standardPassList();
@@ -83,6 +88,36 @@ bool frmTMSlip::Print_KListENG(const QVariant& pvOrderPID, const QVariant& pvOrd
     const QString printer = text(pvKPortPrinter);
     const bool result = printerInstalled(*this, printer) &&
                         printPassList(*this, passListEnglish(), orderPID, text(pvOrderTime), printer);
+    endJob();
+    return result;
+}
+
+// The JX sheet is asked for by name; it leaves the form loaded.
+bool frmTMSlip::Print_KList_JX(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                               const QVariant& pvKPortPrinter)
+{
+    const QString orderPID = text(pvOrderPID);
+    if (!beginPassListJob(*this, orderPID))
+        return false;
+    const QString printer = passPrinter(pvKPortPrinter);
+    const PassListLayout& layout = settings.PrintKListENG == u"Y" ? passListEnglish() : passListJX();
+    const bool result = printerInstalled(*this, printer) &&
+                        printPassList(*this, layout, orderPID, text(pvOrderTime), printer);
+    endJob();
+    return result;
+}
+
+bool frmTMSlip::Print_KList2(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                             const QVariant& pvKPortPrinter, const QVariant& pvListKPType)
+{
+    const QString orderPID = text(pvOrderPID);
+    if (!beginPassListJob(*this, orderPID))
+        return false;
+    const QString printer = text(pvKPortPrinter);
+    const bool result = printerInstalled(*this, printer, QStringLiteral("沒有安裝副菜口印表機:")) &&
+                        printPassList(*this, secondaryPassList(), orderPID, text(pvOrderTime), printer,
+                                      text(pvListKPType));
+    Unload();
     endJob();
     return result;
 }

@@ -83,6 +83,14 @@ public:
     // the form loaded.
     bool Print_KListENG(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
                         const QVariant& pvKPortPrinter = QVariant());
+    // The pass list in the JX layout (or English captions); the form stays loaded.
+    bool Print_KList_JX(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                        const QVariant& pvKPortPrinter = QVariant());
+    // The secondary pass list: the rows of one station type (RefKPType
+    // beginning with pvListKPType) on a second pass printer, numbered by the
+    // day's "KL2" counter. The form is unloaded afterwards.
+    bool Print_KList2(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPortPrinter,
+                      const QVariant& pvListKPType);
 
     // Loading: Unload marks the form unloaded, and the next job that asks
     // for it loaded runs the load step again.

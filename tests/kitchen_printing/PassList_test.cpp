@@ -102,6 +102,19 @@ protected:
         return f;
     }
     static bool printList(const QString& orderTime = kTime) { return form().Print_KList(kOrder, orderTime, kPrinter); }
+    // Through an entry point by name: "KList", "ENG", "JX" or "KList2" (the
+    // secondary list for the station type "K").
+    static bool printBy(const QString& entry, const QString& orderTime = kTime, const QString& orderPID = kOrder)
+    {
+        frmTMSlip& f = form();
+        if (entry == u"ENG")
+            return f.Print_KListENG(orderPID, orderTime, kPrinter);
+        if (entry == u"JX")
+            return f.Print_KList_JX(orderPID, orderTime, kPrinter);
+        if (entry == u"KList2")
+            return f.Print_KList2(orderPID, orderTime, kPrinter, QStringLiteral("K"));
+        return f.Print_KList(orderPID, orderTime, kPrinter);
+    }
     static QStringList lines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
     static QString sheet() { return lines().join(u'\n'); }
     // The cells of every table row in the given format, in print order.
@@ -199,20 +212,23 @@ TEST_P(PassListTest, RunningNumbersPerBusinessDay)
         return QString();
     };
     const struct {
-        QString dayKey, orderTime;
-        bool english;
+        QString dayKey, orderTime, entry;
         QString expected;
     } cases[] = {
-        {"20240513", kTime, false, " 單 號: 0001     POS: WS01"},
-        {"20240513", kTime, false, " 單 號: 0002     POS: WS01"},
-        {"20240513", "", false, " 單 號: 0000     POS: WS01"},
-        {"20240513", kTime, true, ""},  // the English sheet draws 0003 and prints none
-        {"20240513", kTime, false, " 單 號: 0004     POS: WS01"},
-        {"20240514", kTime, false, " 單 號: 0001     POS: WS01"},
+        {"20240513", kTime, "KList", " 單 號: 0001     POS: WS01"},
+        {"20240513", kTime, "KList", " 單 號: 0002     POS: WS01"},
+        {"20240513", "", "KList", " 單 號: 0000     POS: WS01"},
+        {"20240513", kTime, "ENG", ""},  // the English sheet draws 0003 and prints none
+        {"20240513", kTime, "JX", " 單 號: 0004     POS: WS01"},
+        {"20240513", kTime, "KList2", " 單 號: 0001     POS: WS01"},  // a counter of its own
+        {"20240513", "", "KList2", " 單 號: 0000     POS: WS01"},
+        {"20240513", kTime, "KList", " 單 號: 0005     POS: WS01"},
+        {"20240513", kTime, "KList2", " 單 號: 0002     POS: WS01"},
+        {"20240514", kTime, "KList", " 單 號: 0001     POS: WS01"},
     };
     for (const auto& c : cases) {
         fdQM3::gOPDateKey = c.dayKey;
-        ASSERT_TRUE(c.english ? form().Print_KListENG(kOrder, c.orderTime, kPrinter) : printList(c.orderTime));
+        ASSERT_TRUE(printBy(c.entry, c.orderTime));
         EXPECT_EQ(numberLine(), c.expected) << c.dayKey.toStdString() << " " << c.orderTime.toStdString();
     }
     EXPECT_EQ(counter(QStringLiteral("20240513")), 1);
@@ -279,13 +295,28 @@ TEST_P(PassListTest, ItemRowsOfEachLayout)
          {R"(["牛肉麵", "2"])", R"(["套餐", "1"])", R"(["-湯", "1"])", R"(["-沙拉", "1"])", R"(["炒飯-大[Free]", "1"])",
           R"(["退菜", "-1"])"},
          {R"([" [少辣]"])"}, {R"(["", "-加蛋*2-全熟 "])"}, {}, "3550", "<200|<3450;", " <Items :7>"},
+        // The JX and secondary lists: the standard rows, free always "招待", no total.
+        {"JX", "N", "N", R"("<2050|^650|>880" ["      品名", "數量", "金額"])", withAmounts,
+         {R"(["牛肉麵[少辣]", "2", "240"])", R"(["套餐", "1", "300"])", R"(["-湯", "1", "0"])", R"(["-沙拉", "1", "0"])",
+          R"(["炒飯-大", "1", "招待"])", R"(["退菜", "-1", "退單"])"},
+         {}, {R"(["", "-加蛋*2-全熟 "])"}, {}, "200|>3300;", "<200|<3450;", " <共7項>"},
+        {"JX", "N", "Y", R"("<2650|>900" ["      品名", "數量"])", quantities,
+         {R"(["牛肉麵 [少辣]", "2"])", R"(["套餐", "1"])", R"(["-湯", "1"])", R"(["-沙拉", "1"])", R"(["炒飯-大[招待]", "1"])",
+          R"(["退菜", "-1"])"},
+         {}, {R"(["", "-加蛋*2-全熟 "])"}, {}, "200|>3300;", "<200|<3450;", " <共7項>"},
+        {"KList2", "N", "N", R"("<2050|^650|>880" ["      品名", "數量", "金額"])", withAmounts,
+         {R"(["牛肉麵[少辣]", "2", "240"])", R"(["套餐", "1", "300"])", R"(["-湯", "1", "0"])", R"(["-沙拉", "1", "0"])",
+          R"(["炒飯-大", "1", "招待"])", R"(["退菜", "-1", "退單"])"},
+         {}, {R"(["", "-加蛋*2-全熟 "])"}, {}, "200|>3300;", "<200|<3450;", " <共7項>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.custApp + u'/' + c.english + u'/' + c.noAmt).toStdString());
-        fdQM3::gCustApp = c.custApp;
+        // The entry points that take no customer code stand in its column.
+        const bool byName = c.custApp == u"JX" || c.custApp == u"KList2";
+        fdQM3::gCustApp = byName ? QStringLiteral("ZERAP") : c.custApp;
         param(QStringLiteral("PrintKListENG"), c.english);
         userValue(QStringLiteral("chkKListNoAmt"), c.noAmt);
-        ASSERT_TRUE(printList());
+        ASSERT_TRUE(printBy(byName ? c.custApp : QStringLiteral("KList")));
         const QString all = sheet();
         if (c.caption.isEmpty())
             EXPECT_FALSE(all.contains(QStringLiteral("品名")));
@@ -409,6 +440,73 @@ TEST_P(PassListTest, HeadingsAndHeadLines)
     EXPECT_TRUE(sheet().contains(QStringLiteral("\"Arial\" 20 bold c255 a6 end \"  5\"")));
 }
 
+// The JX sheet: fixed sizes and never bold whatever the settings say, the
+// English sheet when asked for, and the form left loaded.
+TEST_P(PassListTest, JXSheet)
+{
+    items({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    param(QStringLiteral("KPListFontBold"), QStringLiteral("Y"));
+    param(QStringLiteral("KPListFontSizeH"), QStringLiteral("20"));
+    param(QStringLiteral("KListRemark"), QStringLiteral("謝謝"));
+    ASSERT_TRUE(printBy(QStringLiteral("JX")));
+    const QString all = sheet();
+    EXPECT_TRUE(all.contains(QStringLiteral("\"Arial\" 17 c0 a6 end \"(菜口單) A-7\""))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\"Arial\" 10 c0 a6 end \" 客 數: 4\"")));
+    EXPECT_TRUE(rowLine(QStringLiteral("牛肉麵")).contains(QStringLiteral("\"Arial\" 12 c0")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\"Arial\" 12 c0 a6 end \"謝謝\"")));
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("菜口單")));
+
+    param(QStringLiteral("PrintKListENG"), QStringLiteral("Y"));
+    frmTMSlip& f = form();
+    ASSERT_TRUE(f.Print_KList_JX(kOrder, kTime, kPrinter));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Table: A-7")));
+    EXPECT_EQ(f.settings.chkKListNoAmt, u"Y");  // loaded still
+}
+
+// The secondary list: one station type, its own title, document name and
+// log line, a store rule at each group in every sort mode, no closing remark.
+TEST_P(PassListTest, SecondaryPassList)
+{
+    items({{"牛肉麵", "", 120, 1, 120, "", "", "LV1"},
+           {"炒飯", "", 90, 1, 90, "", "", "LV2"},
+           {"可樂", "", 30, 1, 30, "", "", "LV2", "B1"},
+           {"奶茶", "", 40, 1, 40, "", "", "LV2", "B'"}});
+    param(QStringLiteral("KListRemark"), QStringLiteral("謝謝"));
+    const QString q = QStringLiteral("2120|^580|>880");
+    const struct {
+        QString type, mode;
+        QStringList rows;
+        int storeRules;
+    } cases[] = {
+        {"K", "", {R"(["牛肉麵", "1", "120"])", R"(["炒飯", "1", "90"])"}, 2},
+        {"K", "T", {R"(["牛肉麵", "1", "120"])", R"(["炒飯", "1", "90"])"}, 2},
+        {"B", "", {R"(["可樂", "1", "30"])", R"(["奶茶", "1", "40"])"}, 1},
+        {"B'", "Y", {R"(["奶茶", "1", "40"])"}, 1},
+        {"", "S", {R"(["牛肉麵", "1", "120"])", R"(["可樂", "1", "30"])", R"(["奶茶", "1", "40"])", R"(["炒飯", "1", "90"])"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.type + u'/' + c.mode).toStdString());
+        param(QStringLiteral("KPSortByType"), c.mode);
+        ASSERT_TRUE(form().Print_KList2(kOrder, kTime, kPrinter, c.type));
+        EXPECT_EQ(tableRows(q), c.rows);
+        EXPECT_EQ(sheet().count(QStringLiteral(")-(3000,")), c.storeRules);
+        EXPECT_EQ(frmTMSlip::instance().vsp->record().docName,
+                  QStringLiteral("[菜口單-%1][出單機_P1][桌次_A-7] 時間: 12:30:45").arg(c.type));
+        EXPECT_TRUE(texts().contains(QStringLiteral("[菜口-%1] A-7").arg(c.type)));
+        EXPECT_FALSE(texts().contains(QStringLiteral("謝謝")));
+    }
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("WS01菜口KList2:A-7/12:30:45/P1")));
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("菜口單OK")));
+
+    shownMessages.clear();
+    EXPECT_FALSE(form().Print_KList2(kOrder, kTime, QStringLiteral("P9"), QStringLiteral("K")));
+    EXPECT_EQ(shownMessages.value(0), u"沒有安裝副菜口印表機:P9");
+    shownMessages.clear();
+    EXPECT_FALSE(form().Print_KList2(kOrder, kTime, kPrinter, QStringLiteral("Z")));  // no such station
+    EXPECT_TRUE(shownMessages.isEmpty());
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("沒有K部門點單")));
+}
+
 // One buzzer per sheet unless switched off; the English sheet leaves the
 // form quantity-only until the form loads again, and Print_KList unloads it
 // so a changed setting counts at the next call.
@@ -456,25 +554,34 @@ TEST_P(PassListTest, FailuresDropTheStartedSheet)
     EXPECT_FALSE(frmTMSlip::instance().vsp->IsDocOpen());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("p1.txt"))));
 
-    // The 2018 sheet says so in a box with its step.
+    // The 2018 sheet looks up no menu remark.
     fdQM3::gCustApp = QStringLiteral("KORVA");
-    shownMessages.clear();
-    EXPECT_TRUE(printList());  // it looks up no menu remark
-    basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'KPPrintMenuRemark'"));
+    EXPECT_TRUE(printList());
 
-    // A printer that cannot take the sheet.
-    fdQM3::gCustApp.clear();
+    // A printer that cannot take the sheet: each layout names itself, the
+    // 2018 and English ones in a box too.
+    basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'KPPrintMenuRemark'"));
     QDir().mkpath(path(QStringLiteral("folder")));
     platform::Printers::configure(kPrinter, path(QStringLiteral("folder")), QStringLiteral("record"));
-    EXPECT_FALSE(printList());
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Print_KList33./WS01")));
-    EXPECT_FALSE(frmTMSlip::instance().vsp->IsDocOpen());
+    const struct {
+        QString custApp, entry, errorEntry;
+        bool box;
+    } cases[] = {
+        {"", "KList", "Print_KList33./WS01", false},
+        {"KORVA", "KList", "Print_KList_201833.", true},
+        {"", "ENG", "frmTMSlip_Print_KListENG", true},
+        {"", "JX", "Print_KList_JX", true},
+        {"", "KList2", "Print_KList2", true},
+    };
+    for (const auto& c : cases) {
+        fdQM3::gCustApp = c.custApp;
+        shownMessages.clear();
+        EXPECT_FALSE(printBy(c.entry)) << c.errorEntry.toStdString();
+        EXPECT_TRUE(errorLog().contains(c.errorEntry)) << c.errorEntry.toStdString();
+        EXPECT_EQ(shownMessages.join(u'|').contains(c.errorEntry), c.box) << c.errorEntry.toStdString();
+        EXPECT_FALSE(frmTMSlip::instance().vsp->IsDocOpen());
+    }
     EXPECT_FALSE(activityLog().contains(QStringLiteral("菜口單OK:")));
-
-    shownMessages.clear();
-    EXPECT_FALSE(form().Print_KListENG(kOrder, kTime, kPrinter));
-    EXPECT_TRUE(shownMessages.join(u'|').contains(QStringLiteral("frmTMSlip_Print_KListENG")));
-    EXPECT_FALSE(frmTMSlip::instance().vsp->IsDocOpen());
 }
 
 // Values go in bound: a quote in the order key is part of the key, and an
@@ -500,7 +607,11 @@ TEST_P(PassListTest, SheetsAsPdf)
     QDir().mkpath(folder);
     const struct {
         QString name, custApp, english;
-    } cases[] = {{"passlist.pdf", "", "N"}, {"passlist-2018.pdf", "KORVA", "N"}, {"passlist-english.pdf", "", "Y"}};
+    } cases[] = {{"passlist.pdf", "", "N"},
+                 {"passlist-2018.pdf", "KORVA", "N"},
+                 {"passlist-english.pdf", "", "Y"},
+                 {"passlist-jx.pdf", "JX", "N"},
+                 {"passlist-secondary.pdf", "KList2", "N"}};
     for (const auto& c : cases) {
         const QString pdf = QDir(folder).filePath(c.name);
         QFile::remove(pdf);
@@ -508,7 +619,11 @@ TEST_P(PassListTest, SheetsAsPdf)
         platform::Printers::setTestPrinters({kPrinter, QStringLiteral("PDF")});
         fdQM3::gCustApp = c.custApp;
         param(QStringLiteral("PrintKListENG"), c.english);
-        ASSERT_TRUE(form().Print_KList(kOrder, kTime, QStringLiteral("PDF")));
+        frmTMSlip& f = form();
+        const QString pdfPrinter = QStringLiteral("PDF");
+        ASSERT_TRUE(c.custApp == u"JX"       ? f.Print_KList_JX(kOrder, kTime, pdfPrinter)
+                    : c.custApp == u"KList2" ? f.Print_KList2(kOrder, kTime, pdfPrinter, QStringLiteral("K"))
+                                             : f.Print_KList(kOrder, kTime, pdfPrinter));
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
         EXPECT_TRUE(file.read(5).startsWith("%PDF"));
