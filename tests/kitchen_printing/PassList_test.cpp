@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -438,6 +439,84 @@ TEST_P(PassListTest, HeadingsAndHeadLines)
     param(QStringLiteral("PrintKListENG"), QStringLiteral("N"));
     ASSERT_TRUE(printList());
     EXPECT_TRUE(sheet().contains(QStringLiteral("\"Arial\" 20 bold c255 a6 end \"  5\"")));
+}
+
+// The store-specific lines and rules of the standard sheet, each switched
+// on alone: every case names the texts and rows that must print.
+TEST_P(PassListTest, StandardSheetOptions)
+{
+    items({{"牛肉麵", "", 120, 1, 120, "", ""}, {"吹上燒", "", 80, 1, 80, "", ""}});
+    items({{"小菜", "", 30, 1, 30, "", "", "", "K", "K", "11:00:00"}});  // an earlier batch of the order
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Remark) VALUES (10, 1, '牛肉麵', '紅燒@大碗')"));
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET CustCount01 = 2, CustCount02 = 1, StoreID = '@15'"));
+    const struct {
+        QString name;
+        std::function<void()> setUp;
+        QStringList texts, rows;
+        QString absent;
+    } cases[] = {
+        {"plain", [] {}, {"(菜口單) A-7", " 客 數: 4", " <共2項>", "2024/05/13"}, {R"(["牛肉麵", "1", "120"])"}, "延單"},
+        {"delay", [] { fdQM3::gKPDelay = QStringLiteral("TO"); }, {"<< 延單:15分 >>"}, {}, ""},
+        {"guests and numbered rows", [] { fdQM3::gCustApp = QStringLiteral("MIRSEN"); },
+         {"[大人: 2位, 小孩: 1位]"}, {R"(["01.牛肉麵", "1", "120"])", R"(["02.吹上燒", "1", "80"])"}, ""},
+        {"times", [] { fdQM3::gCustApp = QStringLiteral("MBOLA"); }, {"點餐時間: 12:30", "出餐時間: 12:45"}, {}, " 客 數: "},
+        {"add-on number", [] { param(QStringLiteral("PrintOrderAddNo"), QStringLiteral("Y")); }, {"(菜口單) 加點:A-7 +1"}, {}, ""},
+        {"menu remark", [] { param(QStringLiteral("KPPrintMenuRemark"), QStringLiteral("Y")); }, {}, {R"(["紅燒@大碗", "1", "120"])"}, ""},
+        {"menu remark before @",
+         [] {
+             param(QStringLiteral("KPPrintMenuRemark"), QStringLiteral("Y"));
+             fdQM3::gCustApp = QStringLiteral("TALBEK");
+         },
+         {}, {R"(["紅燒", "1", "120"])"}, ""},
+        {"joined tables",
+         [] {
+             basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET Remark = '桌數:3'"));
+             basADODB::gCnn.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, AreaNo, TblNo, TblName, Remark) VALUES "
+                                                   "('A-9', 1, 9, '9', '主:5'), ('A-8', 1, 8, '8', '主:5')"));
+         },
+         {"   .桌數:3/8/9."}, {}, ""},
+        {"table key and closing remark",
+         [] {
+             param(QStringLiteral("KPAddTblName"), QStringLiteral("Y"));
+             param(QStringLiteral("KListRemark"), QStringLiteral("請核對"));
+         },
+         {"", "A-7", "2024/05/13", "請核對"}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        c.setUp();
+        ASSERT_TRUE(printList());
+        const QStringList printed = texts();
+        int last = -1;
+        for (const QString& t : c.texts) {
+            const int at = printed.indexOf(t, last + 1);
+            EXPECT_GT(at, last) << t.toStdString() << "\n" << printed.join(u'\n').toStdString();
+            last = at;
+        }
+        for (const QString& row : c.rows)
+            EXPECT_TRUE(tableRows(QStringLiteral("2120|^580|>880")).contains(row)) << row.toStdString();
+        if (!c.absent.isEmpty())
+            EXPECT_FALSE(sheet().contains(c.absent));
+        // The batch holds "吹上": the red stamp at the top right, after the buzzer.
+        const QString all = sheet();
+        EXPECT_GT(all.indexOf(QStringLiteral("box (2800,10)-(3600,1500)")), all.indexOf(QStringLiteral("\"control\"")));
+        EXPECT_TRUE(all.contains(QStringLiteral("\"吹\"")) && all.contains(QStringLiteral("\"上\"")));
+        // Back to the plain store.
+        fdQM3::gCustApp.clear();
+        fdQM3::gKPDelay.clear();
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERH WHERE OrderPID IN ('A-8', 'A-9')"));
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET Remark = ''"));
+    }
+    // The total: the item amounts.
+    param(QStringLiteral("PrintKListTotal"), QStringLiteral("Y"));
+    ASSERT_TRUE(printList());
+    EXPECT_EQ(tableRows(QStringLiteral(">1800|<1600;")), QStringList{R"(["合計:", "200"])"});
+
+    // A short sheet is drawn out to the minimum length.
+    param(QStringLiteral("KPListMinLen"), QStringLiteral("9000"));
+    ASSERT_TRUE(printList());
+    EXPECT_TRUE(sheet().contains(QStringLiteral("line (90,9000)-(3770,9000)")));
 }
 
 // The JX sheet: fixed sizes and never bold whatever the settings say, the
