@@ -156,6 +156,29 @@ public:
     // batch's kitchen quantity, each a print job of its own, at most
     // settings.KListBraskMax per call. False after any error.
     bool PrintKListBrask(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPortPrinter);
+    // The pass list (菜口單) of one order batch (pvOrderTime "": the whole
+    // open order) on the pass printer (omitted: QM3\KP\OPrinter2). The
+    // store's layout is chosen by its customer code and PrintKListENG. The
+    // form is unloaded afterwards, so the next call reads the settings afresh.
+    bool Print_KList(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                     const QVariant& pvKPortPrinter = QVariant());
+    // The pass list with English captions; it leaves chkKListNoAmt "Y" and
+    // the form loaded.
+    bool Print_KListENG(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                        const QVariant& pvKPortPrinter = QVariant());
+    // The pass list in the JX layout (or English captions); the form stays loaded.
+    bool Print_KList_JX(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
+                        const QVariant& pvKPortPrinter = QVariant());
+    // The secondary pass list: the rows of one station type (RefKPType
+    // beginning with pvListKPType) on a second pass printer, numbered by the
+    // day's "KL2" counter. The form is unloaded afterwards.
+    bool Print_KList2(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPortPrinter,
+                      const QVariant& pvListKPType);
+
+    // Loading: Unload marks the form unloaded, and the next job that asks
+    // for it loaded runs the load step again.
+    void Unload() { loaded_ = false; }
+    void ensureLoaded();
 
     TMSlipSettings settings;
     QString KPortFORM;    // the ticket form mode (see TMSlipSettings)
@@ -211,6 +234,7 @@ private:
     void Check_Head();
     void Check_Tail();
     void printTestTicket(const QVariant& pvKPortDevice, const QVariant& pvQty, bool win7);
+    bool loaded_ = true;
 };
 
 // The print log's file name for a printer: the name with every character
