@@ -21,6 +21,10 @@ extern QString DayEndPWD;    // password of the day-end
 // copy runs, or the start failed before the order screen was shown).
 bool Main();
 
+// Shows the order screen fmKC03 (at the start, or from the kitchen control
+// screen's "切換").
+void ShowOrderScreen();
+
 // The five settings above from section PARAM of the library's ini file
 // (gIniFile), with their defaults for empty or unusable texts.
 void ReadStartSettings();
