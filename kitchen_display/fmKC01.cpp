@@ -394,10 +394,13 @@ void fmKC01::Form_Paint()
     platform::WidgetColor::setBackColor(cmdQMPOS01, platform::VbColor::toColor(kYellow));
 }
 
-void fmKC01::paintEvent(QPaintEvent* event)
+// Every repaint of a Qt window includes its controls' updates, so "shown
+// again" is when the screen becomes the active window once more.
+void fmKC01::changeEvent(QEvent* event)
 {
-    Form_Paint();
-    platform::Form::paintEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Paint();
+    platform::Form::changeEvent(event);
 }
 
 void fmKC01::cmdExit_Click()

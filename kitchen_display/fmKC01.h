@@ -56,7 +56,8 @@ public:
     void cmdQMPOS01_Click();
     void cmdExit_Click();
     void cmdRefersh_Click();
-    // The front end's tag back to "GotFocus" (any repaint of this screen).
+    // The front end's tag back to "GotFocus": the screen is in front again
+    // (it became the active window).
     void Form_Paint();
 
     // Lists.
@@ -137,7 +138,7 @@ protected:
     void Form_KeyPress(int& keyAscii) override;
     // Closing the window ends the program as "結束" does; the close itself is refused.
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
