@@ -126,6 +126,7 @@ protected:
 
 TEST_P(KitchenControlScreen, ConnectsThenFillsItsListsAtTheRefreshTime)
 {
+    writeIni({QStringLiteral("PrintItemOut=Y")});
     lunch();
     fmKC01& s = connected();
     EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("連線成功"));
@@ -300,9 +301,14 @@ TEST_P(KitchenControlScreen, EachRefreshAsksForTheKdsSlipsOfItsPorts)
     addKdsPort(QStringLiteral("K2"), QStringLiteral("KDS-2"), QString());
     fmKC01& s = open();
     QStringList asked;
-    s.printKdsSlip = [&asked](const fmKC01::KdsSlipRequest& r) {
+    s.printKdsSlip = [&asked, &s](const fmKC01::KdsSlipRequest& r) {
         asked << QStringLiteral("%1 %2-%3 %4 %5").arg(r.dish).arg(r.beginRowNumber).arg(r.endRowNumber)
                      .arg(r.port.port, r.port.printer);
+        // A tick that comes inside a slip's event pump is skipped.
+        EXPECT_TRUE(s.refreshRunning());
+        const int ticks = s.TickCount;
+        s.Timer2_Timer();
+        EXPECT_EQ(s.TickCount, ticks);
         return false;
     };
     s.Timer1_Timer();
