@@ -4,6 +4,7 @@
 // them (KSMark, UpdDate) and the day-end stamps OPDate.
 #pragma once
 
+#include "OrderItemRecord.h"
 #include "RecordWriter.h"
 
 #include <AdoConnection.h>
@@ -11,40 +12,6 @@
 #include <QVariant>
 
 namespace fdORDERI {
-
-// One ORDERI row: a loosely typed value per column, in the table's order.
-struct ORDERI_Rec {
-    QVariant RNo;
-    QVariant OPDate;
-    QVariant OrderPID;
-    QVariant OrderDate;
-    QVariant OrderTime;
-    QVariant TblName;
-    QVariant TblSeq;
-    QVariant TypeNo;
-    QVariant ListNo;
-    QVariant ItemName;
-    QVariant ItemType;
-    QVariant Price;
-    QVariant Qty;
-    QVariant Amt;
-    QVariant PriceType;
-    QVariant PriceCap;
-    QVariant KPort;
-    QVariant POSID;
-    QVariant DelMark;
-    QVariant KPMark;
-    QVariant Remark;
-    QVariant FileDate;
-    QVariant UpdDate;
-    QVariant ItemCode;
-    QVariant OrderUserID;
-    QVariant RefCheckNo;
-    QVariant RefKPType;
-    QVariant ServType;
-    QVariant KSMark;
-    QVariant StoreID;
-};
 
 // Inserts the record as a new row (UpdDate NULL, FileDate = now) and stores
 // the new RNo in it. True when the row was written; after an error the error

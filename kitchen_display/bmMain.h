@@ -28,6 +28,9 @@ QString ItemOutArgument(const QStringList& arguments);
 // store connected as the order screen connects; the screen shows until it
 // is closed. The program's exit code (1 when the store cannot be reached).
 int MainItemOut(const QString& itemName);
+// Shows the order screen fmKC03 (at the start, or from the kitchen control
+// screen's "切換").
+void ShowOrderScreen();
 
 // The five settings above from section PARAM of the library's ini file
 // (gIniFile), with their defaults for empty or unusable texts.

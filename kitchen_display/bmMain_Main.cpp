@@ -4,6 +4,7 @@
 // and the order screen fmKC03 is shown, which drives the program from then on.
 #include "bmMain.h"
 #include "DayEndUpload.h"
+#include "fmKC01.h"
 #include "fmKC03.h"
 #include "fmSetting.h"
 
@@ -14,6 +15,7 @@
 #include <basADODB.h>
 #include <basBase.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QTimer>
@@ -29,6 +31,8 @@ namespace {
 std::unique_ptr<platform::SingleInstance> gInstance;
 // The order screen once it is shown; until then the program is starting.
 QPointer<fmKC03> gScreen;
+// The kitchen control screen, when the start argument asked for it.
+QPointer<fmKC01> gControlScreen;
 
 QString readParam(const QString& key)
 {
@@ -72,26 +76,42 @@ bool Main()
             fmSetting::instance().ShowForm(appStart);
         }
         ReadStartSettings();
-        fmKC03& screen = fmKC03::instance();
-        screen.actions.showSettingsWindow = [](bool appStart, double left) {
-            fmSetting::instance().ShowForm(appStart, left);
-        };
-        screen.setLeftTwips(vb::Val(StartPosLeft));
-        screen.show();
-        gScreen = &screen;
+        if (QCoreApplication::arguments().contains(fmKC01::kitchenControlArgument, Qt::CaseInsensitive)) {
+            fmKC01& control = fmKC01::instance();
+            control.showOrderScreen = &ShowOrderScreen;
+            control.showMaximized();
+            gControlScreen = &control;
+            return true;
+        }
+        ShowOrderScreen();
         // Day-end files an earlier upload could not send go now, once the
         // screen is up (the day-end's box promised it).
         QTimer::singleShot(0, [] { DayEndUpload::SendWaitingFiles(); });
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("sub_Main"));
-        return gScreen && gScreen->isVisible();
+        return (gScreen && gScreen->isVisible()) || (gControlScreen && gControlScreen->isVisible());
     }
+}
+
+void ShowOrderScreen()
+{
+    fmKC03& screen = fmKC03::instance();
+    screen.actions.showSettingsWindow = [](bool appStart, double left) {
+        fmSetting::instance().ShowForm(appStart, left);
+    };
+    screen.setLeftTwips(vb::Val(StartPosLeft));
+    screen.show();
+    gScreen = &screen;
 }
 
 void EndOnSignal(int signal)
 {
     basBase::WriteLog(QStringLiteral("收到系統結束訊號:") + platform::TermSignalWatcher::signalName(signal));
+    if (!gScreen && gControlScreen) {
+        gControlScreen->cmdExit_Click();
+        return;
+    }
     if (!gScreen) {
         gInstance.reset();
         std::fflush(nullptr);
@@ -104,6 +124,7 @@ void EndOnSignal(int signal)
 void Finish()
 {
     delete gScreen.data();
+    delete gControlScreen.data();
     basADODB::gCnn = platform::AdoConnection();
     gInstance.reset();
 }

@@ -81,7 +81,7 @@ protected:
     QString zanLog() const { return readFile(file(QStringLiteral("ZAN.LOG")), true); }
     QString shownTexts() const { return readFile(file(QStringLiteral("shown.txt")), false); }
 
-    QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {})
+    QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -93,7 +93,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
-        process->start(file(QStringLiteral("ZAN")), QStringList());
+        process->start(file(QStringLiteral("ZAN")), arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         processes.push_back(std::move(process));
         return *processes.back();
@@ -149,6 +149,20 @@ TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsSt
     const qsizetype heard = log.indexOf(QStringLiteral("收到系統結束訊號:SIGTERM"));
     EXPECT_GE(heard, 0) << log.toStdString();
     EXPECT_GT(log.indexOf(QStringLiteral("***Program End***")), heard);
+}
+
+// The start argument opens the kitchen control screen in place of the order
+// screen; it connects through GCNT and ends on the system's stop as well.
+TEST_F(ZanProgramTest, StartArgumentOpensTheKitchenControlScreen)
+{
+    platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("GCNT"),
+                             basADODB::StoreConnectionText(file(QStringLiteral("store.db")), {}, {}, {}));
+    QProcess& zan = startZan({}, {QStringLiteral("/kc01")});
+    ASSERT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("連線成功")); }, 20000))
+        << shownTexts().toStdString();
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("出菜口控菜作業")));
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("日結轉"))) << "no order screen";
+    ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped with the control screen up"));
 }
 
 // ZAN starts ZAN_PF in its own folder; a print file that waited in a POS

@@ -1,0 +1,154 @@
+// The queries of the kitchen control screen's lists (see KitchenControlLists.h).
+#include "KitchenControlLists.h"
+
+#include <AdoRecordset.h>
+#include <VbRuntime.h>
+
+namespace ZAN {
+namespace {
+
+// The station condition of the open and served lists, with its values.
+QString stationCondition(const QStringList& stations, QVariantList& parameters)
+{
+    if (stations.isEmpty())
+        return QStringLiteral(" AND SUBSTR(RefKPType, 1, 1) = 'K'");
+    QStringList marks;
+    for (const QString& station : stations) {
+        marks << QStringLiteral("?");
+        parameters << station;
+    }
+    return QStringLiteral(" AND RefKPType IN (") + marks.join(QStringLiteral(", ")) + u')';
+}
+
+double shownQuantity(const platform::AdoRecordset& set)
+{
+    // A void line's "D" reads as 0, as every numeric reader of DelMark takes it.
+    return vb::Val(set.value(QStringLiteral("Qty"))) - vb::Val(set.value(QStringLiteral("DelMark")));
+}
+
+ControlLine lineOf(const platform::AdoRecordset& set)
+{
+    ControlLine line;
+    line.rowNumber = qint64(vb::Val(set.value(QStringLiteral("RNo"))));
+    line.table = vb::CStr(set.value(QStringLiteral("TblName")));
+    line.item = vb::CStr(set.value(QStringLiteral("ItemName")));
+    line.shownQty = shownQuantity(set);
+    line.remark = vb::CStr(set.value(QStringLiteral("Remark")));
+    line.ordered = vb::CDate(set.value(QStringLiteral("FileDate")));
+    const QVariant served = set.value(QStringLiteral("UpdDate"));
+    if (!served.isNull())
+        line.served = vb::CDate(served);
+    return line;
+}
+
+const QString kLineColumns = QStringLiteral(
+    "SELECT RNo, TblName, ItemName, Qty, Remark, FileDate, UpdDate, DelMark, KSMark, KPort, PriceCap FROM ORDERI ");
+
+}  // namespace
+
+QStringList controlStationsFromSetting(const QString& kList)
+{
+    const QString text = vb::Trim(kList).toUpper();
+    if (text.isEmpty())
+        return {};
+    return text.split(QStringLiteral("','"));
+}
+
+void OpenRowRange::include(qint64 rowNumber)
+{
+    if (lowest == 0 || rowNumber < lowest)
+        lowest = rowNumber;
+    if (highest == 0 || rowNumber > highest)
+        highest = rowNumber;
+}
+
+KitchenControlLists::KitchenControlLists(platform::AdoConnection connection) : connection_(std::move(connection)) {}
+
+std::vector<MenuGroup> KitchenControlLists::menuTree()
+{
+    std::vector<MenuGroup> groups;
+    platform::AdoRecordset types =
+        connection_.execute(QStringLiteral("SELECT TypeNo, TypeName FROM MENUTYPE ORDER BY TypeNo"));
+    for (; !types.eof(); types.moveNext()) {
+        MenuGroup group{vb::CStr(types.value(QStringLiteral("TypeName"))), {}};
+        platform::AdoRecordset items = connection_.execute(
+            QStringLiteral("SELECT ItemCode, ItemName FROM MENUITEM WHERE TypeNo = ? "
+                           "AND COALESCE(SUBSTR(KPType, 1, 1), '') <> 'B' ORDER BY ItemCode, ItemNo"),
+            {types.value(QStringLiteral("TypeNo"))});
+        for (; !items.eof(); items.moveNext())
+            group.dishes.push_back(
+                {vb::CStr(items.value(QStringLiteral("ItemCode"))), vb::CStr(items.value(QStringLiteral("ItemName")))});
+        if (!group.dishes.empty())
+            groups.push_back(group);
+    }
+    return groups;
+}
+
+std::vector<ControlLine> KitchenControlLists::openLines(const QStringList& stations, double alertMinutes,
+                                                        const QDateTime& now, OpenRowRange& range)
+{
+    QVariantList parameters;
+    const QString sql = kLineColumns + QStringLiteral("WHERE OPDate IS NULL AND UpdDate IS NULL AND Qty > 0") +
+                        stationCondition(stations, parameters) +
+                        QStringLiteral(" AND KPort <> '補單' ORDER BY FileDate, RNo");
+    std::vector<ControlLine> lines;
+    for (platform::AdoRecordset set = connection_.execute(sql, parameters); !set.eof(); set.moveNext()) {
+        ControlLine line = lineOf(set);
+        range.include(line.rowNumber);
+        if (line.shownQty <= 0)
+            continue;
+        const QString priceCap = vb::CStr(set.value(QStringLiteral("PriceCap")));
+        if (!priceCap.isEmpty())
+            line.remark = u'[' + priceCap + u']';
+        line.slipMark = vb::CStr(set.value(QStringLiteral("KSMark")));
+        line.port = vb::CStr(set.value(QStringLiteral("KPort")));
+        line.late = alertMinutes > 0 && line.ordered.secsTo(now) >= 60 * alertMinutes;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<ControlLine> KitchenControlLists::servedLines(const QStringList& stations)
+{
+    QVariantList parameters;
+    const QString sql = kLineColumns + QStringLiteral("WHERE OPDate IS NULL") + stationCondition(stations, parameters) +
+                        QStringLiteral(" AND KPort <> '補單' AND Qty > 0 AND UpdDate IS NOT NULL "
+                                       "ORDER BY UpdDate DESC, RNo DESC");
+    std::vector<ControlLine> lines;
+    for (platform::AdoRecordset set = connection_.execute(sql, parameters);
+         !set.eof() && int(lines.size()) < servedListLength; set.moveNext()) {
+        ControlLine line = lineOf(set);
+        if (line.shownQty > 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<ControlLine> KitchenControlLists::dishLines(const QString& itemName)
+{
+    std::vector<ControlLine> lines;
+    platform::AdoRecordset set = connection_.execute(
+        kLineColumns + QStringLiteral("WHERE OPDate IS NULL AND KPort <> '補單' AND Qty > 0 "
+                                      "AND SUBSTR(RefKPType, 1, 1) <> 'B' AND UpdDate IS NULL AND ItemName = ? "
+                                      "ORDER BY FileDate, RNo"),
+        {vb::Trim(itemName)});
+    for (; !set.eof(); set.moveNext()) {
+        ControlLine line = lineOf(set);
+        line.slipMark = vb::CStr(set.value(QStringLiteral("KSMark")));
+        line.port = vb::CStr(set.value(QStringLiteral("KPort")));
+        if (line.shownQty > 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::optional<QString> KitchenControlLists::dishOfCode(const QString& itemCode)
+{
+    platform::AdoRecordset set =
+        connection_.execute(QStringLiteral("SELECT ItemName FROM MENUITEM WHERE ItemCode = ?"), {vb::Trim(itemCode)});
+    if (set.eof())
+        return std::nullopt;
+    return vb::CStr(set.value(QStringLiteral("ItemName")));
+}
+
+}  // namespace ZAN

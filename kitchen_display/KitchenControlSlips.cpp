@@ -1,0 +1,150 @@
+// The per-dish slips of the kitchen control screen (see KitchenControlSlips.h).
+#include "KitchenControlSlips.h"
+
+#include <AdoRecordset.h>
+#include <AppError.h>
+#include <Clock.h>
+#include <Cp950.h>
+#include <PortDevice.h>
+#include <PrintDocument.h>
+#include <Prompts.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <fdQM3.h>
+#include <frmTMSlip.h>
+
+#include <QCoreApplication>
+
+namespace ZAN {
+namespace {
+
+const QByteArray kDoubleSize("\x1B\x21\x30\x1C\x21\x0C", 6);
+const QByteArray kNormalSize("\x1B\x21\x00\x1C\x21\x00", 6);
+const QByteArray kLineSpacing70("\x1B\x33\x46", 3);
+const QByteArray kFeed5("\x1B\x64\x05", 3);
+const QByteArray kCut("\x1B\x69\x01", 3);
+const QByteArray kLineEnd("\r\n", 2);
+const QString kRule = QString(32, u'-');
+
+QByteArray line(const QString& text)
+{
+    return platform::Cp950::encode(text) + kLineEnd;
+}
+
+QString slipRemark(const TextSlipContent& slip)
+{
+    QString text;
+    if (!slip.remark.isEmpty())
+        text = QStringLiteral(" <") + slip.remark + u'>';
+    if (slip.amount == 0 && slip.price != 0)
+        text += QStringLiteral("[招待]");
+    return text;
+}
+
+QString headRemarkOf(const platform::AdoRecordset& line)
+{
+    platform::AdoRecordset head = basADODB::gCnn.execute(
+        QStringLiteral("SELECT Remark FROM ORDERH WHERE OrderPID = ? AND OrderDate = ?"),
+        {vb::Trim(vb::CStr(line.value(QStringLiteral("OrderPID")))),
+         basBase::StoredDateText(line.value(QStringLiteral("OrderDate")))});
+    return head.eof() ? QString() : vb::CStr(head.value(QStringLiteral("Remark")));
+}
+
+}  // namespace
+
+QString textSlipDishText(const TextSlipContent& slip)
+{
+    QString name = slip.itemName;
+    if (slip.itemType == QStringLiteral("S2"))
+        name = QStringLiteral(" -") + name;
+    else if (slip.itemType == QStringLiteral("A1") || slip.itemType == QStringLiteral("T1"))
+        name = QStringLiteral(" (") + name + QStringLiteral(") ");
+    if (!slip.priceCap.isEmpty())
+        name += u'-' + slip.priceCap;
+    if (slip.quantity < 0)
+        return QStringLiteral("[退] ") + name + u' ' + vb::CStr(slip.quantity) + QStringLiteral("份!");
+    return name + QStringLiteral(" x") + vb::CStr(slip.quantity);
+}
+
+QByteArray textSlipBytes(const TextSlipContent& slip, const QTime& printTime)
+{
+    QByteArray bytes = kDoubleSize;
+    QString key = QStringLiteral("    ") + slip.orderKey;
+    if (!slip.headRemark.isEmpty())
+        key += QStringLiteral("\r\n  [") + slip.headRemark + u']';
+    bytes += line(key);
+    bytes += kNormalSize + kLineSpacing70 + kLineEnd;
+    bytes += line(QStringLiteral("點單時間:") + slip.orderTime.left(5) + QStringLiteral("   ") +
+                  QStringLiteral("印單時間:") + printTime.toString(QStringLiteral("hh:mm:ss")));
+    bytes += line(kRule);
+    bytes += kDoubleSize;
+    const QString dish = textSlipDishText(slip);
+    bytes += line(u' ' + dish.left(18));
+    if (dish.size() > 18)
+        bytes += line(dish.mid(18, 20));
+    const QString remark = slipRemark(slip);
+    if (!remark.isEmpty())
+        bytes += line(remark);
+    bytes += kNormalSize;
+    bytes += line(kRule);
+    bytes += kFeed5 + kCut;
+    return bytes;
+}
+
+bool LPTKPortItem(platform::AdoRecordset& line, const QString& portName)
+{
+    try {
+        if (!frmTMSlip::instance().IsPrinterInstalled(kTextSlipPrinter))
+            return false;
+        platform::PortDevice port;
+        if (!port.open(portName)) {
+            platform::MsgBox(QStringLiteral("連接埠無法使用:") + portName);
+            return false;
+        }
+        auto field = [&line](const char* name) { return line.value(QString::fromLatin1(name)); };
+        TextSlipContent slip;
+        slip.quantity = vb::Val(field("Qty")) - vb::Val(field("DelMark"));
+        if (slip.quantity == 0)
+            return false;
+        slip.orderKey = vb::CStr(field("OrderPID"));
+        slip.orderTime = vb::CStr(field("OrderTime"));
+        slip.itemType = vb::CStr(field("ItemType"));
+        slip.itemName = vb::CStr(field("ItemName"));
+        slip.priceCap = vb::CStr(field("PriceCap"));
+        slip.remark = vb::CStr(field("Remark"));
+        slip.price = vb::Val(field("Price"));
+        slip.amount = vb::Val(field("Amt"));
+        QCoreApplication::processEvents();
+        slip.headRemark = headRemarkOf(line);
+        if (!port.write(textSlipBytes(slip, platform::Clock::now().time())))
+            throw platform::AppError(57, port.errorString());  // a device I/O error
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_LPTKPortItem"));
+        return false;
+    }
+}
+
+void printServedDishSlip(platform::AdoConnection& connection, qint64 rowNumber, const QString& controlPrinter)
+{
+    platform::AdoRecordset line =
+        connection.execute(QStringLiteral("SELECT * FROM ORDERI WHERE RNo = ?"), {rowNumber});
+    if (line.eof())
+        return;
+    if (controlPrinter.isEmpty()) {
+        LPTKPortItem(line, kTextSlipPort);
+        return;
+    }
+    frmTMSlip& form = frmTMSlip::instance();
+    if (!form.IsPrinterInstalled(controlPrinter))
+        return;
+    long number = 0;
+    QString numberText;
+    if (!basADODB::getXXNo(QStringLiteral("KC01"), fdQM3::gOPDateKey, number, numberText))
+        number = 0;
+    form.vsp->setDevice(controlPrinter);
+    form.PrintKPortShortSize(line, vb::Format(double(number), QStringLiteral("0000")), 0, 0, QStringLiteral("菜口"));
+}
+
+}  // namespace ZAN

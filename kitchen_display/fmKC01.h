@@ -1,0 +1,160 @@
+// fmKC01: the kitchen control screen ("控廚服務程式") at the dish-out point.
+// It shows the menu as a tree, every open kitchen line, the open lines of one
+// chosen dish and the lines served last. The counter staff pick a dish (a
+// touch in the tree or the open lines, or its three-digit code typed on the
+// keypad) and serve its lines one by one; a serve may print a per-dish slip.
+// Every refresh also prints the KDS dish slips of the kitchen display ports.
+//
+// Load -> two seconds -> connect -> a refresh every RefershTime seconds while
+// no dish is being worked on and the POS front end is not in front. ZAN opens
+// this screen in place of the order screen when started with
+// kitchenControlArgument; "切換" goes over to the order screen.
+//
+// The rules (which lines show, serve/undo/void, the KDS pass, the slips) are
+// the KitchenControl* classes; this window wires them to its controls.
+#pragma once
+
+#include "KitchenControlKds.h"
+#include "KitchenControlLists.h"
+#include "KitchenControlServing.h"
+
+#include <Form.h>
+
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+namespace platform {
+class ElasticPanel;
+class FlexGrid;
+}  // namespace platform
+
+class fmKC01 : public platform::Form {
+    Q_OBJECT
+public:
+    fmKC01();
+    static fmKC01& instance() { return defaultInstance<fmKC01>(); }
+
+    // The start argument of ZAN that opens this screen.
+    static inline const QString kitchenControlArgument = QStringLiteral("/KC01");
+
+    void Form_Load();
+    void InitForm();
+    // Connects (again) and starts the refresh.
+    void StartForm();
+
+    // Top bar and timers.
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void cmdStart_Click();
+    void cmdSetting_Click();
+    void cmdChangeKD_Click();
+    void cmdQMPOS01_Click();
+    void cmdExit_Click();
+    void cmdRefersh_Click();
+    // The front end's tag back to "GotFocus": the screen is in front again
+    // (it became the active window).
+    void Form_Paint();
+
+    // Lists.
+    void LoadMenu();
+    void RefershOrder();
+    void SelectOrderNonOut(const QString& itemName);
+    void fgMenu_Click();
+    void fgOutItem_Click();
+
+    // Serving, code entry, void and undo.
+    void InputItmeCode(const QString& digit);
+    void fgTblOrder_Click();
+    void fgOrderList_DblClick();
+    void cmdCancel_Click();
+    void cmdPrintItem_Click();
+
+    // KDS ports.
+    void GetKPortData();
+    void PrintKPItem();
+
+    // What "切換" shows: the order screen (set by the start routine).
+    std::function<void()> showOrderScreen;
+    // One KDS dish slip; by default the slip form's PrintKDSitem. True when
+    // it printed (the slip stamps its rows itself).
+    struct KdsSlipRequest {
+        QString dish;
+        qint64 beginRowNumber = 0;
+        qint64 endRowNumber = 0;
+        ZAN::KdsPort port;
+    };
+    std::function<bool(const KdsSlipRequest&)> printKdsSlip;
+    // The POS front end's command line and the span it is retried for.
+    int frontEndRetryMilliseconds = 10000;
+
+    // State.
+    int TickCount = 0;
+    ZAN::OpenRowRange openRows;
+    QStringList stations;  // KList
+    QString KC01Printer;
+    QString MarkOnly;
+    QString PrintItemOut = QStringLiteral("N");
+    QString ChangeKDForm;
+    QString FrontEndCommand;  // ini QMClient
+    int ConnectTick = 0;
+    bool refreshRunning() const { return refreshing_; }
+
+    // Controls.
+    platform::ElasticPanel* elaTop = nullptr;
+    QPushButton* cmdSetting = nullptr;
+    QPushButton* cmdStart = nullptr;
+    QLabel* lblHead = nullptr;
+    QPushButton* cmdQMPOS01 = nullptr;
+    QPushButton* cmdChangeKD = nullptr;
+    QPushButton* cmdRefersh = nullptr;
+    QPushButton* cmdExit = nullptr;
+    platform::ElasticPanel* elaLeft = nullptr;
+    platform::ElasticPanel* elaItemName = nullptr;
+    QCheckBox* chkPrintItemOut = nullptr;
+    QPushButton* cmdPrintItem = nullptr;
+    platform::FlexGrid* fgTblOrder = nullptr;
+    platform::FlexGrid* fgOrderList = nullptr;
+    platform::ElasticPanel* elaMiddle = nullptr;
+    platform::FlexGrid* fgOutItem = nullptr;
+    platform::FlexGrid* fgKPort = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QLabel* elaItemCode = nullptr;
+    QLineEdit* txtItemCode = nullptr;
+    platform::ElasticPanel* elaMsg = nullptr;
+    platform::ElasticPanel* elaRight = nullptr;
+    platform::FlexGrid* fgMenu = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    static QString tagOf(const QWidget* control);
+
+protected:
+    void Form_KeyDown(int& keyCode, int shift) override;
+    void Form_KeyPress(int& keyAscii) override;
+    // Closing the window ends the program as "結束" does; the close itself is refused.
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildTopBar();
+    void buildGrids();
+    void layoutGrids();
+    void readSettings();
+    void readStations();
+    void refreshCycle();
+    void refreshNow();
+    void pauseRefresh();
+    void showStatus(const QString& text);
+    void fillOrderGrid(platform::FlexGrid* grid, const std::vector<ZAN::ControlLine>& lines, bool withPort);
+    void printServedSlip(qint64 rowNumber);
+    void resumeAfterAction(bool enable);
+
+    ZAN::ItemCodeEntry codeEntry_;
+    bool refreshing_ = false;
+};

@@ -1,0 +1,223 @@
+// The kitchen control screen's actions on order lines: the code entry and
+// its keys, serving a line, undoing a serve, voiding part of a line and the
+// batch serve. The statements are KitchenControlServing's.
+#include "fmKC01.h"
+
+#include "KitchenControlSlips.h"
+#include "frmNumKey.h"
+#include "frmSure.h"
+
+#include <Clock.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <VbColor.h>
+#include <VbKeys.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+const QString kMessageTitle = QStringLiteral("訊息視窗");
+// Said when the store shows the line was served or voided meanwhile.
+const QString kNothingChanged = QStringLiteral("此筆已異動,未變更");
+
+bool confirmed(const QString& question)
+{
+    return ZAN::frmSure::instance().SHOWMSG(question, kMessageTitle, QVariant(), nullptr, QStringLiteral("確定"),
+                                            QStringLiteral("取消"));
+}
+
+bool isDataRow(const platform::FlexGrid* grid, int row)
+{
+    return row >= 1 && row < grid->Rows();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Keys and the item code
+// ---------------------------------------------------------------------------
+
+void fmKC01::Form_KeyDown(int& keyCode, int /*shift*/)
+{
+    const int key = keyCode;
+    keyCode = 0;  // every key is taken here
+    try {
+        if (key == platform::VbKeys::vbKeyDivide) {
+            cmdQMPOS01_Click();
+            return;
+        }
+        if (key == platform::VbKeys::vbKeyDecimal || key == platform::VbKeys::vbKeyDelete) {
+            cmdChangeKD_Click();
+            return;
+        }
+        if (key >= platform::VbKeys::vbKey0 && key <= platform::VbKeys::vbKey0 + 9)
+            InputItmeCode(QString::number(key - platform::VbKeys::vbKey0));
+        else if (key >= platform::VbKeys::vbKeyNumpad0 && key <= platform::VbKeys::vbKeyNumpad0 + 9)
+            InputItmeCode(QString::number(key - platform::VbKeys::vbKeyNumpad0));
+        activateWindow();
+        setFocus();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_Form_KeyDown"));
+    }
+}
+
+void fmKC01::Form_KeyPress(int& keyAscii)
+{
+    keyAscii = 0;
+}
+
+void fmKC01::InputItmeCode(const QString& digit)
+{
+    try {
+        if (!codeEntry_.type(digit)) {
+            txtItemCode->setText(codeEntry_.text());
+            return;
+        }
+        txtItemCode->setText(codeEntry_.text());
+        const std::optional<QString> dish = ZAN::KitchenControlLists(basADODB::gCnn).dishOfCode(codeEntry_.text());
+        if (!dish)
+            return;
+        elaItemName->setCaption(*dish);
+        SelectOrderNonOut(elaItemName->Caption());
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_InputItmeCode"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Serve, undo, void
+// ---------------------------------------------------------------------------
+
+void fmKC01::resumeAfterAction(bool enable)
+{
+    activateWindow();
+    Timer2->start();
+    if (enable)
+        setEnabled(true);
+}
+
+void fmKC01::printServedSlip(qint64 rowNumber)
+{
+    if (chkPrintItemOut->isVisible() && chkPrintItemOut->isChecked())
+        ZAN::printServedDishSlip(basADODB::gCnn, rowNumber, KC01Printer);
+}
+
+void fmKC01::fgTblOrder_Click()
+{
+    setEnabled(false);
+    Timer2->stop();
+    try {
+        const int row = fgTblOrder->Row();
+        if (isDataRow(fgTblOrder, row)) {
+            const qint64 rowNumber = fgTblOrder->TextMatrix(row, 0).toLongLong();
+            const bool kitchenMarked = fgTblOrder->TextMatrix(row, 5).startsWith(QStringLiteral("KC"));
+            if (MarkOnly == u"Y" && !kitchenMarked && !confirmed(QStringLiteral("廚房尚未劃單, 確定要消單嗎?"))) {
+                resumeAfterAction(true);
+                return;
+            }
+            // Served first, then the slip: a line another screen served
+            // meanwhile gets no second slip.
+            const bool served = ZAN::serveLine(basADODB::gCnn, rowNumber, platform::Clock::now());
+            if (served) {
+                printServedSlip(rowNumber);
+                fgTblOrder->RemoveItem(row);
+            }
+            refreshNow();
+            if (!served)
+                showStatus(kNothingChanged);
+        }
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_fgTblOrder_Click"));
+    }
+    resumeAfterAction(true);
+}
+
+void fmKC01::fgOrderList_DblClick()
+{
+    const int row = fgOrderList->Row();
+    if (fgOrderList->Rows() <= 1 || !isDataRow(fgOrderList, row))
+        return;
+    Timer2->stop();
+    try {
+        if (confirmed(QStringLiteral("確定要取消劃單嗎?"))) {
+            const bool reopened = ZAN::undoServe(basADODB::gCnn, fgOrderList->TextMatrix(row, 0).toLongLong());
+            RefershOrder();
+            TickCount = 0;
+            QCoreApplication::processEvents();
+            if (!reopened)
+                showStatus(kNothingChanged);
+        }
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC01_fgOrderList_DblClick"));
+    }
+    Timer2->start();
+}
+
+void fmKC01::cmdCancel_Click()
+{
+    const int row = fgOutItem->Row();
+    if (fgOutItem->Rows() <= 1 || !isDataRow(fgOutItem, row))
+        return;
+    Timer2->stop();
+    try {
+        const double shown = vb::Val(fgOutItem->TextMatrix(row, 3));
+        const qint64 rowNumber = fgOutItem->TextMatrix(row, 0).toLongLong();
+        double count = 1;
+        if (shown > 1) {
+            QString typed;
+            count = ZAN::frmNumKey::instance().ShowInput(typed) ? vb::Val(typed) : 0;
+        }
+        if (shown > 0 && count >= 1 && count <= shown) {
+            switch (ZAN::voidLine(basADODB::gCnn, rowNumber, count, platform::Clock::now())) {
+            case ZAN::VoidOutcome::Voided:
+                RefershOrder();
+                elaItemName->setCaption(QString());
+                fgTblOrder->setRows(1);
+                break;
+            case ZAN::VoidOutcome::NothingChanged:
+                showStatus(kNothingChanged);
+                break;
+            case ZAN::VoidOutcome::Failed:
+                break;  // reported by the void; the lists stay as they were
+            }
+        }
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_cmdCancel_Click"));
+    }
+    Timer2->start();
+}
+
+void fmKC01::cmdPrintItem_Click()
+{
+    setEnabled(false);
+    Timer2->stop();
+    try {
+        for (int row = fgTblOrder->Rows() - 1; row >= 1; --row) {
+            if (fgTblOrder->RowData(row).toString() != u"Y")
+                continue;
+            const qint64 rowNumber = fgTblOrder->TextMatrix(row, 0).toLongLong();
+            if (ZAN::serveLine(basADODB::gCnn, rowNumber, platform::Clock::now())) {
+                fgTblOrder->RemoveItem(row);
+                platform::AdoRecordset line =
+                    basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ORDERI WHERE RNo = ?"), {rowNumber});
+                if (!line.eof())
+                    ZAN::LPTKPortItem(line, ZAN::kTextSlipPort);
+            } else {
+                fgTblOrder->setCellBackColor(row, 0, row, fgTblOrder->Cols() - 1,
+                                             platform::VbColor::toColor(0x00C0FFFF));
+                fgTblOrder->setRowData(row, QVariant());
+            }
+        }
+        refreshNow();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC01_cmdPrintItem_Click"));
+    }
+    resumeAfterAction(true);
+}

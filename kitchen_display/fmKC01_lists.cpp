@@ -1,0 +1,180 @@
+// The kitchen control screen's lists: the menu tree, the open lines, the
+// lines of one dish and the served list, and the touches that pick a dish.
+#include "fmKC01.h"
+
+#include "basMMC.h"
+#include "bmMain.h"
+
+#include <Clock.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <Paths.h>
+#include <VbColor.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+const QString kMenuTypeRow = QStringLiteral("MenuType");
+constexpr qint64 kRed = 0x000000FF;
+constexpr qint64 kLightCyan = 0x00FFFFC0;
+
+QString quantityText(double quantity)
+{
+    return vb::CStr(quantity);
+}
+
+QString clockText(const QDateTime& moment)
+{
+    return moment.isValid() ? vb::Format(moment, QStringLiteral("hh:mm")) : QString();
+}
+
+void emptyToHeader(platform::FlexGrid* grid)
+{
+    grid->setRows(1);
+}
+
+void colourRow(platform::FlexGrid* grid, int row, qint64 colour)
+{
+    grid->setCellBackColor(row, 0, row, grid->Cols() - 1, platform::VbColor::toColor(colour));
+}
+
+void sizeColumns(platform::FlexGrid* grid)
+{
+    grid->AutoSize(0, grid->Cols() - 1);
+}
+
+}  // namespace
+
+void fmKC01::LoadMenu()
+{
+    try {
+        fgMenu->setRows(1);
+        const std::vector<ZAN::MenuGroup> groups = ZAN::KitchenControlLists(basADODB::gCnn).menuTree();
+        for (const ZAN::MenuGroup& group : groups) {
+            fgMenu->AddItem(group.typeName);
+            const int typeRow = fgMenu->Rows() - 1;
+            fgMenu->setRowData(typeRow, kMenuTypeRow);
+            fgMenu->setCellFontBold(typeRow, 0, typeRow, 0, true);
+            for (const ZAN::MenuDish& dish : group.dishes) {
+                fgMenu->AddItem(QStringLiteral("\t") + dish.code + u'\t' + dish.name);
+                const int row = fgMenu->Rows() - 1;
+                fgMenu->setRowData(row, group.typeName);
+                fgMenu->setRowHidden(row, true);  // collapsed to the type level
+            }
+        }
+        fgMenu->AutoSize(2);
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_LoadMenu"));
+    }
+}
+
+void fmKC01::RefershOrder()
+{
+    try {
+        emptyToHeader(fgOrderList);
+        emptyToHeader(fgOutItem);
+        ZAN::KitchenControlLists lists(basADODB::gCnn);
+        const QDateTime now = platform::Clock::now();
+        const std::vector<ZAN::ControlLine> open = lists.openLines(stations, ZAN::bmMain::AlertTime, now, openRows);
+        const QString alertSound = platform::Paths::findNoCase(platform::Paths::programFolder(), QStringLiteral("Alert.wav"));
+        for (const ZAN::ControlLine& line : open) {
+            fgOutItem->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
+                                           quantityText(line.shownQty), line.remark, clockText(line.ordered),
+                                           line.slipMark, line.port}
+                                   .join(u'\t'));
+            const int row = fgOutItem->Rows() - 1;
+            if (line.late) {
+                colourRow(fgOutItem, row, kRed);
+                if (!alertSound.isEmpty()) {
+                    basMMC::PlaySound(alertSound);
+                    QCoreApplication::processEvents();
+                }
+            }
+            if (line.kitchenMarked())
+                colourRow(fgOutItem, row, kLightCyan);
+        }
+        sizeColumns(fgOutItem);
+        for (const ZAN::ControlLine& line : lists.servedLines(stations))
+            fgOrderList->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
+                                             quantityText(line.shownQty), clockText(line.served),
+                                             clockText(line.ordered)}
+                                     .join(u'\t'));
+        sizeColumns(fgOrderList);
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_RefershOrder"));
+    }
+}
+
+void fmKC01::SelectOrderNonOut(const QString& itemName)
+{
+    try {
+        const std::vector<ZAN::ControlLine> lines = ZAN::KitchenControlLists(basADODB::gCnn).dishLines(itemName);
+        emptyToHeader(fgTblOrder);
+        for (const ZAN::ControlLine& line : lines) {
+            fgTblOrder->AddItem(QStringList{QString::number(line.rowNumber), line.table, quantityText(line.shownQty),
+                                            line.remark, clockText(line.ordered), line.slipMark}
+                                    .join(u'\t'));
+            if (line.kitchenMarked())
+                colourRow(fgTblOrder, fgTblOrder->Rows() - 1, kLightCyan);
+        }
+        sizeColumns(fgTblOrder);
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_SelectOrderNonOut"));
+    }
+}
+
+void fmKC01::fgMenu_Click()
+{
+    try {
+        const int row = fgMenu->Row();
+        if (row < 1 || row >= fgMenu->Rows())
+            return;
+        if (fgMenu->RowData(row).toString() == kMenuTypeRow) {
+            // A type row opens or closes its dishes.
+            const bool expand = row + 1 < fgMenu->Rows() && fgMenu->isRowHidden(row + 1);
+            for (int child = row + 1; child < fgMenu->Rows() && fgMenu->RowData(child).toString() != kMenuTypeRow;
+                 ++child)
+                fgMenu->setRowHidden(child, !expand);
+            return;
+        }
+        elaItemName->setCaption(fgMenu->TextMatrix(row, 2));
+        SelectOrderNonOut(elaItemName->Caption());
+        pauseRefresh();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_fgMenu_Click"));
+    }
+}
+
+void fmKC01::fgOutItem_Click()
+{
+    try {
+        const int row = fgOutItem->Row();
+        if (row < 1 || row >= fgOutItem->Rows())
+            return;
+        pauseRefresh();
+        elaItemName->setCaption(fgOutItem->TextMatrix(row, 2));
+        SelectOrderNonOut(elaItemName->Caption());
+        activateWindow();
+        setFocus();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_fgOutItem_Click"));
+    }
+}
+
+void fmKC01::cmdRefersh_Click()
+{
+    setEnabled(false);
+    Timer2->stop();
+    try {
+        RefershOrder();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_cmdRefersh_Click"));
+    }
+    Timer2->start();
+    setEnabled(true);
+}

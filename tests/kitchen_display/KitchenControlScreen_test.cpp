@@ -1,0 +1,417 @@
+// The kitchen control screen as the counter staff see it, on the offscreen
+// platform with real stores: connecting (and failing to), a lunch service in
+// its lists (screenshots when SCREENSHOT_DIR is set), serving by touch and by
+// item code, undo and void, the KDS slips each refresh asks for, the ini's
+// switches, "切換", the end, and the POS front end's start.
+#include "KitchenControlFixture.h"
+
+#include <Clock.h>
+#include <ElasticPanel.h>
+#include <FlexGrid.h>
+#include <FormActions.h>
+#include <KitchenControlFrontEnd.h>
+#include <ProgramEnd.h>
+#include <VbColor.h>
+#include <VbRuntime.h>
+#include <basADODB.h>
+#include <basBase.h>
+#include <bmMain.h>
+#include <fmKC01.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kctest {
+namespace {
+
+class KitchenControlScreen : public KitchenControlTest {
+protected:
+    void SetUp() override
+    {
+        KitchenControlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ZAN::bmMain::RefershTime = 3;
+        ZAN::bmMain::AlertTime = 10;
+        platform::setEndProgramHandler([this](int) { ++programEnds; });
+        addMenuType(1, QStringLiteral("熱炒"));
+        addMenuType(2, QStringLiteral("湯品"));
+        addMenuType(9, QStringLiteral("飲料"));
+        addMenuItem(1, QStringLiteral("101"), QStringLiteral("宮保雞丁"));
+        addMenuItem(1, QStringLiteral("102"), QStringLiteral("三杯雞"));
+        addMenuItem(1, QStringLiteral("103"), QStringLiteral("炒青菜"));
+        addMenuItem(2, QStringLiteral("201"), QStringLiteral("酸辣湯"));
+        addMenuItem(9, QStringLiteral("901"), QStringLiteral("紅茶"), QStringLiteral("B1"));
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        platform::setEndProgramHandler(nullptr);
+        ZAN::bmMain::AlertTime = 0;
+        ZAN::bmMain::RefershTime = 10;
+        KitchenControlTest::TearDown();
+    }
+
+    // A lunch: eleven open lines of five tables, two of them late, one
+    // marked by the kitchen, and three served.
+    void lunch()
+    {
+        addLine({.item = QStringLiteral("宮保雞丁"), .table = QStringLiteral("A1"), .ageMinutes = 14});
+        addLine({.item = QStringLiteral("酸辣湯"), .table = QStringLiteral("A1"), .qty = 2, .ageMinutes = 12,
+                 .slipMark = QStringLiteral("KC0001")});
+        addLine({.item = QStringLiteral("三杯雞"), .table = QStringLiteral("A3"), .ageMinutes = 11,
+                 .remark = QStringLiteral("不要九層塔")});
+        addLine({.item = QStringLiteral("宮保雞丁"), .table = QStringLiteral("B2"), .ageMinutes = 8,
+                 .priceCap = QStringLiteral("大")});
+        addLine({.item = QStringLiteral("炒青菜"), .table = QStringLiteral("B2"), .qty = 3, .delMark = QStringLiteral("1"),
+                 .ageMinutes = 7});
+        addLine({.item = QStringLiteral("紅茶"), .table = QStringLiteral("B2"), .station = QStringLiteral("B"),
+                 .ageMinutes = 7});
+        addLine({.item = QStringLiteral("宮保雞丁"), .table = QStringLiteral("外帶5"), .ageMinutes = 5});
+        addLine({.item = QStringLiteral("三杯雞"), .table = QStringLiteral("C1"), .ageMinutes = 3});
+        addLine({.item = QStringLiteral("酸辣湯"), .table = QStringLiteral("C1"), .ageMinutes = 2});
+        addLine({.item = QStringLiteral("炒青菜"), .table = QStringLiteral("外帶6"), .port = QStringLiteral("K2"),
+                 .ageMinutes = 1});
+        addLine({.item = QStringLiteral("三杯雞"), .table = QStringLiteral("A2"), .ageMinutes = 30,
+                 .served = now().addSecs(-900)});
+        addLine({.item = QStringLiteral("宮保雞丁"), .table = QStringLiteral("A2"), .ageMinutes = 30,
+                 .served = now().addSecs(-300)});
+        addLine({.item = QStringLiteral("酸辣湯"), .table = QStringLiteral("A5"), .ageMinutes = 25,
+                 .served = now().addSecs(-60)});
+    }
+
+    fmKC01& open()
+    {
+        screen = std::make_unique<fmKC01>();
+        screen->show();
+        return *screen;
+    }
+    // The two ticks of the automatic connect, then the refresh ticks.
+    fmKC01& connected()
+    {
+        fmKC01& s = open();
+        s.Timer1_Timer();
+        s.Timer1_Timer();
+        return s;
+    }
+    fmKC01& refreshed()
+    {
+        fmKC01& s = connected();
+        for (int tick = 0; tick < 3; ++tick)
+            s.Timer2_Timer();
+        return s;
+    }
+    static QStringList column(platform::FlexGrid* grid, int col)
+    {
+        QStringList texts;
+        for (int row = 1; row < grid->Rows(); ++row)
+            texts << grid->TextMatrix(row, col);
+        return texts;
+    }
+    static int rowOf(platform::FlexGrid* grid, int col, const QString& text)
+    {
+        for (int row = 1; row < grid->Rows(); ++row)
+            if (grid->TextMatrix(row, col) == text)
+                return row;
+        return -1;
+    }
+
+    std::unique_ptr<fmKC01> screen;
+    int programEnds = 0;
+};
+
+TEST_P(KitchenControlScreen, ConnectsThenFillsItsListsAtTheRefreshTime)
+{
+    writeIni({QStringLiteral("PrintItemOut=Y")});
+    lunch();
+    fmKC01& s = connected();
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("連線成功"));
+    EXPECT_TRUE(s.cmdSetting->isVisible());
+    EXPECT_FALSE(s.Timer1->isActive());
+    EXPECT_TRUE(s.Timer2->isActive());
+    // The tree: three kitchen types, their dishes folded away.
+    EXPECT_EQ(column(s.fgMenu, 0).filter(QRegularExpression(QStringLiteral(".+"))),
+              (QStringList{QStringLiteral("熱炒"), QStringLiteral("湯品")}));
+    EXPECT_TRUE(s.fgMenu->isRowHidden(2));
+
+    s.Timer2_Timer();
+    s.Timer2_Timer();
+    EXPECT_EQ(s.fgOutItem->Rows(), 1);  // not yet: 2 of 3 seconds
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09"));
+    s.Timer2_Timer();
+    EXPECT_EQ(column(s.fgOutItem, 2),
+              (QStringList{QStringLiteral("宮保雞丁"), QStringLiteral("酸辣湯"), QStringLiteral("三杯雞"),
+                           QStringLiteral("宮保雞丁"), QStringLiteral("炒青菜"), QStringLiteral("宮保雞丁"),
+                           QStringLiteral("三杯雞"), QStringLiteral("酸辣湯"), QStringLiteral("炒青菜")}));
+    EXPECT_EQ(column(s.fgOutItem, 3)[4], QStringLiteral("2"));        // 3 less 1 voided
+    EXPECT_EQ(column(s.fgOutItem, 4)[3], QStringLiteral("[大]"));     // the price caption
+    EXPECT_EQ(column(s.fgOutItem, 5)[0], QStringLiteral("13:51"));
+    const QColor red = platform::VbColor::toColor(0x000000FF), cyan = platform::VbColor::toColor(0x00FFFFC0);
+    EXPECT_EQ(s.fgOutItem->CellBackColor(1, 2), red);
+    EXPECT_EQ(s.fgOutItem->CellBackColor(2, 2), cyan);  // late, but marked by the kitchen
+    EXPECT_EQ(s.fgOutItem->CellBackColor(3, 2), red);
+    EXPECT_NE(s.fgOutItem->CellBackColor(4, 2), red);
+    EXPECT_EQ(column(s.fgOrderList, 2),
+              (QStringList{QStringLiteral("酸辣湯"), QStringLiteral("宮保雞丁"), QStringLiteral("三杯雞")}));
+    EXPECT_EQ(column(s.fgOrderList, 4)[0], QStringLiteral("14:04"));
+    EXPECT_TRUE(s.isEnabled());
+    testsupport::saveScreenshot(&s, QStringLiteral("fmKC01_lunch"));
+
+    // A type row opens its dishes; a dish lists its lines and pauses the refresh.
+    testsupport::touchCell(s.fgMenu, 1);
+    EXPECT_FALSE(s.fgMenu->isRowHidden(2));
+    testsupport::touchCell(s.fgMenu, rowOf(s.fgMenu, 2, QStringLiteral("宮保雞丁")), 2);
+    EXPECT_EQ(s.elaItemName->Caption(), QStringLiteral("宮保雞丁"));
+    EXPECT_EQ(column(s.fgTblOrder, 1), (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("外帶5")}));
+    EXPECT_FALSE(s.Timer2->isActive());
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("畫面自動更新暫停..."));
+    testsupport::saveScreenshot(&s, QStringLiteral("fmKC01_dish"));
+}
+
+TEST_P(KitchenControlScreen, WithoutAStoreTheStatusTurnsRedAndNothingRefreshes)
+{
+    writeIni({});
+    writeBytes(QStringLiteral("ZAN.INI"), "[PARAM]\r\nGCNT=Provider=Nothing;Data Source=nowhere\r\n");
+    fmKC01& s = connected();
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("與主機的連線中斷"));
+    EXPECT_EQ(s.elaMsg->BackColor(), platform::VbColor::toColor(0x000000FF));
+    EXPECT_FALSE(s.Timer2->isActive());
+
+    // "重新連線" after the store is named again.
+    writeIni();
+    testsupport::press(&s, QStringLiteral("cmdStart"));
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("連線成功"));
+    EXPECT_TRUE(s.Timer2->isActive());
+}
+
+TEST_P(KitchenControlScreen, ServingByTouchAndUndoByDoubleTouch)
+{
+    lunch();
+    fmKC01& s = refreshed();
+    testsupport::touchCell(s.fgOutItem, 1, 2);  // 宮保雞丁 of A1
+    ASSERT_EQ(s.fgTblOrder->Rows(), 4);
+    EXPECT_FALSE(s.Timer2->isActive());
+    const qint64 line = s.fgTblOrder->TextMatrix(1, 0).toLongLong();
+    testsupport::touchCell(s.fgTblOrder, 1, 1);
+    EXPECT_EQ(vb::CDate(field(line, QStringLiteral("UpdDate"))), now());
+    EXPECT_EQ(s.fgTblOrder->Rows(), 3);
+    EXPECT_EQ(s.fgOrderList->TextMatrix(1, 0), QString::number(line));  // served list, on top
+    EXPECT_EQ(rowOf(s.fgOutItem, 0, QString::number(line)), -1);
+    EXPECT_TRUE(s.Timer2->isActive());
+    EXPECT_TRUE(s.isEnabled());
+
+    // Undo: the confirm box, then the line is open again.
+    QStringList asked;
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    testsupport::doubleTouchCell(s.fgOrderList, 1, 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("確定要取消劃單嗎?")});
+    EXPECT_TRUE(field(line, QStringLiteral("UpdDate")).isNull());
+    EXPECT_NE(rowOf(s.fgOutItem, 0, QString::number(line)), -1);
+    EXPECT_TRUE(s.Timer2->isActive());
+}
+
+TEST_P(KitchenControlScreen, ALineServedElsewhereMeanwhileIsNotServedAgain)
+{
+    lunch();
+    fmKC01& s = refreshed();
+    testsupport::touchCell(s.fgOutItem, 1, 2);
+    const qint64 line = s.fgTblOrder->TextMatrix(1, 0).toLongLong();
+    ASSERT_TRUE(ZAN::serveLine(basADODB::gCnn, line, now().addSecs(-30)));  // another counter
+    testsupport::touchCell(s.fgTblOrder, 1, 1);
+    EXPECT_EQ(vb::CDate(field(line, QStringLiteral("UpdDate"))), now().addSecs(-30));
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("此筆已異動,未變更"));
+}
+
+TEST_P(KitchenControlScreen, MarkOnlyAsksBeforeServingALineTheKitchenHasNotMarked)
+{
+    writeIni({QStringLiteral("MarkOnly=y")});
+    lunch();
+    fmKC01& s = refreshed();
+    testsupport::touchCell(s.fgOutItem, 2, 2);  // 酸辣湯: A1 marked by the kitchen, C1 not
+    ASSERT_EQ(column(s.fgTblOrder, 1), (QStringList{QStringLiteral("A1"), QStringLiteral("C1")}));
+    const qint64 marked = s.fgTblOrder->TextMatrix(1, 0).toLongLong();
+    const qint64 unmarked = s.fgTblOrder->TextMatrix(2, 0).toLongLong();
+    QStringList asked;
+    windowActions.push_back(testsupport::answerConfirmBox(asked, false));
+    testsupport::touchCell(s.fgTblOrder, 2, 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("廚房尚未劃單, 確定要消單嗎?")});
+    EXPECT_TRUE(field(unmarked, QStringLiteral("UpdDate")).isNull());
+    EXPECT_TRUE(s.isEnabled());
+    testsupport::touchCell(s.fgTblOrder, 1, 1);
+    EXPECT_EQ(asked.size(), 1);  // no question for a marked line
+    EXPECT_FALSE(field(marked, QStringLiteral("UpdDate")).isNull());
+}
+
+TEST_P(KitchenControlScreen, ItemCodeTypedOnTheKeypadPicksTheDish)
+{
+    lunch();
+    fmKC01& s = refreshed();
+    testsupport::typeKey(&s, Qt::Key_2, QStringLiteral("2"), Qt::KeypadModifier);
+    testsupport::typeKey(&s, Qt::Key_0, QStringLiteral("0"));
+    EXPECT_EQ(s.txtItemCode->text(), QStringLiteral("20"));
+    testsupport::typeKey(&s, Qt::Key_1, QStringLiteral("1"), Qt::KeypadModifier);
+    EXPECT_EQ(s.txtItemCode->text(), QStringLiteral("201"));
+    EXPECT_EQ(s.elaItemName->Caption(), QStringLiteral("酸辣湯"));
+    EXPECT_EQ(s.fgTblOrder->Rows(), 3);
+    EXPECT_TRUE(s.Timer2->isActive());  // the code entry does not pause the refresh
+    // A code without a dish changes nothing else; letters are not typed at all.
+    for (const char* key : {"9", "9", "9"})
+        testsupport::typeKey(&s, Qt::Key_9, QString::fromLatin1(key));
+    testsupport::typeKey(&s, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(s.txtItemCode->text(), QStringLiteral("999"));
+    EXPECT_EQ(s.elaItemName->Caption(), QStringLiteral("酸辣湯"));
+}
+
+TEST_P(KitchenControlScreen, VoidOfPartOfALine)
+{
+    lunch();
+    fmKC01& s = refreshed();
+    const int row = 5;  // 炒青菜 of B2: 3, 1 voided, 2 shown
+    ASSERT_EQ(s.fgOutItem->TextMatrix(row, 3), QStringLiteral("2"));
+    const qint64 line = s.fgOutItem->TextMatrix(row, 0).toLongLong();
+    testsupport::touchCell(s.fgOutItem, row, 2);
+    windowActions.push_back([](QWidget* pad) {
+        testsupport::typeText(pad, QStringLiteral("3"));  // more than is left: nothing
+        testsupport::press(pad, QStringLiteral("cmdEnter"));
+    });
+    s.cmdCancel_Click();
+    EXPECT_EQ(field(line, QStringLiteral("DelMark")).toString(), QStringLiteral("1"));
+    windowActions.push_back([](QWidget* pad) {
+        testsupport::typeText(pad, QStringLiteral("2"));
+        testsupport::press(pad, QStringLiteral("cmdEnter"));
+    });
+    s.fgOutItem->setRow(row);
+    s.cmdCancel_Click();
+    EXPECT_EQ(field(line, QStringLiteral("DelMark")).toString(), QStringLiteral("3"));
+    EXPECT_FALSE(field(line, QStringLiteral("UpdDate")).isNull());
+    EXPECT_EQ(count(QStringLiteral("Qty = -2 AND DelMark = 'D'")), 1);
+    EXPECT_EQ(rowOf(s.fgOutItem, 0, QString::number(line)), -1);
+    EXPECT_EQ(s.fgTblOrder->Rows(), 1);
+    EXPECT_TRUE(s.Timer2->isActive());
+}
+
+TEST_P(KitchenControlScreen, EachRefreshAsksForTheKdsSlipsOfItsPorts)
+{
+    lunch();
+    addKdsPort(QStringLiteral("K1"), QStringLiteral("KDS-1"), QStringLiteral("3"));
+    addKdsPort(QStringLiteral("K2"), QStringLiteral("KDS-2"), QString());
+    fmKC01& s = open();
+    QStringList asked;
+    s.printKdsSlip = [&asked, &s](const fmKC01::KdsSlipRequest& r) {
+        asked << QStringLiteral("%1 %2-%3 %4 %5").arg(r.dish).arg(r.beginRowNumber).arg(r.endRowNumber)
+                     .arg(r.port.port, r.port.printer);
+        // A tick that comes inside a slip's event pump is skipped.
+        EXPECT_TRUE(s.refreshRunning());
+        const int ticks = s.TickCount;
+        s.Timer2_Timer();
+        EXPECT_EQ(s.TickCount, ticks);
+        return false;
+    };
+    s.Timer1_Timer();
+    s.Timer1_Timer();
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    // K1 holds three: the marked soup takes one place, two dishes get a
+    // slip; the third 宮保雞丁 line is handled with the first.
+    const QString range = QStringLiteral("%1-%2").arg(s.openRows.lowest).arg(s.openRows.highest);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("宮保雞丁 %1 K1 KDS-1").arg(range),
+                                  QStringLiteral("三杯雞 %1 K1 KDS-1").arg(range),
+                                  QStringLiteral("炒青菜 %1 K2 KDS-2").arg(range)}));
+    EXPECT_EQ(column(s.fgOutItem, 6).count(QStringLiteral("PRINT")), 6);
+    // Nothing was stamped: the next refresh asks again.
+    asked.clear();
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    EXPECT_EQ(asked.size(), 3);
+    // "畫面更新" reloads the lists only.
+    asked.clear();
+    testsupport::press(&s, QStringLiteral("cmdRefersh"));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_P(KitchenControlScreen, IniSwitchesOfTheScreen)
+{
+    const struct {
+        const char* printItemOut;
+        const char* changeKD;
+        bool boxShown, boxTicked, switchShown;
+    } cases[] = {
+        {"y", "Y", true, true, true},
+        {"U", "n", true, false, false},
+        {"X", "", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printItemOut);
+        writeIni({QStringLiteral("PrintItemOut=") + QString::fromLatin1(c.printItemOut),
+                  QStringLiteral("ChangeKDForm=") + QString::fromLatin1(c.changeKD)});
+        fmKC01& s = open();
+        EXPECT_EQ(s.chkPrintItemOut->isVisible(), c.boxShown);
+        EXPECT_EQ(s.chkPrintItemOut->isChecked(), c.boxTicked);
+        EXPECT_EQ(s.cmdChangeKD->isVisible(), c.switchShown);
+    }
+}
+
+TEST_P(KitchenControlScreen, SwitchGoesToTheOrderScreenAndExitEndsTheProgram)
+{
+    writeIni({QStringLiteral("ChangeKDForm=Y")});
+    fmKC01& s = connected();
+    int shown = 0;
+    s.showOrderScreen = [&shown] { ++shown; };
+    testsupport::press(&s, QStringLiteral("cmdChangeKD"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_FALSE(s.Timer2->isActive());
+
+    s.show();
+    s.close();  // as "結束": the program ends, the window is not closed by itself
+    EXPECT_EQ(programEnds, 1);
+    testsupport::press(&s, QStringLiteral("cmdExit"));
+    EXPECT_EQ(programEnds, 2);
+}
+
+TEST_P(KitchenControlScreen, FrontEndHoldsTheRefreshUntilTheScreenIsPaintedAgain)
+{
+    lunch();
+    fmKC01& s = connected();
+    s.frontEndRetryMilliseconds = 0;
+    s.cmdQMPOS01_Click();  // no command configured: logged, nothing started
+    EXPECT_EQ(fmKC01::tagOf(s.cmdQMPOS01), QStringLiteral("NoFocus"));
+    for (int tick = 0; tick < 5; ++tick)
+        s.Timer2_Timer();
+    EXPECT_EQ(s.fgOutItem->Rows(), 1);
+    s.Form_Paint();
+    s.Timer2_Timer();
+    EXPECT_GT(s.fgOutItem->Rows(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KitchenControlScreen,
+                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
+                         testsupport::engineName);
+
+// The front end's command: tried again while it fails, within the span.
+class KitchenControlFrontEnd : public testsupport::ProgramFolderTest {};
+
+TEST_F(KitchenControlFrontEnd, RetriesAFailingStartWithinItsSpan)
+{
+    const QString runs = path(QStringLiteral("runs.txt"));
+    const auto script = [&](const QString& name, int exitCode) {
+        writeBytes(name, QStringLiteral("#!/bin/sh\necho run >> '%1'\nexit %2\n").arg(runs).arg(exitCode).toUtf8());
+        QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path(name);
+    };
+    EXPECT_TRUE(ZAN::startPosFrontEnd(script(QStringLiteral("good.sh"), 0), 2000));
+    EXPECT_EQ(readText(QStringLiteral("runs.txt")).count(QStringLiteral("run")), 1);
+    QFile::remove(runs);
+    EXPECT_FALSE(ZAN::startPosFrontEnd(script(QStringLiteral("bad.sh"), 3), 300));
+    EXPECT_GE(readText(QStringLiteral("runs.txt")).count(QStringLiteral("run")), 2);
+    EXPECT_FALSE(ZAN::startPosFrontEnd(QString(), 300));
+    // Offscreen there is no desktop to raise a window on: logged.
+    EXPECT_FALSE(ZAN::raiseWindowTitled(QStringLiteral("餐飲前台作業")));
+}
+
+}  // namespace
+}  // namespace kctest
