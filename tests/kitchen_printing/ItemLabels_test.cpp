@@ -358,6 +358,28 @@ TEST_P(ItemLabelTest, MenuRemarkLabelLooksTheMenuUp)
         EXPECT_TRUE(lines.value(2).contains(row.at)) << lines.value(2).toStdString();
     }
 
+    // The name shrinks past 8 characters; the caption goes in front of the
+    // note, and without either there is no note table.
+    param(QStringLiteral("PrintLabelFontSize"), QStringLiteral("12"));
+    loadedForm();
+    const struct {
+        QString name, priceCap, note;
+        double nameSize;
+        QString table;  // the note table's cells, "" when none
+    } items[] = {{QStringLiteral("一二三四五六七八九十一"), QString(), QString(), 9, QString()},
+                 {QStringLiteral("一二三四五六七八九"), QStringLiteral("大"), QString(), 10, QStringLiteral("[\"[大]\"]")},
+                 {QStringLiteral("一二三四五六七八"), QStringLiteral("大"), QStringLiteral("外帶/加蛋"), 12,
+                  QStringLiteral("[\"[大]外帶/加蛋\"]")}};
+    for (const auto& row : items) {
+        const QStringList lines = drawnOne(
+            [&](frmL90& f) { return f.QLMP40(labelArgs(1, row.name, row.note, {}, 0, 1, row.priceCap)); });
+        const QStringList nameLines = lines.filter(QStringLiteral("p1 text (0,350 "));
+        ASSERT_FALSE(nameLines.isEmpty()) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(nameLines.first().contains(QStringLiteral("\" %1 ").arg(row.nameSize))) << nameLines.first().toStdString();
+        const QStringList tables = lines.filter(QStringLiteral(" row ("));
+        EXPECT_EQ(tables.isEmpty() ? QString() : tables.first().mid(tables.first().indexOf(QStringLiteral(";\" [")) + 3), row.table);
+    }
+
     // The extra line: on a 30 mm label (1701 twips), not on a 25 mm one.
     ItemLabelArgs args = labelArgs(1, QStringLiteral("湯"));
     args.extraText = QStringLiteral("加購");
