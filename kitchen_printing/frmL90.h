@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVariant>
 
+struct ItemLabelArgs;
 namespace platform {
 class AdoRecordset;
 }
@@ -36,6 +37,31 @@ public:
     // The load step: reads the settings and prepares vsp. An error ends it
     // there (box "Form_Load"); the settings not read keep their values.
     void Form_Load();
+
+    // Item labels, drawn into the document the caller opened, one label a
+    // page (ItemLabelLayouts.h). True when every label was drawn.
+    bool WINP35(const ItemLabelArgs& args);      // 35 mm, one per portion
+    bool WINP35_NSP(const ItemLabelArgs& args);  // 35 mm, one per row with its portions
+    bool WINP40(const ItemLabelArgs& args);
+    bool ZO40(const ItemLabelArgs& args);
+    bool HARNP40(const ItemLabelArgs& args);     // extraText: the origin (not printed)
+    bool WINP50A(const ItemLabelArgs& args);     // extraText: the origin
+    bool QLMP40(const ItemLabelArgs& args);      // extraText: the line for tall labels
+    bool SAVO40(const ItemLabelArgs& args);      // pvOrderPID, pvMenuRemark; no table, no price
+    bool WINP35A(const ItemLabelArgs& args);
+    bool WINP25D(const ItemLabelArgs& args);
+    bool WIN_PELDOR_P35(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvLine1);
+    bool WIN_30S(const QVariant& pvCount, const QVariant& pvItemCode, const QVariant& pvPrice);  // the price tag
+
+    // The item labels of one open order for one order time, one job on the
+    // label printer QM3\KP\txtLabelPrinter (OrderLabelBatch.cpp). False when
+    // the printer or the head is missing or a step failed (nothing is sent).
+    bool printlabel(const QVariant& pvTblName, const QVariant& pvTblSeq, const QVariant& pvOrderTime,
+                    const QVariant& pvLabelPrintType);
+
+    // The item-out slip of the record set's current ORDERI row, a document
+    // of its own on the printer vsp has (ItemOutSlip.cpp).
+    bool KDSItemOut_P35(platform::AdoRecordset& pRST);
 
     // The public number of the form's last kitchen-port batch.
     long KPortSlipNo = 0;
