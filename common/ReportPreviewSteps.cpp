@@ -4,6 +4,7 @@
 #include "VbRuntime.h"
 #include "basBase.h"
 
+#include <AppError.h>
 #include <PrintDocument.h>
 #include <Prompts.h>
 #include <WidgetText.h>
@@ -43,6 +44,8 @@ void runAsking(const QString& label, std::initializer_list<std::function<void()>
 void printTextBox(QWidget& window, platform::PrintDocument& vsp, QWidget* pTxtCtrl, const QVariant& pvPaperType)
 {
     try {
+        if (!pTxtCtrl)
+            throw platform::AppError(91, QStringLiteral("Object variable or With block variable not set"));
         setPaperAndFont(vsp, pvPaperType);
         vsp.StartDoc();
         vsp.Text(platform::WidgetText::text(pTxtCtrl));  // ending the document runs the window's overlay

@@ -182,6 +182,7 @@ TEST_F(ListExportTest, TheWorkbookReadsBackWithSheetReportAndTrimmedCells)
     addReportLines();
     form().fvHeader = QStringLiteral("月報");
     writeBytes(QStringLiteral("月報.xlsx"), "an older file");
+    writeBytes(QStringLiteral("Report.xls"), "the store's sample workbook");  // only ever read, never written
     QString proposed;
     QStringList filters;
     answerSaveDialog(path(QStringLiteral("月報.xlsx")), &proposed, &filters);
@@ -192,11 +193,14 @@ TEST_F(ListExportTest, TheWorkbookReadsBackWithSheetReportAndTrimmedCells)
               (QStringList{QStringLiteral("sheets:REPORT"), QStringLiteral("F0\tF1\tF2"),
                            QStringLiteral("品名\t數量\t備註"), QStringLiteral("牛肉麵\t2\t師傅's 推薦"),
                            QStringLiteral("炒飯,加蛋\t1\t\"大\"")}));
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("月報.xlsx")}) << "no scratch file left";
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("Report.xls"), QStringLiteral("月報.xlsx")}))
+        << "no scratch file left";
+    EXPECT_EQ(readBytes(QStringLiteral("Report.xls")), QByteArray("the store's sample workbook"));
 
     answerSaveDialog(QString());
     form().cmdSaveXLS->click();
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("月報.xlsx")}) << "a cancelled dialog writes nothing";
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("Report.xls"), QStringLiteral("月報.xlsx")}))
+        << "a cancelled dialog writes nothing";
 
     const QString target = path(QStringLiteral("no/such/folder/report.xlsx"));
     windowActions.push_back(testsupport::answerConfirmBox(shownMessages));

@@ -8,9 +8,11 @@
 #include <FlexGrid.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
+#include <AppError.h>
 #include <Printers.h>
 #include <Prompts.h>
 #include <RecordingBackend.h>
+#include <ReportPreviewSteps.h>
 #include <TestSupport.h>
 #include <basBase.h>
 #include <frmVSP7.h>
@@ -198,12 +200,51 @@ TEST_F(ReportPreviewTest, ATextFileIsReadAsCp950AndAMissingFileLeavesTheWindowHi
 
 TEST_F(ReportPreviewTest, AnEmptyTextBoxStillMakesADocumentWithItsOverlay)
 {
+    frmVSP7::instance().PrintTXT(nullptr);
+    ASSERT_EQ(shownMessages.size(), 1) << "no text box at all is an error, not a crash";
+    EXPECT_TRUE(shownMessages[0].contains(QStringLiteral("處理程序: (PrintTXT)")));
+    EXPECT_FALSE(frmVSP7::instance().isVisible());
+    shownMessages.clear();
+
     QPlainTextEdit box;
     frmVSP7::instance().PrintTXT(&box);
     const QStringList record = rendered(*frmVSP7::instance().vsp);
     EXPECT_EQ(frmVSP7::instance().vsp->PageCount(), 1);
     EXPECT_EQ(record.filter(QStringLiteral("頁次:1/1")).size(), 1) << joined(record);
     EXPECT_TRUE(shownMessages.isEmpty());
+}
+
+// The load steps of both windows: a failing step asks, with Yes and No, and
+// only a Yes goes on to the next step.
+TEST_F(ReportPreviewTest, AFailingLoadStepAsksAndGoesOnOnlyAfterYes)
+{
+    const struct {
+        int answer;
+        QStringList ran;
+    } cases[] = {
+        {platform::vbYes, {QStringLiteral("caption"), QStringLiteral("page 1")}},
+        {platform::vbNo, {QStringLiteral("caption")}},
+    };
+    for (const auto& row : cases) {
+        QStringList ran;
+        QStringList prompts;
+        int style = -1;
+        platform::setMessageHandler([&](const platform::MessageRequest& request) {
+            prompts.append(request.prompt);
+            style = request.style;
+            return row.answer;
+        });
+        ReportPreviewSteps::runAsking(QStringLiteral("Form_Load"), {
+            [&] { ran.append(QStringLiteral("caption")); },
+            [] { throw platform::AppError(5, QStringLiteral("Invalid procedure call")); },
+            [&] { ran.append(QStringLiteral("page 1")); },
+        });
+        EXPECT_EQ(ran, row.ran) << "answer " << row.answer;
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_TRUE(prompts[0].contains(QStringLiteral("處理程序: (Form_Load)")));
+        EXPECT_EQ(style & 0xF, int(platform::vbYesNo)) << "the box offers Yes and No";
+    }
+    EXPECT_EQ(readText(QStringLiteral("ZAN.ERR")).count(QStringLiteral("Invalid procedure call")), 2);
 }
 
 // ---------------------------------------------------------------------------
