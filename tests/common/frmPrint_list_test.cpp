@@ -9,11 +9,8 @@
 #include <TestSupport.h>
 #include <frmPrint.h>
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -57,37 +54,11 @@ protected:
         form().AddFGLine(QStringLiteral("炒飯,加蛋|1|\"大\""));
     }
 
-    // The rows of a workbook's first sheet, after a line naming its sheets.
-    QStringList workbookRows(const QString& name) const
-    {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(FIXTURE_DIR "/xlsx_rows.py"), path(name)});
-        if (!python.waitForFinished(30000) || python.exitCode() != 0)
-            return {QStringLiteral("unreadable: ") + QString::fromUtf8(python.readAllStandardError())};
-        return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList workbookRows(const QString& name) const { return testsupport::workbookRows(path(name)); }
 
     void chooseInSaveDialog(const QString& file, QStringList* filters = nullptr, QString* proposed = nullptr)
     {
-        windowActions.push_back([=](QWidget* window) {
-            auto* dialog = qobject_cast<QFileDialog*>(window);
-            ASSERT_NE(dialog, nullptr);
-            if (filters)
-                *filters = dialog->nameFilters();
-            if (proposed)
-                *proposed = dialog->selectedFiles().value(0);
-            if (file.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(file);
-            auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            ASSERT_NE(buttons, nullptr);
-            for (QAbstractButton* button : buttons->buttons())
-                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                    button->click();
-        });
+        windowActions.push_back(testsupport::answerSaveDialog(file, proposed, filters));
     }
 };
 

@@ -5,6 +5,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
@@ -123,6 +127,37 @@ std::function<void(QWidget*)> answerConfirmBox(QStringList& messages, bool ok)
             messages.append(panel->Caption());
         press(window, ok ? QStringLiteral("cmdOK") : QStringLiteral("cmdCancel"));
     };
+}
+
+std::function<void(QWidget*)> answerSaveDialog(const QString& file, QString* proposedName, QStringList* filters)
+{
+    return [=](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr) << "not a save dialog: " << window->objectName().toStdString();
+        if (proposedName)
+            *proposedName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        if (filters)
+            *filters = dialog->nameFilters();
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    };
+}
+
+QStringList workbookRows(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TEST_SUPPORT_DIR "/xlsx_rows.py"), path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return {QStringLiteral("unreadable: ") + QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace testsupport

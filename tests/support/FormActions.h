@@ -33,6 +33,17 @@ void press(QWidget* button);
 // kind): its message is added to messages, then OK (or Cancel) is touched.
 std::function<void(QWidget*)> answerConfirmBox(QStringList& messages, bool ok = true);
 
+// The window action of a person at a save dialog (a QFileDialog): notes the
+// name it proposes and its filters when asked, then saves under file, or
+// cancels when file is empty.
+std::function<void(QWidget*)> answerSaveDialog(const QString& file, QString* proposedName = nullptr,
+                                               QStringList* filters = nullptr);
+
+// The rows of a workbook's (.xlsx) first sheet, cells joined by tabs, after a
+// line "sheets:" naming its sheets; one "unreadable: ..." line when it cannot
+// be read.
+QStringList workbookRows(const QString& path);
+
 // Touches a cell of the grid (fixed rows through the view that shows them),
 // or the empty area below its last row; a double touch is two touches in
 // quick succession.
