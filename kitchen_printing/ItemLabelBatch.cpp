@@ -187,6 +187,6 @@ bool frmL90::PrintP35(const QString& pvOrderPID, const QString& pvOrderTime, con
     } catch (...) {
         basBase::LogError(QStringLiteral("PrintP35"));
     }
-    labelbatch::abandon(*this);
+    labelbatch::abandon(*this, false);
     return false;
 }

@@ -63,14 +63,14 @@ void ringBell(const QString& printer, const QString& procName)
     }
 }
 
-void abandon(frmL90& form)
+void abandon(frmL90& form, bool rollBack)
 {
     try {
         form.vsp->KillDoc();
     } catch (...) {
     }
     try {
-        if (basADODB::gCnn.inTransaction())
+        if (rollBack && basADODB::gCnn.inTransaction())
             basADODB::gCnn.rollbackTrans();
     } catch (...) {
     }
@@ -322,8 +322,11 @@ bool frmL90::PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, c
 {
     const QString procName = QStringLiteral("PrintKPort");
     QCoreApplication::processEvents();
-    if (platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell")) != u"Y")
+    const QString noBell =
+        platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"));
+    if (noBell != u"Y")
         labelbatch::ringBell(pvPrinter, procName);
+    bool inBatchTransaction = false;
     try {
         KPortBatch batch(*this, pvOrderPID, pvOrderTime, pvKPort, pvPrinter, pvKPortType);
         if (!batch.readHead()) {
@@ -343,6 +346,7 @@ bool frmL90::PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, c
             return false;
         }
         basADODB::gCnn.beginTrans();
+        inBatchTransaction = true;
         batch.print();
         basADODB::gCnn.commitTrans();
         return true;
@@ -352,6 +356,6 @@ bool frmL90::PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, c
     } catch (...) {
         basBase::LogError(procName);
     }
-    labelbatch::abandon(*this);
+    labelbatch::abandon(*this, inBatchTransaction);
     return false;
 }

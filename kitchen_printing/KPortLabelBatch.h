@@ -42,8 +42,9 @@ struct PendingMarks {
 // that refuses the job is logged under procName and the batch goes on.
 void ringBell(const QString& printer, const QString& procName);
 
-// After a failed step: the open document dropped unsent, the batch's
-// transaction rolled back, the queued set-part marks cleared.
-void abandon(frmL90& form);
+// After a failed step: the open document dropped unsent, the batch's own
+// transaction (when it began one) rolled back, the queued set-part marks
+// cleared.
+void abandon(frmL90& form, bool rollBack);
 
 }  // namespace labelbatch

@@ -49,7 +49,8 @@ protected:
         platform::Printers::configure(kLabelPrinter, path(QStringLiteral("labels.txt")), QStringLiteral("record"),
                                       QStringLiteral("120x30"));
         platform::Printers::configure(kBellPrinter, path(QStringLiteral("bell.bin")), QStringLiteral("escpos"));
-        platform::Printers::configure(kBrokenPrinter, path(QStringLiteral("gone/labels.txt")), QStringLiteral("record"));
+        platform::Printers::configure(kBrokenPrinter, path(QStringLiteral("gone/labels.txt")),
+                                      QStringLiteral("record"));
         platform::Printers::setTestPrinters({kLabelPrinter, kBellPrinter, kBrokenPrinter});
         platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"),
                                       QStringLiteral("Y"));
@@ -333,8 +334,8 @@ TEST_P(LabelBatchTest, TheBellIsThePrintersBuzzer)
         platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkBellKick"),
                                       row.kick);
         EXPECT_TRUE(printKPort(kOtherType, row.printer, "A-1", "K7"));
-        EXPECT_EQ(QFile::exists(path(QStringLiteral("bell.bin"))) ? readBytes(QStringLiteral("bell.bin")) : QByteArray(),
-                  row.bytes);
+        const bool rang = QFile::exists(path(QStringLiteral("bell.bin")));
+        EXPECT_EQ(rang ? readBytes(QStringLiteral("bell.bin")) : QByteArray(), row.bytes);
         EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).contains(u"蜂鳴器"), !row.logLine.isEmpty());
     }
     EXPECT_TRUE(shownMessages.isEmpty());
@@ -458,7 +459,8 @@ TEST_P(LabelBatchTest, BothBatchesPrintAsPdf)
     QDir().mkpath(pdfFolder);
     const QString kportPdf = pdfFolder + QStringLiteral("/KPortLabelBatch.pdf");
     const QString itemPdf = pdfFolder + QStringLiteral("/ItemLabelBatch.pdf");
-    platform::Printers::configure(QStringLiteral("PDF_KPORT"), kportPdf, QStringLiteral("pdf"), QStringLiteral("40x30"));
+    platform::Printers::configure(QStringLiteral("PDF_KPORT"), kportPdf, QStringLiteral("pdf"),
+                                  QStringLiteral("40x30"));
     platform::Printers::configure(QStringLiteral("PDF_ITEM"), itemPdf, QStringLiteral("pdf"), QStringLiteral("35x25"));
     platform::Printers::setTestPrinters({QStringLiteral("PDF_KPORT"), QStringLiteral("PDF_ITEM")});
     insertWorkedOrder();
