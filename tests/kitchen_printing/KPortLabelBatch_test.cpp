@@ -7,6 +7,7 @@
 // every row as it was.
 #include <AdoRecordset.h>
 #include <Databases.h>
+#include <EscPosBackend.h>
 #include <PrintDocument.h>
 #include <Printers.h>
 #include <RecordingBackend.h>
@@ -339,6 +340,20 @@ TEST_P(LabelBatchTest, TheBellIsThePrintersBuzzer)
         EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).contains(u"蜂鳴器"), !row.logLine.isEmpty());
     }
     EXPECT_TRUE(shownMessages.isEmpty());
+
+    // On a label printer of ESC/POS text mode the bell is a job of its own,
+    // ahead of the batch's document, byte for byte.
+    QFile::remove(path(QStringLiteral("bell.bin")));
+    platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"), "N");
+    platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkBellKick"), "N");
+    insertWorkedOrder();
+    ASSERT_TRUE(printKPort(QStringLiteral("WINP35"), kBellPrinter));
+    platform::EscPosBackend::Options options;
+    options.charTwips = platform::Printers::config(kBellPrinter).charTwips;
+    options.buzzer = platform::Printers::config(kBellPrinter).buzzer;
+    EXPECT_EQ(readBytes(QStringLiteral("bell.bin")).toHex(),
+              (QByteArray("\x1B\x42\x03\x02", 4) + platform::EscPosBackend::render(form().vsp->record(), options))
+                  .toHex());
 }
 
 // Take-out orders: with PrintLabelTakeOut "Y" an ordinary table below area
