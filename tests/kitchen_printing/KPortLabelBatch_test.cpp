@@ -223,6 +223,26 @@ TEST_P(LabelBatchTest, EveryLabelCarriesItsNumberPortionAndCount)
     EXPECT_TRUE(firstLabel.contains(QStringLiteral("$70"))) << firstLabel.toStdString();
 }
 
+// A set-meal row that opens the port is labelled as a row of its own and
+// takes the set-meal rows after it; "AN" and "TN" rows count in the batch
+// total although they get no label, so the last label stays below it.
+TEST_P(LabelBatchTest, SetMealRowsFoldIntoTheRowBeforeThem)
+{
+    insertItems("A-1", {
+                           {1, "加蛋", "TN", 1, 10},
+                           {2, "起司", "AN", 1, 15},
+                           {3, "牛排", "S1", 1, 300},
+                           {4, "醬", "A1", 1, 0, "黑胡椒"},
+                       });
+    ASSERT_TRUE(printKPort(QStringLiteral("WINP35")));
+    EXPECT_EQ(form().vsp->record().pageCount, 2);
+    EXPECT_EQ(pageTexts(1).first(), QStringLiteral("14:05-012 數.1/3"));
+    EXPECT_EQ(pageTexts(2).first(), QStringLiteral("14:05-012 數.2/3"));
+    EXPECT_TRUE(pageTexts(1).join(u' ').contains(QStringLiteral("起司"))) << pageTexts(1).join(u' ').toStdString();
+    EXPECT_TRUE(pageTexts(2).join(u' ').contains(QStringLiteral("醬-黑胡椒"))) << pageTexts(2).join(u' ').toStdString();
+    EXPECT_EQ(marks(4), (QStringList{"0001", "", "0002", ""}));
+}
+
 // A second batch of the same rows prints them again under "補" and their
 // old number, records each reprint and keeps the marks; a row added since
 // gets the next number of the port and day. Another port and another day
