@@ -39,18 +39,6 @@ double tableNumber(double tblSeq)
     return seq == 0 ? 60 : double(seq);
 }
 
-QString itemText(const LabelItemRow& row)
-{
-    QString item = row.itemName;
-    if (!row.priceCap.isEmpty())
-        item += u'-' + row.priceCap;
-    if (row.priceCap == u"時價")
-        item += u'(' + plain(row.price) + u')';
-    if (row.delMark.toUpper() == u"F" && row.amt == 0)
-        item += QStringLiteral("[招待]");
-    return item;
-}
-
 void drawRule(platform::PrintDocument& vsp, double length)
 {
     const double x = vsp.CurrentX(), y = vsp.CurrentY();

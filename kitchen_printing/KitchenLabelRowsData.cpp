@@ -37,6 +37,18 @@ bool isSetPart(const QString& itemType)
     return itemType == u"A1" || itemType == u"T1" || itemType == u"AN" || itemType == u"TN";
 }
 
+QString itemText(const LabelItemRow& row)
+{
+    QString item = row.itemName;
+    if (!row.priceCap.isEmpty())
+        item += u'-' + row.priceCap;
+    if (row.priceCap == u"時價")
+        item += u'(' + plain(row.price) + u')';
+    if (row.delMark.toUpper() == u"F" && row.amt == 0)
+        item += QStringLiteral("[招待]");
+    return item;
+}
+
 }  // namespace labeltext
 
 LabelItemRow LabelItemRow::read(const platform::AdoRecordset& rows, bool withServType)

@@ -27,5 +27,8 @@ double number(const QVariant& value);   // the leading number; "" and NULL give 
 QString plain(double value);            // plain decimal: 3, 0.5, 1234
 QString zeroFilled(double value, int digits);  // rounded, "000" style
 bool isSetPart(const QString& itemType);       // A1, T1, AN, TN
+// The item as the slips and labels name it: the price caption after a "-",
+// a market price's price in parentheses, "[招待]" for a complimentary item.
+QString itemText(const LabelItemRow& row);
 
 }  // namespace labeltext

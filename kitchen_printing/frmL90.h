@@ -113,6 +113,23 @@ public:
                           const QVariant& pvPrintQty, const QVariant& pvKPortType,
                           const QVariant& pvA1T1 = QVariant(), const QVariant& pvA1Amt = QVariant());
 
+    // The kitchen-port batch (KPortLabelBatch.cpp): a label per open row of
+    // the port (a label per portion), each through the renderer that
+    // pvKPortType names, under slip numbers drawn per port and business day.
+    // pvKPMark is only read. False when the head is missing, the printer is
+    // unusable or a step failed (the document is then dropped and nothing
+    // is marked); True otherwise, also when there is nothing to print.
+    bool PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPort,
+                    const QString& pvPrinter, const QString& pvKPMark, const QString& pvKPortType);
+
+    // The 35 mm item-label batch of one port (ItemLabelBatch.cpp): a label
+    // per row of the order time, rows marked "0909" once the document was
+    // accepted. No bell. GetA1items gathers the set parts that follow the
+    // record set's row into their text and queues their marks.
+    bool PrintP35(const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPort,
+                  const QString& pvPrinter);
+    QString GetA1items(platform::AdoRecordset& pRST, const QString& pvPrintSNo);
+
     // The set parts that PrintItem_P40/P35 gathered under a slip number.
     // They are not written by the slip: the batch writes them with
     // writePendingPartMarks only after its document was accepted, inside

@@ -126,6 +126,21 @@ void PrintDocument::EndDoc()
         throw AppError(kPrinterError, failure);
 }
 
+void PrintDocument::KillDoc()
+{
+    if (!job_->open)
+        return;
+    job_->open = false;
+    job_->lineOpen = false;
+    if (!waitingJobs_.empty()) {
+        job_ = std::move(waitingJobs_.back());
+        waitingJobs_.pop_back();
+        *state_ = *job_->interruptedState;
+        job_->interruptedState.reset();
+    }
+    emit changed();
+}
+
 void PrintDocument::NewPage()
 {
     if (!job_->open)

@@ -47,6 +47,9 @@ public:
     // Document.
     void StartDoc();
     void EndDoc();
+    // Drops the open document unsent (the control's KillDoc): a job whose
+    // step failed must not reach the printer half drawn.
+    void KillDoc();
     void NewPage();
     bool IsDocOpen() const;
     int PageCount() const;

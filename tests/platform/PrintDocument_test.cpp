@@ -257,6 +257,32 @@ TEST_F(PrintDocumentTest, AJobStartedInsideAnotherIsKeptApart)
     EXPECT_TRUE(printedLines[4].endsWith(QStringLiteral("\"slip line 2\"")));
 }
 
+// A job dropped with KillDoc reaches no printer; one dropped inside another
+// gives the outer job back as it was.
+TEST_F(PrintDocumentTest, AKilledJobIsNeverSent)
+{
+    PrintDocument vsp;
+    vsp.setPreview(false);
+    vsp.setDocName(QStringLiteral("slip"));
+    vsp.StartDoc();
+    vsp.Paragraph(QStringLiteral("slip line"));
+    vsp.setDocName(QStringLiteral("label"));
+    vsp.StartDoc();
+    vsp.Text(QStringLiteral("half a label"));
+    vsp.KillDoc();
+    EXPECT_TRUE(vsp.IsDocOpen()) << "the outer job goes on";
+    vsp.EndDoc();
+    EXPECT_FALSE(printed().contains(QStringLiteral("label")));
+    EXPECT_TRUE(printed().contains(QStringLiteral("\"slip line\"")));
+
+    vsp.StartDoc();
+    vsp.Paragraph(QStringLiteral("dropped"));
+    vsp.KillDoc();
+    EXPECT_FALSE(vsp.IsDocOpen());
+    vsp.KillDoc();  // nothing open: nothing happens
+    EXPECT_FALSE(printed().contains(QStringLiteral("dropped")));
+}
+
 TEST_F(PrintDocumentTest, PrintingGoesToTheCurrentPrinterAndFailsLoudly)
 {
     PrintDocument vsp;
