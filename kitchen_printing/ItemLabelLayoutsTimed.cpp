@@ -5,8 +5,11 @@
 #include "frmL90.h"
 
 #include <PrintDocument.h>
+#include <PrintFonts.h>
 #include <basBase.h>
 #include <fdQM3.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,7 +73,10 @@ void drawTimedLabel(ItemLabelRun& label, const TimedLabel& row)
     label.marker = noPrice ? QStringLiteral(".17") : QStringLiteral(".17A");
     if (form.SlipRemark1.isEmpty()) {
         label.marker = QStringLiteral(".18");
-        vsp.setCurrentY(vsp.PageHeight() - row.footerRise);
+        // A footer nearer the foot than its own line would spill onto a
+        // label of its own: it rises at least one line of its size.
+        const double footerLine = platform::PrintFonts::lineHeight(11) * vsp.LineSpacing() / 100.0;
+        vsp.setCurrentY(vsp.PageHeight() - std::max(row.footerRise, footerLine));
         const QString checkNo = row.footerCheckNo ? label.text(label.args.pvCheckNo) : QString();
         const QString table = label.text(label.args.pvTblName);
         label.print(11, checkNo.isEmpty() ? u'[' + table + u']'
