@@ -57,6 +57,11 @@ void dropLabelDocument(platform::PrintDocument& vsp)
 
 ItemLabelRun::ItemLabelRun(frmL90& form, const ItemLabelArgs& args) : form(form), vsp(*form.vsp), args(args) {}
 
+ItemLabelRun::ItemLabelRun(LabelSettings& settings, platform::PrintDocument& vsp, const ItemLabelArgs& args)
+    : form(settings), vsp(vsp), args(args)
+{
+}
+
 QString ItemLabelRun::text(const QVariant& value) const
 {
     return vb::CStr(value);
@@ -118,7 +123,7 @@ namespace {
 
 // The footer text is the store parameter as it stands now: a change reaches
 // the next label row without reloading the form.
-void refreshSlipRemark(frmL90& form)
+void refreshSlipRemark(LabelSettings& form)
 {
     QString remark;
     form.SlipRemark1 = basADODB::getParamValue(QStringLiteral("SlipRemark1"), remark) ? remark.trimmed() : QString();

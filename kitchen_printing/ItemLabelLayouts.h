@@ -17,6 +17,7 @@
 #include <QVariant>
 
 class frmL90;
+struct LabelSettings;
 namespace platform {
 class PrintDocument;
 }
@@ -62,12 +63,15 @@ struct ItemLabelLayout {
 class ItemLabelRun {
 public:
     ItemLabelRun(frmL90& form, const ItemLabelArgs& args);
+    // A label of a form that has no label settings of its own (fmZANPrint),
+    // drawn after the values it passes.
+    ItemLabelRun(LabelSettings& settings, platform::PrintDocument& vsp, const ItemLabelArgs& args);
 
     // The label loop. True when every label was drawn; False after an error,
     // shown under the layout's name and marker.
     bool run(const ItemLabelLayout& layout);
 
-    frmL90& form;
+    LabelSettings& form;  // the settings the label is drawn after
     platform::PrintDocument& vsp;
     const ItemLabelArgs& args;
 
@@ -89,6 +93,12 @@ public:
     void rule(double length);  // a rule from the current position to the right
     void oneRowTable(const QString& format, const QString& row);  // alignment 6, border 0
 };
+
+// The older item-slip form's generations of WINP35 and of the price tag
+// WIN_30S: the same labels with that form's departures, reported under
+// "fmZANPrint_WINP35" and "fmZANPrint_WIN_30S".
+bool runOlderWinp35(ItemLabelRun& label);
+bool runOlderPriceTag(ItemLabelRun& label);
 
 // The store's current time in the label's patterns.
 QString labelClock(const QString& pattern);

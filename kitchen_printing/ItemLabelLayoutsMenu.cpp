@@ -37,7 +37,7 @@ void prepareQlmp40(ItemLabelRun& label)
 void drawQlmp40(ItemLabelRun& label)
 {
     platform::PrintDocument& vsp = label.vsp;
-    frmL90& form = label.form;
+    const LabelSettings& form = label.form;
     label.at(0, 30);
     vsp.setFontBold(true);
     label.print(7, basBase::gCustName);

@@ -5,14 +5,17 @@
 #include "frmL90.h"
 
 #include <PrintDocument.h>
+#include <PrintFonts.h>
 #include <basBase.h>
 #include <fdQM3.h>
+
+#include <algorithm>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Where ZO40 departs from WINP35.
+// Where ZO40 and the older form's WINP35 depart from WINP35.
 struct TimedLabel {
     double top;              // the header's line
     double afterRule;        // moves the item line down (+) or up (-)
@@ -20,9 +23,13 @@ struct TimedLabel {
     double smaller;          // by this many points
     bool honoursNoPriceRule; // a production store's date style hides the price
     int remarkBytes;         // width of the store's footer text
+    bool tuloTable = true;   // under CustApp "TULO" the header ends with two table characters
+    double footerRise = 300; // the table footer's distance above the page's foot
+    bool footerCheckNo = true;  // the table footer shows the check number
 };
 const TimedLabel kWinp35{0, 50, 22, 1, true, 20};
 const TimedLabel kZo40{300, -50, -1, 2, false, 22};
+const TimedLabel kOlderWinp35{0, 50, 22, 1, true, 20, false, 250, false};
 
 // A production store that writes its dates with "-" prints no prices.
 bool noPriceRule()
@@ -30,13 +37,13 @@ bool noPriceRule()
     return fdQM3::gProdAPP == u"Y" && basBase::gDateSep == u"-";
 }
 
-QString timedHeader(ItemLabelRun& label)
+QString timedHeader(ItemLabelRun& label, const TimedLabel& row)
 {
     QString header = labelClock(QStringLiteral("hh:mm")) + u'-';
     const QString checkNo = label.text(label.args.pvCheckNo);
     if (!checkNo.isEmpty())
         header += checkNo + QStringLiteral(" 數.") + label.countText();
-    if (fdQM3::gCustApp == u"TULO")
+    if (row.tuloTable && fdQM3::gCustApp == u"TULO")
         header += label.text(label.args.pvTblName).left(2);
     return header;
 }
@@ -44,11 +51,11 @@ QString timedHeader(ItemLabelRun& label)
 void drawTimedLabel(ItemLabelRun& label, const TimedLabel& row)
 {
     platform::PrintDocument& vsp = label.vsp;
-    frmL90& form = label.form;
+    const LabelSettings& form = label.form;
     label.at(0, row.top);
     vsp.setFontBold(form.KPLabelFontSKT == u"Y");
     label.marker = QStringLiteral(".12");
-    const QString header = timedHeader(label);
+    const QString header = timedHeader(label, row);
     label.marker = QStringLiteral(".14");
     label.printLine(8, header);
     label.rule(1600);
@@ -66,8 +73,11 @@ void drawTimedLabel(ItemLabelRun& label, const TimedLabel& row)
     label.marker = noPrice ? QStringLiteral(".17") : QStringLiteral(".17A");
     if (form.SlipRemark1.isEmpty()) {
         label.marker = QStringLiteral(".18");
-        vsp.setCurrentY(vsp.PageHeight() - 300);
-        const QString checkNo = label.text(label.args.pvCheckNo);
+        // A footer nearer the foot than its own line would spill onto a
+        // label of its own: it rises at least one line of its size.
+        const double footerLine = platform::PrintFonts::lineHeight(11) * vsp.LineSpacing() / 100.0;
+        vsp.setCurrentY(vsp.PageHeight() - std::max(row.footerRise, footerLine));
+        const QString checkNo = row.footerCheckNo ? label.text(label.args.pvCheckNo) : QString();
         const QString table = label.text(label.args.pvTblName);
         label.print(11, checkNo.isEmpty() ? u'[' + table + u']'
                                           : u'[' + table + u'-' + label.checkNoText(QStringLiteral("000")) + u']');
@@ -85,6 +95,11 @@ void drawWinp35(ItemLabelRun& label)
     drawTimedLabel(label, kWinp35);
 }
 
+void drawOlderWinp35(ItemLabelRun& label)
+{
+    drawTimedLabel(label, kOlderWinp35);
+}
+
 void drawZo40(ItemLabelRun& label)
 {
     drawTimedLabel(label, kZo40);
@@ -94,7 +109,7 @@ void drawZo40(ItemLabelRun& label)
 void drawWinp35Single(ItemLabelRun& label)
 {
     platform::PrintDocument& vsp = label.vsp;
-    frmL90& form = label.form;
+    const LabelSettings& form = label.form;
     label.at(0, 0);
     vsp.setFontBold(false);
     QString header = u'[' + labelClock(QStringLiteral("hh:mm")) + QStringLiteral("] ");
@@ -125,7 +140,7 @@ void drawWinp35Single(ItemLabelRun& label)
 void drawWinp40(ItemLabelRun& label)
 {
     platform::PrintDocument& vsp = label.vsp;
-    frmL90& form = label.form;
+    const LabelSettings& form = label.form;
     label.at(0, 50);
     vsp.setFontBold(form.KPLabelFontSKT == u"Y");
     QString header = label.text(label.args.pvTblName) + u' ' + labelClock(QStringLiteral("MM/DD hh:mm")) + u'-';
@@ -152,6 +167,7 @@ void drawWinp40(ItemLabelRun& label)
 
 const ItemLabelLayout kWinp35Layout{.errorName = QStringLiteral("frmL90_WINP35"), .reportsStep = true,
                                     .drawLabel = drawWinp35};
+const ItemLabelLayout kOlderWinp35Layout{.errorName = QStringLiteral("fmZANPrint_WINP35"), .drawLabel = drawOlderWinp35};
 const ItemLabelLayout kWinp35SingleLayout{.errorName = QStringLiteral("frmL90_WINP35_NSP"),
                                           .newPage = ItemLabelLayout::NewPage::SingleLabel,
                                           .drawLabel = drawWinp35Single};
@@ -165,6 +181,11 @@ const ItemLabelLayout kWinp40Layout{.errorName = QStringLiteral("frmL90_WINP40")
 bool frmL90::WINP35(const ItemLabelArgs& args)
 {
     return ItemLabelRun(*this, args).run(kWinp35Layout);
+}
+
+bool runOlderWinp35(ItemLabelRun& label)
+{
+    return label.run(kOlderWinp35Layout);
 }
 
 bool frmL90::WINP35_NSP(const ItemLabelArgs& args)

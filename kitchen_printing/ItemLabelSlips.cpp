@@ -3,7 +3,10 @@
 // whole, the line of the set parts that follow it. The slip moves the
 // record set over those parts; their marks wait for the batch's document
 // (pendingPartMarks).
+#include "ItemLabelSlips.h"
+
 #include "KitchenLabelRowsData.h"
+#include "LabelSettings.h"
 #include "frmL90.h"
 
 #include <AdoRecordset.h>
@@ -16,11 +19,24 @@
 
 #include <cmath>
 
+const ItemSlipGeneration kLabelFormSlips{.boldP40 = true, .setsLeftMarginP40 = true, .tableNumberRunsTo60 = true,
+                                         .alwaysTimesQuantity = false, .tableLineSizeP35 = 0};
+const ItemSlipGeneration kOlderFormSlips{.boldP40 = false, .setsLeftMarginP40 = false, .tableNumberRunsTo60 = false,
+                                         .alwaysTimesQuantity = true, .tableLineSizeP35 = 10};
+
 namespace {
 
 using namespace labeltext;
 
-enum class Size { P40, P35 };
+using Size = ItemSlipSize;
+
+// The form a slip draws on, with its settings and its generation's rules.
+struct SlipForm {
+    LabelPrintForm& host;
+    const LabelSettings& settings;
+    const ItemSlipGeneration& generation;
+    platform::PrintDocument& vsp;
+};
 
 struct SlipCall {
     QString printSNo;
@@ -31,9 +47,9 @@ struct SlipCall {
 };
 
 // The table number: with HideTimeMark "A" it runs 1 to 60.
-double tableNumber(double tblSeq)
+double tableNumber(const SlipForm& form, double tblSeq)
 {
-    if (fdQM3::gHideTimeMark != u"A")
+    if (!form.generation.tableNumberRunsTo60 || fdQM3::gHideTimeMark != u"A")
         return tblSeq;
     const qint64 seq = qint64(std::floor(tblSeq)) % 60;
     return seq == 0 ? 60 : double(seq);
@@ -48,7 +64,7 @@ void drawRule(platform::PrintDocument& vsp, double length)
 
 // Moves over the set parts that follow the main row and adds their line;
 // the record set ends on the last part (or the row itself).
-void gatherSetParts(frmL90& form, platform::AdoRecordset& rows, const QString& printSNo)
+void gatherSetParts(SlipForm& form, platform::AdoRecordset& rows, const QString& printSNo)
 {
     QString parts;
     const bool reprint = printSNo.startsWith(u'補');
@@ -71,21 +87,23 @@ void gatherSetParts(frmL90& form, platform::AdoRecordset& rows, const QString& p
         if (!remark.isEmpty())
             parts += u'-' + remark;
         if (!reprint)
-            form.pendingPartMarks.append({qint64(number(rows.value(QStringLiteral("RNo")))), printSNo.trimmed()});
+            form.host.pendingPartMarks.append({qint64(number(rows.value(QStringLiteral("RNo")))), printSNo.trimmed()});
     }
     if (!parts.isEmpty())
-        form.vsp->Paragraph(parts);
+        form.vsp.Paragraph(parts);
 }
 
-void printHeaderP40(frmL90& form, const LabelItemRow& row, const SlipCall& call)
+void printHeaderP40(SlipForm& form, const LabelItemRow& row, const SlipCall& call)
 {
-    platform::PrintDocument& vsp = *form.vsp;
+    platform::PrintDocument& vsp = form.vsp;
     vsp.setTextAlign(6);
-    vsp.setFontBold(true);
-    vsp.setMarginLeft(0);
-    vsp.setCurrentX(0);
-    vsp.setFontSize(form.KPLabelFontSize);
-    vsp.Text(u' ' + row.tblName + QStringLiteral(" N") + zeroFilled(tableNumber(row.tblSeq), 4) +
+    vsp.setFontBold(form.generation.boldP40);
+    if (form.generation.setsLeftMarginP40) {
+        vsp.setMarginLeft(0);
+        vsp.setCurrentX(0);
+    }
+    vsp.setFontSize(form.settings.KPLabelFontSize);
+    vsp.Text(u' ' + row.tblName + QStringLiteral(" N") + zeroFilled(tableNumber(form, row.tblSeq), 4) +
              QStringLiteral("\r\n"));
     vsp.setCurrentY(vsp.CurrentY() + 10);
     vsp.setFontSize(10);
@@ -94,19 +112,20 @@ void printHeaderP40(frmL90& form, const LabelItemRow& row, const SlipCall& call)
     drawRule(vsp, 2000);
 }
 
-void printHeaderP35(frmL90& form, const LabelItemRow& row, const SlipCall& call)
+void printHeaderP35(SlipForm& form, const LabelItemRow& row, const SlipCall& call)
 {
-    platform::PrintDocument& vsp = *form.vsp;
+    platform::PrintDocument& vsp = form.vsp;
+    const LabelSettings& settings = form.settings;
     vsp.setTextAlign(6);
-    vsp.setFontBold(form.KPLabelFontSKT == u"Y");
+    vsp.setFontBold(settings.KPLabelFontSKT == u"Y");
     const QString time = platform::Clock::now().toString(QStringLiteral("HH:mm"));
     if (call.kPortType == u"WINP35") {
-        if (form.SlipRemark1.isEmpty()) {
-            vsp.setFontSize(form.KPLabelFontSize);
+        if (settings.SlipRemark1.isEmpty()) {
+            vsp.setFontSize(settings.KPLabelFontSize);
             vsp.Text(u'[' + row.tblName + QStringLiteral("] ") + time + QStringLiteral("\r\n"));
         } else {
             vsp.setFontSize(8);
-            vsp.Text(basBase::PadRightB(form.SlipRemark1, 20) + QStringLiteral("\r\n"));
+            vsp.Text(basBase::PadRightB(settings.SlipRemark1, 20) + QStringLiteral("\r\n"));
         }
         vsp.setCurrentY(vsp.CurrentY() + 20);
         QString second;
@@ -114,7 +133,7 @@ void printHeaderP35(frmL90& form, const LabelItemRow& row, const SlipCall& call)
             second = QStringLiteral("號:") + vb::Format(row.orderTime, QStringLiteral("hhmm")) + row.orderPID.right(1) +
                      QStringLiteral("  數.");
         else
-            second = QStringLiteral("番號:") + zeroFilled(tableNumber(row.tblSeq), 4) + QStringLiteral(" 數.");
+            second = QStringLiteral("番號:") + zeroFilled(tableNumber(form, row.tblSeq), 4) + QStringLiteral(" 數.");
         vsp.setFontSize(10);
         vsp.Text(second + call.printQty + u'/' + call.totalQty + QStringLiteral("\r\n"));
     } else {
@@ -124,20 +143,21 @@ void printHeaderP35(frmL90& form, const LabelItemRow& row, const SlipCall& call)
         vsp.setFontSize(8);
         vsp.Text(first + QStringLiteral("\r\n"));
         vsp.setCurrentY(vsp.CurrentY() + 20);
-        vsp.setFontSize(form.KPLabelFontSize);
+        const double tableLineSize = form.generation.tableLineSizeP35;
+        vsp.setFontSize(tableLineSize > 0 ? tableLineSize : settings.KPLabelFontSize);
         vsp.Text(QStringLiteral("桌: ") + row.orderPID + QStringLiteral("\r\n"));
     }
     drawRule(vsp, 1600);
 }
 
 // The item lines; true when the slip goes on to its set parts.
-bool printItemLines(frmL90& form, Size size, const LabelItemRow& row, const SlipCall& call)
+bool printItemLines(SlipForm& form, Size size, const LabelItemRow& row, const SlipCall& call)
 {
-    platform::PrintDocument& vsp = *form.vsp;
+    platform::PrintDocument& vsp = form.vsp;
     const QString remark = row.remark.isEmpty() ? QString() : u'[' + row.remark + u']';
-    vsp.setFontSize(form.KPLabelFontSize);
+    vsp.setFontSize(form.settings.KPLabelFontSize);
     const QString item = itemText(row);
-    const bool withPrice = form.KPLabelNoPrice != u"Y";
+    const bool withPrice = form.settings.KPLabelNoPrice != u"Y";
     const double q = row.qty;
     if (q < 0) {
         vsp.Paragraph(QStringLiteral("[退]") + item + u' ' + plain(-q) + QStringLiteral("份") + remark);
@@ -153,7 +173,8 @@ bool printItemLines(frmL90& form, Size size, const LabelItemRow& row, const Slip
             vsp.Paragraph(item + remark + (withPrice ? QStringLiteral(" $") + plain(row.price) : QString()));
             return false;
         }
-        vsp.Paragraph(item + (q > 1 ? u'x' + plain(q) : QStringLiteral("  ")) + remark +
+        const bool timesShown = q > 1 || form.generation.alwaysTimesQuantity;
+        vsp.Paragraph(item + (timesShown ? u'x' + plain(q) : QStringLiteral("  ")) + remark +
                       (withPrice ? QStringLiteral(" $") + plain(row.amt) : QString()));
         return true;
     }
@@ -178,7 +199,7 @@ bool printItemLines(frmL90& form, Size size, const LabelItemRow& row, const Slip
     return true;
 }
 
-bool printItemSlip(frmL90& form, Size size, platform::AdoRecordset& rows, const SlipCall& call)
+bool printItemSlip(SlipForm& form, Size size, platform::AdoRecordset& rows, const SlipCall& call)
 {
     const LabelItemRow row = LabelItemRow::read(rows, false);
     if (size == Size::P40)
@@ -199,33 +220,37 @@ SlipCall slipCall(const QVariant& printSNo, const QVariant& splitCount, const QV
 
 }  // namespace
 
+bool printKitchenItemSlip(LabelPrintForm& form, const LabelSettings& settings, const ItemSlipGeneration& generation,
+                          ItemSlipSize size, platform::AdoRecordset& rows, const QVariant& printSNo,
+                          const QVariant& splitCount, const QVariant& kpName, const QVariant& totalQty,
+                          const QVariant& printQty, const QVariant& kPortType)
+{
+    try {
+        SlipForm slipForm{form, settings, generation, *form.vsp};
+        return printItemSlip(slipForm, size, rows, slipCall(printSNo, splitCount, kpName, totalQty, printQty, kPortType));
+    } catch (...) {
+        basBase::LogError(size == Size::P40 ? QStringLiteral("PrintItem_P40") : QStringLiteral("PrintItem_P35"));
+        return false;
+    }
+}
+
 bool frmL90::PrintItem_P40(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
                            const QVariant&, const QVariant& pvKPName, const QVariant& pvTotalQty,
                            const QVariant& pvPrintQty, const QVariant& pvKPortType)
 {
-    try {
-        return printItemSlip(*this, Size::P40, pRST,
-                             slipCall(pvPrintSNo, pvSplitCount, pvKPName, pvTotalQty, pvPrintQty, pvKPortType));
-    } catch (...) {
-        basBase::LogError(QStringLiteral("PrintItem_P40"));
-        return false;
-    }
+    return printKitchenItemSlip(*this, *this, kLabelFormSlips, Size::P40, pRST, pvPrintSNo, pvSplitCount, pvKPName,
+                                pvTotalQty, pvPrintQty, pvKPortType);
 }
 
 bool frmL90::PrintItem_P35(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
                            const QVariant&, const QVariant& pvKPName, const QVariant& pvTotalQty,
                            const QVariant& pvPrintQty, const QVariant& pvKPortType)
 {
-    try {
-        return printItemSlip(*this, Size::P35, pRST,
-                             slipCall(pvPrintSNo, pvSplitCount, pvKPName, pvTotalQty, pvPrintQty, pvKPortType));
-    } catch (...) {
-        basBase::LogError(QStringLiteral("PrintItem_P35"));
-        return false;
-    }
+    return printKitchenItemSlip(*this, *this, kLabelFormSlips, Size::P35, pRST, pvPrintSNo, pvSplitCount, pvKPName,
+                                pvTotalQty, pvPrintQty, pvKPortType);
 }
 
-void frmL90::writePendingPartMarks()
+void LabelPrintForm::writePendingPartMarks()
 {
     while (!pendingPartMarks.isEmpty()) {
         const PartMark& part = pendingPartMarks.first();

@@ -122,7 +122,7 @@ namespace {
 
 // The streams read SlipRemark1 afresh, so a change made while the program
 // runs reaches the next label.
-void refreshSlipRemark(frmL90& form)
+void refreshSlipRemark(LabelSettings& form)
 {
     QString remark;
     form.SlipRemark1 = storeParameter(QStringLiteral("SlipRemark1"), remark) ? remark.trimmed() : QString();
@@ -148,29 +148,91 @@ QString countText(long labelNumber, const QVariant& totalCount)
 
 }  // namespace
 
-bool frmL90::openport(QString& pvLPTport, qint16& piFNo)
+bool LabelPorts::openPort(const QString& formName, QString& port, qint16& fileNo)
 {
     try {
-        if (!LabelPorts::checkPort(pvLPTport))
+        if (!checkPort(port))
             return false;
-        const qint16 fileNo = LabelPorts::open(pvLPTport);
-        if (fileNo == 0)
-            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + pvLPTport);
-        piFNo = fileNo;
+        const qint16 opened = open(port);
+        if (opened == 0)
+            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + port);
+        fileNo = opened;
         return true;
     } catch (...) {
-        basBase::ShowError(QStringLiteral("frmL90_OpenPort"));
+        basBase::ShowError(formName + QStringLiteral("_OpenPort"));
         return false;
     }
 }
 
-void frmL90::CutLabel(qint16& piFNo)
+void LabelPorts::cutLabel(const QString& formName, qint16& fileNo)
 {
     try {
-        LabelPorts::write(piFNo, QByteArray("\x1bi", 2));
+        write(fileNo, QByteArray("\x1bi", 2));
     } catch (...) {
-        basBase::ShowError(QStringLiteral("frmL90_CutLabel"));
+        basBase::ShowError(formName + QStringLiteral("_CutLabel"));
     }
+}
+
+bool LabelPorts::writeL90P35(const QString& formName, LabelSettings& settings, const QVariant& pvCount,
+                             const QVariant& pvItemName, const QVariant& pvPrice, const QVariant& pvPriceCap,
+                             const QVariant& pvRemark, qint16& piFNo, const QVariant& pvCheckNo,
+                             const QVariant& pvTotalCount, const QVariant& pvPrintCount, const QVariant& pvTblName)
+{
+    try {
+        refreshSlipRemark(settings);
+        write(piFNo, QByteArray("\x1b@", 2));
+        yield();
+        write(piFNo, QByteArray("\x1b\x33\x00", 3));
+        wait(0.5f);
+        yield();
+
+        const QByteArray name = bytes(labelName(pvItemName, pvPriceCap));
+        const QByteArray firstName = headBytes(name, 18);
+        const QString table = vb::CStr(pvTblName);
+        const QString checkNo = vb::CStr(pvCheckNo);
+        const QString headStart = table.isEmpty() ? QStringLiteral(" 單號.") : table + u'-';
+        const long count = long(vb::Val(pvCount));
+        const long before = long(vb::Val(pvPrintCount));
+        for (long i = 1; i <= count; ++i) {
+            const long labelNumber = before + i;
+            QByteArray label;
+            label += line(checkNo.isEmpty() ? headStart
+                                            : headStart + checkNo + QStringLiteral("  數.") +
+                                                  countText(labelNumber, pvTotalCount));
+            label += line(QString(20, u'-'));
+            label += "  " + firstName + "\r\n";
+            label += "  " + name.mid(firstName.size()) + "\r\n";
+            label += line(QStringLiteral("  ") + vb::CStr(pvRemark));
+            if (settings.KPLabelNoPrice != u"Y")
+                label += line(basBase::PadLeftB(QStringLiteral("$") + vb::CStr(pvPrice), 19));
+            label += line(basBase::PadLeftB(
+                settings.SlipRemark1.isEmpty() ? u'[' + table + u']' : settings.SlipRemark1, 20));
+            label += QByteArray("\x1c(L\x02\x00" "B0", 7);
+            write(piFNo, label);
+            if (labelNumber == 30 || labelNumber == 60 || labelNumber == 90) {
+                // The printer's buffer fills on long batches: let it print.
+                basBase::WriteLog(QStringLiteral("處理標籤數太多, 需暫停送單"));
+                for (int second = 0; second < 10; ++second) {
+                    wait(1);
+                    yield();
+                }
+            }
+        }
+        return true;
+    } catch (...) {
+        basBase::ShowError(formName + QStringLiteral("_L90P35"));
+        return false;
+    }
+}
+
+bool frmL90::openport(QString& pvLPTport, qint16& piFNo)
+{
+    return LabelPorts::openPort(objectName(), pvLPTport, piFNo);
+}
+
+void frmL90::CutLabel(qint16& piFNo)
+{
+    LabelPorts::cutLabel(objectName(), piFNo);
 }
 
 void frmL90::OpenDrawer(const QVariant&)
@@ -182,52 +244,8 @@ bool frmL90::L90P35(const QVariant& pvCount, const QVariant& pvItemName, const Q
                     const QVariant& pvPriceCap, const QVariant& pvRemark, qint16& piFNo, const QVariant& pvCheckNo,
                     const QVariant& pvTotalCount, const QVariant& pvPrintCount, const QVariant& pvTblName)
 {
-    try {
-        refreshSlipRemark(*this);
-        LabelPorts::write(piFNo, QByteArray("\x1b@", 2));
-        LabelPorts::yield();
-        LabelPorts::write(piFNo, QByteArray("\x1b\x33\x00", 3));
-        LabelPorts::wait(0.5f);
-        LabelPorts::yield();
-
-        const QByteArray name = LabelPorts::bytes(labelName(pvItemName, pvPriceCap));
-        const QByteArray firstName = LabelPorts::headBytes(name, 18);
-        const QString table = vb::CStr(pvTblName);
-        const QString checkNo = vb::CStr(pvCheckNo);
-        const QString headStart = table.isEmpty() ? QStringLiteral(" 單號.") : table + u'-';
-        const long count = long(vb::Val(pvCount));
-        const long before = long(vb::Val(pvPrintCount));
-        for (long i = 1; i <= count; ++i) {
-            const long labelNumber = before + i;
-            QByteArray label;
-            label += LabelPorts::line(checkNo.isEmpty()
-                                          ? headStart
-                                          : headStart + checkNo + QStringLiteral("  數.") +
-                                                countText(labelNumber, pvTotalCount));
-            label += LabelPorts::line(QString(20, u'-'));
-            label += "  " + firstName + "\r\n";
-            label += "  " + name.mid(firstName.size()) + "\r\n";
-            label += LabelPorts::line(QStringLiteral("  ") + vb::CStr(pvRemark));
-            if (KPLabelNoPrice != u"Y")
-                label += LabelPorts::line(basBase::PadLeftB(QStringLiteral("$") + vb::CStr(pvPrice), 19));
-            label += LabelPorts::line(basBase::PadLeftB(
-                SlipRemark1.isEmpty() ? u'[' + table + u']' : SlipRemark1, 20));
-            label += QByteArray("\x1c(L\x02\x00" "B0", 7);
-            LabelPorts::write(piFNo, label);
-            if (labelNumber == 30 || labelNumber == 60 || labelNumber == 90) {
-                // The printer's buffer fills on long batches: let it print.
-                basBase::WriteLog(QStringLiteral("處理標籤數太多, 需暫停送單"));
-                for (int second = 0; second < 10; ++second) {
-                    LabelPorts::wait(1);
-                    LabelPorts::yield();
-                }
-            }
-        }
-        return true;
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("frmL90_L90P35"));
-        return false;
-    }
+    return LabelPorts::writeL90P35(objectName(), *this, pvCount, pvItemName, pvPrice, pvPriceCap, pvRemark, piFNo,
+                                   pvCheckNo, pvTotalCount, pvPrintCount, pvTblName);
 }
 
 bool frmL90::ARGP35(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvPrice,

@@ -7,9 +7,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QVariant>
+
 #include <functional>
 
+struct LabelSettings;
+
 namespace LabelPorts {
+
+// The port operations and the ESC/POS 35 mm item-label stream that both
+// kitchen print forms offer (their openport, CutLabel, L90P35); formName
+// heads the error entries ("frmL90_L90P35"). The stream writes the price
+// line unless the settings' KPLabelNoPrice is "Y", reads SlipRemark1 afresh
+// into the settings and writes it in the footer.
+bool openPort(const QString& formName, QString& port, qint16& fileNo);
+void cutLabel(const QString& formName, qint16& fileNo);
+bool writeL90P35(const QString& formName, LabelSettings& settings, const QVariant& pvCount,
+                 const QVariant& pvItemName, const QVariant& pvPrice, const QVariant& pvPriceCap,
+                 const QVariant& pvRemark, qint16& piFNo, const QVariant& pvCheckNo, const QVariant& pvTotalCount,
+                 const QVariant& pvPrintCount, const QVariant& pvTblName);
 
 // True when the port may be written and can be opened: a port name (its
 // mapped device) or a file inside the configured output folder. On refusal

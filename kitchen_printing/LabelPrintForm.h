@@ -4,6 +4,7 @@
 // and the printer check. The forms' own load steps and members build on it.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +26,19 @@ public:
     platform::PrintPreview* vspPreview = nullptr;  // the control's face on the form
     platform::ElasticPanel* elaSBar = nullptr;
     platform::ElasticPanel* elaMsg = nullptr;
+
+    // The set parts that the kitchen item slips (PrintItem_P40/P35) gathered
+    // under a slip number. They are not written by the slip: the batch writes
+    // them with writePendingPartMarks only after its document was accepted,
+    // inside its own transaction, and clears them when the document failed.
+    struct PartMark {
+        qint64 rowNo = 0;
+        QString mark;
+    };
+    QList<PartMark> pendingPartMarks;
+    // One bound UPDATE per part; throws at the first that fails. The list
+    // is emptied after the last.
+    void writePendingPartMarks();
 
 protected:
     LabelPrintForm(const QString& name, const QString& caption);

@@ -20,6 +20,9 @@ void drawPriceTag(ItemLabelRun& label)
 const ItemLabelLayout kPriceTagLayout{.errorName = QStringLiteral("frmL90_WIN_30S"),
                                       .newPage = ItemLabelLayout::NewPage::AfterFirstOfCall,
                                       .refreshesSlipRemark = false, .drawLabel = drawPriceTag};
+const ItemLabelLayout kOlderPriceTagLayout{.errorName = QStringLiteral("fmZANPrint_WIN_30S"),
+                                           .newPage = ItemLabelLayout::NewPage::AfterFirstOfCall,
+                                           .refreshesSlipRemark = false, .drawLabel = drawPriceTag};
 
 }  // namespace
 
@@ -30,4 +33,9 @@ bool frmL90::WIN_30S(const QVariant& pvCount, const QVariant& pvItemCode, const 
     args.pvPrice = pvPrice;
     args.extraText = pvItemCode;
     return ItemLabelRun(*this, args).run(kPriceTagLayout);
+}
+
+bool runOlderPriceTag(ItemLabelRun& label)
+{
+    return label.run(kOlderPriceTagLayout);
 }

@@ -8,6 +8,14 @@
 
 #include "LabelPrintForm.h"
 
+#include <QVariant>
+
+struct ItemLabelArgs;
+struct LabelSettings;
+namespace platform {
+class AdoRecordset;
+}
+
 class fmZANPrint : public LabelPrintForm {
     Q_OBJECT
 public:
@@ -26,6 +34,29 @@ public:
     bool PrintZANItem(const QString& pvPrinter, const QString& pvOrderPID, const QString& pvOrderTime,
                       const QString& pvItemName, const QString& pvQty, const QString& pvRemark);
 
+    // The older kitchen item slips and 35 mm item label (ZANPrintSlips.cpp):
+    // frmL90's twins drawn with this form's fixed values (label size 12, no
+    // bold, prices always), the slips' table number as read and the "x" of
+    // the quantity always shown, WINP35's footer without the check number.
+    bool PrintItem_P40(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                       const QVariant& pvCustTotal, const QVariant& pvKPName, const QVariant& pvTotalQty,
+                       const QVariant& pvPrintQty, const QVariant& pvKPortType);
+    bool PrintItem_P35(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant& pvSplitCount,
+                       const QVariant& pvCustTotal, const QVariant& pvKPName, const QVariant& pvTotalQty,
+                       const QVariant& pvPrintQty, const QVariant& pvKPortType);
+    bool WINP35(const ItemLabelArgs& args);
+
+    // The raw-port operations, the older ESC/POS 35 mm label stream (always
+    // with its price line) and the price tag in the label size
+    // (ZANPrintPorts.cpp); errors are reported as "fmZANPrint_<name>".
+    bool openport(QString& pvLPTport, qint16& piFNo);
+    void CutLabel(qint16& piFNo);
+    void OpenDrawer(const QVariant& pvControlCode);
+    bool L90P35(const QVariant& pvCount, const QVariant& pvItemName, const QVariant& pvPrice,
+                const QVariant& pvPriceCap, const QVariant& pvRemark, qint16& piFNo, const QVariant& pvCheckNo,
+                const QVariant& pvTotalCount, const QVariant& pvPrintCount, const QVariant& pvTblName);
+    bool WIN_30S(const QVariant& pvCount, const QVariant& pvItemCode, const QVariant& pvPrice);
+
     static constexpr double kLeftMarginTwips = 90;
     double labelFontSize = 0;  // points, fixed at 12 by the load step
     QString SlipRemark1;       // the slip footer; empty at load
@@ -33,4 +64,9 @@ public:
 
 private:
     fmZANPrint();
+
+    // The label settings the shared layouts read, at this form's fixed
+    // values; keepSlipRemark takes back the footer text a layout read afresh.
+    LabelSettings fixedSettings() const;
+    void keepSlipRemark(const LabelSettings& settings);
 };

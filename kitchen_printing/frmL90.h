@@ -6,6 +6,7 @@
 #pragma once
 
 #include "LabelPrintForm.h"
+#include "LabelSettings.h"
 
 #include <QList>
 #include <QVariant>
@@ -15,24 +16,16 @@ namespace platform {
 class AdoRecordset;
 }
 
-class frmL90 : public LabelPrintForm {
+class frmL90 : public LabelPrintForm, public LabelSettings {
     Q_OBJECT
 public:
     // The form, loaded (and its load step run) on first use.
     static frmL90& instance();
 
-    // The label settings. A store parameter counts as set when its row
-    // exists and its value is not empty; otherwise the default applies.
-    double TMXLT = 0;                // left margin, twips: QM3\TM\TMXLT, 90 when empty or out of 0..300
-    QString KPLabelFontSKT;          // "Y" or "1": the labels print in 標楷體
-    QString KPPrintMenuRemark;       // "N" when not set
-    double PrintLabelFontSize = 0;   // points; 11 when not set or below 5
-    QString PrintLabelMenuRemark;    // "N" when not set
-    QString KPLabelNoPrice;          // "Y" leaves the price off; "N" when not set
-    QString PrintLabelTakeOut;       // "N" when not set
-    QString KPSortByType;            // kept as it was when not set
-    QString SlipRemark1;             // trimmed; "" when not set
-    double KPLabelFontSize = 0;      // points; 12 when not set or below 5
+    // The label settings (LabelSettings.h). A store parameter counts as set
+    // when its row exists and its value is not empty; otherwise the default
+    // applies.
+    double TMXLT = 0;  // left margin, twips: QM3\TM\TMXLT, 90 when empty or out of 0..300
 
     // The load step: reads the settings and prepares vsp. An error ends it
     // there (box "Form_Load"); the settings not read keep their values.
@@ -129,19 +122,6 @@ public:
     bool PrintP35(const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPort,
                   const QString& pvPrinter);
     QString GetA1items(platform::AdoRecordset& pRST, const QString& pvPrintSNo);
-
-    // The set parts that PrintItem_P40/P35 gathered under a slip number.
-    // They are not written by the slip: the batch writes them with
-    // writePendingPartMarks only after its document was accepted, inside
-    // its own transaction, and clears them when the document failed.
-    struct PartMark {
-        qint64 rowNo = 0;
-        QString mark;
-    };
-    QList<PartMark> pendingPartMarks;
-    // One bound UPDATE per part; throws at the first that fails. The list
-    // is emptied after the last.
-    void writePendingPartMarks();
 
 private:
     frmL90();

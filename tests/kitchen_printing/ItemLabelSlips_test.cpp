@@ -4,6 +4,8 @@
 // complimentary), the set parts gathered and marked only when the batch
 // writes them (both engines), the customer slip's menu look-ups, the
 // errors that answer False, and every renderer once as PDF.
+#include "SlipTestSupport.h"
+
 #include <AdoRecordset.h>
 #include <Databases.h>
 #include <PrintDocument.h>
@@ -78,22 +80,7 @@ protected:
         StoreDatabaseTest::TearDown();
     }
 
-    // Order A-1 at table A5: 雞排 with two set parts, then a drink.
-    static void insertOrder()
-    {
-        const QString sql = QStringLiteral(
-            "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, ListNo, TypeNo, ItemName, ItemType, ServType, "
-            "Price, Qty, Amt, PriceCap, DelMark, Remark, TblSeq, OrderUserID) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QList<QVariantList> rows = {
-            {1, "A-1", "A5", "12:30:45", 1, 10, "雞排", "S1", "", 60, 1, 60, "", "", "不辣", 12, "U07"},
-            {2, "A-1", "A5", "12:30:45", 2, 10, "薯條", "A1", "", 0, 1, 0, "", "", "", 12, "U07"},
-            {3, "A-1", "A5", "12:30:45", 3, 10, "可樂", "A1", "", 0, 2, 0, "", "", "去冰", 12, "U07"},
-            {4, "A-1", "A5", "12:30:45", 4, 20, "紅茶", "S1", "", 30, 1, 30, "", "", "", 12, "U07"},
-        };
-        for (const QVariantList& row : rows)
-            basADODB::gCnn.execute(sql, row);
-    }
+    static void insertOrder() { slips::insertItemSlipOrder(); }
     static platform::AdoRecordset rowsFrom(int rowNumber)
     {
         return basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ORDERI WHERE RNo >= ? ORDER BY RNo"), {rowNumber});
