@@ -37,7 +37,6 @@ public:
     }
 
     bool run();
-    bool holdsJob() const { return holdsJob_; }
 
 private:
     // The ESC/POS ticket and the dish slips guard their own jobs: the
@@ -47,7 +46,7 @@ private:
     {
         form_.endJob();
         const bool result = work();
-        holdsJob_ = form_.beginJob();
+        form_.beginJob();  // the slips ended their own jobs: the guard is free again
         return result;
     }
 
@@ -68,7 +67,6 @@ private:
     KPortTicketBatch& call_;
     bool mayQueue_;
     QString procName_;
-    bool holdsJob_ = true;
 
     OrderTicketHead head_;
     QString areaNo_, storeID_, fileDate_, updDate_;
@@ -287,21 +285,17 @@ KPortTicketBatch driverCall(const QVariant& orderPID, const QVariant& orderTime,
 bool runKitchenTicket(frmTMSlip& form, KPortTicketBatch& call, bool mayQueue)
 {
     // One job at a time on the form's print control.
-    if (!form.beginJob()) {
-        basBase::WriteLog(QStringLiteral("廚房出單: 另一張單列印中, 稍後再印: ") + call.orderPID);
-        return false;
-    }
-    bool result = false;
-    KitchenTicketDriver driver(form, call, mayQueue);
-    try {
-        result = driver.run();
-    } catch (...) {
-        basBase::LogError(call.is58mm ? QStringLiteral("PrintKPort58") : QStringLiteral("PrintKPort"));
-    }
-    call.items = nullptr;  // the batch's rows lived in the driver call
-    if (driver.holdsJob())
-        form.endJob();
-    return result;
+    return form.runGuardedJob(QStringLiteral("廚房出單"), call.orderPID, [&] {
+        bool result = false;
+        KitchenTicketDriver driver(form, call, mayQueue);
+        try {
+            result = driver.run();
+        } catch (...) {
+            basBase::LogError(call.is58mm ? QStringLiteral("PrintKPort58") : QStringLiteral("PrintKPort"));
+        }
+        call.items = nullptr;  // the batch's rows lived in the driver call
+        return result;
+    });
 }
 
 bool frmTMSlip::PrintKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,

@@ -24,27 +24,18 @@ bool isTrue(const QVariant& value)
 
 bool runJob(frmTMSlip& form, const QString& procName, const QString& orderPID, const std::function<bool()>& work)
 {
-    if (!form.beginJob()) {
-        basBase::WriteLog(procName + QStringLiteral(": 另一張單列印中, 稍後再印: ") + orderPID);
-        return false;
-    }
-    bool result = false;
-    try {
-        result = work();
-    } catch (...) {
-        basBase::LogError(procName);
-        result = false;
-    }
-    if (form.vsp->IsDocOpen()) {
+    return form.runGuardedJob(procName, orderPID, [&] {
+        bool result = false;
         try {
-            form.vsp->EndDoc();
+            result = work();
         } catch (...) {
             basBase::LogError(procName);
         }
-        result = false;
-    }
-    form.endJob();
-    return result;
+        // A ticket that left its document open did not reach the printer.
+        if (form.endOpenDocument(procName))
+            result = false;
+        return result;
+    });
 }
 
 QString field(const platform::AdoRecordset& rows, const QString& name)

@@ -517,13 +517,9 @@ bool printPerDishSlipJob(frmTMSlip& form, const QString& operation, const PerDis
                          platform::AdoRecordset& rows, const QString& slipNo, const QVariant& splitCount,
                          const QVariant& custTotal, const QString& stationName, const QString& paper58mm)
 {
-    if (!form.beginJob()) {
-        basBase::WriteLog(operation + QStringLiteral(": 另一張單列印中, 稍後再印: ") + slipNo);
-        return false;
-    }
-    const bool printed = PerDishSlip(form, rows, slipNo, splitCount, custTotal, stationName, paper58mm, layout).print();
-    form.endJob();
-    return printed;
+    return form.runGuardedJob(operation, slipNo, [&] {
+        return PerDishSlip(form, rows, slipNo, splitCount, custTotal, stationName, paper58mm, layout).print();
+    });
 }
 
 // The store layouts by name; the layout choice reaches them through

@@ -222,11 +222,7 @@ void RedDishSlip::printFooter()
 bool frmTMSlip::PrintKPortRed(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
                               const QVariant& pvCustTotal, const QString& pvKPName)
 {
-    if (!beginJob()) {
-        basBase::WriteLog(QStringLiteral("PrintKPortRed: 另一張單列印中, 稍後再印: ") + pvPrintSNo);
-        return false;
-    }
-    const bool printed = RedDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName).print();
-    endJob();
-    return printed;
+    return runGuardedJob(QStringLiteral("PrintKPortRed"), pvPrintSNo, [&] {
+        return RedDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName).print();
+    });
 }

@@ -27,19 +27,15 @@ bool frmTMSlip::PrintItem_Wait20m(const QVariant& pvPrinter, platform::AdoRecord
         basBase::WriteLog(QStringLiteral("PrintItem_Wait20m=>出單機未安裝: ") + printer);
         return false;
     }
-    if (!beginJob()) {
-        basBase::WriteLog(QStringLiteral("PrintItem_Wait20m: 另一張單列印中, 稍後再印: ") + printer);
-        return false;
-    }
-    bool printed = false;
-    try {
-        vsp->setDevice(printer);
-        printed = ServedLaterSlip(*this, pRST, vb::CStr(pvKPName), vb::CStr(pvMarkOK)).print();
-    } catch (...) {
-        basBase::LogError(kProcName);
-    }
-    endJob();
-    return printed;
+    return runGuardedJob(kProcName, printer, [&] {
+        try {
+            vsp->setDevice(printer);
+            return ServedLaterSlip(*this, pRST, vb::CStr(pvKPName), vb::CStr(pvMarkOK)).print();
+        } catch (...) {
+            basBase::LogError(kProcName);
+            return false;
+        }
+    });
 }
 
 ServedLaterSlip::ServedLaterSlip(frmTMSlip& form, platform::AdoRecordset& rows, const QString& stationName,
