@@ -23,7 +23,6 @@ QString text(const QVariant& value)
 bool runPassListJob(frmTMSlip& form, const QString& orderPID, const std::function<bool()>& work)
 {
     return form.runGuardedJob(QStringLiteral("菜口單"), orderPID, [&] {
-        form.ensureLoaded();
         QCoreApplication::processEvents();
         return work();
     });

@@ -57,6 +57,7 @@ bool frmTMSlip::beginJob()
     if (jobRunning_)
         return false;
     jobRunning_ = true;
+    ensureLoaded();  // a pass list unloads the form: the next job reads the settings afresh
     return true;
 }
 

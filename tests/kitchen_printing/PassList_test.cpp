@@ -621,6 +621,32 @@ TEST_P(PassListTest, BellAndFormState)
     EXPECT_EQ(f.settings.chkKListNoAmt, u"N");
 }
 
+// The pass list unloads the form; the next job of the form, a dish slip
+// here, loads it again and so runs with the settings as they are now. While
+// the form stays loaded, a slip keeps the settings it was loaded with.
+TEST_P(PassListTest, ASlipAfterThePassListReadsTheSettingsAfresh)
+{
+    items({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    auto printSlip = [] {
+        frmTMSlip& f = frmTMSlip::instance();
+        platform::AdoRecordset rows = basADODB::gCnn.execute(
+            QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? ORDER BY ListNo"), {kOrder});
+        f.vsp->setDevice(kPrinter);
+        return f.PrintKPortShortSize(rows, QStringLiteral("0001"), 0, 4, QStringLiteral("熱炒"));
+    };
+    const QString tableFooter = QStringLiteral("\"   桌: ");  // the slip's table line under the footer
+
+    form();
+    param(QStringLiteral("KPAddTblName"), QStringLiteral("Y"));
+    ASSERT_TRUE(printSlip());
+    EXPECT_FALSE(sheet().contains(tableFooter)) << sheet().toStdString();
+
+    ASSERT_TRUE(frmTMSlip::instance().Print_KList(kOrder, kTime, kPrinter));
+    ASSERT_TRUE(printSlip());
+    EXPECT_TRUE(sheet().contains(tableFooter)) << sheet().toStdString();
+    EXPECT_EQ(frmTMSlip::instance().settings.KPAddTblName, u"Y");
+}
+
 // A failing statement or printer after the sheet started: False, the error
 // log names the step, and no half sheet reaches the printer or stays open.
 TEST_P(PassListTest, FailuresDropTheStartedSheet)
