@@ -4,6 +4,8 @@
 // answer is False only for a ticket that is lost: no printer, no order head,
 // no number to print it under, or a document the printer did not take.
 #include "EscPosText.h"
+#include "KitchenPort.h"
+#include "ListTicket.h"
 #include "PerDishSlip.h"
 #include "frmTMSlip.h"
 
@@ -72,11 +74,6 @@ QString sortedListSql(const QString& sortMode)
     return QString();
 }
 
-bool isTakeOutOrder(double areaNo, const QString& orderPID)
-{
-    const QString head = orderPID.left(2);
-    return areaNo >= 90 || head == u"外賣" || head == u"外帶" || head == u"外送" || head == u"(外";
-}
 
 }  // namespace
 
@@ -91,14 +88,8 @@ bool frmTMSlip::ESCKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime
 
     return runGuardedJob(QStringLiteral("ESCKPort"), orderPID, [&]() -> bool {
         OrderRemark.clear();
-        if (printer.isEmpty()) {
-            basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
+        if (!kitchenPort::printerReady(*this, printer))
             return false;
-        }
-        if (!IsPrinterInstalled(printer)) {
-            basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
-            return false;
-        }
         step([&] { vsp->setDevice(printer); });
         QCoreApplication::processEvents();
         step([&] {
@@ -141,7 +132,7 @@ bool frmTMSlip::ESCKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime
                     OrderRemark += u'/' + fieldText(joined, QStringLiteral("TblName"));
             });
         }
-        const bool takeOut = isTakeOutOrder(areaNo, orderPID);
+        const bool takeOut = listticket::isTakeAway(areaNo, orderPID);
         if (settings.KPNoTakeOut == u"Y" && takeOut)
             return true;
 
@@ -163,15 +154,9 @@ bool frmTMSlip::ESCKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime
         if (kpMark.isEmpty()) {
             // The ticket counter of the port and business day; a long port code
             // keeps its last four characters under a day key of its own.
-            const QString noCode = kPort.size() <= 4 ? kPort : kPort.right(4);
-            const QString noBy =
-                kPort.size() <= 4 ? fdQM3::gOPDateKey : fdQM3::gOPDateKey.right(6) + QStringLiteral("KP");
             long number = 0;
-            QString numberText;
-            if (!basADODB::getXXNo(noCode, noBy, number, numberText)) {
+            if (!kitchenPort::drawTicketNumber(kPort, kPort, QStringLiteral("KP"), number)) {
                 // A ticket without its number cannot be told from the next one.
-                basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + kPort + QStringLiteral("/NoBy:") +
-                                  fdQM3::gOPDateKey);
                 KPortSlipNo = QStringLiteral("0");
                 return false;
             }

@@ -9,6 +9,7 @@
 // stamped, by their RNo, so a row that arrives while the slip prints waits
 // for the next slip instead of being marked unseen. A slip without a number,
 // or one the printer did not take, stamps nothing and answers False.
+#include "KitchenPort.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -68,14 +69,6 @@ const QString kRowCondition = QStringLiteral(
     "   AND (UpdDate IS NULL OR CAST(UpdDate AS varchar) = '')"
     "   AND Qty > 0");
 
-// The numbering code and group of a port's slips: short port codes number per
-// business date, long ones by their last four characters per day with "KD".
-std::pair<QString, QString> kdsSlipNumbering(const QString& kport, const QString& opDateKey)
-{
-    if (kport.size() <= 4)
-        return {QStringLiteral("K") + kport.mid(1), opDateKey};
-    return {kport.right(4), opDateKey.right(6) + QStringLiteral("KD")};
-}
 
 }  // namespace
 
@@ -94,14 +87,8 @@ QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvB
     };
     OrderRemark.clear();
     const QString printer = text(pvPrinter);
-    if (printer.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
+    if (!kitchenPort::printerReady(*this, printer))
         return false;
-    }
-    if (!IsPrinterInstalled(printer)) {
-        basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
     const QString itemName = vb::Trim(text(pvItemName));
     const QString kport = vb::Trim(text(pvKPort));
     return runGuardedJob(kProcName, kport + u' ' + itemName, [&]() -> bool {
@@ -148,10 +135,9 @@ QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvB
 
         // A slip without its number would be stamped "0000" and could never be
         // told from another: it waits for the next refresh instead.
-        const auto [noCode, noBy] = kdsSlipNumbering(kport, fdQM3::gOPDateKey);
+        // A port's slips count under "K" and the port code without its first character.
         long number = 0;
-        QString numberText;
-        if (!basADODB::getXXNo(noCode, noBy, number, numberText)) {
+        if (!kitchenPort::portCounter(kport, QStringLiteral("K") + kport.mid(1), QStringLiteral("KD")).draw(number)) {
             basBase::WriteLog(QStringLiteral("KDS菜條號取號失敗, 本次不印: ") + kport + u' ' + itemName);
             return false;
         }

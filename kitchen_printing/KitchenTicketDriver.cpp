@@ -6,6 +6,7 @@
 // ticket (no printer, no head), which answers False.
 #include "KitchenTicketDriver.h"
 
+#include "KitchenPort.h"
 #include "KitchenTicketDelay.h"
 #include "OrderTicket.h"
 #include "SlipRow.h"
@@ -75,15 +76,7 @@ private:
 
 bool KitchenTicketDriver::printerReady()
 {
-    if (call_.printer.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + call_.printer);
-        return false;
-    }
-    if (!form_.IsPrinterInstalled(call_.printer)) {
-        basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + call_.printer);
-        return false;
-    }
-    return true;
+    return kitchenPort::printerReady(form_, call_.printer);
 }
 
 bool KitchenTicketDriver::readHead()
@@ -161,20 +154,9 @@ void KitchenTicketDriver::numberAndTitle()
     const QString& hide = fdQM3::gHideTimeMark;
     const QString& dept = call_.deptName;
     if (kpMark_.isEmpty()) {
-        step([&] {
-            const QString& port = call_.kPort;
-            const QString& dayKey = fdQM3::gOPDateKey;
-            const QString code = port.size() <= 4 ? port : port.right(4);
-            const QString noBy = port.size() <= 4 ? dayKey : dayKey.right(6) + QStringLiteral("KP");
-            long drawn = 0;
-            QString numberText;
-            if (basADODB::getXXNo(code, noBy, drawn, numberText)) {
-                form_.KPortSlipNo = QString::number(drawn);
-            } else {
-                basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + port + QStringLiteral("/NoBy:") + dayKey);
-                form_.KPortSlipNo = QStringLiteral("0");
-            }
-        });
+        long drawn = 0;
+        const bool numbered = kitchenPort::drawTicketNumber(call_.kPort, call_.kPort, QStringLiteral("KP"), drawn);
+        form_.KPortSlipNo = numbered ? QString::number(drawn) : QStringLiteral("0");
     } else {
         form_.KPortSlipNo = QString::number(vb::Val(kpMark_));
     }

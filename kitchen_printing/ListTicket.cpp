@@ -1,6 +1,7 @@
 // The pieces the list tickets share (see ListTicket.h).
 #include "ListTicket.h"
 
+#include "KitchenPort.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -46,37 +47,10 @@ QString field(const platform::AdoRecordset& rows, const QString& name)
     return value.isNull() || !value.isValid() ? QString() : vb::CStr(value);
 }
 
-bool printerReady(frmTMSlip& form, const QString& printer)
-{
-    if (printer.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(printer)) {
-        basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
-    return true;
-}
-
 long drawPortNumber(const QString& port, const QString& shortCode, const QString& longSuffix)
 {
-    const QString& dayKey = fdQM3::gOPDateKey;
-    const bool shortPort = port.size() <= 4;  // characters, not bytes
-    const QString code = shortPort ? shortCode : port.right(4);
-    const QString noBy = shortPort ? dayKey : dayKey.right(6) + longSuffix;
     long drawn = 0;
-    QString numberText;
-    bool ok = false;
-    try {
-        ok = basADODB::getXXNo(code, noBy, drawn, numberText);
-    } catch (...) {
-        ok = false;
-    }
-    if (ok)
-        return drawn;
-    basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + port + QStringLiteral("/NoBy:") + dayKey);
-    return 0;
+    return kitchenPort::drawTicketNumber(port, shortCode, longSuffix, drawn) ? drawn : 0;
 }
 
 bool isTakeAway(double areaNo, const QString& orderPID)

@@ -36,15 +36,9 @@ bool runJob(frmTMSlip& form, const QString& procName, const QString& orderPID, c
 // A column as text; a NULL or a missing column reads as "".
 QString field(const platform::AdoRecordset& rows, const QString& name);
 
-// The printer checks of a list ticket: an empty name or a printer that is not
-// installed is logged in the activity log and answers false.
-bool printerReady(frmTMSlip& form, const QString& printer);
-
-// Draws the next ticket number of a kitchen port for the business day. A port
-// code of up to four characters counts under shortCode and the whole day key
-// (YYYYMMDD); a longer one under its last four characters and YYMMDD followed
-// by longSuffix. A number that cannot be drawn is logged and gives 0: the
-// ticket still prints.
+// Draws the next ticket number of a kitchen port for the business day (the
+// port's counter, kitchenPort::portCounter). A number that cannot be drawn is
+// logged and gives 0: the ticket still prints.
 long drawPortNumber(const QString& port, const QString& shortCode, const QString& longSuffix);
 
 // True when the order counts as a take-away order: a take-away area (90 and

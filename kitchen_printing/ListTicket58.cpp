@@ -8,6 +8,7 @@
 // Every step is guarded: a failing step is logged under "PrintList58" and
 // the ticket goes on, so a started document is always ended. A failed query
 // or a printer that does not take the document answers False.
+#include "KitchenPort.h"
 #include "ListTicket.h"
 #include "ListTicketRow.h"
 #include "OrderTicket.h"
@@ -382,7 +383,7 @@ void ListTicket58::printClosing()
 bool ListTicket58::run()
 {
     form_.OrderRemark.clear();
-    if (!listticket::printerReady(form_, printer_))
+    if (!kitchenPort::printerReady(form_, printer_))
         return false;
     step([&] {
         vsp_.setDevice(printer_);
