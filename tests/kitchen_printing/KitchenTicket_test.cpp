@@ -330,6 +330,45 @@ TEST_P(KitchenTicketTest, DelayedTicketIsQueuedPrintedWhenDueAndOnlyOnce)
 }
 
 // Each ticket kind once as PDF (in SCREENSHOT_DIR when set).
+// KPPrintESC "Y": the 80 mm driver hands the batch to the ESC/POS ticket,
+// which takes the form's job guard itself, so the driver must not hold it:
+// the ticket prints as raw records under its drawn number, nothing is
+// refused, and the guard is free afterwards.
+TEST_P(KitchenTicketTest, TheEscPosSettingHandsTheBatchToTheEscPosTicket)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    param(QStringLiteral("KPPrintESC"), QStringLiteral("Y"));
+    ASSERT_TRUE(print80());
+    const QString printed = lines().join(u'\n');
+    EXPECT_TRUE(printed.contains(QStringLiteral(" raw "))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("\"<2750|^900;\""))) << printed.toStdString();
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("另一張單列印中"))) << activityLog().toStdString();
+    EXPECT_EQ(frmTMSlip::instance().KPortSlipNo, u"1");
+    EXPECT_FALSE(frmTMSlip::instance().jobRunning());
+}
+
+// pvPrintItem "Y": after the ticket the driver runs the real per-dish slip
+// pass: one slip per dish on the printer, each row stamped with its slip's
+// number once the slip was accepted, and the guard free afterwards.
+TEST_P(KitchenTicketTest, PrintItemRunsTheDishSlipPass)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}, {"炒飯", "", 80, 1, 80, "", ""}});
+    ASSERT_TRUE(loadedForm().PrintKPort(QStringLiteral("A-7"), QStringLiteral("12:30:45"), QStringLiteral("K"), kPrinter,
+                                        QStringLiteral("Y"), QStringLiteral("Y"), false));
+    const QString printed = readText(QStringLiteral("k1.txt"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("總單號:0001"))) << printed.toStdString();
+    for (const QString& slip : {QStringLiteral("菜條號: 0001"), QStringLiteral("菜條號: 0002")})
+        EXPECT_TRUE(printed.contains(slip)) << slip.toStdString() << "\n" << printed.toStdString();
+    platform::AdoRecordset marks =
+        basADODB::gCnn.execute(QStringLiteral("SELECT ItemName, KSMark FROM ORDERI ORDER BY ListNo"));
+    QStringList stamped;
+    for (; !marks.eof(); marks.moveNext())
+        stamped << marks.value(QStringLiteral("ItemName")).toString() + u'=' + marks.value(QStringLiteral("KSMark")).toString();
+    EXPECT_EQ(stamped, (QStringList{QStringLiteral("牛肉麵=0001"), QStringLiteral("炒飯=0002")}));
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("另一張單列印中"))) << activityLog().toStdString();
+    EXPECT_FALSE(frmTMSlip::instance().jobRunning());
+}
+
 TEST_P(KitchenTicketTest, TicketsAsPdf)
 {
     if (isPostgreSQL())
