@@ -95,12 +95,12 @@ protected:
                                                   QStringLiteral("Y"), slipNo);
     }
 
-    static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
+    static QStringList lines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
     // The cells of the dish rows and the total line.
     static QStringList dishRowsAndTotal()
     {
         QStringList picked;
-        for (const QString& line : slipLines()) {
+        for (const QString& line : lines()) {
             if (line.contains(QStringLiteral(" row ")) && !line.contains(QStringLiteral("品名")))
                 picked << line.mid(line.indexOf(u'['));
             else if (line.contains(QStringLiteral("共")))
@@ -146,7 +146,7 @@ TEST_P(KdsDishSlipTest, TheWorkedExamplePrintsWholeAndStampsBothRows)
     QVariant slipNo = QStringLiteral("unchanged");
     EXPECT_EQ(print(QStringLiteral(" 牛肉麵 "), QStringLiteral("P1 "), slipNo), QVariant(true));
     EXPECT_EQ(slipNo.toString(), u"0014");
-    EXPECT_EQ(slipLines().join(u'\n').toStdString(), kExampleSlip.toStdString());
+    EXPECT_EQ(lines().join(u'\n').toStdString(), kExampleSlip.toStdString());
     EXPECT_EQ(ksMark(1), u"0014");
     EXPECT_EQ(ksMark(2), u"0014");
     EXPECT_TRUE(readText(QStringLiteral("kds.txt")).contains(QStringLiteral(".KDS菜條號: 0014")));
@@ -257,7 +257,7 @@ TEST_P(KdsDishSlipTest, NumbersRunPerPortAndBusinessDayInBothKeyForms)
     insert({{rNo + 1, "炒飯", 1, "", "", "", ""}});
     print(QStringLiteral("炒飯"), QStringLiteral("P1"), slipNo);
     EXPECT_EQ(slipNo.toString(), u"10000");
-    EXPECT_TRUE(slipLines().contains(QStringLiteral("p1 text (300,0 w11606) \"Arial\" 16 bold c0 a0 end \"P1  10000\"")));
+    EXPECT_TRUE(lines().contains(QStringLiteral("p1 text (300,0 w11606) \"Arial\" 16 bold c0 a0 end \"P1  10000\"")));
 }
 
 // Nothing is stamped unless a numbered slip reached the printer: no number,
@@ -318,7 +318,7 @@ TEST_P(KdsDishSlipTest, NoBellMinimumLengthAndTheJobGuard)
     EXPECT_EQ(nestedAnswer, QVariant(false));
     EXPECT_EQ(nestedSlip.toString(), u"unchanged");
     EXPECT_EQ(ksMark(2), u"<null>");
-    EXPECT_TRUE(slipLines().filter(QStringLiteral("\"control\"")).isEmpty());
+    EXPECT_TRUE(lines().filter(QStringLiteral("\"control\"")).isEmpty());
     EXPECT_FALSE(form.NoBell);  // "y" is not "Y"
     EXPECT_TRUE(form.OrderRemark.isEmpty());
     EXPECT_EQ(form.vsp->record().pageCount, 1);
