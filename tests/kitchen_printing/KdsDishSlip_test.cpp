@@ -2,24 +2,12 @@
 // by operation, the sums of a dish's lines (voids off their own line only),
 // which rows count, the running numbers per port and business day in both
 // key forms, and that only a slip on paper stamps its rows.
-#include <AdoRecordset.h>
-#include <Databases.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
+#include "ReceiptFormFixture.h"
 
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 namespace {
-
-const QString kPrinter = QStringLiteral("KDS廚房");
 
 struct Row {
     int rNo;
@@ -33,25 +21,22 @@ struct Row {
     QString itemType = QStringLiteral("S1");
 };
 
-class KdsDishSlipTest : public StoreDatabaseTest {
+class KdsDishSlipTest : public ReceiptFormTest {
 protected:
+    // The KDS station's printer, the only one installed.
+    static inline const QString kPrinter = QStringLiteral("KDS廚房");
+
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
         platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
         platform::Printers::setTestPrinters({kPrinter});
         setBusinessDay(QStringLiteral("2024/05/06"));
         fdQM3::gKPFontSize = 14;
         fdQM3::gCustApp.clear();
-        for (const char* key : {"KPortFORM", "chkNoBell"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QString::fromUtf8(key));
-    }
-    void TearDown() override
-    {
-        platform::Printers::clearTestPrinters();
-        StoreDatabaseTest::TearDown();
+        removeUserValues({"KPortFORM", "chkNoBell"});
     }
 
     static void setBusinessDay(const QString& day)
@@ -73,21 +58,6 @@ protected:
         }
     }
 
-    static QString ksMark(int rowNumber)
-    {
-        platform::AdoRecordset row =
-            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {rowNumber});
-        const QVariant mark = row.value(QStringLiteral("KSMark"));
-        return mark.isNull() ? QStringLiteral("<null>") : mark.toString();
-    }
-
-    static frmTMSlip& loadedForm()
-    {
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        return form;
-    }
-
     static QVariant print(const QString& dish, const QString& kport, QVariant& slipNo, int from = 1, int to = 999,
                           const QString& printer = kPrinter)
     {
@@ -95,7 +65,6 @@ protected:
                                                   QStringLiteral("Y"), slipNo);
     }
 
-    static QStringList lines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
     // The cells of the dish rows and the total line.
     static QStringList dishRowsAndTotal()
     {
