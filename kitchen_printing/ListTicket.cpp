@@ -60,6 +60,24 @@ bool isTakeAway(double areaNo, const QString& orderPID)
     return areaNo >= 90 || kTakeAwayWords.contains(orderPID.left(2));
 }
 
+void printRedTitle(platform::PrintDocument& vsp, const QString& titleLine, double fontSize)
+{
+    const QString blankLine = QStringLiteral(" \r\n");
+    vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+    vsp.setTextColor(255);
+    vsp.setFontSize(8);
+    vsp.Text(blankLine);
+    vsp.setCurrentY(vsp.CurrentY() - 250);
+    vsp.setFontName(QStringLiteral("Arial"));
+    vsp.setFontSize(fontSize);
+    vsp.Text(titleLine);
+    vsp.setTextColor(0);
+    vsp.setFontName(QStringLiteral("8 cpi"));
+    vsp.setFontSize(8);
+    vsp.Text(blankLine);
+    vsp.setCurrentY(vsp.CurrentY() - 300);
+}
+
 QString number(double value)
 {
     return vb::CStr(value);

@@ -18,6 +18,7 @@ class frmTMSlip;
 
 namespace platform {
 class AdoRecordset;
+class PrintDocument;
 }
 
 namespace listticket {
@@ -44,6 +45,10 @@ long drawPortNumber(const QString& port, const QString& shortCode, const QString
 // True when the order counts as a take-away order: a take-away area (90 and
 // above) or an order key that begins with one of the take-away words.
 bool isTakeAway(double areaNo, const QString& orderPID);
+
+// A ticket's title in the second ink between two blank lines that switch the
+// ink on and off again: no rule, no marker.
+void printRedTitle(platform::PrintDocument& vsp, const QString& titleLine, double fontSize);
 
 // The number as the tickets print it: 2, 0.5, -1, 350.
 QString number(double value);

@@ -205,21 +205,7 @@ void ListTicket58::printTitle()
                           stationRemark_ == u"RED";
     const QString titleLine = printer_ + QStringLiteral("  ") + form_.TicketTitle + kCrLf;
     if (redTitle) {
-        step([&] {
-            vsp_.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp_.setTextColor(255);
-            vsp_.setFontSize(8);
-            vsp_.Text(QStringLiteral(" ") + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 250);
-            vsp_.setFontName(QStringLiteral("Arial"));
-            vsp_.setFontSize(12);
-            vsp_.Text(titleLine);
-            vsp_.setTextColor(0);
-            vsp_.setFontName(QStringLiteral("8 cpi"));
-            vsp_.setFontSize(8);
-            vsp_.Text(QStringLiteral(" ") + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 300);
-        });
+        step([&] { listticket::printRedTitle(vsp_, titleLine, 12); });
         return;
     }
     step([&] {

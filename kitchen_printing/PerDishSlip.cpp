@@ -79,12 +79,7 @@ bool PerDishSlip::print()
     if (layout_->handsVesnoRows && fdQM3::gCustApp == u"VESNO" && row_.RefKPType == u"VESNO")
         layout_ = &vesnoSlipLayout();
     applyNameRules();
-    step([&] {
-        form_.startDocument(QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][部門_") + station_ +
-                            QStringLiteral("][桌次_") + row_.OrderPID + QStringLiteral("] 菜條號: ") + slipNo_);
-        vsp.setSpaceAfter(30);
-        vsp.setLineSpacing(110);
-    });
+    step([&] { slipSteps::startDishSlip(form_, slipSteps::dishSlipName(form_, station_, row_.OrderPID, slipNo_)); });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document
     printOpening();

@@ -83,6 +83,12 @@ bool isModifierType(const QString& itemType);
 // The steps that the per-dish slip and the served-later slip share. A failing
 // part is logged under procName and the rest goes on.
 namespace slipSteps {
+// A dish slip's document: "[出單機_<printer>][部門_<station>][桌次_<order>] 菜條號: <number>".
+QString dishSlipName(const frmTMSlip& form, const QString& station, const QString& orderPID, const QString& slipNo);
+// Starts the slip's document in the known state, with the spacing of the
+// slip's tables from the first line on, so that no earlier job's spacing
+// moves the heading.
+void startDishSlip(frmTMSlip& form, const QString& docName);
 // One step of the walk over a dish's modifier rows: true with the cursor on
 // the next modifier row; false at the end of them, the cursor back on the
 // last row that belongs to the slip (never past the end).

@@ -60,10 +60,8 @@ bool ServedLaterSlip::print()
     readRow();
     readMenuRemark();
     step([&] {
-        form_.startDocument(QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][桌次_") + row_.OrderPID +
-                            QStringLiteral("] 後上菜條 "));
-        vsp.setSpaceAfter(30);
-        vsp.setLineSpacing(110);
+        slipSteps::startDishSlip(form_, QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][桌次_") +
+                                            row_.OrderPID + QStringLiteral("] 後上菜條 "));
     });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document

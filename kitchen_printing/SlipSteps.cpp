@@ -18,6 +18,19 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 namespace slipSteps {
 
+QString dishSlipName(const frmTMSlip& form, const QString& station, const QString& orderPID, const QString& slipNo)
+{
+    return QStringLiteral("[出單機_") + form.vsp->Device() + QStringLiteral("][部門_") + station +
+           QStringLiteral("][桌次_") + orderPID + QStringLiteral("] 菜條號: ") + slipNo;
+}
+
+void startDishSlip(frmTMSlip& form, const QString& docName)
+{
+    form.startDocument(docName);
+    form.vsp->setSpaceAfter(30);
+    form.vsp->setLineSpacing(110);
+}
+
 bool nextModifierRow(platform::AdoRecordset& rows, const QString& procName)
 {
     try {
