@@ -35,9 +35,6 @@ protected:
             return;
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         resetStore(QString());
-        const QString sql = QStringLiteral(
-            "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, "
-            "PriceCap, DelMark, Remark, OrderUserID, RefKPType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QList<QVariantList> rows = {
             {1, "A-1", "5", "12:30:45", 10, "牛排套餐", "S1", 300, 2, 600, "大", "", "少辣.2", "U07", "K"},
             {2, "A-1", "5", "12:30:45", 10, "加蛋", "A1", 10, 2, 20, "", "", "", "U07", "K"},
@@ -51,8 +48,7 @@ protected:
             {10, "T-9", "外帶9", "12:50:00", 30, "水餃", "S1", 80, 1, 80, "", "", "", "U07", "VESNO"},
             {11, "T-9", "外帶9", "12:50:00", 30, "辣油", "A1", 0, 1, 0, "", "", "", "U07", "VESNO"},
         };
-        for (const QVariantList& row : rows)
-            basADODB::gCnn.execute(sql, row);
+        insertSlipRows(rows);
         // The set's menu remark and code; the soup has one per category, the
         // lowest category first.
         const QString menu =

@@ -63,6 +63,17 @@ protected:
             platform::SettingsStore::remove(QStringLiteral("QM3"), section, QString::fromUtf8(key));
     }
 
+    // Order rows as the slips read them, each {RNo, OrderPID, TblName,
+    // OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, PriceCap,
+    // DelMark, Remark, OrderUserID, RefKPType}.
+    static void insertSlipRows(const QList<QVariantList>& rows)
+    {
+        const QString sql = QStringLiteral(
+            "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, "
+            "PriceCap, DelMark, Remark, OrderUserID, RefKPType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const QVariantList& row : rows)
+            basADODB::gCnn.execute(sql, row);
+    }
     // The order rows from the given RNo on, the cursor on that row.
     static platform::AdoRecordset rowsFrom(int rowNumber)
     {

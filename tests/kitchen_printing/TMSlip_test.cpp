@@ -38,9 +38,6 @@ protected:
     // returned item; a rush request; a take-away order with a modifier.
     static void insertOrder()
     {
-        const QString sql = QStringLiteral(
-            "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, "
-            "PriceCap, DelMark, Remark, OrderUserID, RefKPType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QList<QVariantList> rows = {
             {1, "A-1", "5", "12:30:45", 10, "雞排飯", "S1", 120, 2, 240, "大", "", "加辣", "U07", "K"},
             {2, "A-1", "5", "12:30:45", 10, "加蛋", "A1", 10, 1, 10, "", "", "", "U07", "K"},
@@ -52,8 +49,7 @@ protected:
             {8, "T-9", "外帶9", "12:50:00", 10, "水餃", "S1", 80, 1, 80, "", "", "", "U07", "K"},
             {9, "T-9", "外帶9", "12:50:00", 10, "辣油", "A1", 0, 1, 0, "", "", "", "U07", "K"},
         };
-        for (const QVariantList& row : rows)
-            basADODB::gCnn.execute(sql, row);
+        insertSlipRows(rows);
     }
 
     static QStringList linesWith(const QString& part)
