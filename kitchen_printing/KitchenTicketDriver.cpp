@@ -8,6 +8,7 @@
 
 #include "KitchenPort.h"
 #include "KitchenTicketDelay.h"
+#include "ListTicket.h"
 #include "OrderTicket.h"
 #include "SlipRow.h"
 #include "frmTMSlip.h"
@@ -210,9 +211,7 @@ bool KitchenTicketDriver::run()
     }
     collectTableGroup();
     const QString key = call_.orderPID;
-    call_.isTakeOut = vb::Val(areaNo_) >= 90 || key.startsWith(QStringLiteral("外賣")) ||
-                      key.startsWith(QStringLiteral("外帶")) || key.startsWith(QStringLiteral("外送")) ||
-                      key.startsWith(QStringLiteral("(外"));
+    call_.isTakeOut = listticket::isTakeAway(vb::Val(areaNo_), key);
     if (form_.settings.KPNoTakeOut == u"Y" && call_.isTakeOut)
         return true;
     step([&] {
