@@ -48,13 +48,9 @@ QString dishLine(const QString& itemName, const QString& itemType, const QString
 bool frmTMSlip::ESCKPortItem(platform::AdoRecordset& pRST, const QVariant& pvPrintSNo, const QVariant&,
                              const QVariant&, const QVariant& pvKPName)
 {
-    if (!beginJob()) {
-        basBase::WriteLog(QStringLiteral("ESCKPortItem: 另一張單列印中, 稍後再印: ") + vb::CStr(pvPrintSNo));
-        return false;
-    }
-    const bool printed = printEscDishSlip(pRST, vb::CStr(pvPrintSNo), vb::CStr(pvKPName));
-    endJob();
-    return printed;
+    const QString slipNo = vb::CStr(pvPrintSNo);
+    return runGuardedJob(QStringLiteral("ESCKPortItem"), slipNo,
+                         [&] { return printEscDishSlip(pRST, slipNo, vb::CStr(pvKPName)); });
 }
 
 bool frmTMSlip::printEscDishSlip(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QString& pvKPName)

@@ -4,6 +4,8 @@
 // answer is False only for a ticket that is lost: no printer, no order head,
 // no number to print it under, or a document the printer did not take.
 #include "EscPosText.h"
+#include "KitchenPort.h"
+#include "ListTicket.h"
 #include "PerDishSlip.h"
 #include "frmTMSlip.h"
 
@@ -72,11 +74,6 @@ QString sortedListSql(const QString& sortMode)
     return QString();
 }
 
-bool isTakeOutOrder(double areaNo, const QString& orderPID)
-{
-    const QString head = orderPID.left(2);
-    return areaNo >= 90 || head == u"外賣" || head == u"外帶" || head == u"外送" || head == u"(外";
-}
 
 }  // namespace
 
@@ -89,212 +86,193 @@ bool frmTMSlip::ESCKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime
     const QString printer = vb::CStr(pvPrinter);
     const bool printList = vb::CStr(pvPrintList) == u"Y", printItem = vb::CStr(pvPrintItem) == u"Y";
 
-    if (!beginJob()) {
-        basBase::WriteLog(QStringLiteral("ESCKPort: 另一張單列印中, 稍後再印: ") + orderPID);
-        return false;
-    }
-    struct JobEnd {
-        frmTMSlip& form;
-        ~JobEnd() { form.endJob(); }
-    } jobEnd{*this};
-
-    OrderRemark.clear();
-    if (printer.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
-    if (!IsPrinterInstalled(printer)) {
-        basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
-    step([&] { vsp->setDevice(printer); });
-    QCoreApplication::processEvents();
-    step([&] {
-        NoBell = platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell")) ==
-                     u"Y" ||
-                 printer == u"CPrinter";
-    });
-
-    // The order head.
-    double areaNo = 0;
-    QString headOrderPID, tblName, servID, fileDate, updDate, custTotal;
-    bool headFound = false;
-    step([&] {
-        platform::AdoRecordset head = basADODB::gCnn.execute(
-            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {orderPID});
-        if (head.eof())
-            return;
-        headFound = true;
-        areaNo = vb::Val(fieldText(head, QStringLiteral("AreaNo")));
-        custTotal = fieldText(head, QStringLiteral("CustTotal"));
-        headOrderPID = fieldText(head, QStringLiteral("OrderPID"));
-        tblName = fieldText(head, QStringLiteral("TblName"));
-        servID = fieldText(head, QStringLiteral("ServID"));
-        fileDate = fieldText(head, QStringLiteral("FileDate"));
-        updDate = fieldText(head, QStringLiteral("UpdDate"));
-        OrderRemark = fieldText(head, QStringLiteral("Remark"));
-    });
-    if (!headFound) {
-        basBase::WriteLog(QStringLiteral("無法讀取點單主檔:") + orderPID);
-        return false;
-    }
-    // Tables joined to this one carry "主:<table>" as their remark.
-    if (OrderRemark.left(3) == u"桌數:") {
+    return runGuardedJob(QStringLiteral("ESCKPort"), orderPID, [&]() -> bool {
+        OrderRemark.clear();
+        if (!kitchenPort::printerReady(*this, printer))
+            return false;
+        step([&] { vsp->setDevice(printer); });
+        QCoreApplication::processEvents();
         step([&] {
-            platform::AdoRecordset joined = basADODB::gCnn.execute(
-                QStringLiteral("SELECT TblName, OrderPID, OrderAmt , 'V'  From OrderH  WHERE OPDate is NULL "
-                               "  AND length(CheckNo) <= 6    AND Remark = ?  order by areano , tblno "),
-                {QStringLiteral("主:") + tblName});
-            for (; !joined.eof(); joined.moveNext())
-                OrderRemark += u'/' + fieldText(joined, QStringLiteral("TblName"));
+            NoBell = platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell")) ==
+                         u"Y" ||
+                     printer == u"CPrinter";
         });
-    }
-    const bool takeOut = isTakeOutOrder(areaNo, orderPID);
-    if (settings.KPNoTakeOut == u"Y" && takeOut)
-        return true;
 
-    // The batch, in ListNo order; rows that cannot be read print nothing.
-    const QString itemSql = QStringLiteral(" SELECT * From ORDERI") + batchCondition(QString()) +
-                            QStringLiteral("   ORDER BY ListNO");
-    const QVariantList batchValues{orderPID, orderTime, kPort};
-    platform::AdoRecordset items;
-    if (!step([&] { items = basADODB::gCnn.execute(itemSql, batchValues); }) || items.eof())
-        return true;
-
-    const QString refKPType = fieldText(items, QStringLiteral("RefKPType"));
-    const QString kpMark = fieldText(items, QStringLiteral("KPMark"));
-    QString deptName;
-    if (!basADODB::getCodeDscp(QStringLiteral("KPTYPE"), refKPType, deptName))
-        deptName = refKPType;
-
-    QString title;
-    if (kpMark.isEmpty()) {
-        // The ticket counter of the port and business day; a long port code
-        // keeps its last four characters under a day key of its own.
-        const QString noCode = kPort.size() <= 4 ? kPort : kPort.right(4);
-        const QString noBy =
-            kPort.size() <= 4 ? fdQM3::gOPDateKey : fdQM3::gOPDateKey.right(6) + QStringLiteral("KP");
-        long number = 0;
-        QString numberText;
-        if (!basADODB::getXXNo(noCode, noBy, number, numberText)) {
-            // A ticket without its number cannot be told from the next one.
-            basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + kPort + QStringLiteral("/NoBy:") +
-                              fdQM3::gOPDateKey);
-            KPortSlipNo = QStringLiteral("0");
+        // The order head.
+        double areaNo = 0;
+        QString headOrderPID, tblName, servID, fileDate, updDate, custTotal;
+        bool headFound = false;
+        step([&] {
+            platform::AdoRecordset head = basADODB::gCnn.execute(
+                QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {orderPID});
+            if (head.eof())
+                return;
+            headFound = true;
+            areaNo = vb::Val(fieldText(head, QStringLiteral("AreaNo")));
+            custTotal = fieldText(head, QStringLiteral("CustTotal"));
+            headOrderPID = fieldText(head, QStringLiteral("OrderPID"));
+            tblName = fieldText(head, QStringLiteral("TblName"));
+            servID = fieldText(head, QStringLiteral("ServID"));
+            fileDate = fieldText(head, QStringLiteral("FileDate"));
+            updDate = fieldText(head, QStringLiteral("UpdDate"));
+            OrderRemark = fieldText(head, QStringLiteral("Remark"));
+        });
+        if (!headFound) {
+            basBase::WriteLog(QStringLiteral("無法讀取點單主檔:") + orderPID);
             return false;
         }
-        KPortSlipNo = QString::number(number);
-        const QString numberShown = vb::Format(qlonglong(number), QStringLiteral("0000"));
-        if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P")
-            title = deptName + QStringLiteral("出菜單");
-        else if (updDate != fileDate)
-            title = deptName + QStringLiteral("加點單-") + numberShown;
-        else
-            title = deptName + QStringLiteral("出菜單-") + numberShown;
-    } else {
-        KPortSlipNo = QString::number(long(vb::Val(kpMark)));
-        if (refKPType == u"AK" || refKPType == u"KA")
-            title = deptName + QStringLiteral("出菜單-") + kpMark;
-        else
-            title = deptName + QStringLiteral("補印單-") + kpMark;
-        if (fdQM3::gHideTimeMark == u"Y")
-            title = deptName + QStringLiteral("出菜單");
-        else if (fdQM3::gHideTimeMark == u"P")
-            title = deptName + QStringLiteral("出菜單-C") + kpMark.right(2);
-    }
-    TicketTitle = title;
-    bool allTaken = true;
-
-    if (printList) {
-        const bool started = step([&] {
-            vsp->setDocName(QStringLiteral("[出單機_") + printer + QStringLiteral("][部門_") + deptName +
-                            QStringLiteral("][桌次_") + headOrderPID + QStringLiteral("] 總單號:") +
-                            vb::Format(vb::Val(KPortSlipNo), QStringLiteral("0000")));
-            vsp->StartDoc();
-        });
-        if (started && vsp->IsDocOpen()) {
-            QCoreApplication::processEvents();
-            EscText(initialise());
-            QCoreApplication::processEvents();
-            EscText(alignLeft());
-            EscText(singleByteSize(32));
-            EscText(doubleByteSize(4));
-            EscText(lineSpacing(70));
-            EscTextLF(QStringLiteral(" <<") + title + QStringLiteral(">>"));
-            EscText(singleByteSize(48));
-            EscText(doubleByteSize(12));
-            const QString guests = settings.chkPrintKPortCust == u"Y" ? custTotal + QStringLiteral("位") : QString();
-            EscTextLF(QStringLiteral("桌次: [") + orderPID + QStringLiteral("]  ") + guests);
-            EscText(singleByteSize(0));
-            EscText(doubleByteSize(0));
-            EscText(lineSpacing(70));
-            EscTextLF(QStringLiteral(" "));
-            EscTextLF(QStringLiteral("點單人員: ") + servID);
-            EscTextLF(QStringLiteral("點單時間: ") + orderTime.left(5) + QStringLiteral("     印單:") +
-                      vb::Format(platform::Clock::now(), QStringLiteral("hh:mm")));
-            EscText(lineSpacing(20));
-            EscTextLF(QString(15, u' ') + QStringLiteral("品名 x數量 "));
-            EscTextLF(rule());
-            EscText(lineSpacing(80));
-            EscText(singleByteSize(32));
-            EscText(doubleByteSize(4));
-
-            // The list's rows: the sort mode's own statement, or the batch as
-            // read. A sort statement that fails lists the batch as read.
-            platform::AdoRecordset listRows = items;
-            const QString sortSql = sortedListSql(settings.KPSortByType);
-            if (!sortSql.isEmpty()) {
-                step([&] { listRows = basADODB::gCnn.execute(sortSql, batchValues); });
-            }
-            int itemCount = 0;
-            step([&] { listRows.moveFirst(); });
-            while (!atEnd(listRows)) {
-                step([&] {
-                    QString line = escPosText::itemName(fieldText(listRows, QStringLiteral("ItemName")),
-                                                        fieldText(listRows, QStringLiteral("ItemType")),
-                                                        fieldText(listRows, QStringLiteral("PriceCap"))) +
-                                   QStringLiteral(" x") +
-                                   slipText::number(vb::Val(fieldText(listRows, QStringLiteral("Qty"))));
-                    const QString remark = fieldText(listRows, QStringLiteral("Remark"));
-                    if (!remark.isEmpty())
-                        line += QStringLiteral("  ->") + remark;
-                    EscTextLF(line);
-                });
-                ++itemCount;
-                if (!step([&] { listRows.moveNext(); }))
-                    break;
-            }
-            EscText(singleByteSize(0));
-            EscText(doubleByteSize(0));
-            EscTextLF(rule());
-            EscText(lineSpacing(20));
-            EscText(QStringLiteral("  <本次點單共") + QString::number(itemCount) + QStringLiteral("項>"));
-            EscText(lineSpacing(70));
-            EscTextLF(QStringLiteral("  <") + fdQM3::gOPDATE + u'>');
-            EscText(feedOneLine());
-            if (settings.KPESC_CUT == u"Y")
-                EscText(partialCut());
-            NoBell = true;  // the raw ticket has no buzzer of its own
-            allTaken = step([&] { vsp->EndDoc(); });
-        } else {
-            allTaken = false;
+        // Tables joined to this one carry "主:<table>" as their remark.
+        if (OrderRemark.left(3) == u"桌數:") {
+            step([&] {
+                platform::AdoRecordset joined = basADODB::gCnn.execute(
+                    QStringLiteral("SELECT TblName, OrderPID, OrderAmt , 'V'  From OrderH  WHERE OPDate is NULL "
+                                   "  AND length(CheckNo) <= 6    AND Remark = ?  order by areano , tblno "),
+                    {QStringLiteral("主:") + tblName});
+                for (; !joined.eof(); joined.moveNext())
+                    OrderRemark += u'/' + fieldText(joined, QStringLiteral("TblName"));
+            });
         }
-        step([&] { vsp->setDocName(platform::Paths::programName()); });
-    }
+        const bool takeOut = listticket::isTakeAway(areaNo, orderPID);
+        if (settings.KPNoTakeOut == u"Y" && takeOut)
+            return true;
 
-    if (!printItem)
+        // The batch, in ListNo order; rows that cannot be read print nothing.
+        const QString itemSql = QStringLiteral(" SELECT * From ORDERI") + batchCondition(QString()) +
+                                QStringLiteral("   ORDER BY ListNO");
+        const QVariantList batchValues{orderPID, orderTime, kPort};
+        platform::AdoRecordset items;
+        if (!step([&] { items = basADODB::gCnn.execute(itemSql, batchValues); }) || items.eof())
+            return true;
+
+        const QString refKPType = fieldText(items, QStringLiteral("RefKPType"));
+        const QString kpMark = fieldText(items, QStringLiteral("KPMark"));
+        QString deptName;
+        if (!basADODB::getCodeDscp(QStringLiteral("KPTYPE"), refKPType, deptName))
+            deptName = refKPType;
+
+        QString title;
+        if (kpMark.isEmpty()) {
+            // The ticket counter of the port and business day; a long port code
+            // keeps its last four characters under a day key of its own.
+            long number = 0;
+            if (!kitchenPort::drawTicketNumber(kPort, kPort, QStringLiteral("KP"), number)) {
+                // A ticket without its number cannot be told from the next one.
+                KPortSlipNo = QStringLiteral("0");
+                return false;
+            }
+            KPortSlipNo = QString::number(number);
+            const QString numberShown = vb::Format(qlonglong(number), QStringLiteral("0000"));
+            if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P")
+                title = deptName + QStringLiteral("出菜單");
+            else if (updDate != fileDate)
+                title = deptName + QStringLiteral("加點單-") + numberShown;
+            else
+                title = deptName + QStringLiteral("出菜單-") + numberShown;
+        } else {
+            KPortSlipNo = QString::number(long(vb::Val(kpMark)));
+            if (refKPType == u"AK" || refKPType == u"KA")
+                title = deptName + QStringLiteral("出菜單-") + kpMark;
+            else
+                title = deptName + QStringLiteral("補印單-") + kpMark;
+            if (fdQM3::gHideTimeMark == u"Y")
+                title = deptName + QStringLiteral("出菜單");
+            else if (fdQM3::gHideTimeMark == u"P")
+                title = deptName + QStringLiteral("出菜單-C") + kpMark.right(2);
+        }
+        TicketTitle = title;
+        bool allTaken = true;
+
+        if (printList) {
+            const bool started = step([&] {
+                vsp->setDocName(QStringLiteral("[出單機_") + printer + QStringLiteral("][部門_") + deptName +
+                                QStringLiteral("][桌次_") + headOrderPID + QStringLiteral("] 總單號:") +
+                                vb::Format(vb::Val(KPortSlipNo), QStringLiteral("0000")));
+                vsp->StartDoc();
+            });
+            if (started && vsp->IsDocOpen()) {
+                QCoreApplication::processEvents();
+                EscText(initialise());
+                QCoreApplication::processEvents();
+                EscText(alignLeft());
+                EscText(singleByteSize(32));
+                EscText(doubleByteSize(4));
+                EscText(lineSpacing(70));
+                EscTextLF(QStringLiteral(" <<") + title + QStringLiteral(">>"));
+                EscText(singleByteSize(48));
+                EscText(doubleByteSize(12));
+                const QString guests = settings.chkPrintKPortCust == u"Y" ? custTotal + QStringLiteral("位") : QString();
+                EscTextLF(QStringLiteral("桌次: [") + orderPID + QStringLiteral("]  ") + guests);
+                EscText(singleByteSize(0));
+                EscText(doubleByteSize(0));
+                EscText(lineSpacing(70));
+                EscTextLF(QStringLiteral(" "));
+                EscTextLF(QStringLiteral("點單人員: ") + servID);
+                EscTextLF(QStringLiteral("點單時間: ") + orderTime.left(5) + QStringLiteral("     印單:") +
+                          vb::Format(platform::Clock::now(), QStringLiteral("hh:mm")));
+                EscText(lineSpacing(20));
+                EscTextLF(QString(15, u' ') + QStringLiteral("品名 x數量 "));
+                EscTextLF(rule());
+                EscText(lineSpacing(80));
+                EscText(singleByteSize(32));
+                EscText(doubleByteSize(4));
+
+                // The list's rows: the sort mode's own statement, or the batch as
+                // read. A sort statement that fails lists the batch as read.
+                platform::AdoRecordset listRows = items;
+                const QString sortSql = sortedListSql(settings.KPSortByType);
+                if (!sortSql.isEmpty()) {
+                    step([&] { listRows = basADODB::gCnn.execute(sortSql, batchValues); });
+                }
+                int itemCount = 0;
+                step([&] { listRows.moveFirst(); });
+                while (!atEnd(listRows)) {
+                    step([&] {
+                        QString line = escPosText::itemName(fieldText(listRows, QStringLiteral("ItemName")),
+                                                            fieldText(listRows, QStringLiteral("ItemType")),
+                                                            fieldText(listRows, QStringLiteral("PriceCap"))) +
+                                       QStringLiteral(" x") +
+                                       slipText::number(vb::Val(fieldText(listRows, QStringLiteral("Qty"))));
+                        const QString remark = fieldText(listRows, QStringLiteral("Remark"));
+                        if (!remark.isEmpty())
+                            line += QStringLiteral("  ->") + remark;
+                        EscTextLF(line);
+                    });
+                    ++itemCount;
+                    if (!step([&] { listRows.moveNext(); }))
+                        break;
+                }
+                EscText(singleByteSize(0));
+                EscText(doubleByteSize(0));
+                EscTextLF(rule());
+                EscText(lineSpacing(20));
+                EscText(QStringLiteral("  <本次點單共") + QString::number(itemCount) + QStringLiteral("項>"));
+                EscText(lineSpacing(70));
+                EscTextLF(QStringLiteral("  <") + fdQM3::gOPDATE + u'>');
+                EscText(feedOneLine());
+                if (settings.KPESC_CUT == u"Y")
+                    EscText(partialCut());
+                NoBell = true;  // the raw ticket has no buzzer of its own
+                allTaken = step([&] { vsp->EndDoc(); });
+            } else {
+                allTaken = false;
+            }
+            step([&] { vsp->setDocName(platform::Paths::programName()); });
+        }
+
+        if (!printItem)
+            return allTaken;
+        if (printer == u"CPrinter")
+            NoBell = true;
+        if (settings.TakeOutNoSlip == u"Y" && takeOut)
+            return allTaken;
+        // The slips follow ListNo whatever order the list used.
+        step([&] { items.moveFirst(); });
+        while (!atEnd(items)) {
+            if (!printEscDishSlip(items, TicketTitle, deptName))
+                allTaken = false;
+            if (!step([&] { items.moveNext(); }))
+                break;
+        }
         return allTaken;
-    if (printer == u"CPrinter")
-        NoBell = true;
-    if (settings.TakeOutNoSlip == u"Y" && takeOut)
-        return allTaken;
-    // The slips follow ListNo whatever order the list used.
-    step([&] { items.moveFirst(); });
-    while (!atEnd(items)) {
-        if (!printEscDishSlip(items, TicketTitle, deptName))
-            allTaken = false;
-        if (!step([&] { items.moveNext(); }))
-            break;
-    }
-    return allTaken;
+    });
 }

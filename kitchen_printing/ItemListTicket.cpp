@@ -10,6 +10,7 @@
 // ticket writes nothing back to the order. Every step inside the document is
 // guarded and logged under "PrintListItem"; a started document is always
 // ended, and a printer that does not take it answers False.
+#include "KitchenPort.h"
 #include "ListTicket.h"
 #include "OrderTicket.h"
 #include "frmTMSlip.h"
@@ -234,7 +235,7 @@ void ItemListTicket::printTotals()
 
 bool ItemListTicket::run()
 {
-    if (!listticket::printerReady(form_, printer_))
+    if (!kitchenPort::printerReady(form_, printer_))
         return false;
     step([&] { vsp_.setDevice(printer_); });
     if (!readHead() || !readItems())

@@ -9,6 +9,7 @@
 // stamped, by their RNo, so a row that arrives while the slip prints waits
 // for the next slip instead of being marked unseen. A slip without a number,
 // or one the printer did not take, stamps nothing and answers False.
+#include "KitchenPort.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -68,14 +69,6 @@ const QString kRowCondition = QStringLiteral(
     "   AND (UpdDate IS NULL OR CAST(UpdDate AS varchar) = '')"
     "   AND Qty > 0");
 
-// The numbering code and group of a port's slips: short port codes number per
-// business date, long ones by their last four characters per day with "KD".
-std::pair<QString, QString> kdsSlipNumbering(const QString& kport, const QString& opDateKey)
-{
-    if (kport.size() <= 4)
-        return {QStringLiteral("K") + kport.mid(1), opDateKey};
-    return {kport.right(4), opDateKey.right(6) + QStringLiteral("KD")};
-}
 
 }  // namespace
 
@@ -94,176 +87,163 @@ QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvB
     };
     OrderRemark.clear();
     const QString printer = text(pvPrinter);
-    if (printer.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
+    if (!kitchenPort::printerReady(*this, printer))
         return false;
-    }
-    if (!IsPrinterInstalled(printer)) {
-        basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
     const QString itemName = vb::Trim(text(pvItemName));
     const QString kport = vb::Trim(text(pvKPort));
-    if (!beginJob()) {
-        basBase::WriteLog(kProcName + QStringLiteral(": 另一張單列印中, 稍後再印: ") + kport + u' ' + itemName);
-        return false;
-    }
-    struct JobEnd {
-        frmTMSlip& form;
-        ~JobEnd() { form.endJob(); }
-    } jobEnd{*this};
+    return runGuardedJob(kProcName, kport + u' ' + itemName, [&]() -> bool {
 
-    platform::PrintDocument& vsp = *this->vsp;
-    step([&] {
-        vsp.setDevice(printer);
-        QCoreApplication::processEvents();
-    });
-    NoBell = platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell")) ==
-             u"Y";
-
-    // The dish's rows, grouped into the slip's lines in the query's order.
-    QList<DishLine> lines;
-    QList<qint64> counted;
-    const bool read = step([&] {
-        platform::AdoRecordset rows = basADODB::gCnn.execute(
-            QStringLiteral("SELECT RNo, ItemType, RefKPType, Price, PriceCap, ServType, Remark, Qty, DelMark"
-                           " FROM ORDERI") +
-                kRowCondition +
-                QStringLiteral(" ORDER BY ItemName, ItemType, RefKPType, Price, PriceCap, ServType, Remark, RNo"),
-            {vb::Val(pvBeginRNo), vb::Val(pvEndRNo), itemName, kport});
-        for (; !rows.eof(); rows.moveNext()) {
-            const QVariantList key{rows.value(QStringLiteral("ItemType")), rows.value(QStringLiteral("RefKPType")),
-                                   rows.value(QStringLiteral("Price")),    rows.value(QStringLiteral("PriceCap")),
-                                   rows.value(QStringLiteral("ServType")), rows.value(QStringLiteral("Remark"))};
-            if (lines.isEmpty() || !sameKey(lines.last().key, key)) {
-                DishLine line;
-                line.key = key;
-                line.itemType = text(key[0]);
-                line.price = vb::Val(key[2]);
-                line.priceCap = text(key[3]);
-                line.servType = text(key[4]);
-                line.remark = text(key[5]);
-                lines.append(line);
-            }
-            lines.last().qty += vb::Val(rows.value(QStringLiteral("Qty")));
-            lines.last().voided += vb::Val(text(rows.value(QStringLiteral("DelMark"))));
-            counted.append(static_cast<qint64>(vb::Val(rows.value(QStringLiteral("RNo")))));
-        }
-    });
-    if (!read || lines.isEmpty())
-        return true;  // nothing waits (or the rows cannot be read now): the next refresh looks again
-
-    // A slip without its number would be stamped "0000" and could never be
-    // told from another: it waits for the next refresh instead.
-    const auto [noCode, noBy] = kdsSlipNumbering(kport, fdQM3::gOPDateKey);
-    long number = 0;
-    QString numberText;
-    if (!basADODB::getXXNo(noCode, noBy, number, numberText)) {
-        basBase::WriteLog(QStringLiteral("KDS菜條號取號失敗, 本次不印: ") + kport + u' ' + itemName);
-        return false;
-    }
-    const QString slipNo = vb::Format(static_cast<double>(number), QStringLiteral("0000"));
-
-    step([&] {
-        startDocument(QStringLiteral(".KDS菜條號: ") + slipNo);
-        vsp.setSpaceAfter(50);
-        vsp.setLineSpacing(110);
-    });
-    if (!vsp.IsDocOpen())
-        return false;
-    step([&] {
-        vsp.setTextAlign(platform::PrintDocument::taLeftTop);
-        vsp.setFontBold(true);
-        vsp.setFontSize(16);
-        vsp.setCurrentX(300);
-        vsp.Text(kport + QStringLiteral("  ") + slipNo + kCrLf);
-    });
-    step([&] {
-        vsp.setFontBold(false);
-        vsp.setFontSize(10);
-        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
-        vsp.Text(QStringLiteral(" 印單時間:") + vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")) + kCrLf);
-    });
-    auto rule = [&] { vsp.DrawLine(vsp.MarginLeft(), vsp.CurrentY(), RuleRightX, vsp.CurrentY()); };
-    step([&] {
-        vsp.setCurrentY(vsp.CurrentY() + 50);
-        rule();
-    });
-    QString columns;
-    step([&] {
-        vsp.setTableBorder(0);
-        QString caption;
-        if (KPortFORM == u"ORDER") {
-            vsp.setFontSize(11);
-            columns = QStringLiteral("<2150|^650|>850");
-            caption = QStringLiteral("      品名|數量|金額;");
-        } else if (KPortFORM == u"KPAlertQty") {
-            vsp.setFontSize(8);
-            columns = QStringLiteral("<650|<3000");
-            caption = QStringLiteral("數量|        品名;");
-        } else {
-            vsp.setFontSize(8);
-            columns = QStringLiteral("<3000|<650");
-            caption = QStringLiteral("        品名|數量;");
-        }
-        vsp.AddTable(columns, QString(), caption);
-    });
-    step([&] {
-        rule();
-        vsp.setCurrentY(vsp.CurrentY() + 50);
-    });
-    step([&] {
-        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
-        vsp.setFontBold(false);
-        vsp.setTableBorder(0);
-        if (KPortFORM == u"ORDER") {
-            vsp.setFontSize(13);
-            columns = QStringLiteral("2170|^570|^910");
-        } else {
-            vsp.setFontSize(fdQM3::gKPFontSize);
-        }
-    });
-    double total = 0;
-    for (const DishLine& line : lines) {
-        total += line.qty;  // the total counts the portions ordered
+        platform::PrintDocument& vsp = *this->vsp;
         step([&] {
-            QString name = itemName;
-            if (!line.priceCap.isEmpty())
-                name += u'-' + line.priceCap;
-            if (line.priceCap == u"時價")
-                name += u'(' + vb::CStr(line.price) + u')';
-            if (!line.remark.isEmpty())
-                name += QStringLiteral(" [") + line.remark + u']';
-            if (!line.servType.isEmpty())
-                name = u'[' + line.servType + u']' + name;
-            const QString qty = vb::CStr(line.qty - line.voided);
-            QString body;
-            if (KPortFORM == u"ORDER")
-                body = name + u'|' + qty + QStringLiteral("|;");
-            else if (KPortFORM == u"KPAlertQty")
-                body = qty + (line.priceCap == u"SET" ? QStringLiteral(" *") : QString()) + u'|' + name + u';';
-            else
-                body = name + u'|' + qty + u';';
-            vsp.AddTable(columns, QString(), body);
+            vsp.setDevice(printer);
+            QCoreApplication::processEvents();
         });
-    }
-    step([&] {
-        rule();
-        vsp.setCurrentY(vsp.CurrentY() + 50);
-        vsp.Text(QStringLiteral("  <") + fdQM3::gOPDATE + QStringLiteral("> 共") + vb::CStr(total) +
-                 QStringLiteral("項"));
-        if (vsp.CurrentY() <= settings.KPSlipMinLen)
-            vsp.setCurrentY(settings.KPSlipMinLen);
-    });
+        NoBell = platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell")) ==
+                 u"Y";
 
-    // The slip itself never rings: the flag it read is for the slips after it.
-    const bool bellBefore = NoBell;
-    NoBell = true;
-    const bool accepted = finishDocument(false, kProcName);
-    NoBell = bellBefore;
-    if (!accepted)
-        return false;  // not on paper: the rows stay for the next slip
-    stampRows(counted, slipNo, kProcName);
-    pvKSMark = slipNo;
-    return true;
+        // The dish's rows, grouped into the slip's lines in the query's order.
+        QList<DishLine> lines;
+        QList<qint64> counted;
+        const bool read = step([&] {
+            platform::AdoRecordset rows = basADODB::gCnn.execute(
+                QStringLiteral("SELECT RNo, ItemType, RefKPType, Price, PriceCap, ServType, Remark, Qty, DelMark"
+                               " FROM ORDERI") +
+                    kRowCondition +
+                    QStringLiteral(" ORDER BY ItemName, ItemType, RefKPType, Price, PriceCap, ServType, Remark, RNo"),
+                {vb::Val(pvBeginRNo), vb::Val(pvEndRNo), itemName, kport});
+            for (; !rows.eof(); rows.moveNext()) {
+                const QVariantList key{rows.value(QStringLiteral("ItemType")), rows.value(QStringLiteral("RefKPType")),
+                                       rows.value(QStringLiteral("Price")),    rows.value(QStringLiteral("PriceCap")),
+                                       rows.value(QStringLiteral("ServType")), rows.value(QStringLiteral("Remark"))};
+                if (lines.isEmpty() || !sameKey(lines.last().key, key)) {
+                    DishLine line;
+                    line.key = key;
+                    line.itemType = text(key[0]);
+                    line.price = vb::Val(key[2]);
+                    line.priceCap = text(key[3]);
+                    line.servType = text(key[4]);
+                    line.remark = text(key[5]);
+                    lines.append(line);
+                }
+                lines.last().qty += vb::Val(rows.value(QStringLiteral("Qty")));
+                lines.last().voided += vb::Val(text(rows.value(QStringLiteral("DelMark"))));
+                counted.append(static_cast<qint64>(vb::Val(rows.value(QStringLiteral("RNo")))));
+            }
+        });
+        if (!read || lines.isEmpty())
+            return true;  // nothing waits (or the rows cannot be read now): the next refresh looks again
+
+        // A slip without its number would be stamped "0000" and could never be
+        // told from another: it waits for the next refresh instead.
+        // A port's slips count under "K" and the port code without its first character.
+        long number = 0;
+        if (!kitchenPort::portCounter(kport, QStringLiteral("K") + kport.mid(1), QStringLiteral("KD")).draw(number)) {
+            basBase::WriteLog(QStringLiteral("KDS菜條號取號失敗, 本次不印: ") + kport + u' ' + itemName);
+            return false;
+        }
+        const QString slipNo = vb::Format(static_cast<double>(number), QStringLiteral("0000"));
+
+        step([&] {
+            startDocument(QStringLiteral(".KDS菜條號: ") + slipNo);
+            vsp.setSpaceAfter(50);
+            vsp.setLineSpacing(110);
+        });
+        if (!vsp.IsDocOpen())
+            return false;
+        step([&] {
+            vsp.setTextAlign(platform::PrintDocument::taLeftTop);
+            vsp.setFontBold(true);
+            vsp.setFontSize(16);
+            vsp.setCurrentX(300);
+            vsp.Text(kport + QStringLiteral("  ") + slipNo + kCrLf);
+        });
+        step([&] {
+            vsp.setFontBold(false);
+            vsp.setFontSize(10);
+            vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+            vsp.Text(QStringLiteral(" 印單時間:") + vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")) + kCrLf);
+        });
+        auto rule = [&] { vsp.DrawLine(vsp.MarginLeft(), vsp.CurrentY(), RuleRightX, vsp.CurrentY()); };
+        step([&] {
+            vsp.setCurrentY(vsp.CurrentY() + 50);
+            rule();
+        });
+        QString columns;
+        step([&] {
+            vsp.setTableBorder(0);
+            QString caption;
+            if (KPortFORM == u"ORDER") {
+                vsp.setFontSize(11);
+                columns = QStringLiteral("<2150|^650|>850");
+                caption = QStringLiteral("      品名|數量|金額;");
+            } else if (KPortFORM == u"KPAlertQty") {
+                vsp.setFontSize(8);
+                columns = QStringLiteral("<650|<3000");
+                caption = QStringLiteral("數量|        品名;");
+            } else {
+                vsp.setFontSize(8);
+                columns = QStringLiteral("<3000|<650");
+                caption = QStringLiteral("        品名|數量;");
+            }
+            vsp.AddTable(columns, QString(), caption);
+        });
+        step([&] {
+            rule();
+            vsp.setCurrentY(vsp.CurrentY() + 50);
+        });
+        step([&] {
+            vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
+            vsp.setFontBold(false);
+            vsp.setTableBorder(0);
+            if (KPortFORM == u"ORDER") {
+                vsp.setFontSize(13);
+                columns = QStringLiteral("2170|^570|^910");
+            } else {
+                vsp.setFontSize(fdQM3::gKPFontSize);
+            }
+        });
+        double total = 0;
+        for (const DishLine& line : lines) {
+            total += line.qty;  // the total counts the portions ordered
+            step([&] {
+                QString name = itemName;
+                if (!line.priceCap.isEmpty())
+                    name += u'-' + line.priceCap;
+                if (line.priceCap == u"時價")
+                    name += u'(' + vb::CStr(line.price) + u')';
+                if (!line.remark.isEmpty())
+                    name += QStringLiteral(" [") + line.remark + u']';
+                if (!line.servType.isEmpty())
+                    name = u'[' + line.servType + u']' + name;
+                const QString qty = vb::CStr(line.qty - line.voided);
+                QString body;
+                if (KPortFORM == u"ORDER")
+                    body = name + u'|' + qty + QStringLiteral("|;");
+                else if (KPortFORM == u"KPAlertQty")
+                    body = qty + (line.priceCap == u"SET" ? QStringLiteral(" *") : QString()) + u'|' + name + u';';
+                else
+                    body = name + u'|' + qty + u';';
+                vsp.AddTable(columns, QString(), body);
+            });
+        }
+        step([&] {
+            rule();
+            vsp.setCurrentY(vsp.CurrentY() + 50);
+            vsp.Text(QStringLiteral("  <") + fdQM3::gOPDATE + QStringLiteral("> 共") + vb::CStr(total) +
+                     QStringLiteral("項"));
+            if (vsp.CurrentY() <= settings.KPSlipMinLen)
+                vsp.setCurrentY(settings.KPSlipMinLen);
+        });
+
+        // The slip itself never rings: the flag it read is for the slips after it.
+        const bool bellBefore = NoBell;
+        NoBell = true;
+        const bool accepted = finishDocument(false, kProcName);
+        NoBell = bellBefore;
+        if (!accepted)
+            return false;  // not on paper: the rows stay for the next slip
+        stampRows(counted, slipNo, kProcName);
+        pvKSMark = slipNo;
+        return true;
+    });
 }

@@ -6,7 +6,9 @@
 // ticket (no printer, no head), which answers False.
 #include "KitchenTicketDriver.h"
 
+#include "KitchenPort.h"
 #include "KitchenTicketDelay.h"
+#include "ListTicket.h"
 #include "OrderTicket.h"
 #include "SlipRow.h"
 #include "frmTMSlip.h"
@@ -37,7 +39,6 @@ public:
     }
 
     bool run();
-    bool holdsJob() const { return holdsJob_; }
 
 private:
     // The ESC/POS ticket and the dish slips guard their own jobs: the
@@ -47,7 +48,7 @@ private:
     {
         form_.endJob();
         const bool result = work();
-        holdsJob_ = form_.beginJob();
+        form_.beginJob();  // the slips ended their own jobs: the guard is free again
         return result;
     }
 
@@ -68,7 +69,6 @@ private:
     KPortTicketBatch& call_;
     bool mayQueue_;
     QString procName_;
-    bool holdsJob_ = true;
 
     OrderTicketHead head_;
     QString areaNo_, storeID_, fileDate_, updDate_;
@@ -77,15 +77,7 @@ private:
 
 bool KitchenTicketDriver::printerReady()
 {
-    if (call_.printer.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + call_.printer);
-        return false;
-    }
-    if (!form_.IsPrinterInstalled(call_.printer)) {
-        basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + call_.printer);
-        return false;
-    }
-    return true;
+    return kitchenPort::printerReady(form_, call_.printer);
 }
 
 bool KitchenTicketDriver::readHead()
@@ -163,20 +155,9 @@ void KitchenTicketDriver::numberAndTitle()
     const QString& hide = fdQM3::gHideTimeMark;
     const QString& dept = call_.deptName;
     if (kpMark_.isEmpty()) {
-        step([&] {
-            const QString& port = call_.kPort;
-            const QString& dayKey = fdQM3::gOPDateKey;
-            const QString code = port.size() <= 4 ? port : port.right(4);
-            const QString noBy = port.size() <= 4 ? dayKey : dayKey.right(6) + QStringLiteral("KP");
-            long drawn = 0;
-            QString numberText;
-            if (basADODB::getXXNo(code, noBy, drawn, numberText)) {
-                form_.KPortSlipNo = QString::number(drawn);
-            } else {
-                basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + port + QStringLiteral("/NoBy:") + dayKey);
-                form_.KPortSlipNo = QStringLiteral("0");
-            }
-        });
+        long drawn = 0;
+        const bool numbered = kitchenPort::drawTicketNumber(call_.kPort, call_.kPort, QStringLiteral("KP"), drawn);
+        form_.KPortSlipNo = numbered ? QString::number(drawn) : QStringLiteral("0");
     } else {
         form_.KPortSlipNo = QString::number(vb::Val(kpMark_));
     }
@@ -230,9 +211,7 @@ bool KitchenTicketDriver::run()
     }
     collectTableGroup();
     const QString key = call_.orderPID;
-    call_.isTakeOut = vb::Val(areaNo_) >= 90 || key.startsWith(QStringLiteral("外賣")) ||
-                      key.startsWith(QStringLiteral("外帶")) || key.startsWith(QStringLiteral("外送")) ||
-                      key.startsWith(QStringLiteral("(外"));
+    call_.isTakeOut = listticket::isTakeAway(vb::Val(areaNo_), key);
     if (form_.settings.KPNoTakeOut == u"Y" && call_.isTakeOut)
         return true;
     step([&] {
@@ -287,21 +266,17 @@ KPortTicketBatch driverCall(const QVariant& orderPID, const QVariant& orderTime,
 bool runKitchenTicket(frmTMSlip& form, KPortTicketBatch& call, bool mayQueue)
 {
     // One job at a time on the form's print control.
-    if (!form.beginJob()) {
-        basBase::WriteLog(QStringLiteral("廚房出單: 另一張單列印中, 稍後再印: ") + call.orderPID);
-        return false;
-    }
-    bool result = false;
-    KitchenTicketDriver driver(form, call, mayQueue);
-    try {
-        result = driver.run();
-    } catch (...) {
-        basBase::LogError(call.is58mm ? QStringLiteral("PrintKPort58") : QStringLiteral("PrintKPort"));
-    }
-    call.items = nullptr;  // the batch's rows lived in the driver call
-    if (driver.holdsJob())
-        form.endJob();
-    return result;
+    return form.runGuardedJob(QStringLiteral("廚房出單"), call.orderPID, [&] {
+        bool result = false;
+        KitchenTicketDriver driver(form, call, mayQueue);
+        try {
+            result = driver.run();
+        } catch (...) {
+            basBase::LogError(call.is58mm ? QStringLiteral("PrintKPort58") : QStringLiteral("PrintKPort"));
+        }
+        call.items = nullptr;  // the batch's rows lived in the driver call
+        return result;
+    });
 }
 
 bool frmTMSlip::PrintKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,

@@ -1,6 +1,7 @@
 // The pieces the list tickets share (see ListTicket.h).
 #include "ListTicket.h"
 
+#include "KitchenPort.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -24,27 +25,18 @@ bool isTrue(const QVariant& value)
 
 bool runJob(frmTMSlip& form, const QString& procName, const QString& orderPID, const std::function<bool()>& work)
 {
-    if (!form.beginJob()) {
-        basBase::WriteLog(procName + QStringLiteral(": 另一張單列印中, 稍後再印: ") + orderPID);
-        return false;
-    }
-    bool result = false;
-    try {
-        result = work();
-    } catch (...) {
-        basBase::LogError(procName);
-        result = false;
-    }
-    if (form.vsp->IsDocOpen()) {
+    return form.runGuardedJob(procName, orderPID, [&] {
+        bool result = false;
         try {
-            form.vsp->EndDoc();
+            result = work();
         } catch (...) {
             basBase::LogError(procName);
         }
-        result = false;
-    }
-    form.endJob();
-    return result;
+        // A ticket that left its document open did not reach the printer.
+        if (form.endOpenDocument(procName))
+            result = false;
+        return result;
+    });
 }
 
 QString field(const platform::AdoRecordset& rows, const QString& name)
@@ -55,37 +47,10 @@ QString field(const platform::AdoRecordset& rows, const QString& name)
     return value.isNull() || !value.isValid() ? QString() : vb::CStr(value);
 }
 
-bool printerReady(frmTMSlip& form, const QString& printer)
-{
-    if (printer.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(printer)) {
-        basBase::WriteLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
-    return true;
-}
-
 long drawPortNumber(const QString& port, const QString& shortCode, const QString& longSuffix)
 {
-    const QString& dayKey = fdQM3::gOPDateKey;
-    const bool shortPort = port.size() <= 4;  // characters, not bytes
-    const QString code = shortPort ? shortCode : port.right(4);
-    const QString noBy = shortPort ? dayKey : dayKey.right(6) + longSuffix;
     long drawn = 0;
-    QString numberText;
-    bool ok = false;
-    try {
-        ok = basADODB::getXXNo(code, noBy, drawn, numberText);
-    } catch (...) {
-        ok = false;
-    }
-    if (ok)
-        return drawn;
-    basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + port + QStringLiteral("/NoBy:") + dayKey);
-    return 0;
+    return kitchenPort::drawTicketNumber(port, shortCode, longSuffix, drawn) ? drawn : 0;
 }
 
 bool isTakeAway(double areaNo, const QString& orderPID)
@@ -93,6 +58,24 @@ bool isTakeAway(double areaNo, const QString& orderPID)
     static const QStringList kTakeAwayWords = {QStringLiteral("外賣"), QStringLiteral("外帶"), QStringLiteral("外送"),
                                                QStringLiteral("(外")};
     return areaNo >= 90 || kTakeAwayWords.contains(orderPID.left(2));
+}
+
+void printRedTitle(platform::PrintDocument& vsp, const QString& titleLine, double fontSize)
+{
+    const QString blankLine = QStringLiteral(" \r\n");
+    vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+    vsp.setTextColor(255);
+    vsp.setFontSize(8);
+    vsp.Text(blankLine);
+    vsp.setCurrentY(vsp.CurrentY() - 250);
+    vsp.setFontName(QStringLiteral("Arial"));
+    vsp.setFontSize(fontSize);
+    vsp.Text(titleLine);
+    vsp.setTextColor(0);
+    vsp.setFontName(QStringLiteral("8 cpi"));
+    vsp.setFontSize(8);
+    vsp.Text(blankLine);
+    vsp.setCurrentY(vsp.CurrentY() - 300);
 }
 
 QString number(double value)

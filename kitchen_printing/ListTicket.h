@@ -18,6 +18,7 @@ class frmTMSlip;
 
 namespace platform {
 class AdoRecordset;
+class PrintDocument;
 }
 
 namespace listticket {
@@ -36,20 +37,18 @@ bool runJob(frmTMSlip& form, const QString& procName, const QString& orderPID, c
 // A column as text; a NULL or a missing column reads as "".
 QString field(const platform::AdoRecordset& rows, const QString& name);
 
-// The printer checks of a list ticket: an empty name or a printer that is not
-// installed is logged in the activity log and answers false.
-bool printerReady(frmTMSlip& form, const QString& printer);
-
-// Draws the next ticket number of a kitchen port for the business day. A port
-// code of up to four characters counts under shortCode and the whole day key
-// (YYYYMMDD); a longer one under its last four characters and YYMMDD followed
-// by longSuffix. A number that cannot be drawn is logged and gives 0: the
-// ticket still prints.
+// Draws the next ticket number of a kitchen port for the business day (the
+// port's counter, kitchenPort::portCounter). A number that cannot be drawn is
+// logged and gives 0: the ticket still prints.
 long drawPortNumber(const QString& port, const QString& shortCode, const QString& longSuffix);
 
 // True when the order counts as a take-away order: a take-away area (90 and
 // above) or an order key that begins with one of the take-away words.
 bool isTakeAway(double areaNo, const QString& orderPID);
+
+// A ticket's title in the second ink between two blank lines that switch the
+// ink on and off again: no rule, no marker.
+void printRedTitle(platform::PrintDocument& vsp, const QString& titleLine, double fontSize);
 
 // The number as the tickets print it: 2, 0.5, -1, 350.
 QString number(double value);

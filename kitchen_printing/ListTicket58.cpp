@@ -8,6 +8,7 @@
 // Every step is guarded: a failing step is logged under "PrintList58" and
 // the ticket goes on, so a started document is always ended. A failed query
 // or a printer that does not take the document answers False.
+#include "KitchenPort.h"
 #include "ListTicket.h"
 #include "ListTicketRow.h"
 #include "OrderTicket.h"
@@ -204,21 +205,7 @@ void ListTicket58::printTitle()
                           stationRemark_ == u"RED";
     const QString titleLine = printer_ + QStringLiteral("  ") + form_.TicketTitle + kCrLf;
     if (redTitle) {
-        step([&] {
-            vsp_.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp_.setTextColor(255);
-            vsp_.setFontSize(8);
-            vsp_.Text(QStringLiteral(" ") + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 250);
-            vsp_.setFontName(QStringLiteral("Arial"));
-            vsp_.setFontSize(12);
-            vsp_.Text(titleLine);
-            vsp_.setTextColor(0);
-            vsp_.setFontName(QStringLiteral("8 cpi"));
-            vsp_.setFontSize(8);
-            vsp_.Text(QStringLiteral(" ") + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 300);
-        });
+        step([&] { listticket::printRedTitle(vsp_, titleLine, 12); });
         return;
     }
     step([&] {
@@ -382,7 +369,7 @@ void ListTicket58::printClosing()
 bool ListTicket58::run()
 {
     form_.OrderRemark.clear();
-    if (!listticket::printerReady(form_, printer_))
+    if (!kitchenPort::printerReady(form_, printer_))
         return false;
     step([&] {
         vsp_.setDevice(printer_);

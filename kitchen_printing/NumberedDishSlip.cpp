@@ -188,13 +188,9 @@ bool printNumberedJob(frmTMSlip& form, platform::AdoRecordset& rows, const QStri
 {
     const QString procName =
         kind == NumberedDishSlip::Kind::Sorted ? QStringLiteral("PrintSortItem") : QStringLiteral("PrintKPortItem");
-    if (!form.beginJob()) {
-        basBase::WriteLog(procName + QStringLiteral(": 另一張單列印中, 稍後再印: ") + slipNo);
-        return false;
-    }
-    const bool printed = NumberedDishSlip(form, rows, slipNo, itemSeq, itemCount, servID, kind).print();
-    form.endJob();
-    return printed;
+    return form.runGuardedJob(procName, slipNo, [&] {
+        return NumberedDishSlip(form, rows, slipNo, itemSeq, itemCount, servID, kind).print();
+    });
 }
 
 }  // namespace

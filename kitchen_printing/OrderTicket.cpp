@@ -1,6 +1,7 @@
 // The kitchen order ticket, stage by stage (see OrderTicket.h).
 #include "OrderTicket.h"
 
+#include "ListTicket.h"
 #include "SlipRow.h"
 #include "frmTMSlip.h"
 
@@ -174,21 +175,7 @@ void OrderTicket::printTitle(bool redTitle)
     const QString titleLine = batch_.printer + QStringLiteral("     ") + form_.TicketTitle + kCrLf;
     if (redTitle) {
         // The title between two lines of the second ink: no rule, no marker.
-        step([&] {
-            vsp_.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp_.setTextColor(255);
-            vsp_.setFontSize(8);
-            vsp_.Text(QStringLiteral(" ") + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 250);
-            vsp_.setFontName(QStringLiteral("Arial"));
-            vsp_.setFontSize(13);
-            vsp_.Text(titleLine);
-            vsp_.setTextColor(0);
-            vsp_.setFontName(QStringLiteral("8 cpi"));
-            vsp_.setFontSize(8);
-            vsp_.Text(QStringLiteral(" ") + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 300);
-        });
+        step([&] { listticket::printRedTitle(vsp_, titleLine, 13); });
         return;
     }
     step([&] {

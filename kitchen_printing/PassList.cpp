@@ -2,6 +2,7 @@
 // the day's number to the heading, the item rows and the end of the sheet.
 // The steps read the layout at each place where the layouts differ; the
 // progress marker names the last step reached for the error log.
+#include "KitchenPort.h"
 #include "PassList.h"
 
 #include "PerDishSlip.h"
@@ -265,8 +266,7 @@ void PassList::drawNumber()
     if (orderTime_.isEmpty())
         return;
     long number = 0;
-    QString numberText;
-    if (basADODB::getXXNo(layout_.numberCode, fdQM3::gOPDateKey, number, numberText)) {
+    if (kitchenPort::Counter{layout_.numberCode, fdQM3::gOPDateKey}.draw(number)) {
         numberText_ = vb::Format(static_cast<double>(number), QStringLiteral("0000"));
         return;
     }

@@ -19,16 +19,13 @@ QString text(const QVariant& value)
     return value.isNull() || !value.isValid() ? QString() : vb::CStr(value);
 }
 
-// Opens a pass-list job on the form: another job running refuses it.
-bool beginPassListJob(frmTMSlip& form, const QString& orderPID)
+// A pass-list job on the form: another job running refuses it.
+bool runPassListJob(frmTMSlip& form, const QString& orderPID, const std::function<bool()>& work)
 {
-    if (!form.beginJob()) {
-        basBase::WriteLog(QStringLiteral("菜口單: 另一張單列印中, 稍後再印: ") + orderPID);
-        return false;
-    }
-    form.ensureLoaded();
-    QCoreApplication::processEvents();
-    return true;
+    return form.runGuardedJob(QStringLiteral("菜口單"), orderPID, [&] {
+        QCoreApplication::processEvents();
+        return work();
+    });
 }
 
 bool printerInstalled(frmTMSlip& form, const QString& printer,
@@ -51,45 +48,34 @@ QString passPrinter(const QVariant& pvKPortPrinter)
 
 }  // namespace
 
-void frmTMSlip::ensureLoaded()
-{
-    if (loaded_)
-        return;
-    Form_Load();
-    loaded_ = true;
-}
-
 bool frmTMSlip::Print_KList(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPortPrinter)
 {
     const QString orderPID = text(pvOrderPID);
-    if (!beginPassListJob(*this, orderPID))
-        return false;
-    const QString printer = passPrinter(pvKPortPrinter);
-    bool result = false;
-    if (printerInstalled(*this, printer)) {
-        const PassListLayout* layout = &standardPassList();
-        if (settings.PrintKListENG == u"Y")
-            layout = &passListEnglish();
-        else if (fdQM3::gCustApp == u"KORVA")
-            layout = &passList2018();
-        result = printPassList(*this, *layout, orderPID, text(pvOrderTime), printer);
-    }
-    Unload();
-    endJob();
-    return result;
+    return runPassListJob(*this, orderPID, [&] {
+        const QString printer = passPrinter(pvKPortPrinter);
+        bool result = false;
+        if (printerInstalled(*this, printer)) {
+            const PassListLayout* layout = &standardPassList();
+            if (settings.PrintKListENG == u"Y")
+                layout = &passListEnglish();
+            else if (fdQM3::gCustApp == u"KORVA")
+                layout = &passList2018();
+            result = printPassList(*this, *layout, orderPID, text(pvOrderTime), printer);
+        }
+        Unload();
+        return result;
+    });
 }
 
 bool frmTMSlip::Print_KListENG(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
                                const QVariant& pvKPortPrinter)
 {
     const QString orderPID = text(pvOrderPID);
-    if (!beginPassListJob(*this, orderPID))
-        return false;
-    const QString printer = text(pvKPortPrinter);
-    const bool result = printerInstalled(*this, printer) &&
-                        printPassList(*this, passListEnglish(), orderPID, text(pvOrderTime), printer);
-    endJob();
-    return result;
+    return runPassListJob(*this, orderPID, [&] {
+        const QString printer = text(pvKPortPrinter);
+        return printerInstalled(*this, printer) &&
+               printPassList(*this, passListEnglish(), orderPID, text(pvOrderTime), printer);
+    });
 }
 
 // The JX sheet is asked for by name; it leaves the form loaded.
@@ -97,27 +83,23 @@ bool frmTMSlip::Print_KList_JX(const QVariant& pvOrderPID, const QVariant& pvOrd
                                const QVariant& pvKPortPrinter)
 {
     const QString orderPID = text(pvOrderPID);
-    if (!beginPassListJob(*this, orderPID))
-        return false;
-    const QString printer = passPrinter(pvKPortPrinter);
-    const PassListLayout& layout = settings.PrintKListENG == u"Y" ? passListEnglish() : passListJX();
-    const bool result = printerInstalled(*this, printer) &&
-                        printPassList(*this, layout, orderPID, text(pvOrderTime), printer);
-    endJob();
-    return result;
+    return runPassListJob(*this, orderPID, [&] {
+        const QString printer = passPrinter(pvKPortPrinter);
+        const PassListLayout& layout = settings.PrintKListENG == u"Y" ? passListEnglish() : passListJX();
+        return printerInstalled(*this, printer) && printPassList(*this, layout, orderPID, text(pvOrderTime), printer);
+    });
 }
 
 bool frmTMSlip::Print_KList2(const QVariant& pvOrderPID, const QVariant& pvOrderTime,
                              const QVariant& pvKPortPrinter, const QVariant& pvListKPType)
 {
     const QString orderPID = text(pvOrderPID);
-    if (!beginPassListJob(*this, orderPID))
-        return false;
-    const QString printer = text(pvKPortPrinter);
-    const bool result = printerInstalled(*this, printer, QStringLiteral("沒有安裝副菜口印表機:")) &&
-                        printPassList(*this, secondaryPassList(), orderPID, text(pvOrderTime), printer,
-                                      text(pvListKPType));
-    Unload();
-    endJob();
-    return result;
+    return runPassListJob(*this, orderPID, [&] {
+        const QString printer = text(pvKPortPrinter);
+        const bool result = printerInstalled(*this, printer, QStringLiteral("沒有安裝副菜口印表機:")) &&
+                            printPassList(*this, secondaryPassList(), orderPID, text(pvOrderTime), printer,
+                                          text(pvListKPType));
+        Unload();
+        return result;
+    });
 }

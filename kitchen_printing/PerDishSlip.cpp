@@ -79,12 +79,7 @@ bool PerDishSlip::print()
     if (layout_->handsVesnoRows && fdQM3::gCustApp == u"VESNO" && row_.RefKPType == u"VESNO")
         layout_ = &vesnoSlipLayout();
     applyNameRules();
-    step([&] {
-        form_.startDocument(QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][部門_") + station_ +
-                            QStringLiteral("][桌次_") + row_.OrderPID + QStringLiteral("] 菜條號: ") + slipNo_);
-        vsp.setSpaceAfter(30);
-        vsp.setLineSpacing(110);
-    });
+    step([&] { slipSteps::startDishSlip(form_, slipSteps::dishSlipName(form_, station_, row_.OrderPID, slipNo_)); });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document
     printOpening();
@@ -179,34 +174,11 @@ void PerDishSlip::applyNameRules()
 // table name, the table name in red and the station under it.
 void PerDishSlip::printOpening()
 {
-    platform::PrintDocument& vsp = *form_.vsp;
-    const TMSlipSettings& settings = form_.settings;
     if (layout_->opening == PerDishLayout::Opening::TableNameHead) {
         printTableNameHead();
         return;
     }
-    const auto openingAlign = static_cast<platform::PrintDocument::TextAlignment>(layout_->openingAlign);
-    step([&] {
-        if (settings.chkPrintKPItemRED == u"Y") {
-            vsp.setTextAlign(openingAlign);
-            vsp.setTextColor(255);
-            redOn_ = true;
-            vsp.setFontBold(false);
-            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp.setFontSize(7);
-            vsp.Paragraph(QStringLiteral("<RED>"));
-            vsp.setFontName(QStringLiteral("Arial"));
-            vsp.setFontSize(16);
-            vsp.setCurrentX(0);
-        } else {
-            vsp.setFontName(QStringLiteral("Arial"));
-            vsp.setTextAlign(openingAlign);
-            vsp.setFontBold(false);
-            vsp.setFontSize(layout_->topMarginFontSize);
-            vsp.setCurrentX(0);
-            vsp.setCurrentY(settings.lblSlipTopMargin);
-        }
-    });
+    slipSteps::openHead(form_, layout_->openingAlign, layout_->topMarginFontSize, redOn_, layout_->procName);
 }
 
 void PerDishSlip::printTableNameHead()
@@ -234,14 +206,7 @@ void PerDishSlip::printTitle()
     platform::PrintDocument& vsp = *form_.vsp;
     const TMSlipSettings& settings = form_.settings;
     const QString custApp = fdQM3::gCustApp;
-    step([&] {
-        if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P" || settings.chkNoSeqNo == u"Y")
-            tableText_ = row_.TblName;
-        else if (layout_->takeAwayTableText && settings.KPItemNoSeqIN == u"Y")
-            tableText_ = row_.TblName.left(2) == u"外帶" ? row_.OrderPID : row_.TblName;
-        else
-            tableText_ = row_.OrderPID;
-    });
+    step([&] { tableText_ = slipSteps::tableText(form_, row_, layout_->takeAwayTableText); });
     step([&] {
         if (!layout_->customerHeader)
             return;
@@ -291,19 +256,14 @@ void PerDishSlip::printTitle()
 void PerDishSlip::printRedSwitch()
 {
     platform::PrintDocument& vsp = *form_.vsp;
+    if (layout_->redSwitch == PerDishLayout::RedSwitch::BlankLine) {
+        slipSteps::redForReturn(form_, row_.Qty, redOn_, layout_->procName);
+        return;
+    }
     step([&] {
         if (row_.Qty > 0)
             return;
-        if (layout_->redSwitch == PerDishLayout::RedSwitch::BlankLine && !redOn_) {
-            vsp.setFontName(QStringLiteral("8 cpi (RED)"));
-            vsp.setTextColor(255);
-            vsp.setFontSize(8);
-            vsp.Text(QStringLiteral(" \r\n"));
-            vsp.setCurrentY(vsp.CurrentY() - 200);
-            vsp.setFontName(QStringLiteral("Arial"));
-            redOn_ = true;
-        } else if (layout_->redSwitch == PerDishLayout::RedSwitch::InkOnly &&
-                   form_.settings.chkPrintKPItemRED != u"Y") {
+        if (layout_->redSwitch == PerDishLayout::RedSwitch::InkOnly && form_.settings.chkPrintKPItemRED != u"Y") {
             vsp.setTextColor(255);
             vsp.setFontName(QStringLiteral("8 cpi (RED)"));
         }
@@ -312,14 +272,7 @@ void PerDishSlip::printRedSwitch()
 
 void PerDishSlip::switchToRed(bool blankParagraph)
 {
-    platform::PrintDocument& vsp = *form_.vsp;
-    vsp.setTextColor(255);
-    vsp.setFontName(QStringLiteral("8 cpi (RED)"));
-    vsp.setFontSize(8);
-    if (blankParagraph)
-        vsp.Paragraph(QStringLiteral("  "));
-    vsp.Text(QStringLiteral(" \r\n"));
-    vsp.setCurrentY(vsp.CurrentY() - 200);
+    slipSteps::switchToRed(form_, blankParagraph);
     redOn_ = true;
 }
 
@@ -412,28 +365,13 @@ bool PerDishSlip::printItemLine()
         // The return and rush cells always carry the remark; a dish to cook
         // carries it in its row only where the layout prints it nowhere else.
         const QString orderTail = layout_->remarkInItemRow ? tail : QString();
-        vsp.setFontBold(true);
-        vsp.setFontSize(settings.KPItemFontSize);
-        vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
         const bool capTail = settings.KPPriceCapTail == u"Y";
         const QString itemFormat = is58mm_   ? QStringLiteral("<2000|^700;")
                                    : capTail ? layout_->capTailItemFormat
                                              : layout_->itemFormat;
         const QString quantityFirst = is58mm_ ? QStringLiteral("<700|^2000;") : QStringLiteral("^900|<2750;");
-        vsp.setTableBorder(3);
-        vsp.setSpaceAfter(30);
-        vsp.setLineSpacing(110);
-        QString name = row_.ItemName;
         QString cap;
-        if (capTail)
-            cap = row_.PriceCap;
-        else if (!row_.PriceCap.isEmpty())
-            name += u'-' + row_.PriceCap;
-        if (fdQM3::gKPPrintPrice == u"Y" || row_.PriceCap == u"時價")
-            name += u'(' + slipText::number(row_.Price) + u')';
-        name += menuRemark_;
-        if (row_.DelMark.toUpper() == u"F" && row_.Amt == 0)
-            name += QStringLiteral("[招待]");
+        const QString name = slipSteps::dishText(form_, row_, menuRemark_, cap);
         const double q = row_.Qty;
         const bool alertQty = layout_->quantityFirst && settings.KPAlertQty == u"Y";
         const QString quantity = splitCount_ > 0 ? QStringLiteral("1") : slipText::number(q);
@@ -480,24 +418,7 @@ void PerDishSlip::walkModifiers()
     QString list;
     qint64 lastRowRead = row_.RNo;
     for (;;) {
-        bool stop = false;
-        step([&] {
-            if (rows_.eof()) {
-                stop = true;
-                return;
-            }
-            rows_.moveNext();
-            if (rows_.eof()) {
-                rows_.moveLast();
-                stop = true;
-                return;
-            }
-            if (!slipText::isModifierType(slipColumnText(rows_, QStringLiteral("ItemType")))) {
-                stop = true;
-                rows_.movePrevious();
-            }
-        });
-        if (stop)
+        if (!slipSteps::nextModifierRow(rows_, layout_->procName))
             break;
         step([&] {
             const qint64 rowNumber = static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo"))));
@@ -508,20 +429,9 @@ void PerDishSlip::walkModifiers()
                 if (!code.isEmpty())
                     name = code;
             }
-            const QString remark = slipColumnText(rows_, QStringLiteral("Remark"));
-            const QString remarkText = remark.isEmpty() ? QString() : u'-' + remark;
-            if (settings.KPSlipA1Line == u"Y") {
-                if (!list.isEmpty())
-                    list += kCrLf;
-                const QString times = quantity > 1 ? u'*' + slipText::number(quantity) : QString();
-                list += layout_->lineModifierPrefix + name + times + u' ' + remarkText;
-            } else {
-                const QString times = quantity <= 1 ? QString()
-                                      : layout_->sameQuantityUnmarked && quantity == row_.Qty
-                                          ? QStringLiteral(" ")
-                                          : u'*' + slipText::number(quantity);
-                list += u'/' + name + times + remarkText;
-            }
+            slipSteps::addModifier(list, settings.KPSlipA1Line == u"Y", layout_->lineModifierPrefix, name, quantity,
+                                   slipColumnText(rows_, QStringLiteral("Remark")),
+                                   layout_->sameQuantityUnmarked && quantity == row_.Qty);
             consumedModifiers_.append(rowNumber);
             lastRowRead = rowNumber;
         });
@@ -580,32 +490,20 @@ void PerDishSlip::printFooter()
 {
     platform::PrintDocument& vsp = *form_.vsp;
     const TMSlipSettings& settings = form_.settings;
-    step([&] {
-        vsp.setFontName(QStringLiteral("Arial"));
-        vsp.setFontBold(false);
-        if (layout_->minimumLength && vsp.CurrentY() <= settings.KPSlipMinLen)
-            vsp.setCurrentY(settings.KPSlipMinLen);
-    });
+    const QString& procName = layout_->procName;
+    slipSteps::footerStart(form_, layout_->minimumLength, procName);
     if (layout_->footerLine) {
+        const QString who = settings.chkKPortItemTime == u"Y" ? QStringLiteral("[人員: ") + row_.OrderUserID
+                                                              : QStringLiteral("[客數: ") + custTotal_;
+        slipSteps::footerLine(form_, who + u']', procName);
+    }
+    const bool tablePrinted = layout_->tableFooter && slipSteps::tableFooter(form_, row_.TblName, procName);
+    if (!tablePrinted && layout_->blankLinesWithoutTableFooter) {
         step([&] {
-            vsp.setFontSize(10);
-            const QString who = settings.chkKPortItemTime == u"Y" ? QStringLiteral("[人員: ") + row_.OrderUserID
-                                                                  : QStringLiteral("[客數: ") + custTotal_;
-            vsp.Text(QStringLiteral(" (") + fdQM3::gOPDATE + QStringLiteral(")  ") + who + u']');
+            vsp.Paragraph(QString());
+            vsp.Paragraph(QString());
         });
     }
-    step([&] {
-        if (layout_->tableFooter && settings.KPAddTblName == u"Y") {
-            vsp.setFontSize(settings.KPItemFontSize + 2);
-            vsp.setFontBold(true);
-            vsp.Paragraph(QString());
-            vsp.setCurrentY(vsp.CurrentY() + 300);
-            vsp.Paragraph(QStringLiteral("   桌: ") + row_.TblName);
-        } else if (layout_->blankLinesWithoutTableFooter) {
-            vsp.Paragraph(QString());
-            vsp.Paragraph(QString());
-        }
-    });
     if (layout_->closingBlock)
         step([&] { layout_->closingBlock(form_, row_); });
 }
@@ -614,13 +512,9 @@ bool printPerDishSlipJob(frmTMSlip& form, const QString& operation, const PerDis
                          platform::AdoRecordset& rows, const QString& slipNo, const QVariant& splitCount,
                          const QVariant& custTotal, const QString& stationName, const QString& paper58mm)
 {
-    if (!form.beginJob()) {
-        basBase::WriteLog(operation + QStringLiteral(": 另一張單列印中, 稍後再印: ") + slipNo);
-        return false;
-    }
-    const bool printed = PerDishSlip(form, rows, slipNo, splitCount, custTotal, stationName, paper58mm, layout).print();
-    form.endJob();
-    return printed;
+    return form.runGuardedJob(operation, slipNo, [&] {
+        return PerDishSlip(form, rows, slipNo, splitCount, custTotal, stationName, paper58mm, layout).print();
+    });
 }
 
 // The store layouts by name; the layout choice reaches them through

@@ -83,16 +83,32 @@ bool isModifierType(const QString& itemType);
 // The steps that the per-dish slip and the served-later slip share. A failing
 // part is logged under procName and the rest goes on.
 namespace slipSteps {
+// A dish slip's document: "[出單機_<printer>][部門_<station>][桌次_<order>] 菜條號: <number>".
+QString dishSlipName(const frmTMSlip& form, const QString& station, const QString& orderPID, const QString& slipNo);
+// Starts the slip's document in the known state, with the spacing of the
+// slip's tables from the first line on, so that no earlier job's spacing
+// moves the heading.
+void startDishSlip(frmTMSlip& form, const QString& docName);
 // One step of the walk over a dish's modifier rows: true with the cursor on
 // the next modifier row; false at the end of them, the cursor back on the
 // last row that belongs to the slip (never past the end).
 bool nextModifierRow(platform::AdoRecordset& rows, const QString& procName);
+// One modifier added to the slip's modifier list: a line of its own
+// (oneLineEach, after linePrefix) or "/name" run on; a quantity above 1 is
+// marked "*n", or left a blank where sameQuantityBlank says the dish's own
+// quantity needs no mark.
+void addModifier(QString& list, bool oneLineEach, const QString& linePrefix, const QString& name, double quantity,
+                 const QString& remark, bool sameQuantityBlank = false);
 // The slip's head: the "<RED>" mark in the second ink when every slip is to
 // be red (redOn becomes true), else black from the top margin.
 void openHead(frmTMSlip& form, int align, double fontSize, bool& redOn, const QString& procName);
 // The table text of the title: the table name or the order key, by the
-// store's numbering settings.
-QString tableText(const frmTMSlip& form, const SlipRow& row);
+// store's numbering settings (takeAwayRule: KPItemNoSeqIN shows a take-away
+// row's order key and the others' table name).
+QString tableText(const frmTMSlip& form, const SlipRow& row, bool takeAwayRule = true);
+// The second ink from here on, on a blank line (and a blank paragraph first
+// when asked); the font is left at the red device font.
+void switchToRed(frmTMSlip& form, bool blankParagraph);
 // A return or rush line prints in the second ink from the title on.
 void redForReturn(frmTMSlip& form, double qty, bool& redOn, const QString& procName);
 // The dish table's font and spacing, and the dish cell's text: the name
@@ -100,7 +116,12 @@ void redForReturn(frmTMSlip& form, double qty, bool& redOn, const QString& procN
 // when the store puts it there), the price when asked, the menu remark and
 // the complimentary mark.
 QString dishText(frmTMSlip& form, const SlipRow& row, const QString& menuRemark, QString& priceCapCell);
-// The footer: " (business date)  " and who, no higher than the slip's least
-// length, then the table name again when the store asks for it.
+// The footer's parts: plain Arial, no higher than the slip's least length
+// (minimumLength); the line " (business date)  " and who; the table name
+// again when the store asks for it (true when it asks).
+void footerStart(frmTMSlip& form, bool minimumLength, const QString& procName);
+void footerLine(frmTMSlip& form, const QString& who, const QString& procName);
+bool tableFooter(frmTMSlip& form, const QString& tblName, const QString& procName);
+// The whole footer: all three parts.
 void printFooter(frmTMSlip& form, const QString& who, const QString& tblName, const QString& procName);
 }  // namespace slipSteps

@@ -14,6 +14,7 @@
 // printer, and only while it is still empty, so the first number a row got
 // stays. A number that cannot be drawn prints no slip: the row stays new and
 // prints with a number on the next pass. No slip failure fails the ticket.
+#include "KitchenPort.h"
 #include "PerDishSlip.h"
 #include "SlipRow.h"
 #include "frmTMSlip.h"
@@ -167,14 +168,12 @@ private:
     // their last four characters in a group of their own.
     bool drawNumber(QString& number)
     {
-        const QString port = batch_.kPort;
-        const QString code = port.size() <= 4 ? u'S' + port.mid(1) : port.right(4);
-        const QString group =
-            port.size() <= 4 ? fdQM3::gOPDateKey : fdQM3::gOPDateKey.right(6) + QStringLiteral("KS");
+        const QString& port = batch_.kPort;
+        const kitchenPort::Counter counter = kitchenPort::portCounter(port, u'S' + port.mid(1), QStringLiteral("KS"));
         long value = 0;
-        QString numberText;
-        if (!basADODB::getXXNo(code, group, value, numberText)) {
-            basBase::WriteLog(QStringLiteral("菜條編號失敗, 未印菜條-NoCode:") + code + QStringLiteral("/NoBy:") + group);
+        if (!counter.draw(value)) {
+            basBase::WriteLog(QStringLiteral("菜條編號失敗, 未印菜條-NoCode:") + counter.code + QStringLiteral("/NoBy:") +
+                              counter.noBy);
             return false;
         }
         number = QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0'));

@@ -53,12 +53,7 @@ bool RedDishSlip::print()
         });
     }
     step([&] {
-        form_.startDocument(QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][部門_") + department_ +
-                            QStringLiteral("][桌次_") + row_.OrderPID + QStringLiteral("] 菜條號: ") + slipNo_);
-        // The spacing of the slip's own table from the first line on, so
-        // that no earlier job's spacing moves the heading.
-        vsp.setSpaceAfter(30);
-        vsp.setLineSpacing(110);
+        slipSteps::startDishSlip(form_, slipSteps::dishSlipName(form_, department_, row_.OrderPID, slipNo_));
     });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document
@@ -222,11 +217,7 @@ void RedDishSlip::printFooter()
 bool frmTMSlip::PrintKPortRed(platform::AdoRecordset& pRST, const QString& pvPrintSNo, const QVariant& pvSplitCount,
                               const QVariant& pvCustTotal, const QString& pvKPName)
 {
-    if (!beginJob()) {
-        basBase::WriteLog(QStringLiteral("PrintKPortRed: 另一張單列印中, 稍後再印: ") + pvPrintSNo);
-        return false;
-    }
-    const bool printed = RedDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName).print();
-    endJob();
-    return printed;
+    return runGuardedJob(QStringLiteral("PrintKPortRed"), pvPrintSNo, [&] {
+        return RedDishSlip(*this, pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName).print();
+    });
 }

@@ -17,12 +17,6 @@ namespace {
 const QString kProcName = QStringLiteral("PrintItem_Wait20m");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString fieldText(platform::AdoRecordset& rows, const QString& name)
-{
-    const QVariant value = rows.value(name);
-    return value.isNull() ? QString() : vb::CStr(value);
-}
-
 }  // namespace
 
 bool frmTMSlip::PrintItem_Wait20m(const QVariant& pvPrinter, platform::AdoRecordset& pRST, const QVariant& pvKPName,
@@ -33,19 +27,15 @@ bool frmTMSlip::PrintItem_Wait20m(const QVariant& pvPrinter, platform::AdoRecord
         basBase::WriteLog(QStringLiteral("PrintItem_Wait20m=>出單機未安裝: ") + printer);
         return false;
     }
-    if (!beginJob()) {
-        basBase::WriteLog(QStringLiteral("PrintItem_Wait20m: 另一張單列印中, 稍後再印: ") + printer);
-        return false;
-    }
-    bool printed = false;
-    try {
-        vsp->setDevice(printer);
-        printed = ServedLaterSlip(*this, pRST, vb::CStr(pvKPName), vb::CStr(pvMarkOK)).print();
-    } catch (...) {
-        basBase::LogError(kProcName);
-    }
-    endJob();
-    return printed;
+    return runGuardedJob(kProcName, printer, [&] {
+        try {
+            vsp->setDevice(printer);
+            return ServedLaterSlip(*this, pRST, vb::CStr(pvKPName), vb::CStr(pvMarkOK)).print();
+        } catch (...) {
+            basBase::LogError(kProcName);
+            return false;
+        }
+    });
 }
 
 ServedLaterSlip::ServedLaterSlip(frmTMSlip& form, platform::AdoRecordset& rows, const QString& stationName,
@@ -70,10 +60,8 @@ bool ServedLaterSlip::print()
     readRow();
     readMenuRemark();
     step([&] {
-        form_.startDocument(QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][桌次_") + row_.OrderPID +
-                            QStringLiteral("] 後上菜條 "));
-        vsp.setSpaceAfter(30);
-        vsp.setLineSpacing(110);
+        slipSteps::startDishSlip(form_, QStringLiteral("[出單機_") + vsp.Device() + QStringLiteral("][桌次_") +
+                                            row_.OrderPID + QStringLiteral("] 後上菜條 "));
     });
     if (!vsp.IsDocOpen())
         return false;  // the printer could not even start the document
@@ -90,9 +78,7 @@ bool ServedLaterSlip::print()
 void ServedLaterSlip::readRow()
 {
     row_ = readSlipRow(rows_, kProcName);
-    // A name that already carries its size needs no small or regular caption.
-    if (row_.ItemName.endsWith(u')') && (row_.PriceCap == u"例" || row_.PriceCap == u"小"))
-        row_.PriceCap.clear();
+    dropRepeatedPriceCap(row_);
 }
 
 void ServedLaterSlip::readMenuRemark()
@@ -107,7 +93,7 @@ void ServedLaterSlip::readMenuRemark()
                     : basADODB::gCnn.execute(QStringLiteral("Select * FROM MENUITEM WHERE TypeNo = ? AND ItemName = ?"),
                                              {row_.TypeNo, row_.ItemName});
         if (!found.eof())
-            menuRemark_ = fieldText(found, QStringLiteral("Remark"));
+            menuRemark_ = slipColumnText(found, QStringLiteral("Remark"));
     });
 }
 
@@ -172,19 +158,11 @@ void ServedLaterSlip::printModifiers()
         if (!slipSteps::nextModifierRow(rows_, kProcName))
             break;
         step([&] {
-            const double quantity = vb::Val(fieldText(rows_, QStringLiteral("Qty")));
-            const QString remark = fieldText(rows_, QStringLiteral("Remark"));
-            const QString remarkText = remark.isEmpty() ? QString() : u'-' + remark;
-            const QString times = quantity > 1 ? u'*' + slipText::number(quantity) : QString();
-            const QString name = fieldText(rows_, QStringLiteral("ItemName"));
-            if (settings.KPSlipA1Line == u"Y") {
-                if (!list.isEmpty())
-                    list += kCrLf;
-                list += name + times + u' ' + remarkText;
-            } else {
-                list += u'/' + name + times + remarkText;
-            }
-            consumedModifiers_.append(static_cast<qint64>(vb::Val(fieldText(rows_, QStringLiteral("RNo")))));
+            const double quantity = vb::Val(slipColumnText(rows_, QStringLiteral("Qty")));
+            slipSteps::addModifier(list, settings.KPSlipA1Line == u"Y", QString(),
+                                   slipColumnText(rows_, QStringLiteral("ItemName")), quantity,
+                                   slipColumnText(rows_, QStringLiteral("Remark")));
+            consumedModifiers_.append(static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo")))));
         });
     }
     if (list.isEmpty())

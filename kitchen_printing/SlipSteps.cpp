@@ -18,6 +18,19 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 namespace slipSteps {
 
+QString dishSlipName(const frmTMSlip& form, const QString& station, const QString& orderPID, const QString& slipNo)
+{
+    return QStringLiteral("[出單機_") + form.vsp->Device() + QStringLiteral("][部門_") + station +
+           QStringLiteral("][桌次_") + orderPID + QStringLiteral("] 菜條號: ") + slipNo;
+}
+
+void startDishSlip(frmTMSlip& form, const QString& docName)
+{
+    form.startDocument(docName);
+    form.vsp->setSpaceAfter(30);
+    form.vsp->setLineSpacing(110);
+}
+
 bool nextModifierRow(platform::AdoRecordset& rows, const QString& procName)
 {
     try {
@@ -68,28 +81,35 @@ void openHead(frmTMSlip& form, int align, double fontSize, bool& redOn, const QS
     }
 }
 
-QString tableText(const frmTMSlip& form, const SlipRow& row)
+QString tableText(const frmTMSlip& form, const SlipRow& row, bool takeAwayRule)
 {
     const TMSlipSettings& settings = form.settings;
     if (fdQM3::gHideTimeMark == u"Y" || fdQM3::gHideTimeMark == u"P" || settings.chkNoSeqNo == u"Y")
         return row.TblName;
-    if (settings.KPItemNoSeqIN == u"Y")
+    if (takeAwayRule && settings.KPItemNoSeqIN == u"Y")
         return row.TblName.left(2) == u"外帶" ? row.OrderPID : row.TblName;
     return row.OrderPID;
+}
+
+void switchToRed(frmTMSlip& form, bool blankParagraph)
+{
+    platform::PrintDocument& vsp = *form.vsp;
+    vsp.setTextColor(255);
+    vsp.setFontName(QStringLiteral("8 cpi (RED)"));
+    vsp.setFontSize(8);
+    if (blankParagraph)
+        vsp.Paragraph(QStringLiteral("  "));
+    vsp.Text(QStringLiteral(" \r\n"));
+    vsp.setCurrentY(vsp.CurrentY() - 200);
 }
 
 void redForReturn(frmTMSlip& form, double qty, bool& redOn, const QString& procName)
 {
     if (qty > 0 || redOn)
         return;
-    platform::PrintDocument& vsp = *form.vsp;
     try {
-        vsp.setFontName(QStringLiteral("8 cpi (RED)"));
-        vsp.setTextColor(255);
-        vsp.setFontSize(8);
-        vsp.Text(QStringLiteral(" \r\n"));
-        vsp.setCurrentY(vsp.CurrentY() - 200);
-        vsp.setFontName(QStringLiteral("Arial"));
+        switchToRed(form, false);
+        form.vsp->setFontName(QStringLiteral("Arial"));
         redOn = true;
     } catch (...) {
         basBase::LogError(procName);
@@ -120,36 +140,75 @@ QString dishText(frmTMSlip& form, const SlipRow& row, const QString& menuRemark,
     return name;
 }
 
-void printFooter(frmTMSlip& form, const QString& who, const QString& tblName, const QString& procName)
+namespace {
+template <typename Work>
+void logged(const QString& procName, const Work& work)
+{
+    try {
+        work();
+    } catch (...) {
+        basBase::LogError(procName);
+    }
+}
+}  // namespace
+
+void addModifier(QString& list, bool oneLineEach, const QString& linePrefix, const QString& name, double quantity,
+                 const QString& remark, bool sameQuantityBlank)
+{
+    const QString remarkText = remark.isEmpty() ? QString() : u'-' + remark;
+    if (oneLineEach) {
+        if (!list.isEmpty())
+            list += kCrLf;
+        const QString times = quantity > 1 ? u'*' + slipText::number(quantity) : QString();
+        list += linePrefix + name + times + u' ' + remarkText;
+    } else {
+        const QString times = quantity <= 1       ? QString()
+                              : sameQuantityBlank ? QStringLiteral(" ")
+                                                  : u'*' + slipText::number(quantity);
+        list += u'/' + name + times + remarkText;
+    }
+}
+
+void footerStart(frmTMSlip& form, bool minimumLength, const QString& procName)
 {
     platform::PrintDocument& vsp = *form.vsp;
-    const TMSlipSettings& settings = form.settings;
-    auto step = [&](const auto& work) {
-        try {
-            work();
-        } catch (...) {
-            basBase::LogError(procName);
-        }
-    };
-    step([&] {
+    logged(procName, [&] {
         vsp.setFontName(QStringLiteral("Arial"));
         vsp.setFontBold(false);
-        if (vsp.CurrentY() <= settings.KPSlipMinLen)
-            vsp.setCurrentY(settings.KPSlipMinLen);
+        if (minimumLength && vsp.CurrentY() <= form.settings.KPSlipMinLen)
+            vsp.setCurrentY(form.settings.KPSlipMinLen);
     });
-    step([&] {
+}
+
+void footerLine(frmTMSlip& form, const QString& who, const QString& procName)
+{
+    platform::PrintDocument& vsp = *form.vsp;
+    logged(procName, [&] {
         vsp.setFontSize(10);
         vsp.Text(QStringLiteral(" (") + fdQM3::gOPDATE + QStringLiteral(")  ") + who);
     });
-    if (settings.KPAddTblName != u"Y")
-        return;
-    step([&] {
-        vsp.setFontSize(settings.KPItemFontSize + 2);
+}
+
+bool tableFooter(frmTMSlip& form, const QString& tblName, const QString& procName)
+{
+    if (form.settings.KPAddTblName != u"Y")
+        return false;
+    platform::PrintDocument& vsp = *form.vsp;
+    logged(procName, [&] {
+        vsp.setFontSize(form.settings.KPItemFontSize + 2);
         vsp.setFontBold(true);
         vsp.Paragraph(QString());
         vsp.setCurrentY(vsp.CurrentY() + 300);
         vsp.Paragraph(QStringLiteral("   桌: ") + tblName);
     });
+    return true;
+}
+
+void printFooter(frmTMSlip& form, const QString& who, const QString& tblName, const QString& procName)
+{
+    footerStart(form, true, procName);
+    footerLine(form, who, procName);
+    tableFooter(form, tblName, procName);
 }
 
 }  // namespace slipSteps

@@ -49,6 +49,7 @@ void frmTMSlip::Form_Load()
     TableCaption = basBase::gCustName == u"Lomiran" ? QStringLiteral("桌號") : QString();
     OrderRemark.clear();
     NoBell = false;
+    loaded_ = true;
 }
 
 bool frmTMSlip::beginJob()
@@ -56,7 +57,14 @@ bool frmTMSlip::beginJob()
     if (jobRunning_)
         return false;
     jobRunning_ = true;
+    ensureLoaded();  // a pass list unloads the form: the next job reads the settings afresh
     return true;
+}
+
+void frmTMSlip::ensureLoaded()
+{
+    if (!loaded_)
+        Form_Load();
 }
 
 void frmTMSlip::endJob()
@@ -64,30 +72,56 @@ void frmTMSlip::endJob()
     jobRunning_ = false;
 }
 
-bool frmTMSlip::runDocumentJob(const QString& procName, bool showError, const std::function<void()>& work)
+bool frmTMSlip::runGuardedJobLogging(const QString& busyLine, const std::function<bool()>& work)
 {
     if (!beginJob()) {
-        basBase::WriteLog(procName + QStringLiteral(": 另一張單列印中, 稍後再印"));
+        basBase::WriteLog(busyLine);
         return false;
     }
-    bool done = false;
+    struct JobEnd {
+        frmTMSlip& form;
+        ~JobEnd() { form.endJob(); }
+    } jobEnd{*this};
+    return work();
+}
+
+bool frmTMSlip::runGuardedJob(const QString& who, const std::function<bool()>& work)
+{
+    return runGuardedJobLogging(who + QStringLiteral(": 另一張單列印中, 稍後再印"), work);
+}
+
+bool frmTMSlip::runGuardedJob(const QString& who, const QString& subject, const std::function<bool()>& work)
+{
+    return runGuardedJobLogging(who + QStringLiteral(": 另一張單列印中, 稍後再印: ") + subject, work);
+}
+
+bool frmTMSlip::endOpenDocument(const QString& procName)
+{
     try {
-        work();
-        done = true;
+        if (!vsp->IsDocOpen())
+            return false;
+        vsp->EndDoc();
     } catch (...) {
-        if (showError)
-            basBase::ShowError(procName);
-        else
-            basBase::LogError(procName);
-        try {
-            if (vsp->IsDocOpen())
-                vsp->EndDoc();
-        } catch (...) {
-            basBase::LogError(procName);
-        }
+        basBase::LogError(procName);
     }
-    endJob();
-    return done;
+    return true;
+}
+
+bool frmTMSlip::runDocumentJob(const QString& procName, bool showError, const std::function<void()>& work)
+{
+    return runGuardedJob(procName, [&] {
+        try {
+            work();
+            return true;
+        } catch (...) {
+            if (showError)
+                basBase::ShowError(procName);
+            else
+                basBase::LogError(procName);
+            endOpenDocument(procName);
+            return false;
+        }
+    });
 }
 
 void frmTMSlip::startDocument(const QString& docName)

@@ -194,10 +194,22 @@ public:
     QString TicketTitle;   // the title of the ticket being printed, set by the ticket drivers; the ESC/POS slips' number text
     bool NoBell = false;   // true: the next slip stays silent
 
-    // The job guard: begin answers false while another job runs.
+    // The job guard: begin answers false while another job runs. A job
+    // starts from loaded settings: after a job that unloaded the form, begin
+    // runs the load step again.
     bool beginJob();
     void endJob();
     bool jobRunning() const { return jobRunning_; }
+
+    // One job under the guard: refused while another job runs (false, and
+    // "<who>: 另一張單列印中, 稍後再印" with ": <subject>" when given in the
+    // activity log); otherwise work's answer. The guard is let go also when
+    // work throws; the error goes on to the caller.
+    bool runGuardedJob(const QString& who, const std::function<bool()>& work);
+    bool runGuardedJob(const QString& who, const QString& subject, const std::function<bool()>& work);
+    // Ends a document that a failed step left open, so that vsp is free for
+    // the next job; true when one was open. Errors are logged under procName.
+    bool endOpenDocument(const QString& procName);
 
     // The common end of a slip: black ink again when the slip went red, the
     // bell unless NoBell, the document ended (false when the printer did not
@@ -225,6 +237,7 @@ public:
 
 private:
     frmTMSlip();
+    bool runGuardedJobLogging(const QString& busyLine, const std::function<bool()>& work);
     // The ESC/POS records without a line feed of their own (EscPosText.cpp).
     void EscText(const QString& psText);
     // ESCKPortItem's slip, for callers that already hold the job guard.

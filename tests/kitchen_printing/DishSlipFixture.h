@@ -4,60 +4,35 @@
 // and readers for the stamps, the counters and the printed documents.
 #pragma once
 
-#include <AdoRecordset.h>
-#include <Databases.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
+#include "ReceiptFormFixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <functional>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 
-class DishSlipTest : public StoreDatabaseTest {
+class DishSlipTest : public ReceiptFormTest {
 protected:
-    static inline const QString kPrinter = QStringLiteral("K1");
-
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
-        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({kPrinter});
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         fdQM3::gOPDateKey = QStringLiteral("20240305");
         for (QString* global : {&fdQM3::gCustApp, &fdQM3::gHideTimeMark, &fdQM3::gKPSplitS1item,
                                 &fdQM3::gKPSplitS2item, &fdQM3::gKPPrintPrice, &fdQM3::gKPPrintItemCode})
             global->clear();
-        for (const QString& key : {"chkNoSeqNo", "chkPrintKPremark", "chkPrintKPItemRED", "KPortFORM"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
+        removeUserValues({"chkNoSeqNo", "chkPrintKPremark", "chkPrintKPItemRED", "KPortFORM"});
         insertBatch();
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
         fdQM3::gCustApp.clear();
         fdQM3::gHideTimeMark.clear();
         fdQM3::gKPSplitS1item.clear();
         fdQM3::gKPPrintPrice.clear();
         fdQM3::gKPPrintItemCode.clear();
-        StoreDatabaseTest::TearDown();
-    }
-
-    static void param(const QString& id, const QString& value)
-    {
-        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ?"), {id});
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
+        ReceiptFormTest::TearDown();
     }
 
     // Order A-1, port K01: a set meal with one modifier, a tea, a separator,
@@ -105,19 +80,6 @@ protected:
                            " AND substr(ItemName, 1, 1) <> '^' ORDER BY ListNo"),
             {QStringLiteral("A-1"), QStringLiteral("12:30:45"), kPort});
     }
-    // The rows from the given RNo on, the cursor on that row.
-    static platform::AdoRecordset rowsFrom(int rowNumber)
-    {
-        return basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ORDERI WHERE RNo >= ? ORDER BY RNo"), {rowNumber});
-    }
-
-    static QString ksMark(int rowNumber)
-    {
-        platform::AdoRecordset row =
-            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {rowNumber});
-        const QVariant mark = row.value(QStringLiteral("KSMark"));
-        return mark.isNull() ? QStringLiteral("<null>") : mark.toString();
-    }
     // The next number of a counter, 0 when it was never drawn.
     static int nextNumber(const QString& code, const QString& group)
     {
@@ -126,33 +88,15 @@ protected:
         return row.eof() ? 0 : row.value(QStringLiteral("NoNext")).toInt();
     }
 
-    static frmTMSlip& loadedForm()
-    {
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        form.vsp->setDevice(kPrinter);
-        return form;
-    }
-
-    // The last document's operations as the recording back end writes them.
-    static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
-
-    // One slip from the set meal's row to a PDF file in SCREENSHOT_DIR (the
-    // test folder when unset), to look at as a cook would.
+    // One slip from the set meal's row on a PDF printer.
     void expectPdf(const QString& fileName, const std::function<bool(frmTMSlip&, platform::AdoRecordset&)>& print)
     {
-        const QString pdfFolder = qEnvironmentVariable("SCREENSHOT_DIR", folder.path());
-        QDir().mkpath(pdfFolder);
-        const QString pdf = pdfFolder + u'/' + fileName;
-        platform::Printers::configure(QStringLiteral("PDF"), pdf, QStringLiteral("pdf"));
-        platform::Printers::setTestPrinters({kPrinter, QStringLiteral("PDF")});
-        frmTMSlip& form = loadedForm();
-        form.vsp->setDevice(QStringLiteral("PDF"));
-        platform::AdoRecordset rows = rowsFrom(1);
-        EXPECT_TRUE(print(form, rows));
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
-        EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+        ReceiptFormTest::expectPdf(fileName, [&](const QString& printer) {
+            frmTMSlip& form = loadedForm();
+            form.vsp->setDevice(printer);
+            platform::AdoRecordset rows = rowsFrom(1);
+            return print(form, rows);
+        });
     }
 
     // Every document the printer received, one line each: the kind (N the

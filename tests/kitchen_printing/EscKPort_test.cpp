@@ -15,7 +15,7 @@
 #include <basBase.h>
 #include <fdQM3.h>
 #include <frmTMSlip.h>
-#include "SlipTestSupport.h"
+#include "ReceiptFormFixture.h"
 
 #include <QFile>
 #include <QTimer>
@@ -23,10 +23,6 @@
 
 namespace testsupport {
 namespace {
-
-using namespace slips;
-
-const QString kPrinter = QStringLiteral("K1");
 
 QByteArray bytes(std::initializer_list<int> codes)
 {
@@ -48,21 +44,20 @@ const QByteArray FEED = bytes({0x1b, 0x64, 1});
 const QByteArray CUT = bytes({0x1b, 0x69});
 const QByteArray RULE = QByteArray(42, '-') + '\n';
 
-class EscKPortTest : public StoreDatabaseTest {
+class EscKPortTest : public ReceiptFormTest {
 protected:
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
+        // The receipt printer takes the raw bytes into a file.
         platform::Printers::configure(kPrinter, path(QStringLiteral("k1.bin")), QStringLiteral("escpos"));
-        platform::Printers::setTestPrinters({kPrinter});
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         fdQM3::gOPDateKey = QStringLiteral("20240305");
         fdQM3::gHideTimeMark = QStringLiteral("N");
         fdQM3::gCustApp.clear();
-        for (const char* key : {"chkNoBell", "chkPrintKPortCust"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QString::fromLatin1(key));
+        removeUserValues({"chkNoBell", "chkPrintKPortCust"});
         execute("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('KPTYPE', 'K', '熱炒')");
         insertHead(QStringLiteral("A-1"), 1, QStringLiteral("5"));
         // The batch (12:30:45, port K1) in ListNo order, a row that never
@@ -79,12 +74,6 @@ protected:
         for (const QVariantList& row : rows)
             insertItem(row);
     }
-    void TearDown() override
-    {
-        platform::Printers::clearTestPrinters();
-        StoreDatabaseTest::TearDown();
-    }
-
     static void execute(const char* sql, const QVariantList& values = {})
     {
         basADODB::gCnn.execute(QString::fromUtf8(sql), values);

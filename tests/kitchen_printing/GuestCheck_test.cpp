@@ -3,44 +3,30 @@
 // modes (merged orders, set parts, modifiers, skipped and voided kinds,
 // remarks of negative lines, complimentary items), card and remark lines,
 // room time, totals, and the ways a check is refused.
-#include <AdoRecordset.h>
-#include <Databases.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
+#include "ReceiptFormFixture.h"
 
-#include <QFile>
 #include <QWidget>
-#include <functional>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 namespace {
 
 const QString kCheckPrinter = QStringLiteral("CPrinter");
 
-class GuestCheckTest : public StoreDatabaseTest {
+class GuestCheckTest : public ReceiptFormTest {
 protected:
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
         platform::Printers::configure(kCheckPrinter, path(QStringLiteral("check.txt")), QStringLiteral("record"));
-        platform::Printers::configure(QStringLiteral("K1"), path(QStringLiteral("k1.txt")), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({QStringLiteral("K1"), kCheckPrinter});
+        platform::Printers::setTestPrinters({kPrinter, kCheckPrinter});
         fdQM3::gPrintCheckSort.clear();
         fdQM3::gSlipRemark = QStringLiteral("謝謝光臨");
         basBase::gCustName = QStringLiteral("好味餐廳");
         basBase::gAmtFmt = QStringLiteral("#,##0");
         insertCheck();
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        form.vsp->setDevice(QStringLiteral("K1"));
+        loadedForm();
     }
 
     // Check C001 of orders A08-1 and A09-1 with one open private-room row.
@@ -79,11 +65,10 @@ protected:
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
         basBase::gCustName.clear();
         fdQM3::gPrintCheckSort.clear();
         fdQM3::gSlipRemark.clear();
-        StoreDatabaseTest::TearDown();
+        ReceiptFormTest::TearDown();
     }
 
     static void execute(const char* sql) { basADODB::gCnn.execute(QString::fromUtf8(sql)); }
@@ -92,7 +77,7 @@ protected:
     static QStringList printed()
     {
         QStringList found;
-        for (const QString& line : platform::RecordingBackend::render(frmTMSlip::instance().vsp->record())) {
+        for (const QString& line : lines()) {
             if (line.contains(QStringLiteral(" row ")))
                 found << line.mid(line.indexOf(u'['));
             else if (line.contains(QStringLiteral(" text ")))
@@ -100,7 +85,6 @@ protected:
         }
         return found;
     }
-    static QStringList recordLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
 };
 
 // Each case changes the fixture check and names what must and must not print.
@@ -180,13 +164,13 @@ TEST_P(GuestCheckTest, TheTotalsBlockStartsAt5200OnTheRightPage)
     frmTMSlip& form = frmTMSlip::instance();
     execute("DELETE FROM ORDERI WHERE ListNo > 2");
     EXPECT_EQ(form.PrintCheck(kCheckPrinter, QStringLiteral("C001"), false), QVariant(true));
-    EXPECT_EQ(recordLines().filter(QStringLiteral("[\"餐飲費用:\", \"1,200元\"]")).value(0).left(12),
+    EXPECT_EQ(lines().filter(QStringLiteral("[\"餐飲費用:\", \"1,200元\"]")).value(0).left(12),
               QStringLiteral("p1 row (0,52"));
     for (int i = 0; i < 30; ++i)
         execute("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, ListNo, ItemName, ItemType, Price, Qty, Amt, "
                 "RefCheckNo) VALUES ('A09-1', '2024-03-05', '12:20:00', 9, '小菜', 'S1', 10, 1, 10, 'C001')");
     EXPECT_EQ(form.PrintCheck(kCheckPrinter, QStringLiteral("C001"), false), QVariant(true));
-    const QStringList lines = recordLines();
+    const QStringList lines = ReceiptFormTest::lines();
     EXPECT_EQ(lines.filter(QStringLiteral("[\"餐飲費用:\", \"1,200元\"]")).value(0).left(12), QStringLiteral("p2 row (0,52"));
     EXPECT_EQ(lines.filter(QStringLiteral("頁次:")).size(), 1);
 }

@@ -2,24 +2,12 @@
 // by operation, the sums of a dish's lines (voids off their own line only),
 // which rows count, the running numbers per port and business day in both
 // key forms, and that only a slip on paper stamps its rows.
-#include <AdoRecordset.h>
-#include <Databases.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
+#include "ReceiptFormFixture.h"
 
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 namespace {
-
-const QString kPrinter = QStringLiteral("KDS廚房");
 
 struct Row {
     int rNo;
@@ -33,25 +21,22 @@ struct Row {
     QString itemType = QStringLiteral("S1");
 };
 
-class KdsDishSlipTest : public StoreDatabaseTest {
+class KdsDishSlipTest : public ReceiptFormTest {
 protected:
+    // The KDS station's printer, the only one installed.
+    static inline const QString kPrinter = QStringLiteral("KDS廚房");
+
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
         platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
         platform::Printers::setTestPrinters({kPrinter});
         setBusinessDay(QStringLiteral("2024/05/06"));
         fdQM3::gKPFontSize = 14;
         fdQM3::gCustApp.clear();
-        for (const char* key : {"KPortFORM", "chkNoBell"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QString::fromUtf8(key));
-    }
-    void TearDown() override
-    {
-        platform::Printers::clearTestPrinters();
-        StoreDatabaseTest::TearDown();
+        removeUserValues({"KPortFORM", "chkNoBell"});
     }
 
     static void setBusinessDay(const QString& day)
@@ -73,21 +58,6 @@ protected:
         }
     }
 
-    static QString ksMark(int rowNumber)
-    {
-        platform::AdoRecordset row =
-            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {rowNumber});
-        const QVariant mark = row.value(QStringLiteral("KSMark"));
-        return mark.isNull() ? QStringLiteral("<null>") : mark.toString();
-    }
-
-    static frmTMSlip& loadedForm()
-    {
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        return form;
-    }
-
     static QVariant print(const QString& dish, const QString& kport, QVariant& slipNo, int from = 1, int to = 999,
                           const QString& printer = kPrinter)
     {
@@ -95,12 +65,11 @@ protected:
                                                   QStringLiteral("Y"), slipNo);
     }
 
-    static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
     // The cells of the dish rows and the total line.
     static QStringList dishRowsAndTotal()
     {
         QStringList picked;
-        for (const QString& line : slipLines()) {
+        for (const QString& line : lines()) {
             if (line.contains(QStringLiteral(" row ")) && !line.contains(QStringLiteral("品名")))
                 picked << line.mid(line.indexOf(u'['));
             else if (line.contains(QStringLiteral("共")))
@@ -146,7 +115,7 @@ TEST_P(KdsDishSlipTest, TheWorkedExamplePrintsWholeAndStampsBothRows)
     QVariant slipNo = QStringLiteral("unchanged");
     EXPECT_EQ(print(QStringLiteral(" 牛肉麵 "), QStringLiteral("P1 "), slipNo), QVariant(true));
     EXPECT_EQ(slipNo.toString(), u"0014");
-    EXPECT_EQ(slipLines().join(u'\n').toStdString(), kExampleSlip.toStdString());
+    EXPECT_EQ(lines().join(u'\n').toStdString(), kExampleSlip.toStdString());
     EXPECT_EQ(ksMark(1), u"0014");
     EXPECT_EQ(ksMark(2), u"0014");
     EXPECT_TRUE(readText(QStringLiteral("kds.txt")).contains(QStringLiteral(".KDS菜條號: 0014")));
@@ -257,7 +226,7 @@ TEST_P(KdsDishSlipTest, NumbersRunPerPortAndBusinessDayInBothKeyForms)
     insert({{rNo + 1, "炒飯", 1, "", "", "", ""}});
     print(QStringLiteral("炒飯"), QStringLiteral("P1"), slipNo);
     EXPECT_EQ(slipNo.toString(), u"10000");
-    EXPECT_TRUE(slipLines().contains(QStringLiteral("p1 text (300,0 w11606) \"Arial\" 16 bold c0 a0 end \"P1  10000\"")));
+    EXPECT_TRUE(lines().contains(QStringLiteral("p1 text (300,0 w11606) \"Arial\" 16 bold c0 a0 end \"P1  10000\"")));
 }
 
 // Nothing is stamped unless a numbered slip reached the printer: no number,
@@ -318,7 +287,7 @@ TEST_P(KdsDishSlipTest, NoBellMinimumLengthAndTheJobGuard)
     EXPECT_EQ(nestedAnswer, QVariant(false));
     EXPECT_EQ(nestedSlip.toString(), u"unchanged");
     EXPECT_EQ(ksMark(2), u"<null>");
-    EXPECT_TRUE(slipLines().filter(QStringLiteral("\"control\"")).isEmpty());
+    EXPECT_TRUE(lines().filter(QStringLiteral("\"control\"")).isEmpty());
     EXPECT_FALSE(form.NoBell);  // "y" is not "Y"
     EXPECT_TRUE(form.OrderRemark.isEmpty());
     EXPECT_EQ(form.vsp->record().pageCount, 1);

@@ -2,65 +2,33 @@
 // the order ticket's selection modes, item lines, continuation and totals
 // through the recording back end on 80 mm and 58 mm paper, delayed printing
 // with the fixed clock, and each ticket once as PDF.
-#include <AdoRecordset.h>
-#include <Clock.h>
-#include <Databases.h>
-#include <KitchenTicketDelay.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
+#include "ListTicketFixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <gtest/gtest.h>
+#include <Clock.h>
+#include <KitchenTicketDelay.h>
 
 namespace testsupport {
 namespace {
 
-const QString kPrinter = QStringLiteral("K1");
+using Row = ListRow;
 
-struct Row {
-    QString itemName, itemType;
-    double price, qty, amt;
-    QString priceCap, remark;
-    int typeNo = 10;
-    QString kPort = QStringLiteral("K");
-};
-
-class KitchenTicketTest : public StoreDatabaseTest {
+// The kitchen batch of the list tickets (order A-7 at table 5, port K), with
+// the delay queue empty and the clock fixed at 08:50 of the business day.
+class KitchenTicketTest : public ListTicketTest {
 protected:
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ListTicketTest::SetUp();
+        if (!storeReady())
             return;
-        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({kPrinter});
-        fdQM3::gOPDATE = QStringLiteral("2024/05/13");
-        fdQM3::gOPDateKey = QStringLiteral("20240513");
-        fdQM3::gKPFontSize = 14;
-        fdQM3::gHideTimeMark = QStringLiteral("N");
         fdQM3::gKPDelay.clear();
-        fdQM3::gCustApp.clear();
-        fdQM3::gKPPrintItemCode = QStringLiteral("N");
-        for (const QString& key : {"KPortFORM", "chkNoBell", "chkPrintKPortRED", "chkPrintKPortCust"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
         platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(8, 50)));
-        head(QStringLiteral("A-7"), QStringLiteral("5"), 4, QString(), QString());
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES ('KPTYPE', 'K', '熱炒', '')"));
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
         platform::Clock::useSystemTime();
-        fdQM3::gCustApp.clear();
         fdQM3::gKPDelay.clear();
-        StoreDatabaseTest::TearDown();
+        ListTicketTest::TearDown();
     }
 
     static void head(const QString& orderPID, const QString& tblName, int custTotal, const QString& storeID,
@@ -71,50 +39,12 @@ protected:
                            "VALUES (?, ?, 1, ?, ?, '1', ?, ?)"),
             {orderPID, areaNo, tblName, custTotal, storeID, remark});
     }
-    static void rows(const QList<Row>& items, const QString& orderPID = QStringLiteral("A-7"), const QString& kpMark = QString())
-    {
-        int listNo = 0;
-        for (const Row& r : items)
-            basADODB::gCnn.execute(
-                QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderTime, TypeNo, ListNo, ItemName, ItemType, Price, Qty, "
-                               "Amt, PriceCap, Remark, KPort, KPMark, OrderUserID, RefKPType, StoreID, ItemCode, ServType) "
-                               "VALUES (?, '12:30:45', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'U07', 'K', '', '', '')"),
-                {orderPID, r.typeNo, ++listNo, r.itemName, r.itemType, r.price, r.qty, r.amt, r.priceCap, r.remark, r.kPort,
-                 kpMark});
-    }
-    static void param(const QString& id, const QString& value)
-    {
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
-    }
-    static frmTMSlip& loadedForm()
-    {
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        return form;
-    }
     static bool print80(const QString& list = QStringLiteral("Y"), const QString& noSort = QString())
     {
         return loadedForm().PrintKPort(QStringLiteral("A-7"), QStringLiteral("12:30:45"), QStringLiteral("K"), kPrinter,
                                        list, QStringLiteral("N"), false, noSort);
     }
-    static QStringList lines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
-    // The cells of the item rows printed in the given table format.
-    static QStringList tableRows(const QString& format)
-    {
-        QStringList cells;
-        const QString marker = u'"' + format + QStringLiteral("\" [");
-        for (const QString& line : lines()) {
-            const int at = line.indexOf(marker);
-            if (at >= 0)
-                cells << line.mid(at + marker.size() - 1);
-        }
-        return cells;
-    }
-    static void userKPortForm()
-    {
-        platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("KPortFORM"), QStringLiteral("Y"));
-    }
-    QString activityLog() const { return readText(QStringLiteral("ZAN.LOG")); }
+    static void userKPortForm() { userValue(QStringLiteral("KPortFORM"), QStringLiteral("Y")); }
     long delayRows() const
     {
         return basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) AS n FROM KPDelayLog")).value(0).toLongLong();
@@ -330,6 +260,45 @@ TEST_P(KitchenTicketTest, DelayedTicketIsQueuedPrintedWhenDueAndOnlyOnce)
 }
 
 // Each ticket kind once as PDF (in SCREENSHOT_DIR when set).
+// KPPrintESC "Y": the 80 mm driver hands the batch to the ESC/POS ticket,
+// which takes the form's job guard itself, so the driver must not hold it:
+// the ticket prints as raw records under its drawn number, nothing is
+// refused, and the guard is free afterwards.
+TEST_P(KitchenTicketTest, TheEscPosSettingHandsTheBatchToTheEscPosTicket)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    param(QStringLiteral("KPPrintESC"), QStringLiteral("Y"));
+    ASSERT_TRUE(print80());
+    const QString printed = lines().join(u'\n');
+    EXPECT_TRUE(printed.contains(QStringLiteral(" raw "))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("\"<2750|^900;\""))) << printed.toStdString();
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("另一張單列印中"))) << activityLog().toStdString();
+    EXPECT_EQ(frmTMSlip::instance().KPortSlipNo, u"1");
+    EXPECT_FALSE(frmTMSlip::instance().jobRunning());
+}
+
+// pvPrintItem "Y": after the ticket the driver runs the real per-dish slip
+// pass: one slip per dish on the printer, each row stamped with its slip's
+// number once the slip was accepted, and the guard free afterwards.
+TEST_P(KitchenTicketTest, PrintItemRunsTheDishSlipPass)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}, {"炒飯", "", 80, 1, 80, "", ""}});
+    ASSERT_TRUE(loadedForm().PrintKPort(QStringLiteral("A-7"), QStringLiteral("12:30:45"), QStringLiteral("K"), kPrinter,
+                                        QStringLiteral("Y"), QStringLiteral("Y"), false));
+    const QString printed = readText(QStringLiteral("k1.txt"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("總單號:0001"))) << printed.toStdString();
+    for (const QString& slip : {QStringLiteral("菜條號: 0001"), QStringLiteral("菜條號: 0002")})
+        EXPECT_TRUE(printed.contains(slip)) << slip.toStdString() << "\n" << printed.toStdString();
+    platform::AdoRecordset marks =
+        basADODB::gCnn.execute(QStringLiteral("SELECT ItemName, KSMark FROM ORDERI ORDER BY ListNo"));
+    QStringList stamped;
+    for (; !marks.eof(); marks.moveNext())
+        stamped << marks.value(QStringLiteral("ItemName")).toString() + u'=' + marks.value(QStringLiteral("KSMark")).toString();
+    EXPECT_EQ(stamped, (QStringList{QStringLiteral("牛肉麵=0001"), QStringLiteral("炒飯=0002")}));
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("另一張單列印中"))) << activityLog().toStdString();
+    EXPECT_FALSE(frmTMSlip::instance().jobRunning());
+}
+
 TEST_P(KitchenTicketTest, TicketsAsPdf)
 {
     if (isPostgreSQL())

@@ -96,7 +96,7 @@ TEST_P(ListTicket58Test, TableRemarkAndTakerLines)
     head(QStringLiteral("B-1"), QStringLiteral("T3"), 2, QStringLiteral("主:5"));
     basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET TblNo = 9 WHERE OrderPID = 'B-1'"));
     head(QStringLiteral("B-2"), QStringLiteral("T2"), 2, QStringLiteral("主:5"));
-    userSetting(QStringLiteral("chkPrintKPremark"), QStringLiteral("Y"));
+    userValue(QStringLiteral("chkPrintKPremark"), QStringLiteral("Y"));
     const struct {
         QString what, noSeqNo, cust, custApp;
         int custTotal;
@@ -109,8 +109,8 @@ TEST_P(ListTicket58Test, TableRemarkAndTakerLines)
         {"table and check number", "Y", "N", "TULO", 0, " 桌: 5-0012", "[共1項]                 "},
     };
     for (const auto& c : cases) {
-        userSetting(QStringLiteral("chkNoSeqNo"), c.noSeqNo);
-        userSetting(QStringLiteral("chkPrintKPortCust"), c.cust);
+        userValue(QStringLiteral("chkNoSeqNo"), c.noSeqNo);
+        userValue(QStringLiteral("chkPrintKPortCust"), c.cust);
         fdQM3::gCustApp = c.custApp;
         basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET CustTotal = ? WHERE OrderPID = 'A-7'"), {c.custTotal});
         ASSERT_TRUE(print58());
@@ -173,7 +173,7 @@ TEST_P(ListTicket58Test, ItemRowsInTheThreeLayouts)
         }
         if (c.layout == u"KPAlertQty")
             param(QStringLiteral("KPAlertQty"), QStringLiteral("Y"));
-        userSetting(QStringLiteral("KPortFORM"), c.layout == u"ORDER" ? QStringLiteral("Y") : QString());
+        userValue(QStringLiteral("KPortFORM"), c.layout == u"ORDER" ? QStringLiteral("Y") : QString());
         rows(c.items);
         ASSERT_TRUE(print58()) << c.what.toStdString();
         const QString format = c.layout == u"ORDER"        ? QStringLiteral("<1500|^550|>650")
@@ -221,7 +221,7 @@ TEST_P(ListTicket58Test, PageBreakSeparatorFiredRowsAndBuzzer)
     platform::Printers::configure(QStringLiteral("CPrinter"), path(QStringLiteral("c.txt")), QStringLiteral("record"));
     platform::Printers::setTestPrinters({kListPrinter, QStringLiteral("CPrinter")});
     for (const auto& c : bells) {
-        userSetting(QStringLiteral("chkNoBell"), c.noBell);
+        userValue(QStringLiteral("chkNoBell"), c.noBell);
         ASSERT_TRUE(print58(c.printer));
         EXPECT_EQ(all().contains(QStringLiteral("\"control\"")), c.rings) << c.printer.toStdString();
         EXPECT_TRUE(frmTMSlip::instance().NoBell);
@@ -233,11 +233,11 @@ TEST_P(ListTicket58Test, RedTitlesAndTakeAwayInk)
     rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
     ASSERT_TRUE(print58());
     EXPECT_FALSE(all().contains(QStringLiteral("RED")));
-    userSetting(QStringLiteral("chkPrintKPortRED"), QStringLiteral("Y"));
+    userValue(QStringLiteral("chkPrintKPortRED"), QStringLiteral("Y"));
     ASSERT_TRUE(print58());
     EXPECT_TRUE(all().contains(QStringLiteral("\"Arial\" 12 c255"))) << all().toStdString();
     EXPECT_FALSE(all().contains(QStringLiteral("<RED>")));
-    userSetting(QStringLiteral("chkPrintKPortRED"), QString());
+    userValue(QStringLiteral("chkPrintKPortRED"), QString());
     // A take-away order in red: the marker line, then red to the end.
     param(QStringLiteral("KPTakeOutRED"), QStringLiteral("Y"));
     basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET AreaNo = 90"));

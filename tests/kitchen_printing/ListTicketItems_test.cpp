@@ -116,7 +116,7 @@ TEST_P(ListTicketItemsTest, SortByTypeAndTheBuzzerAlwaysRings)
     ASSERT_TRUE(printItems());
     EXPECT_EQ(itemRows(), (QStringList{R"r(["5. 湯", "1"])r", R"r(["5. 炒飯", "1"])r", R"r(["5. 牛肉麵", "1"])r"}));
     param(QStringLiteral("KPSortByType"), QStringLiteral("Y"));
-    userSetting(QStringLiteral("chkNoBell"), QStringLiteral("Y"));
+    userValue(QStringLiteral("chkNoBell"), QStringLiteral("Y"));
     frmTMSlip::instance().NoBell = true;
     ASSERT_TRUE(printItems());
     EXPECT_EQ(itemRows(), (QStringList{R"r(["5. 炒飯", "1"])r", R"r(["5. 牛肉麵", "1"])r", R"r(["5. 湯", "1"])r"}));

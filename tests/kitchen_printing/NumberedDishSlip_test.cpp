@@ -26,7 +26,7 @@ TEST_P(NumberedDishSlipTest, ASetHeadPrintsWithItsPartsAndTheCursorOnTheLastPart
     form.NoBell = false;
     platform::AdoRecordset rows = rowsFrom(1);
     EXPECT_TRUE(form.PrintKPortItem(rows, QStringLiteral("0007"), 1, 8, QStringLiteral("S9")));
-    EXPECT_EQ(slipLines().join(u'\n').toStdString(), kSetMealSlip.toStdString());
+    EXPECT_EQ(lines().join(u'\n').toStdString(), kSetMealSlip.toStdString());
     EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), 2);
     EXPECT_EQ(ksMark(1), u"");  // the slip stamps nothing
     EXPECT_EQ(ksMark(2), u"");
@@ -101,7 +101,7 @@ TEST_P(NumberedDishSlipTest, EachKindOfRowAndSettingShowsOnTheSlip)
             EXPECT_TRUE(form.PrintSortItem(rows, QStringLiteral("0007"), 2, 8, QStringLiteral("S9")));
         else
             EXPECT_TRUE(form.PrintKPortItem(rows, QStringLiteral("0007"), 2, 8, QStringLiteral("S9")));
-        const QStringList lines = slipLines();
+        const QStringList lines = ReceiptFormTest::lines();
         for (const QString& line : c.expected)
             EXPECT_TRUE(lines.contains(line)) << "lacks " << line.toStdString() << "\n" << lines.join(u'\n').toStdString();
         EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), 3);
@@ -117,7 +117,7 @@ TEST_P(NumberedDishSlipTest, TheCursorAfterASetHead)
     platform::AdoRecordset last = basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ORDERI WHERE RNo = 1"));
     EXPECT_TRUE(form.PrintKPortItem(last, QStringLiteral("0001"), 1, 1, QString()));
     EXPECT_TRUE(last.eof());
-    EXPECT_TRUE(slipLines().filter(QStringLiteral("-(")).isEmpty());
+    EXPECT_TRUE(lines().filter(QStringLiteral("-(")).isEmpty());
     platform::AdoRecordset rows = rowsFrom(1);
     EXPECT_TRUE(form.PrintSortItem(rows, QStringLiteral("0001"), 1, 1, QString()));
     EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), 1);

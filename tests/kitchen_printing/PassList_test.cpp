@@ -2,28 +2,15 @@
 // the day's running numbers, the item rows of each layout with amounts on
 // and off, the sort modes, the ink and bell, the form's load and unload, the
 // failures that drop a started sheet, and each layout once as PDF.
-#include <AdoRecordset.h>
-#include <Clock.h>
-#include <Databases.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
+#include "ReceiptFormFixture.h"
 
-#include <QDir>
-#include <QFile>
+#include <Clock.h>
+
 #include <QRegularExpression>
-#include <functional>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 namespace {
 
-const QString kPrinter = QStringLiteral("P1");
 const QString kOrder = QStringLiteral("A-7");
 const QString kTime = QStringLiteral("12:30:45");
 
@@ -37,12 +24,15 @@ struct Item {
     QString orderTime = QStringLiteral("12:30:45");
 };
 
-class PassListTest : public StoreDatabaseTest {
+class PassListTest : public ReceiptFormTest {
 protected:
+    // The pass printer; the cashier's printer "CPrinter" is installed too.
+    static inline const QString kPrinter = QStringLiteral("P1");
+
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
         platform::Printers::configure(kPrinter, path(QStringLiteral("p1.txt")), QStringLiteral("record"));
         platform::Printers::setTestPrinters({kPrinter, QStringLiteral("CPrinter")});
@@ -53,19 +43,17 @@ protected:
         fdQM3::gKPDelay.clear();
         fdQM3::gCustApp.clear();
         basBase::gAmtFmt = QStringLiteral("#,##0");
-        for (const char* key : {"chkNoBell", "OPrinter2", "chkKListNoAmt", "chkNoSeqNo", "lblTopMarginKP2"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QString::fromLatin1(key));
+        removeUserValues({"chkNoBell", "OPrinter2", "chkKListNoAmt", "chkNoSeqNo", "lblTopMarginKP2"});
         platform::Clock::setFixed(QDateTime(QDate(2024, 5, 14), QTime(0, 10)));
         head(kOrder, QStringLiteral("5"), QString());
         basADODB::gCnn.execute(QStringLiteral("INSERT INTO TBLAREA (AreaNo, AreaName, Remark) VALUES (1, '大廳', '')"));
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
         platform::Clock::useSystemTime();
         fdQM3::gCustApp.clear();
         fdQM3::gHideCheckNo.clear();
-        StoreDatabaseTest::TearDown();
+        ReceiptFormTest::TearDown();
     }
 
     static void head(const QString& orderPID, const QString& tblName, const QString& remark, int areaNo = 1)
@@ -85,15 +73,6 @@ protected:
                                "FileDate) VALUES (?, ?, 10, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 'U07', ?, ?, '', '', ?)"),
                 {orderPID, r.orderTime, ++listNo, r.itemName, r.itemType, r.price, r.qty, r.amt, r.priceCap, r.remark,
                  r.kPort, r.refKPType, r.storeID, QStringLiteral("2024-05-13 12:%1:00").arg(60 - listNo, 2, 10, QChar(u'0'))});
-    }
-    static void param(const QString& id, const QString& value)
-    {
-        basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ?"), {id});
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
-    }
-    static void userValue(const QString& key, const QString& value)
-    {
-        platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), key, value);
     }
     // The form as a caller finds it: loaded afresh with the current settings.
     static frmTMSlip& form()
@@ -116,20 +95,7 @@ protected:
             return f.Print_KList2(orderPID, orderTime, kPrinter, QStringLiteral("K"));
         return f.Print_KList(orderPID, orderTime, kPrinter);
     }
-    static QStringList lines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
     static QString sheet() { return lines().join(u'\n'); }
-    // The cells of every table row in the given format, in print order.
-    static QStringList tableRows(const QString& format)
-    {
-        QStringList cells;
-        const QString marker = u'"' + format + QStringLiteral("\" [");
-        for (const QString& line : lines()) {
-            const int at = line.indexOf(marker);
-            if (at >= 0)
-                cells << line.mid(at + marker.size() - 1);
-        }
-        return cells;
-    }
     // The printed texts (Paragraph and Text), in print order.
     static QStringList texts()
     {
@@ -142,8 +108,6 @@ protected:
         }
         return result;
     }
-    QString activityLog() const { return readText(QStringLiteral("ZAN.LOG")); }
-    QString errorLog() const { return readText(QStringLiteral("ZAN.ERR")); }
     int counter(const QString& noBy) const
     {
         platform::AdoRecordset rs = basADODB::gCnn.execute(
@@ -619,6 +583,32 @@ TEST_P(PassListTest, BellAndFormState)
     EXPECT_TRUE(texts().contains(QStringLiteral("謝謝")));
     EXPECT_TRUE(sheet().contains(QStringLiteral("金額")));
     EXPECT_EQ(f.settings.chkKListNoAmt, u"N");
+}
+
+// The pass list unloads the form; the next job of the form, a dish slip
+// here, loads it again and so runs with the settings as they are now. While
+// the form stays loaded, a slip keeps the settings it was loaded with.
+TEST_P(PassListTest, ASlipAfterThePassListReadsTheSettingsAfresh)
+{
+    items({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    auto printSlip = [] {
+        frmTMSlip& f = frmTMSlip::instance();
+        platform::AdoRecordset rows = basADODB::gCnn.execute(
+            QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? ORDER BY ListNo"), {kOrder});
+        f.vsp->setDevice(kPrinter);
+        return f.PrintKPortShortSize(rows, QStringLiteral("0001"), 0, 4, QStringLiteral("熱炒"));
+    };
+    const QString tableFooter = QStringLiteral("\"   桌: ");  // the slip's table line under the footer
+
+    form();
+    param(QStringLiteral("KPAddTblName"), QStringLiteral("Y"));
+    ASSERT_TRUE(printSlip());
+    EXPECT_FALSE(sheet().contains(tableFooter)) << sheet().toStdString();
+
+    ASSERT_TRUE(frmTMSlip::instance().Print_KList(kOrder, kTime, kPrinter));
+    ASSERT_TRUE(printSlip());
+    EXPECT_TRUE(sheet().contains(tableFooter)) << sheet().toStdString();
+    EXPECT_EQ(frmTMSlip::instance().settings.KPAddTblName, u"Y");
 }
 
 // A failing statement or printer after the sheet started: False, the error

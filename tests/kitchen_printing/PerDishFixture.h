@@ -9,18 +9,7 @@
 // VESNO station with a modifier, the last rows of the set.
 #pragma once
 
-#include <AdoRecordset.h>
-#include <Databases.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
-
-#include <gtest/gtest.h>
+#include "ReceiptFormFixture.h"
 
 namespace testsupport {
 
@@ -37,22 +26,15 @@ struct SlipCase {
     QList<int> stamped, unstamped;
 };
 
-class PerDishFixture : public StoreDatabaseTest {
+class PerDishFixture : public ReceiptFormTest {
 protected:
-    static inline const QString kPrinter = QStringLiteral("K1");
-
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
-        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({kPrinter});
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         resetStore(QString());
-        const QString sql = QStringLiteral(
-            "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, "
-            "PriceCap, DelMark, Remark, OrderUserID, RefKPType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QList<QVariantList> rows = {
             {1, "A-1", "5", "12:30:45", 10, "牛排套餐", "S1", 300, 2, 600, "大", "", "少辣.2", "U07", "K"},
             {2, "A-1", "5", "12:30:45", 10, "加蛋", "A1", 10, 2, 20, "", "", "", "U07", "K"},
@@ -66,8 +48,7 @@ protected:
             {10, "T-9", "外帶9", "12:50:00", 30, "水餃", "S1", 80, 1, 80, "", "", "", "U07", "VESNO"},
             {11, "T-9", "外帶9", "12:50:00", 30, "辣油", "A1", 0, 1, 0, "", "", "", "U07", "VESNO"},
         };
-        for (const QVariantList& row : rows)
-            basADODB::gCnn.execute(sql, row);
+        insertSlipRows(rows);
         // The set's menu remark and code; the soup has one per category, the
         // lowest category first.
         const QString menu =
@@ -78,9 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
         resetStore(QString());
-        StoreDatabaseTest::TearDown();
+        ReceiptFormTest::TearDown();
     }
 
     // A store of the customer code with none of its parameters or switches
@@ -96,17 +76,7 @@ protected:
             basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
             basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
         }
-        for (const QString& key : {"KPortFORM", "chkNoSeqNo", "chkPrintKPItemRED", "chkKPortItemTime",
-                                   "chkPrintKPremark"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
-    }
-    static void param(const QString& id, const QString& value)
-    {
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
-    }
-    static void userSwitch(const QString& key)
-    {
-        platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), key, QStringLiteral("Y"));
+        removeUserValues({"KPortFORM", "chkNoSeqNo", "chkPrintKPItemRED", "chkKPortItemTime", "chkPrintKPremark"});
     }
     // "name" a store parameter set to "Y", "user:name" a per-user switch,
     // "name=value" a store parameter with its value.
@@ -114,7 +84,7 @@ protected:
     {
         for (const QString& setting : settings) {
             if (setting.startsWith(u"user:"))
-                userSwitch(setting.mid(5));
+                userValue(setting.mid(5), QStringLiteral("Y"));
             else if (setting.contains(u'='))
                 param(setting.section(u'=', 0, 0), setting.section(u'=', 1));
             else
@@ -122,23 +92,10 @@ protected:
         }
     }
 
-    static platform::AdoRecordset rowsFrom(int rowNumber)
-    {
-        return basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ORDERI WHERE RNo >= ? ORDER BY RNo"),
-                                      {rowNumber});
-    }
-    static QString ksMark(int rowNumber)
-    {
-        platform::AdoRecordset row =
-            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {rowNumber});
-        const QVariant mark = row.value(QStringLiteral("KSMark"));
-        return mark.isNull() ? QStringLiteral("<null>") : mark.toString();
-    }
+    // The form as the layouts' expectations print it: silent.
     static frmTMSlip& loadedForm()
     {
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        form.vsp->setDevice(kPrinter);
+        frmTMSlip& form = ReceiptFormTest::loadedForm();
         form.NoBell = true;
         return form;
     }
@@ -168,10 +125,7 @@ protected:
     }
 
     // The printed operations of the last document, without its header line.
-    static QStringList printedLines()
-    {
-        return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()).filter(QStringLiteral("p1 "));
-    }
+    static QStringList printedLines() { return lines().filter(QStringLiteral("p1 ")); }
 };
 
 }  // namespace testsupport

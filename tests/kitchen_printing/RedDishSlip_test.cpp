@@ -26,7 +26,7 @@ TEST_P(RedDishSlipTest, ADishPrintsInTheSecondInkWithItsModifiersListedAndStampe
     form.NoBell = false;
     platform::AdoRecordset rows = rowsFrom(1);
     EXPECT_TRUE(form.PrintKPortRed(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
-    EXPECT_EQ(slipLines().join(u'\n').toStdString(), kSetMealSlip.toStdString());
+    EXPECT_EQ(lines().join(u'\n').toStdString(), kSetMealSlip.toStdString());
     EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), 2);
     EXPECT_EQ(ksMark(1), u"");  // the dish row is the caller's
     EXPECT_EQ(ksMark(2), u"0007");
@@ -116,7 +116,7 @@ TEST_P(RedDishSlipTest, EachKindOfRowAndSettingShowsOnTheSlip)
         form.OrderRemark = orderRemark;
         platform::AdoRecordset rows = rowsFrom(c.row);
         EXPECT_TRUE(form.PrintKPortRed(rows, c.slipNo, c.split, 3, QStringLiteral("熱炒")));
-        const QString printed = slipLines().join(u'\n');
+        const QString printed = lines().join(u'\n');
         for (const QString& part : c.expected)
             EXPECT_TRUE(printed.contains(part)) << "lacks " << part.toStdString() << "\n" << printed.toStdString();
         EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), c.cursorAfter);
@@ -136,7 +136,7 @@ TEST_P(RedDishSlipTest, TheRemarkSwitchIsExactAndModifiersMayRunToTheEnd)
     platform::AdoRecordset rows =
         basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ORDERI WHERE RNo IN (1, 2) ORDER BY RNo"));
     EXPECT_TRUE(form.PrintKPortRed(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
-    const QString printed = slipLines().join(u'\n');
+    const QString printed = lines().join(u'\n');
     EXPECT_FALSE(printed.contains(QStringLiteral("快一點")));
     EXPECT_TRUE(printed.contains(QStringLiteral("[\"\", \"/加蛋\"]")));
     EXPECT_FALSE(rows.eof());

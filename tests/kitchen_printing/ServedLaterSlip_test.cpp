@@ -13,7 +13,7 @@
 #include <basBase.h>
 #include <fdQM3.h>
 #include <frmTMSlip.h>
-#include "SlipTestSupport.h"
+#include "ReceiptFormFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,25 +22,18 @@
 namespace testsupport {
 namespace {
 
-using namespace slips;
-
-const QString kPrinter = QStringLiteral("K1");
-
-class ServedLaterSlipTest : public StoreDatabaseTest {
+class ServedLaterSlipTest : public ReceiptFormTest {
 protected:
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
-        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({kPrinter});
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         fdQM3::gHideTimeMark = QStringLiteral("N");
         fdQM3::gKPPrintPrice.clear();
         fdQM3::gCustApp.clear();
-        for (const char* key : {"chkPrintKPItemRED", "chkKPortItemTime", "chkPrintKPremark", "chkNoSeqNo"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QString::fromLatin1(key));
+        removeUserValues({"chkPrintKPItemRED", "chkKPortItemTime", "chkPrintKPremark", "chkNoSeqNo"});
         const QString sql = QStringLiteral(
             "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, "
             "PriceCap, DelMark, Remark, OrderUserID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -54,13 +47,6 @@ protected:
         for (const QVariantList& row : rows)
             basADODB::gCnn.execute(sql, row);
     }
-    void TearDown() override
-    {
-        platform::Printers::clearTestPrinters();
-        StoreDatabaseTest::TearDown();
-    }
-
-    static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
 };
 
 const QString kServedLaterSlip = QStringLiteral(
@@ -78,7 +64,7 @@ TEST_P(ServedLaterSlipTest, ADishToServeLaterPrintsWithItsModifiersWhichAreStamp
     form.NoBell = false;
     platform::AdoRecordset rows = rowsFrom(1);
     EXPECT_TRUE(form.PrintItem_Wait20m(kPrinter, rows, QStringLiteral("熱炒"), QStringLiteral("0042")));
-    EXPECT_EQ(slipLines().join(u'\n').toStdString(), kServedLaterSlip.toStdString());
+    EXPECT_EQ(lines().join(u'\n').toStdString(), kServedLaterSlip.toStdString());
     EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), 3);
     EXPECT_EQ(ksMark(1), u"<null>");  // the dish row is the caller's affair
     EXPECT_EQ(ksMark(2), u"0042");
@@ -150,7 +136,7 @@ TEST_P(ServedLaterSlipTest, SettingsAndRowsChangeTheirPartOfTheSlip)
         form.OrderRemark = QStringLiteral("桌數:2");
         platform::AdoRecordset rows = rowsFrom(c.row);
         EXPECT_TRUE(form.PrintItem_Wait20m(kPrinter, rows, QStringLiteral("熱炒"), mark)) << c.label.toStdString();
-        const QStringList lines = slipLines();
+        const QStringList lines = ReceiptFormTest::lines();
         for (const QString& line : c.expected)
             EXPECT_TRUE(lines.contains(line)) << c.label.toStdString() << " lacks " << line.toStdString() << "\n"
                                               << lines.join(u'\n').toStdString();

@@ -3,38 +3,21 @@
 // slip of the form once as a PDF (in SCREENSHOT_DIR when set, to look at as
 // a cook would) and once as ESC/POS bytes on a file-mapped receipt printer,
 // and the drawn back end's second ink and buzzer.
-#include <AdoRecordset.h>
-#include <Databases.h>
-#include <PainterBackend.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
-#include <frmTMSlip.h>
+#include "ReceiptFormFixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <functional>
-#include <gtest/gtest.h>
+#include <PainterBackend.h>
 
 namespace testsupport {
 namespace {
 
-const QString kPrinter = QStringLiteral("K1");
-
-class SlipDocumentsTest : public StoreDatabaseTest {
+class SlipDocumentsTest : public ReceiptFormTest {
 protected:
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
-        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({kPrinter});
-        platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"));
+        removeUserValues({"chkNoBell"});
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         fdQM3::gOPDateKey = QStringLiteral("20240305");
         fdQM3::gKPFontSize = 14;
@@ -42,12 +25,9 @@ protected:
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
-        platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"));
-        StoreDatabaseTest::TearDown();
+        removeUserValues({"chkNoBell"});
+        ReceiptFormTest::TearDown();
     }
-
-    static QStringList record() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
 };
 
 const QString kNotice = QStringLiteral(
@@ -67,7 +47,7 @@ TEST_P(SlipDocumentsTest, TheTableChangeNoticeAndItsBell)
     form.vsp->setDocName(QStringLiteral("ZAN"));
     EXPECT_EQ(form.PrintChgNote(kPrinter, QStringLiteral("5號桌"), QStringLiteral("8號桌"), QStringLiteral("兩位先到")),
               QVariant(true));
-    EXPECT_EQ(record().join(u'\n').toStdString(), kNotice.toStdString());
+    EXPECT_EQ(lines().join(u'\n').toStdString(), kNotice.toStdString());
     EXPECT_TRUE(readText(QStringLiteral("k1.txt")).contains(QStringLiteral("轉到: 8號桌")));
 
     platform::Printers::configure(QStringLiteral("CPrinter"), path(QStringLiteral("c.txt")), QStringLiteral("record"));
@@ -79,7 +59,7 @@ TEST_P(SlipDocumentsTest, TheTableChangeNoticeAndItsBell)
     for (const auto& c : cases) {
         platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"), c.noBell);
         EXPECT_EQ(form.PrintChgNote(c.printer, QStringLiteral("5"), QStringLiteral("8"), QString()), QVariant(true));
-        const QStringList lines = record();
+        const QStringList lines = ReceiptFormTest::lines();
         EXPECT_EQ(lines.filter(QStringLiteral("\"control\"")).size(), c.rings ? 1 : 0)
             << c.noBell.toStdString() << " " << c.printer.toStdString();
         // The empty note is a line of its own before the time line.
@@ -126,7 +106,7 @@ TEST_P(SlipDocumentsTest, TestTicketsPrintTheirSamples)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.print(), QVariant(true)) << c.label.toStdString();
-        const QStringList lines = record();
+        const QStringList lines = ReceiptFormTest::lines();
         for (const QString& line : c.expected)
             EXPECT_TRUE(lines.contains(line)) << c.label.toStdString() << " lacks " << line.toStdString() << "\n"
                                               << lines.join(u'\n').toStdString();
@@ -146,7 +126,7 @@ TEST_P(SlipDocumentsTest, TheLabelSizeTestHasThreePagesAndNeedsAnInstalledPrinte
     EXPECT_EQ(shownMessages.value(0), u"k1未安裝");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("k1.txt"))));
     EXPECT_EQ(form.Test_L90P35(kPrinter), QVariant(true));
-    const QStringList lines = record();
+    const QStringList lines = ReceiptFormTest::lines();
     EXPECT_EQ(form.vsp->record().pageCount, 3);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("doc \".出菜條號: 9999\"")));
     for (const QString& text : {QStringLiteral("p1 text (0,0 w11906) \"細明體\" 8 c0 a6 end \"0001桌號:測試桌-1\""),

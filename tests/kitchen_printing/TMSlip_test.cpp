@@ -4,70 +4,40 @@
 // compared operation by operation, the stamps written only after the
 // printer took the slip, the job guard, the print log, and every slip as PDF
 // and as ESC/POS bytes.
-#include <AdoRecordset.h>
-#include <Databases.h>
-#include <PrintDocument.h>
-#include <Printers.h>
-#include <RecordingBackend.h>
-#include <SettingsStore.h>
-#include <basADODB.h>
-#include <basBase.h>
-#include <fdQM3.h>
+#include "ReceiptFormFixture.h"
+
 #include <PerDishLayout.h>
 #include <TMSlipSettings.h>
-#include <frmTMSlip.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 namespace {
 
-const QString kPrinter = QStringLiteral("K1");
-
-class TMSlipTest : public StoreDatabaseTest {
+class TMSlipTest : public ReceiptFormTest {
 protected:
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        ReceiptFormTest::SetUp();
+        if (!storeReady())
             return;
-        platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({kPrinter});
         fdQM3::gOPDATE = QStringLiteral("2024/03/05");
         fdQM3::gCustApp.clear();
-        // The per-user store outlives a test inside one test program.
-        for (const QString& key : {"KPortFORM", "KPortLP", "chkNoSeqNo", "chkPrintKPItemRED"})
-            platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), key);
-        platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("TM"), QStringLiteral("TMXLT"));
+        removeUserValues({"KPortFORM", "KPortLP", "chkNoSeqNo", "chkPrintKPItemRED"});
+        removeUserValues({"TMXLT"}, QStringLiteral("TM"));
         insertOrder();
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
         fdQM3::gCustApp.clear();
         basBase::gCustName.clear();
-        StoreDatabaseTest::TearDown();
-    }
-
-    static void param(const QString& id, const QString& value)
-    {
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {id, value});
-    }
-    static void userValue(const QString& key, const QString& value, const QString& section = QStringLiteral("KP"))
-    {
-        platform::SettingsStore::save(QStringLiteral("QM3"), section, key, value);
+        ReceiptFormTest::TearDown();
     }
 
     // Order A-1 at table 5: a set meal with two modifiers, then a drink; a
     // returned item; a rush request; a take-away order with a modifier.
     static void insertOrder()
     {
-        const QString sql = QStringLiteral(
-            "INSERT INTO ORDERI (RNo, OrderPID, TblName, OrderTime, TypeNo, ItemName, ItemType, Price, Qty, Amt, "
-            "PriceCap, DelMark, Remark, OrderUserID, RefKPType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QList<QVariantList> rows = {
             {1, "A-1", "5", "12:30:45", 10, "雞排飯", "S1", 120, 2, 240, "大", "", "加辣", "U07", "K"},
             {2, "A-1", "5", "12:30:45", 10, "加蛋", "A1", 10, 1, 10, "", "", "", "U07", "K"},
@@ -79,39 +49,12 @@ protected:
             {8, "T-9", "外帶9", "12:50:00", 10, "水餃", "S1", 80, 1, 80, "", "", "", "U07", "K"},
             {9, "T-9", "外帶9", "12:50:00", 10, "辣油", "A1", 0, 1, 0, "", "", "", "U07", "K"},
         };
-        for (const QVariantList& row : rows)
-            basADODB::gCnn.execute(sql, row);
+        insertSlipRows(rows);
     }
 
-    // The order rows from the given RNo on, the cursor on that row.
-    static platform::AdoRecordset rowsFrom(int rowNumber)
-    {
-        platform::AdoRecordset rows = basADODB::gCnn.execute(
-            QStringLiteral("SELECT * FROM ORDERI WHERE RNo >= ? ORDER BY RNo"), {rowNumber});
-        return rows;
-    }
-
-    static QString ksMark(int rowNumber)
-    {
-        platform::AdoRecordset row =
-            basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {rowNumber});
-        const QVariant mark = row.value(QStringLiteral("KSMark"));
-        return mark.isNull() ? QStringLiteral("<null>") : mark.toString();
-    }
-
-    static frmTMSlip& loadedForm()
-    {
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
-        form.vsp->setDevice(kPrinter);
-        return form;
-    }
-
-    // The slip's operations as the recording back end writes them.
-    static QStringList slipLines() { return platform::RecordingBackend::render(frmTMSlip::instance().vsp->record()); }
     static QStringList linesWith(const QString& part)
     {
-        return slipLines().filter(part);
+        return lines().filter(part);
     }
 };
 
@@ -201,7 +144,7 @@ TEST_P(TMSlipTest, ASetMealPrintsWithItsModifiersWhichAreStampedAndConsumed)
     form.NoBell = false;
     platform::AdoRecordset rows = rowsFrom(1);
     EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
-    EXPECT_EQ(slipLines().join(u'\n'), kSetMealSlip);
+    EXPECT_EQ(lines().join(u'\n'), kSetMealSlip);
     EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), 3);  // the caller's next move steps over the modifiers
     EXPECT_EQ(ksMark(1), u"<null>");  // the item row's own mark is the caller's affair
     EXPECT_EQ(ksMark(2), u"0007");
@@ -258,7 +201,7 @@ TEST_P(TMSlipTest, EachKindOfRowPrintsItsItemBlock)
         form.NoBell = true;
         platform::AdoRecordset rows = rowsFrom(c.row);
         EXPECT_TRUE(form.PrintKPortShortSize(rows, c.slipNo, 0, 3, QStringLiteral("熱炒")));
-        const QStringList lines = slipLines();
+        const QStringList lines = ReceiptFormTest::lines();
         for (const QString& line : c.expected)
             EXPECT_TRUE(lines.contains(line)) << c.slipNo.toStdString() << " lacks " << line.toStdString() << "\n"
                                               << lines.join(u'\n').toStdString();
@@ -276,10 +219,10 @@ TEST_P(TMSlipTest, OneSlipsRedNeverReachesTheNextAndOnlyTheFirstSlipRings)
     form.NoBell = false;
     platform::AdoRecordset returned = rowsFrom(5);
     EXPECT_TRUE(form.PrintKPortShortSize(returned, QStringLiteral("0001"), 0, 3, QStringLiteral("熱炒")));
-    EXPECT_EQ(slipLines().filter(QStringLiteral("\"control\"")).size(), 1);
+    EXPECT_EQ(lines().filter(QStringLiteral("\"control\"")).size(), 1);
     platform::AdoRecordset setMeal = rowsFrom(1);
     EXPECT_TRUE(form.PrintKPortShortSize(setMeal, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
-    const QStringList lines = slipLines();
+    const QStringList lines = ReceiptFormTest::lines();
     EXPECT_TRUE(lines.filter(QStringLiteral(" c255 ")).isEmpty()) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("\"control\"")).isEmpty());
 }
@@ -311,7 +254,7 @@ TEST_P(TMSlipTest, ASecondJobStartedInsideAJobIsRefusedAndTheFirstPrintsWhole)
     EXPECT_TRUE(form.PrintKPortShortSize(rows, QStringLiteral("0007"), 0, 3, QStringLiteral("熱炒")));
     ASSERT_TRUE(nestedRan);
     EXPECT_FALSE(nestedAnswer);
-    EXPECT_EQ(slipLines().join(u'\n'), kSetMealSlip);
+    EXPECT_EQ(lines().join(u'\n'), kSetMealSlip);
     EXPECT_EQ(readText(QStringLiteral("k1.txt")).count(QStringLiteral("doc \"")), 1);
     EXPECT_EQ(ksMark(9), u"<null>");
     EXPECT_EQ(ksMark(2), u"0007");
@@ -444,7 +387,7 @@ TEST_P(TMSlipTest, The2018LayoutDiffersFromTheStandardOnlyWhereItSays)
         form.NoBell = true;
         platform::AdoRecordset rows = rowsFrom(c.row);
         EXPECT_TRUE(form.PrintKPortShortSize(rows, c.slipNo, 0, 3, QStringLiteral("熱炒")));
-        const QStringList lines = slipLines();
+        const QStringList lines = ReceiptFormTest::lines();
         const QString label = c.custApp + u' ' + c.slipNo;
         EXPECT_EQ(lines.filter(QStringLiteral("p1 ")).join(u'\n').toStdString(), c.expected.join(u'\n').toStdString())
             << label.toStdString();
