@@ -4,6 +4,8 @@
 // and business day, the marks written only once the printer took the
 // document, reprints, the bell, and a failed print that leaves every row as
 // it was.
+#include "KPortBatchFixture.h"
+
 #include <AdoRecordset.h>
 #include <Databases.h>
 #include <PrintDocument.h>
@@ -23,97 +25,39 @@
 namespace testsupport {
 namespace {
 
-const QString kPrinter = QStringLiteral("LBL");
-const QString kBellPrinter = QStringLiteral("BELL");     // ESC/POS on a file
-const QString kBrokenPrinter = QStringLiteral("BROKEN");  // its folder is missing
 const QString kP35 = QStringLiteral("L90P35");
 
-// One ORDERI row; the order is "A-1", the time "12:30:45".
-struct Item {
-    int rNo;
-    QString itemName, itemType;
-    double qty, price;
-    QString kPort = QStringLiteral("K1");
-    QString serv = QString();
-};
-
-class ZANPrintBatchTest : public StoreDatabaseTest {
+class ZANPrintBatchTest : public KPortBatchFixture {
 protected:
     void SetUp() override
     {
-        StoreDatabaseTest::SetUp();
+        KPortBatchFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        platform::Printers::configure(kPrinter, path(QStringLiteral("labels.txt")), QStringLiteral("record"),
-                                      QStringLiteral("120x30"));
-        platform::Printers::configure(kBellPrinter, path(QStringLiteral("bell.bin")), QStringLiteral("escpos"));
-        platform::Printers::configure(kBrokenPrinter, path(QStringLiteral("gone/labels.txt")),
-                                      QStringLiteral("record"));
-        platform::Printers::setTestPrinters({kPrinter, kBellPrinter, kBrokenPrinter});
-        setting(QStringLiteral("chkNoBell"), QStringLiteral("Y"));
-        platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkBellKick"));
-        fdQM3::gOPDateKey = QStringLiteral("20240305");
-        fdQM3::gHideTimeMark = QStringLiteral("N");
-        fdQM3::gHideCheckNo = QStringLiteral("N");
-        fdQM3::gCustApp.clear();
         frmL90::instance().Form_Load();
         frmL90::instance().PrintLabelTakeOut = QStringLiteral("N");
         form().Form_Load();
         form().KPortSlipNo = 0;
         form().SlipRemark1.clear();
         form().pendingPartMarks.clear();
-        basADODB::gCnn.execute(
-            QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('KPTYPE', 'K1', '熱廚')"));
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, AreaNo, TblName, TblSeq, CheckNo, "
-                                              "CustTotal) VALUES ('A-1', 3, 'A5', 12, '2024030500017', 4)"));
     }
     void TearDown() override
     {
-        platform::Printers::clearTestPrinters();
         frmL90::instance().PrintLabelTakeOut.clear();
-        fdQM3::gOPDateKey.clear();
-        fdQM3::gHideTimeMark.clear();
-        fdQM3::gHideCheckNo.clear();
-        StoreDatabaseTest::TearDown();
+        KPortBatchFixture::TearDown();
     }
 
     static void setting(const QString& key, const QString& value)
     {
         platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), key, value);
     }
+    // Rows of the order "A-1".
     static void insertItems(const QList<Item>& items, const QString& time = QStringLiteral("12:30:45"))
     {
-        for (const Item& item : items)
-            basADODB::gCnn.execute(
-                QStringLiteral("INSERT INTO ORDERI (RNo, OrderPID, TblName, TblSeq, OrderTime, ListNo, TypeNo, "
-                               "ItemName, ItemType, ServType, Price, Qty, Amt, PriceCap, DelMark, Remark, KPort, "
-                               "RefKPType, KPMark, KSMark) "
-                               "VALUES (?, 'A-1', 'A5', 12, ?, ?, 10, ?, ?, ?, ?, ?, ?, '', '', '', ?, ?, '', '')"),
-                {item.rNo, time, item.rNo, item.itemName, item.itemType, item.serv, item.price, item.qty,
-                 item.qty * item.price, item.kPort, item.kPort});
-    }
-    static QStringList marks(int lastRow)
-    {
-        QStringList list;
-        for (int row = 1; row <= lastRow; ++row) {
-            platform::AdoRecordset rows =
-                basADODB::gCnn.execute(QStringLiteral("SELECT KSMark FROM ORDERI WHERE RNo = ?"), {row});
-            const QVariant mark = rows.value(QStringLiteral("KSMark"));
-            list << (mark.isNull() ? QString() : mark.toString());
-        }
-        return list;
-    }
-    static QStringList reprintLog()
-    {
-        QStringList list;
-        platform::AdoRecordset rows = basADODB::gCnn.execute(
-            QStringLiteral("SELECT ProgID, ActionID, LogMsg FROM xxAPLOG ORDER BY RNo"));
-        for (; !rows.eof(); rows.moveNext())
-            list << rows.value(0).toString() + u'|' + rows.value(1).toString() + u'|' + rows.value(2).toString();
-        return list;
+        KPortBatchFixture::insertItems(QStringLiteral("A-1"), items, time);
     }
     static fmZANPrint& form() { return fmZANPrint::instance(); }
-    static bool printKPort(const QString& kPortType, const QString& printer = kPrinter,
+    static bool printKPort(const QString& kPortType, const QString& printer = kLabelPrinter,
                            const QString& kPort = QStringLiteral("K1"), const QString& orderPID = QStringLiteral("A-1"))
     {
         return form().PrintKPort(orderPID, QStringLiteral("12:30:45"), kPort, printer, QString(), kPortType);
@@ -149,7 +93,7 @@ TEST_P(ZANPrintBatchTest, WhereTheOlderBatchPartsFromTheLabelForms)
         {3, "紅茶", "S1", -1, 30},
         {4, "綠茶", "S1", 0, 30},
         {5, "加蛋", "A1", 1, 10},
-        {6, "湯", "S1", 1, 40, "K1", "外帶"},
+        {6, "湯", "S1", 1, 40, "", "K1", "外帶"},
     });
     const struct {
         const char* what;
@@ -177,7 +121,7 @@ TEST_P(ZANPrintBatchTest, WhereTheOlderBatchPartsFromTheLabelForms)
         frmL90::instance().PrintLabelTakeOut = row.takeOut;
         const bool printed = row.older
                                  ? printKPort(kP35)
-                                 : frmL90::instance().PrintKPort("A-1", "12:30:45", "K1", kPrinter, QString(), kP35);
+                                 : frmL90::instance().PrintKPort("A-1", "12:30:45", "K1", kLabelPrinter, QString(), kP35);
         ASSERT_TRUE(printed);
         const platform::PrintDocument& vsp = row.older ? *form().vsp : *frmL90::instance().vsp;
         EXPECT_EQ(headers(vsp), row.headers);
@@ -289,7 +233,7 @@ TEST_P(ZANPrintBatchTest, BothThirtyFiveMillimetreTypesUseTheOlderSlip)
 TEST_P(ZANPrintBatchTest, NumbersRunPerPortAndDayAndReprintsKeepTheirMarks)
 {
     insertItems({{1, "雞排", "S1", 1, 60}, {2, "薯條", "A1", 1, 0}, {3, "紅茶", "S1", 2, 30},
-                 {4, "湯", "S1", 1, 40, "K2"}});
+                 {4, "湯", "S1", 1, 40, "", "K2"}});
     ASSERT_TRUE(printKPort(kP35));
     EXPECT_EQ(form().KPortSlipNo, 1);
     insertItems({{5, "滷蛋", "S1", 1, 15}});
@@ -301,12 +245,12 @@ TEST_P(ZANPrintBatchTest, NumbersRunPerPortAndDayAndReprintsKeepTheirMarks)
     EXPECT_EQ(reprintLog(),
               (QStringList{"QMKPortSrv|補印菜條|A-1:雞排(1)", "QMKPortSrv|補印菜條|A-1:紅茶(3)"}));
 
-    ASSERT_TRUE(printKPort(kP35, kPrinter, QStringLiteral("K2")));
+    ASSERT_TRUE(printKPort(kP35, kLabelPrinter, QStringLiteral("K2")));
     EXPECT_EQ(marks(4).last(), QStringLiteral("0001"));
 
     fdQM3::gOPDateKey = QStringLiteral("20240306");
     insertItems({{6, "白飯", "S1", 1, 10}}, QStringLiteral("13:00:00"));
-    ASSERT_TRUE(form().PrintKPort("A-1", "13:00:00", "K1", kPrinter, QString(), kP35));
+    ASSERT_TRUE(form().PrintKPort("A-1", "13:00:00", "K1", kLabelPrinter, QString(), kP35));
     EXPECT_EQ(marks(6).last(), QStringLiteral("0001"));
     EXPECT_EQ(form().KPortSlipNo, 1);
 }
@@ -350,8 +294,8 @@ TEST_P(ZANPrintBatchTest, CallsThatPrintNothing)
         QString logLine;
         long batchNumber;
     } cases[] = {
-        {"no open head", "Z-9", "K1", kPrinter, false, "無法讀取點單主檔:Z-9", 7},
-        {"nothing for the port", "A-1", "K7", kPrinter, true, "", 7},
+        {"no open head", "Z-9", "K1", kLabelPrinter, false, "無法讀取點單主檔:Z-9", 7},
+        {"nothing for the port", "A-1", "K7", kLabelPrinter, true, "", 7},
         {"no printer", "A-1", "K1", "", false, "標籤印表機設錯, 無法列印:", 1},
         {"printer not installed", "A-1", "K1", "LBX", false, "標籤印表機未安裝, 無法列印:LBX", 2},
     };
