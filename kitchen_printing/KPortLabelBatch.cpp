@@ -1,12 +1,13 @@
-// frmL90::PrintKPort, the kitchen-port label and slip batch: every open row
-// of one port and order time gets a label (a label per portion), drawn by
-// the renderer of the port's label type, under a slip number drawn per port
-// and business day. Set-meal rows fold into the label of the row before
-// them. Numbers are drawn inside the batch's transaction, and the rows are
-// marked in it only after the printer took the document (KPortLabelBatch.h).
+// The kitchen-port label and slip batch (frmL90::PrintKPort here, the older
+// form's in ZANPrintBatch.cpp): every open row of one port and order time
+// gets a label (a label per portion), drawn by the renderer of the port's
+// label type, under a slip number drawn per port and business day. Numbers
+// are drawn inside the batch's transaction, and the rows are marked in it
+// only after the printer took the document (KPortLabelBatch.h).
 #include "KPortLabelBatch.h"
 
 #include "KitchenLabelRowsData.h"
+#include "LabelPrintForm.h"
 #include "frmL90.h"
 
 #include <AdoRecordset.h>
@@ -27,7 +28,7 @@
 
 namespace labelbatch {
 
-void PendingMarks::write(frmL90& form) const
+void PendingMarks::write(LabelPrintForm& form) const
 {
     for (const RowMark& row : rows)
         basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ?"
@@ -63,7 +64,7 @@ void ringBell(const QString& printer, const QString& procName)
     }
 }
 
-void abandon(frmL90& form, bool rollBack)
+void abandon(LabelPrintForm& form, bool rollBack)
 {
     try {
         form.vsp->KillDoc();
@@ -84,14 +85,17 @@ namespace {
 using namespace labeltext;
 
 // The port filter that the batch's three statements on ORDERI share; its
-// values are the order key, the order time and the port.
-const QString kPortFilter = QStringLiteral(
+// values are the order key, the order time and the port. The batch total
+// counts only rows above 0; the rows printed are those too unless the
+// batch's rules print every quantity.
+const QString kPortFilterBase = QStringLiteral(
     " WHERE OrderPID = ?"
     "   AND OPDate Is Null"
     "   AND OrderTime = ?"
     "   AND KPort = ?"
-    "   AND substr(ItemName, 1, 1) <> '^' "
-    "   AND Qty > 0 ");
+    "   AND substr(ItemName, 1, 1) <> '^' ");
+const QString kAboveZero = QStringLiteral("   AND Qty > 0 ");
+const QString kPortFilter = kPortFilterBase + kAboveZero;
 const QString kTakeOutClause = QStringLiteral("   AND ServType in ( '外帶', '外賣', '外送') ");
 
 bool isTakeOutKey(const QString& orderPID)
@@ -145,10 +149,9 @@ SetMeal setMealAfter(platform::AdoRecordset& rows, long index)
 
 class KPortBatch {
 public:
-    KPortBatch(frmL90& form, const QString& orderPID, const QString& orderTime, const QString& kPort,
-               const QString& printer, const QString& kPortType)
-        : form_(form), orderPID_(orderPID), orderTime_(orderTime), kPort_(kPort), printer_(printer),
-          kPortType_(kPortType)
+    KPortBatch(LabelPrintForm& form, long& kPortSlipNo, const labelbatch::KPortBatchRules& rules,
+               const labelbatch::KPortCall& call)
+        : form_(form), kPortSlipNo_(kPortSlipNo), rules_(rules), call_(call)
     {
     }
 
@@ -156,12 +159,12 @@ public:
     bool readHead()
     {
         platform::AdoRecordset head = basADODB::gCnn.execute(
-            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {orderPID_.trimmed()});
+            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {call_.orderPID.trimmed()});
         if (head.eof())
             return false;
         custTotal_ = head.value(QStringLiteral("CustTotal"));
         const double areaNo = vb::Val(text(head.value(QStringLiteral("AreaNo"))));
-        takeOutOnly_ = form_.PrintLabelTakeOut == u"Y" && !orderPID_.isEmpty() && !isTakeOutKey(orderPID_) &&
+        takeOutOnly_ = rules_.takeOutOnlyForTables && !call_.orderPID.isEmpty() && !isTakeOutKey(call_.orderPID) &&
                        areaNo < 90;
         return true;
     }
@@ -184,7 +187,8 @@ public:
     // False when the port has nothing to print for the order time.
     bool openRows()
     {
-        rows_ = basADODB::gCnn.execute(QStringLiteral(" SELECT * From ORDERI") + kPortFilter +
+        const QString filter = rules_.slipsForEveryQuantity ? kPortFilterBase : kPortFilter;
+        rows_ = basADODB::gCnn.execute(QStringLiteral(" SELECT * From ORDERI") + filter +
                                            (takeOutOnly_ ? kTakeOutClause : QString()) +
                                            QStringLiteral("   ORDER BY ListNO"),
                                        filterValues());
@@ -192,25 +196,26 @@ public:
     }
 
     // The port name for the document, and the batch number.
-    void nameAndNumberBatch(const QString& kpMark)
+    void nameAndNumberBatch()
     {
         const QString refKPType = text(rows_.value(QStringLiteral("RefKPType")));
         if (!basADODB::getCodeDscp(QStringLiteral("KPTYPE"), refKPType, portName_))
             portName_ = refKPType;
         const QString firstKPMark = text(rows_.value(QStringLiteral("KPMark")));
+        const QString& kpMark = call_.kpMark;
         if (kpMark.isEmpty() && firstKPMark.isEmpty()) {
             long drawn = 0;
             QString numberText;
-            if (!basADODB::getXXNo(kPort_, fdQM3::gOPDateKey, drawn, numberText)) {
-                basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + kPort_ + QStringLiteral("/NoBy:") +
+            if (!basADODB::getXXNo(call_.kPort, fdQM3::gOPDateKey, drawn, numberText)) {
+                basBase::WriteLog(QStringLiteral("編號程序錯誤-KPort:") + call_.kPort + QStringLiteral("/NoBy:") +
                                   fdQM3::gOPDateKey);
                 drawn = 0;
             }
-            form_.KPortSlipNo = drawn;
+            kPortSlipNo_ = drawn;
         } else if (firstKPMark.isEmpty()) {
-            form_.KPortSlipNo = long(vb::Val(kpMark));
+            kPortSlipNo_ = long(vb::Val(kpMark));
         } else if (kpMark.isEmpty()) {
-            form_.KPortSlipNo = long(vb::Val(firstKPMark));
+            kPortSlipNo_ = long(vb::Val(firstKPMark));
         }
     }
 
@@ -219,7 +224,7 @@ public:
     void print()
     {
         platform::PrintDocument& vsp = *form_.vsp;
-        vsp.setDevice(printer_);
+        vsp.setDevice(call_.printer);
         vsp.setPreview(false);
         vsp.setDocName(u'.' + portName_ + QStringLiteral("標籤: "));
         vsp.setMarginBottom(0);
@@ -238,9 +243,12 @@ public:
     }
 
 private:
-    QVariantList filterValues() const { return {orderPID_.trimmed(), orderTime_.trimmed(), kPort_.trimmed()}; }
+    QVariantList filterValues() const
+    {
+        return {call_.orderPID.trimmed(), call_.orderTime.trimmed(), call_.kPort.trimmed()};
+    }
 
-    // The row's labels; answers the index of the row after its set meal.
+    // The row's labels; answers the index of the row to print next.
     long printRow(long index)
     {
         positionAt(rows_, index);
@@ -257,26 +265,44 @@ private:
         else
             marks_.reprints.append(text(rows_.value(QStringLiteral("OrderPID"))) + u':' + itemName + u'(' + rNo +
                                    u')');
-        const SetMeal meal = setMealAfter(rows_, index);
+        const SetMeal meal = rules_.batchGathersSetMeals ? setMealAfter(rows_, index) : SetMeal();
         const long portions = qty > 1 && itemType != u"PT" ? long(std::floor(qty)) : 0;
         for (long portion = portions > 0 ? 1 : 0; portion <= portions; ++portion) {
             positionAt(rows_, index);
             printLabel(slipNo, portion, meal);
         }
-        return index + 1 + meal.count;
+        if (rules_.batchGathersSetMeals)
+            return index + 1 + meal.count;
+        return indexOfCurrentRow(index) + 1;
+    }
+
+    // Where the slip left the record set: at or after the row at index. The
+    // rows are found again by their RNo, which is unique.
+    long indexOfCurrentRow(long from)
+    {
+        if (rows_.eof())
+            return rows_.recordCount() - 1;
+        const QString rNo = text(rows_.value(QStringLiteral("RNo")));
+        positionAt(rows_, from);
+        long index = from;
+        while (!rows_.eof() && text(rows_.value(QStringLiteral("RNo"))) != rNo) {
+            rows_.moveNext();
+            ++index;
+        }
+        return index;
     }
 
     // A row's slip number. A number that cannot be drawn fails the batch:
     // the label would carry no number and the row would be lost to "0000".
     QString newSlipNumber(const QString& itemName, const QString& rNo)
     {
-        const QString code = u'S' + kPort_.mid(1);
+        const QString code = u'S' + call_.kPort.mid(1);
         long drawn = 0;
         QString numberText;
         if (!basADODB::getXXNo(code, fdQM3::gOPDateKey, drawn, numberText))
             throw platform::AppError(-1, QStringLiteral("編號程序錯誤-NoCode:") + code + QStringLiteral("/NoBy:") +
-                                             fdQM3::gOPDateKey + u' ' + orderPID_ + u':' + itemName + u'(' + rNo +
-                                             u')');
+                                             fdQM3::gOPDateKey + u' ' + call_.orderPID + u':' + itemName + u'(' +
+                                             rNo + u')');
         return zeroFilled(drawn, 4);
     }
 
@@ -285,27 +311,18 @@ private:
         ++labelCounter_;
         if (labelCounter_ > 1)
             form_.vsp->NewPage();
-        const QVariant split = qlonglong(portion), total = totalQty_, count = qlonglong(labelCounter_);
-        bool drawn = true;
-        if (kPortType_ == u"WINL35" || kPortType_ == u"WINL35X")
-            drawn = form_.PrintItem_WINL35(rows_, slipNo, split, custTotal_, kPort_, total, count, kPortType_,
-                                           meal.text, meal.amount);
-        else if (kPortType_ == u"WINP35" || kPortType_ == u"WINP35X")
-            drawn = form_.PrintItem_WINP35(rows_, slipNo, split, custTotal_, kPort_, total, count, kPortType_,
-                                           meal.text, meal.amount);
-        else if (kPortType_ == u"L90P35")
-            drawn = form_.PrintItem_P35(rows_, slipNo, split, custTotal_, kPort_, total, count, kPortType_);
-        else if (kPortType_ == u"WINP40")
-            drawn = form_.PrintItem_P40(rows_, slipNo, split, custTotal_, kPort_, total, count, kPortType_);
-        else if (kPortType_ == u"SAVO40")
-            drawn = form_.PrintItem_SAVO40(rows_, slipNo, split, custTotal_, kPort_, total, count, kPortType_,
-                                           meal.text, meal.amount);
-        if (!drawn)
-            throw platform::AppError(-1, QStringLiteral("標籤未能列印: ") + kPortType_ + u' ' + slipNo);
+        if (!rules_.drawSlip)
+            return;
+        const labelbatch::KPortSlip slip{slipNo,      portion,        custTotal_, call_.kPort, totalQty_,
+                                         labelCounter_, call_.kPortType, meal.text,  meal.amount};
+        if (!rules_.drawSlip(rows_, slip))
+            throw platform::AppError(-1, QStringLiteral("標籤未能列印: ") + call_.kPortType + u' ' + slipNo);
     }
 
-    frmL90& form_;
-    const QString orderPID_, orderTime_, kPort_, printer_, kPortType_;
+    LabelPrintForm& form_;
+    long& kPortSlipNo_;
+    const labelbatch::KPortBatchRules& rules_;
+    const labelbatch::KPortCall& call_;
     QVariant custTotal_;
     bool takeOutOnly_ = false;
     double totalQty_ = 0;
@@ -315,34 +332,69 @@ private:
     labelbatch::PendingMarks marks_;
 };
 
+// The renderer of the label form for a label type; none for a type it does
+// not know. Three of them take the set meal the batch gathered.
+labelbatch::KPortSlipDrawer labelFormRenderer(frmL90& form, const QString& kPortType)
+{
+    using Slip = labelbatch::KPortSlip;
+    using Rows = platform::AdoRecordset;
+    if (kPortType == u"WINL35" || kPortType == u"WINL35X")
+        return [&form](Rows& rows, const Slip& s) {
+            return form.PrintItem_WINL35(rows, s.slipNo, qlonglong(s.portion), s.custTotal, s.kPort, s.totalQty,
+                                         qlonglong(s.printQty), s.kPortType, s.setMealText, s.setMealAmount);
+        };
+    if (kPortType == u"WINP35" || kPortType == u"WINP35X")
+        return [&form](Rows& rows, const Slip& s) {
+            return form.PrintItem_WINP35(rows, s.slipNo, qlonglong(s.portion), s.custTotal, s.kPort, s.totalQty,
+                                         qlonglong(s.printQty), s.kPortType, s.setMealText, s.setMealAmount);
+        };
+    if (kPortType == u"SAVO40")
+        return [&form](Rows& rows, const Slip& s) {
+            return form.PrintItem_SAVO40(rows, s.slipNo, qlonglong(s.portion), s.custTotal, s.kPort, s.totalQty,
+                                         qlonglong(s.printQty), s.kPortType, s.setMealText, s.setMealAmount);
+        };
+    if (kPortType == u"L90P35")
+        return [&form](Rows& rows, const Slip& s) {
+            return form.PrintItem_P35(rows, s.slipNo, qlonglong(s.portion), s.custTotal, s.kPort, s.totalQty,
+                                      qlonglong(s.printQty), s.kPortType);
+        };
+    if (kPortType == u"WINP40")
+        return [&form](Rows& rows, const Slip& s) {
+            return form.PrintItem_P40(rows, s.slipNo, qlonglong(s.portion), s.custTotal, s.kPort, s.totalQty,
+                                      qlonglong(s.printQty), s.kPortType);
+        };
+    return {};
+}
+
 }  // namespace
 
-bool frmL90::PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPort,
-                        const QString& pvPrinter, const QString& pvKPMark, const QString& pvKPortType)
+namespace labelbatch {
+
+bool printKPortBatch(LabelPrintForm& form, long& kPortSlipNo, const KPortBatchRules& rules, const KPortCall& call)
 {
     const QString procName = QStringLiteral("PrintKPort");
     QCoreApplication::processEvents();
     const QString noBell =
         platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"));
     if (noBell != u"Y")
-        labelbatch::ringBell(pvPrinter, procName);
+        ringBell(call.printer, procName);
     bool inBatchTransaction = false;
     try {
-        KPortBatch batch(*this, pvOrderPID, pvOrderTime, pvKPort, pvPrinter, pvKPortType);
+        KPortBatch batch(form, kPortSlipNo, rules, call);
         if (!batch.readHead()) {
-            basBase::WriteLog(QStringLiteral("無法讀取點單主檔:") + pvOrderPID);
+            basBase::WriteLog(QStringLiteral("無法讀取點單主檔:") + call.orderPID);
             return false;
         }
         batch.countLabels();
         if (!batch.openRows())
             return true;
-        batch.nameAndNumberBatch(pvKPMark);
-        if (pvPrinter.isEmpty()) {
-            basBase::WriteLog(QStringLiteral("標籤印表機設錯, 無法列印:") + pvPrinter);
+        batch.nameAndNumberBatch();
+        if (call.printer.isEmpty()) {
+            basBase::WriteLog(QStringLiteral("標籤印表機設錯, 無法列印:") + call.printer);
             return false;
         }
-        if (!IsPrinterInstalled(pvPrinter)) {
-            basBase::WriteLog(QStringLiteral("標籤印表機未安裝, 無法列印:") + pvPrinter);
+        if (!form.IsPrinterInstalled(call.printer)) {
+            basBase::WriteLog(QStringLiteral("標籤印表機未安裝, 無法列印:") + call.printer);
             return false;
         }
         basADODB::gCnn.beginTrans();
@@ -356,6 +408,18 @@ bool frmL90::PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, c
     } catch (...) {
         basBase::LogError(procName);
     }
-    labelbatch::abandon(*this, inBatchTransaction);
+    abandon(form, inBatchTransaction);
     return false;
+}
+
+}  // namespace labelbatch
+
+bool frmL90::PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPort,
+                        const QString& pvPrinter, const QString& pvKPMark, const QString& pvKPortType)
+{
+    labelbatch::KPortBatchRules rules;
+    rules.takeOutOnlyForTables = PrintLabelTakeOut == u"Y";
+    rules.drawSlip = labelFormRenderer(*this, pvKPortType);
+    return labelbatch::printKPortBatch(*this, KPortSlipNo, rules,
+                                       {pvOrderPID, pvOrderTime, pvKPort, pvPrinter, pvKPMark, pvKPortType});
 }

@@ -1,6 +1,7 @@
-// What the two label batches of frmL90 (the kitchen-port batch and the 35 mm
-// item-label batch) share around their documents: the bell of the label
-// printer, and the marks that wait for the document.
+// What the label batches share around their documents: the bell of the
+// label printer, the marks that wait for the document, and the kitchen-port
+// batch itself, which both label forms run (frmL90::PrintKPort and the older
+// fmZANPrint::PrintKPort) with the rules where their generations part.
 //
 // A label batch never marks a row while it draws: the marks, the set-part
 // marks the slips queued (frmL90::pendingPartMarks) and the reprint records
@@ -13,8 +14,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
-class frmL90;
+#include <functional>
+
+class LabelPrintForm;
+namespace platform {
+class AdoRecordset;
+}
 
 namespace labelbatch {
 
@@ -31,7 +38,7 @@ struct PendingMarks {
     // Writes the row marks (a row another batch marked meanwhile keeps its
     // mark), the queued set-part marks and the reprint records on gCnn.
     // Throws at the first statement that fails.
-    void write(frmL90& form) const;
+    void write(LabelPrintForm& form) const;
 };
 
 // Rings the label printer: its buzzer command as a raw job "BEEP"; with the
@@ -45,6 +52,52 @@ void ringBell(const QString& printer, const QString& procName);
 // After a failed step: the open document dropped unsent, the batch's own
 // transaction (when it began one) rolled back, the queued set-part marks
 // cleared.
-void abandon(frmL90& form, bool rollBack);
+void abandon(LabelPrintForm& form, bool rollBack);
+
+// One slip of a kitchen-port batch as the batch hands it to the form's slip
+// drawer; the record set stands on the row being printed.
+struct KPortSlip {
+    QString slipNo;        // "0000" form, or "補" and the row's old mark
+    long portion = 0;      // 0 for a single slip, else 1, 2, ... up to the quantity
+    QVariant custTotal;    // of the order head
+    QString kPort;         // the port code
+    double totalQty = 0;   // the batch total
+    long printQty = 0;     // the slip's number in the batch, from 1
+    QString kPortType;
+    QString setMealText;   // only where the batch gathers the set meal
+    double setMealAmount = 0;
+};
+
+// Draws one slip on the current page; False when it could not.
+using KPortSlipDrawer = std::function<bool(platform::AdoRecordset& rows, const KPortSlip& slip)>;
+
+// Where the two generations of the kitchen-port batch part.
+struct KPortBatchRules {
+    // The form's PrintLabelTakeOut is "Y": an ordinary table below area 90
+    // labels only its take-out rows.
+    bool takeOutOnlyForTables = false;
+    // Rows of quantity 0 (rush calls) and below (returns) get slips too; the
+    // batch total still counts only rows above 0.
+    bool slipsForEveryQuantity = false;
+    // True: the batch folds the set-meal rows after a row into that row's
+    // slips and goes on after them. False: the slip itself lists and marks
+    // them, and the batch goes on after the row the slip left the record
+    // set on.
+    bool batchGathersSetMeals = true;
+    // The layout of the port's label type; empty when the type has none
+    // (the page stays empty). A slip that answers False fails the batch.
+    KPortSlipDrawer drawSlip;
+};
+
+struct KPortCall {
+    QString orderPID, orderTime, kPort, printer, kpMark, kPortType;
+};
+
+// The kitchen-port batch of one order time and port on form's vsp: the bell,
+// the batch number in kPortSlipNo, a slip number per row, the slips, and the
+// marks once the printer took the document. False when the head or the
+// printer is missing or a step failed (the document dropped, no row marked);
+// errors are logged under "PrintKPort".
+bool printKPortBatch(LabelPrintForm& form, long& kPortSlipNo, const KPortBatchRules& rules, const KPortCall& call);
 
 }  // namespace labelbatch

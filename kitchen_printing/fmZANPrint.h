@@ -34,6 +34,13 @@ public:
     bool PrintZANItem(const QString& pvPrinter, const QString& pvOrderPID, const QString& pvOrderTime,
                       const QString& pvItemName, const QString& pvQty, const QString& pvRemark);
 
+    // The older kitchen-port item batch (ZANPrintBatch.cpp): frmL90::PrintKPort
+    // with this form's slips, no take-out rule, slips for rush calls and
+    // returns too, and the set-meal rows left to the single slips that list
+    // them. Same answers, numbers, marks and log lines as frmL90's.
+    bool PrintKPort(const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPort,
+                    const QString& pvPrinter, const QString& pvKPMark, const QString& pvKPortType);
+
     // The older kitchen item slips and 35 mm item label (ZANPrintSlips.cpp):
     // frmL90's twins drawn with this form's fixed values (label size 12, no
     // bold, prices always), the slips' table number as read and the "x" of
