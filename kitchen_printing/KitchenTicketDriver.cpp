@@ -62,7 +62,7 @@ private:
     bool readHead();
     void collectTableGroup();
     bool readBatch(platform::AdoRecordset& rows);
-    void numberAndTitle();
+    bool numberAndTitle();
 
     frmTMSlip& form_;
     platform::PrintDocument& vsp_;
@@ -150,14 +150,19 @@ bool KitchenTicketDriver::readBatch(platform::AdoRecordset& rows)
     return true;
 }
 
-void KitchenTicketDriver::numberAndTitle()
+// False when a new batch's number cannot be drawn: the ticket is not
+// printed under a number the kitchen would see twice.
+bool KitchenTicketDriver::numberAndTitle()
 {
     const QString& hide = fdQM3::gHideTimeMark;
     const QString& dept = call_.deptName;
     if (kpMark_.isEmpty()) {
         long drawn = 0;
-        const bool numbered = kitchenPort::drawTicketNumber(call_.kPort, call_.kPort, QStringLiteral("KP"), drawn);
-        form_.KPortSlipNo = numbered ? QString::number(drawn) : QStringLiteral("0");
+        if (!kitchenPort::drawTicketNumber(call_.kPort, call_.kPort, QStringLiteral("KP"), drawn)) {
+            form_.KPortSlipNo = QStringLiteral("0");
+            return false;
+        }
+        form_.KPortSlipNo = QString::number(drawn);
     } else {
         form_.KPortSlipNo = QString::number(vb::Val(kpMark_));
     }
@@ -181,6 +186,7 @@ void KitchenTicketDriver::numberAndTitle()
     }
     if (!call_.is58mm && fdQM3::gCustApp == u"FONRA")
         title = QStringLiteral("單號: ") + refCheckNo_;
+    return true;
 }
 
 bool KitchenTicketDriver::run()
@@ -224,7 +230,8 @@ bool KitchenTicketDriver::run()
     if (!readBatch(rows))
         return true;  // nothing of this port to print
     call_.items = &rows;
-    numberAndTitle();
+    if (!numberAndTitle())
+        return false;
     call_.sortMode.clear();
     if (call_.printList == u"Y") {
         const QString number = vb::Format(vb::Val(form_.KPortSlipNo), QStringLiteral("0000"));

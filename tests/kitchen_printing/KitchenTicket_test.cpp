@@ -101,6 +101,25 @@ TEST_P(KitchenTicketTest, NumbersAndTitles)
                   .value(0).toInt(), 1);
 }
 
+// A batch whose ticket number cannot be drawn prints neither the ticket nor
+// its dish slips: the caller hears False and may send it again.
+TEST_P(KitchenTicketTest, ANumberThatCannotBeDrawnPrintsNothing)
+{
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
+    for (const bool wide : {true, false}) {
+        frmTMSlip& form = loadedForm();
+        const bool printed = wide ? form.PrintKPort("A-7", "12:30:45", "K", kPrinter, "Y", "Y", false)
+                                  : form.PrintKPort58("A-7", "12:30:45", "K", kPrinter, "Y", "Y", false);
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(form.KPortSlipNo, u"0");
+        EXPECT_FALSE(form.jobRunning());
+    }
+    EXPECT_TRUE(readText(QStringLiteral("k1.txt")).isEmpty());
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("編號程序錯誤-KPort:K"))) << activityLog().toStdString();
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KSMark <> ''")).value(0).toInt(), 0);
+}
+
 TEST_P(KitchenTicketTest, SelectionModesChooseAndGroupTheRows)
 {
     basADODB::gCnn.execute(QStringLiteral("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName) VALUES (10, 2, '牛肉麵'), (10, 1, '炒飯')"));
