@@ -11,6 +11,7 @@
 // guarded and logged under "PrintListItem"; a started document is always
 // ended, and a printer that does not take it answers False.
 #include "KitchenPort.h"
+#include "InkSpacer.h"
 #include "ListTicket.h"
 #include "OrderTicket.h"
 #include "frmTMSlip.h"
@@ -202,8 +203,7 @@ void ItemListTicket::printRow()
         step([&] {
             vsp_.setTextColor(0);
             vsp_.setFontName(QStringLiteral("8 cpi"));
-            vsp_.Text(QString(10, u' ') + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 250);
+            inkSpacerLine(vsp_, QString(10, u' ') + kCrLf, 250);
             vsp_.setFontName(QStringLiteral("Arial"));
             vsp_.setFontSize(14);
         });

@@ -1,6 +1,7 @@
 // The pieces the list tickets share (see ListTicket.h).
 #include "ListTicket.h"
 
+#include "InkSpacer.h"
 #include "KitchenPort.h"
 #include "frmTMSlip.h"
 
@@ -66,16 +67,14 @@ void printRedTitle(platform::PrintDocument& vsp, const QString& titleLine, doubl
     vsp.setFontName(QStringLiteral("8 cpi (RED)"));
     vsp.setTextColor(255);
     vsp.setFontSize(8);
-    vsp.Text(blankLine);
-    vsp.setCurrentY(vsp.CurrentY() - 250);
+    inkSpacerLine(vsp, blankLine, 250);
     vsp.setFontName(QStringLiteral("Arial"));
     vsp.setFontSize(fontSize);
     vsp.Text(titleLine);
     vsp.setTextColor(0);
     vsp.setFontName(QStringLiteral("8 cpi"));
     vsp.setFontSize(8);
-    vsp.Text(blankLine);
-    vsp.setCurrentY(vsp.CurrentY() - 300);
+    inkSpacerLine(vsp, blankLine, 300);
 }
 
 QString number(double value)

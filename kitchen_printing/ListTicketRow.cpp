@@ -1,6 +1,7 @@
 // One item row of the 58 mm list ticket (see ListTicketRow.h).
 #include "ListTicketRow.h"
 
+#include "InkSpacer.h"
 #include "ListTicket.h"
 #include "OrderTicket.h"
 
@@ -87,8 +88,7 @@ void RowRenderer::switchInk(bool red)
         vsp_.setTextColor(red ? 255 : 0);
         vsp_.setFontName(red ? QStringLiteral("8 cpi (RED)") : QStringLiteral("8 cpi"));
         vsp_.setFontSize(12);
-        vsp_.Text(QString(10, u' ') + kCrLf);
-        vsp_.setCurrentY(vsp_.CurrentY() - 250);
+        inkSpacerLine(vsp_, QString(10, u' ') + kCrLf, 250);
         vsp_.setFontName(QStringLiteral("Arial"));
         vsp_.setFontSize(fdQM3::gKPFontSize);
     });

@@ -1,6 +1,7 @@
 // The kitchen order ticket, stage by stage (see OrderTicket.h).
 #include "OrderTicket.h"
 
+#include "InkSpacer.h"
 #include "ListTicket.h"
 #include "SlipRow.h"
 #include "frmTMSlip.h"
@@ -394,8 +395,7 @@ void OrderTicket::startRed(const QString& notice, double moveUp)
     vsp_.setTextColor(255);
     vsp_.setFontName(QStringLiteral("8 cpi (RED)"));
     vsp_.setFontSize(12);
-    vsp_.Text(notice + kCrLf);
-    vsp_.setCurrentY(vsp_.CurrentY() - moveUp);
+    inkSpacerLine(vsp_, notice + kCrLf, moveUp);
     vsp_.setFontName(QStringLiteral("Arial"));
     vsp_.setFontSize(fdQM3::gKPFontSize);
     red_ = true;
@@ -533,8 +533,7 @@ void OrderTicket::printItemRow(QString itemName, const QString& storedRemark)
             vsp_.setTextColor(0);
             vsp_.setFontName(QStringLiteral("8 cpi"));
             vsp_.setFontSize(12);
-            vsp_.Text(QString(10, u' ') + kCrLf);
-            vsp_.setCurrentY(vsp_.CurrentY() - 300);
+            inkSpacerLine(vsp_, QString(10, u' ') + kCrLf, 300);
             vsp_.setFontName(QStringLiteral("Arial"));
             vsp_.setFontSize(fdQM3::gKPFontSize);
         });

@@ -3,6 +3,7 @@
 // The steps read the layout at each place where the layouts differ; the
 // progress marker names the last step reached for the error log.
 #include "KitchenPort.h"
+#include "InkSpacer.h"
 #include "PassList.h"
 
 #include "PerDishSlip.h"
@@ -296,8 +297,7 @@ void PassList::switchInk(const InkSwitch& ink)
     vsp_.setTextColor(ink.color);
     vsp_.setFontName(ink.deviceFont);
     vsp_.setFontSize(8);
-    vsp_.Text(ink.blanks + QStringLiteral("\r\n"));
-    moveY(-ink.moveUp);
+    inkSpacerLine(vsp_, ink.blanks + QStringLiteral("\r\n"), ink.moveUp);
     vsp_.setFontName(ink.textFont.isEmpty() ? layout_.redRowFont : ink.textFont);
     vsp_.setFontSize(s_.KPListFontSize);
     red_ = ink.color != 0;
@@ -308,8 +308,7 @@ void PassList::headingRed(bool on)
     vsp_.setTextColor(on ? 255 : 0);
     vsp_.setFontName(on ? kRedFont : kBlackFont);
     vsp_.setFontSize(8);
-    vsp_.Text(QStringLiteral(" \r\n"));
-    moveY(-200);
+    inkSpacerLine(vsp_, QStringLiteral(" \r\n"), 200);
     vsp_.setFontName(QStringLiteral("Arial"));
     headingRed_ = on;
 }
@@ -380,16 +379,14 @@ void PassList::printTakeOutTitle(const QString& line, double size)
     vsp_.setTextColor(255);
     vsp_.setFontName(kRedFont);
     vsp_.setFontSize(8);
-    vsp_.Text(QStringLiteral(" \r\n"));
-    moveY(-250);
+    inkSpacerLine(vsp_, QStringLiteral(" \r\n"), 250);
     vsp_.setFontSize(size);
     vsp_.setFontBold(false);
     vsp_.Paragraph(line);
     vsp_.setFontName(kBlackFont);
     vsp_.setTextColor(0);
     vsp_.setFontSize(8);
-    vsp_.Text(QStringLiteral(" \r\n"));
-    moveY(-300);
+    inkSpacerLine(vsp_, QStringLiteral(" \r\n"), 300);
 }
 
 // The table name large and red for a dine-in order, the whole title red

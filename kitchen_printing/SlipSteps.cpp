@@ -2,6 +2,7 @@
 // slip) share with the standard layout: head, table text, red for a return,
 // dish text, the modifier walk and the footer.
 #include "PerDishSlip.h"
+#include "InkSpacer.h"
 #include "SlipRow.h"
 #include "frmTMSlip.h"
 
@@ -99,8 +100,7 @@ void switchToRed(frmTMSlip& form, bool blankParagraph)
     vsp.setFontSize(8);
     if (blankParagraph)
         vsp.Paragraph(QStringLiteral("  "));
-    vsp.Text(QStringLiteral(" \r\n"));
-    vsp.setCurrentY(vsp.CurrentY() - 200);
+    inkSpacerLine(vsp, QStringLiteral(" \r\n"), 200);
 }
 
 void redForReturn(frmTMSlip& form, double qty, bool& redOn, const QString& procName)

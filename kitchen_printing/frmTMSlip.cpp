@@ -2,6 +2,7 @@
 // slip shares (start in a known state, red reset, bell, end, log, stamps).
 #include "frmTMSlip.h"
 
+#include "InkSpacer.h"
 #include "PerDishSlip.h"
 
 #include <Paths.h>
@@ -143,8 +144,7 @@ void frmTMSlip::resetInk()
     vsp->setTextColor(0);
     vsp->setFontName(QStringLiteral("8 cpi"));
     vsp->setFontSize(8);
-    vsp->Text(QStringLiteral(" \r\n"));
-    vsp->setCurrentY(vsp->CurrentY() - 200);
+    inkSpacerLine(*vsp, QStringLiteral(" \r\n"), 200);
     vsp->setFontName(QStringLiteral("Arial"));
 }
 
