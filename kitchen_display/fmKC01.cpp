@@ -15,6 +15,7 @@
 #include <FormControls.h>
 #include <Paths.h>
 #include <ProgramEnd.h>
+#include <Prompts.h>
 #include <ScreenFonts.h>
 #include <Twips.h>
 #include <VbColor.h>
@@ -277,6 +278,7 @@ void fmKC01::StartForm()
             elaMsg->setBackColor(platform::VbColor::toColor(kRed));
             return;
         }
+        store_.connected();
         basVS::DispElaMsg(elaMsg, QStringLiteral("連線成功"));
         fdQM3::InitQM3();
         QCoreApplication::processEvents();
@@ -301,29 +303,61 @@ void fmKC01::Timer2_Timer()
     refreshCycle();
 }
 
+// A store that stops answering turns the status red with the reason; no
+// box on any tick and no KDS slip while it is away. The ticks go on, try the
+// store again with a growing pause and refresh at once when it answers.
 void fmKC01::refreshCycle()
 {
     refreshing_ = true;
+    Timer2->stop();
     try {
-        Timer2->stop();
         ++TickCount;
-        showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
-        if (tagOf(cmdQMPOS01) == u"GotFocus" && TickCount >= ZAN::bmMain::RefershTime) {
-            showStatus(QStringLiteral("查詢點單資料..."));
-            setEnabled(false);
-            TickCount = 0;
-            basBase::FlashCtrl(elaMsg);
-            GetKPortData();
-            RefershOrder();
-            PrintKPItem();
-            showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+        if (store_.lost()) {
+            if (store_.reconnectIfDue()) {
+                elaMsg->setBackColor(platform::VbColor::toColor(kLightYellow));
+                TickCount = int(ZAN::bmMain::RefershTime);
+            }
         }
+        if (!store_.lost())
+            refreshSteps();
+    } catch (const platform::AppError& error) {
+        loseStore(error.description());
     } catch (...) {
         basBase::LogError(QStringLiteral("fmKC02_Timer2_Timer"));
     }
     Timer2->start();
     setEnabled(true);
     refreshing_ = false;
+}
+
+void fmKC01::refreshSteps()
+{
+    showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+    if (tagOf(cmdQMPOS01) != u"GotFocus" || TickCount < ZAN::bmMain::RefershTime)
+        return;
+    showStatus(QStringLiteral("查詢點單資料..."));
+    setEnabled(false);
+    TickCount = 0;
+    basBase::FlashCtrl(elaMsg);
+    readKdsPorts();
+    fillOrderLists();
+    PrintKPItem();
+    showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+}
+
+void fmKC01::loseStore(const QString& reason)
+{
+    store_.lose(reason);
+    elaMsg->setBackColor(platform::VbColor::toColor(kRed));
+    showStatus(store_.lostText());
+}
+
+bool fmKC01::toldStoreLost()
+{
+    if (!store_.lost())
+        return false;
+    platform::MsgBox(store_.lostText(), platform::vbExclamation);
+    return true;
 }
 
 void fmKC01::refreshNow()

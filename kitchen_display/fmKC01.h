@@ -17,6 +17,7 @@
 #include "KitchenControlKds.h"
 #include "KitchenControlLists.h"
 #include "KitchenControlServing.h"
+#include "StoreReconnect.h"
 
 #include <Form.h>
 
@@ -103,6 +104,8 @@ public:
     QString FrontEndCommand;  // ini QMClient
     int ConnectTick = 0;
     bool refreshRunning() const { return refreshing_; }
+    // Whether the refresh lost the store and waits for it to answer again.
+    bool storeLost() const { return store_.lost(); }
 
     // Controls.
     platform::ElasticPanel* elaTop = nullptr;
@@ -148,6 +151,12 @@ private:
     void readSettings();
     void readStations();
     void refreshCycle();
+    void refreshSteps();  // throws when the store does not answer
+    void readKdsPorts();  // throws
+    void fillOrderLists();  // throws
+    void loseStore(const QString& reason);
+    // A touch that needs the store while it is lost: one box, nothing changed.
+    bool toldStoreLost();
     void refreshNow();
     void pauseRefresh();
     void showStatus(const QString& text);
@@ -157,4 +166,7 @@ private:
 
     ZAN::ItemCodeEntry codeEntry_;
     bool refreshing_ = false;
+    // A store that hangs never freezes the counter's screen for long.
+    static constexpr int kStatementSeconds = 10;
+    kitchen_display::StoreReconnect store_{kStatementSeconds};
 };

@@ -7,6 +7,7 @@
 #include "frmNumKey.h"
 #include "frmSure.h"
 
+#include <AppError.h>
 #include <Clock.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
@@ -115,7 +116,7 @@ void fmKC01::fgTblOrder_Click()
     Timer2->stop();
     try {
         const int row = fgTblOrder->Row();
-        if (isDataRow(fgTblOrder, row)) {
+        if (isDataRow(fgTblOrder, row) && !toldStoreLost()) {
             const qint64 rowNumber = fgTblOrder->TextMatrix(row, 0).toLongLong();
             const bool kitchenMarked = fgTblOrder->TextMatrix(row, 5).startsWith(QStringLiteral("KC"));
             if (MarkOnly == u"Y" && !kitchenMarked && !confirmed(QStringLiteral("廚房尚未劃單, 確定要消單嗎?"))) {
@@ -133,6 +134,9 @@ void fmKC01::fgTblOrder_Click()
             if (!served)
                 showStatus(kNothingChanged);
         }
+    } catch (const platform::AppError& error) {
+        loseStore(error.description());
+        toldStoreLost();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC02_fgTblOrder_Click"));
     }
@@ -146,7 +150,7 @@ void fmKC01::fgOrderList_DblClick()
         return;
     Timer2->stop();
     try {
-        if (confirmed(QStringLiteral("確定要取消劃單嗎?"))) {
+        if (!toldStoreLost() && confirmed(QStringLiteral("確定要取消劃單嗎?"))) {
             const bool reopened = ZAN::undoServe(basADODB::gCnn, fgOrderList->TextMatrix(row, 0).toLongLong());
             RefershOrder();
             TickCount = 0;
@@ -154,6 +158,9 @@ void fmKC01::fgOrderList_DblClick()
             if (!reopened)
                 showStatus(kNothingChanged);
         }
+    } catch (const platform::AppError& error) {
+        loseStore(error.description());
+        toldStoreLost();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC01_fgOrderList_DblClick"));
     }
@@ -166,6 +173,10 @@ void fmKC01::cmdCancel_Click()
     if (fgOutItem->Rows() <= 1 || !isDataRow(fgOutItem, row))
         return;
     Timer2->stop();
+    if (toldStoreLost()) {
+        Timer2->start();
+        return;
+    }
     try {
         const double shown = vb::Val(fgOutItem->TextMatrix(row, 3));
         const qint64 rowNumber = fgOutItem->TextMatrix(row, 0).toLongLong();
@@ -198,6 +209,10 @@ void fmKC01::cmdPrintItem_Click()
 {
     setEnabled(false);
     Timer2->stop();
+    if (toldStoreLost()) {
+        resumeAfterAction(true);
+        return;
+    }
     try {
         for (int row = fgTblOrder->Rows() - 1; row >= 1; --row) {
             if (fgTblOrder->RowData(row).toString() != u"Y")
@@ -216,6 +231,9 @@ void fmKC01::cmdPrintItem_Click()
             }
         }
         refreshNow();
+    } catch (const platform::AppError& error) {
+        loseStore(error.description());
+        toldStoreLost();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC01_cmdPrintItem_Click"));
     }

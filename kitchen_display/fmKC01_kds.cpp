@@ -12,13 +12,17 @@ constexpr int kPortColumn = 7;
 constexpr int kDishColumn = 2;
 }  // namespace
 
+void fmKC01::readKdsPorts()
+{
+    fgKPort->setRows(1);
+    for (const ZAN::KdsPort& port : ZAN::kdsPorts(basADODB::gCnn))
+        fgKPort->AddItem(QStringList{port.port, port.printer, port.printList, port.printItem, port.remark}.join(u'\t'));
+}
+
 void fmKC01::GetKPortData()
 {
     try {
-        fgKPort->setRows(1);
-        for (const ZAN::KdsPort& port : ZAN::kdsPorts(basADODB::gCnn))
-            fgKPort->AddItem(
-                QStringList{port.port, port.printer, port.printList, port.printItem, port.remark}.join(u'\t'));
+        readKdsPorts();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC01_GetKPortData"));
     }

@@ -73,38 +73,43 @@ void fmKC01::LoadMenu()
     }
 }
 
+void fmKC01::fillOrderLists()
+{
+    emptyToHeader(fgOrderList);
+    emptyToHeader(fgOutItem);
+    ZAN::KitchenControlLists lists(basADODB::gCnn);
+    const QDateTime now = platform::Clock::now();
+    const std::vector<ZAN::ControlLine> open = lists.openLines(stations, ZAN::bmMain::AlertTime, now, openRows);
+    const QString alertSound = platform::Paths::findNoCase(platform::Paths::programFolder(), QStringLiteral("Alert.wav"));
+    for (const ZAN::ControlLine& line : open) {
+        fgOutItem->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
+                                       quantityText(line.shownQty), line.remark, clockText(line.ordered),
+                                       line.slipMark, line.port}
+                               .join(u'\t'));
+        const int row = fgOutItem->Rows() - 1;
+        if (line.late) {
+            colourRow(fgOutItem, row, kRed);
+            if (!alertSound.isEmpty()) {
+                basMMC::PlaySound(alertSound);
+                QCoreApplication::processEvents();
+            }
+        }
+        if (line.kitchenMarked())
+            colourRow(fgOutItem, row, kLightCyan);
+    }
+    sizeColumns(fgOutItem);
+    for (const ZAN::ControlLine& line : lists.servedLines(stations))
+        fgOrderList->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
+                                         quantityText(line.shownQty), clockText(line.served),
+                                         clockText(line.ordered)}
+                                 .join(u'\t'));
+    sizeColumns(fgOrderList);
+}
+
 void fmKC01::RefershOrder()
 {
     try {
-        emptyToHeader(fgOrderList);
-        emptyToHeader(fgOutItem);
-        ZAN::KitchenControlLists lists(basADODB::gCnn);
-        const QDateTime now = platform::Clock::now();
-        const std::vector<ZAN::ControlLine> open = lists.openLines(stations, ZAN::bmMain::AlertTime, now, openRows);
-        const QString alertSound = platform::Paths::findNoCase(platform::Paths::programFolder(), QStringLiteral("Alert.wav"));
-        for (const ZAN::ControlLine& line : open) {
-            fgOutItem->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
-                                           quantityText(line.shownQty), line.remark, clockText(line.ordered),
-                                           line.slipMark, line.port}
-                                   .join(u'\t'));
-            const int row = fgOutItem->Rows() - 1;
-            if (line.late) {
-                colourRow(fgOutItem, row, kRed);
-                if (!alertSound.isEmpty()) {
-                    basMMC::PlaySound(alertSound);
-                    QCoreApplication::processEvents();
-                }
-            }
-            if (line.kitchenMarked())
-                colourRow(fgOutItem, row, kLightCyan);
-        }
-        sizeColumns(fgOutItem);
-        for (const ZAN::ControlLine& line : lists.servedLines(stations))
-            fgOrderList->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
-                                             quantityText(line.shownQty), clockText(line.served),
-                                             clockText(line.ordered)}
-                                     .join(u'\t'));
-        sizeColumns(fgOrderList);
+        fillOrderLists();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC02_RefershOrder"));
     }

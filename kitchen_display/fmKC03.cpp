@@ -37,11 +37,6 @@ namespace {
 
 const QString kParam = QStringLiteral("PARAM");
 
-// How long one statement of the screen may take, lock waits included, so a
-// store that hangs never freezes the kitchen's screen for long.
-constexpr int kStatementSeconds = 10;
-constexpr int kLongestReconnectPause = 30;
-
 QString iniValue(const QString& key)
 {
     return basBase::ReadINI(basBase::gIniFile, kParam, key);
@@ -288,7 +283,7 @@ void fmKC03::cmdStart_Click()
         }
         basADODB::gGCNT = text;
         basADODB::SetDBType();
-        storeLost_ = false;
+        store_.connected();
         basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
         readConnectionDefaults();
         shownPanels_.clear();  // the store's colours may differ: every panel is drawn again
@@ -359,7 +354,7 @@ void fmKC03::Timer2_Timer()
     try {
         elaMode->setCaption(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
         RefreshTick += 1;
-        if (!storeLost_ || reconnectIfDue()) {
+        if (!store_.lost() || reconnectIfDue()) {
             elaHead->setCaption(QString());
             poll();
         }
@@ -388,30 +383,17 @@ void fmKC03::poll()
 
 void fmKC03::loseStore(const QString& reason)
 {
-    if (!storeLost_) {
-        basBase::WriteLog(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + reason);
-        reconnectPauseSeconds_ = 1;
-        nextReconnect_ = platform::Clock::now().addSecs(reconnectPauseSeconds_);
-    }
-    storeLost_ = true;
+    store_.lose(reason);
     setEnabled(true);
     elaHead->setBackColor(colour(0x000000FF));
-    elaHead->setCaption(QStringLiteral("資料庫連線中斷:") + reason);
+    elaHead->setCaption(store_.lostText());
 }
 
 bool fmKC03::reconnectIfDue()
 {
-    if (platform::Clock::now() < nextReconnect_)
+    if (!store_.reconnectIfDue())
         return false;
-    if (!basADODB::ConnectADO(basADODB::gGCNT, basADODB::gCnn, kStatementSeconds)) {
-        reconnectPauseSeconds_ = std::min(reconnectPauseSeconds_ * 2, kLongestReconnectPause);
-        nextReconnect_ = platform::Clock::now().addSecs(reconnectPauseSeconds_);
-        return false;
-    }
-    basADODB::SetDBType();
-    storeLost_ = false;
     elaHead->setBackColor(elaMode->BackColor());
-    basBase::WriteLog(QStringLiteral("資料庫連線恢復"));
     RefreshTick = ZAN::bmMain::RefershTime;  // fill at once
     return true;
 }

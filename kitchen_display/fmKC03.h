@@ -22,6 +22,7 @@
 #include "OrderScreenHost.h"
 #include "OrderScreenQuery.h"
 #include "PanelFill.h"
+#include "StoreReconnect.h"
 
 #include <Form.h>
 
@@ -77,7 +78,7 @@ public:
     // its boxes) is under way; a timer tick that comes meanwhile is skipped.
     bool stepRunning() const { return busy_ > 0; }
     // Whether the poll lost the store and waits for it to answer again.
-    bool storeLost() const { return storeLost_; }
+    bool storeLost() const { return store_.lost(); }
 
     // The screen's state (the ini copies, the selected panel, the refresh
     // counter, the colours).
@@ -195,7 +196,8 @@ private:
     bool pollHeld_ = false;  // a list, the day-end or the settings window is open
     int rowHeightTwips_ = 360;
     std::optional<kitchen_display::OrderRow::Place> nextPageStart_;
-    bool storeLost_ = false;
-    QDateTime nextReconnect_;
-    int reconnectPauseSeconds_ = 1;
+    // How long one statement of the screen may take, lock waits included, so a
+    // store that hangs never freezes the kitchen's screen for long.
+    static constexpr int kStatementSeconds = 10;
+    kitchen_display::StoreReconnect store_{kStatementSeconds};
 };

@@ -41,13 +41,13 @@ QDateTime KitchenControlTest::now()
     return platform::Clock::now();
 }
 
-qint64 KitchenControlTest::addLine(const Line& line)
+qint64 KitchenControlTest::addLine(const Line& line, platform::AdoConnection& connection)
 {
     const QVariant amount = line.amount.isValid() ? line.amount : QVariant(line.price * line.qty);
     const auto dateOrNull = [](const QVariant& value) {
         return value.isValid() && !value.isNull() ? QVariant(basBase::StoredDateText(value)) : QVariant();
     };
-    platform::AdoRecordset inserted = basADODB::gCnn.execute(
+    platform::AdoRecordset inserted = connection.execute(
         QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, TblName, TblSeq, TypeNo, ListNo, "
                        "ItemName, ItemType, Price, Qty, Amt, PriceType, PriceCap, KPort, POSID, DelMark, KPMark, "
                        "Remark, FileDate, UpdDate, ItemCode, OrderUserID, RefCheckNo, RefKPType, ServType, KSMark, "

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <Databases.h>
+#include <basADODB.h>
 
 #include <QDateTime>
 #include <QString>
@@ -43,7 +44,8 @@ protected:
 
     // ZAN.INI, section PARAM: GCNT and the given lines ("MarkOnly=Y").
     void writeIni(const QStringList& paramLines = {});
-    qint64 addLine(const Line& line);
+    // Written through gCnn unless another connection is given.
+    qint64 addLine(const Line& line, platform::AdoConnection& connection = basADODB::gCnn);
     QVariant field(qint64 rowNumber, const QString& column);
     long count(const QString& condition);
     void addMenuType(int typeNo, const QString& name);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace kctest {
@@ -104,6 +105,17 @@ protected:
         for (int tick = 0; tick < 3; ++tick)
             s.Timer2_Timer();
         return s;
+    }
+    // The store's session ends under the running screen (a restart of the
+    // store): its sessions are ended from another one (PostgreSQL) or the
+    // screen's store file is closed (SQLite).
+    void endStoreSessions()
+    {
+        if (isPostgreSQL())
+            openAnother().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        else
+            basADODB::gCnn.close();
     }
     static QStringList column(platform::FlexGrid* grid, int col)
     {
@@ -385,6 +397,97 @@ TEST_P(KitchenControlScreen, FrontEndHoldsTheRefreshUntilTheScreenIsPaintedAgain
     EXPECT_EQ(s.fgOutItem->Rows(), 1);
     s.Form_Paint();
     s.Timer2_Timer();
+    EXPECT_GT(s.fgOutItem->Rows(), 1);
+}
+
+TEST_P(KitchenControlScreen, ALostStoreTurnsTheStatusRedAndTheRefreshResumesByItself)
+{
+    lunch();
+    addKdsPort(QStringLiteral("K1"), QStringLiteral("KDS-1"), QStringLiteral("3"));
+    fmKC01& s = open();
+    QStringList asked;
+    s.printKdsSlip = [&asked](const fmKC01::KdsSlipRequest& r) {
+        asked << r.dish;
+        return false;
+    };
+    s.Timer1_Timer();
+    s.Timer1_Timer();
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    ASSERT_FALSE(asked.isEmpty());
+    testsupport::touchCell(s.fgOutItem, 1, 2);  // 宮保雞丁: its tables wait in fgTblOrder
+    ASSERT_GT(s.fgTblOrder->Rows(), 1);
+
+    shownMessages.clear();  // the connect's own notes
+    endStoreSessions();
+    asked.clear();
+    for (int tick = 0; tick < 6; ++tick)
+        s.Timer2_Timer();
+    EXPECT_TRUE(s.storeLost());
+    EXPECT_EQ(s.elaMsg->BackColor(), platform::VbColor::toColor(0x000000FF));
+    EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("資料庫連線中斷:"))) << s.elaMsg->Caption().toStdString();
+    EXPECT_TRUE(shownMessages.isEmpty()) << "no box on any tick: " << shownMessages.join(u'|').toStdString();
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")), 1);
+    EXPECT_TRUE(asked.isEmpty()) << "no KDS slip while the store is away";
+    EXPECT_TRUE(s.Timer2->isActive());
+
+    // Touches that would change lines tell the loss once each and change nothing.
+    platform::AdoConnection other = openAnother();
+    const auto changedLines = [&other] {
+        return vb::CStr(other.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE UpdDate IS NOT NULL OR "
+                                                     "DelMark <> '0'")).value(0));
+    };
+    const QString before = changedLines();
+    const struct {
+        const char* touch;
+        std::function<void()> act;
+    } touches[] = {
+        {"serve", [&s] { testsupport::touchCell(s.fgTblOrder, 1, 1); }},
+        {"undo", [&s] { s.fgOrderList->setRow(1); s.fgOrderList_DblClick(); }},
+        {"void", [&s] { s.fgOutItem->setRow(1); s.cmdCancel_Click(); }},
+        {"batch serve", [&s] { s.fgTblOrder->setRowData(1, QStringLiteral("Y")); s.cmdPrintItem_Click(); }},
+    };
+    for (const auto& touch : touches) {
+        SCOPED_TRACE(touch.touch);
+        shownMessages.clear();
+        touch.act();
+        ASSERT_EQ(shownMessages.size(), 1);
+        EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("資料庫連線中斷:")));
+        EXPECT_TRUE(shownWindows.isEmpty()) << "nothing asked before the store answers";
+        EXPECT_EQ(changedLines(), before);
+        EXPECT_TRUE(s.Timer2->isActive());
+    }
+    shownMessages.clear();
+
+    // An order the import writes meanwhile shows once the store answers.
+    const qint64 added = addLine({.item = QStringLiteral("三杯雞"), .table = QStringLiteral("D9"), .ageMinutes = 1}, other);
+    platform::Clock::advance(2000);
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_NE(s.elaMsg->BackColor(), platform::VbColor::toColor(0x000000FF));
+    EXPECT_TRUE(column(s.fgOutItem, 0).contains(QString::number(added)));
+    EXPECT_FALSE(asked.isEmpty()) << "the KDS slips are asked for again";
+    EXPECT_TRUE(shownMessages.isEmpty());
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線恢復")), 1);
+}
+
+TEST_P(KitchenControlScreen, AServeThatMeetsTheLostStoreTellsItOnceAndTheTicksReconnect)
+{
+    lunch();
+    fmKC01& s = refreshed();
+    testsupport::touchCell(s.fgOutItem, 1, 2);
+    ASSERT_GT(s.fgTblOrder->Rows(), 1);
+    shownMessages.clear();  // the connect's own notes
+    endStoreSessions();
+    testsupport::touchCell(s.fgTblOrder, 1, 1);
+    ASSERT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
+    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("資料庫連線中斷:")));
+    EXPECT_TRUE(s.storeLost());
+    EXPECT_TRUE(s.Timer2->isActive());
+    platform::Clock::advance(2000);
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_EQ(shownMessages.size(), 1);
     EXPECT_GT(s.fgOutItem->Rows(), 1);
 }
 
