@@ -14,6 +14,16 @@ namespace {
 constexpr int kLongestPauseSeconds = 30;
 }  // namespace
 
+bool StoreReconnect::sessionAnswers()
+{
+    try {
+        basADODB::gCnn.execute(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void StoreReconnect::lose(const QString& reason)
 {
     if (!lost_) {

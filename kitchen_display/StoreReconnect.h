@@ -26,6 +26,9 @@ public:
     // Opens the session again when the pause has passed (at once when
     // `now` is set); true when the store answers again.
     bool reconnectIfDue(bool now = false);
+    // Whether the store session still answers: tells a lost session from
+    // any other failure of a step that worked on the store.
+    static bool sessionAnswers();
     // The screen connected by itself (its own connect button).
     void connected() { lost_ = false; }
 

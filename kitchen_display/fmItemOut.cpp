@@ -7,6 +7,7 @@
 #include "basBase.h"
 #include "frmMsg.h"
 
+#include <AppError.h>
 #include <Clock.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
@@ -254,6 +255,8 @@ void fmItemOut::fgOrderList_Click()
         const int row = fgOrderList->Row();
         if (fgOrderList->Rows() <= 1 || row < 1 || row >= fgOrderList->Rows())
             return;
+        if (ItemOutLists::IsTakeAway(fgOrderList->TextMatrix(row, 1)) && !storeAnswers())
+            return;
         const QString rno = ItemOutLists::NumberText(fgOrderList->TextMatrix(row, 0));
         QString table = fgOrderList->TextMatrix(row, 1);
         const QString orderKey = fgOrderList->TextMatrix(row, 6);
@@ -271,6 +274,11 @@ void fmItemOut::fgOrderList_Click()
             table += u' ' + headRemark;
         elaTable->setCaption(table);
         elaTable->setTag(rno);
+    } catch (const platform::AppError& error) {
+        if (kitchen_display::StoreReconnect::sessionAnswers())
+            basBase::ShowError(QStringLiteral("fmItemOut_fgOrderList_Click"));
+        else
+            loseStore(error.description());
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmItemOut_fgOrderList_Click"));
     }
@@ -320,6 +328,20 @@ void fmItemOut::cmdExit_Click()
 // ---------------------------------------------------------------------------
 // Serving
 // ---------------------------------------------------------------------------
+
+bool fmItemOut::storeAnswers()
+{
+    if (!store_.lost() || store_.reconnectIfDue(true))
+        return true;
+    platform::MsgBox(store_.lostText(), platform::vbExclamation);
+    return false;
+}
+
+void fmItemOut::loseStore(const QString& reason)
+{
+    store_.lose(reason);
+    platform::MsgBox(store_.lostText(), platform::vbExclamation);
+}
 
 void fmItemOut::showMessage(const QString& text)
 {
@@ -380,7 +402,7 @@ void fmItemOut::cmdItemOut_Click()
     DisabledWhile disabled(this);
     try {
         const int row = selectedWaitingRow();
-        if (row < 0)
+        if (row < 0 || !storeAnswers())
             return;
         const long rno = rowNumber(elaTable->Tag());
         const bool served = serveWaitingRow(row, rno);
@@ -389,6 +411,11 @@ void fmItemOut::cmdItemOut_Click()
             return;
         printItemTicket(rno);
         hide();
+    } catch (const platform::AppError& error) {
+        if (kitchen_display::StoreReconnect::sessionAnswers())
+            basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut_Click"));
+        else
+            loseStore(error.description());
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut_Click"));
     }
@@ -400,13 +427,18 @@ void fmItemOut::cmdRepeatOut_Click()
     QCoreApplication::processEvents();
     try {
         const int row = selectedWaitingRow();
-        if (row >= 0) {
+        if (row >= 0 && storeAnswers()) {
             const long rno = rowNumber(elaTable->Tag());
             if (serveWaitingRow(row, rno))
                 printItemTicket(rno);
             if (fgOrderList->Rows() <= 1)
                 hide();
         }
+    } catch (const platform::AppError& error) {
+        if (kitchen_display::StoreReconnect::sessionAnswers())
+            basBase::ShowError(QStringLiteral("fmItemOut_cmdRepeatOut_Click"));
+        else
+            loseStore(error.description());
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmItemOut_cmdRepeatOut_Click"));
     }
@@ -420,7 +452,7 @@ void fmItemOut::cmdItemOut2_Click()
     DisabledWhile disabled(this);
     try {
         const int row = selectedWaitingRow();
-        if (row < 0)
+        if (row < 0 || !storeAnswers())
             return;
         const QString tableName = elaTable->Caption();
         const long rno = rowNumber(elaTable->Tag());
@@ -439,6 +471,11 @@ void fmItemOut::cmdItemOut2_Click()
         cmdPageDown->setVisible(fgOtherItem->Rows() > 9);
         cmdItemOut->hide();
         cmdItemOut2->hide();
+    } catch (const platform::AppError& error) {
+        if (kitchen_display::StoreReconnect::sessionAnswers())
+            basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut2_Click"));
+        else
+            loseStore(error.description());
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut2_Click"));
     }
@@ -457,6 +494,8 @@ void fmItemOut::fgOtherItem_Click()
             showMessage(QStringLiteral("請重新選擇一個菜式"));
             return;
         }
+        if (!storeAnswers())
+            return;
         if (!serving().serveRow(rno)) {
             fgOtherItem->RemoveItem(row);
             showMessage(AlreadyServedText());
@@ -465,6 +504,11 @@ void fmItemOut::fgOtherItem_Click()
         printItemTicket(rno);
         vsElastic3->hide();
         cmdExit_Click();
+    } catch (const platform::AppError& error) {
+        if (kitchen_display::StoreReconnect::sessionAnswers())
+            basBase::ShowError(QStringLiteral("fmItemOut_fgOtherItem_Click"));
+        else
+            loseStore(error.description());
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmItemOut_fgOtherItem_Click"));
     }
@@ -474,7 +518,7 @@ void fmItemOut::cmdItemOutAll_Click()
 {
     DisabledWhile disabled(this);
     try {
-        if (fgOrder->Rows() <= 1 || fgOrder->Tag().isEmpty())
+        if (fgOrder->Rows() <= 1 || fgOrder->Tag().isEmpty() || !storeAnswers())
             return;
         std::vector<long> rnos;
         for (int row = 1; row < fgOrder->Rows(); ++row)
@@ -486,6 +530,11 @@ void fmItemOut::cmdItemOutAll_Click()
         ZAN::ItemOutTickets(basADODB::gCnn).TM_LPTpack(fgOrder->Tag(), TicketPort());
         QCoreApplication::processEvents();
         hide();
+    } catch (const platform::AppError& error) {
+        if (kitchen_display::StoreReconnect::sessionAnswers())
+            basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOutAll_Click"));
+        else
+            loseStore(error.description());
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOutAll_Click"));
     }

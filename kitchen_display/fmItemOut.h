@@ -7,12 +7,14 @@
 // serve prints its ticket on the port printer.
 //
 // The lists are read once when the screen opens; afterwards only the
-// serving actions change them. The rules sit in ItemOutLists (what is
+// serving actions change them. A touch that finds the store session lost
+// says so once and changes nothing; the next touch opens the session again. The rules sit in ItemOutLists (what is
 // listed), ItemOutServing (what a serve writes) and ItemOutTickets (the
 // port tickets); this window wires them to its controls.
 #pragma once
 
 #include "ItemOutLists.h"
+#include "StoreReconnect.h"
 
 #include <Form.h>
 
@@ -86,4 +88,11 @@ private:
     void clearSelection();
     void showMessage(const QString& text);
     static void page(platform::FlexGrid* grid, qint16& counter, int step);
+    // Before a touch works on the store: a lost session is opened again at
+    // once (a person waits); false (told) when the store still does not answer.
+    bool storeAnswers();
+    // A touch met a lost session: logged once, told, nothing more done.
+    void loseStore(const QString& reason);
+
+    kitchen_display::StoreReconnect store_{10};
 };

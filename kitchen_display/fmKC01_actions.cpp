@@ -135,8 +135,12 @@ void fmKC01::fgTblOrder_Click()
                 showStatus(kNothingChanged);
         }
     } catch (const platform::AppError& error) {
-        loseStore(error.description());
-        toldStoreLost();
+        if (kitchen_display::StoreReconnect::sessionAnswers()) {
+            basBase::ShowError(QStringLiteral("fmKC02_fgTblOrder_Click"));
+        } else {
+            loseStore(error.description());
+            toldStoreLost();
+        }
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC02_fgTblOrder_Click"));
     }
@@ -159,8 +163,12 @@ void fmKC01::fgOrderList_DblClick()
                 showStatus(kNothingChanged);
         }
     } catch (const platform::AppError& error) {
-        loseStore(error.description());
-        toldStoreLost();
+        if (kitchen_display::StoreReconnect::sessionAnswers()) {
+            basBase::ShowError(QStringLiteral("fmKC01_fgOrderList_DblClick"));
+        } else {
+            loseStore(error.description());
+            toldStoreLost();
+        }
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC01_fgOrderList_DblClick"));
     }
@@ -232,8 +240,12 @@ void fmKC01::cmdPrintItem_Click()
         }
         refreshNow();
     } catch (const platform::AppError& error) {
-        loseStore(error.description());
-        toldStoreLost();
+        if (kitchen_display::StoreReconnect::sessionAnswers()) {
+            basBase::ShowError(QStringLiteral("fmKC01_cmdPrintItem_Click"));
+        } else {
+            loseStore(error.description());
+            toldStoreLost();
+        }
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC01_cmdPrintItem_Click"));
     }

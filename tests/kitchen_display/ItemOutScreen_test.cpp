@@ -142,6 +142,39 @@ TEST_P(ItemOutScreen, ServeAndStayMovesTheRowAndTellsWhatCannotBeServed)
     EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), 1) << "one ticket: nothing served twice";
 }
 
+// The store restarts while the screen is open: the serve that meets the
+// lost session says so once and serves nothing; the next touch opens the
+// session again and serves.
+TEST_P(ItemOutScreen, AServeThatMeetsALostStoreTellsItOnceAndTheNextTouchServes)
+{
+    service();
+    basADODB::gGCNT = database.connectionText;
+    onScreen([this](fmItemOut& screen) {
+        if (GetParam() == testsupport::Engine::PostgreSQL)
+            openAnother().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        else
+            basADODB::gCnn.close();
+        testsupport::press(screen.cmdRepeatOut);
+        ASSERT_EQ(shownMessages.size(), 1);
+        EXPECT_TRUE(shownMessages.first().startsWith(QStringLiteral("資料庫連線中斷:")));
+        EXPECT_TRUE(column(screen.fgOrderList, 1).contains(QStringLiteral("A5")));
+        EXPECT_TRUE(screen.fgOutItem->Rows() == 1 || column(screen.fgOutItem, 1).first() != QStringLiteral("A5"));
+        EXPECT_TRUE(screen.isVisible());
+
+        testsupport::press(screen.cmdRepeatOut);
+        EXPECT_EQ(shownMessages.size(), 1);
+        EXPECT_EQ(column(screen.fgOutItem, 1).first(), QStringLiteral("A5"));
+        EXPECT_FALSE(column(screen.fgOrderList, 1).contains(QStringLiteral("A5")));
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_FALSE(servedAt(a5).isEmpty());
+    EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), 1) << "one ticket";
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
+}
+
 TEST_P(ItemOutScreen, ServeInTheSameAreaListsTheAreasOtherWaitingItems)
 {
     service();
