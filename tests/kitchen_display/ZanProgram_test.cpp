@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <csignal>
@@ -163,6 +164,46 @@ TEST_F(ZanProgramTest, StartArgumentOpensTheKitchenControlScreen)
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("出菜口控菜作業")));
     EXPECT_FALSE(shownTexts().contains(QStringLiteral("日結轉"))) << "no order screen";
     ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped with the control screen up"));
+}
+
+// The kitchen control screen runs all day: a store restart under it (its
+// sessions ended from outside) is logged once, and the screen keeps running,
+// connects again by itself and logs the recovery.
+TEST_F(ZanProgramTest, TheKitchenControlScreenOutlivesAStoreRestart)
+{
+    if (testsupport::skipPostgreSQL())
+        GTEST_SKIP() << "PostgreSQL tests skipped (ZAN_TEST_SKIP_PG=1)";
+    QString error;
+    testsupport::StoreDatabase store =
+        testsupport::StoreDatabase::create(testsupport::Engine::PostgreSQL, install.path(), error);
+    ASSERT_FALSE(store.connectionText.isEmpty()) << error.toStdString();
+    const auto dropStore = qScopeGuard([&store] { store.dropDatabase(); });
+    platform::AdoConnection other;
+    ASSERT_TRUE(basADODB::ConnectADO(store.connectionText, other));
+    // A store in use has its business date: no first-day box at connect.
+    other.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"),
+                  {QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))});
+    const QString ini = file(QStringLiteral("ZAN.INI"));
+    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"), store.connectionText);
+    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("RefershTime"), QStringLiteral("1"));
+    QProcess& zan = startZan({}, {QStringLiteral("/KC01")});
+    ASSERT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("連線成功")); }, 20000))
+        << shownTexts().toStdString();
+
+    const QString lost = QStringLiteral("資料庫連線中斷, 稍後自動重新連線:");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            other.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+            return zanLog().contains(lost);
+        },
+        20000))
+        << zanLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return zanLog().contains(QStringLiteral("資料庫連線恢復")); }, 20000))
+        << zanLog().toStdString();
+    EXPECT_EQ(zan.state(), QProcess::Running);
+    EXPECT_EQ(zanLog().count(lost), 1);
+    ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped after the store came back"));
 }
 
 // ZAN starts ZAN_PF in its own folder; a print file that waited in a POS
