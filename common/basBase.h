@@ -97,6 +97,9 @@ void SaveFormPos(const QString& appName, QWidget* form);
 void LoadFormPos(const QString& appName, QWidget* form);
 void LoadCaption(QWidget* form);
 QString GetWinUserName();
+// The date of the program's own file as the windows' headers show it; ""
+// when the file is not found.
+QString ProgramFileDate();
 QString GetPCName();
 bool ChkInIDE();
 

@@ -7,6 +7,7 @@
 #include <Paths.h>
 #include <Processes.h>
 #include <SettingsStore.h>
+#include <VbRuntime.h>
 #include <WidgetText.h>
 
 #include <QCoreApplication>
@@ -246,6 +247,14 @@ QString GetWinUserName()
     if (name.isEmpty())
         name = qEnvironmentVariable("USER");
     return name.left(255);
+}
+
+QString ProgramFileDate()
+{
+    const QString program = platform::Paths::findNoCase(platform::Paths::programFolder(), platform::Paths::programName());
+    if (program.isEmpty() || !QFileInfo(program).isFile())
+        return QString();
+    return vb::CStr(QFileInfo(program).lastModified());
 }
 
 QString GetPCName()

@@ -39,11 +39,6 @@ QString setting(const QString& key)
     return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), key);
 }
 
-QString programFile(const QString& extension)
-{
-    return platform::Paths::join(platform::Paths::programFolder(), platform::Paths::programName() + extension);
-}
-
 }  // namespace
 
 fmMain::fmMain() : QWidget(nullptr)
@@ -99,9 +94,8 @@ QString fmMain::versionText() const
 void fmMain::Form_Load()
 {
     try {
-        QString exe = programFile(QString());
-        if (QFileInfo(exe).isFile())
-            lblHead[0]->setToolTip(QStringLiteral("檔案日期:") + vb::CStr(QFileInfo(exe).lastModified()));
+        if (const QString date = basBase::ProgramFileDate(); !date.isEmpty())
+            lblHead[0]->setToolTip(QStringLiteral("檔案日期:") + date);
         lblHead[1]->setToolTip(versionText());
         lblHead[2]->setText(basBase::DBDateDisp(platform::Clock::today()));
         lblStatus->setText(basBase::GetWinUserName().left(20));

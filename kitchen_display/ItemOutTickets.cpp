@@ -1,6 +1,7 @@
 #include "ItemOutTickets.h"
 
 #include "ItemOutLists.h"
+#include "PortTicketBytes.h"
 #include "VbRuntime.h"
 #include "basBase.h"
 #include "fmKC03.h"
@@ -21,19 +22,7 @@
 namespace ZAN {
 namespace {
 
-// ESC/POS sequences of the port printer.
-const QByteArray kInitialise("\x1B\x40", 2);
-const QByteArray kLeftAlign("\x1B\x61\x00", 3);
-const QByteArray kLarge("\x1B\x21\x30\x1C\x21\x0C", 6);
-const QByteArray kWide("\x1B\x21\x20\x1C\x21\x04", 6);
-const QByteArray kNormal("\x1B\x21\x00\x1C\x21\x00", 6);
-const QByteArray kFeed("\x1B\x64\x04", 3);
-const QByteArray kCut("\x1B\x69\x01", 3);
-QByteArray spacing(char dots) { return QByteArray("\x1B\x33", 2) + dots; }
-
-const QByteArray kLineEnd("\r\n");
-QByteArray line(const QString& text) { return platform::Cp950::encode(text) + kLineEnd; }
-QString rule(int width) { return QString(width, u'-'); }
+using namespace portTicket;
 
 QString text(platform::AdoRecordset& rows, const char* field)
 {
@@ -125,7 +114,7 @@ QByteArray ItemOutTickets::itemTicket(long rno, bool& printable)
     if (!tags.isEmpty())
         bytes += line(tags);
 
-    bytes += kNormal + line(rule(32)) + line(QStringLiteral("  <") + gOPDate + u'>') + kFeed + kCut;
+    bytes += kNormal + line(rule(32)) + line(QStringLiteral("  <") + gOPDate + u'>') + feed(4) + kCut;
     return bytes;
 }
 
@@ -219,7 +208,7 @@ bool ItemOutTickets::TM_LPTpack(const QString& orderKey, const QString& port)
         }
         bytes += line(QStringLiteral("  共計") + QString::number(count) + QStringLiteral("項, ") +
                       ItemOutLists::NumberText(quantityTotal) + QStringLiteral("份"));
-        bytes += kFeed + kCut;
+        bytes += feed(4) + kCut;
         send(port, bytes);
         return true;
     } catch (...) {

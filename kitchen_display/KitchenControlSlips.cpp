@@ -1,6 +1,8 @@
 // The per-dish slips of the kitchen control screen (see KitchenControlSlips.h).
 #include "KitchenControlSlips.h"
 
+#include "PortTicketBytes.h"
+
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <Clock.h>
@@ -19,18 +21,7 @@
 namespace ZAN {
 namespace {
 
-const QByteArray kDoubleSize("\x1B\x21\x30\x1C\x21\x0C", 6);
-const QByteArray kNormalSize("\x1B\x21\x00\x1C\x21\x00", 6);
-const QByteArray kLineSpacing70("\x1B\x33\x46", 3);
-const QByteArray kFeed5("\x1B\x64\x05", 3);
-const QByteArray kCut("\x1B\x69\x01", 3);
-const QByteArray kLineEnd("\r\n", 2);
-const QString kRule = QString(32, u'-');
-
-QByteArray line(const QString& text)
-{
-    return platform::Cp950::encode(text) + kLineEnd;
-}
+using namespace portTicket;
 
 QString slipRemark(const TextSlipContent& slip)
 {
@@ -69,16 +60,16 @@ QString textSlipDishText(const TextSlipContent& slip)
 
 QByteArray textSlipBytes(const TextSlipContent& slip, const QTime& printTime)
 {
-    QByteArray bytes = kDoubleSize;
+    QByteArray bytes = kLarge;
     QString key = QStringLiteral("    ") + slip.orderKey;
     if (!slip.headRemark.isEmpty())
         key += QStringLiteral("\r\n  [") + slip.headRemark + u']';
     bytes += line(key);
-    bytes += kNormalSize + kLineSpacing70 + kLineEnd;
+    bytes += kNormal + spacing(70) + kLineEnd;
     bytes += line(QStringLiteral("點單時間:") + slip.orderTime.left(5) + QStringLiteral("   ") +
                   QStringLiteral("印單時間:") + printTime.toString(QStringLiteral("hh:mm:ss")));
-    bytes += line(kRule);
-    bytes += kDoubleSize;
+    bytes += line(rule(32));
+    bytes += kLarge;
     const QString dish = textSlipDishText(slip);
     bytes += line(u' ' + dish.left(18));
     if (dish.size() > 18)
@@ -86,9 +77,9 @@ QByteArray textSlipBytes(const TextSlipContent& slip, const QTime& printTime)
     const QString remark = slipRemark(slip);
     if (!remark.isEmpty())
         bytes += line(remark);
-    bytes += kNormalSize;
-    bytes += line(kRule);
-    bytes += kFeed5 + kCut;
+    bytes += kNormal;
+    bytes += line(rule(32));
+    bytes += feed(5) + kCut;
     return bytes;
 }
 

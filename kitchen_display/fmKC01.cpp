@@ -171,10 +171,8 @@ void fmKC01::Form_Load()
 {
     try {
         setKeyPreview(true);
-        const QString program =
-            platform::Paths::findNoCase(platform::Paths::programFolder(), platform::Paths::programName());
-        if (!program.isEmpty() && QFileInfo(program).isFile())
-            lblHead->setToolTip(QStringLiteral("檔案日期:") + vb::CStr(QFileInfo(program).lastModified()));
+        if (const QString date = basBase::ProgramFileDate(); !date.isEmpty())
+            lblHead->setToolTip(QStringLiteral("檔案日期:") + date);
         InitForm();
         Timer1->start();
     } catch (...) {

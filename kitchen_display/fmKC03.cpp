@@ -145,9 +145,8 @@ void fmKC03::Form_Load()
 {
     try {
         setKeyPreview(true);
-        QString program = platform::Paths::findNoCase(platform::Paths::programFolder(), platform::Paths::programName());
-        if (!program.isEmpty() && QFileInfo(program).isFile()) {
-            QString version = QStringLiteral("程式版本:") + vb::CStr(QFileInfo(program).lastModified());
+        if (const QString date = basBase::ProgramFileDate(); !date.isEmpty()) {
+            const QString version = QStringLiteral("程式版本:") + date;
             elaHead->setToolTip(version);
             elaHead->setCaption(version);
         }

@@ -36,11 +36,6 @@ constexpr int kTickMs = 1000;
 const QString kMissingHost = QStringLiteral("未設定FTP主機IP位址,程式無法正確運行");
 const QString kMissingUser = QStringLiteral("未設定FTP主機登入帳號,程式無法正確運行");
 
-QString programFile(const QString& extension)
-{
-    return platform::Paths::join(platform::Paths::programFolder(), platform::Paths::programName() + extension);
-}
-
 QString yesNo(const QCheckBox* box)
 {
     return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
@@ -89,9 +84,8 @@ QString fmTolvix::iniFile() const
 void fmTolvix::Form_Load()
 {
     try {
-        const QString exe = programFile(QString());
-        if (QFileInfo(exe).isFile())
-            lblHead[0]->setToolTip(QStringLiteral("檔案日期:") + vb::CStr(QFileInfo(exe).lastModified()));
+        if (const QString date = basBase::ProgramFileDate(); !date.isEmpty())
+            lblHead[0]->setToolTip(QStringLiteral("檔案日期:") + date);
         lblHead[1]->setToolTip(versionText());
         lblHead[2]->setText(basBase::DBDateDisp(platform::Clock::today()));
         lblStatus->setText(basBase::GetWinUserName().left(20));
