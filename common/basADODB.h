@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace basADODB {
 
 // ---------------------------------------------------------------------------
@@ -84,6 +86,9 @@ QString NumberText(const QString& noBy, long number);
 // ---------------------------------------------------------------------------
 QString ParamValue(const QVariant& paramID);
 bool getParamValue(const QVariant& paramID, QString& value);
+// The stored text of a store parameter, nullopt when it has no row; throws
+// when the store cannot be read (getParamValue logs that and answers false).
+std::optional<QString> readParamValue(const QVariant& paramID);
 bool SetParamValue(const QVariant& paramID, const QVariant& value);
 bool getCodeDscp(const QVariant& codeType, const QVariant& code, QString& description, QString* remark = nullptr);
 QString getCodeRemark(const QVariant& codeType, const QVariant& code);

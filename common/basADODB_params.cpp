@@ -31,16 +31,24 @@ QString ParamValue(const QVariant& paramID)
     }
 }
 
+std::optional<QString> readParamValue(const QVariant& paramID)
+{
+    QString id = detail::literalText(paramID);
+    platform::AdoRecordset row =
+        isPostgreSQL() ? gCnn.execute(QStringLiteral("Select *  from xxPARAM WHERE upper(ParamID) = ?"), {id.toUpper()})
+                       : gCnn.execute(QStringLiteral("Select *  from xxPARAM WHERE ParamID = ?"), {id});
+    if (row.eof())
+        return std::nullopt;
+    return vb::CStr(row.value(QStringLiteral("ParamValue")));
+}
+
 bool getParamValue(const QVariant& paramID, QString& value)
 {
     try {
-        QString id = detail::literalText(paramID);
-        platform::AdoRecordset row =
-            isPostgreSQL() ? gCnn.execute(QStringLiteral("Select *  from xxPARAM WHERE upper(ParamID) = ?"), {id.toUpper()})
-                           : gCnn.execute(QStringLiteral("Select *  from xxPARAM WHERE ParamID = ?"), {id});
-        if (row.eof())
+        const std::optional<QString> stored = readParamValue(paramID);
+        if (!stored)
             return false;
-        value = vb::CStr(row.value(QStringLiteral("ParamValue")));
+        value = *stored;
         return !value.isEmpty();
     } catch (...) {
         basBase::LogError(QStringLiteral("getParamValue"));

@@ -203,15 +203,26 @@ void readCustomerDisplayPort()
 void readBusinessDate()
 {
     QString stored;
-    readSet("OPDATE", stored);
+    bool answered = true;
+    try {
+        stored = basADODB::readParamValue(QStringLiteral("OPDATE")).value_or(QString());
+    } catch (...) {
+        basBase::LogError(QStringLiteral("getParamValue"));
+        answered = false;
+    }
     if (vb::IsDate(stored)) {
         gOPDATE = vb::Format(vb::CDate(stored), QStringLiteral("YYYY/MM/DD"));
     } else {
         gOPDATE = vb::Format(platform::Clock::today(), QStringLiteral("YYYY/MM/DD"));
-        basADODB::SetParamValue(QStringLiteral("OPDATE"), gOPDATE);
-        QString message = QStringLiteral("營業日期設定錯誤") + kCrLf + QStringLiteral("重設為: ") + gOPDATE;
-        platform::MsgBox(message, platform::vbExclamation);
-        basBase::WriteLog(message);
+        // A store that did not answer has said nothing about its business
+        // date: today's stands in, the stored one is neither replaced nor
+        // reported as wrong.
+        if (answered) {
+            basADODB::SetParamValue(QStringLiteral("OPDATE"), gOPDATE);
+            QString message = QStringLiteral("營業日期設定錯誤") + kCrLf + QStringLiteral("重設為: ") + gOPDATE;
+            platform::MsgBox(message, platform::vbExclamation);
+            basBase::WriteLog(message);
+        }
     }
     gOPDateKey = vb::Format(vb::CDate(gOPDATE), QStringLiteral("YYYYMMDD"));
 }

@@ -72,6 +72,20 @@ TEST_P(InitQM3Test, EmptyParameterTableGivesTheDefaults)
     EXPECT_TRUE(shownMessages.isEmpty());
 }
 
+// A store that stops answering while the parameters are read says nothing
+// about its business date: the stored date stays and no box calls it wrong.
+TEST_P(InitQM3Test, ALostStoreKeepsItsBusinessDate)
+{
+    setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/03/01"));
+    basADODB::gCnn.close();
+    fdQM3::InitQM3();
+    EXPECT_TRUE(shownMessages.filter(QStringLiteral("營業日期設定錯誤")).isEmpty()) << shownMessages.join(u'\n').toStdString();
+    EXPECT_EQ(fdQM3::gOPDateKey, QStringLiteral("20240305"));  // today stands in meanwhile
+    platform::AdoConnection store = openAnother();
+    EXPECT_EQ(store.execute(QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'OPDATE'")).value(0).toString(),
+              QStringLiteral("2024/03/01"));
+}
+
 TEST_P(InitQM3Test, StoredValuesAndTheirConversions)
 {
     setParam(QStringLiteral("OPDATE"), QStringLiteral("2024-5-1"));

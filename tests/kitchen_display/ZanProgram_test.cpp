@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -189,6 +190,10 @@ TEST_F(ZanProgramTest, TheKitchenControlScreenOutlivesAStoreRestart)
     QProcess& zan = startZan({}, {QStringLiteral("/KC01")});
     ASSERT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("連線成功")); }, 20000))
         << shownTexts().toStdString();
+    // The store goes away during service: once the start-up has read the
+    // store's parameters and the refresh ticks (the clock in the status).
+    const QRegularExpression ticking(QStringLiteral("elaMsg\t\\d\\d:\\d\\d:\\d\\d"));
+    ASSERT_TRUE(waitFor([&] { return ticking.match(shownTexts()).hasMatch(); }, 20000)) << shownTexts().toStdString();
 
     const QString lost = QStringLiteral("資料庫連線中斷, 稍後自動重新連線:");
     ASSERT_TRUE(waitFor(
