@@ -52,14 +52,7 @@ ItemOutRow readItemOutRow(platform::AdoRecordset& rows)
 
 QString itemOutText(const ItemOutRow& row)
 {
-    QString item = row.itemName;
-    if (!row.priceCap.isEmpty()) {
-        item += u'-' + row.priceCap;
-        if (row.priceCap == u"時價")
-            item += u'(' + slipText::number(row.price) + u')';
-    }
-    if (row.delMark.toUpper() == u"F" && row.amt == 0)
-        item += QStringLiteral("[招待]");
+    QString item = slipText::dishName(row.itemName, row.priceCap, row.price, row.delMark, row.amt);
     if (row.qty > 1)
         item += QStringLiteral(" x") + slipText::number(row.qty);
     return item;

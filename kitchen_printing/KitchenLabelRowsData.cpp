@@ -1,5 +1,7 @@
 #include "KitchenLabelRowsData.h"
 
+#include "PerDishSlip.h"
+
 #include <AdoRecordset.h>
 #include <VbRuntime.h>
 
@@ -39,14 +41,7 @@ bool isSetPart(const QString& itemType)
 
 QString itemText(const LabelItemRow& row)
 {
-    QString item = row.itemName;
-    if (!row.priceCap.isEmpty())
-        item += u'-' + row.priceCap;
-    if (row.priceCap == u"時價")
-        item += u'(' + plain(row.price) + u')';
-    if (row.delMark.toUpper() == u"F" && row.amt == 0)
-        item += QStringLiteral("[招待]");
-    return item;
+    return slipText::dishName(row.itemName, row.priceCap, row.price, row.delMark, row.amt);
 }
 
 }  // namespace labeltext

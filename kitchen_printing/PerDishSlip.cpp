@@ -34,6 +34,18 @@ QString number(double value)
     return vb::CStr(value);
 }
 
+QString dishName(const QString& itemName, const QString& priceCap, double price, const QString& delMark, double amt)
+{
+    QString dish = itemName;
+    if (!priceCap.isEmpty())
+        dish += u'-' + priceCap;
+    if (priceCap == u"時價")
+        dish += u'(' + number(price) + u')';
+    if (delMark.toUpper() == u"F" && amt == 0)
+        dish += QStringLiteral("[招待]");
+    return dish;
+}
+
 bool isModifierType(const QString& itemType)
 {
     return itemType == u"A1" || itemType == u"T1" || itemType == u"AN" || itemType == u"TN";

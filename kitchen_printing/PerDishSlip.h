@@ -78,6 +78,9 @@ QString number(double value);
 // when byNameToo, any category with a code); empty when none is found.
 QString itemCode(const QVariant& typeNo, const QString& itemName, bool byNameToo = true);
 bool isModifierType(const QString& itemType);
+// A dish as the slips and labels name it: the price caption behind "-", a
+// market price ("時價") with its price, "[招待]" for a free dish.
+QString dishName(const QString& itemName, const QString& priceCap, double price, const QString& delMark, double amt);
 }  // namespace slipText
 
 // The steps that the per-dish slip and the served-later slip share. A failing

@@ -115,15 +115,7 @@ void RedDishSlip::printHeading()
 
 QString RedDishSlip::dishText() const
 {
-    QString dish = row_.ItemName;
-    if (!row_.PriceCap.isEmpty()) {
-        dish += u'-' + row_.PriceCap;
-        if (row_.PriceCap == u"時價")
-            dish += u'(' + slipText::number(row_.Price) + u')';
-    }
-    if (row_.DelMark.toUpper() == u"F" && row_.Amt == 0)
-        dish += QStringLiteral("[招待]");
-    return dish;
+    return slipText::dishName(row_.ItemName, row_.PriceCap, row_.Price, row_.DelMark, row_.Amt);
 }
 
 void RedDishSlip::printDish()
