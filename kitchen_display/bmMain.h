@@ -54,5 +54,15 @@ void Finish();
 void WatchShownTexts();
 // The lines of that file for the shown windows now.
 QStringList ShownTexts();
+// Its counterpart for touches: when the environment names a file in
+// ZAN_TOUCH_FILE, a test outside the process touches the screen through it.
+// The test puts the file in place whole (written beside it, then renamed);
+// five times a second the program takes it away and touches the control of
+// each line, one line a tick, as a finger would (a press and a release). A
+// line is a control's name ("cmdListOrder"), or a grid's cell
+// ("fgOrder0(2,1)"), either followed by " double" for a double touch. The
+// control is looked for in the open box or dialog first, else in every shown
+// window; a line whose control is not shown goes to the activity log.
+void WatchTouches();
 
 }  // namespace ZAN::bmMain

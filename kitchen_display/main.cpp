@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     // stop is heard.
     platform::TermSignalWatcher endOnSignal(&ZAN::bmMain::EndOnSignal);
     ZAN::bmMain::WatchShownTexts();
+    ZAN::bmMain::WatchTouches();
     if (const QString item = ZAN::bmMain::ItemOutArgument(app.arguments()); !item.isEmpty())
         return ZAN::bmMain::MainItemOut(item);
     if (!ZAN::bmMain::Main())

@@ -90,6 +90,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), file(QStringLiteral("settings.ini")));
         environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), file(QStringLiteral("shown.txt")));
+        environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), file(QStringLiteral("touch.txt")));
         for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
             environment.insert(it.key(), it.value());
         process->setProcessEnvironment(environment);
@@ -99,6 +100,19 @@ protected:
         EXPECT_TRUE(process->waitForStarted(10000));
         processes.push_back(std::move(process));
         return *processes.back();
+    }
+
+    // Touches the named controls through the program's touch file, put in
+    // place whole once the program took the last one.
+    void touch(const QStringList& lines)
+    {
+        const QString path = file(QStringLiteral("touch.txt"));
+        ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(path); }, 5000)) << "the last touches were never taken";
+        QFile next(path + QStringLiteral(".new"));
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write(lines.join(u'\n').toUtf8() + '\n');
+        next.close();
+        ASSERT_TRUE(QFile::rename(next.fileName(), path));
     }
 
     // The system's stop: the program ends by itself within two seconds.
@@ -151,6 +165,22 @@ TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsSt
     const qsizetype heard = log.indexOf(QStringLiteral("收到系統結束訊號:SIGTERM"));
     EXPECT_GE(heard, 0) << log.toStdString();
     EXPECT_GT(log.indexOf(QStringLiteral("***Program End***")), heard);
+}
+
+// A touch from outside reaches the shown control: the exit button ends the
+// program as a cook's touch would.
+TEST_F(ZanProgramTest, ATouchFromOutsideEndsTheProgramThroughItsExitButton)
+{
+    platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("StoreNo"),
+                             QStringLiteral("S001"));
+    QProcess& zan = startZan();
+    ASSERT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("cmdExit\t")); }, 20000))
+        << shownTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("noSuchControl"), QStringLiteral("cmdExit")}));
+    ASSERT_TRUE(zan.waitForFinished(5000)) << "the touch never reached the exit button";
+    EXPECT_EQ(zan.exitCode(), 0);
+    EXPECT_TRUE(zanLog().contains(QStringLiteral("ZAN_TOUCH_FILE: 畫面上沒有 noSuchControl"))) << zanLog().toStdString();
+    EXPECT_TRUE(zanLog().contains(QStringLiteral("***Program End***")));
 }
 
 // The start argument opens the kitchen control screen in place of the order

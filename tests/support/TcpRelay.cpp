@@ -1,0 +1,247 @@
+#include "TcpRelay.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QHostInfo>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace testsupport {
+namespace {
+
+void setNonBlocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// A listening socket on the port (0: any free one); -1 when it cannot be had.
+int listenOn(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = loopback(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    setNonBlocking(fd);
+    return fd;
+}
+
+quint16 portOf(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+int connectTo(const QString& host, quint16 port)
+{
+    QHostAddress target(host);
+    if (target.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(host);
+        if (info.addresses().isEmpty())
+            return -1;
+        target = info.addresses().first();
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(target.toIPv4Address());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    setNonBlocking(fd);
+    return fd;
+}
+
+// One relayed connection: the program's side and the server's side, with
+// what was read from one and not yet written to the other.
+struct Pair {
+    int client = -1;
+    int server = -1;
+    QByteArray toServer;
+    QByteArray toClient;
+    bool done = false;
+};
+
+// Moves what `from` has to offer into `pending`; false when `from` closed.
+bool readInto(int from, QByteArray& pending)
+{
+    char buffer[65536];
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got > 0) {
+        pending.append(buffer, qsizetype(got));
+        return true;
+    }
+    return got < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+bool writeFrom(int to, QByteArray& pending)
+{
+    const ssize_t put = ::write(to, pending.constData(), size_t(pending.size()));
+    if (put > 0) {
+        pending.remove(0, qsizetype(put));
+        return true;
+    }
+    return put < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+void closePair(Pair& pair)
+{
+    ::close(pair.client);
+    ::close(pair.server);
+    pair.done = true;
+}
+
+}  // namespace
+
+TcpRelay::TcpRelay(const QString& targetHost, quint16 targetPort) : targetHost_(targetHost), targetPort_(targetPort) {}
+
+TcpRelay::~TcpRelay()
+{
+    stopping_ = true;
+    if (wakeWrite_ >= 0)
+        (void)!::write(wakeWrite_, "x", 1);
+    if (thread_.joinable())
+        thread_.join();
+    if (wakeRead_ >= 0)
+        ::close(wakeRead_);
+    if (wakeWrite_ >= 0)
+        ::close(wakeWrite_);
+}
+
+bool TcpRelay::start(Mode mode, QString* error)
+{
+    const int probe = listenOn(0);
+    if (probe < 0) {
+        if (error)
+            *error = QStringLiteral("no free port on 127.0.0.1: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    port_ = portOf(probe);
+    ::close(probe);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error)
+            *error = QStringLiteral("no pipe");
+        return false;
+    }
+    wakeRead_ = pipeEnds[0];
+    wakeWrite_ = pipeEnds[1];
+    mode_ = mode;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void TcpRelay::setMode(Mode mode)
+{
+    mode_ = mode;
+    (void)!::write(wakeWrite_, "x", 1);
+}
+
+void TcpRelay::run()
+{
+    int listener = -1;
+    std::vector<Pair> pairs;
+    while (!stopping_) {
+        const Mode mode = mode_.load();
+        if (mode == Mode::Closed) {
+            if (listener >= 0) {
+                ::close(listener);
+                listener = -1;
+            }
+            for (Pair& pair : pairs)
+                closePair(pair);
+            pairs.clear();
+        } else if (listener < 0) {
+            listener = listenOn(port_);
+        }
+
+        std::vector<pollfd> watched{{wakeRead_, POLLIN, 0}};
+        if (listener >= 0)
+            watched.push_back({listener, POLLIN, 0});
+        const size_t firstPair = watched.size();
+        if (mode == Mode::Forward)
+            for (const Pair& pair : pairs) {
+                watched.push_back({pair.client, short(pair.toServer.isEmpty() ? POLLIN : 0), 0});
+                watched.push_back({pair.server, short(pair.toClient.isEmpty() ? POLLIN : 0), 0});
+                if (!pair.toServer.isEmpty())
+                    watched[watched.size() - 1].events |= POLLOUT;
+                if (!pair.toClient.isEmpty())
+                    watched[watched.size() - 2].events |= POLLOUT;
+            }
+        // A relay that cannot listen yet (its port taken a moment) looks again soon.
+        ::poll(watched.data(), nfds_t(watched.size()), listener < 0 && mode != Mode::Closed ? 50 : 1000);
+        char drained[64];
+        while (::read(wakeRead_, drained, sizeof drained) > 0) {
+        }
+        if (stopping_)
+            break;
+
+        if (listener >= 0 && watched.size() > 1 && (watched[1].revents & POLLIN)) {
+            // Silent: a connect still completes in the kernel's backlog, but
+            // nothing is ever answered on it.
+            for (int client; (client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+                ++accepted_;
+                const int server = connectTo(targetHost_, targetPort_);
+                if (server < 0) {
+                    ::close(client);
+                    continue;
+                }
+                pairs.push_back({client, server, {}, {}, false});
+            }
+        }
+        if (mode == Mode::Forward) {
+            for (size_t i = 0; i < pairs.size() && firstPair + 2 * i + 1 < watched.size(); ++i) {
+                Pair& pair = pairs[i];
+                const short clientEvents = watched[firstPair + 2 * i].revents;
+                const short serverEvents = watched[firstPair + 2 * i + 1].revents;
+                bool alive = true;
+                if (clientEvents & (POLLIN | POLLHUP | POLLERR))
+                    alive = readInto(pair.client, pair.toServer) && alive;
+                if (serverEvents & (POLLIN | POLLHUP | POLLERR))
+                    alive = readInto(pair.server, pair.toClient) && alive;
+                if (alive && !pair.toServer.isEmpty())
+                    alive = writeFrom(pair.server, pair.toServer);
+                if (alive && !pair.toClient.isEmpty())
+                    alive = writeFrom(pair.client, pair.toClient);
+                if (!alive)
+                    closePair(pair);
+            }
+            std::erase_if(pairs, [](const Pair& pair) { return pair.done; });
+        }
+    }
+    for (Pair& pair : pairs)
+        closePair(pair);
+    if (listener >= 0)
+        ::close(listener);
+}
+
+}  // namespace testsupport

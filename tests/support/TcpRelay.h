@@ -1,0 +1,59 @@
+// A TCP relay on 127.0.0.1 in front of a server, for tests of what a program
+// does when the network between it and its store misbehaves. The relay
+// listens on a port of its own and, by its mode:
+//   Forward  passes every byte on, both ways;
+//   Silent   keeps every connection open but passes nothing on and answers
+//            nothing: a host that dropped off the network without closing a
+//            connection (the program's kernel still gets its segments
+//            acknowledged, so only a deadline of the program's own ends its
+//            wait);
+//   Closed   nothing listens on the port (a connect is refused): a server
+//            that has not started yet. Open connections are ended.
+// It runs on a thread of its own, so a test (or a run of the real programs)
+// may block while the relay keeps going. Plain POSIX and Qt Core: the
+// fault-injection runs compile it too.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace testsupport {
+
+class TcpRelay {
+public:
+    enum class Mode { Forward, Silent, Closed };
+
+    TcpRelay(const QString& targetHost, quint16 targetPort);
+    ~TcpRelay();
+    TcpRelay(const TcpRelay&) = delete;
+    TcpRelay& operator=(const TcpRelay&) = delete;
+
+    // Takes a free port on 127.0.0.1 and starts in the given mode; false
+    // with the reason when no port can be had.
+    bool start(Mode mode = Mode::Forward, QString* error = nullptr);
+    quint16 port() const { return port_; }
+    Mode mode() const { return mode_.load(); }
+    // Takes effect within a few milliseconds.
+    void setMode(Mode mode);
+    // Connections accepted since the start.
+    int accepted() const { return accepted_.load(); }
+
+private:
+    struct Loop;
+    void run();
+
+    QString targetHost_;
+    quint16 targetPort_;
+    quint16 port_ = 0;
+    std::atomic<Mode> mode_{Mode::Forward};
+    std::atomic<int> accepted_{0};
+    std::atomic<bool> stopping_{false};
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace testsupport
