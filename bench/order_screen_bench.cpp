@@ -84,11 +84,11 @@ void addOpenRows(platform::AdoConnection& store)
     for (int n = 0; n < kOpenRows; ++n)
         store.execute(QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, ListNo, ItemName, ItemType, "
                                      "Price, Qty, KPort, POSID, DelMark, Remark, FileDate, RefKPType, ServType, KSMark, StoreID) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, '', 120, 1, '1', 'POS1', '0', '', ") +
-                          basADODB::gNowSQL + QStringLiteral(", 'K', '', '', 'S01')"),
+                                     "VALUES (?, ?, ?, ?, ?, ?, '', 120, 1, '1', 'POS1', '0', '', ?, 'K', '', '', 'S01')"),
                       {QStringLiteral("內用%1號-1").arg(n / 3), QStringLiteral("2024-03-05"),
                        QStringLiteral("11:%1:00").arg(n / 3 % 60, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("內用%1號").arg(n / 3), n % 3 + 1, QStringLiteral("品%1").arg(n % 7)});
+                       QStringLiteral("內用%1號").arg(n / 3), n % 3 + 1, QStringLiteral("品%1").arg(n % 7),
+                       platform::Clock::now()});
 }
 
 void printPlan(platform::AdoConnection& store, bool postgres, const char* what, const Statement& statement)

@@ -27,7 +27,10 @@ extern platform::AdoConnection gCnn;  // the store database; replaced by every c
 extern QString gGCNT;                 // the connection text last used for gCnn
 // The dialect, set only by SetDBType (gDateQuote is basBase::gDateQuote).
 extern QString gDBType;     // "SQLITE", "MS_SQL", "ORACLE", "PG_SQL", "ACCESS", "SQL_DB"
-extern QString gNowSQL;     // the server's "now" expression, written unquoted into SQL
+// The server's "now" expression. Kept as the dialect sets it, but nothing
+// stamps or compares with it: every stamp binds the program's clock
+// (platform::Clock), so a server in another time zone changes nothing.
+extern QString gNowSQL;
 extern QString gNewRNoSQL;  // the query that reads back the identity of the row just inserted (NewRNo)
 
 // Open a new connection object into `connection` (the one it held is

@@ -1,6 +1,7 @@
-// The store database connection and the dialect table: which SQL texts the
-// library and the programs use for "now", date literals and the new row's
-// number, by the kind of database behind the connection.
+// The store database connection and the dialect table: the "now" text, date
+// literals and the new row's number by the kind of database behind the
+// connection. The "now" text is kept for what reads the table; stamps bind
+// the program's clock instead.
 #include "basADODB.h"
 #include "basADODB_detail.h"
 #include "basBase.h"

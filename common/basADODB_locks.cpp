@@ -3,12 +3,14 @@
 // whose affected-row count says whether it took, so two workstations that
 // find a record free at the same moment cannot both get it; a take-over
 // after the question takes the record only from the holder that was shown.
+// EditTime is the program's clock, as every stamp of the store.
 #include "basADODB.h"
 #include "basADODB_detail.h"
 #include "basBase.h"
 #include "VbRuntime.h"
 
 #include <AppError.h>
+#include <Clock.h>
 #include <Prompts.h>
 
 #include <functional>
@@ -57,9 +59,9 @@ void requireTableName(const QString& table)
 bool mark(const QString& table, const RecordAddress& address, const QString& holder,
           const std::optional<QString>& expectedHolder)
 {
-    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET  EditInfo = ?,  EditTime = ") + gNowSQL +
-                  QStringLiteral(" WHERE ") + address.condition;
-    QVariantList values{holder, address.value};
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET  EditInfo = ?,  EditTime = ? WHERE ") +
+                  address.condition;
+    QVariantList values{holder, platform::Clock::now(), address.value};
     if (expectedHolder) {
         sql += QStringLiteral(" AND EditInfo = ?");
         values.append(*expectedHolder);
@@ -105,9 +107,9 @@ bool takeLock(const QString& table, const RecordAddress& address, const LockDial
 
 void unlock(const QString& table, const RecordAddress& address)
 {
-    gCnn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET  EditInfo = '',  EditTime = ") + gNowSQL +
-                     QStringLiteral(" WHERE ") + address.condition,
-                 {address.value});
+    gCnn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET  EditInfo = '',  EditTime = ? WHERE ") +
+                     address.condition,
+                 {platform::Clock::now(), address.value});
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Store parameters (xxPARAM), code lists (xxCODE) and the application log
 // (xxAPLOG) on the store connection. Ids, codes and texts are bound, trimmed
-// as the SQL text literal trims them.
+// as the SQL text literal trims them. FileDate and UpdDate are the program's
+// clock, bound like any date.
 #include "basADODB.h"
 #include "basADODB_detail.h"
 #include "basBase.h"
 #include "VbRuntime.h"
 
 #include <AppError.h>
+#include <Clock.h>
 #include <SettingsStore.h>
 
 namespace basADODB {
@@ -62,14 +64,13 @@ bool SetParamValue(const QVariant& paramID, const QVariant& value)
         QString id = detail::literalText(paramID);
         QString text = detail::literalText(value);
         long affected = 0;
-        gCnn.execute(QStringLiteral("Update xxPARAM  Set ParamValue = ? , UpdDate = ") + gNowSQL +
-                         QStringLiteral(" WHERE ParamID = ?"),
-                     {text, id}, &affected);
+        const QDateTime now = platform::Clock::now();
+        gCnn.execute(QStringLiteral("Update xxPARAM  Set ParamValue = ? , UpdDate = ? WHERE ParamID = ?"),
+                     {text, now, id}, &affected);
         if (affected >= 1)
             return true;
-        gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate)  VALUES ( ? , ? , ") +
-                         gNowSQL + u')',
-                     {id, text}, &affected);
+        gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate)  VALUES ( ? , ? , ? )"),
+                     {id, text, now}, &affected);
         return affected >= 1;
     } catch (...) {
         basBase::ShowError(QStringLiteral("SetParamValue"));
@@ -121,10 +122,11 @@ void WriteAPLog(const QVariant& progID, const QVariant& actionID, const QVariant
                             detail::literalText(message)};
         if (withRemark)
             values.append(detail::literalText(remark));
+        values.append(platform::Clock::now());
         gCnn.execute(QStringLiteral("INSERT INTO xxAPLOG (  UserID,  LoginWS,  ProgID,  ActionID,  LogMsg, ") +
                          (withRemark ? QStringLiteral(" Remark, ") : QString()) +
                          QStringLiteral(" FileDate  ) VALUES ( ?, ?, ?, ?, ?, ") +
-                         (withRemark ? QStringLiteral("?, ") : QString()) + gNowSQL + QStringLiteral(") "),
+                         (withRemark ? QStringLiteral("?, ") : QString()) + QStringLiteral("?) "),
                      values);
     } catch (...) {
         basBase::LogError(QStringLiteral("WriteAPLog"));
@@ -139,10 +141,10 @@ void WriteNRMenuLog(const QVariant& progID, const QVariant& action, const QVaria
         if (posID.isEmpty())
             posID = basBase::gWorkstation;
         connection.execute(QStringLiteral("INSERT INTO xxAPLOG (  UserID,  LoginWS,  ProgID,  Action,  Remark, "
-                                          " FileDate  ) VALUES ( ?, ?, ?, ?, ?, ") +
-                               gNowSQL + QStringLiteral(") "),
+                                          " FileDate  ) VALUES ( ?, ?, ?, ?, ?, ?) "),
                            {detail::literalText(basBase::gUserID), detail::literalText(posID),
-                            detail::literalText(progID), detail::literalText(action), detail::literalText(remark)});
+                            detail::literalText(progID), detail::literalText(action), detail::literalText(remark),
+                            platform::Clock::now()});
     } catch (...) {
         basBase::LogError(QStringLiteral("WriteNRMenuLog"));
     }

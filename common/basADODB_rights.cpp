@@ -9,6 +9,7 @@
 #include "VbRuntime.h"
 
 #include <AdoRecordset.h>
+#include <Clock.h>
 #include <ConnectionText.h>
 #include <Prompts.h>
 #include <SettingsStore.h>
@@ -200,10 +201,9 @@ void EnableMenu(QWidget* form)
 
 bool UpdUserPwd(const QVariant& newPassword, const QVariant& userID)
 {
-    const QString sql = QStringLiteral("UPDATE NR_User SET UserPwd = ? , PwdUpdDate = ") + gNowSQL +
-                        QStringLiteral(" WHERE UserID = ?");
+    const QString sql = QStringLiteral("UPDATE NR_User SET UserPwd = ? , PwdUpdDate = ? WHERE UserID = ?");
     try {
-        gCnn.execute(sql, {basBase::EncodePwd(vb::CStr(newPassword)), detail::literalText(userID)});
+        gCnn.execute(sql, {basBase::EncodePwd(vb::CStr(newPassword)), platform::Clock::now(), detail::literalText(userID)});
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("UpdUserPwd\r\nSQL: ") + sql);

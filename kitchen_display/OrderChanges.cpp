@@ -1,7 +1,6 @@
 #include "OrderChanges.h"
 
 #include "VbRuntime.h"
-#include "basADODB.h"
 
 #include <AdoRecordset.h>
 #include <AdoTransaction.h>
@@ -10,9 +9,9 @@
 namespace ZAN {
 namespace {
 
-QString timeOfMarking()
+QString timeOfMarking(const QDateTime& now = platform::Clock::now())
 {
-    return vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss"));
+    return vb::Format(now, QStringLiteral("hh:mm:ss"));
 }
 
 const QString kOpenGroup = QStringLiteral(" WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ?");
@@ -38,14 +37,14 @@ void OrderChanges::markPrepared(const QString& orderKey, const QString& orderTim
 
 void OrderChanges::markServed(const QString& orderKey, const QString& orderTime)
 {
-    const QString now = timeOfMarking();
+    // The mark and the serving time are one moment of the program's clock.
+    const QDateTime now = platform::Clock::now();
     platform::inOneTransaction(connection_, [&] {
         connection_.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ?") + kOpenGroup +
                                 QStringLiteral(" AND KSMark = ''") + stationClause(),
+                            {timeOfMarking(now), orderKey, orderTime});
+        connection_.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ?") + kOpenGroup + stationClause(),
                             {now, orderKey, orderTime});
-        connection_.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ") + basADODB::gNowSQL + kOpenGroup +
-                                stationClause(),
-                            {orderKey, orderTime});
     });
 }
 
@@ -119,7 +118,7 @@ long OrderChanges::markItemPrepared(const QString& itemName)
         QStringLiteral("UPDATE ORDERI SET UpdDate = ?, KSMark = ? WHERE OPDate IS NULL AND (UpdDate IS NULL) "
                        "AND ItemName = ? AND TblName <> '快結' AND Price >= 0 AND KPort <> '補單' AND Qty > 0") +
             stationClause() + QStringLiteral(" AND (OrderTime < ? OR OrderDate < ?)"),
-        {PreparedDate(), timeOfMarking(), itemName, vb::Format(now, QStringLiteral("hh:mm:ss")), now.date()},
+        {PreparedDate(), timeOfMarking(now), itemName, timeOfMarking(now), now.date()},
         &affected);
     return affected;
 }

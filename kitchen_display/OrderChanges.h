@@ -24,8 +24,8 @@ public:
     // prepared mark (UpdDate 2001/01/01, KSMark the time of marking).
     void markPrepared(const QString& orderKey, const QString& orderTime);
     // Otherwise: rows without a KSMark get the time of marking, then every
-    // row of the group (of the listed stations) is served at the store's
-    // time. Both statements in one transaction.
+    // row of the group (of the listed stations) is served at that same
+    // moment of the program's clock. Both statements in one transaction.
     void markServed(const QString& orderKey, const QString& orderTime);
 
     // The pick-up time typed as "hhmm" in the stored form "hh:mm:00";

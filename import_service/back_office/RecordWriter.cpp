@@ -3,7 +3,7 @@
 
 #include <AdoRecordset.h>
 #include <AppError.h>
-#include <basADODB.h>
+#include <Clock.h>
 #include <basBase.h>
 #include <VbRuntime.h>
 
@@ -13,15 +13,23 @@
 namespace import_service {
 namespace {
 
-// The SQL text standing for the column's value: a placeholder, or an
-// expression of the statement itself.
+// The SQL text standing for the column's value: a placeholder, or NULL.
 QString valueText(ColumnKind kind)
 {
-    switch (kind) {
-    case ColumnKind::Now: return basADODB::gNowSQL;
-    case ColumnKind::Null: return QStringLiteral("NULL");
-    default: return QStringLiteral("?");
-    }
+    return kind == ColumnKind::Null ? QStringLiteral("NULL") : QStringLiteral("?");
+}
+
+// Stamps come from the program's clock, never from the server's: the screens
+// compare them with the program's clock, and a server in another time zone
+// would make a dish served a minute ago look hours old. Every stamp of one
+// statement is the same moment.
+QList<RecordColumn> withStamps(QList<RecordColumn> columns)
+{
+    const QDateTime moment = platform::Clock::now();
+    for (RecordColumn& column : columns)
+        if (column.kind == ColumnKind::Now)
+            column = {column.name, ColumnKind::Date, moment};
+    return columns;
 }
 
 bool isBound(ColumnKind kind)
@@ -71,8 +79,9 @@ QString literalValue(ColumnKind kind, const QVariant& value)
     }
 }
 
-RecordStatement RecordStatement::insert(const QString& table, const QList<RecordColumn>& columns)
+RecordStatement RecordStatement::insert(const QString& table, const QList<RecordColumn>& stampedColumns)
 {
+    const QList<RecordColumn> columns = withStamps(stampedColumns);
     QStringList names, marks;
     RecordStatement statement;
     for (const RecordColumn& column : columns) {
@@ -88,9 +97,10 @@ RecordStatement RecordStatement::insert(const QString& table, const QList<Record
     return statement;
 }
 
-RecordStatement RecordStatement::update(const QString& table, const QList<RecordColumn>& columns,
+RecordStatement RecordStatement::update(const QString& table, const QList<RecordColumn>& stampedColumns,
                                         const QVariant& rowNumber)
 {
+    const QList<RecordColumn> columns = withStamps(stampedColumns);
     QStringList assignments;
     RecordStatement statement;
     for (const RecordColumn& column : columns) {

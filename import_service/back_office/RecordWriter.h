@@ -1,6 +1,6 @@
 // The one record writer that the table writers of the fd modules share: a
 // row record's fields turned into an INSERT or UPDATE by the kind of each
-// column (a date, a text, a number, the database's "now", NULL). The values
+// column (a date, a text, a number, the program's "now", NULL). The values
 // are bound as parameters, so a print file's "Joe's 麵" is stored as
 // written; the statement's text with the values written out as SQL literals
 // (the form the writers log) is kept beside it for the logs.
@@ -19,7 +19,7 @@ enum class ColumnKind {
     Date,    // a date of the value, NULL when it is no date
     Text,    // the value's text, blanks cut at both ends
     Number,  // the leading number of the value's text, 0 when none
-    Now,     // the dialect's current time (basADODB::gNowSQL)
+    Now,     // a stamp: the program's clock when the statement is made, as a Date
     Null,    // NULL
     Keep,    // UPDATE only: the column keeps its value
 };

@@ -6,6 +6,7 @@
 
 #include <AdoRecordset.h>
 #include <AppError.h>
+#include <Clock.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basADODB_detail.h>
@@ -367,10 +368,10 @@ QString applyPriceLine(MenuItemRec& item, const QStringList& f, bool withPicture
     if (byCode && !vb::CStr(item.ItemCode).isEmpty()) {
         if (!basADODB::gCnn.execute(QStringLiteral("Select RNo, ItemNo FROM MENUITEM WHERE ItemCode = ?"),
                                     {textValue(item.ItemCode)}).eof()) {
-            basADODB::gCnn.execute(QStringLiteral("Update MenuItem Set ItemName = ? , Price1 = ? , Price2 = ? , Price3 = ? , UpdDate = ") +
-                                       basADODB::gNowSQL + QStringLiteral(" WHERE ItemCode = ?"),
+            basADODB::gCnn.execute(QStringLiteral("Update MenuItem Set ItemName = ? , Price1 = ? , Price2 = ? , Price3 = ? , "
+                                                  "UpdDate = ? WHERE ItemCode = ?"),
                                    {textValue(item.ItemName), numberValue(item.Price1), numberValue(item.Price2),
-                                    numberValue(item.Price3), textValue(item.ItemCode)});
+                                    numberValue(item.Price3), platform::Clock::now(), textValue(item.ItemCode)});
         } else if (!ADD_MENUITEM(item, basADODB::gCnn)) {
             return added;
         }

@@ -7,6 +7,7 @@
 #include "fdQM3_money.h"
 
 #include <AdoRecordset.h>
+#include <Clock.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -72,10 +73,9 @@ bool CheckAddCust(const QVariant& custNo, const QVariant& custName, bool silent)
         } else {
             basADODB::gCnn.execute(
                 QStringLiteral("INSERT INTO CUST ( CustNO, CustName, IsuDate, Mobile, FmComID, UserID, FileDate ) "
-                               "VALUES ( ?, ?, ?, ?, ?, ?, ") +
-                    basADODB::gNowSQL + QStringLiteral(") "),
+                               "VALUES ( ?, ?, ?, ?, ?, ?, ? ) "),
                 {number, back_office::textValue(custName), back_office::dateValue(gOPDATE), number,
-                 back_office::textValue(gStoreID), back_office::textValue(basBase::gUserID)});
+                 back_office::textValue(gStoreID), back_office::textValue(basBase::gUserID), platform::Clock::now()});
             message = QStringLiteral("新增會員資料:") + number.toString() + QStringLiteral("\r\n會員姓名:") +
                       vb::CStr(custName);
             basBase::WriteLog(message);

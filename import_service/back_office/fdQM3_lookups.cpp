@@ -1,9 +1,10 @@
 // fdQM3: small lookups and writers that the back-office jobs share. Values
-// are bound; "now" is the dialect's expression.
+// are bound; "now" is the program's clock, bound like any date.
 #include "SqlValues.h"
 #include "fdQM3.h"
 
 #include <AdoRecordset.h>
+#include <Clock.h>
 #include <Prompts.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -37,14 +38,13 @@ bool SetXXParam(const QVariant& paramID, const QVariant& value, const QVariant& 
 {
     try {
         long affected = 0;
-        basADODB::gCnn.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = ?, Remark = ?, UpdDate = ") +
-                                   basADODB::gNowSQL + QStringLiteral(" WHERE ParamID = ?"),
-                               {textValue(value), textValue(remark), textValue(paramID)}, &affected);
+        const QDateTime now = platform::Clock::now();
+        basADODB::gCnn.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = ?, Remark = ?, UpdDate = ? WHERE ParamID = ?"),
+                               {textValue(value), textValue(remark), now, textValue(paramID)}, &affected);
         if (affected >= 1)
             return true;
-        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, Remark, FileDate) VALUES (?, ?, ?, ") +
-                                   basADODB::gNowSQL + u')',
-                               {textValue(paramID), textValue(value), textValue(remark)}, &affected);
+        basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, Remark, FileDate) VALUES (?, ?, ?, ?)"),
+                               {textValue(paramID), textValue(value), textValue(remark), now}, &affected);
         return affected >= 1;
     } catch (...) {
         basBase::LogError(QStringLiteral("SetXXParam"));
@@ -56,8 +56,9 @@ bool SetXXCode(const QVariant& codeType, const QVariant& code, const QVariant& d
 {
     try {
         const QString mode = vb::CStr(remark);
-        const QString insert = QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark, FileDate) VALUES (?, ?, ?, ?, ") +
-                               basADODB::gNowSQL + u')';
+        const QString insert =
+            QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark, FileDate) VALUES (?, ?, ?, ?, ?)");
+        const QDateTime now = platform::Clock::now();
         long affected = 0;
         if (mode == u"XXX") {
             basADODB::gCnn.execute(QStringLiteral("DELETE FROM xxCODE WHERE CodeType = ? AND Code = ? AND Dscp = ?"),
@@ -65,17 +66,17 @@ bool SetXXCode(const QVariant& codeType, const QVariant& code, const QVariant& d
             return true;
         }
         if (mode == u"ADD") {
-            basADODB::gCnn.execute(insert, {textValue(codeType), textValue(code), textValue(description), QString()},
+            basADODB::gCnn.execute(insert, {textValue(codeType), textValue(code), textValue(description), QString(), now},
                                    &affected);
             return affected >= 1;
         }
-        basADODB::gCnn.execute(QStringLiteral("UPDATE xxCODE SET Dscp = ?, Remark = ?, UpdDate = ") + basADODB::gNowSQL +
-                                   QStringLiteral(" WHERE CodeType = ? AND Code = ?"),
-                               {textValue(description), textValue(remark), textValue(codeType), textValue(code)},
+        basADODB::gCnn.execute(QStringLiteral("UPDATE xxCODE SET Dscp = ?, Remark = ?, UpdDate = ? WHERE CodeType = ? AND Code = ?"),
+                               {textValue(description), textValue(remark), now, textValue(codeType), textValue(code)},
                                &affected);
         if (affected >= 1)
             return true;
-        basADODB::gCnn.execute(insert, {textValue(codeType), textValue(code), textValue(description), textValue(remark)},
+        basADODB::gCnn.execute(insert,
+                               {textValue(codeType), textValue(code), textValue(description), textValue(remark), now},
                                &affected);
         return affected >= 1;
     } catch (...) {
@@ -236,9 +237,8 @@ bool AutoUpdOPDate(const QVariant& newDate, const QVariant& storedText, QString&
             return false;
         }
         long affected = 0;
-        basADODB::gCnn.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = ?, Remark = ?, UpdDate = ") +
-                                   basADODB::gNowSQL + QStringLiteral(" WHERE ParamID = 'OPDATE'"),
-                               {textValue(storedText), textValue(basBase::gUserID)}, &affected);
+        basADODB::gCnn.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = ?, Remark = ?, UpdDate = ? WHERE ParamID = 'OPDATE'"),
+                               {textValue(storedText), textValue(basBase::gUserID), platform::Clock::now()}, &affected);
         if (affected >= 1)
             return true;
         message = QStringLiteral("寫入系統參數失敗, 無法自動更新營業日期");

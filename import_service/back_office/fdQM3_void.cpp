@@ -10,7 +10,8 @@
 // The backups are built here, never by SQL arithmetic on the engine, and each
 // is read back before any amount is zeroed; a cut only ever shortens the
 // former remark, never an amount. The whole void (and the whole restore) is
-// one transaction: a failure part-way leaves the bill as it was.
+// one transaction: a failure part-way leaves the bill as it was, and every
+// row it stamps gets the same UpdDate, the program's clock at its start.
 #include "OkBox.h"
 #include "SqlValues.h"
 #include "fdQM3_money.h"
@@ -20,6 +21,7 @@
 #include <AdoRecordset.h>
 #include <AdoTransaction.h>
 #include <AppError.h>
+#include <Clock.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basADODB_detail.h>
@@ -119,7 +121,7 @@ void showMessage(const QString& text)
     back_office::showOkBox(text, QString(), QStringLiteral("確定"));
 }
 
-void voidOrderHeads(const QVariant& checkNo)
+void voidOrderHeads(const QVariant& checkNo, const QDateTime& stamp)
 {
     platform::AdoRecordset heads =
         basADODB::gCnn.execute(QStringLiteral("Select * From ORDERH  WHERE CheckNo = ?"), {checkNo});
@@ -137,14 +139,13 @@ void voidOrderHeads(const QVariant& checkNo)
         basADODB::gCnn.execute(
             QStringLiteral("UPDATE ORDERH SET OrderAmt = 0, CustTotal = 0 "
                            " , CustCount01 = 0, CustCount02 = 0, CustCount03 = 0, CustCount04 = 0 "
-                           " , Remark = ?, UserID = ?, UpdDate = ") +
-                basADODB::gNowSQL + QStringLiteral(" WHERE RNo = ?"),
-            {backup, back_office::textValue(basBase::gUserID), heads.value(QStringLiteral("RNo"))});
+                           " , Remark = ?, UserID = ?, UpdDate = ? WHERE RNo = ?"),
+            {backup, back_office::textValue(basBase::gUserID), stamp, heads.value(QStringLiteral("RNo"))});
         log(QStringLiteral("點單作廢"), QStringLiteral("點單桌次:") + orderPID);
     }
 }
 
-void voidOrderLines(const QVariant& checkNo)
+void voidOrderLines(const QVariant& checkNo, const QDateTime& stamp)
 {
     platform::AdoRecordset lines =
         basADODB::gCnn.execute(QStringLiteral("Select * From ORDERI  WHERE RefCheckNo = ?"), {checkNo});
@@ -156,9 +157,8 @@ void voidOrderLines(const QVariant& checkNo)
         const QVariant amt = lines.value(QStringLiteral("Amt"));
         const QString backup = rowBackup(qty, amt, remark);
         checkRowBackup(backup, qty, amt, vb::CStr(lines.value(QStringLiteral("ItemName"))));
-        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET Amt = 0, Qty = 0, Remark = ?, UpdDate = ") +
-                                   basADODB::gNowSQL + QStringLiteral(" WHERE RNo = ?"),
-                               {backup, lines.value(QStringLiteral("RNo"))});
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET Amt = 0, Qty = 0, Remark = ?, UpdDate = ? WHERE RNo = ?"),
+                               {backup, stamp, lines.value(QStringLiteral("RNo"))});
     }
     log(QStringLiteral("點單明細作廢"), QStringLiteral("帳單號碼:") + checkNo.toString());
 }
@@ -207,6 +207,7 @@ void restoreRows(const QString& select, const QVariantList& values, const QStrin
 bool CheckVoid(const QVariant& checkNoArgument)
 {
     const QVariant checkNo = back_office::textValue(checkNoArgument);
+    const QDateTime stamp = platform::Clock::now();
     try {
         bool done = false;
         bool missing = false;
@@ -242,12 +243,11 @@ bool CheckVoid(const QVariant& checkNoArgument)
                                " , CheckAmt = 0, CustTotal = 0 , CashAmt = 0"
                                " , PayAmt1 = 0, PayAmt2 = 0, PayAmt3 = 0, PayAmt4 = 0 "
                                " , DeductAmt = 0 , MiscAmt = 0 , PrePayAmt = 0 "
-                               " , StoreID = ?, Remark = ?, UserID = ?, UpdDate = ") +
-                    basADODB::gNowSQL + QStringLiteral(" WHERE CheckNo = ?"),
-                {formerRemark, backup, back_office::textValue(basBase::gUserID), checkNo});
+                               " , StoreID = ?, Remark = ?, UserID = ?, UpdDate = ? WHERE CheckNo = ?"),
+                {formerRemark, backup, back_office::textValue(basBase::gUserID), stamp, checkNo});
             log(QStringLiteral("帳單作廢"), QStringLiteral("已備份:") + checkNo.toString());
-            voidOrderHeads(checkNo);
-            voidOrderLines(checkNo);
+            voidOrderHeads(checkNo, stamp);
+            voidOrderLines(checkNo, stamp);
             if (gCustApp != u"MBOLA")
                 voidCardRows(checkNo);
             done = true;
@@ -286,9 +286,8 @@ bool CheckUnVoid(const QVariant& checkNoArgument)
                 sql += QStringLiteral(" , ") + QString::fromLatin1(kBillAmounts[i]) + QStringLiteral(" = ?");
                 values << amounts[i];
             }
-            sql += QStringLiteral(" , Remark = ?, StoreID = ?, UserID = ?, UpdDate = ") + basADODB::gNowSQL +
-                   QStringLiteral(" WHERE CheckNo = ?");
-            values << formerRemark << back_office::textValue(gStoreID) << userID << checkNo;
+            sql += QStringLiteral(" , Remark = ?, StoreID = ?, UserID = ?, UpdDate = ? WHERE CheckNo = ?");
+            values << formerRemark << back_office::textValue(gStoreID) << userID << platform::Clock::now() << checkNo;
             basADODB::gCnn.execute(sql, values);
             log(QStringLiteral("帳單復原"), QStringLiteral("單號:") + checkNo.toString());
 

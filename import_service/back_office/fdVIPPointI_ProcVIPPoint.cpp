@@ -4,6 +4,7 @@
 #include "fdVIPPointI.h"
 
 #include <AppError.h>
+#include <Clock.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -28,9 +29,10 @@ bool ProcVIPPoint(const QVariant& reference, const QVariant& amount, const QVari
         if (fdQM3::gVIPPointRate == 0)
             throw platform::AppError(11, QStringLiteral("Division by zero"));
         const double points = std::floor(spent / fdQM3::gVIPPointRate);
-        basADODB::gCnn.execute(QStringLiteral("Update Cust set TPoint = TPoint + ? , TotalAmt = TotalAmt + ? , UpdDate = ") +
-                                   basADODB::gNowSQL + QStringLiteral(" Where CustNo = ?"),
-                               {back_office::numberValue(points), back_office::numberValue(spent), customer});
+        basADODB::gCnn.execute(QStringLiteral("Update Cust set TPoint = TPoint + ? , TotalAmt = TotalAmt + ? , "
+                                              "UpdDate = ? Where CustNo = ?"),
+                               {back_office::numberValue(points), back_office::numberValue(spent),
+                                platform::Clock::now(), customer});
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("fdVCardLog_ProcVIPPoint"));

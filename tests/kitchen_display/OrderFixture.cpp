@@ -1,14 +1,13 @@
 #include "OrderFixture.h"
 
 #include <AdoRecordset.h>
-#include <basADODB.h>
+#include <Clock.h>
 #include <basBase.h>
 
 namespace kitchen_test {
 
 long addItem(platform::AdoConnection& connection, const Item& item)
 {
-    const QString now = basADODB::gNowSQL;
     QString updDate = QStringLiteral("NULL");
     QString opDate = QStringLiteral("NULL");
     QString mark = QStringLiteral("''");
@@ -25,11 +24,11 @@ long addItem(platform::AdoConnection& connection, const Item& item)
         QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, TblName, TblSeq, ListNo, ItemName, "
                        "ItemType, Price, Qty, KPort, POSID, DelMark, Remark, FileDate, UpdDate, RefKPType, ServType, "
                        "KSMark, StoreID, RefCheckNo) VALUES (") +
-            opDate + QStringLiteral(", ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") + now + QStringLiteral(", NULL, ?, ?, ") +
-            mark + QStringLiteral(", ?, '機:1') RETURNING RNo"),
+            opDate + QStringLiteral(", ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ") + mark +
+            QStringLiteral(", ?, '機:1') RETURNING RNo"),
         {item.orderKey, basBase::StoredDateText(item.orderDate), item.orderTime, item.tableName, item.lineNumber,
          item.itemName, item.itemType, item.price, item.qty, item.group, item.posID, item.voided, item.remark,
-         item.kitchenType, item.servType, item.storeID});
+         platform::Clock::now(), item.kitchenType, item.servType, item.storeID});
     long rowNumber = long(inserted.value(0).toLongLong());
     if (item.state != Item::State::Open && item.state != Item::State::Closed)
         connection.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ") + updDate + QStringLiteral(" WHERE RNo = ?"),

@@ -1,7 +1,9 @@
 #include "Databases.h"
 
+#include <AdoRecordset.h>
 #include <AppError.h>
 #include <StoreSchema.h>
+#include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
 
@@ -118,6 +120,22 @@ platform::AdoConnection StoreDatabaseTest::openAnother() const
 std::string engineName(const ::testing::TestParamInfo<Engine>& info)
 {
     return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+::testing::AssertionResult stampedAt(platform::AdoConnection& connection, const QString& sql, const QDateTime& moment)
+{
+    QStringList read;
+    bool all = true;
+    for (platform::AdoRecordset rows = connection.execute(sql); !rows.eof(); rows.moveNext()) {
+        const QVariant stamp = rows.value(0);
+        const bool isMoment = vb::IsDate(stamp) && vb::CDate(stamp) == moment;
+        all = all && isMoment;
+        read.append(vb::IsDate(stamp) ? vb::CDate(stamp).toString(Qt::ISODate) : vb::CStr(stamp));
+    }
+    if (all && !read.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "stamps read: [" << read.join(QStringLiteral(", ")).toStdString()
+                                         << "], expected every one " << moment.toString(Qt::ISODate).toStdString();
 }
 
 }  // namespace testsupport

@@ -11,6 +11,7 @@
 
 #include <AdoConnection.h>
 
+#include <QDateTime>
 #include <QString>
 #include <gtest/gtest.h>
 #include <string>
@@ -51,5 +52,9 @@ protected:
 };
 
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+
+// The query gives at least one row, and the first field of every row is the
+// moment (a stamp read back); the failure lists what it read.
+::testing::AssertionResult stampedAt(platform::AdoConnection& connection, const QString& sql, const QDateTime& moment);
 
 }  // namespace testsupport
