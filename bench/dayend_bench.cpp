@@ -112,16 +112,13 @@ void run(const QString& engine, const QString& connectionText, int rows)
     QElapsedTimer total;
     total.start();
     timer.restart();
-    dayEnd.close(day);
-    const double stamp = timer.elapsed() / 1000.0;
-    timer.restart();
-    const QString file = dayEnd.writeExportFile(day, QStringLiteral("A01"));
-    const double exportFile = timer.elapsed() / 1000.0;
+    const QString file = dayEnd.close(day, QStringLiteral("A01"));
+    const double closing = timer.elapsed() / 1000.0;
     timer.restart();
     dayEnd.clearOldRows(7);
     const double clean = timer.elapsed() / 1000.0;
-    std::printf("%s: day-end of %d rows: stamp %.3f s, export %.3f s (%lld bytes), clean-up %.3f s, total %.3f s\n",
-                qPrintable(engine), rows, stamp, exportFile, qlonglong(QFileInfo(file).size()), clean,
+    std::printf("%s: day-end of %d rows: stamp and export %.3f s (%lld bytes), clean-up %.3f s, total %.3f s\n",
+                qPrintable(engine), rows, closing, qlonglong(QFileInfo(file).size()), clean,
                 total.elapsed() / 1000.0);
     basADODB::gCnn.close();
     basADODB::gCnn = platform::AdoConnection();

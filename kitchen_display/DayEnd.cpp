@@ -8,6 +8,7 @@
 #include <AdoTransaction.h>
 #include <Clock.h>
 #include <Paths.h>
+#include <StagedFile.h>
 
 #include <cmath>
 
@@ -37,9 +38,16 @@ std::optional<QDate> DayEnd::earliestOpenOrderDate()
     return vb::CDate(first.value(0)).date();
 }
 
-void DayEnd::close(const QDate& businessDate)
+QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
 {
     basADODB::WriteAPLog(programID(), QStringLiteral("日結轉"), QStringLiteral("營業日:") + DateText(businessDate));
+    // An export an earlier stop left under its temporary name (its day
+    // closed, its rename not done) takes its name before this one is
+    // written under the same temporary name.
+    DayEndFile::PlaceLeftovers();
+    const QString path =
+        platform::Paths::join(platform::Paths::programFolder(), DayEndFile::FileName(businessDate, storeNo));
+    platform::StagedFile file(path, DayEndFile::TemporaryPath(path));
     const QDate dayAfter = businessDate.addDays(1);
     platform::inOneTransaction(connection_, [&] {
         // SQLite's transaction already holds the write lock; PostgreSQL's
@@ -52,18 +60,13 @@ void DayEnd::close(const QDate& businessDate)
                                                "AND (OrderDate IS NULL OR OrderDate < ?)")
                                     .arg(QLatin1String(table)),
                                 {businessDate, dayAfter});
+        platform::AdoRecordset rows =
+            connection_.execute(QStringLiteral("SELECT ") + DayEndFile::kColumns +
+                                    QStringLiteral(" FROM ORDERI WHERE OPDate = ? ORDER BY FileDate, RNo"),
+                                {businessDate});
+        DayEndFile::WriteTemporary(file, rows);
     });
-}
-
-QString DayEnd::writeExportFile(const QDate& businessDate, const QString& storeNo)
-{
-    const QString path =
-        platform::Paths::join(platform::Paths::programFolder(), DayEndFile::FileName(businessDate, storeNo));
-    platform::AdoRecordset rows =
-        connection_.execute(QStringLiteral("SELECT ") + DayEndFile::kColumns +
-                                QStringLiteral(" FROM ORDERI WHERE OPDate = ? ORDER BY FileDate, RNo"),
-                            {businessDate});
-    DayEndFile::Write(path, rows);
+    DayEndFile::Publish(file);
     return path;
 }
 

@@ -2,8 +2,11 @@
 // order heads and items ordered on or before the business date get it as
 // their OPDate (later pre-orders stay open for their own day), in one
 // transaction that other writers wait for, so an order imported meanwhile
-// is closed whole or not at all. Then the day's rows are written into the
-// export file (DayEndFile), and closed rows older than the days to keep are
+// is closed whole or not at all. Inside that transaction the day's rows are
+// read and written into the export file (DayEndFile) under its temporary
+// name, synced: the stamp commits only when the file is complete, and the
+// file takes its name only after the commit, so the day is closed with its
+// export or not at all. Then closed rows older than the days to keep are
 // deleted. Every date goes into SQL bound, so both engines compare dates as
 // dates.
 #pragma once
@@ -23,10 +26,11 @@ public:
     // The earliest order date of the open rows; nothing when no open row
     // has one.
     std::optional<QDate> earliestOpenOrderDate();
-    // Application log "日結轉", then the stamp of ORDERI and ORDERH.
-    void close(const QDate& businessDate);
-    // The export file of the business date in the program folder; its path.
-    QString writeExportFile(const QDate& businessDate, const QString& storeNo);
+    // Application log "日結轉", then the stamp of ORDERI and ORDERH with the
+    // export file of the business date in the program folder; the file's
+    // path. Throws when the file cannot be completed (the stamp is then
+    // rolled back) or the stamp cannot be committed (no file is left).
+    QString close(const QDate& businessDate, const QString& storeNo);
 
     // Days to keep from the ini text: its leading number; above 365 gives
     // 31, 1 or below gives 1.

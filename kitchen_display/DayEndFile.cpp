@@ -7,8 +7,15 @@
 #include <AppError.h>
 #include <Cp950.h>
 #include <FileIO.h>
+#include <Paths.h>
+#include <StagedFile.h>
 
+#include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace ZAN::DayEndFile {
 namespace {
@@ -20,6 +27,48 @@ enum Column { TblName, OrderPID, ListNo, ItemName, OrderDate, OrderTime, KSMark,
 QString dateText(const QVariant& value)
 {
     return vb::IsDate(value) ? vb::Format(value, QStringLiteral("yyyy/mm/dd")) : vb::CStr(value);
+}
+
+QByteArray headingLine()
+{
+    return platform::Cp950::encode(Heading()) + "\r\n";
+}
+
+// What a file system error means to the kitchen.
+QString reasonOf(int number)
+{
+    switch (number) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁碟空間已滿");
+    case EROFS:
+        return QStringLiteral("資料夾為唯讀");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("沒有寫入權限");
+    case EIO:
+        return QStringLiteral("磁碟讀寫錯誤");
+    default:
+        return QString::fromLocal8Bit(std::strerror(number));
+    }
+}
+
+// The runtime's numbers: 61 disk full, 75 path/file access error.
+long errorNumberOf(int number)
+{
+    return number == ENOSPC || number == EDQUOT ? 61 : 75;
+}
+
+// After the day's closing: the temporary file stays, it is the day's export.
+platform::AppError publishError(platform::StagedFile& file, int number)
+{
+    file.keep();
+    QString text = QStringLiteral("日結檔無法存檔:") + basBase::GetFileName(file.target()) + u'(' + reasonOf(number) +
+                   QStringLiteral("), 點單已日結");
+    if (QFile::exists(file.temporaryPath()))
+        text += QStringLiteral(", 檔案暫存為") + basBase::GetFileName(file.temporaryPath()) +
+                QStringLiteral(", ZAN下次啟動時補存");
+    return platform::AppError(errorNumberOf(number), text);
 }
 
 }  // namespace
@@ -67,21 +116,67 @@ QString LineOf(const platform::AdoRecordset& row)
         .join(u',');
 }
 
-void Write(const QString& path, platform::AdoRecordset& rows)
+QString TemporaryPath(const QString& path)
 {
-    QByteArray bytes = platform::Cp950::encode(Heading()) + "\r\n";
+    return path + QStringLiteral(".tmp");
+}
+
+void WriteTemporary(platform::StagedFile& file, platform::AdoRecordset& rows)
+{
+    QByteArray bytes = headingLine();
     for (; !rows.eof(); rows.moveNext())
         bytes += platform::Cp950::encode(LineOf(rows)) + "\r\n";
+    if (!file.write(bytes, platform::FileIO::PublicMode))
+        throw platform::AppError(errorNumberOf(file.errorNumber()),
+                                 QStringLiteral("無法寫入日結檔:") + basBase::GetFileName(file.target()) + u'(' +
+                                     reasonOf(file.errorNumber()) + QStringLiteral("), 日結轉未完成, 點單未結"));
+}
 
+void Publish(platform::StagedFile& file)
+{
+    const QString path = file.target(), backup = path + QStringLiteral(".bak");
+    // A rename keeps the earlier file whole and needs no room on the disk;
+    // it replaces an older backup in one step.
     if (QFile::exists(path)) {
-        const QString backup = path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::copy(path, backup))
-            throw platform::AppError(75, QStringLiteral("無法保留舊的日結檔:") + path);
+        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
+            throw publishError(file, errno);
         basBase::WriteLog(QStringLiteral("日結檔已存在, 舊檔保留為:") + backup);
     }
-    if (!platform::FileIO::replaceContents(path, bytes, platform::FileIO::PublicMode))
-        throw platform::AppError(75, QStringLiteral("無法寫入日結檔:") + path);
+    if (!file.rename())
+        throw publishError(file, file.errorNumber());
+}
+
+bool IsWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray heading = headingLine();
+    if (file.read(heading.size()) != heading || !file.seek(file.size() - 2))
+        return false;
+    return file.read(2) == "\r\n";
+}
+
+int PlaceLeftovers()
+{
+    const QDir folder(platform::Paths::programFolder());
+    int placed = 0;
+    for (const QString& name : folder.entryList({QStringLiteral("ZANLOG*.txt.tmp")}, QDir::Files, QDir::Name)) {
+        const QString temporary = folder.filePath(name);
+        if (!IsWhole(temporary)) {
+            basBase::WriteLog(QStringLiteral("日結檔暫存檔不完整, 不補存:") + name);
+            continue;
+        }
+        try {
+            platform::StagedFile file(temporary.chopped(4), temporary);
+            Publish(file);
+            basBase::WriteLog(QStringLiteral("日結檔暫存檔已補存:") + basBase::GetFileName(file.target()));
+            ++placed;
+        } catch (const platform::AppError& error) {
+            basBase::WriteLog(error.description());
+        }
+    }
+    return placed;
 }
 
 }  // namespace ZAN::DayEndFile

@@ -10,6 +10,7 @@
 
 namespace platform {
 class AdoRecordset;
+class StagedFile;
 }
 
 namespace ZAN::DayEndFile {
@@ -24,11 +25,31 @@ extern const QString kColumns;
 // its line end.
 QString LineOf(const platform::AdoRecordset& row);
 
-// Writes the file from the heading and the rows, from the record set's
-// current row to its end, under a temporary name that becomes the file only
-// when it is whole. A file of that name already there is kept beside it as
-// <name>.bak (one generation; the activity log says so). Throws AppError
-// when the file cannot be written; the old file then stays as it was.
-void Write(const QString& path, platform::AdoRecordset& rows);
+// The name the export is written under until the day's closing is
+// committed: <file>.tmp beside it. The upload never sends it.
+QString TemporaryPath(const QString& path);
+
+// Writes the heading and the rows, from the record set's current row to its
+// end, under the export's temporary name, synced to the disk. Throws
+// AppError naming the reason (disk full, folder read-only ...) when the file
+// cannot be completed; the temporary file is then removed and an earlier
+// export of that name stays as it was.
+void WriteTemporary(platform::StagedFile& file, platform::AdoRecordset& rows);
+
+// Gives the written export its name once the day is closed. An earlier file
+// of that name is kept beside it as <name>.bak (one generation; the activity
+// log says so). Throws AppError naming the reason when the rename fails; the
+// temporary file then stays, whole, for PlaceLeftovers.
+void Publish(platform::StagedFile& file);
+
+// A whole export: the heading line first and every line ended by CR LF. An
+// empty file or one cut short is not.
+bool IsWhole(const QString& path);
+
+// Exports a stop left under their temporary names in the program folder
+// (after the day's closing was committed, before the rename): each whole one
+// takes its name as Publish gives it, the others stay and are logged. The
+// exports put in place.
+int PlaceLeftovers();
 
 }  // namespace ZAN::DayEndFile

@@ -1,5 +1,6 @@
 #include "DayEndUpload.h"
 
+#include "DayEndFile.h"
 #include "ScreenBoxes.h"
 #include "basBase.h"
 #include "basFTP.h"
@@ -35,6 +36,13 @@ Outcome Send(const QString& path, QString& failure)
         return Outcome::NoHost;
     }
     failure.clear();
+    if (!DayEndFile::IsWhole(path)) {
+        // An empty or cut-short file is no day's export: head office must
+        // not take it for one, and it stays here to be looked at.
+        failure = QStringLiteral("日結檔不完整, 不傳送:") + basBase::GetFileName(path);
+        basBase::WriteLog(failure);
+        return Outcome::NotWhole;
+    }
     if (!basFTP::FTP_put(path, basBase::GetFileName(path), settings.host, settings.user, settings.password,
                          settings.folder, failure))
         return Outcome::Failed;
@@ -47,6 +55,9 @@ void SendWithBoxes(const QString& path)
     QString failure;
     switch (Send(path, failure)) {
     case Outcome::NoHost:
+        break;
+    case Outcome::NotWhole:
+        ScreenBoxes::message(failure);
         break;
     case Outcome::Sent:
         ScreenBoxes::message(QStringLiteral("FTP傳送檔案OK，檔名:") + basBase::GetFileName(path));
@@ -71,12 +82,15 @@ QStringList WaitingFiles()
 
 int SendWaitingFiles()
 {
+    DayEndFile::PlaceLeftovers();
     int sent = 0;
     for (const QString& path : WaitingFiles()) {
         QString failure;
         const Outcome outcome = Send(path, failure);
         if (outcome == Outcome::NoHost)
             break;
+        if (outcome == Outcome::NotWhole)
+            continue;
         if (outcome == Outcome::Sent) {
             basBase::WriteLog(QStringLiteral("日結檔補傳OK:") + basBase::GetFileName(path));
             ++sent;

@@ -15,6 +15,7 @@
 #include "frmNumKey.h"
 #include "frmPickF1.h"
 
+#include <AppError.h>
 #include <Clock.h>
 #include <FlexGrid.h>
 
@@ -229,16 +230,17 @@ void OrderScreenActions::cmdDayEnd_Click()
             if (chooseBusinessDate(businessDate) &&
                 ScreenBoxes::confirm(QStringLiteral("營業日:") + DayEnd::DateText(businessDate) +
                                      QStringLiteral("確認要日結轉檔(工作資料清除)?"))) {
-                DayEnd dayEnd(basADODB::gCnn);
-                dayEnd.close(businessDate);
+                // The day is closed with its export or not at all; only
+                // then are old rows cleared and the file sent.
+                const QString file = DayEnd(basADODB::gCnn).close(businessDate, storeNo);
                 QCoreApplication::processEvents();
                 host_.refillFromFirstPage();
-                const QString file = dayEnd.writeExportFile(businessDate, storeNo);
                 ClearOrderDOM();
                 DayEndUpload::SendWithBoxes(file);
             }
         }
     } catch (...) {
+        basBase::WriteLog(QStringLiteral("日結轉失敗:") + platform::currentError().description);
         basBase::ShowError(QStringLiteral("fmKC03_cmdDayEnd_Click"));
     }
     host_.releasePoll(true);

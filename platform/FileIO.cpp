@@ -1,8 +1,9 @@
 #include "FileIO.h"
 
+#include "StagedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <dirent.h>
@@ -77,19 +78,10 @@ bool overwrite(const QString& path, const QByteArray& bytes)
 
 bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode)
 {
-    QFileInfo existing(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (mode == PrivateMode)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    else if (existing.exists())
-        file.setPermissions(existing.permissions());
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A link is written through: its target takes the new bytes.
+    const QFileInfo info(path);
+    StagedFile staged(info.isSymLink() ? info.symLinkTarget() : path);
+    return staged.write(bytes, mode) && staged.rename();
 }
 
 }  // namespace platform::FileIO

@@ -28,9 +28,11 @@ bool appendBytes(const QString& path, const QByteArray& bytes);
 bool overwrite(const QString& path, const QByteArray& bytes);
 
 enum NewFileMode { KeepMode, PrivateMode, PublicMode };
-// Writes to a temporary file beside the target, then renames it over the
-// target. KeepMode keeps an existing file's permissions (new files 0644);
-// PrivateMode gives 0600 for files that hold passwords.
+// Writes to a temporary file beside the target, checked and synced, then
+// renames it over the target (StagedFile): false, and the old file as it
+// was, when any step fails. KeepMode and PublicMode keep an existing file's
+// permissions (new files 0644); PrivateMode gives 0600 for files that hold
+// passwords.
 bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode = KeepMode);
 
 }  // namespace platform::FileIO

@@ -1,6 +1,8 @@
 // The day-end file's upload against a real FTP server on 127.0.0.1: the
 // settings of Tolvix.ini, a missing remote folder, a server that is down,
 // and the files still waiting sent at the next start.
+#include <Cp950.h>
+#include <DayEndFile.h>
 #include <DayEndUpload.h>
 #include <FormActions.h>
 #include <FtpServer.h>
@@ -33,7 +35,12 @@ protected:
     {
         writeBytes(QStringLiteral("Tolvix.ini"), "[PARAM]\r\n" + paramLines);
     }
-    QString writeDayFile(const QString& name, const QByteArray& bytes = "heading\r\n")
+    // A whole export: the heading, then the given lines.
+    static QByteArray dayFile(const QByteArray& lines = QByteArray())
+    {
+        return platform::Cp950::encode(ZAN::DayEndFile::Heading()) + "\r\n" + lines;
+    }
+    QString writeDayFile(const QString& name, const QByteArray& bytes = dayFile())
     {
         writeBytes(name, bytes);
         return path(name);
@@ -88,8 +95,8 @@ TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThem
     basFTP::gConnection.controlPort = closedPort();
     basFTP::gConnection.connectTimeoutMs = 3000;
     writeTolvixIni("FTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
-    const QString older = writeDayFile(QStringLiteral("zanlog240304_A01.TXT"), "older\r\n");
-    const QString today = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), "today\r\n");
+    const QString older = writeDayFile(QStringLiteral("zanlog240304_A01.TXT"), dayFile("older\r\n"));
+    const QString today = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), dayFile("today\r\n"));
     writeDayFile(QStringLiteral("ZANLOG240303_A01.txt.bak"));
 
     windowActions.push_back(testsupport::answerConfirmBox(asked));
@@ -109,7 +116,7 @@ TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThem
     EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 2);
     QFile sent(server.path(QStringLiteral("upload/zanlog240304_A01.TXT")));
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
-    EXPECT_EQ(sent.readAll(), QByteArray("older\r\n"));
+    EXPECT_EQ(sent.readAll(), dayFile("older\r\n"));
     EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240305_A01.txt"))));
     EXPECT_FALSE(QFile::exists(older));
     EXPECT_FALSE(QFile::exists(today));
@@ -125,6 +132,45 @@ TEST_F(DayEndUploadTest, WithoutAnFtpHostTheFileStaysAndTheLogSaysSo)
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(shownWindows.isEmpty());
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("沒有設定FTP主機, 不執行FTP傳檔.")));
+}
+
+TEST_F(DayEndUploadTest, TheStartSendsOnlyWholeExportsAndKeepsTheOthers)
+{
+    testsupport::FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+    basFTP::gConnection.controlPort = server.port();
+    writeTolvixIni("FTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+    struct Waiting {
+        const char* name;
+        QByteArray bytes;
+        const char* sentAs;  // nullptr: stays here, never sent
+    };
+    const Waiting files[] = {
+        {"ZANLOG240301_A01.txt", QByteArray(), nullptr},                          // empty
+        {"ZANLOG240302_A01.txt", "內用1號,內用1號-1\r\n", nullptr},            // no heading
+        {"ZANLOG240303_A01.txt", dayFile("內用1號,內用1號-1,1"), nullptr},      // cut short
+        {"ZANLOG240304_A01.txt.tmp", dayFile("a,b\r\n"), "ZANLOG240304_A01.txt"},  // left by a stop
+        {"ZANLOG240305_A01.txt", dayFile("c,d\r\n"), "ZANLOG240305_A01.txt"},
+    };
+    for (const Waiting& file : files)
+        writeDayFile(QString::fromUtf8(file.name), file.bytes);
+
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 2);
+    for (const Waiting& file : files) {
+        SCOPED_TRACE(file.name);
+        if (file.sentAs) {
+            QFile sent(server.path(QStringLiteral("upload/") + QString::fromUtf8(file.sentAs)));
+            ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+            EXPECT_EQ(sent.readAll(), file.bytes);
+            EXPECT_FALSE(QFile::exists(path(QString::fromUtf8(file.name))));
+        } else {
+            EXPECT_EQ(readBytes(QString::fromUtf8(file.name)), file.bytes);
+            EXPECT_FALSE(QFile::exists(server.path(QStringLiteral("upload/") + QString::fromUtf8(file.name))));
+            EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG"))
+                            .contains(QStringLiteral("日結檔不完整, 不傳送:") + QString::fromUtf8(file.name)));
+        }
+    }
 }
 
 }  // namespace

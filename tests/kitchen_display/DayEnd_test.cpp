@@ -8,10 +8,13 @@
 #include <Clock.h>
 #include <Cp950.h>
 #include <DayEnd.h>
+#include <DayEndUpload.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
 #include <FtpServer.h>
 #include <OrderScreenActions.h>
+#include <Paths.h>
+#include <SmallDisk.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basFTP.h>
@@ -89,6 +92,22 @@ protected:
                     }
             ADD_FAILURE() << "no day " << day << " on the calendar";
         };
+    }
+
+    // The day-end with the password and "確定".
+    void dayEnd()
+    {
+        windowActions.push_back(typePassword(QStringLiteral("8899")));
+        windowActions.push_back(answerConfirmBox(asked));
+        actions.cmdDayEnd_Click();
+    }
+    // No order, no application log, no activity or error log.
+    void startAfresh()
+    {
+        for (const char* table : {"ORDERI", "ORDERH", "xxAPLOG"})
+            basADODB::gCnn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+        QFile::remove(path(QStringLiteral("ZAN.ERR")));
     }
 
     ZAN::OrderScreenActions actions{screen};
@@ -245,19 +264,126 @@ TEST_P(DayEndTest, AWrongPasswordChangesNothingAndIsNeverShownOrLogged)
     EXPECT_TRUE(screen.pollOn);
 }
 
-TEST_P(DayEndTest, AFileThatCannotBeWrittenIsReportedAndTheRowsStayClosed)
+TEST_P(DayEndTest, AFileThatCannotBeWrittenLeavesTheDayOpenAndSaysWhy)
 {
     const long open = addItem({.key = QStringLiteral("內用1號-1")});
-    ASSERT_TRUE(QDir(folder.path()).mkdir(kFile));
-    windowActions.push_back(typePassword(QStringLiteral("8899")));
-    windowActions.push_back(answerConfirmBox(asked));
-    actions.cmdDayEnd_Click();
+    addHead(QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), 1);
+    // A folder where the file's temporary name should go.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(kFile + QStringLiteral(".tmp")));
+    dayEnd();
 
-    EXPECT_EQ(vb::CDate(item(open).opDate).date(), QDate(2024, 3, 5));
+    EXPECT_FALSE(vb::IsDate(item(open).opDate));
+    EXPECT_FALSE(vb::IsDate(headOPDate(QStringLiteral("內用1號-1"))));
+    EXPECT_FALSE(QFile::exists(path(kFile)));
     ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("無法寫入日結檔:") + kFile));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("fmKC03_cmdDayEnd_Click")));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結轉失敗:無法寫入日結檔:") + kFile));
     EXPECT_EQ(appLog().size(), 1) << "no clean-up after a failed file";
     EXPECT_TRUE(screen.pollOn);
+}
+
+struct DiskFault {
+    const char* name;
+    const char* reason;  // as the box and the logs name it
+};
+
+// The program folder on a small disk of its own that is full or read-only
+// at a day-end, first with no file of the day yet, then with one; the store
+// and the logs stay elsewhere.
+TEST_P(DayEndTest, AFullOrReadOnlyFolderLeavesTheDayOpenAndTheEarlierFileAsItWas)
+{
+    const QString first = QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 ,,01");
+    const QString second = QStringLiteral("內用2號,內用2號-2,1,炒飯,2024/03/05 12:00:00,2024/03/05 ,,01");
+    for (const DiskFault fault : {DiskFault{"full", "磁碟空間已滿"}, DiskFault{"read-only", "資料夾為唯讀"}}) {
+        SCOPED_TRACE(fault.name);
+        const bool full = std::string(fault.name) == "full";
+        const QString reason = QString::fromUtf8(fault.reason);
+        startAfresh();
+        testsupport::SmallDisk disk(256 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        platform::Paths::setProgramFolder(disk.path());
+        const auto onDisk = [&disk](const QString& name) {
+            QFile file(QDir(disk.path()).filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto namesOnDisk = [&disk] {
+            return QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        };
+
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round == 1 ? "no file of the day yet" : "an earlier file of the day");
+            const QString key = QStringLiteral("內用%1號-%1").arg(round);
+            addHead(key, key.section(u'-', 0, 0), round);
+            addItem({.key = key, .item = round == 1 ? QStringLiteral("牛肉麵") : QStringLiteral("炒飯"),
+                     .fileDate = at(5, 11 + round, 0)});
+            const long closedLongAgo = addItem({.key = QStringLiteral("內用9號-9"), .opDate = QDate(2024, 3, 1)});
+            const QStringList namesBefore = namesOnDisk();
+            const QByteArray earlier = onDisk(kFile);
+            ASSERT_TRUE(full ? disk.fill() : disk.setReadOnly(true));
+            shownMessages.clear();
+            dayEnd();
+
+            EXPECT_EQ(namesOnDisk(), full ? namesBefore + QStringList{QStringLiteral("fill")} : namesBefore)
+                << "no new file, no temporary file, no backup";
+            EXPECT_EQ(onDisk(kFile), earlier);
+            EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1) << "the new order's item stays open";
+            EXPECT_EQ(count(QStringLiteral("OPDate IS NULL"), QStringLiteral("ORDERH")), 1);
+            EXPECT_TRUE(item(closedLongAgo).exists) << "no clean-up after a failed day-end";
+            ASSERT_EQ(shownMessages.size(), 1);
+            EXPECT_TRUE(shownMessages.first().contains(reason)) << shownMessages.first().toStdString();
+            EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("點單未結")));
+            const QString activity = readText(QStringLiteral("ZAN.LOG"));
+            EXPECT_EQ(activity.count(QStringLiteral("日結轉失敗:無法寫入日結檔:") + kFile + u'(' + reason), round)
+                << activity.toStdString();
+            EXPECT_EQ(activity.count(QStringLiteral("沒有設定FTP主機")), round - 1) << "no upload after a failed day-end";
+            EXPECT_EQ(readText(QStringLiteral("ZAN.ERR")).count(reason), round);
+
+            ASSERT_TRUE(full ? disk.makeRoom() : disk.setReadOnly(false));
+            dayEnd();
+            EXPECT_EQ(onDisk(kFile), round == 1 ? fileOf({kHeading, first}) : fileOf({kHeading, first, second}));
+            EXPECT_EQ(onDisk(kFile + QStringLiteral(".bak")), earlier);
+            EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 0);
+            EXPECT_EQ(count(QStringLiteral("OPDate IS NULL"), QStringLiteral("ORDERH")), 0);
+            EXPECT_FALSE(item(closedLongAgo).exists);
+            EXPECT_FALSE(namesOnDisk().contains(kFile + QStringLiteral(".tmp")));
+        }
+        platform::Paths::setProgramFolder(folder.path());
+    }
+}
+
+// A stop after the closing was committed and before the file took its name
+// leaves the whole export under its temporary name.
+TEST_P(DayEndTest, AnExportLeftUnderItsTemporaryNameTakesItsNameAtTheNextStartOrDayEnd)
+{
+    addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
+    dayEnd();
+    const QByteArray whole = readBytes(kFile);
+    ASSERT_FALSE(whole.isEmpty());
+    const auto leaveUnderTemporaryName = [&] {
+        ASSERT_TRUE(QFile::rename(path(kFile), path(kFile + QStringLiteral(".tmp"))));
+    };
+    // A file cut short under a temporary name is no export: it stays.
+    writeBytes(QStringLiteral("ZANLOG240304_A01.txt.tmp"), platform::Cp950::encode(kHeading));
+
+    leaveUnderTemporaryName();
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    EXPECT_EQ(readBytes(kFile), whole);
+    EXPECT_FALSE(QFile::exists(path(kFile + QStringLiteral(".tmp"))));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔暫存檔已補存:") + kFile));
+
+    leaveUnderTemporaryName();
+    platform::Clock::setFixed(at(6, 14, 0));
+    addItem({.key = QStringLiteral("內用2號-2"), .orderDate = QDate(2024, 3, 6), .fileDate = at(6, 12, 0)});
+    dayEnd();
+    EXPECT_EQ(readBytes(kFile), whole);
+    EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240306_A01.txt")),
+              fileOf({kHeading, QStringLiteral("內用2號,內用2號-2,1,牛肉麵,2024/03/06 12:00:00,2024/03/06 ,,01")}));
+
+    EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240304_A01.txt.tmp")), platform::Cp950::encode(kHeading));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZANLOG240304_A01.txt"))));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔暫存檔不完整, 不補存:ZANLOG240304_A01.txt.tmp")));
 }
 
 TEST_P(DayEndTest, TheFileGoesToTheFtpServerAndIsDeletedHere)

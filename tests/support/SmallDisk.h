@@ -1,0 +1,38 @@
+// A small disk of its own, for tests of what the programs do when a folder
+// is full or read-only: a tmpfs of the given size mounted on a new folder.
+// Mounting needs root (the tests run as root in CI); where it is refused,
+// isMounted() is false and skipReason() says why, for GTEST_SKIP. Root
+// ignores permission bits, so read-only means remounting the file system.
+// Unmounted when the object goes.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool isMounted() const { return mounted_; }
+    const QString& skipReason() const { return skipReason_; }
+    QString path() const { return mountPoint_.path(); }
+
+    // Fills the disk to its last byte with the file "fill" (false when that
+    // could not be done); makeRoom removes it again.
+    bool fill();
+    bool makeRoom();
+    bool setReadOnly(bool readOnly);
+
+private:
+    QTemporaryDir mountPoint_;
+    QString options_;
+    bool mounted_ = false;
+    QString skipReason_;
+};
+
+}  // namespace testsupport
