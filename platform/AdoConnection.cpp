@@ -5,6 +5,7 @@
 #include "ConnectionText.h"
 #include "Paths.h"
 #include "PgPipeline.h"
+#include "PgSession.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <chrono>
 #include <memory>
 
 namespace platform {
@@ -32,6 +34,21 @@ constexpr int kUnlimitedLockWaitMs = 60000;
 int lockWaitMs(int commandSeconds)
 {
     return commandSeconds > 0 ? commandSeconds * 1000 : kUnlimitedLockWaitMs;
+}
+
+// How long the program waits for the server's answer before it takes the
+// server for gone and cuts the session: the command time-out (the server
+// ends the statement by then) and a margin for the answer's way back. With
+// no limit (0) a statement may run long: five times the longest lock wait,
+// far above any statement of the system; a host that is gone is found
+// sooner by the keepalives, so this bound only ends a session whose server
+// keeps the connection and answers nothing.
+constexpr std::chrono::seconds kAnswerMargin{5};
+constexpr std::chrono::seconds kUnlimitedAnswerWait{300};
+
+std::chrono::milliseconds answerWait(int commandSeconds)
+{
+    return commandSeconds > 0 ? std::chrono::seconds(commandSeconds) + kAnswerMargin : kUnlimitedAnswerWait;
 }
 
 QString newConnectionName()
@@ -203,8 +220,31 @@ struct AdoConnection::State {
     // their text: the engine parses each only once (on PostgreSQL the
     // driver's PREPARE and DEALLOCATE would be round trips of their own).
     QHash<QString, std::shared_ptr<QSqlQuery>> prepared;
+    // PostgreSQL: the deadline on every wait for the server.
+    std::unique_ptr<PgSessionWatch> watch;
 
     QSqlDatabase database() const { return QSqlDatabase::database(qtName, false); }
+
+    // Runs a call that waits on the server under the deadline of the
+    // command time-out (on SQLite there is no server to wait for).
+    template <class Call>
+    auto onServer(Call&& call)
+    {
+        const PgSessionWatch::Wait waiting = watch ? watch->arm(answerWait(commandTimeout)) : PgSessionWatch::Wait();
+        return call();
+    }
+
+    // A call failed: on a session that is lost (cut at its deadline, or
+    // found broken) the failure is a lost connection, whatever the driver
+    // said, so that callers open a new session.
+    void describeFailure(QString& description, QString& sqlState) const
+    {
+        if (!watch || !watch->lost())
+            return;
+        description = watch->lossText(description);
+        if (sqlState.isEmpty())
+            sqlState = QString::fromLatin1(PgSession::kConnectionFailure);
+    }
 
     // The kept statement for the text, prepared now when new; null when the
     // engine refuses it.
@@ -216,7 +256,7 @@ struct AdoConnection::State {
         // The PostgreSQL driver names a field's table only in its buffered mode.
         query->setForwardOnly(engine == Engine::SQLite);
         query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query->prepare(sql)) {
+        if (!onServer([&] { return query->prepare(sql); })) {
             error = query->lastError();
             return {};
         }
@@ -224,14 +264,21 @@ struct AdoConnection::State {
         // without end: past this many the kept statements start afresh.
         constexpr qsizetype kMostKept = 200;
         if (prepared.size() >= kMostKept)
-            prepared.clear();
+            forgetPrepared();
         prepared.insert(sql, query);
         return query;
     }
 
+    // The driver deallocates each kept statement on the server.
+    void forgetPrepared()
+    {
+        onServer([&] { prepared.clear(); });
+    }
+
     void closeDatabase()
     {
-        prepared.clear();
+        forgetPrepared();
+        watch.reset();
         if (added) {
             added = false;
             {
@@ -307,22 +354,41 @@ void AdoConnection::setCommandTimeout(int seconds)
 // wait for a lock (a table another program locked, a row it holds) after the
 // command time-out, or the bound above when that is 0. SQLite: busy_timeout,
 // how long a statement waits for another program's write lock.
-void AdoConnection::applyTimeouts(const QString& alsoSet)
+// At open, PostgreSQL's session also takes the program's time zone, so that
+// what the server does with times (its now(), a timestamp with a zone)
+// agrees with the program's clock; a zone the server does not know is given
+// as its present offset from UTC.
+void AdoConnection::applyTimeouts(bool atOpen)
 {
     const int seconds = state_->commandTimeout;
-    QSqlQuery query(state_->database());
-    bool ok = false;
     if (state_->engine == Engine::SQLite) {
-        ok = query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs(seconds)));
+        QSqlQuery query(state_->database());
+        if (!query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs(seconds))))
+            failOnServer(query.lastError());
     } else {
-        ok = query.exec(QStringLiteral("SELECT set_config('statement_timeout', '%1', false), "
-                                       "set_config('lock_timeout', '%2', false)")
-                            .arg(qMax(0, seconds) * 1000)
-                            .arg(lockWaitMs(seconds)) +
-                        alsoSet);
+        QString sql = QStringLiteral("SELECT set_config('statement_timeout', ?, false), "
+                                     "set_config('lock_timeout', ?, false)");
+        QVariantList values = {QString::number(qMax(0, seconds) * 1000), QString::number(lockWaitMs(seconds))};
+        if (atOpen) {
+            sql += QStringLiteral(", set_config('client_min_messages', 'warning', false), "
+                                  "set_config('TimeZone', ?, false)");
+            values.append(PgSession::programZoneName());
+        }
+        const auto run = [&](PgPipeline::Failure& failure) {
+            QList<PgPipeline::Result> results;
+            return state_->onServer([&] {
+                return PgPipeline::run(state_->database().driver()->handle(), {{sql, values}}, results, failure);
+            });
+        };
+        PgPipeline::Failure failure;
+        bool ok = run(failure);
+        if (!ok && atOpen && failure.sqlState == QStringLiteral("22023")) {  // invalid_parameter_value
+            values.last() = PgSession::programZoneOffset();
+            ok = run(failure);
+        }
+        if (!ok)
+            failOnServer(failure.message, failure.sqlState);
     }
-    if (!ok)
-        fail(adErrCommandFailed, errorText(query.lastError()), query.lastError().nativeErrorCode());
     state_->appliedCommandTimeout = seconds;
     state_->timeoutsInTransaction =
         state_->engine == Engine::PostgreSQL && state_->transactionDepth > 0 && !state_->beginPending;
@@ -364,7 +430,7 @@ void AdoConnection::open()
         db.setDatabaseName(text.valueOf({QStringLiteral("Database"), QStringLiteral("Initial Catalog")}));
         db.setUserName(text.valueOf({QStringLiteral("Uid"), QStringLiteral("User ID"), QStringLiteral("User")}));
         db.setPassword(text.valueOf({QStringLiteral("Pwd"), QStringLiteral("Password")}));
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(2, state_->connectTimeout)));
+        db.setConnectOptions(PgSession::connectOptions(qMax(2, state_->connectTimeout)));
         state_->engine = Engine::PostgreSQL;
     } else {
         fail(adErrProviderNotFound,
@@ -385,10 +451,10 @@ void AdoConnection::open()
             // Readers never block the writer (the order screen polls every
             // second while the import writes); the mode is kept in the file.
             QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-            applyTimeouts();
         } else {
-            applyTimeouts(QStringLiteral(", set_config('client_min_messages', 'warning', false)"));
+            state_->watch = std::make_unique<PgSessionWatch>(PgSession::connectionOf(db.driver()->handle()));
         }
+        applyTimeouts(true);
     } catch (...) {
         // A session without its time-outs could wait for ever: not opened.
         db = QSqlDatabase();
@@ -440,31 +506,32 @@ AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& para
         once = QSqlQuery(state_->database());
         once.setForwardOnly(state_->engine == Engine::SQLite);
         once.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        ok = once.exec(sql);
+        ok = state_->onServer([&] { return once.exec(sql); });
     } else {
         QSqlError refused;
         kept = state_->preparedStatement(sql, refused);
         if (!kept)
-            fail(adErrCommandFailed, errorText(refused), refused.nativeErrorCode());
+            failOnServer(refused);
         query = kept.get();
         for (int i = 0; i < parameters.size(); ++i)
             query->bindValue(i, storedForm(parameters[i]));
-        ok = query->exec();
+        ok = state_->onServer([&] { return query->exec(); });
     }
     if (!ok) {
         QSqlError error = query->lastError();
         if (kept)
             query->finish();
-        fail(adErrCommandFailed, errorText(error), error.nativeErrorCode());
+        failOnServer(error);
     }
     if (isSchemaChange(sql)) {
         state_->catalog.clear();
-        state_->prepared.clear();
+        state_->forgetPrepared();
     }
     if (query->isSelect()) {
         if (recordsAffected)
             *recordsAffected = -1;
-        return AdoRecordset::fromQuery(*query, *this);
+        // The driver asks the server for the names of the fields' tables.
+        return state_->onServer([&] { return AdoRecordset::fromQuery(*query, *this); });
     }
     if (recordsAffected)
         *recordsAffected = query->numRowsAffected();
@@ -477,8 +544,8 @@ void AdoConnection::sendPendingBegin()
     if (!state_->beginPending)
         return;
     QSqlQuery query(state_->database());
-    if (!query.exec(QStringLiteral("BEGIN")))
-        fail(adErrCommandFailed, errorText(query.lastError()), query.lastError().nativeErrorCode());
+    if (!state_->onServer([&] { return query.exec(QStringLiteral("BEGIN")); }))
+        failOnServer(query.lastError());
     state_->beginPending = false;
 }
 
@@ -510,12 +577,13 @@ QList<AdoRecordset> AdoConnection::executeBatch(const QList<QPair<QString, QVari
     }
     QList<PgPipeline::Result> read;
     PgPipeline::Failure failure;
-    const bool ok = PgPipeline::run(state_->database().driver()->handle(), batch, read, failure);
+    const bool ok =
+        state_->onServer([&] { return PgPipeline::run(state_->database().driver()->handle(), batch, read, failure); });
     if (withBegin && (ok || failure.index > 0))
         state_->beginPending = false;
     if (!ok) {
         failed = failure.index < 0 ? -1 : failure.index - (withBegin ? 1 : 0);
-        fail(adErrCommandFailed, failure.message, failure.sqlState);
+        failOnServer(failure.message, failure.sqlState);
     }
     for (int i = withBegin ? 1 : 0; i < read.size(); ++i) {
         const PgPipeline::Result& result = read[i];
@@ -586,7 +654,18 @@ void AdoConnection::clearErrors()
     state_->errors.clear();
 }
 
-void AdoConnection::fail(long number, const QString& description, const QString& sqlState, long nativeError)
+void AdoConnection::failOnServer(const QSqlError& error) const
+{
+    failOnServer(errorText(error), error.nativeErrorCode());
+}
+
+void AdoConnection::failOnServer(QString description, QString sqlState) const
+{
+    state_->describeFailure(description, sqlState);
+    fail(adErrCommandFailed, description, sqlState);
+}
+
+void AdoConnection::fail(long number, const QString& description, const QString& sqlState, long nativeError) const
 {
     AdoError error;
     error.number = number;
@@ -602,29 +681,35 @@ void AdoConnection::fail(long number, const QString& description, const QString&
 
 
 // Straight from the engine's catalog (a record set would ask the catalog for
-// its own fields' types again).
+// its own fields' types again). The driver prepares the query, reads its
+// rows one by one and deallocates it, all on the server: one wait.
 QList<ColumnInfo> AdoConnection::readColumns(const QString& table) const
 {
-    QSqlQuery query(state_->database());
-    query.setForwardOnly(true);
-    if (state_->engine == Engine::SQLite) {
-        query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-        query.addBindValue(table);
-    } else {
-        query.prepare(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                     "WHERE table_schema = current_schema() AND table_name = ? "
-                                     "ORDER BY ordinal_position"));
-        query.addBindValue(table.toLower());
-    }
-    if (!query.exec())
-        throw AppError(adErrCommandFailed, errorText(query.lastError()));
-    QList<ColumnInfo> columns;
-    while (query.next()) {
-        QString type = query.value(1).toString().toUpper();
-        columns.append({query.value(0).toString(),
-                        type.contains(QStringLiteral("DATE")) || type.contains(QStringLiteral("TIME"))});
-    }
-    return columns;
+    return state_->onServer([&] {
+        QSqlQuery query(state_->database());
+        query.setForwardOnly(true);
+        if (state_->engine == Engine::SQLite) {
+            query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+            query.addBindValue(table);
+        } else {
+            query.prepare(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                         "WHERE table_schema = current_schema() AND table_name = ? "
+                                         "ORDER BY ordinal_position"));
+            query.addBindValue(table.toLower());
+        }
+        if (!query.exec())
+            failOnServer(query.lastError());
+        QList<ColumnInfo> columns;
+        while (query.next()) {
+            QString type = query.value(1).toString().toUpper();
+            columns.append({query.value(0).toString(),
+                            type.contains(QStringLiteral("DATE")) || type.contains(QStringLiteral("TIME"))});
+        }
+        // Rows cut off are no table's columns.
+        if (query.lastError().isValid())
+            failOnServer(query.lastError());
+        return columns;
+    });
 }
 
 QStringList AdoConnection::tableColumns(const QString& table) const
@@ -643,8 +728,6 @@ QStringList AdoConnection::tableColumns(const QString& table) const
 QList<AdoTableInfo> AdoConnection::schemaTables() const
 {
     requireOpen();
-    QSqlQuery query(state_->database());
-    query.setForwardOnly(true);
     const bool sqlite = state_->engine == Engine::SQLite;
     const QString sql = sqlite
         ? QStringLiteral("SELECT name, CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE 'sqlite\\_%' ESCAPE '\\' "
@@ -652,14 +735,21 @@ QList<AdoTableInfo> AdoConnection::schemaTables() const
                          "ORDER BY name")
         : QStringLiteral("SELECT table_name, CASE table_type WHEN 'BASE TABLE' THEN 'TABLE' ELSE table_type END "
                          "FROM information_schema.tables WHERE table_schema = current_schema() ORDER BY table_name");
-    if (!query.exec(sql))
-        throw AppError(adErrCommandFailed, errorText(query.lastError()));
-    QList<AdoTableInfo> tables;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
-        tables.append({sqlite ? name : state_->spellings.value(name, name), query.value(1).toString()});
-    }
-    return tables;
+    // Rows come one by one from the server: the reading is part of the wait.
+    return state_->onServer([&] {
+        QSqlQuery query(state_->database());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            failOnServer(query.lastError());
+        QList<AdoTableInfo> tables;
+        while (query.next()) {
+            const QString name = query.value(0).toString();
+            tables.append({sqlite ? name : state_->spellings.value(name, name), query.value(1).toString()});
+        }
+        if (query.lastError().isValid())
+            failOnServer(query.lastError());
+        return tables;
+    });
 }
 
 bool AdoConnection::isDateColumn(const QString& table, const QString& column) const

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+class QSqlError;
+
 namespace platform {
 
 class AdoRecordset;
@@ -54,7 +56,10 @@ public:
     // works, but a wait for another program's lock still ends after a minute
     // (SQLite busy_timeout, PostgreSQL lock_timeout), so a stuck lock gives an
     // error, never a hang. The session takes the time-outs once, at open and
-    // when the command time-out changes, not per statement.
+    // when the command time-out changes, not per statement. On PostgreSQL a
+    // server that gives no answer within the command time-out and a margin
+    // (five minutes when it is 0) is taken for gone: the session is cut and
+    // the call fails as a lost connection (SQLSTATE 08006 in errors()).
     void setConnectionString(const QString& text);
     QString connectionString() const;
     void setConnectionTimeout(int seconds);
@@ -130,14 +135,18 @@ public:
     // one and throw it.
     void clearErrors();
     [[noreturn]] void fail(long number, const QString& description, const QString& sqlState = QString(),
-                           long nativeError = 0);
+                           long nativeError = 0) const;
 
     struct State;  // shared by the handles of one connection
 
 private:
     void requireOpen() const;
     void sendPendingBegin();
-    void applyTimeouts(const QString& alsoSet = QString());
+    void applyTimeouts(bool atOpen = false);
+    // A call on the server failed: records and throws its error, as a lost
+    // connection when the session is lost.
+    [[noreturn]] void failOnServer(const QSqlError& error) const;
+    [[noreturn]] void failOnServer(QString description, QString sqlState) const;
     QList<ColumnInfo> readColumns(const QString& table) const;
     std::shared_ptr<State> state_;
 };

@@ -1,5 +1,7 @@
 #include "PgPipeline.h"
 
+#include "PgSession.h"
+
 #include <QDateTime>
 
 #include <libpq-fe.h>
@@ -146,11 +148,7 @@ QString numberedMarks(const QString& sql)
 bool run(const QVariant& driverHandle, const QList<Statement>& statements, QList<Result>& results, Failure& failure)
 {
     results.clear();
-    PGconn* connection = nullptr;
-    // QtSql names the handle's type after libpq's struct: "PGconn*" or "pg_conn*".
-    if (driverHandle.isValid() && (qstrcmp(driverHandle.typeName(), "PGconn*") == 0 ||
-                                   qstrcmp(driverHandle.typeName(), "pg_conn*") == 0))
-        connection = *static_cast<PGconn* const*>(driverHandle.data());
+    PGconn* connection = PgSession::connectionOf(driverHandle);
     if (!connection || PQstatus(connection) != CONNECTION_OK) {
         failure = {-1, connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed()
                                   : QStringLiteral("no PostgreSQL session"),

@@ -35,7 +35,9 @@ struct Failure {
 // Runs the statements on the session behind QtSql's handle (the driver's
 // QVariant of libpq's connection). True with one result per statement; false with the
 // first failure, after which the server has skipped the statements that
-// followed it (a transaction the batch runs in is then aborted).
+// followed it (a transaction the batch runs in is then aborted). The wait for
+// the results is bounded by the caller (AdoConnection arms the session's
+// deadline around the exchange; a cut session fails the exchange at once).
 bool run(const QVariant& driverHandle, const QList<Statement>& statements, QList<Result>& results, Failure& failure);
 
 // The statement's "?" marks as PostgreSQL's $1, $2 ..., leaving quoted texts

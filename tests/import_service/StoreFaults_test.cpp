@@ -1,16 +1,20 @@
-// The store going away under a running service: an ended session, an SQLite
-// file on a share that is gone for a while, a store file deleted, a store
-// that refuses one file, a commit that fails. Print files wait claimed while
+// The store going away under a running service: an ended session, a server
+// whose network goes silent, an SQLite file on a share that is gone for a
+// while, a store file deleted, a store that refuses one file, a commit that
+// fails. Print files wait claimed while
 // the store is away and are imported once it answers; only a file that the
 // answering store refuses scan after scan is set aside; no order is lost or
 // written twice.
 #include "ImportFixture.h"
 
 #include <AdoRecordset.h>
+#include <ConnectionText.h>
 #include <SettingsStore.h>
+#include <TcpRelay.h>
 #include <basADODB.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -86,6 +90,51 @@ TEST_P(StoreFaultTest, AnEndedSessionIsOpenedAgainAndItsFilesImportedThen)
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
     EXPECT_TRUE(errorFolder().isEmpty());
     EXPECT_TRUE(gridHas(QStringLiteral("資料庫重新連線成功")));
+}
+
+TEST_P(StoreFaultTest, AServerWhoseNetworkGoesSilentIsALostStoreWithinSecondsAndFoundAgain)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "a server on the network";
+    platform::ConnectionText direct(database.connectionText);
+    TcpRelay relay(direct.value(QStringLiteral("Server")), quint16(direct.value(QStringLiteral("Port")).toUInt()));
+    QString error;
+    ASSERT_TRUE(relay.start(TcpRelay::Mode::Forward, &error)) << error.toStdString();
+    setIni(QStringLiteral("DataSource"), QStringLiteral("127.0.0.1:%1").arg(relay.port()));
+    start();
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(scanTwice());
+    ASSERT_EQ(orders(), 1);
+
+    // The network drops: the next scan's statement gets no answer, ever.
+    // (A try to connect again waits for the pause, as in the service.)
+    service.store.firstPause = std::chrono::milliseconds(300);
+    relay.setMode(TcpRelay::Mode::Silent);
+    drop(1, QStringLiteral("POS20240501A00002.PRT"), kOrder);
+    qint64 longestTick = 0;
+    for (int tick = 0; tick < 3 && service.store.online(); ++tick) {
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(service.Tick());
+        longestTick = std::max(longestTick, timer.elapsed());
+    }
+    EXPECT_FALSE(service.store.online());
+    EXPECT_LT(longestTick, 25000);  // the service's 15 s statements and a margin
+    EXPECT_EQ(linkState(), QStringLiteral("ERROR"));
+    EXPECT_EQ(entries(posFolder(1)).size(), 1);  // waiting, claimed
+    EXPECT_TRUE(errorFolder().isEmpty());
+
+    relay.setMode(TcpRelay::Mode::Forward);
+    QThread::msleep(350);
+    for (int tick = 0; tick < 4 && orders() < 2; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_TRUE(service.store.online());
+    EXPECT_EQ(orders(), 2);
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_TRUE(errorFolder().isEmpty());
+    EXPECT_TRUE(gridHas(QStringLiteral("資料庫重新連線成功")));
+    EXPECT_EQ(gridRows.filter(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")).size(), 1)
+        << gridRows.join(u'\n').toStdString();
 }
 
 TEST_P(StoreFaultTest, AStoreOnAShareThatIsGoneForAWhileKeepsTheFilesWaiting)

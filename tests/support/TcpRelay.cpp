@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 namespace testsupport {
@@ -139,16 +140,17 @@ TcpRelay::~TcpRelay()
 
 bool TcpRelay::start(Mode mode, QString* error)
 {
-    const int probe = listenOn(0);
-    if (probe < 0) {
+    // Listening before the thread starts: a connect right after start finds the port.
+    const int listener = listenOn(0);
+    if (listener < 0) {
         if (error)
             *error = QStringLiteral("no free port on 127.0.0.1: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    port_ = portOf(probe);
-    ::close(probe);
+    port_ = portOf(listener);
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(listener);
         if (error)
             *error = QStringLiteral("no pipe");
         return false;
@@ -156,21 +158,35 @@ bool TcpRelay::start(Mode mode, QString* error)
     wakeRead_ = pipeEnds[0];
     wakeWrite_ = pipeEnds[1];
     mode_ = mode;
-    thread_ = std::thread([this] { run(); });
+    ++modeRequests_;
+    thread_ = std::thread([this, listener] { run(listener); });
+    awaitMode();
     return true;
 }
 
 void TcpRelay::setMode(Mode mode)
 {
     mode_ = mode;
+    ++modeRequests_;
     (void)!::write(wakeWrite_, "x", 1);
+    awaitMode();
 }
 
-void TcpRelay::run()
+void TcpRelay::awaitMode()
 {
-    int listener = -1;
+    // The thread takes a change up at the top of its next round, within
+    // milliseconds; the bound only keeps a broken relay from hanging a test.
+    for (int round = 0; round < 5000 && modeTaken_.load() < modeRequests_.load(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TcpRelay::run(int listener)
+{
     std::vector<Pair> pairs;
     while (!stopping_) {
+        // The mode of this round: read after the count of changes, so that a
+        // change counted as taken is the mode that the round works in.
+        const unsigned requests = modeRequests_.load();
         const Mode mode = mode_.load();
         if (mode == Mode::Closed) {
             if (listener >= 0) {
@@ -183,6 +199,8 @@ void TcpRelay::run()
         } else if (listener < 0) {
             listener = listenOn(port_);
         }
+        if (mode == Mode::Closed || listener >= 0)
+            modeTaken_ = requests;
 
         std::vector<pollfd> watched{{wakeRead_, POLLIN, 0}};
         if (listener >= 0)

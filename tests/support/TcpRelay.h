@@ -31,25 +31,31 @@ public:
     TcpRelay(const TcpRelay&) = delete;
     TcpRelay& operator=(const TcpRelay&) = delete;
 
-    // Takes a free port on 127.0.0.1 and starts in the given mode; false
-    // with the reason when no port can be had.
+    // Takes a free port on 127.0.0.1 and starts in the given mode (a connect
+    // finds it listening once this returns); false with the reason when no
+    // port can be had.
     bool start(Mode mode = Mode::Forward, QString* error = nullptr);
     quint16 port() const { return port_; }
     Mode mode() const { return mode_.load(); }
-    // Takes effect within a few milliseconds.
+    // In effect when this returns: bytes sent afterwards are handled in the
+    // new mode, and after Closed a connect is refused.
     void setMode(Mode mode);
     // Connections accepted since the start.
     int accepted() const { return accepted_.load(); }
 
 private:
-    struct Loop;
-    void run();
+    void run(int listener);
+    // Waits until the relay's thread works in the mode last set.
+    void awaitMode();
 
     QString targetHost_;
     quint16 targetPort_;
     quint16 port_ = 0;
     std::atomic<Mode> mode_{Mode::Forward};
     std::atomic<int> accepted_{0};
+    // Mode changes asked for, and those the thread has taken up.
+    std::atomic<unsigned> modeRequests_{0};
+    std::atomic<unsigned> modeTaken_{0};
     std::atomic<bool> stopping_{false};
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
