@@ -86,8 +86,10 @@ QVariant storedForm(const QVariant& value)
     case QMetaType::QDateTime: {
         if (value.isNull())
             return QVariant(QMetaType(QMetaType::QString));
-        QDateTime moment = value.toDateTime();
-        if (moment.time() == QTime(0, 0))
+        // Stored to the second: a clock reading in the first second of a day
+        // is the date alone, as StoredDateText writes that second.
+        const QDateTime moment = value.toDateTime();
+        if (moment.time().hour() == 0 && moment.time().minute() == 0 && moment.time().second() == 0)
             return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
         return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }

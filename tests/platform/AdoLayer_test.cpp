@@ -211,6 +211,11 @@ TEST_P(AdoLayerTest, AddsAndChangesRowsOfATable)
     if (!isPostgreSQL()) {  // SQLite keeps a date at midnight as the date alone
         EXPECT_EQ(db().execute(QStringLiteral("SELECT FileDate || '' FROM xxPARAM")).value(0).toString(),
                   QStringLiteral("2024-03-05"));
+        // A clock reading within the day's first second is stored the same way.
+        db().execute(QStringLiteral("UPDATE xxPARAM SET FileDate = ?"),
+                     {QDateTime(QDate(2024, 3, 7), QTime(0, 0, 0, 450))});
+        EXPECT_EQ(db().execute(QStringLiteral("SELECT FileDate || '' FROM xxPARAM")).value(0).toString(),
+                  QStringLiteral("2024-03-07"));
     }
 
     AdoRecordset readOnly = db().execute(QStringLiteral("SELECT * FROM xxPARAM"));
