@@ -41,10 +41,10 @@ std::optional<QDate> DayEnd::earliestOpenOrderDate()
 QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
 {
     basADODB::WriteAPLog(programID(), QStringLiteral("日結轉"), QStringLiteral("營業日:") + DateText(businessDate));
-    // An export an earlier stop left under its temporary name (its day
-    // closed, its rename not done) takes its name before this one is
+    // An export an earlier stop left under its temporary name is settled
+    // (placed when its closing committed, else removed) before this one is
     // written under the same temporary name.
-    DayEndFile::PlaceLeftovers();
+    DayEndFile::PlaceLeftovers(connection_);
     const QString path =
         platform::Paths::join(platform::Paths::programFolder(), DayEndFile::FileName(businessDate, storeNo));
     platform::StagedFile file(path, DayEndFile::TemporaryPath(path));

@@ -3,6 +3,7 @@
 #include "VbRuntime.h"
 #include "basBase.h"
 
+#include <AdoConnection.h>
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <Cp950.h>
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +29,31 @@ enum Column { TblName, OrderPID, ListNo, ItemName, OrderDate, OrderTime, KSMark,
 QString dateText(const QVariant& value)
 {
     return vb::IsDate(value) ? vb::Format(value, QStringLiteral("yyyy/mm/dd")) : vb::CStr(value);
+}
+
+// The business date of an export by its name, ZANLOG<YYMMDD>_<store>.
+QDate businessDateOf(const QString& path)
+{
+    const QString digits = QFileInfo(path).fileName().mid(6, 6);
+    bool ok = digits.size() == 6;
+    for (const QChar c : digits)
+        ok = ok && c.isDigit();
+    return ok ? QDate(2000 + digits.left(2).toInt(), digits.mid(2, 2).toInt(), digits.mid(4, 2).toInt()) : QDate();
+}
+
+// Whether the closing a whole export was written in committed: the store
+// holds as many rows closed with its date as the file has lines after its
+// heading (the export is exactly those rows, read inside the closing).
+bool closingCommitted(platform::AdoConnection& store, const QString& path)
+{
+    const QDate day = businessDateOf(path);
+    QFile file(path);
+    if (!day.isValid() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 lines = file.readAll().count("\r\n") - 1;
+    platform::AdoRecordset closed =
+        store.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE OPDate = ?"), {day});
+    return closed.value(0).toLongLong() == lines;
 }
 
 QByteArray headingLine()
@@ -157,8 +184,10 @@ bool IsWhole(const QString& path)
     return file.read(2) == "\r\n";
 }
 
-int PlaceLeftovers()
+int PlaceLeftovers(platform::AdoConnection store)
 {
+    if (!store.isOpen())
+        return 0;
     const QDir folder(platform::Paths::programFolder());
     int placed = 0;
     for (const QString& name : folder.entryList({QStringLiteral("ZANLOG*.txt.tmp")}, QDir::Files, QDir::Name)) {
@@ -168,6 +197,11 @@ int PlaceLeftovers()
             continue;
         }
         try {
+            if (!closingCommitted(store, temporary)) {
+                QFile::remove(temporary);
+                basBase::WriteLog(QStringLiteral("日結轉未完成, 點單未結, 暫存日結檔已刪除:") + name);
+                continue;
+            }
             platform::StagedFile file(temporary.chopped(4), temporary);
             Publish(file);
             basBase::WriteLog(QStringLiteral("日結檔暫存檔已補存:") + basBase::GetFileName(file.target()));

@@ -9,6 +9,7 @@
 #include <QString>
 
 namespace platform {
+class AdoConnection;
 class AdoRecordset;
 class StagedFile;
 }
@@ -46,10 +47,14 @@ void Publish(platform::StagedFile& file);
 // empty file or one cut short is not.
 bool IsWhole(const QString& path);
 
-// Exports a stop left under their temporary names in the program folder
-// (after the day's closing was committed, before the rename): each whole one
-// takes its name as Publish gives it, the others stay and are logged. The
+// Exports a stop left under their temporary names in the program folder.
+// Only the store tells whether that day's closing was committed: a whole
+// leftover whose business date has as many closed ORDERI rows as the file
+// has lines takes its name as Publish gives it; one whose closing never
+// committed (its orders are still open and go into the next day-end's
+// export) is removed, so no row is exported twice. Leftovers that are not
+// whole stay and are logged; without an open store they all wait. The
 // exports put in place.
-int PlaceLeftovers();
+int PlaceLeftovers(platform::AdoConnection store);
 
 }  // namespace ZAN::DayEndFile

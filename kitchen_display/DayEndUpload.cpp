@@ -2,6 +2,7 @@
 
 #include "DayEndFile.h"
 #include "ScreenBoxes.h"
+#include "basADODB.h"
 #include "basBase.h"
 #include "basFTP.h"
 
@@ -82,7 +83,7 @@ QStringList WaitingFiles()
 
 int SendWaitingFiles()
 {
-    DayEndFile::PlaceLeftovers();
+    DayEndFile::PlaceLeftovers(basADODB::gCnn);
     int sent = 0;
     for (const QString& path : WaitingFiles()) {
         QString failure;

@@ -33,8 +33,9 @@ void SendWithBoxes(const QString& path);
 // The export files waiting in the program folder (ZANLOG*.txt, without
 // regard to case), oldest name first.
 QStringList WaitingFiles();
-// Puts exports a stop left under their temporary names in place
-// (DayEndFile::PlaceLeftovers), then sends every waiting file, without any
+// Puts exports a stop left under their temporary names in place when the
+// store is open to tell which closings committed (DayEndFile::
+// PlaceLeftovers), then sends every waiting file, without any
 // box (the program is starting); a file that is not whole is passed over,
 // the first failure to send ends the round. Each outcome goes to the
 // activity log. The files sent.

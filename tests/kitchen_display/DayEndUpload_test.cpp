@@ -144,32 +144,37 @@ TEST_F(DayEndUploadTest, TheStartSendsOnlyWholeExportsAndKeepsTheOthers)
     struct Waiting {
         const char* name;
         QByteArray bytes;
-        const char* sentAs;  // nullptr: stays here, never sent
+        bool sent;
+        bool loggedNotWhole;
     };
     const Waiting files[] = {
-        {"ZANLOG240301_A01.txt", QByteArray(), nullptr},                          // empty
-        {"ZANLOG240302_A01.txt", "內用1號,內用1號-1\r\n", nullptr},            // no heading
-        {"ZANLOG240303_A01.txt", dayFile("內用1號,內用1號-1,1"), nullptr},      // cut short
-        {"ZANLOG240304_A01.txt.tmp", dayFile("a,b\r\n"), "ZANLOG240304_A01.txt"},  // left by a stop
-        {"ZANLOG240305_A01.txt", dayFile("c,d\r\n"), "ZANLOG240305_A01.txt"},
+        {"ZANLOG240301_A01.txt", QByteArray(), false, true},                    // empty
+        {"ZANLOG240302_A01.txt", "內用1號,內用1號-1\r\n", false, true},      // no heading
+        {"ZANLOG240303_A01.txt", dayFile("內用1號,內用1號-1,1"), false, true},  // cut short
+        // Left by a stop: only the store can tell whether its day was closed,
+        // and the program starts before it connects.
+        {"ZANLOG240304_A01.txt.tmp", dayFile("a,b\r\n"), false, false},
+        {"ZANLOG240305_A01.txt", dayFile("c,d\r\n"), true, false},
     };
     for (const Waiting& file : files)
         writeDayFile(QString::fromUtf8(file.name), file.bytes);
 
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 2);
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 1);
     for (const Waiting& file : files) {
         SCOPED_TRACE(file.name);
-        if (file.sentAs) {
-            QFile sent(server.path(QStringLiteral("upload/") + QString::fromUtf8(file.sentAs)));
+        const QString name = QString::fromUtf8(file.name);
+        if (file.sent) {
+            QFile sent(server.path(QStringLiteral("upload/") + name));
             ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
             EXPECT_EQ(sent.readAll(), file.bytes);
-            EXPECT_FALSE(QFile::exists(path(QString::fromUtf8(file.name))));
+            EXPECT_FALSE(QFile::exists(path(name)));
         } else {
-            EXPECT_EQ(readBytes(QString::fromUtf8(file.name)), file.bytes);
-            EXPECT_FALSE(QFile::exists(server.path(QStringLiteral("upload/") + QString::fromUtf8(file.name))));
-            EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG"))
-                            .contains(QStringLiteral("日結檔不完整, 不傳送:") + QString::fromUtf8(file.name)));
+            EXPECT_EQ(readBytes(name), file.bytes);
+            EXPECT_FALSE(QFile::exists(server.path(QStringLiteral("upload/") + name)));
+            EXPECT_FALSE(QFile::exists(server.path(QStringLiteral("upload/") + name.section(u'.', 0, 1))));
         }
+        EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔不完整, 不傳送:") + name),
+                  file.loggedNotWhole);
     }
 }
 

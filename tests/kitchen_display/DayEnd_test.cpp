@@ -386,6 +386,28 @@ TEST_P(DayEndTest, AnExportLeftUnderItsTemporaryNameTakesItsNameAtTheNextStartOr
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔暫存檔不完整, 不補存:ZANLOG240304_A01.txt.tmp")));
 }
 
+// A stop after the export was synced but before the closing committed leaves
+// a whole export of a day that is still open: it never takes its name (its
+// rows would go to head office twice), and the next day-end exports them once.
+TEST_P(DayEndTest, AnExportOfAClosingThatNeverCommittedIsDroppedAndItsRowsExportedOnce)
+{
+    platform::Clock::setFixed(at(7, 14, 0));
+    addItem({.key = QStringLiteral("內用3號-3"), .orderDate = QDate(2024, 3, 7), .fileDate = at(7, 12, 0)});
+    const QByteArray exported =
+        fileOf({kHeading, QStringLiteral("內用3號,內用3號-3,1,牛肉麵,2024/03/07 12:00:00,2024/03/07 ,,01")});
+    const QString leftover = QStringLiteral("ZANLOG240307_A01.txt.tmp");
+    writeBytes(leftover, exported);
+
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    EXPECT_FALSE(QFile::exists(path(leftover)));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZANLOG240307_A01.txt"))));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("暫存日結檔已刪除:") + leftover));
+
+    dayEnd();
+    EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240307_A01.txt")), exported);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZANLOG240307_A01.txt.bak"))));
+}
+
 TEST_P(DayEndTest, TheFileGoesToTheFtpServerAndIsDeletedHere)
 {
     testsupport::FtpServer server;
