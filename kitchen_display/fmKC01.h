@@ -18,6 +18,7 @@
 #include "KitchenControlLists.h"
 #include "KitchenControlServing.h"
 #include "StoreReconnect.h"
+#include "TickFaults.h"
 
 #include <Form.h>
 
@@ -150,13 +151,22 @@ private:
     void layoutGrids();
     void readSettings();
     void readStations();
+    void connectFailed(const QString& text, const QString& reason);
     void refreshCycle();
-    void refreshSteps();  // throws when the store does not answer
-    void readKdsPorts();  // throws
+    // The refresh's steps when it is time; true when the lists were refreshed.
+    bool refreshSteps();    // throws
+    void readKdsPorts();    // throws
     void fillOrderLists();  // throws
-    void loseStore(const QString& reason);
-    // A touch that needs the store while it is lost: one box, nothing changed.
+    void loadMenuTree();    // throws
+    void listDishLines(const QString& itemName);  // throws
+    void printKdsSlips();   // throws
+    void storeBack();       // throws
+    void refreshFailed(const QString& procName);
+    void showStoreLost();
+    // A touch that needs the store while it is lost (or its file was
+    // replaced): one box, nothing changed.
     bool toldStoreLost();
+    void touchFailed(const QString& procName);
     void refreshNow();
     void pauseRefresh();
     void showStatus(const QString& text);
@@ -169,4 +179,5 @@ private:
     // A store that hangs never freezes the counter's screen for long.
     static constexpr int kStatementSeconds = 10;
     kitchen_display::StoreReconnect store_{kStatementSeconds};
+    kitchen_display::TickFaults faults_;
 };

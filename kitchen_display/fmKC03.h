@@ -23,6 +23,7 @@
 #include "OrderScreenQuery.h"
 #include "PanelFill.h"
 #include "StoreReconnect.h"
+#include "TickFaults.h"
 
 #include <Form.h>
 
@@ -77,8 +78,13 @@ public:
     // Whether a step of this screen (a poll tick, a fill, a connect, one of
     // its boxes) is under way; a timer tick that comes meanwhile is skipped.
     bool stepRunning() const { return busy_ > 0; }
-    // Whether the poll lost the store and waits for it to answer again.
+    // Whether the poll lost the store (or the connect found none) and waits
+    // for it to answer again.
     bool storeLost() const { return store_.lost(); }
+    // A touch that needs the store: true once the screen has connected;
+    // before that it only says in the header that the store is not
+    // connected yet.
+    bool storeConnected();
 
     // The screen's state (the ini copies, the selected panel, the refresh
     // counter, the colours).
@@ -172,6 +178,8 @@ private:
     void readScreenSettings();
     void layoutGrids(bool blueBackground, double fontSize);
     qint64 StartZAN_PF();
+    QString storeConnectionText() const;
+    void connectFailed(const QString& text, const QString& reason);
     void readConnectionDefaults();
     // The fill itself; throws when the store does not answer.
     void fillPanels(bool nextPage);
@@ -180,7 +188,9 @@ private:
     void showPOSLinkState();
     bool newRowsArrived();  // throws
     void poll();            // throws
-    void loseStore(const QString& reason);
+    void fillOnTimerPath();
+    void timerStepFailed(const QString& procName);
+    void showStoreLost();
     bool reconnectIfDue();
     kitchen_display::PanelLayout panelLayout() const;
 
@@ -200,4 +210,6 @@ private:
     // store that hangs never freezes the kitchen's screen for long.
     static constexpr int kStatementSeconds = 10;
     kitchen_display::StoreReconnect store_{kStatementSeconds};
+    bool connected_ = false;  // a connect has opened the store
+    kitchen_display::TickFaults faults_;
 };
