@@ -5,8 +5,11 @@
 // keypad) and serve its lines one by one; a serve may print a per-dish slip.
 // Every refresh also prints the KDS dish slips of the kitchen display ports.
 //
-// Load -> two seconds -> connect -> a refresh every RefershTime seconds while
-// no dish is being worked on and the POS front end is not in front. ZAN opens
+// Load -> two seconds -> connect (tried again by itself while the store does
+// not answer) -> a refresh every RefershTime seconds while no dish is being
+// worked on and the POS front end is not in front. No box waits on a timer's
+// path: a lost store and any other fault of a refresh show in the status
+// line. ZAN opens
 // this screen in place of the order screen when started with
 // kitchenControlArgument; "切換" goes over to the order screen.
 //

@@ -1,7 +1,8 @@
 // fmKC03: the kitchen order screen, ZAN's only main window. A tool bar on
 // top and eight order panels below it, each showing one open order (table
 // button, time button, item grid). It starts the import service, connects to
-// the store 30 seconds after it loads (or at "連線"), then polls every second:
+// the store 30 seconds after it loads (or at "連線"; tried again by itself,
+// without a box, while the store does not answer), then polls every second:
 // the clock ticks, new rows refill the panels at once and, in kitchen prep
 // mode, raise the alert; every RefershTime seconds the first page is filled
 // again. A touch on a grid pauses the poll for 9 seconds and shows the
