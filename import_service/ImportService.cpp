@@ -84,7 +84,7 @@ bool ImportService::connect(bool quiet)
         return false;
     }
     connectionText_ = text;
-    store.connected(text);
+    store.connected();
     basADODB::SetDBType();
     fdQM3::InitQM3();
     log.grid(type, QStringLiteral("主機連線OK:") + shown);

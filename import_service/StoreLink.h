@@ -8,10 +8,11 @@
 
 #include "ServiceLog.h"
 
+#include <StoreHealth.h>
+
 #include <QString>
 #include <chrono>
 #include <functional>
-#include <sys/types.h>
 
 namespace import_service {
 
@@ -19,8 +20,8 @@ class StoreLink {
 public:
     explicit StoreLink(const ServiceLog& log) : log_(log) {}
 
-    // The connection gCnn was opened with this text.
-    void connected(const QString& connectionText);
+    // gCnn was opened.
+    void connected();
     bool online() const { return online_; }
 
     // Before an import: the store is open and, for an SQLite store, still the
@@ -47,17 +48,12 @@ public:
     std::chrono::milliseconds longestPause{30000};
 
 private:
-    enum class Fault { None, Busy, Gone };
-    Fault classifyLastError() const;
     void lost(const QString& reason);
-    bool sameFileStillThere() const;
 
     const ServiceLog& log_;
     bool online_ = false;
     bool retrying_ = false;
-    QString storeFile_;  // the SQLite store's path; empty for a server
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    StoreHealth::StoreFile storeFile_;
     std::chrono::steady_clock::time_point nextTry_{};
     std::chrono::milliseconds pause_{0};
 };

@@ -26,6 +26,14 @@ double shownQuantity(const platform::AdoRecordset& set)
     return vb::Val(set.value(QStringLiteral("Qty"))) - vb::Val(set.value(QStringLiteral("DelMark")));
 }
 
+// A time the line cannot give (NULL, or a text that is no date in an SQLite
+// store) is shown empty: one unreadable value must not hide every line.
+QDateTime timeOf(const platform::AdoRecordset& set, const QString& column)
+{
+    const QVariant value = set.value(column);
+    return vb::IsDate(value) ? vb::CDate(value) : QDateTime();
+}
+
 ControlLine lineOf(const platform::AdoRecordset& set)
 {
     ControlLine line;
@@ -34,10 +42,8 @@ ControlLine lineOf(const platform::AdoRecordset& set)
     line.item = vb::CStr(set.value(QStringLiteral("ItemName")));
     line.shownQty = shownQuantity(set);
     line.remark = vb::CStr(set.value(QStringLiteral("Remark")));
-    line.ordered = vb::CDate(set.value(QStringLiteral("FileDate")));
-    const QVariant served = set.value(QStringLiteral("UpdDate"));
-    if (!served.isNull())
-        line.served = vb::CDate(served);
+    line.ordered = timeOf(set, QStringLiteral("FileDate"));
+    line.served = timeOf(set, QStringLiteral("UpdDate"));
     return line;
 }
 
@@ -102,7 +108,7 @@ std::vector<ControlLine> KitchenControlLists::openLines(const QStringList& stati
             line.remark = u'[' + priceCap + u']';
         line.slipMark = vb::CStr(set.value(QStringLiteral("KSMark")));
         line.port = vb::CStr(set.value(QStringLiteral("KPort")));
-        line.late = alertMinutes > 0 && line.ordered.secsTo(now) >= 60 * alertMinutes;
+        line.late = alertMinutes > 0 && line.ordered.isValid() && line.ordered.secsTo(now) >= 60 * alertMinutes;
         lines.push_back(line);
     }
     return lines;

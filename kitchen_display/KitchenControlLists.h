@@ -32,8 +32,8 @@ struct ControlLine {
     QString item;
     double shownQty = 0;  // Qty - DelMark
     QString remark;       // as the list shows it
-    QDateTime ordered;    // FileDate
-    QDateTime served;     // UpdDate (served list)
+    QDateTime ordered;    // FileDate; invalid when the row holds no readable time
+    QDateTime served;     // UpdDate (served list); invalid likewise
     QString slipMark;     // KSMark
     QString port;         // KPort
     bool late = false;    // open longer than the alert time

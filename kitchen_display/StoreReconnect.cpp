@@ -1,5 +1,6 @@
 #include "StoreReconnect.h"
 
+#include <AppError.h>
 #include <Clock.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -14,22 +15,51 @@ namespace {
 constexpr int kLongestPauseSeconds = 30;
 }  // namespace
 
-bool StoreReconnect::sessionAnswers()
+bool StoreReconnect::open(const QString& connectionText, QString& reason)
 {
-    try {
-        basADODB::gCnn.execute(QStringLiteral("SELECT 1"));
-        return true;
-    } catch (...) {
+    if (!StoreHealth::open(connectionText, basADODB::gCnn, statementSeconds_, reason))
         return false;
-    }
+    basADODB::gGCNT = connectionText;
+    basADODB::SetDBType();
+    return true;
+}
+
+void StoreReconnect::connected()
+{
+    const StoreHealth::StoreFile before = storeFile_;
+    storeFile_.remember(basADODB::gCnn);
+    anotherFile_ = openedBefore_ && !storeFile_.sameAs(before);
+    openedBefore_ = true;
+    if (lost_)
+        basBase::WriteLog(QStringLiteral("資料庫連線恢復"));
+    lost_ = false;
+}
+
+void StoreReconnect::tryAgainLater(bool firstFailure)
+{
+    pauseSeconds_ = firstFailure ? 1 : std::min(pauseSeconds_ * 2, kLongestPauseSeconds);
+    nextTry_ = platform::Clock::now().addSecs(pauseSeconds_);
+}
+
+void StoreReconnect::connectFailed(const QString& reason, const QString& logLine)
+{
+    if (!lost_)
+        basBase::WriteLog(logLine);
+    tryAgainLater(!lost_);
+    lost_ = true;
+    reason_ = reason;
+}
+
+bool StoreReconnect::tryDue() const
+{
+    return lost_ && platform::Clock::now() >= nextTry_;
 }
 
 void StoreReconnect::lose(const QString& reason)
 {
     if (!lost_) {
         basBase::WriteLog(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + reason);
-        pauseSeconds_ = 1;
-        nextTry_ = platform::Clock::now().addSecs(pauseSeconds_);
+        tryAgainLater(true);
     }
     lost_ = true;
     reason_ = reason;
@@ -39,16 +69,31 @@ bool StoreReconnect::reconnectIfDue(bool now)
 {
     if (!lost_)
         return true;
-    if (!now && platform::Clock::now() < nextTry_)
+    if (!now && !tryDue())
         return false;
-    if (!basADODB::ConnectADO(basADODB::gGCNT, basADODB::gCnn, statementSeconds_)) {
-        pauseSeconds_ = std::min(pauseSeconds_ * 2, kLongestPauseSeconds);
-        nextTry_ = platform::Clock::now().addSecs(pauseSeconds_);
+    QString reason;
+    if (!open(basADODB::gGCNT, reason)) {
+        tryAgainLater(false);
         return false;
     }
-    basADODB::SetDBType();
-    lost_ = false;
-    basBase::WriteLog(QStringLiteral("資料庫連線恢復"));
+    connected();
+    return true;
+}
+
+bool StoreReconnect::fileReplaced()
+{
+    if (lost_ || storeFile_.unchanged())
+        return false;
+    lose(storeFile_.replacedText());
+    return true;
+}
+
+bool StoreReconnect::goneAfterFailure()
+{
+    const QString reason = platform::currentError().description;
+    if (StoreHealth::faultAfterFailure(basADODB::gCnn, storeFile_) != StoreHealth::Fault::Gone)
+        return false;
+    lose(reason);
     return true;
 }
 

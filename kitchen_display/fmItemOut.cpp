@@ -199,6 +199,7 @@ void fmItemOut::FormShow(const QString& pvItemName)
 bool fmItemOut::fill(const QString& itemName)
 {
     try {
+        store_.connected();
         basBase::FormCenter(this);
         cmdItemOut->show();
         cmdRepeatOut->show();
@@ -274,13 +275,8 @@ void fmItemOut::fgOrderList_Click()
             table += u' ' + headRemark;
         elaTable->setCaption(table);
         elaTable->setTag(rno);
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers())
-            basBase::ShowError(QStringLiteral("fmItemOut_fgOrderList_Click"));
-        else
-            loseStore(error.description());
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_fgOrderList_Click"));
+        touchFailed(QStringLiteral("fmItemOut_fgOrderList_Click"));
     }
 }
 
@@ -298,7 +294,7 @@ void fmItemOut::ShowList(const QString& pvOrderPID)
         // The order shown, also when every row of it was voided.
         fgOrder->setTag(pvOrderPID);
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_ShowList"));
+        touchFailed(QStringLiteral("fmItemOut_ShowList"));
     }
 }
 
@@ -331,16 +327,30 @@ void fmItemOut::cmdExit_Click()
 
 bool fmItemOut::storeAnswers()
 {
-    if (!store_.lost() || store_.reconnectIfDue(true))
+    store_.fileReplaced();
+    if (!store_.lost())
         return true;
-    platform::MsgBox(store_.lostText(), platform::vbExclamation);
+    if (!store_.reconnectIfDue(true)) {
+        platform::MsgBox(store_.lostText(), platform::vbExclamation);
+        return false;
+    }
+    if (!store_.anotherFile())
+        return true;
+    // A restored copy took the store's place: the lists are read again from
+    // it and the person chooses again, so no row is served by a number
+    // read from the old file.
+    fill(elaItemName->Caption());
+    showMessage(QStringLiteral("請重新選擇一個桌次"));
     return false;
 }
 
-void fmItemOut::loseStore(const QString& reason)
+void fmItemOut::touchFailed(const QString& procName)
 {
-    store_.lose(reason);
-    platform::MsgBox(store_.lostText(), platform::vbExclamation);
+    const bool toldAlready = store_.lost();
+    if (!store_.goneAfterFailure())
+        basBase::ShowError(procName);
+    else if (!toldAlready)
+        platform::MsgBox(store_.lostText(), platform::vbExclamation);
 }
 
 void fmItemOut::showMessage(const QString& text)
@@ -405,19 +415,16 @@ void fmItemOut::cmdItemOut_Click()
         if (row < 0 || !storeAnswers())
             return;
         const long rno = rowNumber(elaTable->Tag());
+        // The ticket follows its serve at once: a fault in selecting the
+        // next table cannot leave a served row without its ticket.
         const bool served = serveWaitingRow(row, rno);
+        if (served)
+            printItemTicket(rno);
         selectFirstWaitingRow();
-        if (!served)
-            return;
-        printItemTicket(rno);
-        hide();
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers())
-            basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut_Click"));
-        else
-            loseStore(error.description());
+        if (served)
+            hide();
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut_Click"));
+        touchFailed(QStringLiteral("fmItemOut_cmdItemOut_Click"));
     }
 }
 
@@ -434,13 +441,8 @@ void fmItemOut::cmdRepeatOut_Click()
             if (fgOrderList->Rows() <= 1)
                 hide();
         }
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers())
-            basBase::ShowError(QStringLiteral("fmItemOut_cmdRepeatOut_Click"));
-        else
-            loseStore(error.description());
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_cmdRepeatOut_Click"));
+        touchFailed(QStringLiteral("fmItemOut_cmdRepeatOut_Click"));
     }
     cmdRepeatOut->show();
 }
@@ -471,13 +473,8 @@ void fmItemOut::cmdItemOut2_Click()
         cmdPageDown->setVisible(fgOtherItem->Rows() > 9);
         cmdItemOut->hide();
         cmdItemOut2->hide();
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers())
-            basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut2_Click"));
-        else
-            loseStore(error.description());
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOut2_Click"));
+        touchFailed(QStringLiteral("fmItemOut_cmdItemOut2_Click"));
     }
 }
 
@@ -504,13 +501,8 @@ void fmItemOut::fgOtherItem_Click()
         printItemTicket(rno);
         vsElastic3->hide();
         cmdExit_Click();
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers())
-            basBase::ShowError(QStringLiteral("fmItemOut_fgOtherItem_Click"));
-        else
-            loseStore(error.description());
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_fgOtherItem_Click"));
+        touchFailed(QStringLiteral("fmItemOut_fgOtherItem_Click"));
     }
 }
 
@@ -530,12 +522,7 @@ void fmItemOut::cmdItemOutAll_Click()
         ZAN::ItemOutTickets(basADODB::gCnn).TM_LPTpack(fgOrder->Tag(), TicketPort());
         QCoreApplication::processEvents();
         hide();
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers())
-            basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOutAll_Click"));
-        else
-            loseStore(error.description());
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_cmdItemOutAll_Click"));
+        touchFailed(QStringLiteral("fmItemOut_cmdItemOutAll_Click"));
     }
 }

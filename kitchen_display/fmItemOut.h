@@ -8,7 +8,9 @@
 //
 // The lists are read once when the screen opens; afterwards only the
 // serving actions change them. A touch that finds the store session lost
-// says so once and changes nothing; the next touch opens the session again. The rules sit in ItemOutLists (what is
+// says so once and changes nothing; the next touch opens the session again.
+// Before every touch that reads or writes the store, an SQLite store must
+// still be the file opened. The rules sit in ItemOutLists (what is
 // listed), ItemOutServing (what a serve writes) and ItemOutTickets (the
 // port tickets); this window wires them to its controls.
 #pragma once
@@ -88,11 +90,14 @@ private:
     void clearSelection();
     void showMessage(const QString& text);
     static void page(platform::FlexGrid* grid, qint16& counter, int step);
-    // Before a touch works on the store: a lost session is opened again at
-    // once (a person waits); false (told) when the store still does not answer.
+    // Before a touch works on the store: a lost session (or a store file
+    // replaced meanwhile) is opened again at once (a person waits); false
+    // (told) when the store still does not answer, or when it is another
+    // file now and the lists were read again.
     bool storeAnswers();
-    // A touch met a lost session: logged once, told, nothing more done.
-    void loseStore(const QString& reason);
+    // Inside a touch's catch: a store gone is logged once and told once per
+    // touch, nothing more done; any other failure keeps its error box.
+    void touchFailed(const QString& procName);
 
     kitchen_display::StoreReconnect store_{10};
 };

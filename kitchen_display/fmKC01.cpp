@@ -10,6 +10,7 @@
 
 #include <AppError.h>
 #include <Clock.h>
+#include <ConnectionText.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormControls.h>
@@ -246,8 +247,15 @@ void fmKC01::layoutGrids()
 // Connection and refresh
 // ---------------------------------------------------------------------------
 
+// Counts to the automatic connect; after a connect that found no store,
+// tries again whenever the pause has passed.
 void fmKC01::Timer1_Timer()
 {
+    if (store_.lost()) {
+        if (store_.tryDue())
+            StartForm();
+        return;
+    }
     if (++ConnectTick < 2)
         return;
     Timer1->stop();
@@ -264,28 +272,50 @@ void fmKC01::cmdStart_Click()
     }
 }
 
+// The connect, by Timer1, by "重新連線", and again by Timer1 while the store
+// does not answer. No box on this path: the status says why, in red, and
+// the tries go on by themselves.
 void fmKC01::StartForm()
 {
+    Timer1->stop();
+    Timer2->stop();
+    bool opened = false;
+    const QString text = iniValue(QStringLiteral("GCNT"));
     try {
-        Timer2->stop();
         if (basADODB::gCnn.isOpen())
             basADODB::gCnn.close();
         elaMsg->setBackColor(platform::VbColor::toColor(kLightYellow));
-        if (!basADODB::InitINIgCNT()) {
-            basVS::DispElaMsg(elaMsg, QStringLiteral("與主機的連線中斷"));
-            elaMsg->setBackColor(platform::VbColor::toColor(kRed));
+        QString reason;
+        if (!store_.open(text, reason)) {
+            connectFailed(text, reason);
             return;
         }
+        opened = true;
         store_.connected();
         basVS::DispElaMsg(elaMsg, QStringLiteral("連線成功"));
         fdQM3::InitQM3();
         QCoreApplication::processEvents();
-        LoadMenu();
+        loadMenuTree();
         activateWindow();
-        Timer2->start();
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC02_StartForm"));
+        if (!opened) {
+            connectFailed(text, platform::currentError().description);
+            return;
+        }
+        refreshFailed(QStringLiteral("fmKC02_StartForm"));
     }
+    Timer2->start();
+}
+
+void fmKC01::connectFailed(const QString& text, const QString& reason)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    store_.connectFailed(reason, QStringLiteral("連線失敗!") + crLf + platform::ConnectionText::masked(text) + crLf +
+                                     QStringLiteral("請檢查GCNT設定:") +
+                                     QFileInfo(basBase::gIniFile).absoluteFilePath() + crLf + reason);
+    elaMsg->setBackColor(platform::VbColor::toColor(kRed));
+    showStatus(QStringLiteral("與主機的連線中斷:") + reason);
+    Timer1->start();
 }
 
 void fmKC01::showStatus(const QString& text)
@@ -301,61 +331,95 @@ void fmKC01::Timer2_Timer()
     refreshCycle();
 }
 
-// A store that stops answering turns the status red with the reason; no
-// box on any tick and no KDS slip while it is away. The ticks go on, try the
-// store again with a growing pause and refresh at once when it answers.
+// A store that stops answering, or an SQLite store whose file was replaced,
+// turns the status red with the reason; no box on any tick and no KDS slip
+// while it is away. The ticks go on, try the store again with a growing
+// pause and refresh at once when it answers. Any other fault (a row that
+// cannot be read, a failed slip) is shown in the status and logged once;
+// the refreshes go on.
 void fmKC01::refreshCycle()
 {
     refreshing_ = true;
     Timer2->stop();
     try {
         ++TickCount;
-        if (store_.lost()) {
-            if (store_.reconnectIfDue()) {
-                elaMsg->setBackColor(platform::VbColor::toColor(kLightYellow));
-                TickCount = int(ZAN::bmMain::RefershTime);
-            }
-        }
-        if (!store_.lost())
-            refreshSteps();
-    } catch (const platform::AppError& error) {
-        loseStore(error.description());
+        if (store_.fileReplaced())
+            showStoreLost();
+        if (store_.lost() && store_.reconnectIfDue())
+            storeBack();
+        if (!store_.lost() && refreshSteps())
+            faults_.clear();
     } catch (...) {
-        basBase::LogError(QStringLiteral("fmKC02_Timer2_Timer"));
+        refreshFailed(QStringLiteral("fmKC02_Timer2_Timer"));
     }
     Timer2->start();
     setEnabled(true);
     refreshing_ = false;
 }
 
-void fmKC01::refreshSteps()
+bool fmKC01::refreshSteps()
 {
     showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
     if (tagOf(cmdQMPOS01) != u"GotFocus" || TickCount < ZAN::bmMain::RefershTime)
-        return;
+        return false;
     showStatus(QStringLiteral("查詢點單資料..."));
     setEnabled(false);
     TickCount = 0;
     basBase::FlashCtrl(elaMsg);
     readKdsPorts();
     fillOrderLists();
-    PrintKPItem();
+    printKdsSlips();
     showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+    return true;
 }
 
-void fmKC01::loseStore(const QString& reason)
+// The store answers again (it may be another file now): what a connect
+// loads is loaded again, and the lists are refreshed at once.
+void fmKC01::storeBack()
 {
-    store_.lose(reason);
+    elaMsg->setBackColor(platform::VbColor::toColor(kLightYellow));
+    TickCount = int(ZAN::bmMain::RefershTime);
+    loadMenuTree();
+    if (!elaItemName->Caption().isEmpty())
+        listDishLines(elaItemName->Caption());
+}
+
+// Inside the catch of a step on the timer's path: a store gone is a lost
+// store; anything else is shown in the status and logged once.
+void fmKC01::refreshFailed(const QString& procName)
+{
+    if (store_.goneAfterFailure())
+        showStoreLost();
+    else
+        showStatus(faults_.report(procName));
+}
+
+void fmKC01::showStoreLost()
+{
     elaMsg->setBackColor(platform::VbColor::toColor(kRed));
     showStatus(store_.lostText());
 }
 
 bool fmKC01::toldStoreLost()
 {
+    if (store_.fileReplaced())
+        showStoreLost();
     if (!store_.lost())
         return false;
     platform::MsgBox(store_.lostText(), platform::vbExclamation);
     return true;
+}
+
+// A touch's failure: a store gone is told once (and the ticks reconnect);
+// any other keeps its own error box.
+void fmKC01::touchFailed(const QString& procName)
+{
+    if (store_.goneAfterFailure()) {
+        showStoreLost();
+        toldStoreLost();
+    } else {
+        basBase::ShowError(procName);
+    }
 }
 
 void fmKC01::refreshNow()

@@ -5,8 +5,11 @@
 // keypad) and serve its lines one by one; a serve may print a per-dish slip.
 // Every refresh also prints the KDS dish slips of the kitchen display ports.
 //
-// Load -> two seconds -> connect -> a refresh every RefershTime seconds while
-// no dish is being worked on and the POS front end is not in front. ZAN opens
+// Load -> two seconds -> connect (tried again by itself while the store does
+// not answer) -> a refresh every RefershTime seconds while no dish is being
+// worked on and the POS front end is not in front. No box waits on a timer's
+// path: a lost store and any other fault of a refresh show in the status
+// line. ZAN opens
 // this screen in place of the order screen when started with
 // kitchenControlArgument; "切換" goes over to the order screen.
 //
@@ -18,6 +21,7 @@
 #include "KitchenControlLists.h"
 #include "KitchenControlServing.h"
 #include "StoreReconnect.h"
+#include "TickFaults.h"
 
 #include <Form.h>
 
@@ -150,13 +154,22 @@ private:
     void layoutGrids();
     void readSettings();
     void readStations();
+    void connectFailed(const QString& text, const QString& reason);
     void refreshCycle();
-    void refreshSteps();  // throws when the store does not answer
-    void readKdsPorts();  // throws
+    // The refresh's steps when it is time; true when the lists were refreshed.
+    bool refreshSteps();    // throws
+    void readKdsPorts();    // throws
     void fillOrderLists();  // throws
-    void loseStore(const QString& reason);
-    // A touch that needs the store while it is lost: one box, nothing changed.
+    void loadMenuTree();    // throws
+    void listDishLines(const QString& itemName);  // throws
+    void printKdsSlips();   // throws
+    void storeBack();       // throws
+    void refreshFailed(const QString& procName);
+    void showStoreLost();
+    // A touch that needs the store while it is lost (or its file was
+    // replaced): one box, nothing changed.
     bool toldStoreLost();
+    void touchFailed(const QString& procName);
     void refreshNow();
     void pauseRefresh();
     void showStatus(const QString& text);
@@ -169,4 +182,5 @@ private:
     // A store that hangs never freezes the counter's screen for long.
     static constexpr int kStatementSeconds = 10;
     kitchen_display::StoreReconnect store_{kStatementSeconds};
+    kitchen_display::TickFaults faults_;
 };

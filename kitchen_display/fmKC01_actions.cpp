@@ -134,15 +134,8 @@ void fmKC01::fgTblOrder_Click()
             if (!served)
                 showStatus(kNothingChanged);
         }
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers()) {
-            basBase::ShowError(QStringLiteral("fmKC02_fgTblOrder_Click"));
-        } else {
-            loseStore(error.description());
-            toldStoreLost();
-        }
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC02_fgTblOrder_Click"));
+        touchFailed(QStringLiteral("fmKC02_fgTblOrder_Click"));
     }
     resumeAfterAction(true);
 }
@@ -162,15 +155,8 @@ void fmKC01::fgOrderList_DblClick()
             if (!reopened)
                 showStatus(kNothingChanged);
         }
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers()) {
-            basBase::ShowError(QStringLiteral("fmKC01_fgOrderList_DblClick"));
-        } else {
-            loseStore(error.description());
-            toldStoreLost();
-        }
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC01_fgOrderList_DblClick"));
+        touchFailed(QStringLiteral("fmKC01_fgOrderList_DblClick"));
     }
     Timer2->start();
 }
@@ -208,7 +194,7 @@ void fmKC01::cmdCancel_Click()
             }
         }
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC02_cmdCancel_Click"));
+        touchFailed(QStringLiteral("fmKC02_cmdCancel_Click"));
     }
     Timer2->start();
 }
@@ -239,15 +225,8 @@ void fmKC01::cmdPrintItem_Click()
             }
         }
         refreshNow();
-    } catch (const platform::AppError& error) {
-        if (kitchen_display::StoreReconnect::sessionAnswers()) {
-            basBase::ShowError(QStringLiteral("fmKC01_cmdPrintItem_Click"));
-        } else {
-            loseStore(error.description());
-            toldStoreLost();
-        }
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC01_cmdPrintItem_Click"));
+        touchFailed(QStringLiteral("fmKC01_cmdPrintItem_Click"));
     }
     resumeAfterAction(true);
 }

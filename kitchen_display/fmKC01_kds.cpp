@@ -31,23 +31,28 @@ void fmKC01::GetKPortData()
 void fmKC01::PrintKPItem()
 {
     try {
-        std::vector<ZAN::KdsPort> ports;
-        for (int row = 1; row < fgKPort->Rows(); ++row)
-            ports.push_back({fgKPort->TextMatrix(row, 0), fgKPort->TextMatrix(row, 1), fgKPort->TextMatrix(row, 2),
-                             fgKPort->TextMatrix(row, 3), fgKPort->TextMatrix(row, 4)});
-        std::vector<ZAN::KdsListLine> lines;
-        for (int row = 1; row < fgOutItem->Rows(); ++row)
-            lines.push_back({fgOutItem->TextMatrix(row, kDishColumn), fgOutItem->TextMatrix(row, kSlipColumn),
-                             fgOutItem->TextMatrix(row, kPortColumn)});
-        if (ports.empty() || lines.empty())
-            return;
-        ZAN::runKdsPass(lines, ports, [this](const QString& dish, const ZAN::KdsPort& port) {
-            // A slip that failed is the slip form's to report; the pass goes on.
-            printKdsSlip({dish, openRows.lowest, openRows.highest, port});
-        });
-        for (int row = 1; row < fgOutItem->Rows(); ++row)
-            fgOutItem->setTextMatrix(row, kSlipColumn, lines[size_t(row - 1)].slipMark);
+        printKdsSlips();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC01_PrintKPItem"));
     }
+}
+
+void fmKC01::printKdsSlips()
+{
+    std::vector<ZAN::KdsPort> ports;
+    for (int row = 1; row < fgKPort->Rows(); ++row)
+        ports.push_back({fgKPort->TextMatrix(row, 0), fgKPort->TextMatrix(row, 1), fgKPort->TextMatrix(row, 2),
+                         fgKPort->TextMatrix(row, 3), fgKPort->TextMatrix(row, 4)});
+    std::vector<ZAN::KdsListLine> lines;
+    for (int row = 1; row < fgOutItem->Rows(); ++row)
+        lines.push_back({fgOutItem->TextMatrix(row, kDishColumn), fgOutItem->TextMatrix(row, kSlipColumn),
+                         fgOutItem->TextMatrix(row, kPortColumn)});
+    if (ports.empty() || lines.empty())
+        return;
+    ZAN::runKdsPass(lines, ports, [this](const QString& dish, const ZAN::KdsPort& port) {
+        // A slip that failed is the slip form's to report; the pass goes on.
+        printKdsSlip({dish, openRows.lowest, openRows.highest, port});
+    });
+    for (int row = 1; row < fgOutItem->Rows(); ++row)
+        fgOutItem->setTextMatrix(row, kSlipColumn, lines[size_t(row - 1)].slipMark);
 }

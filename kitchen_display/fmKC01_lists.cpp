@@ -53,24 +53,29 @@ void sizeColumns(platform::FlexGrid* grid)
 void fmKC01::LoadMenu()
 {
     try {
-        fgMenu->setRows(1);
-        const std::vector<ZAN::MenuGroup> groups = ZAN::KitchenControlLists(basADODB::gCnn).menuTree();
-        for (const ZAN::MenuGroup& group : groups) {
-            fgMenu->AddItem(group.typeName);
-            const int typeRow = fgMenu->Rows() - 1;
-            fgMenu->setRowData(typeRow, kMenuTypeRow);
-            fgMenu->setCellFontBold(typeRow, 0, typeRow, 0, true);
-            for (const ZAN::MenuDish& dish : group.dishes) {
-                fgMenu->AddItem(QStringLiteral("\t") + dish.code + u'\t' + dish.name);
-                const int row = fgMenu->Rows() - 1;
-                fgMenu->setRowData(row, group.typeName);
-                fgMenu->setRowHidden(row, true);  // collapsed to the type level
-            }
-        }
-        fgMenu->AutoSize(2);
+        loadMenuTree();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC02_LoadMenu"));
     }
+}
+
+void fmKC01::loadMenuTree()
+{
+    fgMenu->setRows(1);
+    const std::vector<ZAN::MenuGroup> groups = ZAN::KitchenControlLists(basADODB::gCnn).menuTree();
+    for (const ZAN::MenuGroup& group : groups) {
+        fgMenu->AddItem(group.typeName);
+        const int typeRow = fgMenu->Rows() - 1;
+        fgMenu->setRowData(typeRow, kMenuTypeRow);
+        fgMenu->setCellFontBold(typeRow, 0, typeRow, 0, true);
+        for (const ZAN::MenuDish& dish : group.dishes) {
+            fgMenu->AddItem(QStringLiteral("\t") + dish.code + u'\t' + dish.name);
+            const int row = fgMenu->Rows() - 1;
+            fgMenu->setRowData(row, group.typeName);
+            fgMenu->setRowHidden(row, true);  // collapsed to the type level
+        }
+    }
+    fgMenu->AutoSize(2);
 }
 
 void fmKC01::fillOrderLists()
@@ -118,19 +123,24 @@ void fmKC01::RefershOrder()
 void fmKC01::SelectOrderNonOut(const QString& itemName)
 {
     try {
-        const std::vector<ZAN::ControlLine> lines = ZAN::KitchenControlLists(basADODB::gCnn).dishLines(itemName);
-        emptyToHeader(fgTblOrder);
-        for (const ZAN::ControlLine& line : lines) {
-            fgTblOrder->AddItem(QStringList{QString::number(line.rowNumber), line.table, quantityText(line.shownQty),
-                                            line.remark, clockText(line.ordered), line.slipMark}
-                                    .join(u'\t'));
-            if (line.kitchenMarked())
-                colourRow(fgTblOrder, fgTblOrder->Rows() - 1, kLightCyan);
-        }
-        sizeColumns(fgTblOrder);
+        listDishLines(itemName);
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC02_SelectOrderNonOut"));
     }
+}
+
+void fmKC01::listDishLines(const QString& itemName)
+{
+    const std::vector<ZAN::ControlLine> lines = ZAN::KitchenControlLists(basADODB::gCnn).dishLines(itemName);
+    emptyToHeader(fgTblOrder);
+    for (const ZAN::ControlLine& line : lines) {
+        fgTblOrder->AddItem(QStringList{QString::number(line.rowNumber), line.table, quantityText(line.shownQty),
+                                        line.remark, clockText(line.ordered), line.slipMark}
+                                .join(u'\t'));
+        if (line.kitchenMarked())
+            colourRow(fgTblOrder, fgTblOrder->Rows() - 1, kLightCyan);
+    }
+    sizeColumns(fgTblOrder);
 }
 
 void fmKC01::fgMenu_Click()
@@ -176,7 +186,8 @@ void fmKC01::cmdRefersh_Click()
     setEnabled(false);
     Timer2->stop();
     try {
-        RefershOrder();
+        if (!toldStoreLost())
+            RefershOrder();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC02_cmdRefersh_Click"));
     }

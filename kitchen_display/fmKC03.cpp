@@ -150,9 +150,12 @@ void fmKC03::Form_Load()
             elaHead->setToolTip(version);
             elaHead->setCaption(version);
         }
+        // Counting starts before the set-up, so a box of the set-up (the
+        // import service that cannot be started) left unanswered does not
+        // hold the automatic connect: the timer ticks inside the box.
+        Timer1->start();
         InitForm();
         setEnabled(true);
-        Timer1->start();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC03_Form_Load"));
     }
@@ -247,7 +250,6 @@ qint64 fmKC03::StartZAN_PF()
         qint64 task = 0;
         if (!platform::Processes::startDetached(QStringList{program}, &error, platform::Paths::programFolder(), &task) ||
             task == 0) {
-            Step step(*this);
             ZAN::frmSure::instance().SHOWMSG(QStringLiteral("無法執行ZAN_PF"), QString(), QStringLiteral("Y"));
             return 0;
         }
@@ -262,40 +264,69 @@ qint64 fmKC03::StartZAN_PF()
 // Connection
 // ---------------------------------------------------------------------------
 
+QString fmKC03::storeConnectionText() const
+{
+    return basADODB::StoreConnectionText(iniValue(QStringLiteral("DataSource")), iniValue(QStringLiteral("Catalog")),
+                                         iniValue(QStringLiteral("UserID")), iniValue(QStringLiteral("Password")));
+}
+
+// The connect, by Timer1 30 s after loading, by "連線", and again by Timer1
+// while the store does not answer. It never shows a box: it runs on a
+// timer's path, and a person who pressed "連線" reads the red header while
+// the tries go on.
 void fmKC03::cmdStart_Click()
 {
     Step step(*this);
+    Timer1->stop();
+    const QString text = storeConnectionText();
     try {
-        Timer1->stop();
         if (basADODB::gCnn.isOpen())
             basADODB::gCnn.close();
         elaHead->setBackColor(elaMode->BackColor());
-        QString text = basADODB::StoreConnectionText(iniValue(QStringLiteral("DataSource")), iniValue(QStringLiteral("Catalog")),
-                                                     iniValue(QStringLiteral("UserID")), iniValue(QStringLiteral("Password")));
-        if (!basADODB::ConnectADO(text, basADODB::gCnn, kStatementSeconds)) {
-            Timer2->stop();
-            QString message = QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text);
-            ZAN::frmSure::instance().SHOWMSG(message, QString(), QStringLiteral("Y"));
-            basBase::WriteLog(message);
-            elaHead->setBackColor(colour(0x000000FF));
+        QString reason;
+        if (!store_.open(text, reason)) {
+            connectFailed(text, reason);
             return;
         }
-        basADODB::gGCNT = text;
-        basADODB::SetDBType();
         store_.connected();
+        connected_ = true;
         basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
         readConnectionDefaults();
-        shownPanels_.clear();  // the store's colours may differ: every panel is drawn again
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_cmdStart_Click"));
-        return;
+        if (!connected_) {
+            connectFailed(text, platform::currentError().description);
+            return;
+        }
+        elaHead->setCaption(faults_.report(QStringLiteral("fmKC03_cmdStart_Click")));
     }
-    ScanOrderI();
+    shownPanels_.clear();  // the store's colours may differ: every panel is drawn again
+    fillOnTimerPath();
     for (QPushButton* shown : {cmdDayEnd, cmdTblID, cmdQryItemDel, cmdQryPreOrder})
         shown->show();
     cmdStart->hide();
-    Timer1->stop();
     Timer2->start();
+}
+
+// The header says why, in red; the activity log once per outage; Timer1
+// tries again after the growing pause.
+void fmKC03::connectFailed(const QString& text, const QString& reason)
+{
+    Timer2->stop();
+    const QString message = QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text);
+    store_.connectFailed(reason, message + u' ' + reason);
+    elaHead->setBackColor(colour(0x000000FF));
+    elaHead->setCaption(message + u' ' + reason);
+    Timer1->start();
+}
+
+bool fmKC03::storeConnected()
+{
+    if (connected_)
+        return true;
+    // After a failed connect the red header already says why.
+    if (!store_.lost())
+        elaHead->setCaption(QStringLiteral("資料庫尚未連線"));
+    return false;
 }
 
 // The business date and the colours the store sets.
@@ -326,24 +357,33 @@ void fmKC03::readConnectionDefaults()
 // Timers
 // ---------------------------------------------------------------------------
 
+// Counts to the automatic connect; after a connect that found no store,
+// tries again whenever the pause has passed.
 void fmKC03::Timer1_Timer()
 {
     try {
         if (stepRunning())
             return;
+        if (!connected_ && store_.lost()) {
+            if (store_.tryDue())
+                cmdStart_Click();
+            return;
+        }
         if (++ConnectTick >= 30) {
             Timer1->stop();
             cmdStart_Click();
         }
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_Timer1_Timer"));
+        elaHead->setCaption(faults_.report(QStringLiteral("fmKC03_Timer1_Timer")));
     }
 }
 
 // The poll. A tick that comes while another step of the screen runs (a box
 // of its own, or the event pump of a fill) is skipped. A store that stops
-// answering turns the header red with the reason and is tried again with a
-// growing pause; polling goes on by itself once it answers.
+// answering, or an SQLite store whose file was replaced, turns the header red
+// with the reason and is tried again with a growing pause; polling goes on by
+// itself once it answers. Any other fault is shown in the header and logged
+// once; the poll goes on.
 void fmKC03::Timer2_Timer()
 {
     if (stepRunning())
@@ -353,14 +393,15 @@ void fmKC03::Timer2_Timer()
     try {
         elaMode->setCaption(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
         RefreshTick += 1;
+        if (store_.fileReplaced())
+            showStoreLost();
         if (!store_.lost() || reconnectIfDue()) {
             elaHead->setCaption(QString());
             poll();
+            faults_.clear();
         }
-    } catch (const platform::AppError& error) {
-        loseStore(error.description());
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_Timer2_Timer"));
+        timerStepFailed(QStringLiteral("fmKC03_Timer2_Timer"));
     }
     if (!pollHeld_)
         Timer2->start();
@@ -380,9 +421,30 @@ void fmKC03::poll()
     }
 }
 
-void fmKC03::loseStore(const QString& reason)
+// The fill that a timer's step asks for (the connect's): its faults go to
+// the header, never into a box.
+void fmKC03::fillOnTimerPath()
 {
-    store_.lose(reason);
+    try {
+        fillPanels(false);
+        faults_.clear();
+    } catch (...) {
+        timerStepFailed(QStringLiteral("fmKC03_ScanOrderI"));
+    }
+}
+
+// Inside the catch of a timer's step: a store gone is a lost store; anything
+// else is this step's fault, logged once and shown in the header.
+void fmKC03::timerStepFailed(const QString& procName)
+{
+    if (store_.goneAfterFailure())
+        showStoreLost();
+    else
+        elaHead->setCaption(faults_.report(procName));
+}
+
+void fmKC03::showStoreLost()
+{
     setEnabled(true);
     elaHead->setBackColor(colour(0x000000FF));
     elaHead->setCaption(store_.lostText());

@@ -1,7 +1,8 @@
 // fmKC03: the kitchen order screen, ZAN's only main window. A tool bar on
 // top and eight order panels below it, each showing one open order (table
 // button, time button, item grid). It starts the import service, connects to
-// the store 30 seconds after it loads (or at "連線"), then polls every second:
+// the store 30 seconds after it loads (or at "連線"; tried again by itself,
+// without a box, while the store does not answer), then polls every second:
 // the clock ticks, new rows refill the panels at once and, in kitchen prep
 // mode, raise the alert; every RefershTime seconds the first page is filled
 // again. A touch on a grid pauses the poll for 9 seconds and shows the
@@ -23,6 +24,7 @@
 #include "OrderScreenQuery.h"
 #include "PanelFill.h"
 #include "StoreReconnect.h"
+#include "TickFaults.h"
 
 #include <Form.h>
 
@@ -77,8 +79,13 @@ public:
     // Whether a step of this screen (a poll tick, a fill, a connect, one of
     // its boxes) is under way; a timer tick that comes meanwhile is skipped.
     bool stepRunning() const { return busy_ > 0; }
-    // Whether the poll lost the store and waits for it to answer again.
+    // Whether the poll lost the store (or the connect found none) and waits
+    // for it to answer again.
     bool storeLost() const { return store_.lost(); }
+    // A touch that needs the store: true once the screen has connected;
+    // before that it only says in the header that the store is not
+    // connected yet.
+    bool storeConnected();
 
     // The screen's state (the ini copies, the selected panel, the refresh
     // counter, the colours).
@@ -172,6 +179,8 @@ private:
     void readScreenSettings();
     void layoutGrids(bool blueBackground, double fontSize);
     qint64 StartZAN_PF();
+    QString storeConnectionText() const;
+    void connectFailed(const QString& text, const QString& reason);
     void readConnectionDefaults();
     // The fill itself; throws when the store does not answer.
     void fillPanels(bool nextPage);
@@ -180,7 +189,9 @@ private:
     void showPOSLinkState();
     bool newRowsArrived();  // throws
     void poll();            // throws
-    void loseStore(const QString& reason);
+    void fillOnTimerPath();
+    void timerStepFailed(const QString& procName);
+    void showStoreLost();
     bool reconnectIfDue();
     kitchen_display::PanelLayout panelLayout() const;
 
@@ -200,4 +211,6 @@ private:
     // store that hangs never freezes the kitchen's screen for long.
     static constexpr int kStatementSeconds = 10;
     kitchen_display::StoreReconnect store_{kStatementSeconds};
+    bool connected_ = false;  // a connect has opened the store
+    kitchen_display::TickFaults faults_;
 };

@@ -14,12 +14,23 @@
 
 void fmKC03::wireActions()
 {
+    // Before the screen has connected, a touch on a panel's buttons or the
+    // header only says that the store is not connected yet.
     for (int i = 0; i < cmdOrderPID.size(); ++i) {
-        connect(cmdOrderPID[i], &QPushButton::clicked, this, [this, i] { actions.cmdOrderPID_Click(i); });
-        connect(cmdOrderTime[i], &QPushButton::clicked, this, [this, i] { actions.cmdOrderTime_Click(i); });
+        connect(cmdOrderPID[i], &QPushButton::clicked, this, [this, i] {
+            if (storeConnected())
+                actions.cmdOrderPID_Click(i);
+        });
+        connect(cmdOrderTime[i], &QPushButton::clicked, this, [this, i] {
+            if (storeConnected())
+                actions.cmdOrderTime_Click(i);
+        });
     }
     connect(cmdTblID, &QPushButton::clicked, this, [this] { actions.cmdTblID_Click(); });
-    connect(elaHead, &platform::ElasticPanel::DblClick, this, [this] { actions.elaHead_DblClick(); });
+    connect(elaHead, &platform::ElasticPanel::DblClick, this, [this] {
+        if (storeConnected())
+            actions.elaHead_DblClick();
+    });
     connect(cmdQryItemDel, &QPushButton::clicked, this, [this] { actions.cmdQryItemDel_Click(); });
     connect(cmdQryPreOrder, &QPushButton::clicked, this, [this] { actions.cmdQryPreOrder_Click(); });
     connect(cmdDayEnd, &QPushButton::clicked, this, [this] { actions.cmdDayEnd_Click(); });
@@ -45,9 +56,13 @@ void fmKC03::releasePoll(bool restart)
         Timer2->start();
 }
 
+// The countdown to the automatic connect stops (the settings were opened);
+// the tries after a connect that found no store go on: a screen left
+// unconnected would show no order.
 void fmKC03::stopAutoConnect()
 {
-    Timer1->stop();
+    if (!store_.lost())
+        Timer1->stop();
 }
 
 void fmKC03::refillFromFirstPage()

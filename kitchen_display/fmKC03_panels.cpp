@@ -30,10 +30,13 @@ kitchen_display::PanelLayout fmKC03::panelLayout() const
     return layout;
 }
 
+// The fill a person's touch asks for (a page button, an action's refill):
+// its error box is shown once the fill has ended, so the poll's ticks go on
+// under the box.
 bool fmKC03::ScanOrderI(const QVariant& nextPage)
 {
-    Step step(*this);
     try {
+        Step step(*this);
         fillPanels(nextPage.isValid());
         return true;
     } catch (...) {
@@ -169,6 +172,8 @@ bool fmKC03::CheckNewOrderI()
 
 void fmKC03::cmdListDown_Click()
 {
+    if (!storeConnected())
+        return;
     try {
         if (NextNoRefresh == u"Y") {
             Timer2->stop();
@@ -183,6 +188,8 @@ void fmKC03::cmdListDown_Click()
 
 void fmKC03::cmdListOrder_Click()
 {
+    if (!storeConnected())
+        return;
     try {
         ScanOrderI();
         RefreshTick = 0;

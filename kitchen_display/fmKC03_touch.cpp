@@ -21,6 +21,8 @@ using namespace kitchen_display;
 
 void fmKC03::fgOrder_Click(int index)
 {
+    if (!storeConnected())
+        return;
     try {
         RefreshTick = 0;
         platform::FlexGrid* grid = fgOrder[index];
@@ -50,6 +52,8 @@ void fmKC03::fgOrder_Click(int index)
 // the next refill repaints every row from the store.
 void fmKC03::fgOrder_DblClick(int index)
 {
+    if (!storeConnected())
+        return;
     try {
         platform::FlexGrid* grid = fgOrder[index];
         const int row = grid->Row();

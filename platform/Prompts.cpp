@@ -47,6 +47,20 @@ QString captionOf(MsgAnswer answer)
     return {};
 }
 
+QString nameOf(MsgAnswer answer)
+{
+    switch (answer) {
+    case vbOK: return QStringLiteral("vbOK");
+    case vbCancel: return QStringLiteral("vbCancel");
+    case vbAbort: return QStringLiteral("vbAbort");
+    case vbRetry: return QStringLiteral("vbRetry");
+    case vbIgnore: return QStringLiteral("vbIgnore");
+    case vbYes: return QStringLiteral("vbYes");
+    case vbNo: return QStringLiteral("vbNo");
+    }
+    return {};
+}
+
 QMessageBox::ButtonRole roleOf(MsgAnswer answer)
 {
     switch (answer) {
@@ -111,10 +125,15 @@ int MsgBox(MessageRequest request)
         return messageHandler(request);
 
     QMessageBox box(UnattendedNotice::iconOf(request.icon()), request.title, request.prompt);
+    // Named, so that a watcher of the shown windows knows a box, and its
+    // buttons by the answer they give.
+    box.setObjectName(QStringLiteral("MsgBox"));
     QList<MsgAnswer> answers = answersOf(request.buttons());
     QList<QAbstractButton*> buttons;
-    for (MsgAnswer answer : answers)
+    for (MsgAnswer answer : answers) {
         buttons.append(box.addButton(captionOf(answer), roleOf(answer)));
+        buttons.last()->setObjectName(nameOf(answer));
+    }
     int defaultIndex = defaultIndexOf(request.style);
     if (defaultIndex < buttons.size())
         box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultIndex]));

@@ -1,7 +1,9 @@
 // The dish-out screen's window on the offscreen platform, on both engines:
 // opened for an item of a realistic service, its serving buttons worked
-// through the modal seam, the store and the port printer checked after.
+// through the modal seam, the store and the port printer checked after;
+// also through a store restart and a replaced store file.
 #include "ItemOutFixture.h"
+#include "StoreFaults.h"
 
 #include <Clock.h>
 #include <ElasticPanel.h>
@@ -9,6 +11,7 @@
 #include <FormActions.h>
 #include <TestSupport.h>
 #include <Cp950.h>
+#include <VbRuntime.h>
 #include <basADODB.h>
 #include <fmItemOut.h>
 #include <frmMsg.h>
@@ -150,11 +153,7 @@ TEST_P(ItemOutScreen, AServeThatMeetsALostStoreTellsItOnceAndTheNextTouchServes)
     service();
     basADODB::gGCNT = database.connectionText;
     onScreen([this](fmItemOut& screen) {
-        if (GetParam() == testsupport::Engine::PostgreSQL)
-            openAnother().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-        else
-            basADODB::gCnn.close();
+        storefaults::restartStore(GetParam(), database.connectionText);
         testsupport::press(screen.cmdRepeatOut);
         ASSERT_EQ(shownMessages.size(), 1);
         EXPECT_TRUE(shownMessages.first().startsWith(QStringLiteral("資料庫連線中斷:")));
@@ -173,6 +172,79 @@ TEST_P(ItemOutScreen, AServeThatMeetsALostStoreTellsItOnceAndTheNextTouchServes)
     const QString log = readText(QStringLiteral("ZAN.LOG"));
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")), 1);
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
+}
+
+// The store restarts while a take-away order is touched: the touch that
+// meets the lost session says so once (not once per failing step) and
+// serves nothing; the next touch opens the session again, and the whole
+// order is served with one packing slip.
+TEST_P(ItemOutScreen, ATakeAwayTouchThatMeetsALostStoreTellsItOnceAndTheNextTouchServes)
+{
+    service();
+    basADODB::gGCNT = database.connectionText;
+    onScreen([this](fmItemOut& screen) {
+        storefaults::restartStore(GetParam(), database.connectionText);
+        testsupport::touchCell(screen.fgOrderList, 2);  // 外帶-0012
+        ASSERT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
+        EXPECT_TRUE(shownMessages.first().startsWith(QStringLiteral("資料庫連線中斷:")));
+        testsupport::touchCell(screen.fgOrderList, 2);
+        EXPECT_EQ(column(screen.fgOrder, 1), (QStringList{QStringLiteral("牛肉麵"), QStringLiteral("紅茶")}));
+        testsupport::press(screen.cmdItemOutAll);
+        EXPECT_FALSE(screen.isVisible());
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
+    EXPECT_FALSE(servedAt(takeAway).isEmpty());
+    EXPECT_FALSE(servedAt(tea).isEmpty());
+    EXPECT_EQ(portBytes().count(platform::Cp950::encode(QStringLiteral("  <打包單>   "))), 1);
+    const QString log = logText();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
+}
+
+// A restored backup copied over the SQLite store file while the screen is
+// open (here one without A5's order): the next touch opens the new file,
+// reads the lists again from it and asks for the table again, so no row is
+// served by a number read from the old file; the touch after that serves in
+// the new file.
+TEST_P(ItemOutScreen, AReplacedStoreFileIsOpenedAgainAndTheListsReadFromIt)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    service();
+    basADODB::gGCNT = database.connectionText;
+    onScreen([this](fmItemOut& screen) {
+        QString error;
+        ASSERT_TRUE(storefaults::replaceStoreFile(
+            database.name, true,
+            [this](platform::AdoConnection& store) {
+                store.execute(QStringLiteral("DELETE FROM ORDERI WHERE RNo = ?"), {qlonglong(a5)});
+            },
+            error))
+            << error.toStdString();
+        readMessage();
+        testsupport::press(screen.cmdRepeatOut);  // A5, selected on opening
+        EXPECT_EQ(told.value(0), QStringLiteral("請重新選擇一個桌次"));
+        EXPECT_EQ(column(screen.fgOrderList, 1),
+                  (QStringList{QStringLiteral("外帶-0012"), QStringLiteral("B2"), QStringLiteral("C1")}));
+        testsupport::press(screen.cmdRepeatOut);  // 外帶-0012, selected after the new reading
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    platform::AdoConnection restored = openAnother();
+    const auto servedRows = [&restored] {
+        return vb::CStr(restored.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE UpdDate IS NOT NULL "
+                                                        "AND ItemName = '牛肉麵'"))
+                            .value(0));
+    };
+    EXPECT_EQ(servedRows(), QStringLiteral("3")) << "the two served before the backup, and 外帶-0012";
+    EXPECT_FALSE(restored.execute(QStringLiteral("SELECT UpdDate FROM ORDERI WHERE RNo = ?"), {qlonglong(takeAway)})
+                     .value(0)
+                     .isNull());
+    EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), 1) << "one ticket";
+    const QString log = logText();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫檔案已被移除或更換:") + database.name), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
 }
 
 TEST_P(ItemOutScreen, ServeInTheSameAreaListsTheAreasOtherWaitingItems)

@@ -1,9 +1,12 @@
 // The kitchen control screen as the counter staff see it, on the offscreen
-// platform with real stores: connecting (and failing to), a lunch service in
-// its lists (screenshots when SCREENSHOT_DIR is set), serving by touch and by
-// item code, undo and void, the KDS slips each refresh asks for, the ini's
-// switches, "切換", the end, and the POS front end's start.
+// platform with real stores: connecting (and a store that comes up late), a
+// lunch service in its lists (screenshots when SCREENSHOT_DIR is set),
+// serving by touch and by item code, undo and void, the KDS slips each
+// refresh asks for, the ini's switches, "切換", the end, the POS front end's
+// start, and the store's faults: lost, replaced, unreadable lines, faults on
+// the refresh's path.
 #include "KitchenControlFixture.h"
+#include "StoreFaults.h"
 
 #include <Clock.h>
 #include <ElasticPanel.h>
@@ -106,17 +109,6 @@ protected:
             s.Timer2_Timer();
         return s;
     }
-    // The store's session ends under the running screen (a restart of the
-    // store): its sessions are ended from another one (PostgreSQL) or the
-    // screen's store file is closed (SQLite).
-    void endStoreSessions()
-    {
-        if (isPostgreSQL())
-            openAnother().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-        else
-            basADODB::gCnn.close();
-    }
     static QStringList column(platform::FlexGrid* grid, int col)
     {
         QStringList texts;
@@ -184,20 +176,57 @@ TEST_P(KitchenControlScreen, ConnectsThenFillsItsListsAtTheRefreshTime)
     testsupport::saveScreenshot(&s, QStringLiteral("fmKC01_dish"));
 }
 
-TEST_P(KitchenControlScreen, WithoutAStoreTheStatusTurnsRedAndNothingRefreshes)
+// The store's server starts after the counter's PC (or the share holding
+// the store file is mounted late): the connect finds no store, the status
+// says so in red without a box, and the connect is tried again by itself
+// with a growing pause, also after "重新連線", until the store answers; then
+// the screen does all a connect does (InitQM3, the menu) and refreshes.
+TEST_P(KitchenControlScreen, AStoreThatComesUpLateIsTriedAgainWithoutABoxUntilItAnswers)
 {
-    writeIni({});
-    writeBytes(QStringLiteral("ZAN.INI"), "[PARAM]\r\nGCNT=Provider=Nothing;Data Source=nowhere\r\n");
+    storefaults::LateStore late(GetParam(), folder.path());
+    writeBytes(QStringLiteral("ZAN.INI"), QStringLiteral("[PARAM]\r\nGCNT=%1\r\n").arg(late.connectionText()).toUtf8());
     fmKC01& s = connected();
-    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("與主機的連線中斷"));
+    EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("與主機的連線中斷:"))) << s.elaMsg->Caption().toStdString();
     EXPECT_EQ(s.elaMsg->BackColor(), platform::VbColor::toColor(0x000000FF));
+    EXPECT_TRUE(s.cmdSetting->isVisible());
+    EXPECT_TRUE(s.Timer1->isActive()) << "the tries go on by themselves";
     EXPECT_FALSE(s.Timer2->isActive());
 
-    // "重新連線" after the store is named again.
-    writeIni();
-    testsupport::press(&s, QStringLiteral("cmdStart"));
+    testsupport::press(&s, QStringLiteral("cmdStart"));  // a person's try: the red status answers it
+    for (int second = 0; second < 40; ++second) {
+        platform::Clock::advance(1000);
+        s.Timer1_Timer();
+    }
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u'|').toStdString();
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("連線失敗!")), 1)
+        << "once per outage:\n" << readText(QStringLiteral("ZAN.LOG")).toStdString();
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("ConnectADO"))) << "not once per try";
+
+    QString error;
+    qint64 line = 0;
+    ASSERT_TRUE(late.comeUp(
+        [&](platform::AdoConnection& store) {
+            store.execute(QStringLiteral("INSERT INTO MENUTYPE (TypeNo, TypeName) VALUES (1, '熱炒')"));
+            store.execute(QStringLiteral("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemCode, ItemName, KPType) "
+                                         "VALUES (1, 101, '101', '宮保雞丁', 'K1')"));
+            line = addLine({.table = QStringLiteral("A7")}, store);
+        },
+        error))
+        << error.toStdString();
+    platform::Clock::advance(30000);
+    s.Timer1_Timer();
+    EXPECT_FALSE(s.storeLost());
     EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("連線成功"));
+    EXPECT_NE(s.elaMsg->BackColor(), platform::VbColor::toColor(0x000000FF));
+    EXPECT_FALSE(s.Timer1->isActive());
     EXPECT_TRUE(s.Timer2->isActive());
+    EXPECT_EQ(column(s.fgMenu, 0).filter(QRegularExpression(QStringLiteral(".+"))), QStringList{QStringLiteral("熱炒")});
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    EXPECT_EQ(column(s.fgOutItem, 0), QStringList{QString::number(line)});
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線恢復")), 1);
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
 }
 
 TEST_P(KitchenControlScreen, ServingByTouchAndUndoByDoubleTouch)
@@ -419,7 +448,7 @@ TEST_P(KitchenControlScreen, ALostStoreTurnsTheStatusRedAndTheRefreshResumesByIt
     ASSERT_GT(s.fgTblOrder->Rows(), 1);
 
     shownMessages.clear();  // the connect's own notes
-    endStoreSessions();
+    storefaults::restartStore(GetParam(), database.connectionText);
     asked.clear();
     for (int tick = 0; tick < 6; ++tick)
         s.Timer2_Timer();
@@ -478,7 +507,7 @@ TEST_P(KitchenControlScreen, AServeThatMeetsTheLostStoreTellsItOnceAndTheTicksRe
     testsupport::touchCell(s.fgOutItem, 1, 2);
     ASSERT_GT(s.fgTblOrder->Rows(), 1);
     shownMessages.clear();  // the connect's own notes
-    endStoreSessions();
+    storefaults::restartStore(GetParam(), database.connectionText);
     testsupport::touchCell(s.fgTblOrder, 1, 1);
     ASSERT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
     EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("資料庫連線中斷:")));
@@ -489,6 +518,111 @@ TEST_P(KitchenControlScreen, AServeThatMeetsTheLostStoreTellsItOnceAndTheTicksRe
     EXPECT_FALSE(s.storeLost());
     EXPECT_EQ(shownMessages.size(), 1);
     EXPECT_GT(s.fgOutItem->Rows(), 1);
+}
+
+// A restored backup copied over the SQLite store file: the refresh notices
+// that the file at the store's path is another one, says so once, opens the
+// new file and lists its lines (the chosen dish's too), instead of reading
+// the old, deleted file for ever.
+TEST_P(KitchenControlScreen, AReplacedStoreFileIsOpenedAgainAndItsLinesShow)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    lunch();
+    storefaults::setBusinessDate(basADODB::gCnn);
+    fmKC01& s = refreshed();
+    testsupport::touchCell(s.fgOutItem, 1, 2);  // 宮保雞丁: its tables wait in fgTblOrder
+    s.Timer2->start();
+    QString error;
+    qint64 restored = 0;
+    ASSERT_TRUE(storefaults::replaceStoreFile(
+        database.name, false,
+        [&](platform::AdoConnection& store) {
+            restored = addLine({.item = QStringLiteral("宮保雞丁"), .table = QStringLiteral("R1")}, store);
+        },
+        error))
+        << error.toStdString();
+    s.Timer2_Timer();
+    EXPECT_TRUE(s.storeLost());
+    EXPECT_TRUE(s.elaMsg->Caption().contains(QStringLiteral("資料庫檔案已被移除或更換:"))) << s.elaMsg->Caption().toStdString();
+    platform::Clock::advance(2000);
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_EQ(column(s.fgOutItem, 0), QStringList{QString::number(restored)});
+    EXPECT_EQ(column(s.fgTblOrder, 1), QStringList{QStringLiteral("R1")}) << "the chosen dish's lines, from the new file";
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:資料庫檔案已被移除或更換:") + database.name), 1)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+}
+
+// One line with a value the screen cannot read (a NULL FileDate, text in a
+// date column of an SQLite store) is shown with that value empty; the other
+// lines are listed and the store is not taken for lost.
+TEST_P(KitchenControlScreen, ALineWithAValueItCannotReadIsShownEmptyAndTheOthersListed)
+{
+    storefaults::setBusinessDate(basADODB::gCnn);
+    fmKC01& s = connected();
+    for (const storefaults::BadValue& bad : storefaults::badValues()) {
+        if (bad.sqliteOnly && isPostgreSQL())
+            continue;
+        SCOPED_TRACE(bad.what);
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERI"));
+        const qint64 first = addLine({.table = QStringLiteral("A1"), .ageMinutes = 9});
+        const qint64 spoiltOpen = addLine({.table = QStringLiteral("B1"), .ageMinutes = 8});
+        const qint64 spoiltServed = addLine({.table = QStringLiteral("B2"), .ageMinutes = 8, .served = now().addSecs(-60)});
+        const qint64 last = addLine({.table = QStringLiteral("C1"), .ageMinutes = 7});
+        const qint64 served = addLine({.table = QStringLiteral("C2"), .ageMinutes = 7, .served = now().addSecs(-30)});
+        if (QString::fromLatin1(bad.column) != u"UpdDate")
+            storefaults::spoil(basADODB::gCnn, spoiltOpen, bad);
+        storefaults::spoil(basADODB::gCnn, spoiltServed, bad);
+        s.TickCount = int(ZAN::bmMain::RefershTime);  // the refresh's tick
+        s.Timer2_Timer();
+        EXPECT_FALSE(s.storeLost());
+        EXPECT_NE(s.elaMsg->BackColor(), platform::VbColor::toColor(0x000000FF)) << s.elaMsg->Caption().toStdString();
+        const QStringList open = column(s.fgOutItem, 0);
+        EXPECT_TRUE(open.contains(QString::number(first)) && open.contains(QString::number(last)))
+            << open.join(u'|').toStdString();
+        EXPECT_TRUE(column(s.fgOrderList, 0).contains(QString::number(served)));
+    }
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線中斷")));
+}
+
+// A fault on the timer's path that is no lost store (the menu's table, then
+// the lines' table missing while the store answers) is shown in the status
+// and logged once per kind, never in a box; the refreshes go on and list the
+// lines once the fault is gone.
+TEST_P(KitchenControlScreen, AFaultOnTheRefreshPathIsShownAndLoggedOnceWithoutABox)
+{
+    lunch();
+    storefaults::setBusinessDate(basADODB::gCnn);
+    basADODB::gCnn.execute(QStringLiteral("ALTER TABLE MENUTYPE RENAME TO MENUTYPE_AWAY"));
+    fmKC01& s = connected();
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("執行錯誤:"))) << s.elaMsg->Caption().toStdString();
+    EXPECT_TRUE(s.Timer2->isActive());
+
+    basADODB::gCnn.execute(QStringLiteral("ALTER TABLE ORDERI RENAME TO ORDERI_AWAY"));
+    for (int refresh = 0; refresh < 4; ++refresh) {
+        s.TickCount = int(ZAN::bmMain::RefershTime);
+        s.Timer2_Timer();
+    }
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("執行錯誤:"))) << s.elaMsg->Caption().toStdString();
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    const QString errors = readText(QStringLiteral("ZAN.ERR"));
+    EXPECT_EQ(errors.count(QStringLiteral("(fmKC02_StartForm)")) + errors.count(QStringLiteral("(fmKC02_LoadMenu)")), 1)
+        << errors.toStdString();
+    EXPECT_EQ(errors.count(QStringLiteral("(fmKC02_Timer2_Timer)")), 1) << errors.toStdString();
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線中斷")));
+
+    basADODB::gCnn.execute(QStringLiteral("ALTER TABLE ORDERI_AWAY RENAME TO ORDERI"));
+    s.TickCount = int(ZAN::bmMain::RefershTime);
+    s.Timer2_Timer();
+    EXPECT_GT(s.fgOutItem->Rows(), 1);
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KitchenControlScreen,

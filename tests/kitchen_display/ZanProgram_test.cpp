@@ -7,10 +7,15 @@
 
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
+#include <VbRuntime.h>
 #include <Cp950.h>
 #include <Databases.h>
 #include <IniFile.h>
+#include <SettingsStore.h>
 #include <basADODB.h>
+#include <basBase.h>
+
+#include "StoreFaults.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,7 +24,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <csignal>
@@ -55,6 +59,41 @@ qint64 lockHolder(const QString& lockFile)
     return readFile(lockFile, false).section(u'\n', 0, 0).toLongLong();
 }
 
+// The lines of the shown texts that are boxes waiting for a person: a
+// message box, the confirm box, the timed message.
+QStringList boxesIn(const QString& shown)
+{
+    QStringList boxes;
+    for (const QString& line : shown.split(u'\n'))
+        for (const char* box : {"MsgBox\t", "frmSure\t", "frmMsg\t", "qt_msgbox_label\t"})
+            if (line.startsWith(QString::fromLatin1(box)))
+                boxes << line;
+    return boxes;
+}
+
+// One kitchen row of an order of today, ordered ten minutes ago, as the
+// import writes it; with its head when the dish-out screen is to list it.
+void addKitchenRow(platform::AdoConnection& store, const QString& key, const QString& table, const QString& item,
+                   const QString& station = QStringLiteral("K"))
+{
+    const QDateTime ordered = QDateTime::currentDateTime().addSecs(-600);
+    store.execute(QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, ListNo, ItemName, "
+                                 "Price, Qty, Amt, KPort, POSID, DelMark, KPMark, Remark, FileDate, RefKPType, ServType, "
+                                 "KSMark, StoreID) VALUES (?, ?, ?, ?, 1, 1, ?, 100, 1, 100, 'K1', 'POS1', '0', '', '', "
+                                 "?, ?, ?, '', 'S01')"),
+                  {key, basBase::StoredDateText(ordered.date()), ordered.time().toString(QStringLiteral("hh:mm:ss")),
+                   table, item, basBase::StoredDateText(ordered), station,
+                   table.startsWith(QStringLiteral("外帶")) ? QStringLiteral("外帶") : QString()});
+}
+
+void addOrderHead(platform::AdoConnection& store, const QString& key, const QString& table)
+{
+    store.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, OrderDate, AreaNo, TblNo, TblName, TblSeq, FileDate) "
+                                 "VALUES (?, ?, 1, 1, ?, 1, ?)"),
+                  {key, basBase::StoredDateText(QDate::currentDate()), table,
+                   basBase::StoredDateText(QDateTime::currentDateTime())});
+}
+
 class ZanProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,9 +116,20 @@ protected:
                 process->kill();
                 process->waitForFinished(5000);
             }
+        pgSession = platform::AdoConnection();
+        pgStore.dropDatabase();
     }
 
     QString file(const QString& name) const { return install.filePath(name); }
+    // Waits for the text among the shown texts; false (with what was shown)
+    // when it did not come in time.
+    ::testing::AssertionResult shows(const QString& text, int timeoutMs)
+    {
+        if (waitFor([&] { return shownTexts().contains(text); }, timeoutMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "never shown: " << text.toStdString() << "\n"
+                                             << shownTexts().toStdString() << zanLog().toStdString();
+    }
     QString zanLog() const { return readFile(file(QStringLiteral("ZAN.LOG")), true); }
     QString shownTexts() const { return readFile(file(QStringLiteral("shown.txt")), false); }
 
@@ -129,8 +179,23 @@ protected:
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock")))) << "the lock was not let go";
     }
 
+    // A new PostgreSQL store in use (its business date set, so no first-day
+    // box comes at a connect), dropped with the test, and a session of the
+    // test's own on it.
+    ::testing::AssertionResult openPostgresStore()
+    {
+        QString error;
+        pgStore = testsupport::StoreDatabase::create(testsupport::Engine::PostgreSQL, install.path(), error);
+        if (pgStore.connectionText.isEmpty() || !basADODB::ConnectADO(pgStore.connectionText, pgSession))
+            return ::testing::AssertionFailure() << "no test database: " << error.toStdString();
+        storefaults::setBusinessDate(pgSession);
+        return ::testing::AssertionSuccess();
+    }
+
     QTemporaryDir install;
     std::vector<std::unique_ptr<QProcess>> processes;
+    testsupport::StoreDatabase pgStore;
+    platform::AdoConnection pgSession;
 };
 
 TEST_F(ZanProgramTest, FirstStartAsksForTheSettingsAndASecondCopyEndsAtOnce)
@@ -204,18 +269,9 @@ TEST_F(ZanProgramTest, TheKitchenControlScreenOutlivesAStoreRestart)
 {
     if (testsupport::skipPostgreSQL())
         GTEST_SKIP() << "PostgreSQL tests skipped (ZAN_TEST_SKIP_PG=1)";
-    QString error;
-    testsupport::StoreDatabase store =
-        testsupport::StoreDatabase::create(testsupport::Engine::PostgreSQL, install.path(), error);
-    ASSERT_FALSE(store.connectionText.isEmpty()) << error.toStdString();
-    const auto dropStore = qScopeGuard([&store] { store.dropDatabase(); });
-    platform::AdoConnection other;
-    ASSERT_TRUE(basADODB::ConnectADO(store.connectionText, other));
-    // A store in use has its business date: no first-day box at connect.
-    other.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"),
-                  {QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))});
+    ASSERT_TRUE(openPostgresStore());
     const QString ini = file(QStringLiteral("ZAN.INI"));
-    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"), store.connectionText);
+    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"), pgStore.connectionText);
     platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("RefershTime"), QStringLiteral("1"));
     QProcess& zan = startZan({}, {QStringLiteral("/KC01")});
     ASSERT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("連線成功")); }, 20000))
@@ -228,8 +284,7 @@ TEST_F(ZanProgramTest, TheKitchenControlScreenOutlivesAStoreRestart)
     const QString lost = QStringLiteral("資料庫連線中斷, 稍後自動重新連線:");
     ASSERT_TRUE(waitFor(
         [&] {
-            other.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+            storefaults::endOtherSessions(pgSession);
             return zanLog().contains(lost);
         },
         20000))
@@ -239,6 +294,146 @@ TEST_F(ZanProgramTest, TheKitchenControlScreenOutlivesAStoreRestart)
     EXPECT_EQ(zan.state(), QProcess::Running);
     EXPECT_EQ(zanLog().count(lost), 1);
     ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped after the store came back"));
+}
+
+// The order screen's store comes up late (a share with the store file
+// mounted after the PC started): a touch in the first seconds only says that
+// the store is not connected yet, the connect 30 seconds after the start
+// says in the red header why it failed, without a box, and the screen
+// connects by itself once the store is there and shows its orders.
+TEST_F(ZanProgramTest, TheOrderScreenConnectsByItselfToAStoreThatComesUpLate)
+{
+    storefaults::LateStore late(testsupport::Engine::SQLite, install.path());
+    const QString ini = file(QStringLiteral("ZAN.INI"));
+    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), late.name());
+    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("StoreNo"), QStringLiteral("S001"));
+    QProcess& zan = startZan();
+    ASSERT_TRUE(shows(QStringLiteral("cmdListOrder\t"), 20000));
+    ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("cmdListOrder"), QStringLiteral("cmdOrderPID0")}));
+    ASSERT_TRUE(shows(QStringLiteral("elaHead\t資料庫尚未連線"), 5000));
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(QStringLiteral("touch.txt"))); }, 5000));
+    QThread::msleep(600);  // both touches taken
+    EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
+
+    ASSERT_TRUE(shows(QStringLiteral("elaHead\t連線錯誤:"), 40000));
+    EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
+    QString error;
+    ASSERT_TRUE(late.comeUp(
+        [](platform::AdoConnection& store) {
+            addKitchenRow(store, QStringLiteral("外帶8號-1"), QStringLiteral("外帶8號"), QStringLiteral("蚵仔煎"));
+        },
+        error))
+        << error.toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("蚵仔煎"), 20000));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("cmdDayEnd\t日結轉")));
+    EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
+    const QString log = zanLog();
+    EXPECT_EQ(log.count(QStringLiteral("連線錯誤:")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1) << log.toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped once the store came up"));
+}
+
+// The kitchen control screen's store server starts after the counter's PC
+// (a database created later): the status says so in red without a box, and
+// the screen connects and refreshes by itself once the store answers.
+TEST_F(ZanProgramTest, TheKitchenControlScreenConnectsByItselfToAStoreThatComesUpLate)
+{
+    if (testsupport::skipPostgreSQL())
+        GTEST_SKIP() << "PostgreSQL tests skipped (ZAN_TEST_SKIP_PG=1)";
+    storefaults::LateStore late(testsupport::Engine::PostgreSQL, install.path());
+    const QString ini = file(QStringLiteral("ZAN.INI"));
+    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"), late.connectionText());
+    platform::IniFile::write(ini, QStringLiteral("PARAM"), QStringLiteral("RefershTime"), QStringLiteral("1"));
+    QProcess& zan = startZan({}, {QStringLiteral("/KC01")});
+    ASSERT_TRUE(shows(QStringLiteral("elaMsg\t與主機的連線中斷:"), 20000));
+    EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
+    QThread::msleep(3000);  // a few tries go by
+    QString error;
+    ASSERT_TRUE(late.comeUp(
+        [](platform::AdoConnection& store) {
+            addKitchenRow(store, QStringLiteral("A3-1"), QStringLiteral("A3"), QStringLiteral("三杯雞"));
+        },
+        error))
+        << error.toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("fgOutItem(1,2)\t三杯雞"), 40000));
+    EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
+    const QString log = zanLog();
+    EXPECT_EQ(log.count(QStringLiteral("連線失敗!")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1) << log.toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped once the store came up"));
+}
+
+// The dish-out screen is open when the store restarts (its sessions ended
+// from outside): the touch on a take-away order that meets the lost session
+// costs one message and changes nothing; after it the next touch opens the
+// session again, and the whole order is served once, with one packing slip,
+// and nothing else.
+TEST_F(ZanProgramTest, TheDishOutScreenOutlivesAStoreRestartWithOneMessageAndNoHalfServe)
+{
+    if (testsupport::skipPostgreSQL())
+        GTEST_SKIP() << "PostgreSQL tests skipped (ZAN_TEST_SKIP_PG=1)";
+    ASSERT_TRUE(openPostgresStore());
+    addOrderHead(pgSession, QStringLiteral("A5-3"), QStringLiteral("A5"));
+    addKitchenRow(pgSession, QStringLiteral("A5-3"), QStringLiteral("A5"), QStringLiteral("牛肉麵"));
+    addOrderHead(pgSession, QStringLiteral("外帶-0012"), QStringLiteral("外帶"));
+    addKitchenRow(pgSession, QStringLiteral("外帶-0012"), QStringLiteral("外帶"), QStringLiteral("牛肉麵"));
+    addKitchenRow(pgSession, QStringLiteral("外帶-0012"), QStringLiteral("外帶"), QStringLiteral("紅茶"), QStringLiteral("B"));
+
+    const QString ini = file(QStringLiteral("ZAN.INI"));
+    using platform::IniFile::write;
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"),
+          qEnvironmentVariable("ZAN_TEST_PG_HOST", QStringLiteral("127.0.0.1")) + u':' +
+              qEnvironmentVariable("ZAN_TEST_PG_PORT", QStringLiteral("5432")));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("Catalog"), pgStore.name);
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("UserID"), qEnvironmentVariable("ZAN_TEST_PG_USER", QStringLiteral("postgres")));
+    // The ticket printer's port is a file of the install folder.
+    const QString port = file(QStringLiteral("lpt1.out"));
+    {
+        QFile printer(port);
+        ASSERT_TRUE(printer.open(QIODevice::WriteOnly));
+    }
+    {
+        const QByteArray previous = qgetenv("ZAN_SETTINGS_FILE");
+        qputenv("ZAN_SETTINGS_FILE", file(QStringLiteral("settings.ini")).toLocal8Bit());
+        platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"), port);
+        qputenv("ZAN_SETTINGS_FILE", previous);
+    }
+
+    QProcess& zan = startZan({}, {QStringLiteral("--item-out"), QStringLiteral("牛肉麵")});
+    ASSERT_TRUE(shows(QStringLiteral("fgOrderList(2,1)\t外帶-0012"), 20000));
+    storefaults::endOtherSessions(pgSession);
+
+    ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("fgOrderList(2,1)")}));
+    ASSERT_TRUE(shows(QStringLiteral("資料庫連線中斷:"), 5000));
+    ASSERT_EQ(boxesIn(shownTexts()).filter(QStringLiteral("MsgBox\t")).size(), 1)
+        << boxesIn(shownTexts()).join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("vbOK")}));
+    ASSERT_TRUE(waitFor([&] { return boxesIn(shownTexts()).isEmpty(); }, 5000))
+        << boxesIn(shownTexts()).join(u'\n').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("fgOrderList(2,1)")}));
+    ASSERT_TRUE(shows(QStringLiteral("\t紅茶"), 5000));
+    EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("cmdItemOutAll")}));
+    ASSERT_TRUE(zan.waitForFinished(10000)) << "the screen closes after the serve:\n" << shownTexts().toStdString();
+    EXPECT_EQ(zan.exitCode(), 0);
+
+    const auto servedOf = [this](const QString& key) {
+        return vb::CStr(pgSession.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE OrderPID = ? AND "
+                                                         "UpdDate IS NOT NULL"),
+                                          {key})
+                            .value(0));
+    };
+    EXPECT_EQ(servedOf(QStringLiteral("外帶-0012")), QStringLiteral("2"));
+    EXPECT_EQ(servedOf(QStringLiteral("A5-3")), QStringLiteral("0"));
+    QFile slip(port);
+    ASSERT_TRUE(slip.open(QIODevice::ReadOnly));
+    EXPECT_EQ(slip.readAll().count(platform::Cp950::encode(QStringLiteral("<打包單>"))), 1);
+    const QString log = zanLog();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1) << log.toStdString();
+    EXPECT_FALSE(readFile(file(QStringLiteral("ZAN.ERR")), true).contains(QStringLiteral("fmItemOut_ShowList")))
+        << "no second message for the same touch";
 }
 
 // ZAN starts ZAN_PF in its own folder; a print file that waited in a POS

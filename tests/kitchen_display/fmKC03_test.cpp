@@ -2,9 +2,12 @@
 // with real stores: connecting, a realistic day in the panels (screenshots
 // when SCREENSHOT_DIR is set), the page buttons, touches and double touches,
 // the poll with its alert, a store lost and found again while polling, a
-// failed connection, the import service's start and the end.
+// store that comes up late, a touch before the connect, a replaced store
+// file, unreadable rows, a fault on the poll's path, the import service's
+// start and the end.
 #include "OrderFixture.h"
 #include "PseudoTerminal.h"
+#include "StoreFaults.h"
 
 #include <Clock.h>
 #include <Databases.h>
@@ -20,6 +23,8 @@
 #include <bmMain.h>
 #include <fmKC03.h>
 
+#include <Prompts.h>
+
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -27,6 +32,7 @@
 #include <VbRuntime.h>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -311,13 +317,7 @@ TEST_P(OrderScreen, WithoutKitchenPrepModeANewRowRefreshesSilently)
 TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
 {
     fmKC03& s = connected();
-    if (isPostgreSQL()) {
-        platform::AdoConnection other = openAnother();
-        other.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                     "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-    } else {
-        basADODB::gCnn.close();
-    }
+    storefaults::restartStore(GetParam(), database.connectionText);
     for (int tick = 0; tick < 3; ++tick)
         s.Timer2_Timer();
     EXPECT_TRUE(s.storeLost());
@@ -337,30 +337,210 @@ TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線恢復")));
 }
 
-TEST_P(OrderScreen, AFailedConnectionSaysSoWithoutThePasswordAndTicksWaitMeanwhile)
+// The store's server starts after the kitchen's PC (or the share holding
+// the store file is mounted late): the connect finds no store, says so in
+// the red header without a box and without the password, and tries again by
+// itself with a growing pause, also after "連線" was pressed, until the store
+// answers; then it does all a connect does and polls.
+TEST_P(OrderScreen, AStoreThatComesUpLateIsTriedAgainWithoutABoxUntilItAnswers)
 {
-    ini(QStringLiteral("DataSource"), QStringLiteral("127.0.0.1:1"));
-    ini(QStringLiteral("Catalog"), QStringLiteral("store"));
+    storefaults::LateStore late(GetParam(), folder.path());
+    ini(isPostgreSQL() ? QStringLiteral("Catalog") : QStringLiteral("DataSource"), late.name());
     ini(QStringLiteral("Password"), QStringLiteral("secret"));
     fmKC03& s = open();
-    QStringList boxes;
-    double tickBefore = -1;
-    double tickInside = -1;
-    windowActions.push_back([&](QWidget* box) {
-        tickBefore = s.RefreshTick;
-        s.Timer2_Timer();
-        tickInside = s.RefreshTick;
-        testsupport::answerConfirmBox(boxes)(box);
-    });
-    s.cmdStart_Click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("連線錯誤:")));
-    EXPECT_FALSE(boxes.first().contains(QStringLiteral("secret")));
-    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("secret")));
-    EXPECT_EQ(tickInside, tickBefore) << "a tick inside the screen's own box is skipped";
+    for (int tick = 0; tick < 30; ++tick)
+        s.Timer1_Timer();
     EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_TRUE(s.elaHead->Caption().startsWith(QStringLiteral("連線錯誤:"))) << s.elaHead->Caption().toStdString();
+    EXPECT_FALSE(s.elaHead->Caption().contains(QStringLiteral("secret")));
+    EXPECT_TRUE(s.Timer1->isActive()) << "the tries go on by themselves";
     EXPECT_FALSE(s.Timer2->isActive());
     EXPECT_FALSE(s.cmdStart->isHidden());
+
+    testsupport::press(s.cmdStart);  // a person's try: the red header answers it
+    EXPECT_TRUE(s.Timer1->isActive());
+    for (int second = 0; second < 40; ++second) {
+        platform::Clock::advance(1000);
+        s.Timer1_Timer();
+    }
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u'|').toStdString();
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("連線錯誤:")), 1) << "once per outage:\n" << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("secret")));
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("ConnectADO"))) << "not once per try";
+
+    QString error;
+    ASSERT_TRUE(late.comeUp(
+        [](platform::AdoConnection& store) {
+            addOrder(store, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                             {QStringLiteral("炒飯")}});
+        },
+        error))
+        << error.toStdString();
+    platform::Clock::advance(30000);
+    s.Timer1_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_TRUE(s.Timer2->isActive());
+    EXPECT_FALSE(s.Timer1->isActive());
+    EXPECT_TRUE(s.cmdStart->isHidden());
+    for (QPushButton* shown : {s.cmdDayEnd, s.cmdTblID, s.cmdQryItemDel, s.cmdQryPreOrder})
+        EXPECT_FALSE(shown->isHidden()) << shown->objectName().toStdString();
+    EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
+    EXPECT_EQ(ZAN::gOPDate, QStringLiteral("2024/03/05"));
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線恢復")), 1);
+    EXPECT_TRUE(shownMessages.isEmpty());
+}
+
+// In its first 30 seconds the screen has no store yet: a touch does nothing
+// but say so in the header (no box that would hold the automatic connect),
+// and the connect follows on time.
+TEST_P(OrderScreen, ATouchBeforeTheScreenConnectsOnlySaysSoAndTheConnectFollows)
+{
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵")}});
+    basADODB::gCnn = platform::AdoConnection();  // as the program starts: no store yet
+    fmKC03& s = open();
+    const struct {
+        const char* touch;
+        std::function<void()> act;
+    } touches[] = {
+        {"首頁", [&s] { testsupport::press(s.cmdListOrder); }},
+        {"下頁", [&s] { testsupport::press(s.cmdListDown); }},
+        {"a grid", [&s] { s.fgOrder_Click(0); }},
+        {"a grid twice", [&s] { s.fgOrder_DblClick(0); }},
+        {"a table button", [&s] { testsupport::press(s.cmdOrderPID[0]); }},
+        {"a time button", [&s] { testsupport::press(s.cmdOrderTime[0]); }},
+        {"the header twice", [&s] { emit s.elaHead->DblClick(); }},
+    };
+    int ticks = 0;
+    for (const auto& touch : touches) {
+        SCOPED_TRACE(touch.touch);
+        s.Timer1_Timer();
+        ++ticks;
+        touch.act();
+        EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+        EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u'|').toStdString();
+        EXPECT_EQ(s.elaHead->Caption(), QStringLiteral("資料庫尚未連線"));
+        EXPECT_FALSE(s.Timer2->isActive()) << "nothing polls a store not connected";
+    }
+    for (; ticks < 30; ++ticks)
+        s.Timer1_Timer();
+    EXPECT_TRUE(s.Timer2->isActive());
+    EXPECT_EQ(tableCaption(0), QStringLiteral("內用1號"));
+}
+
+// A restored backup copied over the SQLite store file: the poll notices
+// that the file at the store's path is another one, says so once, opens
+// the new file and shows its orders, instead of reading the old, deleted
+// file for ever.
+TEST_P(OrderScreen, AReplacedStoreFileIsOpenedAgainAndItsOrdersShow)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    fmKC03& s = connected();
+    s.Timer2_Timer();
+    QString error;
+    ASSERT_TRUE(storefaults::replaceStoreFile(
+        database.name, false,
+        [](platform::AdoConnection& store) {
+            addOrder(store, {QStringLiteral("外帶7號-1"), QStringLiteral("外帶7號"), QStringLiteral("12:40:00"),
+                             {QStringLiteral("炒麵")}});
+        },
+        error))
+        << error.toStdString();
+    s.Timer2_Timer();
+    EXPECT_TRUE(s.storeLost());
+    EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_TRUE(s.elaHead->Caption().contains(QStringLiteral("資料庫檔案已被移除或更換:")));
+    platform::Clock::advance(2000);
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶7號"));
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:資料庫檔案已被移除或更換:") + database.name), 1)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
+    EXPECT_TRUE(shownMessages.isEmpty());
+}
+
+// One row with a value the screen cannot read hides nothing else and is
+// no lost store.
+TEST_P(OrderScreen, ARowWithAValueItCannotReadLeavesTheOtherOrdersShown)
+{
+    fmKC03& s = connected();
+    for (const storefaults::BadValue& bad : storefaults::badValues()) {
+        if (bad.sqliteOnly && isPostgreSQL())
+            continue;
+        SCOPED_TRACE(bad.what);
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERI"));
+        addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                                  {QStringLiteral("牛肉麵")}});
+        Item spoilt;
+        spoilt.orderKey = QStringLiteral("內用2號-1");
+        spoilt.tableName = QStringLiteral("內用2號");
+        spoilt.orderTime = QStringLiteral("12:10:00");
+        storefaults::spoil(basADODB::gCnn, addItem(basADODB::gCnn, spoilt), bad);
+        addOrder(basADODB::gCnn, {QStringLiteral("外帶3號-1"), QStringLiteral("外帶3號"), QStringLiteral("12:20:00"),
+                                  {QStringLiteral("炒飯")}});
+        s.RefreshTick = ZAN::bmMain::RefershTime;
+        s.Timer2_Timer();
+        EXPECT_FALSE(s.storeLost());
+        EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
+        QStringList captions;
+        for (int panel = 0; panel < 8; ++panel)
+            captions << tableCaption(panel);
+        EXPECT_TRUE(captions.contains(QStringLiteral("內用1號"))) << captions.join(u'|').toStdString();
+        EXPECT_TRUE(captions.contains(QStringLiteral("外帶3號"))) << captions.join(u'|').toStdString();
+        EXPECT_TRUE(s.Timer2->isActive());
+    }
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線中斷")));
+}
+
+// A fault on the poll's path that is no lost store (here the order table
+// is missing while the store answers) is shown in the header and logged
+// once per kind, never in a box; the poll goes on and fills once the fault
+// is gone. A person's own touch still gets its box, and the poll ticks on
+// under it.
+TEST_P(OrderScreen, AFaultOnThePollsPathIsShownAndLoggedOnceWithoutABox)
+{
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                              {QStringLiteral("炒飯")}});
+    basADODB::gCnn.execute(QStringLiteral("ALTER TABLE ORDERI RENAME TO ORDERI_AWAY"));
+    fmKC03& s = open();
+    for (int tick = 0; tick < 30; ++tick)
+        s.Timer1_Timer();  // the connect fills the panels
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_TRUE(s.Timer2->isActive());
+    for (int tick = 0; tick < 25; ++tick)
+        s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_TRUE(s.elaHead->Caption().startsWith(QStringLiteral("執行錯誤:"))) << s.elaHead->Caption().toStdString();
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    const QString errors = readText(QStringLiteral("ZAN.ERR"));
+    EXPECT_EQ(errors.count(QStringLiteral("(fmKC03_ScanOrderI)")), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count(QStringLiteral("(fmKC03_Timer2_Timer)")), 1) << errors.toStdString();
+    EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線中斷")));
+
+    double before = -1, inside = -1;
+    platform::setMessageHandler([&](const platform::MessageRequest& request) {
+        shownMessages << request.prompt;
+        before = s.RefreshTick;
+        s.Timer2_Timer();
+        inside = s.RefreshTick;
+        return int(platform::vbOK);
+    });
+    testsupport::press(s.cmdListOrder);
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("fmKC03_ScanOrderI")));
+    EXPECT_EQ(inside, before + 1) << "the poll is not held by a person's box";
+
+    basADODB::gCnn.execute(QStringLiteral("ALTER TABLE ORDERI_AWAY RENAME TO ORDERI"));
+    s.Timer2_Timer();
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
+    EXPECT_FALSE(s.elaHead->Caption().startsWith(QStringLiteral("執行錯誤:")));
 }
 
 TEST_P(OrderScreen, ThirtySecondsAfterLoadingItConnectsByItself)

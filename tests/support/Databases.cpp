@@ -50,15 +50,32 @@ bool skipPostgreSQL()
 
 StoreDatabase StoreDatabase::create(Engine engine, const QString& folder, QString& error)
 {
+    return createNamed(
+        engine, engine == Engine::SQLite ? QDir(folder).filePath(QStringLiteral("store.db")) : uniqueDatabaseName(),
+        error);
+}
+
+QString StoreDatabase::postgresConnectionText(const QString& name)
+{
+    return postgresText(name);
+}
+
+QString StoreDatabase::uniqueName()
+{
+    return uniqueDatabaseName();
+}
+
+StoreDatabase StoreDatabase::createNamed(Engine engine, const QString& name, QString& error)
+{
     StoreDatabase database;
     database.engine = engine;
     try {
         if (engine == Engine::SQLite) {
-            database.name = QDir(folder).filePath(QStringLiteral("store.db"));
+            database.name = name;
             database.connectionText = basADODB::StoreConnectionText(database.name, QString(), QString(), QString());
             return database;
         }
-        database.name = uniqueDatabaseName();
+        database.name = name;
         {
             platform::AdoConnection admin = openText(postgresText(QStringLiteral("postgres")));
             admin.execute(QStringLiteral("CREATE DATABASE ") + database.name);

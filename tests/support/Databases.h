@@ -26,6 +26,14 @@ class StoreDatabase {
 public:
     // Empty connectionText and the reason in error when it cannot be made.
     static StoreDatabase create(Engine engine, const QString& folder, QString& error);
+    // The same under the given name: the file (SQLite, created at its first
+    // connect) or the database (PostgreSQL, created now).
+    static StoreDatabase createNamed(Engine engine, const QString& name, QString& error);
+    // The connection text of a database of that name on the test cluster,
+    // which need not exist yet (a store that comes up late).
+    static QString postgresConnectionText(const QString& name);
+    // A name no other test's database has.
+    static QString uniqueName();
     void dropDatabase();
 
     Engine engine = Engine::SQLite;

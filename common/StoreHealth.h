@@ -1,0 +1,63 @@
+// StoreHealth: whether the store database a program works on is still there,
+// as every program that runs all day must ask it. After a statement failed,
+// the connection's errors say whether the store is gone (a stopped or
+// restarted server, an ended session, an SQLite file that can no longer be
+// read or written), only busy (another program's lock, a cancelled statement,
+// a deadlock) or neither (the statement's own fault, a value it could not
+// take); a store that no longer answers the simplest question counts as gone.
+//
+// An SQLite store is also watched as a file: a file put in its place (a
+// restored backup copied over STORE.db) or taken away is a store gone, so
+// nothing is read from or written into the old, deleted file, and a new store
+// at that path is opened instead.
+#pragma once
+
+#include <AdoConnection.h>
+
+#include <QString>
+#include <sys/types.h>
+
+namespace StoreHealth {
+
+enum class Fault { None, Busy, Gone };
+
+// The SQLite store's file as it was opened; nothing to watch on a server.
+class StoreFile {
+public:
+    // After the connection opened: the file it names, as it is now.
+    void remember(const platform::AdoConnection& connection);
+    // The path names the file opened (always true on a server).
+    bool unchanged() const;
+    const QString& path() const { return path_; }
+    // What is logged when it changed: "資料庫檔案已被移除或更換:" and the path.
+    QString replacedText() const;
+    // Both name the same file (or both a server).
+    bool sameAs(const StoreFile& other) const
+    {
+        return path_ == other.path_ && device_ == other.device_ && inode_ == other.inode_;
+    }
+
+private:
+    QString path_;  // empty for a server
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+// What the last failed call on the connection says of the store.
+Fault faultOfLastError(const platform::AdoConnection& connection);
+// Whether the session still answers SELECT 1.
+bool answers(platform::AdoConnection& connection);
+// After a statement on the connection failed: Gone when its errors say so,
+// when the store's file is no longer the one opened, or when the session no
+// longer answers; Busy when its errors say so; else None (the statement's
+// own fault). Ask before anything else runs on the connection.
+Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& file);
+
+// Opens the store from its connection text as ConnectADO opens it (the
+// store's tables, names and numbering prepared, statements limited to
+// commandSeconds), but without an error-log entry: a screen that tries again
+// every few seconds while its store is away says once what failed. False,
+// with the store's own reason, when it cannot be reached.
+bool open(const QString& connectionText, platform::AdoConnection& connection, int commandSeconds, QString& reason);
+
+}  // namespace StoreHealth

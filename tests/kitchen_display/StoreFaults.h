@@ -1,0 +1,74 @@
+// The ordinary faults of a store that the kitchen's screens must outlive, as
+// the screens' tests bring them about with real stores: a store that comes
+// up after the screen (an SQLite file in a folder that appears later, as a
+// share mounted late, or a PostgreSQL database created later), a restored
+// backup copied over the SQLite store file, and rows with values the
+// screens cannot read.
+#pragma once
+
+#include <Databases.h>
+
+#include <AdoConnection.h>
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace storefaults {
+
+using Fill = std::function<void(platform::AdoConnection& store)>;
+
+// A store that is not there yet.
+class LateStore {
+public:
+    // SQLite: <testFolder>/late/STORE.db; PostgreSQL: a database of a new name.
+    LateStore(testsupport::Engine engine, const QString& testFolder);
+    ~LateStore();
+
+    testsupport::Engine engine() const { return engine_; }
+    // The SQLite file or the database name, and the text a screen opens it with.
+    const QString& name() const { return name_; }
+    const QString& connectionText() const { return connectionText_; }
+    // The store appears with its tables and its business date, filled by
+    // `fill` through a connection of its own; false (with the reason) when
+    // it could not be made.
+    bool comeUp(const Fill& fill, QString& error);
+
+private:
+    testsupport::Engine engine_;
+    QString testFolder_;
+    QString name_;
+    QString connectionText_;
+    bool created_ = false;
+};
+
+// Ends every session on the PostgreSQL store but this one, as a restart of
+// its server does.
+void endOtherSessions(platform::AdoConnection& store);
+// The store restarts under a running screen of this process: the sessions
+// on the PostgreSQL store are ended from a session of its own, or the
+// screen's SQLite store (gCnn) is closed.
+void restartStore(testsupport::Engine engine, const QString& connectionText);
+
+// Puts a new SQLite store file in place of the one at path, as a restored
+// backup is copied over it: filled by `fill` (after a copy of the old file
+// when copyOld is set) beside it, then renamed over it.
+bool replaceStoreFile(const QString& path, bool copyOld, const Fill& fill, QString& error);
+
+// The business date a store in use holds (so that no first-day box comes at
+// a connect).
+void setBusinessDate(platform::AdoConnection& store);
+
+// A value a screen cannot read, put into one column of one of its rows.
+struct BadValue {
+    const char* what;
+    const char* column;
+    QVariant value;
+    bool sqliteOnly;  // a server's typed column does not take it
+};
+const std::vector<BadValue>& badValues();
+// Puts the value into the row.
+void spoil(platform::AdoConnection& store, qint64 rowNumber, const BadValue& bad);
+
+}  // namespace storefaults
