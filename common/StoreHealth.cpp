@@ -130,13 +130,8 @@ bool open(const QString& connectionText, platform::AdoConnection& connection, in
     // As ConnectADO: the old session is let go (an SQLite file replaced
     // meanwhile is no longer held open), and a failed open leaves an
     // unopened connection behind.
-    connection = platform::AdoConnection::create();
     try {
-        connection.setConnectionString(connectionText);
-        connection.setConnectionTimeout(9);
-        connection.setCommandTimeout(commandSeconds);
-        connection.open();
-        basADODB::detail::prepareStoreConnection(connection);
+        basADODB::detail::openInto(connection, connectionText, 9, commandSeconds);
         return true;
     } catch (...) {
         reason = platform::currentError().description;

@@ -71,16 +71,6 @@ QString masked(const QString& text)
 
 using platform::ConnectionText;
 
-void openInto(platform::AdoConnection& connection, const QString& text, int connectSeconds, int commandSeconds)
-{
-    connection = platform::AdoConnection::create();
-    connection.setConnectionString(text);
-    connection.setConnectionTimeout(connectSeconds);
-    connection.setCommandTimeout(commandSeconds);
-    connection.open();
-    detail::prepareStoreConnection(connection);
-}
-
 bool namesFile(const QString& dataSource)
 {
     static const QRegularExpression fileSuffix(QStringLiteral(R"(\.(db|db3|sqlite|sqlite3)$)"),
@@ -92,6 +82,16 @@ bool namesFile(const QString& dataSource)
 }  // namespace
 
 namespace detail {
+
+void openInto(platform::AdoConnection& connection, const QString& text, int connectSeconds, int commandSeconds)
+{
+    connection = platform::AdoConnection::create();
+    connection.setConnectionString(text);
+    connection.setConnectionTimeout(connectSeconds);
+    connection.setCommandTimeout(commandSeconds);
+    connection.open();
+    detail::prepareStoreConnection(connection);
+}
 
 void prepareStoreConnection(platform::AdoConnection& connection)
 {
@@ -126,7 +126,7 @@ QVariant nullValue()
 bool ConnectADO(const QString& connectionText, platform::AdoConnection& connection, const QVariant& commandTimeout)
 {
     try {
-        openInto(connection, connectionText, 9, vb::IsEmpty(commandTimeout) ? 0 : vb::CLng(commandTimeout));
+        detail::openInto(connection, connectionText, 9, vb::IsEmpty(commandTimeout) ? 0 : vb::CLng(commandTimeout));
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("ConnectADO:") + masked(connectionText));
@@ -153,7 +153,7 @@ bool ConnectADO3T(const QString& connectionText, platform::AdoConnection& connec
 bool ConnectADB(const QString& connectionText)
 {
     try {
-        openInto(gCnn, connectionText, 7, 0);
+        detail::openInto(gCnn, connectionText, 7, 0);
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("ConnectADB"));
@@ -164,7 +164,7 @@ bool ConnectADB(const QString& connectionText)
 bool ConnectMDB(const QString& path, platform::AdoConnection& connection)
 {
     try {
-        openInto(connection,
+        detail::openInto(connection,
                  ConnectionText::build({{QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0")},
                                         {QStringLiteral("Data Source"), path},
                                         {QStringLiteral("Jet OLEDB:Database Password"), QString()}}),

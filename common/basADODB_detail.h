@@ -9,6 +9,9 @@
 
 namespace basADODB::detail {
 
+// A new connection object on the text, opened with the time-outs and
+// prepared as a store connection; throws AppError when it cannot be opened.
+void openInto(platform::AdoConnection& connection, const QString& text, int connectSeconds, int commandSeconds);
 // Everything a store connection gets once open: the store's tables and name
 // spellings (StoreSchema), and the numbering procedure getNoNext.
 void prepareStoreConnection(platform::AdoConnection& connection);

@@ -3,6 +3,7 @@
 // fmKC03_panels.cpp, touches and the alert in fmKC03_touch.cpp.
 #include "fmKC03.h"
 
+#include "DayEndFile.h"
 #include "bmMain.h"
 #include "frmPickF1.h"
 #include "frmSure.h"
@@ -292,6 +293,9 @@ void fmKC03::cmdStart_Click()
         connected_ = true;
         basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
         readConnectionDefaults();
+        // A day-end export a stop left under its temporary name: the store
+        // now tells whether its closing committed.
+        ZAN::DayEndFile::PlaceLeftovers(basADODB::gCnn);
     } catch (...) {
         if (!connected_) {
             connectFailed(text, platform::currentError().description);
