@@ -41,12 +41,6 @@ long wholeSeconds(int milliseconds)
     return std::max(1L, long((milliseconds + 999) / 1000));
 }
 
-size_t appendToBuffer(char* data, size_t size, size_t count, void* buffer)
-{
-    static_cast<QByteArray*>(buffer)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
 size_t writeToDevice(char* data, size_t size, size_t count, void* device)
 {
     qint64 written = static_cast<QIODevice*>(device)->write(data, qint64(size * count));
@@ -73,6 +67,38 @@ size_t noData(char*, size_t, size_t, void*)
     return 0;
 }
 
+// The data connection's bytes as they arrived. A name listing travels in
+// ASCII mode, and the client library turns every CR LF and every lone CR of
+// it into LF before its write callback sees it, so a name holding a CR or an
+// LF would come out as two names; its debug callback sees the bytes before
+// that (and nothing of the control connection is kept: it carries the
+// password).
+int keepIncomingData(CURL*, curl_infotype type, char* data, size_t size, void* buffer)
+{
+    if (type == CURLINFO_DATA_IN)
+        static_cast<QByteArray*>(buffer)->append(data, qsizetype(size));
+    return 0;
+}
+
+// The lines of a listing. Lines end in CR LF; a name that holds a lone CR or
+// LF keeps it (the caller refuses such a name). Only a server that ends its
+// lines with LF alone is split at every LF.
+QList<QByteArray> listingLines(const QByteArray& listing)
+{
+    const QByteArray end = listing.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    while (from < listing.size()) {
+        qsizetype at = listing.indexOf(end, from);
+        if (at < 0)
+            at = listing.size();
+        if (at > from)
+            lines.append(listing.mid(from, at - from));
+        from = at + end.size();
+    }
+    return lines;
+}
+
 // Every operation starts here, so no callback of an earlier operation (and
 // its buffer or file, long gone) is left in place.
 void setRequest(CURL* curl, Request request)
@@ -84,6 +110,9 @@ void setRequest(CURL* curl, Request request)
     curl_easy_setopt(curl, CURLOPT_NOBODY, long(request == Request::FolderOnly));
     curl_easy_setopt(curl, CURLOPT_UPLOAD, long(request == Request::Store));
     curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, long(request == Request::ListNames));
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
 }
 
 }  // namespace
@@ -198,18 +227,16 @@ bool FtpClient::listNames(QList<QByteArray>& names)
     QByteArray listing;
     if (CURL* curl = handle(curl_)) {
         setRequest(curl, Request::ListNames);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepIncomingData);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &listing);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     }
-    if (!perform(folderPath()))
+    const bool listed = perform(folderPath());
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    if (!listed)
         return false;
-    names.clear();
-    for (QByteArray line : listing.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            names.append(line);
-    }
+    names = listingLines(listing);
     return true;
 }
 

@@ -42,7 +42,8 @@ public:
     // Stores the local file under the remote name in the current folder.
     bool put(const QString& localPath, const QString& remoteName);
     // The names in the current folder as the server lists them (NLST), as raw
-    // bytes in the server's order.
+    // bytes in the server's order. A name that holds a CR or an LF comes back
+    // whole, with it, so that the caller can refuse it.
     bool listNames(QList<QByteArray>& names);
     // Fetches one listed name into the local file. The file is written under
     // a temporary name and renamed over the target only when complete, so a

@@ -113,6 +113,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
                                   settings.passiveMode ? QStringLiteral("Y") : QStringLiteral("N"));
     const QString backupDir = prepareBackupFolder(settings.backupDir.trimmed());
     startTime_ = platform::Clock::now();
+    skippedThisCycle_.clear();
     if (started)
         started(startTime_);
 
@@ -248,22 +249,16 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
         logGridAndFile(QStringLiteral("下載目錄(") + rule.target + QStringLiteral(")不存在"), true);
         return;
     }
-    QString names, message;
-    if (!basFTP::FTP_GetDir(localFolder, rule.pattern + u'*', names, settings.host, settings.user, settings.password,
-                            rule.source, message)) {
+    QStringList received, skipped;
+    QString message;
+    const bool fetched = basFTP::FTP_GetDir(localFolder, rule.pattern + u'*', received, skipped, settings.host,
+                                            settings.user, settings.password, rule.source, message);
+    reportSkipped(rule, skipped);
+    if (!fetched) {
         logGridAndFile(message + QStringLiteral(",下載目錄:") + rule.target);
         return;
     }
     logGrid(QStringLiteral("下載更新檔案(存入") + rule.target + u')');
-    QStringList received;
-    for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
-        // The listing is the server's word: only a plain name is taken as a file here.
-        if (!basFTP::IsPlainFileName(name)) {
-            logGridAndFile(QStringLiteral("檔名不合法,略過:") + name, true);
-            continue;
-        }
-        received.append(name);
-    }
     for (const QString& name : std::as_const(received)) {
         const QString local = platform::Paths::join(localFolder, name);
         FileListRow row{kReceiveWord, rule.source, rule.target, name, sizeText(QFileInfo(local).size()),
@@ -280,6 +275,19 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
     }
     pumpAndNotify();
     pause(kAfterReceiveMs);
+}
+
+// A name of the server's listing that is no plain file name was not asked
+// for; it is reported once a cycle, also when two rules list its folder.
+void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString key = rule.source.toUpper() + u'/' + name;
+        if (skippedThisCycle_.contains(key))
+            continue;
+        skippedThisCycle_.insert(key);
+        logGridAndFile(QStringLiteral("檔名不合法,略過:") + basFTP::ShownName(name), true);
+    }
 }
 
 void TransferCycle::writeCycleLog()

@@ -217,27 +217,55 @@ TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD1.args"))));
 }
 
-TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkipped)
+// Anyone who can put files on the server (or answer for it) chooses the
+// names it lists: a name that is no plain file name is not asked for, is
+// logged once a cycle however many rules list its folder, and the files
+// listed after it still come, an update program among them.
+TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkippedAndTheRuleGoesOn)
 {
     testsupport::SigningKey key;
     ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
-    const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD9.args")));
-    QDir(server().root()).mkdir(QStringLiteral("UPDATE"));
-    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\\..\\UPD9.exe", program));
-    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\\..\\UPD9.exe.sig", key.sign(program)));
-    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\tX.exe", program));
+    const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD1.args")));
+    QDir(server().root()).mkpath(QStringLiteral("UPDATE"));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD0.exe\r.old", "a CR in its name"));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD1.exe", program));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD1.exe.sig", key.sign(program)));
+    QDir(server().root()).mkpath(QStringLiteral("FROMHQ/.sub"));
+    ASSERT_TRUE(server().writeRawName("secret.csv", "outside the rule's folder"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/.sub/x.csv", "in a hidden folder"));
+    ASSERT_TRUE(server().listAlso(QStringLiteral("FROMHQ"), "../secret.csv"));
+    ASSERT_TRUE(server().listAlso(QStringLiteral("FROMHQ"), ".sub/x.csv"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/a,menu.csv", "new menu"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/b\\c.csv", "a backslash"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/z.csv", "last"));
+    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in2 = makeFolder(QStringLiteral("IN2"));
+    writeBytes(QStringLiteral("IN/menu.csv"), "stale");
 
     update_service::CycleSettings s = settings();
     s.updatePublicKey = path(QStringLiteral("hq.pem"));
-    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in, QStringLiteral("*.CSV")),
+                            receiveRule(QStringLiteral("FROMHQ"), in2, QStringLiteral("*.CSV"))}),
+              TransferCycle::Ending::Finished);
 
-    EXPECT_TRUE(cycle.fileList().isEmpty());
-    EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名不合法,略過:UPD\\..\\UPD9.exe")));
-    EXPECT_TRUE(activityLog().contains(QStringLiteral("UPD\tX.exe")));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD9.args"))));
-    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"),
-                                            QStringLiteral("UPD9.EXE")),
-              QString());
+    ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("UPD1.args"))));
+    QStringList local = QDir(in).entryList(QDir::Files);
+    local.sort();
+    EXPECT_EQ(local, (QStringList{QStringLiteral("a,menu.csv"), QStringLiteral("menu.csv"), QStringLiteral("z.csv")}));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/menu.csv")), QByteArray("stale"));
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.sig=成功下載"),
+                                      QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載"),
+                                      QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載")}));
+    const QString log = activityLog();
+    for (const QString& shown : {QStringLiteral("../secret.csv"), QStringLiteral(".sub/x.csv"), QStringLiteral("b\\c.csv")})
+        EXPECT_EQ(log.count(QStringLiteral("檔名不合法,略過:") + shown + QStringLiteral("\r\n")), 1) << shown.toStdString();
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名不合法,略過:UPD0.exe<0D>.old")));
+
+    // The next cycle says it again, once.
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in, QStringLiteral("*.CSV"))}),
+              TransferCycle::Ending::Finished);
+    EXPECT_EQ(activityLog().count(QStringLiteral("檔名不合法,略過:../secret.csv")), 2);
 }
 
 TEST_F(Cycle, AServerThatIsDownLeavesEveryFileForTheNextCycle)
