@@ -14,7 +14,7 @@
 //     its local folder; a listed name that is no plain file name is not
 //     asked for and is logged once a cycle. A received update program
 //     ("UPD..." by name) is started once, with the single argument
-//     "/SILENT", and only when its detached signature verifies (UpdatePrograms);
+//     "/SILENT", and only when its signed manifest admits it (UpdatePrograms);
 //  4. the cycle's file list, when it has rows, goes to
 //     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row).
 //

@@ -78,7 +78,7 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     const QByteArray update = testsupport::argumentRecorder(folder.filePath(QStringLiteral("update.args")));
     QDir(server.root()).mkpath(QStringLiteral("UPDATE"));
     ASSERT_TRUE(server.writeRawName("UPDATE/UPD1.exe", update));
-    ASSERT_TRUE(server.writeRawName("UPDATE/UPD1.exe.sig", key.sign(update)));
+    ASSERT_TRUE(server.writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), update, 1)));
     write(QStringLiteral("OUT/sales.txt"), "day sales");
     QDir(folder.path()).mkpath(QStringLiteral("BACKUP"));
     write(QStringLiteral("Tolvix.INI"),
