@@ -125,7 +125,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
 
         pumpAndNotify();
         basBase::WriteLog(QStringLiteral("開始接收檔案"));
-        UpdatePrograms updates(settings.updatePublicKey);
+        UpdatePrograms updates(settings.updatePublicKey, startProgram);
         receive(updateRule(), trimmed, updates);
         for (const TransferRule& rule : rules)
             if (!rule.upload && !rule.target.isEmpty())
@@ -266,7 +266,7 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
         logGridAndFile(QStringLiteral("成功下載") + name + u',' + rule.source + QStringLiteral("=>") + rule.target);
         const UpdatePrograms::Outcome update = updates.startIfDue(localFolder, name, received);
         if (update.started) {
-            logGridAndFile(QStringLiteral("執行更新程式:") + local + QStringLiteral(" /SILENT"));
+            logGridAndFile(QStringLiteral("執行更新程式:") + local + QStringLiteral(" /SILENT,執行檔:") + update.startedAs);
         } else if (!update.why.isEmpty()) {
             row.result += QStringLiteral(",未執行:") + update.why;
             logGridAndFile(QStringLiteral("更新程式未執行:") + local + u',' + update.why, true);

@@ -76,6 +76,8 @@ public:
     // The program's real waits (3 s before the uploads, 1 s after each
     // receive rule): a blocking sleep; tests move their fixed clock instead.
     std::function<void(int milliseconds)> pause;
+    // Starts an admitted update program (UpdatePrograms; empty: detached).
+    UpdatePrograms::Starter startProgram;
 
     TransferCycle();
 

@@ -8,6 +8,11 @@
 #include <UpdateSignature.h>
 
 #include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace update_service {
 
@@ -41,7 +46,55 @@ QString startedKey(const QString& name)
     return name.toUpper();
 }
 
+// The service's own folder for the programs it starts, private to its user.
+bool privateFolder(const QString& folder, QString& why)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info {};
+    if ((::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(native.constData(), &info) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)) {
+        why = QStringLiteral("更新程式執行目錄無法使用:") + folder;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+UpdatePrograms::UpdatePrograms(const QString& publicKeyFile, Starter starter)
+    : publicKeyFile_(publicKeyFile), start_(std::move(starter))
+{
+    if (!start_)
+        start_ = [](const QStringList& programAndArguments, const QString& folder, QString* error) {
+            return platform::Processes::startDetached(programAndArguments, error, folder);
+        };
+}
+
+QString UpdatePrograms::runFolder()
+{
+    return platform::Paths::join(platform::Paths::programFolder(),
+                                 u'.' + platform::Paths::programName() + QStringLiteral(".run"));
+}
+
+// The admitted bytes under a fresh name in the run folder, executable by the
+// service's user only, read back and checked against the manifest.
+bool UpdatePrograms::copyToRun(const QString& name, const QByteArray& bytes, const QByteArray& sha256, QString& copy,
+                               QString& why)
+{
+    const QString folder = runFolder();
+    if (!privateFolder(folder, why))
+        return false;
+    copy = platform::Paths::join(
+        folder, name + u'-' + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0'));
+    QString error;
+    if (!platform::UpdateSignature::writeCheckedCopy(
+            copy, bytes, sha256, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, &error)) {
+        why = QStringLiteral("無法複製更新程式:") + error;
+        return false;
+    }
+    return true;
+}
 
 bool UpdatePrograms::isUpdateProgram(const QString& name)
 {
@@ -94,22 +147,23 @@ UpdatePrograms::Outcome UpdatePrograms::startIfDue(const QString& localFolder, c
     if (!admitted(localFolder, name, receivedNames, bytes, manifest, outcome.why))
         return outcome;
 
-    const QString program = platform::Paths::join(localFolder, name);
-    QFile file(program);
-    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
-        outcome.why = QStringLiteral("無法設定執行權限");
+    // Not the received file, which another process may change after the
+    // check: a copy of the checked bytes in the service's own folder.
+    QString program;
+    if (!copyToRun(name, bytes, manifest.sha256, program, outcome.why))
         return outcome;
-    }
     // The version is kept before the start, so that nothing runs whose
     // version a replay could pass again.
     const QString family = Sig::family(manifest.name);
     const qint64 previous = Sig::lastVersion(family);
     if (!Sig::rememberVersion(family, manifest.version)) {
+        QFile::remove(program);
         outcome.why = QStringLiteral("無法記錄更新程式版本");
         return outcome;
     }
     QString error;
-    if (!platform::Processes::startDetached(QStringList{program, QStringLiteral("/SILENT")}, &error, localFolder)) {
+    if (!start_(QStringList{program, QStringLiteral("/SILENT")}, localFolder, &error)) {
+        QFile::remove(program);
         Sig::rememberVersion(family, previous);
         outcome.why = QStringLiteral("無法執行:") + error;
         return outcome;
@@ -117,6 +171,7 @@ UpdatePrograms::Outcome UpdatePrograms::startIfDue(const QString& localFolder, c
     platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"), startedKey(name),
                                   kStartedValue);
     outcome.started = true;
+    outcome.startedAs = program;
     return outcome;
 }
 

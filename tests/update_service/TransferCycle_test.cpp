@@ -6,6 +6,7 @@
 
 #include <Cp950.h>
 #include <Clock.h>
+#include <Processes.h>
 #include <SettingsStore.h>
 #include <basFTP.h>
 #include <TransferCycle.h>
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -262,6 +266,43 @@ TEST_F(Cycle, SignedBytesUnderAnotherNameOrAnOlderOrExpiredReleaseDoNotStart)
     EXPECT_EQ(activityLog().count(QStringLiteral("執行更新程式:")), 1);
     for (const char* args : {"release3.args", "release2.args", "expired.args"})
         EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(args)))) << args;
+}
+
+// Another process that changes the received file right after the check
+// (here: renames its own program over it when the start comes) changes
+// nothing: what starts is the service's own copy of the checked bytes.
+TEST_F(Cycle, TheCheckedBytesAreTheBytesThatRun)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    const QByteArray program = "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + QFile::encodeName(path(QStringLiteral("ran"))) + "'\n";
+    const QByteArray other = "#!/bin/sh\ntouch '" + QFile::encodeName(path(QStringLiteral("other-ran"))) + "'\n";
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), program);
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.manifest"), key.manifest(QStringLiteral("UPD1.exe"), program, 1));
+    cycle.startProgram = [&](const QStringList& programAndArguments, const QString& folder, QString* error) {
+        writeBytes(QStringLiteral("other.exe"), other);
+        QFile::setPermissions(path(QStringLiteral("other.exe")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(::rename(QFile::encodeName(path(QStringLiteral("other.exe"))).constData(),
+                           QFile::encodeName(path(QStringLiteral("UPD1.exe"))).constData()),
+                  0);
+        return platform::Processes::startDetached(programAndArguments, error, folder);
+    };
+
+    update_service::CycleSettings s = settings();
+    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+
+    ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("ran"))));
+    const QString started = QString::fromUtf8(readBytes(QStringLiteral("ran"))).trimmed();
+    const QString runFolder = update_service::UpdatePrograms::runFolder();
+    EXPECT_TRUE(started.startsWith(runFolder + QStringLiteral("/UPD1.exe-"))) << started.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(runFolder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << "the service's own folder";
+    EXPECT_EQ(readBytes(started.mid(folder.path().size() + 1)), program);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("other-ran"))));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("執行更新程式:%1 /SILENT,執行檔:%2")
+                                           .arg(path(QStringLiteral("UPD1.exe")), started)));
 }
 
 TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
