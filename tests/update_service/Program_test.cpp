@@ -4,6 +4,7 @@
 // signed update program once, and ends on the system's stop as its exit
 // button does. A second copy ends at once.
 #include "CycleFixture.h"
+#include "SmallDisk.h"
 
 #include <Cp950.h>
 
@@ -115,6 +116,39 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     EXPECT_EQ(log.count(QStringLiteral("執行更新程式:")), 1) << "started once, however many cycles ran";
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("update.args"))).size(), qint64(strlen("1\n/SILENT\n")));
+}
+
+// A start that cannot write its lock (a full or a read-only program disk)
+// is no second copy: it says why and ends with a failure status.
+TEST_F(RealProgram, AStartThatCannotWriteItsLockSaysWhy)
+{
+    enum class Fault { Full, ReadOnly };
+    for (Fault fault : {Fault::Full, Fault::ReadOnly}) {
+        SCOPED_TRACE(fault == Fault::Full ? "full disk" : "read-only disk");
+        testsupport::SmallDisk disk(QFileInfo(program).size() + 4 * 1024 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        const QString copy = disk.path() + QStringLiteral("/Tolvix");
+        ASSERT_TRUE(QFile::copy(program, copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(fault == Fault::Full ? disk.fill() : disk.setReadOnly(true));
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
+        process.setProcessEnvironment(environment);
+        process.start(copy, QStringList());
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0);
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("處理程序: (sub_Main)"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("無法寫入執行鎖定檔:") + disk.path() + QStringLiteral("/.Tolvix.lock")))
+            << said.toStdString();
+        if (fault == Fault::ReadOnly)
+            disk.setReadOnly(false);
+    }
 }
 
 }  // namespace
