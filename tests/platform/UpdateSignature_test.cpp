@@ -4,6 +4,7 @@
 
 #include <UpdateSignature.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -96,7 +97,7 @@ TEST(UpdateManifest, TheSigningScriptMakesAManifestTheRuleAdmits)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(program);
     file.close();
-    const QString script = QStringLiteral(FIXTURE_DIR "/../../../scripts/sign-update.sh");
+    const QString script = QDir::cleanPath(QStringLiteral(FIXTURE_DIR "/../../../scripts/sign-update.sh"));
     ASSERT_TRUE(run(script, {QStringLiteral("hq-key.pem"), QStringLiteral("UPD_POS_12.exe"), QStringLiteral("2026121301"),
                              QStringLiteral("2027-01-31")}));
     EXPECT_FALSE(run(script, {QStringLiteral("hq-key.pem"), QStringLiteral("UPD_POS_12.exe"), QStringLiteral("1.2")}));
