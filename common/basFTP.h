@@ -44,7 +44,8 @@ QString ShownName(const QString& name);
 bool PassiveModeSetting();
 
 // Stores the local file under the remote file name in the remote folder
-// ("" = the login folder). Messages: "無法開啟連線", "無法登入FTP",
+// ("" = the login folder); the file takes that name only when complete
+// (FtpClient::put). Messages: "無法開啟連線", "無法登入FTP",
 // "無法CD到上傳目錄:" + folder, "無法存取檔案".
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <curl/curl.h>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -113,6 +114,7 @@ void setRequest(CURL* curl, Request request)
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
 }
 
 }  // namespace
@@ -137,6 +139,7 @@ QByteArray FtpClient::folderPath() const
 bool FtpClient::perform(const QByteArray& encodedPath)
 {
     lastError_.clear();
+    lastCode_ = -1;
     CURL* curl = handle(curl_);
     if (!curl) {
         lastError_ = QStringLiteral("no FTP session");
@@ -178,6 +181,7 @@ bool FtpClient::perform(const QByteArray& encodedPath)
     }
 
     CURLcode code = curl_easy_perform(curl);
+    lastCode_ = int(code);
     curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_url_cleanup(url);
@@ -206,11 +210,35 @@ bool FtpClient::changeFolder(const QString& folder)
     return false;
 }
 
-bool FtpClient::put(const QString& localPath, const QString& remoteName)
+namespace {
+
+struct CommandListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CommandList = std::unique_ptr<curl_slist, CommandListDeleter>;
+
+CommandList commandList(std::initializer_list<QByteArray> lines)
+{
+    curl_slist* list = nullptr;
+    for (const QByteArray& line : lines)
+        list = curl_slist_append(list, line.constData());
+    return CommandList(list);
+}
+
+// A name a raw command line can carry.
+bool fitsCommandLine(const QByteArray& name)
+{
+    return !name.contains('\r') && !name.contains('\n') && !name.contains('\0');
+}
+
+}  // namespace
+
+bool FtpClient::store(const QString& localPath, const QByteArray& remoteName, curl_slist* afterwards)
 {
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
         lastError_ = localPath + QStringLiteral(": ") + file.errorString();
+        lastCode_ = CURLE_READ_ERROR;
         return false;
     }
     if (CURL* curl = handle(curl_)) {
@@ -218,8 +246,39 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromDevice);
         curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<QIODevice*>(&file));
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, afterwards);
     }
-    return perform(folderPath() + encodePathPart(Cp950::encode(remoteName)));
+    const bool stored = perform(folderPath() + encodePathPart(remoteName));
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    return stored;
+}
+
+// A file cut off half-way must not lie on the server under its name, where
+// head office would take it for whole: it is stored under a temporary name
+// and renamed when complete. A server that refuses the rename gets the file
+// under its own name, as a plain store would, and loses the temporary copy.
+bool FtpClient::put(const QString& localPath, const QString& remoteName)
+{
+    const QByteArray name = Cp950::encode(remoteName);
+    if (!fitsCommandLine(name))
+        return store(localPath, name, nullptr);
+    const QByteArray temporary = '.' + name + ".part";
+    const CommandList rename = commandList({"RNFR " + temporary, "RNTO " + name});
+    if (store(localPath, temporary, rename.get()))
+        return true;
+    if (lastCode_ != CURLE_QUOTE_ERROR)
+        return false;
+    if (!store(localPath, name, nullptr))
+        return false;
+    const CommandList remove = commandList({"DELE " + temporary});
+    if (CURL* curl = handle(curl_))
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, remove.get());
+    perform(folderPath());  // a refused delete leaves a whole copy behind, nothing worse
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    lastError_.clear();
+    return true;
 }
 
 bool FtpClient::listNames(QList<QByteArray>& names)

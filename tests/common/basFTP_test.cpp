@@ -98,6 +98,28 @@ TEST_F(FtpTransfers, UploadGoesIntoAnExistingFolderAndLeavesTheMessageAlone)
     EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")), QString());
 }
 
+// A file lies under its name on the server only once it is whole: it goes
+// up under a temporary name and is renamed then; a server that refuses
+// renames gets it under its name as before, without the temporary copy.
+TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
+{
+    writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
+    for (bool refuseRename : {false, true}) {
+        SCOPED_TRACE(refuseRename ? "server refuses renames" : "server renames");
+        FtpServer server(FtpServer::BothModes, {.refuseRename = refuseRename, .uploadBytesPerSecond = 0});
+        useServer(server);
+        ASSERT_TRUE(server.writeRawName("ZANLOG240305_001.txt", "an older copy"));
+        QString message;
+        EXPECT_TRUE(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240305_001.txt"), QString(), message));
+        EXPECT_EQ(message, QString());
+        EXPECT_EQ(fileBytes(server.path(QStringLiteral("ZANLOG240305_001.txt"))), dayEnd);
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZANLOG240305_001.txt")});
+        const QByteArray log = server.log();
+        EXPECT_TRUE(log.contains("STOR .ZANLOG240305_001.txt.part")) << log.toStdString();
+        EXPECT_EQ(log.contains("RNTO ZANLOG240305_001.txt"), !refuseRename);
+    }
+}
+
 TEST_F(FtpTransfers, PassiveOnlyForTheExactSettingY)
 {
     struct Case {

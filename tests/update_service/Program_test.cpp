@@ -93,6 +93,7 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     start(process, server.port());
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("sales.txt"))); }))
         << server.log().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral(".sales.txt.part")))) << "renamed when complete";
     EXPECT_TRUE(testsupport::waitForFile(folder.filePath(QStringLiteral("update.args"))));
     EXPECT_TRUE(waitFor([&] { return !QDir(folder.filePath(QStringLiteral("LOG"))).entryList(QDir::Files).isEmpty(); }));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("OUT/sales.txt"))));
@@ -116,6 +117,39 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     EXPECT_EQ(log.count(QStringLiteral("執行更新程式:")), 1) << "started once, however many cycles ran";
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("update.args"))).size(), qint64(strlen("1\n/SILENT\n")));
+}
+
+// An upload cut off half-way (here: the program killed while it sends)
+// leaves nothing under the file's name on the server, where head office
+// would take it for whole; the file stays in its folder for a later cycle.
+TEST_F(RealProgram, AnUploadCutOffHalfWayLeavesNothingUnderItsName)
+{
+    FtpServer server(FtpServer::BothModes, {.refuseRename = false, .uploadBytesPerSecond = 64 * 1024});
+    ASSERT_TRUE(server.isRunning());
+    const QByteArray sales(1024 * 1024, 'S');
+    write(QStringLiteral("OUT/sales.txt"), sales);
+    write(QStringLiteral("Tolvix.INI"), "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\nMinCheckTime=1\r\n");
+    write(QStringLiteral("FileSetting.csv"),
+          platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n").arg(folder.filePath(QStringLiteral("OUT")))));
+
+    QProcess process;
+    start(process, server.port());
+    const QStringList names{QStringLiteral("sales.txt"), QStringLiteral(".sales.txt.part")};
+    auto sending = [&] {
+        for (const QString& name : names)
+            if (QFileInfo(server.path(name)).size() > 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(sending, 30000)) << server.log().toStdString();
+    ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished(10000);
+    // The server sees the data connection end and closes the file.
+    QThread::msleep(500);
+
+    EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("sales.txt"))));
+    EXPECT_LT(QFileInfo(server.path(QStringLiteral(".sales.txt.part"))).size(), sales.size());
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("OUT/sales.txt"))).size(), sales.size());
 }
 
 // A start that cannot write its lock (a full or a read-only program disk)
