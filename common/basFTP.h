@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QTcpSocket;
 
@@ -35,12 +36,16 @@ bool MatchesPattern(const QString& name, const QString& pattern);
 // A name that can become a local file name: it cannot leave its folder or
 // hide in it (no "/", "\\", ".", "..", no control characters).
 bool IsPlainFileName(const QString& name);
+// A listed name as a log line shows it: control characters as <0D>, so that
+// a name cannot break a log line or forge one.
+QString ShownName(const QString& name);
 
 // The passive-mode entry of the settings store.
 bool PassiveModeSetting();
 
 // Stores the local file under the remote file name in the remote folder
-// ("" = the login folder). Messages: "無法開啟連線", "無法登入FTP",
+// ("" = the login folder); the file takes that name only when complete
+// (FtpClient::put). Messages: "無法開啟連線", "無法登入FTP",
 // "無法CD到上傳目錄:" + folder, "無法存取檔案".
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
@@ -52,13 +57,15 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
 
 // Fetches every file of the remote folder whose name matches the pattern
 // ("*" and "?", without regard to case) into the local folder, replacing
-// files of the same name, and appends each fetched remote name and "," to
-// names. A listed name is stored under its last part, and only when that is
-// a plain file name. True when the listing was worked through. Messages as
-// FTP_put, with "無法CD到下載目錄:" + folder, and "沒有下載檔案.." when
-// nothing matches.
-bool FTP_GetDir(const QString& localDir, const QString& pattern, QString& names, const QString& host,
-                const QString& user, const QString& password, const QString& remoteDir, QString& errMsg);
+// files of the same name, and appends each fetched name to names. A listed
+// name that is not a plain file name (IsPlainFileName: "../x", "sub/x",
+// "a\\b", a CR or LF ...) is never asked for: it goes to skipped, and the
+// other files still come. True when the listing was worked through. Messages
+// as FTP_put, with "無法CD到下載目錄:" + folder, and "沒有下載檔案.." when no
+// plain name matches.
+bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, QStringList& skipped,
+                const QString& host, const QString& user, const QString& password, const QString& remoteDir,
+                QString& errMsg);
 
 // The network connection state; flags receive the connection's description
 // bits (2 = a network connection).

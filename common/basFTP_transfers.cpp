@@ -70,6 +70,18 @@ bool IsPlainFileName(const QString& name)
     return true;
 }
 
+QString ShownName(const QString& name)
+{
+    QString shown;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 namespace {
 
 // The steps both transfers begin with: a session, the login, the remote
@@ -123,35 +135,37 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
     }
 }
 
-bool FTP_GetDir(const QString& localDir, const QString& pattern, QString& names, const QString& host,
-                const QString& user, const QString& password, const QString& remoteDir, QString& errMsg)
+bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, QStringList& skipped,
+                const QString& host, const QString& user, const QString& password, const QString& remoteDir,
+                QString& errMsg)
 {
     try {
         platform::FtpClient ftp(optionsFor(host, user, password, PassiveModeSetting()));
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到下載目錄:"), errMsg))
             return false;
 
+        // The listing is the server's word: a name that could leave the
+        // folder, or that no local file can carry, is never asked for.
         QList<QByteArray> listed;
         QList<QByteArray> matching;
         if (ftp.listNames(listed))
-            for (const QByteArray& raw : listed)
-                if (MatchesPattern(platform::Cp950::decode(raw), pattern))
+            for (const QByteArray& raw : listed) {
+                const QString name = platform::Cp950::decode(raw);
+                if (name == QStringLiteral(".") || name == QStringLiteral("..") || !MatchesPattern(name, pattern))
+                    continue;
+                if (IsPlainFileName(name))
                     matching.append(raw);
+                else
+                    skipped.append(name);
+            }
         if (matching.isEmpty())
             return fail(errMsg, QStringLiteral("沒有下載檔案.."));
 
         for (const QByteArray& raw : matching) {
             const QString name = platform::Cp950::decode(raw);
-            if (name == QStringLiteral(".") || name == QStringLiteral(".."))
-                continue;
-            const QString localName = basBase::GetFileName(name);
-            if (!IsPlainFileName(localName)) {
-                basBase::WriteLog(QStringLiteral("檔名不合法,不下載:") + name);
-                continue;
-            }
-            if (!ftp.get(raw, platform::Paths::join(localDir, localName)))
+            if (!ftp.get(raw, platform::Paths::join(localDir, name)))
                 return fail(errMsg, QStringLiteral("無法存取檔案"));
-            names += name + u',';
+            names.append(name);
         }
         return true;
     } catch (...) {

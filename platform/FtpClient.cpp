@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <curl/curl.h>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -41,12 +42,6 @@ long wholeSeconds(int milliseconds)
     return std::max(1L, long((milliseconds + 999) / 1000));
 }
 
-size_t appendToBuffer(char* data, size_t size, size_t count, void* buffer)
-{
-    static_cast<QByteArray*>(buffer)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
 size_t writeToDevice(char* data, size_t size, size_t count, void* device)
 {
     qint64 written = static_cast<QIODevice*>(device)->write(data, qint64(size * count));
@@ -73,6 +68,38 @@ size_t noData(char*, size_t, size_t, void*)
     return 0;
 }
 
+// The data connection's bytes as they arrived. A name listing travels in
+// ASCII mode, and the client library turns every CR LF and every lone CR of
+// it into LF before its write callback sees it, so a name holding a CR or an
+// LF would come out as two names; its debug callback sees the bytes before
+// that (and nothing of the control connection is kept: it carries the
+// password).
+int keepIncomingData(CURL*, curl_infotype type, char* data, size_t size, void* buffer)
+{
+    if (type == CURLINFO_DATA_IN)
+        static_cast<QByteArray*>(buffer)->append(data, qsizetype(size));
+    return 0;
+}
+
+// The lines of a listing. Lines end in CR LF; a name that holds a lone CR or
+// LF keeps it (the caller refuses such a name). Only a server that ends its
+// lines with LF alone is split at every LF.
+QList<QByteArray> listingLines(const QByteArray& listing)
+{
+    const QByteArray end = listing.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    while (from < listing.size()) {
+        qsizetype at = listing.indexOf(end, from);
+        if (at < 0)
+            at = listing.size();
+        if (at > from)
+            lines.append(listing.mid(from, at - from));
+        from = at + end.size();
+    }
+    return lines;
+}
+
 // Every operation starts here, so no callback of an earlier operation (and
 // its buffer or file, long gone) is left in place.
 void setRequest(CURL* curl, Request request)
@@ -84,6 +111,10 @@ void setRequest(CURL* curl, Request request)
     curl_easy_setopt(curl, CURLOPT_NOBODY, long(request == Request::FolderOnly));
     curl_easy_setopt(curl, CURLOPT_UPLOAD, long(request == Request::Store));
     curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, long(request == Request::ListNames));
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
 }
 
 }  // namespace
@@ -108,6 +139,7 @@ QByteArray FtpClient::folderPath() const
 bool FtpClient::perform(const QByteArray& encodedPath)
 {
     lastError_.clear();
+    lastCode_ = -1;
     CURL* curl = handle(curl_);
     if (!curl) {
         lastError_ = QStringLiteral("no FTP session");
@@ -149,6 +181,7 @@ bool FtpClient::perform(const QByteArray& encodedPath)
     }
 
     CURLcode code = curl_easy_perform(curl);
+    lastCode_ = int(code);
     curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_url_cleanup(url);
@@ -177,11 +210,35 @@ bool FtpClient::changeFolder(const QString& folder)
     return false;
 }
 
-bool FtpClient::put(const QString& localPath, const QString& remoteName)
+namespace {
+
+struct CommandListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CommandList = std::unique_ptr<curl_slist, CommandListDeleter>;
+
+CommandList commandList(std::initializer_list<QByteArray> lines)
+{
+    curl_slist* list = nullptr;
+    for (const QByteArray& line : lines)
+        list = curl_slist_append(list, line.constData());
+    return CommandList(list);
+}
+
+// A name a raw command line can carry.
+bool fitsCommandLine(const QByteArray& name)
+{
+    return !name.contains('\r') && !name.contains('\n') && !name.contains('\0');
+}
+
+}  // namespace
+
+bool FtpClient::store(const QString& localPath, const QByteArray& remoteName, curl_slist* afterwards)
 {
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
         lastError_ = localPath + QStringLiteral(": ") + file.errorString();
+        lastCode_ = CURLE_READ_ERROR;
         return false;
     }
     if (CURL* curl = handle(curl_)) {
@@ -189,8 +246,39 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromDevice);
         curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<QIODevice*>(&file));
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, afterwards);
     }
-    return perform(folderPath() + encodePathPart(Cp950::encode(remoteName)));
+    const bool stored = perform(folderPath() + encodePathPart(remoteName));
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    return stored;
+}
+
+// A file cut off half-way must not lie on the server under its name, where
+// head office would take it for whole: it is stored under a temporary name
+// and renamed when complete. A server that refuses the rename gets the file
+// under its own name, as a plain store would, and loses the temporary copy.
+bool FtpClient::put(const QString& localPath, const QString& remoteName)
+{
+    const QByteArray name = Cp950::encode(remoteName);
+    if (!fitsCommandLine(name))
+        return store(localPath, name, nullptr);
+    const QByteArray temporary = '.' + name + ".part";
+    const CommandList rename = commandList({"RNFR " + temporary, "RNTO " + name});
+    if (store(localPath, temporary, rename.get()))
+        return true;
+    if (lastCode_ != CURLE_QUOTE_ERROR)
+        return false;
+    if (!store(localPath, name, nullptr))
+        return false;
+    const CommandList remove = commandList({"DELE " + temporary});
+    if (CURL* curl = handle(curl_))
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, remove.get());
+    perform(folderPath());  // a refused delete leaves a whole copy behind, nothing worse
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    lastError_.clear();
+    return true;
 }
 
 bool FtpClient::listNames(QList<QByteArray>& names)
@@ -198,18 +286,16 @@ bool FtpClient::listNames(QList<QByteArray>& names)
     QByteArray listing;
     if (CURL* curl = handle(curl_)) {
         setRequest(curl, Request::ListNames);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepIncomingData);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &listing);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     }
-    if (!perform(folderPath()))
+    const bool listed = perform(folderPath());
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    if (!listed)
         return false;
-    names.clear();
-    for (QByteArray line : listing.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            names.append(line);
-    }
+    names = listingLines(listing);
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+struct curl_slist;
+
 namespace platform {
 
 class FtpClient {
@@ -39,10 +41,13 @@ public:
     // Makes the folder current ("" = the login folder); a missing folder is
     // not created.
     bool changeFolder(const QString& folder);
-    // Stores the local file under the remote name in the current folder.
+    // Stores the local file under the remote name in the current folder:
+    // under a temporary name (".<name>.part") renamed when the file is
+    // complete, or, on a server that refuses renames, under its name.
     bool put(const QString& localPath, const QString& remoteName);
     // The names in the current folder as the server lists them (NLST), as raw
-    // bytes in the server's order.
+    // bytes in the server's order. A name that holds a CR or an LF comes back
+    // whole, with it, so that the caller can refuse it.
     bool listNames(QList<QByteArray>& names);
     // Fetches one listed name into the local file. The file is written under
     // a temporary name and renamed over the target only when complete, so a
@@ -54,12 +59,14 @@ public:
 
 private:
     bool perform(const QByteArray& encodedPath);
+    bool store(const QString& localPath, const QByteArray& remoteName, curl_slist* afterwards);
     QByteArray folderPath() const;
 
     Options options_;
     void* curl_ = nullptr;
     QByteArray folder_;        // current folder, code-page-950 bytes
     QString lastError_;
+    int lastCode_ = 0;  // the client library's result of the last request
 };
 
 }  // namespace platform

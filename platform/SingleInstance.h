@@ -17,10 +17,15 @@ public:
 
     // True when this process is the only running copy (it then holds the lock).
     bool acquire();
+    // After acquire() gave false: "" when another copy holds the lock, else
+    // why the lock could not be written (a full or read-only disk, no right).
+    QString failure() const;
     bool held() const;
 
 private:
     std::unique_ptr<QLockFile> lock_;
+    QString path_;
+    int errno_ = 0;
 };
 
 }  // namespace platform

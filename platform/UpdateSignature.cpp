@@ -1,8 +1,10 @@
+// The cryptography of the update rule: Ed25519 signatures and SHA-256 through
+// OpenSSL's libcrypto, and the public key as the settings store or a PEM
+// file holds it.
 #include "UpdateSignature.h"
 
 #include "SettingsStore.h"
 
-#include <QFile>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -14,23 +16,7 @@ namespace {
 constexpr int kKeyBytes = 32;
 constexpr int kSignatureBytes = 64;
 
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
-bool readAll(const QString& path, QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFile::NoError;
-}
-
-// The signature file's bytes: raw, or base64 text with blanks around.
+// The signature's bytes: raw, or base64 text with blanks around.
 QByteArray signatureBytes(const QByteArray& content)
 {
     if (content.size() == kSignatureBytes)
@@ -78,23 +64,15 @@ bool matches(const QByteArray& content, const QByteArray& signatureContent, cons
                             size_t(content.size())) == 1;
 }
 
-bool verify(const QString& file, const QString& signatureFile, const QByteArray& key, QString* error)
+QByteArray sha256(const QByteArray& bytes)
 {
-    if (key.size() != kKeyBytes)
-        return fail(error, QStringLiteral("no update key set"));
-    QByteArray content, signature;
-    if (!readAll(signatureFile, signature))
-        return fail(error, QStringLiteral("no signature ") + signatureFile);
-    if (signatureBytes(signature).size() != kSignatureBytes)
-        return fail(error, QStringLiteral("malformed signature ") + signatureFile);
-    if (!readAll(file, content))
-        return fail(error, QStringLiteral("cannot read ") + file);
-    return matches(content, signature, key) ? true : fail(error, QStringLiteral("signature does not match ") + file);
-}
-
-bool verify(const QString& file, QString* error)
-{
-    return verify(file, file + QStringLiteral(".sig"), publicKey(), error);
+    QByteArray digest(EVP_MAX_MD_SIZE, '\0');
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()), &length,
+                   EVP_sha256(), nullptr) != 1)
+        return {};
+    digest.truncate(int(length));
+    return digest;
 }
 
 }  // namespace platform::UpdateSignature

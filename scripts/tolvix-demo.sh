@@ -7,7 +7,8 @@
 #                                public key of "head office"
 #   demo-tolvix/FileSetting.csv  upload OUT -> SALES, receive MENU -> IN
 #   demo-tolvix/ftp/             what the FTP server serves: SALES, MENU and
-#                                UPDATE with a signed update program
+#                                UPDATE with an update program and its
+#                                signed manifest
 #   demo-tolvix/hq-key.pem       head office's private key (signs updates)
 # The service starts 5 seconds after the window opens. Ctrl+C ends both.
 # An existing demo folder is kept. BUILD_DIR and DEMO_DIR choose other folders.
@@ -42,8 +43,7 @@ fi
 # Head office's side: a menu file and a signed update program that says hello.
 echo "A01,牛肉麵,120" > "$DEMO/ftp/MENU/menu.csv"
 printf '#!/bin/sh\necho "update program started with: $*" > "%s/update-ran.txt"\n' "$DEMO" > "$DEMO/ftp/UPDATE/UPD_DEMO.exe"
-openssl pkeyutl -sign -rawin -inkey "$DEMO/hq-key.pem" -in "$DEMO/ftp/UPDATE/UPD_DEMO.exe" \
-  -out "$DEMO/ftp/UPDATE/UPD_DEMO.exe.sig"
+scripts/sign-update.sh "$DEMO/hq-key.pem" "$DEMO/ftp/UPDATE/UPD_DEMO.exe" "$(date +%Y%m%d%H%M%S)"
 # A day's sales file waiting to go up.
 date '+%Y-%m-%d sales' > "$DEMO/OUT/SALE_$(date +%Y%m%d).txt"
 

@@ -113,6 +113,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
                                   settings.passiveMode ? QStringLiteral("Y") : QStringLiteral("N"));
     const QString backupDir = prepareBackupFolder(settings.backupDir.trimmed());
     startTime_ = platform::Clock::now();
+    skippedThisCycle_.clear();
     if (started)
         started(startTime_);
 
@@ -124,7 +125,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
 
         pumpAndNotify();
         basBase::WriteLog(QStringLiteral("開始接收檔案"));
-        UpdatePrograms updates(settings.updatePublicKey);
+        UpdatePrograms updates(settings.updatePublicKey, startProgram);
         receive(updateRule(), trimmed, updates);
         for (const TransferRule& rule : rules)
             if (!rule.upload && !rule.target.isEmpty())
@@ -248,22 +249,16 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
         logGridAndFile(QStringLiteral("下載目錄(") + rule.target + QStringLiteral(")不存在"), true);
         return;
     }
-    QString names, message;
-    if (!basFTP::FTP_GetDir(localFolder, rule.pattern + u'*', names, settings.host, settings.user, settings.password,
-                            rule.source, message)) {
+    QStringList received, skipped;
+    QString message;
+    const bool fetched = basFTP::FTP_GetDir(localFolder, rule.pattern + u'*', received, skipped, settings.host,
+                                            settings.user, settings.password, rule.source, message);
+    reportSkipped(rule, skipped);
+    if (!fetched) {
         logGridAndFile(message + QStringLiteral(",下載目錄:") + rule.target);
         return;
     }
     logGrid(QStringLiteral("下載更新檔案(存入") + rule.target + u')');
-    QStringList received;
-    for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
-        // The listing is the server's word: only a plain name is taken as a file here.
-        if (!basFTP::IsPlainFileName(name)) {
-            logGridAndFile(QStringLiteral("檔名不合法,略過:") + name, true);
-            continue;
-        }
-        received.append(name);
-    }
     for (const QString& name : std::as_const(received)) {
         const QString local = platform::Paths::join(localFolder, name);
         FileListRow row{kReceiveWord, rule.source, rule.target, name, sizeText(QFileInfo(local).size()),
@@ -271,7 +266,7 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
         logGridAndFile(QStringLiteral("成功下載") + name + u',' + rule.source + QStringLiteral("=>") + rule.target);
         const UpdatePrograms::Outcome update = updates.startIfDue(localFolder, name, received);
         if (update.started) {
-            logGridAndFile(QStringLiteral("執行更新程式:") + local + QStringLiteral(" /SILENT"));
+            logGridAndFile(QStringLiteral("執行更新程式:") + local + QStringLiteral(" /SILENT,執行檔:") + update.startedAs);
         } else if (!update.why.isEmpty()) {
             row.result += QStringLiteral(",未執行:") + update.why;
             logGridAndFile(QStringLiteral("更新程式未執行:") + local + u',' + update.why, true);
@@ -280,6 +275,19 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
     }
     pumpAndNotify();
     pause(kAfterReceiveMs);
+}
+
+// A name of the server's listing that is no plain file name was not asked
+// for; it is reported once a cycle, also when two rules list its folder.
+void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString key = rule.source.toUpper() + u'/' + name;
+        if (skippedThisCycle_.contains(key))
+            continue;
+        skippedThisCycle_.insert(key);
+        logGridAndFile(QStringLiteral("檔名不合法,略過:") + basFTP::ShownName(name), true);
+    }
 }
 
 void TransferCycle::writeCycleLog()

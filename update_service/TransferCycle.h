@@ -11,9 +11,10 @@
 //     place and its row says why; the other files and rules go on;
 //  3. the built-in receive rule (remote UPDATE, "UPD*.exe", into the program
 //     folder), then each receive rule: the matching files are fetched into
-//     its local folder. A received update program ("UPD..." by name) is
-//     started once, with the single argument "/SILENT", and only when its
-//     detached signature verifies (UpdatePrograms);
+//     its local folder; a listed name that is no plain file name is not
+//     asked for and is logged once a cycle. A received update program
+//     ("UPD..." by name) is started once, with the single argument
+//     "/SILENT", and only when its signed manifest admits it (UpdatePrograms);
 //  4. the cycle's file list, when it has rows, goes to
 //     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row).
 //
@@ -27,6 +28,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -74,6 +76,8 @@ public:
     // The program's real waits (3 s before the uploads, 1 s after each
     // receive rule): a blocking sleep; tests move their fixed clock instead.
     std::function<void(int milliseconds)> pause;
+    // Starts an admitted update program (UpdatePrograms; empty: detached).
+    UpdatePrograms::Starter startProgram;
 
     TransferCycle();
 
@@ -107,11 +111,13 @@ private:
     void uploadOne(FileListRow& row, const CycleSettings& settings, const QString& backupDir);
     void fileAway(FileListRow& row, const QString& path, const QString& backupDir);
     void receive(const TransferRule& rule, const CycleSettings& settings, UpdatePrograms& updates);
+    void reportSkipped(const TransferRule& rule, const QStringList& names);
     void writeCycleLog();
     QString stamp() const;
 
     QDateTime startTime_;
     QList<FileListRow> fileList_;
+    QSet<QString> skippedThisCycle_;  // remote folder and name, reported this cycle
 };
 
 }  // namespace update_service

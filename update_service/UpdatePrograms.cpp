@@ -1,5 +1,6 @@
 #include "UpdatePrograms.h"
 
+#include <Clock.h>
 #include <FileIO.h>
 #include <Paths.h>
 #include <Processes.h>
@@ -7,50 +8,37 @@
 #include <UpdateSignature.h>
 
 #include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace update_service {
 
 namespace {
 
+namespace Sig = platform::UpdateSignature;
+
 const QString kStartedValue = QStringLiteral("Y");
 
-QString signatureName(const QString& programName)
+// Head office's public key from the PEM file that Tolvix.INI names; empty,
+// with why, when there is none to check with.
+QByteArray headOfficeKey(const QString& publicKeyPath, QString& why)
 {
-    return programName + QStringLiteral(".sig");
-}
-
-// Whether head office signed the program: its detached Ed25519 signature
-// ("<program>.sig", fetched with it) against the public key file (PEM) that
-// Tolvix.INI names; otherwise why not, as the logs say it.
-bool signedByHeadOffice(const QString& programPath, const QString& signaturePath, const QString& publicKeyPath,
-                        QString& why)
-{
-    QByteArray pem, signature, program;
+    QByteArray pem;
     if (publicKeyPath.isEmpty()) {
-        why = QStringLiteral("未設定更新程式驗證公鑰");
-        return false;
+        why = Sig::describe(Sig::Refusal::NoKey, {});
+        return {};
     }
     if (!platform::FileIO::readAll(publicKeyPath, pem)) {
         why = QStringLiteral("無法讀取更新程式驗證公鑰:") + publicKeyPath;
-        return false;
+        return {};
     }
-    const QByteArray key = platform::UpdateSignature::keyFromPem(pem);
-    if (key.isEmpty()) {
+    const QByteArray key = Sig::keyFromPem(pem);
+    if (key.isEmpty())
         why = QStringLiteral("更新程式驗證公鑰不是Ed25519公鑰:") + publicKeyPath;
-        return false;
-    }
-    if (!platform::FileIO::readAll(signaturePath, signature)) {
-        why = QStringLiteral("沒有更新程式簽章檔");
-        return false;
-    }
-    if (!platform::FileIO::readAll(programPath, program)) {
-        why = QStringLiteral("無法讀取更新程式");
-        return false;
-    }
-    if (platform::UpdateSignature::matches(program, signature, key))
-        return true;
-    why = QStringLiteral("更新程式簽章不符");
-    return false;
+    return key;
 }
 
 QString startedKey(const QString& name)
@@ -58,12 +46,61 @@ QString startedKey(const QString& name)
     return name.toUpper();
 }
 
+// The service's own folder for the programs it starts, private to its user.
+bool privateFolder(const QString& folder, QString& why)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info {};
+    if ((::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(native.constData(), &info) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)) {
+        why = QStringLiteral("更新程式執行目錄無法使用:") + folder;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+UpdatePrograms::UpdatePrograms(const QString& publicKeyFile, Starter starter)
+    : publicKeyFile_(publicKeyFile), start_(std::move(starter))
+{
+    if (!start_)
+        start_ = [](const QStringList& programAndArguments, const QString& folder, QString* error) {
+            return platform::Processes::startDetached(programAndArguments, error, folder);
+        };
+}
+
+QString UpdatePrograms::runFolder()
+{
+    return platform::Paths::join(platform::Paths::programFolder(),
+                                 u'.' + platform::Paths::programName() + QStringLiteral(".run"));
+}
+
+// The admitted bytes under a fresh name in the run folder, executable by the
+// service's user only, read back and checked against the manifest.
+bool UpdatePrograms::copyToRun(const QString& name, const QByteArray& bytes, const QByteArray& sha256, QString& copy,
+                               QString& why)
+{
+    const QString folder = runFolder();
+    if (!privateFolder(folder, why))
+        return false;
+    copy = platform::Paths::join(
+        folder, name + u'-' + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0'));
+    QString error;
+    if (!platform::UpdateSignature::writeCheckedCopy(
+            copy, bytes, sha256, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, &error)) {
+        why = QStringLiteral("無法複製更新程式:") + error;
+        return false;
+    }
+    return true;
+}
 
 bool UpdatePrograms::isUpdateProgram(const QString& name)
 {
     const QString upper = name.toUpper();
-    return upper.startsWith(QStringLiteral("UPD")) && !upper.endsWith(QStringLiteral(".SIG"));
+    return upper.startsWith(QStringLiteral("UPD")) && !upper.endsWith(QStringLiteral(".SIG")) &&
+           !upper.endsWith(QStringLiteral(".MANIFEST"));
 }
 
 bool UpdatePrograms::alreadyStarted(const QString& name)
@@ -72,37 +109,69 @@ bool UpdatePrograms::alreadyStarted(const QString& name)
                                          startedKey(name)) == kStartedValue;
 }
 
+// The program's bytes, read once, when head office's manifest, received by
+// the same rule, admits them under this name; otherwise why not.
+bool UpdatePrograms::admitted(const QString& localFolder, const QString& name, const QStringList& receivedNames,
+                              QByteArray& program, platform::UpdateSignature::Manifest& manifest,
+                              QString& why) const
+{
+    // Only a manifest that came with this program counts: one left from an
+    // earlier cycle belongs to another release.
+    const QString manifestName = Sig::manifestName(name);
+    if (!receivedNames.contains(manifestName, Qt::CaseInsensitive)) {
+        why = Sig::describe(Sig::Refusal::NoManifest, {});
+        return false;
+    }
+    const QByteArray key = headOfficeKey(publicKeyFile_, why);
+    if (key.isEmpty())
+        return false;
+    QByteArray manifestText;
+    if (!platform::FileIO::readAll(platform::Paths::join(localFolder, manifestName), manifestText) ||
+        !platform::FileIO::readAll(platform::Paths::join(localFolder, name), program)) {
+        why = QStringLiteral("無法讀取更新程式");
+        return false;
+    }
+    const Sig::Refusal refusal = Sig::admit(name, program, manifestText, key, platform::Clock::today(), manifest);
+    why = Sig::describe(refusal, manifest);
+    return refusal == Sig::Refusal::None;
+}
+
 UpdatePrograms::Outcome UpdatePrograms::startIfDue(const QString& localFolder, const QString& name,
                                                    const QStringList& receivedNames) const
 {
     Outcome outcome;
     if (!isUpdateProgram(name) || alreadyStarted(name))
         return outcome;
-    const QString program = platform::Paths::join(localFolder, name);
-    const QString signature = signatureName(name);
-    // Only a signature that came with this program counts: one left from an
-    // earlier cycle may belong to an older program of the same name.
-    if (!receivedNames.contains(signature, Qt::CaseInsensitive)) {
-        outcome.why = QStringLiteral("沒有更新程式簽章檔");
-        return outcome;
-    }
-    QString signaturePath = platform::Paths::findNoCase(localFolder, signature);
-    if (!signedByHeadOffice(program, signaturePath, publicKeyFile_, outcome.why))
+    QByteArray bytes;
+    Sig::Manifest manifest;
+    if (!admitted(localFolder, name, receivedNames, bytes, manifest, outcome.why))
         return outcome;
 
-    QFile file(program);
-    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
-        outcome.why = QStringLiteral("無法設定執行權限");
+    // Not the received file, which another process may change after the
+    // check: a copy of the checked bytes in the service's own folder.
+    QString program;
+    if (!copyToRun(name, bytes, manifest.sha256, program, outcome.why))
+        return outcome;
+    // The version is kept before the start, so that nothing runs whose
+    // version a replay could pass again.
+    const QString family = Sig::family(manifest.name);
+    const qint64 previous = Sig::lastVersion(family);
+    if (!Sig::rememberVersion(family, manifest.version)) {
+        QFile::remove(program);
+        outcome.why = QStringLiteral("無法記錄更新程式版本");
         return outcome;
     }
     QString error;
-    if (!platform::Processes::startDetached(QStringList{program, QStringLiteral("/SILENT")}, &error, localFolder)) {
+    if (!start_(QStringList{program, QStringLiteral("/SILENT")}, localFolder, &error)) {
+        QFile::remove(program);
+        Sig::rememberVersion(family, previous);
         outcome.why = QStringLiteral("無法執行:") + error;
         return outcome;
     }
     platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"), startedKey(name),
                                   kStartedValue);
     outcome.started = true;
+    outcome.startedAs = program;
     return outcome;
 }
 

@@ -1,38 +1,62 @@
 // The update programs that head office puts out for the store: received
-// files whose name begins with "UPD" (without regard to case). Each name is
-// started at most once for the life of the settings-store value
-// Harbex\AutoEXEUpdate\<NAME> (the name in upper case), and only when its
-// detached signature, received by the same rule, verifies against the
-// configured public key. A verified program is made executable and started
-// with the single argument "/SILENT" as an argument list (no shell), from its
-// own folder, without waiting for it. One that is not verified is kept where
-// it was received and not started; the row of the cycle's file list and the
-// logs say why.
+// files whose name begins with "UPD" (without regard to case; a ".manifest"
+// or ".sig" file is none). Each name is started at most once for the life of
+// the settings-store value Harbex\AutoEXEUpdate\<NAME> (the name in upper
+// case), and only when its signed manifest "<name>.manifest", received by the
+// same rule, admits it (platform::UpdateSignature: signed by the key of
+// UpdatePublicKey, for this name, for these bytes, not past its last day, and
+// of a version above the last one started in its family). The received file
+// is read once; what starts is a copy of those checked bytes in the service's
+// own folder (".<program>.run" in the program folder, 0700) under a fresh
+// name, checked again there, never the received file, which another process
+// could change after the check. It starts with the single argument "/SILENT"
+// as an argument list (no shell), in the folder it was received in, without
+// waiting for it. One that is not admitted is kept where it was received and
+// not started; the row of the cycle's file list and the logs say why.
 #pragma once
 
+#include <UpdateSignature.h>
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace update_service {
 
 class UpdatePrograms {
 public:
-    explicit UpdatePrograms(const QString& publicKeyFile) : publicKeyFile_(publicKeyFile) {}
+    // Starts a program (its path and arguments) in a folder without waiting.
+    using Starter = std::function<bool(const QStringList& programAndArguments, const QString& folder, QString* error)>;
 
-    // A received name that is an update program (a signature file is not).
+    // Without a starter, programs start as detached processes.
+    explicit UpdatePrograms(const QString& publicKeyFile, Starter starter = nullptr);
+
+    // The service's own folder that admitted programs start from.
+    static QString runFolder();
+
+    // A received name that is an update program (a manifest is not).
     static bool isUpdateProgram(const QString& name);
     static bool alreadyStarted(const QString& name);
 
     struct Outcome {
         bool started = false;
         QString why;  // "" when started or when nothing was due
+        QString startedAs;  // the copy that was started
     };
     // The received program name in localFolder, with the names the same rule
-    // received (its signature must be one of them).
+    // received (its manifest must be one of them).
     Outcome startIfDue(const QString& localFolder, const QString& name, const QStringList& receivedNames) const;
 
 private:
+    bool admitted(const QString& localFolder, const QString& name, const QStringList& receivedNames,
+                  QByteArray& program, platform::UpdateSignature::Manifest& manifest, QString& why) const;
+
+    static bool copyToRun(const QString& name, const QByteArray& bytes, const QByteArray& sha256, QString& copy,
+                          QString& why);
+
     QString publicKeyFile_;
+    Starter start_;
 };
 
 }  // namespace update_service

@@ -6,9 +6,12 @@
 #include <SingleInstance.h>
 #include <basBase.h>
 
+#include <Prompts.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 namespace bmTolvix {
@@ -19,12 +22,18 @@ namespace {
 std::unique_ptr<platform::SingleInstance> gInstance;
 }  // namespace
 
-bool Main()
+Start Main()
 {
+    // Nobody sits at the window: the start's error box is a notice that holds nothing.
+    platform::UnattendedScope unattended;
     try {
         auto instance = std::make_unique<platform::SingleInstance>();
-        if (!instance->acquire())
-            return false;
+        if (!instance->acquire()) {
+            const QString why = instance->failure();
+            if (why.isEmpty())
+                return Start::AnotherCopyRuns;
+            throw platform::AppError(75, why);
+        }
         gInstance = std::move(instance);
         const QString folder = platform::Paths::programFolder();
         QDir::setCurrent(folder);
@@ -38,10 +47,13 @@ bool Main()
         gMainForm = new fmTolvix;
         gMainForm->show();
         gMainForm->Form_Resize();
-        return true;
+        return Start::Running;
     } catch (...) {
         basBase::ShowError(QStringLiteral("sub_Main"));
-        return gMainForm != nullptr;
+        const QString entry = basBase::ErrorEntryText(QStringLiteral("sub_Main"), platform::currentError().number,
+                                                      platform::currentError().description);
+        std::fputs(entry.toLocal8Bit().constData(), stderr);
+        return gMainForm != nullptr ? Start::Running : Start::Failed;
     }
 }
 

@@ -10,9 +10,14 @@ namespace bmTolvix {
 
 extern fmTolvix* gMainForm;
 
-// The program's start: false when the program is to end at once (another
-// copy runs, or the window could not be shown).
-bool Main();
+// The program's start. Another copy that runs ends this one at once and
+// silently; a start that fails (its lock cannot be written on a full or
+// read-only disk, the LOG folder cannot be made, the window cannot be shown)
+// says why as the start's error ("sub_Main": the error log, a notice, and
+// the standard error, which a full disk cannot take away) and ends it with a
+// failure status.
+enum class Start { Running, AnotherCopyRuns, Failed };
+Start Main();
 
 // The system asks the program to end (SIGTERM, SIGINT): the window ends it
 // as its exit button does; before the window exists the end waits for it.

@@ -28,8 +28,14 @@ int main(int argc, char** argv)
     const int port = qEnvironmentVariableIntValue("TOLVIX_FTP_PORT", &portGiven);
     if (portGiven && port > 0 && port < 65536)
         basFTP::gConnection.controlPort = port;
-    if (!bmTolvix::Main())
+    switch (bmTolvix::Main()) {
+    case bmTolvix::Start::AnotherCopyRuns:
         return 0;
+    case bmTolvix::Start::Failed:
+        return 1;
+    case bmTolvix::Start::Running:
+        break;
+    }
     const int exitCode = app.exec();
     bmTolvix::Finish();
     return exitCode;

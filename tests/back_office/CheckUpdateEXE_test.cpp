@@ -1,6 +1,8 @@
-// Replacing the program file by the update folder's copy: only a copy whose
-// detached signature verifies is installed, the old program is kept as the
-// backup, and a failed replacement puts it back.
+// Replacing the program file by the update folder's copy: only a copy that
+// head office's signed manifest admits is installed (signed for this
+// program's name and these bytes, of a version above the one installed), the
+// old program is kept as the backup, and a failed replacement puts it back.
+#include <SigningKey.h>
 #include <TestSupport.h>
 
 #include <fdQM3.h>
@@ -10,44 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <openssl/evp.h>
 
 namespace testsupport {
 namespace {
-
-// An Ed25519 key pair made for the test; sign() gives a detached signature.
-class SigningKey {
-public:
-    SigningKey()
-    {
-        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        EVP_PKEY_keygen_init(context);
-        EVP_PKEY_keygen(context, &key_);
-        EVP_PKEY_CTX_free(context);
-    }
-    ~SigningKey() { EVP_PKEY_free(key_); }
-    QByteArray publicKey() const
-    {
-        QByteArray bytes(32, '\0');
-        size_t length = size_t(bytes.size());
-        EVP_PKEY_get_raw_public_key(key_, reinterpret_cast<unsigned char*>(bytes.data()), &length);
-        return bytes;
-    }
-    QByteArray sign(const QByteArray& content) const
-    {
-        QByteArray signature(64, '\0');
-        size_t length = size_t(signature.size());
-        EVP_MD_CTX* context = EVP_MD_CTX_new();
-        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key_);
-        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(content.constData()), size_t(content.size()));
-        EVP_MD_CTX_free(context);
-        return signature;
-    }
-
-private:
-    EVP_PKEY* key_ = nullptr;
-};
 
 class CheckUpdateEXETest : public ProgramFolderTest {
 protected:
@@ -57,78 +24,101 @@ protected:
         QDir(folder.path()).mkdir(QStringLiteral("UPDATE"));
         platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Updates"), QStringLiteral("PublicKey"),
                                       QString::fromLatin1(key.publicKey().toBase64()));
+        forgetVersions();
         writeBytes(QStringLiteral("ZAN_PF"), "old program");
         QFile::setPermissions(path(QStringLiteral("ZAN_PF")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void TearDown() override
     {
         platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Updates"), QStringLiteral("PublicKey"));
+        forgetVersions();
         ProgramFolderTest::TearDown();
     }
-    // An update copy, signed (base64 text) when a signature is given.
-    void offer(const QByteArray& content, const QByteArray& signature, const QDateTime& time)
+    static void forgetVersions()
+    {
+        for (const char* family : {"ZAN_PF", "ZAN"})
+            platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"),
+                                            QString::fromLatin1(family));
+    }
+    // An update copy and, when given, its manifest.
+    void offer(const QByteArray& content, const QByteArray& manifest)
     {
         writeBytes(QStringLiteral("UPDATE/ZAN_PF"), content);
-        QFile file(path(QStringLiteral("UPDATE/ZAN_PF")));
-        file.open(QIODevice::ReadWrite);
-        file.setFileTime(time, QFileDevice::FileModificationTime);
-        file.close();
-        if (!signature.isEmpty())
-            writeBytes(QStringLiteral("UPDATE/ZAN_PF.sig"), signature.toBase64() + "\n");
+        QFile::remove(path(QStringLiteral("UPDATE/ZAN_PF.manifest")));
+        if (!manifest.isEmpty())
+            writeBytes(QStringLiteral("UPDATE/ZAN_PF.manifest"), manifest);
     }
     bool check() { return fdQM3::CheckUpdateEXE(path(QStringLiteral("UPDATE")), QStringLiteral("ZAN_PF")); }
+    QString log() const { return readText(QStringLiteral("ZAN.LOG")); }
 
     SigningKey key;
-    const QDateTime older{QDate(2020, 1, 1), QTime(8, 0)};
 };
 
-TEST_F(CheckUpdateEXETest, ASignedCopyReplacesTheProgramEvenWhenOlder)
+TEST_F(CheckUpdateEXETest, AnAdmittedCopyReplacesTheProgramWhateverItsFileTime)
 {
-    offer("new program", key.sign("new program"), older);
+    offer("new program", key.manifest(QStringLiteral("ZAN_PF"), "new program", 7));
+    QFile update(path(QStringLiteral("UPDATE/ZAN_PF")));
+    ASSERT_TRUE(update.open(QIODevice::ReadWrite));
+    update.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime);
+    update.close();
+
     EXPECT_TRUE(check());
     EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("new program"));
     EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF.bak")), QByteArray("old program"));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("ZAN_PF"))).isExecutable());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN_PF.new"))));
-    const QString log = readText(QStringLiteral("ZAN.LOG"));
-    EXPECT_TRUE(log.contains(QStringLiteral("更名:") + path(QStringLiteral("ZAN_PF")) + QStringLiteral("...")));
-    EXPECT_TRUE(log.contains(QStringLiteral("更新:") + path(QStringLiteral("ZAN_PF")) + QStringLiteral("OK")));
+    EXPECT_TRUE(log().contains(QStringLiteral("更名:") + path(QStringLiteral("ZAN_PF")) + QStringLiteral("...")));
+    EXPECT_TRUE(log().contains(QStringLiteral("更新:") + path(QStringLiteral("ZAN_PF")) + QStringLiteral("OK")));
 
-    // The same copy again: the times agree, nothing to do.
+    // The same copy again: the program already is these bytes.
     EXPECT_FALSE(check());
-    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("程式版本檢查OK")));
+    EXPECT_TRUE(log().contains(QStringLiteral("程式版本檢查OK")));
 }
 
-TEST_F(CheckUpdateEXETest, AnUnverifiedCopyIsNotInstalled)
+// The signature alone is no licence: the manifest names the program, and the
+// version installed only rises.
+TEST_F(CheckUpdateEXETest, ACopyTheManifestDoesNotAdmitIsNotInstalled)
 {
+    offer("release 7", key.manifest(QStringLiteral("ZAN_PF"), "release 7", 7));
+    ASSERT_TRUE(check());
+    SigningKey otherKey;
     struct Case {
         const char* name;
-        QByteArray signature;
-    };
-    const Case cases[] = {
-        {"no signature", {}},
-        {"signature of other bytes", key.sign("other program")},
-        {"signature by another key", SigningKey().sign("new program")},
+        QByteArray content;
+        QByteArray manifest;
+        const char* why;
+    } cases[] = {
+        {"no manifest", "release 8", {}, "沒有更新程式簽章清單"},
+        {"other bytes", "release 8", key.manifest(QStringLiteral("ZAN_PF"), "release 9", 8), "更新程式內容與簽章清單不符"},
+        {"another key", "release 8", otherKey.manifest(QStringLiteral("ZAN_PF"), "release 8", 8), "更新程式簽章不符"},
+        {"the kitchen display's signed bytes", "ZAN 8", key.manifest(QStringLiteral("ZAN"), "ZAN 8", 8),
+         "簽章清單的程式名稱不符:ZAN"},
+        {"an older release", "release 6", key.manifest(QStringLiteral("ZAN_PF"), "release 6", 6),
+         "更新程式版本未高於前版:6<=7"},
+        {"a broken manifest", "release 8", "name=ZAN_PF\nversion=8\n", "更新程式簽章清單格式錯誤"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(path(QStringLiteral("UPDATE/ZAN_PF.sig")));
-        offer("new program", c.signature, older);
+        offer(c.content, c.manifest);
         EXPECT_FALSE(check());
-        EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("old program"));
-        EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN_PF.bak"))));
+        EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 7"));
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN_PF.new"))));
+        EXPECT_TRUE(log().contains(QStringLiteral("CheckUpdateSelf:  Not Verified:") + path(QStringLiteral("UPDATE/ZAN_PF")) +
+                                   QStringLiteral(" (") + QString::fromUtf8(c.why) + u')'));
     }
-    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("CheckUpdateSelf:  Not Verified:")));
+
+    offer("release 8", key.manifest(QStringLiteral("ZAN_PF"), "release 8", 8));
+    EXPECT_TRUE(check());
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 8"));
 }
 
 TEST_F(CheckUpdateEXETest, MissingFilesAndAFailedReplacement)
 {
     EXPECT_FALSE(check());
-    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("CheckUpdateSelf:  Not Found:")));
-    offer("new program", key.sign("new program"), older);
+    EXPECT_TRUE(log().contains(QStringLiteral("CheckUpdateSelf:  Not Found:")));
+    offer("new program", key.manifest(QStringLiteral("ZAN_PF"), "new program", 1));
     EXPECT_FALSE(fdQM3::CheckUpdateEXE(path(QStringLiteral("UPDATE")), QStringLiteral("ZAN")));
-    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("CheckUpdateSelf:  Not Found:")));
+    EXPECT_TRUE(log().contains(QStringLiteral("CheckUpdateSelf:  Not Found:")));
 
     // The backup name is taken by a folder that cannot be removed: the old
     // program stays where it was.

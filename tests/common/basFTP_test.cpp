@@ -53,12 +53,14 @@ protected:
                                message);
     }
 
-    bool getDir(const QString& pattern, const QString& remoteDir, QString& names, QString& message)
+    bool getDir(const QString& pattern, const QString& remoteDir, QStringList& names, QString& message)
     {
         QDir(folder.path()).mkpath(QStringLiteral("IN"));
-        return basFTP::FTP_GetDir(path(QStringLiteral("IN")), pattern, names, FtpServer::host(), FtpServer::user(),
-                                  FtpServer::password(), remoteDir, message);
+        skipped.clear();
+        return basFTP::FTP_GetDir(path(QStringLiteral("IN")), pattern, names, skipped, FtpServer::host(),
+                                  FtpServer::user(), FtpServer::password(), remoteDir, message);
     }
+    QStringList skipped;
 
     bool putToHost(const QString& host, QString& message)
     {
@@ -94,6 +96,28 @@ TEST_F(FtpTransfers, UploadGoesIntoAnExistingFolderAndLeavesTheMessageAlone)
     EXPECT_TRUE(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("日結.txt"), QString(), message));
     EXPECT_TRUE(server.rawNameExists(platform::Cp950::encode(QStringLiteral("日結.txt")))) << server.log().toStdString();
     EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")), QString());
+}
+
+// A file lies under its name on the server only once it is whole: it goes
+// up under a temporary name and is renamed then; a server that refuses
+// renames gets it under its name as before, without the temporary copy.
+TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
+{
+    writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
+    for (bool refuseRename : {false, true}) {
+        SCOPED_TRACE(refuseRename ? "server refuses renames" : "server renames");
+        FtpServer server(FtpServer::BothModes, {.refuseRename = refuseRename, .uploadBytesPerSecond = 0});
+        useServer(server);
+        ASSERT_TRUE(server.writeRawName("ZANLOG240305_001.txt", "an older copy"));
+        QString message;
+        EXPECT_TRUE(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240305_001.txt"), QString(), message));
+        EXPECT_EQ(message, QString());
+        EXPECT_EQ(fileBytes(server.path(QStringLiteral("ZANLOG240305_001.txt"))), dayEnd);
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZANLOG240305_001.txt")});
+        const QByteArray log = server.log();
+        EXPECT_TRUE(log.contains("STOR .ZANLOG240305_001.txt.part")) << log.toStdString();
+        EXPECT_EQ(log.contains("RNTO ZANLOG240305_001.txt"), !refuseRename);
+    }
 }
 
 TEST_F(FtpTransfers, PassiveOnlyForTheExactSettingY)
@@ -187,7 +211,8 @@ TEST_F(FtpTransfers, AServerThatNeverAnswersEndsWithinTheTimeOut)
 
     QElapsedTimer clock;
     clock.start();
-    QString message, names;
+    QString message;
+    QStringList names;
     EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QStringLiteral("upload"), message));
     EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
     EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
@@ -208,9 +233,10 @@ TEST_F(FtpTransfers, GetDirFetchesTheMatchingFilesWithoutRegardToCase)
     QDir(folder.path()).mkpath(QStringLiteral("IN"));
     writeBytes(QStringLiteral("IN/UPD1.exe"), "old");
 
-    QString names = QStringLiteral("earlier.exe,"), message = QStringLiteral("untouched");
+    QStringList names{QStringLiteral("earlier.exe")};
+    QString message = QStringLiteral("untouched");
     EXPECT_TRUE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
-    EXPECT_EQ(names, QStringLiteral("earlier.exe,UPD1.exe,upd2.EXE,"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("earlier.exe"), QStringLiteral("UPD1.exe"), QStringLiteral("upd2.EXE")}));
     EXPECT_EQ(message, QStringLiteral("untouched"));
     EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("new UPDATE/UPD1.exe"));
     EXPECT_EQ(readBytes(QStringLiteral("IN/upd2.EXE")), QByteArray("new UPDATE/upd2.EXE"));
@@ -221,14 +247,15 @@ TEST_F(FtpTransfers, GetDirFailures)
 {
     FtpServer server;
     useServer(server);
-    QString names, message;
+    QStringList names;
+    QString message;
     EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
     EXPECT_EQ(message, QStringLiteral("無法CD到下載目錄:UPDATE"));
 
     QDir(server.root()).mkdir(QStringLiteral("UPDATE"));
     EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
     EXPECT_EQ(message, QStringLiteral("沒有下載檔案.."));
-    EXPECT_EQ(names, QString());
+    EXPECT_TRUE(names.isEmpty());
 }
 
 TEST_F(FtpTransfers, AFailedDownloadKeepsWhatCameBefore)
@@ -241,30 +268,66 @@ TEST_F(FtpTransfers, AFailedDownloadKeepsWhatCameBefore)
     QDir(folder.path()).mkpath(QStringLiteral("IN"));
     writeBytes(QStringLiteral("IN/UPD2.exe"), "kept");
 
-    QString names, message;
+    QStringList names;
+    QString message;
     EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
     EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
-    EXPECT_EQ(names, QStringLiteral("UPD1.exe,"));
+    EXPECT_EQ(names, QStringList{QStringLiteral("UPD1.exe")});
     EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("one"));
     EXPECT_EQ(readBytes(QStringLiteral("IN/UPD2.exe")), QByteArray("kept")) << "a failed fetch leaves the local file";
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("IN/UPD3.exe"))));
 }
 
-TEST_F(FtpTransfers, ListedNamesBecomeLocalNamesOnlyAsPlainFileNames)
+// What a server lists is its word only: a name that could leave the folder
+// (listed by a hostile server or one on a hostile path) or that holds a path
+// part, a CR or an LF is never asked for, and the plain names listed after
+// it still come, each name whole (a comma is part of a name).
+TEST_F(FtpTransfers, OnlyPlainListedNamesAreAskedForAndTheOthersGoOn)
 {
     FtpServer server;
     useServer(server);
-    ASSERT_TRUE(server.writeRawName("UPD\tbell.exe", "control character"));
-    ASSERT_TRUE(server.writeRawName("sub\\UPD4.exe", "path part"));
-    ASSERT_TRUE(server.writeRawName(platform::Cp950::encode(QStringLiteral("UPD新版.exe")), "big5"));
+    QDir(server.root()).mkpath(QStringLiteral("HQ/.sub"));
+    ASSERT_TRUE(server.writeRawName("secret.exe", "outside the folder"));
+    ASSERT_TRUE(server.writeRawName("HQ/.sub/x.exe", "in a hidden folder"));
+    ASSERT_TRUE(server.listAlso(QStringLiteral("HQ"), "../secret.exe"));
+    ASSERT_TRUE(server.listAlso(QStringLiteral("HQ"), ".sub/x.exe"));
+    const QList<QByteArray> hostile = {"UPD\\..\\x.exe", "UPD\r.exe", "UPD\n.exe", "UPD\tbell.exe"};
+    for (const QByteArray& name : hostile)
+        ASSERT_TRUE(server.writeRawName("HQ/" + name, "hostile"));
+    ASSERT_TRUE(server.writeRawName("HQ/a,UPD1.exe", "comma"));
+    ASSERT_TRUE(server.writeRawName("HQ/" + platform::Cp950::encode(QStringLiteral("UPD新版.exe")), "big5"));
+    ASSERT_TRUE(server.writeRawName("HQ/z.exe", "last"));
+    QDir(folder.path()).mkpath(QStringLiteral("IN"));
+    writeBytes(QStringLiteral("IN/UPD1.exe"), "stale");
 
-    QString names, message;
-    EXPECT_TRUE(getDir(QStringLiteral("*.exe"), QString(), names, message)) << message.toStdString();
-    EXPECT_EQ(names, QStringLiteral("UPD新版.exe,sub\\UPD4.exe,"));
-    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD4.exe")), QByteArray("path part"));
-    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD新版.exe")), QByteArray("big5"));
-    EXPECT_EQ(QDir(path(QStringLiteral("IN"))).entryList(QDir::Files).size(), 2);
-    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("UPD\tbell.exe")));
+    QStringList names;
+    QString message;
+    EXPECT_TRUE(getDir(QStringLiteral("*.exe"), QStringLiteral("HQ"), names, message)) << message.toStdString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("UPD新版.exe"), QStringLiteral("a,UPD1.exe"), QStringLiteral("z.exe")}));
+    EXPECT_EQ(skipped, (QStringList{QStringLiteral("../secret.exe"), QStringLiteral(".sub/x.exe"),
+                                    QStringLiteral("UPD\tbell.exe"), QStringLiteral("UPD\n.exe"),
+                                    QStringLiteral("UPD\r.exe"), QStringLiteral("UPD\\..\\x.exe")}));
+    QStringList local = QDir(path(QStringLiteral("IN"))).entryList(QDir::Files);
+    local.sort();
+    EXPECT_EQ(local, (QStringList{QStringLiteral("UPD1.exe"), QStringLiteral("UPD新版.exe"), QStringLiteral("a,UPD1.exe"),
+                                  QStringLiteral("z.exe")}));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("stale"));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/z.exe")), QByteArray("last"));
+    const QByteArray log = server.log();
+    EXPECT_FALSE(log.contains("RETR ../") || log.contains("RETR .sub") || log.contains("RETR UPD\\..")) << log.toStdString();
+
+    // Only hostile names match: nothing to fetch, and they are still named.
+    names.clear();
+    EXPECT_FALSE(getDir(QStringLiteral("UPD?.exe"), QStringLiteral("HQ"), names, message));
+    EXPECT_EQ(message, QStringLiteral("沒有下載檔案.."));
+    EXPECT_EQ(skipped, (QStringList{QStringLiteral("UPD\n.exe"), QStringLiteral("UPD\r.exe")}));
+}
+
+TEST(FtpNames, ShownNamesCannotBreakALogLine)
+{
+    EXPECT_EQ(basFTP::ShownName(QStringLiteral("UPD\r\n2024-01-01 => x\t.exe")),
+              QStringLiteral("UPD<0D><0A>2024-01-01 => x<09>.exe"));
+    EXPECT_EQ(basFTP::ShownName(QStringLiteral("日結.txt")), QStringLiteral("日結.txt"));
 }
 
 TEST_F(FtpTransfers, ConnectTcpAsksTheSocketToConnect)

@@ -13,22 +13,38 @@
 namespace testsupport {
 namespace {
 
-// The server: one user with every right in the served folder, names kept as
-// the bytes the client sent, listings in name order (so tests know the order
-// of the files), a refused login answered at once, and the data commands of a
-// refused mode removed, so that a client asking for it gets "500".
+// The server: one user with every right in the served folder (or all but
+// renaming), names kept as the bytes the client sent, listings in name order
+// (so tests know the order of the files) with the extra names of the file
+// "extra" (lines of folder and name in hex), a refused login answered at
+// once, the data commands of a refused mode removed, so that a client asking
+// for it gets "500", and uploads read at a limited rate when asked.
 const char* kServerScript = R"PY(
-import logging, sys
+import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, modes = sys.argv[1:5]
+root, user, password, modes, permissions, upload_rate, extra = sys.argv[1:8]
+
+def extra_names(folder):
+    try:
+        with open(extra, "rb") as listed:
+            lines = listed.read().splitlines()
+    except FileNotFoundError:
+        return []
+    names = []
+    for line in lines:
+        where, name = line.split(b" ")
+        if bytes.fromhex(where.decode()) == folder:
+            names.append(os.fsdecode(bytes.fromhex(name.decode())))
+    return names
 
 class SortedFS(AbstractedFS):
     def listdir(self, path):
-        return sorted(super().listdir(path))
+        folder = os.fsencode(os.path.relpath(path, self.root))
+        return sorted(super().listdir(path) + extra_names(b"" if folder == b"." else folder))
 
 class Handler(FTPHandler):
     proto_cmds = dict(FTPHandler.proto_cmds)
@@ -42,7 +58,10 @@ elif modes == "passive":
         del Handler.proto_cmds[command]
 
 authorizer = DummyAuthorizer()
-authorizer.add_user(user, password, root, perm="elradfmwMT")
+authorizer.add_user(user, password, root, perm=permissions)
+if int(upload_rate) > 0:
+    ThrottledDTPHandler.read_limit = int(upload_rate)
+    Handler.dtp_handler = ThrottledDTPHandler
 Handler.authorizer = authorizer
 Handler.abstracted_fs = SortedFS
 logging.basicConfig(level=logging.DEBUG)
@@ -65,7 +84,11 @@ void removeContents(const QString& folder)
 
 }  // namespace
 
-FtpServer::FtpServer(DataModes modes)
+FtpServer::FtpServer(DataModes modes) : FtpServer(modes, Behaviour())
+{
+}
+
+FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
 {
     if (!root_.isValid() || !work_.isValid())
         return;
@@ -74,7 +97,9 @@ FtpServer::FtpServer(DataModes modes)
                                                    : QStringLiteral("both");
     process_.setStandardErrorFile(work_.filePath(QStringLiteral("server.log")));
     process_.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-c"), QString::fromUtf8(kServerScript), root_.path(), user(), password(), modeText});
+                   {QStringLiteral("-c"), QString::fromUtf8(kServerScript), root_.path(), user(), password(), modeText,
+                    behaviour.refuseRename ? QStringLiteral("elradwMT") : QStringLiteral("elradfmwMT"),
+                    QString::number(behaviour.uploadBytesPerSecond), work_.filePath(QStringLiteral("extra"))});
     if (!process_.waitForStarted(10000))
         return;
     while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
@@ -105,6 +130,15 @@ bool FtpServer::rawNameExists(const QByteArray& name) const
 {
     const QByteArray file = QFile::encodeName(root_.path()) + '/' + name;
     return ::access(file.constData(), F_OK) == 0;
+}
+
+bool FtpServer::listAlso(const QString& folder, const QByteArray& name) const
+{
+    QFile extra(work_.filePath(QStringLiteral("extra")));
+    if (!extra.open(QIODevice::Append))
+        return false;
+    const QByteArray line = QFile::encodeName(folder).toHex() + ' ' + name.toHex() + '\n';
+    return extra.write(line) == line.size();
 }
 
 QByteArray FtpServer::log() const

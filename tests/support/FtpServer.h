@@ -2,7 +2,10 @@
 // python3-pyftpdlib) run with /usr/bin/python3 on 127.0.0.1, on a free port
 // that the server picks itself, serving a temporary folder to one user. It
 // can refuse passive or active data connections, so that a test sees which
-// mode a client used. Stopped when the object goes.
+// mode a client used; refuse renames; take uploads slowly (so that a test
+// can cut one off half-way); and list names that are no files of its folder,
+// as a hostile server or one on a hostile path would. Stopped when the
+// object goes.
 #pragma once
 
 #include <QByteArray>
@@ -20,7 +23,13 @@ public:
     static QString user() { return QStringLiteral("kitchen"); }
     static QString password() { return QStringLiteral("s3cret"); }
 
+    struct Behaviour {
+        bool refuseRename = false;
+        int uploadBytesPerSecond = 0;  // 0: as fast as the client sends
+    };
+
     explicit FtpServer(DataModes modes = BothModes);
+    FtpServer(DataModes modes, Behaviour behaviour);
     ~FtpServer();
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;
@@ -34,6 +43,9 @@ public:
     // A file with a name of raw bytes (code-page-950 names, control characters).
     bool writeRawName(const QByteArray& name, const QByteArray& contents) const;
     bool rawNameExists(const QByteArray& name) const;
+    // From now on the listing of the folder ("" = the login folder) also
+    // names these bytes.
+    bool listAlso(const QString& folder, const QByteArray& name) const;
     // What the server logged (commands and replies), for a failing test.
     QByteArray log() const;
 

@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 namespace testsupport {
 
@@ -22,8 +20,11 @@ namespace {
 void clearServiceValues()
 {
     using platform::SettingsStore::remove;
-    for (const char* name : {"UPD1.EXE", "UPD2.EXE", "UPD3.EXE", "UPD9.EXE", "UPD_POS.EXE", "UPDX.EXE"})
+    for (const char* name : {"UPD1.EXE", "UPD2.EXE", "UPD3.EXE", "UPD9.EXE", "UPD_POS.EXE", "UPDX.EXE", "UPD_A.EXE",
+                             "UPD_B.EXE", "UPD_POS_2.EXE", "UPD_POS_3.EXE"})
         remove(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"), QString::fromLatin1(name));
+    for (const char* family : {"UPD", "UPD_POS", "UPDX", "UPD_A", "UPD_B"})
+        remove(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"), QString::fromLatin1(family));
     remove(QStringLiteral("Harbex"), QStringLiteral("Tolvix"), QStringLiteral("ExecDate"));
     remove(QStringLiteral("Harbex"), QStringLiteral("Vanlow"), QStringLiteral("chkPassiveMode"));
 }
@@ -90,47 +91,6 @@ void UpdateServiceTest::writeServerFile(const QString& relative, const QByteArra
 {
     QDir(server().root()).mkpath(QFileInfo(relative).path());
     ASSERT_TRUE(server().writeRawName(QFile::encodeName(relative), bytes));
-}
-
-SigningKey::SigningKey()
-{
-    EVP_PKEY* key = nullptr;
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    if (context && EVP_PKEY_keygen_init(context) == 1)
-        EVP_PKEY_keygen(context, &key);
-    EVP_PKEY_CTX_free(context);
-    key_ = key;
-}
-
-SigningKey::~SigningKey()
-{
-    EVP_PKEY_free(static_cast<EVP_PKEY*>(key_));
-}
-
-bool SigningKey::writePublicPem(const QString& path) const
-{
-    BIO* out = BIO_new(BIO_s_mem());
-    if (!out || PEM_write_bio_PUBKEY(out, static_cast<EVP_PKEY*>(key_)) != 1)
-        return false;
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(out, &data);
-    QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data, size) == size;
-    BIO_free(out);
-    return written;
-}
-
-QByteArray SigningKey::sign(const QByteArray& message) const
-{
-    QByteArray signature(64, '\0');
-    size_t length = size_t(signature.size());
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    const bool signedOk =
-        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key_)) == 1 &&
-        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size())) == 1;
-    EVP_MD_CTX_free(context);
-    return signedOk ? signature.left(qsizetype(length)) : QByteArray();
 }
 
 QByteArray argumentRecorder(const QString& argsFile)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "FtpServer.h"
+#include "SigningKey.h"
 #include "TestSupport.h"
 
 #include <TransferCycle.h>
@@ -42,22 +43,6 @@ protected:
 
 private:
     std::unique_ptr<FtpServer> server_;
-};
-
-// An Ed25519 key pair made for the test; signs files and writes the public
-// key as PEM.
-class SigningKey {
-public:
-    SigningKey();
-    ~SigningKey();
-    SigningKey(const SigningKey&) = delete;
-    SigningKey& operator=(const SigningKey&) = delete;
-
-    bool writePublicPem(const QString& path) const;
-    QByteArray sign(const QByteArray& message) const;
-
-private:
-    void* key_ = nullptr;
 };
 
 // A program that records its arguments: it writes the count and each

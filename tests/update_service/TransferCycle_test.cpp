@@ -6,6 +6,7 @@
 
 #include <Cp950.h>
 #include <Clock.h>
+#include <Processes.h>
 #include <SettingsStore.h>
 #include <basFTP.h>
 #include <TransferCycle.h>
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,7 +163,7 @@ TEST_F(Cycle, AReceiveRuleFetchesIntoItsFolderAndAMissingFolderIsReported)
     EXPECT_EQ(pausedMs, 3000 + 1000);
 }
 
-TEST_F(Cycle, OnlyASignedUpdateProgramStartsOnceWithSilent)
+TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
 {
     testsupport::SigningKey key;
     ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
@@ -167,10 +171,10 @@ TEST_F(Cycle, OnlyASignedUpdateProgramStartsOnceWithSilent)
     const QByteArray unsignedProgram = testsupport::argumentRecorder(path(QStringLiteral("UPD2.args")));
     const QByteArray forgedProgram = testsupport::argumentRecorder(path(QStringLiteral("UPD3.args")));
     writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), signedProgram);
-    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.sig"), key.sign(signedProgram));
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.manifest"), key.manifest(QStringLiteral("UPD1.exe"), signedProgram, 1));
     writeServerFile(QStringLiteral("UPDATE/Upd2.EXE"), unsignedProgram);
     writeServerFile(QStringLiteral("UPDATE/UPD3.exe"), forgedProgram);
-    writeServerFile(QStringLiteral("UPDATE/UPD3.exe.sig"), key.sign(signedProgram));
+    writeServerFile(QStringLiteral("UPDATE/UPD3.exe.manifest"), key.manifest(QStringLiteral("UPD3.exe"), signedProgram, 5));
 
     update_service::CycleSettings s = settings();
     s.updatePublicKey = path(QStringLiteral("hq.pem"));
@@ -186,15 +190,16 @@ TEST_F(Cycle, OnlyASignedUpdateProgramStartsOnceWithSilent)
                                                 QString::fromLatin1(name)),
                   QString());
     EXPECT_EQ(readBytes(QStringLiteral("Upd2.EXE")), unsignedProgram) << "kept where it was received";
-    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.sig=成功下載"),
-                                      QStringLiteral("UPD3.exe=成功下載,未執行:更新程式簽章不符"),
-                                      QStringLiteral("UPD3.exe.sig=成功下載"),
-                                      QStringLiteral("Upd2.EXE=成功下載,未執行:沒有更新程式簽章檔")}));
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.manifest=成功下載"),
+                                      QStringLiteral("UPD3.exe=成功下載,未執行:更新程式內容與簽章清單不符"),
+                                      QStringLiteral("UPD3.exe.manifest=成功下載"),
+                                      QStringLiteral("Upd2.EXE=成功下載,未執行:沒有更新程式簽章清單")}));
     const QString log = activityLog();
     EXPECT_TRUE(log.contains(QStringLiteral("執行更新程式:%1 /SILENT").arg(path(QStringLiteral("UPD1.exe")))));
-    EXPECT_TRUE(log.contains(QStringLiteral("更新程式未執行:%1,更新程式簽章不符").arg(path(QStringLiteral("UPD3.exe")))));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("更新程式未執行:%1,更新程式內容與簽章清單不符").arg(path(QStringLiteral("UPD3.exe")))));
     EXPECT_TRUE(readText(QStringLiteral("LOG/LOG_20240305-140509.csv"))
-                    .contains(QStringLiteral("\"成功下載,未執行:沒有更新程式簽章檔\"")));
+                    .contains(QStringLiteral("\"成功下載,未執行:沒有更新程式簽章清單\"")));
 
     // The next cycle fetches it again but does not start it again.
     QFile::remove(path(QStringLiteral("UPD1.args")));
@@ -204,12 +209,108 @@ TEST_F(Cycle, OnlyASignedUpdateProgramStartsOnceWithSilent)
     EXPECT_EQ(cycle.fileList().value(0).result, QStringLiteral("成功下載"));
 }
 
+// Whoever serves the files cannot run again what head office once signed:
+// the manifest binds the bytes to their name and version, and a family's
+// version only rises, also across names and after the settings' marks.
+TEST_F(Cycle, SignedBytesUnderAnotherNameOrAnOlderOrExpiredReleaseDoNotStart)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    const QByteArray release3 = testsupport::argumentRecorder(path(QStringLiteral("release3.args")));
+    writeServerFile(QStringLiteral("UPDATE/UPD_POS_3.exe"), release3);
+    writeServerFile(QStringLiteral("UPDATE/UPD_POS_3.exe.manifest"), key.manifest(QStringLiteral("UPD_POS_3.exe"), release3, 3));
+    update_service::CycleSettings s = settings();
+    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+    ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("release3.args"))));
+    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"),
+                                            QStringLiteral("UPD_POS")),
+              QStringLiteral("3"));
+
+    QDir(server().path(QStringLiteral("UPDATE"))).removeRecursively();
+    const QByteArray release2 = testsupport::argumentRecorder(path(QStringLiteral("release2.args")));
+    const QByteArray expired = testsupport::argumentRecorder(path(QStringLiteral("expired.args")));
+    struct Offer {
+        const char* name;
+        QByteArray program;
+        QByteArray manifest;
+        const char* why;
+    } offers[] = {
+        {"UPD_A.exe", release3, key.manifest(QStringLiteral("UPD_POS_3.exe"), release3, 3),
+         "簽章清單的程式名稱不符:UPD_POS_3.exe"},
+        {"UPD_POS_2.exe", release2, key.manifest(QStringLiteral("UPD_POS_2.exe"), release2, 2),
+         "更新程式版本未高於前版:2<=3"},
+        {"UPD_POS_3.exe", release3, key.manifest(QStringLiteral("UPD_POS_3.exe"), release3, 3),
+         "更新程式版本未高於前版:3<=3"},
+        {"UPDX.exe", expired, key.manifest(QStringLiteral("UPDX.exe"), expired, 9, QDate(2024, 3, 4)),
+         "更新程式已過有效日期:2024-03-04"},
+    };
+    QStringList expected;
+    for (const Offer& offer : offers) {
+        const QString name = QString::fromLatin1(offer.name);
+        writeServerFile(QStringLiteral("UPDATE/") + name, offer.program);
+        writeServerFile(QStringLiteral("UPDATE/") + name + QStringLiteral(".manifest"), offer.manifest);
+        expected << name + QStringLiteral("=成功下載,未執行:") + QString::fromUtf8(offer.why)
+                 << name + QStringLiteral(".manifest=成功下載");
+    }
+    // Even with the name's mark gone, release 3 stays started.
+    platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"), QStringLiteral("UPD_POS_3.EXE"));
+    QFile::remove(path(QStringLiteral("release3.args")));
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+
+    expected.sort();
+    QStringList got = results();
+    got.sort();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(activityLog().count(QStringLiteral("執行更新程式:")), 1);
+    for (const char* args : {"release3.args", "release2.args", "expired.args"})
+        EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(args)))) << args;
+}
+
+// Another process that changes the received file right after the check
+// (here: renames its own program over it when the start comes) changes
+// nothing: what starts is the service's own copy of the checked bytes.
+TEST_F(Cycle, TheCheckedBytesAreTheBytesThatRun)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    const QByteArray program = "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + QFile::encodeName(path(QStringLiteral("ran"))) + "'\n";
+    const QByteArray other = "#!/bin/sh\ntouch '" + QFile::encodeName(path(QStringLiteral("other-ran"))) + "'\n";
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), program);
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.manifest"), key.manifest(QStringLiteral("UPD1.exe"), program, 1));
+    cycle.startProgram = [&](const QStringList& programAndArguments, const QString& folder, QString* error) {
+        writeBytes(QStringLiteral("other.exe"), other);
+        QFile::setPermissions(path(QStringLiteral("other.exe")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(::rename(QFile::encodeName(path(QStringLiteral("other.exe"))).constData(),
+                           QFile::encodeName(path(QStringLiteral("UPD1.exe"))).constData()),
+                  0);
+        return platform::Processes::startDetached(programAndArguments, error, folder);
+    };
+
+    update_service::CycleSettings s = settings();
+    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+
+    ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("ran"))));
+    const QString started = QString::fromUtf8(readBytes(QStringLiteral("ran"))).trimmed();
+    const QString runFolder = update_service::UpdatePrograms::runFolder();
+    EXPECT_TRUE(started.startsWith(runFolder + QStringLiteral("/UPD1.exe-"))) << started.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(runFolder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << "the service's own folder";
+    EXPECT_EQ(readBytes(started.mid(folder.path().size() + 1)), program);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("other-ran"))));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("執行更新程式:%1 /SILENT,執行檔:%2")
+                                           .arg(path(QStringLiteral("UPD1.exe")), started)));
+}
+
 TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
 {
     testsupport::SigningKey key;
     const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD1.args")));
     writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), program);
-    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.sig"), key.sign(program));
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.manifest"), key.manifest(QStringLiteral("UPD1.exe"), program, 1));
     EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
     EXPECT_EQ(results().value(0), QStringLiteral("UPD1.exe=成功下載,未執行:未設定更新程式驗證公鑰"));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!更新程式未執行:%1,未設定更新程式驗證公鑰")
@@ -217,27 +318,55 @@ TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD1.args"))));
 }
 
-TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkipped)
+// Anyone who can put files on the server (or answer for it) chooses the
+// names it lists: a name that is no plain file name is not asked for, is
+// logged once a cycle however many rules list its folder, and the files
+// listed after it still come, an update program among them.
+TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkippedAndTheRuleGoesOn)
 {
     testsupport::SigningKey key;
     ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
-    const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD9.args")));
-    QDir(server().root()).mkdir(QStringLiteral("UPDATE"));
-    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\\..\\UPD9.exe", program));
-    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\\..\\UPD9.exe.sig", key.sign(program)));
-    ASSERT_TRUE(server().writeRawName("UPDATE/UPD\tX.exe", program));
+    const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD1.args")));
+    QDir(server().root()).mkpath(QStringLiteral("UPDATE"));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD0.exe\r.old", "a CR in its name"));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD1.exe", program));
+    ASSERT_TRUE(server().writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), program, 1)));
+    QDir(server().root()).mkpath(QStringLiteral("FROMHQ/.sub"));
+    ASSERT_TRUE(server().writeRawName("secret.csv", "outside the rule's folder"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/.sub/x.csv", "in a hidden folder"));
+    ASSERT_TRUE(server().listAlso(QStringLiteral("FROMHQ"), "../secret.csv"));
+    ASSERT_TRUE(server().listAlso(QStringLiteral("FROMHQ"), ".sub/x.csv"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/a,menu.csv", "new menu"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/b\\c.csv", "a backslash"));
+    ASSERT_TRUE(server().writeRawName("FROMHQ/z.csv", "last"));
+    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in2 = makeFolder(QStringLiteral("IN2"));
+    writeBytes(QStringLiteral("IN/menu.csv"), "stale");
 
     update_service::CycleSettings s = settings();
     s.updatePublicKey = path(QStringLiteral("hq.pem"));
-    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in, QStringLiteral("*.CSV")),
+                            receiveRule(QStringLiteral("FROMHQ"), in2, QStringLiteral("*.CSV"))}),
+              TransferCycle::Ending::Finished);
 
-    EXPECT_TRUE(cycle.fileList().isEmpty());
-    EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名不合法,略過:UPD\\..\\UPD9.exe")));
-    EXPECT_TRUE(activityLog().contains(QStringLiteral("UPD\tX.exe")));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD9.args"))));
-    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"),
-                                            QStringLiteral("UPD9.EXE")),
-              QString());
+    ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("UPD1.args"))));
+    QStringList local = QDir(in).entryList(QDir::Files);
+    local.sort();
+    EXPECT_EQ(local, (QStringList{QStringLiteral("a,menu.csv"), QStringLiteral("menu.csv"), QStringLiteral("z.csv")}));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/menu.csv")), QByteArray("stale"));
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.manifest=成功下載"),
+                                      QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載"),
+                                      QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載")}));
+    const QString log = activityLog();
+    for (const QString& shown : {QStringLiteral("../secret.csv"), QStringLiteral(".sub/x.csv"), QStringLiteral("b\\c.csv")})
+        EXPECT_EQ(log.count(QStringLiteral("檔名不合法,略過:") + shown + QStringLiteral("\r\n")), 1) << shown.toStdString();
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名不合法,略過:UPD0.exe<0D>.old")));
+
+    // The next cycle says it again, once.
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in, QStringLiteral("*.CSV"))}),
+              TransferCycle::Ending::Finished);
+    EXPECT_EQ(activityLog().count(QStringLiteral("檔名不合法,略過:../secret.csv")), 2);
 }
 
 TEST_F(Cycle, AServerThatIsDownLeavesEveryFileForTheNextCycle)

@@ -1,0 +1,222 @@
+// The signed manifest of an update program and the rule that admits it: the
+// manifest is read strictly (every key known, each once, the signature line
+// last), its signature checked over the exact bytes before that line, then
+// the name, the bytes, the last day and the family's version.
+#include "UpdateSignature.h"
+
+#include "Cp950.h"
+#include "SettingsStore.h"
+
+#include <QFile>
+#include <QMap>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::UpdateSignature {
+namespace {
+
+constexpr qsizetype kLongestManifest = 4096;
+const QByteArray kSignatureKey = "signature=";
+const QStringList kKeys = {QStringLiteral("name"), QStringLiteral("version"), QStringLiteral("sha256"),
+                           QStringLiteral("valid-until")};
+
+// The signed part (every byte before the signature line) and the signature,
+// which must be the last line.
+bool splitSignature(const QByteArray& text, QByteArray& body, QByteArray& signature)
+{
+    qsizetype at = text.startsWith(kSignatureKey) ? 0 : text.lastIndexOf("\n" + kSignatureKey);
+    if (at < 0)
+        return false;
+    if (at > 0)
+        ++at;  // the signature line begins after the line end
+    body = text.left(at);
+    signature = text.mid(at + kSignatureKey.size()).trimmed();
+    return !signature.isEmpty() && !signature.contains('\n');
+}
+
+bool parseBody(const QByteArray& body, Manifest& manifest)
+{
+    QMap<QString, QString> values;
+    for (QByteArray line : body.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            return false;
+        const QString key = QString::fromLatin1(line.left(equals)).trimmed().toLower();
+        if (!kKeys.contains(key) || values.contains(key))
+            return false;
+        values.insert(key, Cp950::decode(line.mid(equals + 1)).trimmed());
+    }
+    bool versionOk = false;
+    manifest.name = values.value(QStringLiteral("name"));
+    const QString version = values.value(QStringLiteral("version"));
+    manifest.version = version.toLongLong(&versionOk);
+    for (QChar c : version)
+        versionOk = versionOk && c.isDigit();
+    manifest.sha256 = QByteArray::fromHex(values.value(QStringLiteral("sha256")).toLatin1());
+    const bool hashOk = values.value(QStringLiteral("sha256")).size() == 64 && manifest.sha256.size() == 32;
+    if (values.contains(QStringLiteral("valid-until"))) {
+        manifest.validUntil = QDate::fromString(values.value(QStringLiteral("valid-until")), Qt::ISODate);
+        if (!manifest.validUntil.isValid())
+            return false;
+    }
+    return !manifest.name.isEmpty() && versionOk && manifest.version > 0 && hashOk;
+}
+
+bool failCopy(QString* error, const QString& why, const QByteArray& path = QByteArray())
+{
+    if (error)
+        *error = why + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    if (!path.isEmpty())
+        ::unlink(path.constData());
+    return false;
+}
+
+}  // namespace
+
+QString manifestName(const QString& programName)
+{
+    return programName + QStringLiteral(".manifest");
+}
+
+Refusal verify(const QString& programName, const QByteArray& program, const QByteArray& manifestText,
+               const QByteArray& key, const QDate& today, Manifest& manifest)
+{
+    manifest = Manifest();
+    if (key.size() != 32)
+        return Refusal::NoKey;
+    if (manifestText.isEmpty())
+        return Refusal::NoManifest;
+    QByteArray body, signature;
+    if (manifestText.size() > kLongestManifest || !splitSignature(manifestText, body, signature))
+        return Refusal::Malformed;
+    if (!matches(body, signature, key))
+        return Refusal::BadSignature;
+    if (!parseBody(body, manifest))
+        return Refusal::Malformed;
+    if (manifest.name.compare(programName, Qt::CaseInsensitive) != 0)
+        return Refusal::WrongName;
+    if (sha256(program) != manifest.sha256)
+        return Refusal::WrongBytes;
+    if (manifest.validUntil.isValid() && today > manifest.validUntil)
+        return Refusal::Expired;
+    return Refusal::None;
+}
+
+QString family(const QString& programName)
+{
+    QString stem = programName.toUpper();
+    const qsizetype dot = stem.lastIndexOf(u'.');
+    if (dot > 0)
+        stem.truncate(dot);
+    // The release number at the end belongs to the release, not the family.
+    QString withoutRelease = stem;
+    while (!withoutRelease.isEmpty() &&
+           (withoutRelease.back().isDigit() || QStringLiteral("._-").contains(withoutRelease.back())))
+        withoutRelease.chop(1);
+    return withoutRelease.isEmpty() ? stem : withoutRelease;
+}
+
+qint64 lastVersion(const QString& familyName)
+{
+    return SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"), familyName).toLongLong();
+}
+
+bool rememberVersion(const QString& familyName, qint64 version)
+{
+    return SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"), familyName,
+                               QString::number(version));
+}
+
+bool isNewer(const Manifest& manifest)
+{
+    return manifest.version > lastVersion(family(manifest.name));
+}
+
+Refusal admit(const QString& programName, const QByteArray& program, const QByteArray& manifestText,
+              const QByteArray& key, const QDate& today, Manifest& manifest)
+{
+    const Refusal refusal = verify(programName, program, manifestText, key, today, manifest);
+    if (refusal != Refusal::None)
+        return refusal;
+    return isNewer(manifest) ? Refusal::None : Refusal::NotNewer;
+}
+
+QString describe(Refusal refusal, const Manifest& manifest)
+{
+    switch (refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::NoKey:
+        return QStringLiteral("未設定更新程式驗證公鑰");
+    case Refusal::NoManifest:
+        return QStringLiteral("沒有更新程式簽章清單");
+    case Refusal::Malformed:
+        return QStringLiteral("更新程式簽章清單格式錯誤");
+    case Refusal::BadSignature:
+        return QStringLiteral("更新程式簽章不符");
+    case Refusal::WrongName:
+        return QStringLiteral("簽章清單的程式名稱不符:") + manifest.name;
+    case Refusal::WrongBytes:
+        return QStringLiteral("更新程式內容與簽章清單不符");
+    case Refusal::Expired:
+        return QStringLiteral("更新程式已過有效日期:") + manifest.validUntil.toString(Qt::ISODate);
+    case Refusal::NotNewer:
+        return QStringLiteral("更新程式版本未高於前版:") + QString::number(manifest.version) + QStringLiteral("<=") +
+               QString::number(lastVersion(family(manifest.name)));
+    }
+    return QString();
+}
+
+bool writeCheckedCopy(const QString& path, const QByteArray& bytes, const QByteArray& expectedSha256,
+                      QFileDevice::Permissions permissions, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int out = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0)
+        return failCopy(error, QStringLiteral("cannot create ") + path);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(out, bytes.constData() + written, size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0) {
+            ::close(out);
+            return failCopy(error, QStringLiteral("cannot write ") + path, native);
+        }
+        written += step;
+    }
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto& [permission, bit] : bits)
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    if (::fchmod(out, mode) != 0 || ::fsync(out) != 0) {
+        ::close(out);
+        return failCopy(error, QStringLiteral("cannot finish ") + path, native);
+    }
+    if (::close(out) != 0)
+        return failCopy(error, QStringLiteral("cannot finish ") + path, native);
+
+    // The copy is read back: what is installed or run is what was admitted.
+    QFile copy(path);
+    if (!copy.open(QIODevice::ReadOnly) || sha256(copy.readAll()) != expectedSha256) {
+        ::unlink(native.constData());
+        if (error)
+            *error = QStringLiteral("the copy differs from the admitted bytes: ") + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::UpdateSignature
