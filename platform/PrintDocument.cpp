@@ -326,7 +326,8 @@ void PrintDocument::TextBox(const QString& text, double left, double top, double
 // Tables, lines, pictures, raw bytes
 // ---------------------------------------------------------------------------
 
-void PrintDocument::AddTable(const QString& format, const QString& header, const QString& body)
+void PrintDocument::AddTable(const QString& format, const QString& header, const QString& body, int headerShade,
+                             int bodyShade)
 {
     requireOutputTarget();
     endOpenLine();
@@ -388,6 +389,7 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
         op.firstRow = startsPage;
         startsPage = false;
         append(op);
+        op.shade = row.header ? headerShade : bodyShade;
         lastRowIndex = job_->record.operations.size() - 1;
         state_->currentY += height;
     }

@@ -65,8 +65,12 @@ public:
 
     // Tables: format as PrintTableFormat; header and body cells separated by
     // the first character of TableSep, rows ended by its second. An empty
-    // header prints no header row.
-    void AddTable(const QString& format, const QString& header, const QString& body);
+    // header prints no header row. A shade (&H00BBGGRR, as the control's
+    // HeaderShade and BodyShade) fills the header's or the body's rows behind
+    // their text; kNoShade leaves them unfilled.
+    static constexpr int kNoShade = -1;
+    void AddTable(const QString& format, const QString& header, const QString& body, int headerShade = kNoShade,
+                  int bodyShade = kNoShade);
 
     void DrawLine(double x1, double y1, double x2, double y2);
     void DrawRectangle(double x1, double y1, double x2, double y2);
