@@ -25,6 +25,7 @@
 #include "PrintRecord.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -94,8 +95,9 @@ public:
     // and a cancel prints nothing. False when nothing was printed; a printer
     // that fails raises an error (AppError 482).
     bool PrintDoc(bool showDialog = false, int fromPage = 0, int toPage = 0);
-    // The control's dialogs: 1 page set-up (orientation), 2 printer. True
-    // when the user confirmed; the choice becomes the current setting.
+    // The control's dialogs: 1 page set-up (paper, orientation, margins), 2
+    // printer. True when the user confirmed; the choice becomes the current
+    // setting.
     bool PrintDialog(int kind);
 
     // Printers.
@@ -176,6 +178,8 @@ private:
     std::vector<std::unique_ptr<Job>> waitingJobs_;  // jobs interrupted by a nested one
     int previewPage_ = 1;
 
+    bool pageSetupDialog();
+    QSizeF paperMm() const;
     void requireOutputTarget() const;
     int currentPage() const;
     bool inOverlay() const;
