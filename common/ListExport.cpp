@@ -1,11 +1,14 @@
-// ListExport: the CSV and workbook files of a report's list. The workbook is
+// ListExport: the CSV and workbook files of a report's list. A new workbook is
 // written with libxlsxwriter into a scratch folder and then put in place by
-// one file replacement.
+// one file replacement; the sample workbook's copy is filled by
+// SampleWorkbook.
 #include "ListExport.h"
+#include "SampleWorkbook.h"
 #include "basBase.h"
 
 #include <FileIO.h>
 #include <FlexGrid.h>
+#include <Paths.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,6 +64,23 @@ bool writeWorkbook(const platform::FlexGrid& grid, const QString& path)
     QByteArray contents;
     return writeWorkbookFile(grid, scratchFile) && platform::FileIO::readAll(scratchFile, contents) &&
            platform::FileIO::replaceContents(path, contents);
+}
+
+QString sampleWorkbook()
+{
+    return platform::Paths::findNoCase(platform::Paths::programFolder(), QStringLiteral("Report.xlsx"));
+}
+
+bool fillSample(const platform::FlexGrid& grid, const QString& path)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < grid.Rows(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < grid.Cols(); ++col)
+            cells.append(workbookCell(grid.TextMatrix(row, col)));
+        rows.append(cells);
+    }
+    return SampleWorkbook::appendRows(path, QStringLiteral("REPORT"), rows);
 }
 
 }  // namespace ListExport

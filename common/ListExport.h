@@ -28,4 +28,14 @@ void writeCsv(const platform::FlexGrid& grid, const QString& path);
 // False when it could not be written.
 bool writeWorkbook(const platform::FlexGrid& grid, const QString& path);
 
+// The store's sample workbook (Report.xlsx in the program folder, looked for
+// beside Report.xls without regard to case); "" when it has none.
+QString sampleWorkbook();
+
+// Every grid row appended to the sheet REPORT of the workbook at path (a
+// copy of the sample), each cell as writeWorkbook writes it; the rest of the
+// workbook is kept (SampleWorkbook). False when the file is no workbook that
+// can be read; AppError when it has no sheet REPORT or cannot be written.
+bool fillSample(const platform::FlexGrid& grid, const QString& path);
+
 }  // namespace ListExport

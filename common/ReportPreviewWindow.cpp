@@ -9,6 +9,7 @@
 
 #include <AppError.h>
 #include <ElasticPanel.h>
+#include <FileCopy.h>
 #include <FlexGrid.h>
 #include <Paths.h>
 #include <PrintDocument.h>
@@ -267,17 +268,34 @@ QVariant ReportPreviewWindow::SaveCSV(const QVariant& pvPath, const QVariant& pv
     return QVariant();
 }
 
-QVariant ReportPreviewWindow::Save2XLS(platform::FlexGrid* pFG, const QVariant& psFileName)
+// The two workbook saves: the event pump served once, then the file
+// written; one that cannot be opened as a workbook is told in the confirm
+// box, any other failure is an error under the member's name.
+void ReportPreviewWindow::saveWorkbook(const QString& member, const QVariant& psFileName,
+                                       const std::function<bool(const QString&)>& write)
 {
     try {
         QCoreApplication::processEvents();
         const QString path = platform::Paths::normalized(vb::CStr(psFileName));
-        if (!ListExport::writeWorkbook(*pFG, path))
+        if (!write(path))
             frmSure::instance().ShowMsg(QStringLiteral("無法開啟輸出檔:") + path, QString(), QStringLiteral("N"), nullptr,
                                         QStringLiteral("確定"), QStringLiteral("取消"));
     } catch (...) {
-        basBase::ShowError(memberLabel(QStringLiteral("Save2XLS")));
+        basBase::ShowError(memberLabel(member));
     }
+}
+
+QVariant ReportPreviewWindow::Save2XLS(platform::FlexGrid* pFG, const QVariant& psFileName)
+{
+    saveWorkbook(QStringLiteral("Save2XLS"), psFileName,
+                 [pFG](const QString& path) { return ListExport::writeWorkbook(*pFG, path); });
+    return QVariant();
+}
+
+QVariant ReportPreviewWindow::Save2SampleXLS(platform::FlexGrid* pFG, const QVariant& psFileName)
+{
+    saveWorkbook(QStringLiteral("Save2SampleXLS"), psFileName,
+                 [pFG](const QString& path) { return ListExport::fillSample(*pFG, path); });
     return QVariant();
 }
 
@@ -324,7 +342,17 @@ void ReportPreviewWindow::cmdSaveXLS_Click()
         const QString path = askSavePath({QStringLiteral("xlsx檔案(*.xlsx)"), QStringLiteral("所有檔案 (*)")});
         if (path.isEmpty())
             return;
-        Save2XLS(fgList, path);
+        // With the store's sample the file starts as a copy of it (an older
+        // file of the chosen name replaced); otherwise a new workbook.
+        const QString sample = ListExport::sampleWorkbook();
+        if (sample.isEmpty()) {
+            Save2XLS(fgList, path);
+        } else {
+            QString reason;
+            if (!platform::FileCopy::copyReplacing(sample, path, &reason))
+                throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path + u' ' + reason);
+            Save2SampleXLS(fgList, path);
+        }
         QDir::setCurrent(platform::Paths::programFolder());
     } catch (...) {
         basBase::ShowError(memberLabel(QStringLiteral("cmdSaveXLS_Click")));

@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 
 namespace platform {
@@ -42,6 +44,12 @@ public:
     // Writes the grid as a new workbook (ListExport::writeWorkbook); a file
     // that cannot be written is told in the confirm box ("無法開啟輸出檔:").
     QVariant Save2XLS(platform::FlexGrid* pFG, const QVariant& psFileName);
+    // Appends every grid row to the sheet REPORT of psFileName, a copy of
+    // the store's sample workbook (ListExport::fillSample), keeping the rest
+    // of it. A file that is no readable workbook is told in the confirm box
+    // ("無法開啟輸出檔:"); a workbook without a sheet REPORT, or one that
+    // cannot be written, is an error under the window's "_Save2SampleXLS".
+    QVariant Save2SampleXLS(platform::FlexGrid* pFG, const QVariant& psFileName);
 
     QVariant fvHeader;  // report header; the default name of a save
 
@@ -89,4 +97,6 @@ private:
     void cmdSaveDoc_Click();
     void cmdSaveXLS_Click();
     QString askSavePath(const QStringList& filters);
+    void saveWorkbook(const QString& member, const QVariant& psFileName,
+                      const std::function<bool(const QString&)>& write);
 };

@@ -51,6 +51,8 @@ fmMain::fmMain() : QWidget(nullptr)
     connect(cmdExit, &QPushButton::clicked, this, &fmMain::cmdExit_Click);
     connect(cmdClear, &QPushButton::clicked, this, &fmMain::cmdClear_Click);
     connect(elaMsg, &platform::ElasticPanel::Click, this, &fmMain::elaMsg_Click);
+    connect(fgOrder, &platform::FlexGrid::BeforeEdit, this, &fmMain::fgOrder_BeforeEdit);
+    connect(fgOrder, &platform::FlexGrid::ValidateEdit, this, &fmMain::fgOrder_ValidateEdit);
     connect(TimerStart, &QTimer::timeout, this, &fmMain::TimerStart_Timer);
     connect(Timer1, &QTimer::timeout, this, &fmMain::Timer1_Timer);
     connect(TimerRetry, &QTimer::timeout, this, &fmMain::TimerRetry_Timer);
@@ -188,6 +190,7 @@ void fmMain::setUpGrids()
     fgOrder->setColAlignment(1, platform::FlexGrid::flexAlignLeftCenter);
     fgOrder->setColAlignment(2, platform::FlexGrid::flexAlignCenterCenter);
     fgOrder->setColAlignment(3, platform::FlexGrid::flexAlignRightCenter);
+    fgOrder->setEditable(platform::FlexGrid::flexEDKbdMouse);
     headed(fgItemB, QStringLiteral("飲料品名| "), 1);
 }
 

@@ -7,7 +7,8 @@
 //
 // Definitions: fmMain_controls.cpp (the controls and their layout),
 // fmMain.cpp (set-up, the service's start and stop, the exit, the icon and the
-// grids), fmMain_settings.cpp (the settings pages' buttons and check boxes),
+// grids), fmMain_settings.cpp (the settings pages' buttons and check boxes,
+// and the barcode edits of the order grid),
 // fmMain_spare.cpp (procedures the running service does not call).
 #pragma once
 
@@ -83,6 +84,11 @@ public:
     void cmdCompNo_Click();
     void cmdOPDate_Click();
     void cmdLogDate_Click();
+    // The grid of the last print file's lines (page 轉入點單): only the
+    // quantity column takes an edit, read as a barcode whose menu item
+    // (a Remark ending in "#" and the code) fills the next two columns.
+    void fgOrder_BeforeEdit(int row, int col, bool& cancel);
+    void fgOrder_ValidateEdit(int row, int col, bool& cancel);
     // The file the FTP keys live in: Tolvix.ini in the program folder,
     // where Tolvix and the kitchen display's day-end read them.
     static QString ftpSettingsFile();

@@ -7,13 +7,17 @@
 // box and never shown or logged.
 #include "fmMain.h"
 
+#include <AdoRecordset.h>
 #include <Cp950.h>
+#include <ElasticPanel.h>
 #include <FileIO.h>
 #include <FlexGrid.h>
 #include <Paths.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 #include <basBase.h>
+#include <basVS.h>
 #include <frmANumKey.h>
 #include <frmFgDate.h>
 #include <frmNumKey.h>
@@ -243,5 +247,34 @@ void fmMain::cmdLogDate_Click()
         txtLog->setPlainText(text);
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmMain_cmdLogDate_Click"));
+    }
+}
+
+void fmMain::fgOrder_BeforeEdit(int, int col, bool& cancel)
+{
+    if (col != 2)
+        cancel = true;
+}
+
+void fmMain::fgOrder_ValidateEdit(int row, int col, bool& cancel)
+{
+    try {
+        if (col != 2)
+            return;
+        const QString barcode = fgOrder->EditText().trimmed();
+        if (barcode.isEmpty())
+            return;
+        platform::AdoRecordset item = basADODB::gCnn.execute(
+            QStringLiteral("Select TypeNo , ItemName From Menuitem  Where Remark Like ?"), {QStringLiteral("%#") + barcode});
+        if (item.eof()) {
+            basVS::DispElaMsg(elaMsg, QStringLiteral("找不到該條碼對應的品項"));
+            cancel = true;
+            return;
+        }
+        fgOrder->setTextMatrix(row, 3, vb::CStr(item.value(QStringLiteral("TypeNo"))));
+        fgOrder->setTextMatrix(row, 4, vb::CStr(item.value(QStringLiteral("ItemName"))));
+        fgOrder->AutoSize(3, 4);
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmMain_fgOrder_ValidateEdit"));
     }
 }

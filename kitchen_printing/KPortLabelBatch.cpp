@@ -42,12 +42,6 @@ void PendingMarks::write(LabelPrintForm& form) const
 void ringBell(const QString& printer, const QString& procName)
 {
     try {
-        const QString kick = platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"),
-                                                           QStringLiteral("chkBellKick"));
-        if (kick.trimmed().toUpper() == u"Y") {
-            fdQM3::OPENCASHDRAWER_WINDRV(printer);
-            return;
-        }
         if (!platform::Printers::isInstalled(printer))
             return;
         const platform::Printers::PrinterConfig config = platform::Printers::config(printer);
@@ -56,8 +50,10 @@ void ringBell(const QString& printer, const QString& procName)
             basBase::WriteLog(u'[' + printer + QStringLiteral("] 蜂鳴器 x1: BEEP"));
             return;
         }
+        // The drawer routine's job, with its failure in the error log rather
+        // than a box: the batch runs with nobody at the printer.
         QString error;
-        if (!platform::RawPrintJob::send(printer, config.buzzer, QStringLiteral("BEEP"), &error))
+        if (!platform::RawPrintJob::send(printer, fdQM3::drawerKickBytes(), QStringLiteral("BEEP"), &error))
             throw platform::AppError(482, error);
     } catch (...) {
         basBase::LogError(procName);

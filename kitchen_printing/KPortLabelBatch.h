@@ -41,10 +41,10 @@ struct PendingMarks {
     void write(LabelPrintForm& form) const;
 };
 
-// Rings the label printer: its buzzer command as a raw job "BEEP"; with the
-// setting QM3\KP\chkBellKick "Y" the drawer kick instead, for a store whose
-// bell hangs on the drawer port. A printer drawn to a file (PDF, record)
-// has no buzzer: the activity log gets the line the drawn printers write.
+// Rings the store's bell: the drawer pulse (1B 70 30 32 FA) as a raw job
+// "BEEP" to the label printer, whose drawer port drives the kitchen's bell.
+// A printer drawn to a file (PDF, record) takes no raw bytes: the activity
+// log gets the line the drawn printers write.
 // An uninstalled printer is left to the batch's printer check; a printer
 // that refuses the job is logged under procName and the batch goes on.
 void ringBell(const QString& printer, const QString& procName);

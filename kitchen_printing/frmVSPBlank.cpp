@@ -92,6 +92,15 @@ bool frmVSPBlank::IsPrinterInstalled(const QString& pvPrinter)
     }
 }
 
+void frmVSPBlank::cmdSetupPage_Click()
+{
+    try {
+        vsp->PrintDialog(1);
+    } catch (...) {
+        basBase::ShowErrorAsk(QStringLiteral("cmdSetupPage_Click"));
+    }
+}
+
 void frmVSPBlank::PrintTXT(QWidget* pTxtCtrl, const QVariant& pvPaperType)
 {
     ReportPreviewSteps::printTextBox(*this, *vsp, pTxtCtrl, pvPaperType);

@@ -34,6 +34,10 @@ public:
     void PrintTXT(QWidget* pTxtCtrl, const QVariant& pvPaperType = QVariant());
     void PrintFile(const QVariant& pvFileName, const QVariant& pvPaperType = QVariant());
 
+    // The page set-up dialog of vsp's printer (paper, orientation, margins);
+    // bound to no button of the window. Errors: "cmdSetupPage_Click", asked.
+    void cmdSetupPage_Click();
+
     // Non-zero: every page of the next documents gets the footer (print time
     // at the left, "頁次:" page "/" pages at the right). 0 when loaded.
     std::int16_t FOOTER_PAGENO = 0;

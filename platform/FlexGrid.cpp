@@ -654,6 +654,9 @@ void FlexGrid::mouseAction(QMouseEvent* event, const QTableView* view)
             clickTakenByDoubleClick_ = true;
             if (left)
                 emit DblClick();
+            if (left && editable_ == flexEDKbdMouse && mouseRow_ >= 0 && mouseCol_ >= 0 &&
+                !isFixedCell(mouseRow_, mouseCol_))
+                EditCell(mouseRow_, mouseCol_);
         }
         break;
     case QEvent::MouseButtonRelease:
@@ -718,6 +721,10 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+    }
+    if (editByKey(event)) {
+        event->accept();
+        return;
     }
     const int firstRow = fixedRows_;
     const int lastRow = Rows() - 1;

@@ -18,14 +18,23 @@
 // - Fewer rows (columns) than fixed ones lower the fixed count with them; more
 //   fixed rows (columns) than there are add rows (columns).
 // - Fixed rows stay in place while the other rows scroll under them.
+// - Editing (Editable set): F2, Enter or a typed character (which replaces
+//   the text) on the current cell, or a double click with the mouse setting,
+//   opens an editor when BeforeEdit does not cancel. Enter, Tab or leaving
+//   the editor ask ValidateEdit (the new text in EditText); a cancel keeps
+//   the cell in edit, otherwise the text is stored. Esc leaves the cell as it
+//   was. Fixed cells are never edited. (FlexGrid_edit.cpp)
 #pragma once
 
+#include <QAbstractItemDelegate>
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTableWidget>
 #include <QVariant>
 #include <vector>
 
+class QLineEdit;
 class QTableView;
 
 namespace platform {
@@ -43,6 +52,8 @@ public:
         flexAlignRightTop, flexAlignRightCenter, flexAlignRightBottom,
         flexAlignGeneral,  // texts left, numbers right
     };
+    // Editable: not at all, from the keyboard, from the keyboard and mouse.
+    enum EditableSetting { flexEDNone = 0, flexEDKbd = 1, flexEDKbdMouse = 2 };
     // What SaveGrid writes.
     enum FileFormat { flexFileCommaText = 3, flexFileTabText = 4 };
 
@@ -127,6 +138,16 @@ public:
     bool Redraw() const { return updatesEnabled(); }
     void setRedraw(bool redraw);
 
+    int Editable() const { return editable_; }
+    void setEditable(int setting);
+    // The editor's text while ValidateEdit runs.
+    QString EditText() const { return editText_; }
+    // The open editor of the cell being edited; none when no cell is.
+    QLineEdit* EditWindow() const;
+    // Opens the editor on the cell, as a key or double click does; typed
+    // replaces the cell's text in the editor when given.
+    void EditCell(int row, int col, const QString& typed = QString());
+
     QString Tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
 
@@ -144,6 +165,10 @@ signals:
     void DblClick();
     // Setting keyCode to 0 keeps the grid from handling the key.
     void KeyDown(int& keyCode, int shift);
+    // Setting cancel keeps the cell from being edited.
+    void BeforeEdit(int row, int col, bool& cancel);
+    // Setting cancel refuses EditText and keeps the cell in edit.
+    void ValidateEdit(int row, int col, bool& cancel);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -154,6 +179,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     QTableWidgetItem* cell(int row, int col);
@@ -170,6 +197,7 @@ private:
     void applyFontMetrics();
     void syncFixedRows();
     int fixedRowsHeight() const;
+    bool editByKey(QKeyEvent* event);
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
@@ -187,6 +215,10 @@ private:
     QColor foreColor_;
     QColor backColorFixed_;
     QTableView* fixedRowsView_ = nullptr;  // the fixed rows, drawn over the scrolling ones
+    int editable_ = flexEDNone;
+    QString editText_;
+    QPersistentModelIndex editIndex_;  // the cell being edited
+    bool editRefused_ = false;         // ValidateEdit cancelled: the editor stays
 };
 
 }  // namespace platform

@@ -137,6 +137,8 @@ void drawRowBorders(QPainter& painter, const PrintOperation& op)
 
 void drawTableRow(QPainter& painter, const PrintOperation& op)
 {
+    if (op.shade >= 0)
+        painter.fillRect(QRectF(op.x, op.y, op.format.totalWidth(), op.height), colorOf(op.shade));
     painter.setFont(PrintFonts::font(op.font.name, op.font.size, op.font.bold));
     painter.setPen(inkOf(op));
     double x = op.x;

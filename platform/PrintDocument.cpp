@@ -9,6 +9,9 @@
 #include "Printers.h"
 #include "Prompts.h"
 
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -37,6 +40,7 @@ struct PrintDocument::State {
     QString docName;
     bool preview = true;
     int orientation = 0;
+    QSizeF paperMm;  // portrait; invalid: the printer's own paper
     int zoom = 100;
     int navBar = 3;
     double marginLeft = 1440, marginTop = 1440, marginRight = 1440, marginBottom = 1440;
@@ -326,7 +330,8 @@ void PrintDocument::TextBox(const QString& text, double left, double top, double
 // Tables, lines, pictures, raw bytes
 // ---------------------------------------------------------------------------
 
-void PrintDocument::AddTable(const QString& format, const QString& header, const QString& body)
+void PrintDocument::AddTable(const QString& format, const QString& header, const QString& body, int headerShade,
+                             int bodyShade)
 {
     requireOutputTarget();
     endOpenLine();
@@ -384,6 +389,7 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
         op.cells = row.cells;
         op.border = state_->tableBorder;
         op.headerRow = row.header;
+        op.shade = row.header ? headerShade : bodyShade;
         op.lineHeight = lineHeightNow;
         op.firstRow = startsPage;
         startsPage = false;
@@ -497,15 +503,47 @@ bool PrintDocument::PrintDoc(bool showDialog, int fromPage, int toPage)
 
 bool PrintDocument::PrintDialog(int kind)
 {
-    PrinterDialog dialog(kind == 1 ? PrinterDialog::PageSetup : PrinterDialog::ChoosePrinter);
-    dialog.setChoices(Printers::installed(), state_->device, state_->orientation);
+    if (kind == 1)
+        return pageSetupDialog();
+    PrinterDialog dialog;
+    dialog.setChoices(Printers::installed(), state_->device);
     ShowModal(&dialog);
     if (!dialog.confirmed())
         return false;
-    if (kind == 1)
-        state_->orientation = dialog.orientation();
+    setDevice(dialog.printer());
+    return true;
+}
+
+// Qt's page set-up dialog on the document's printer, opened with the
+// document's paper, orientation and margins; what the user confirms becomes
+// the document's. A printer on a device or file has no queue to ask: the
+// dialog offers the paper sizes of a PDF printer.
+bool PrintDocument::pageSetupDialog()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (QPrinterInfo::printerInfo(state_->device).isNull())
+        printer.setOutputFormat(QPrinter::PdfFormat);
     else
-        state_->device = dialog.printer();
+        printer.setPrinterName(state_->device);
+    const QMarginsF margins(state_->marginLeft / 20, state_->marginTop / 20, state_->marginRight / 20,
+                            state_->marginBottom / 20);
+    printer.setPageLayout(QPageLayout(QPageSize(paperMm(), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                                      state_->orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      margins, QPageLayout::Point));
+    QPageSetupDialog dialog(&printer);
+    dialog.setObjectName(QStringLiteral("dlgPageSetup"));
+    ShowModal(&dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return false;
+    const QPageLayout chosen = printer.pageLayout();
+    state_->orientation = chosen.orientation() == QPageLayout::Landscape ? 1 : 0;
+    state_->paperMm = chosen.pageSize().size(QPageSize::Millimeter);
+    const QMarginsF points = chosen.margins(QPageLayout::Point);
+    state_->marginLeft = std::round(points.left() * 20);
+    state_->marginTop = std::round(points.top() * 20);
+    state_->marginRight = std::round(points.right() * 20);
+    state_->marginBottom = std::round(points.bottom() * 20);
+    emit changed();
     return true;
 }
 
@@ -514,7 +552,18 @@ bool PrintDocument::PrintDialog(int kind)
 // ---------------------------------------------------------------------------
 
 QString PrintDocument::Device() const { return state_->device; }
-void PrintDocument::setDevice(const QString& name) { state_->device = name; }
+// The paper belongs to the printer: a new printer brings its own.
+void PrintDocument::setDevice(const QString& name)
+{
+    state_->device = name;
+    state_->paperMm = QSizeF();
+}
+
+// Portrait width and height: the page set-up's choice, else the printer's.
+QSizeF PrintDocument::paperMm() const
+{
+    return state_->paperMm.isValid() ? state_->paperMm : Printers::config(state_->device).paperMm;
+}
 int PrintDocument::NDevices() const { return int(Printers::installed().size()); }
 
 QString PrintDocument::Devices(int index) const
@@ -560,7 +609,7 @@ double PrintDocument::PageWidth() const
 {
     if (job_->open)
         return job_->record.pageWidth;
-    const QSizeF paper = Printers::config(state_->device).paperMm * kTwipsPerMillimetre;
+    const QSizeF paper = paperMm() * kTwipsPerMillimetre;
     return std::round(state_->orientation == 1 ? paper.height() : paper.width());
 }
 
@@ -568,7 +617,7 @@ double PrintDocument::PageHeight() const
 {
     if (job_->open)
         return job_->record.pageHeight;
-    const QSizeF paper = Printers::config(state_->device).paperMm * kTwipsPerMillimetre;
+    const QSizeF paper = paperMm() * kTwipsPerMillimetre;
     return std::round(state_->orientation == 1 ? paper.width() : paper.height());
 }
 

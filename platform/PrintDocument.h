@@ -25,6 +25,7 @@
 #include "PrintRecord.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -65,8 +66,12 @@ public:
 
     // Tables: format as PrintTableFormat; header and body cells separated by
     // the first character of TableSep, rows ended by its second. An empty
-    // header prints no header row.
-    void AddTable(const QString& format, const QString& header, const QString& body);
+    // header prints no header row. A shade (&H00BBGGRR, as the control's
+    // HeaderShade and BodyShade) fills the header's or the body's rows behind
+    // their text; kNoShade leaves them unfilled.
+    static constexpr int kNoShade = -1;
+    void AddTable(const QString& format, const QString& header, const QString& body, int headerShade = kNoShade,
+                  int bodyShade = kNoShade);
 
     void DrawLine(double x1, double y1, double x2, double y2);
     void DrawRectangle(double x1, double y1, double x2, double y2);
@@ -90,8 +95,9 @@ public:
     // and a cancel prints nothing. False when nothing was printed; a printer
     // that fails raises an error (AppError 482).
     bool PrintDoc(bool showDialog = false, int fromPage = 0, int toPage = 0);
-    // The control's dialogs: 1 page set-up (orientation), 2 printer. True
-    // when the user confirmed; the choice becomes the current setting.
+    // The control's dialogs: 1 page set-up (paper, orientation, margins), 2
+    // printer. True when the user confirmed; the choice becomes the current
+    // setting.
     bool PrintDialog(int kind);
 
     // Printers.
@@ -172,6 +178,8 @@ private:
     std::vector<std::unique_ptr<Job>> waitingJobs_;  // jobs interrupted by a nested one
     int previewPage_ = 1;
 
+    bool pageSetupDialog();
+    QSizeF paperMm() const;
     void requireOutputTarget() const;
     int currentPage() const;
     bool inOverlay() const;

@@ -45,6 +45,7 @@ struct PrintOperation {
     bool headerRow = false;   // TableRow: the table's header
     bool firstRow = false;    // TableRow: first row of its table on this page
     bool lastRow = false;     // TableRow: last row of its table on this page
+    int shade = -1;           // TableRow: the row's fill, &H00BBGGRR; -1 none
     double lineHeight = 0;    // TableRow: height of one line of cell text
 
     QImage image;      // Picture

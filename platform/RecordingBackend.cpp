@@ -52,11 +52,12 @@ QString describe(const PrintOperation& op)
         QStringList cells;
         for (const QString& cell : op.cells)
             cells.append(quoted(cell));
-        return page + QStringLiteral("row (%1,%2 h%3) %4 c%5 border %6%7 %8 [%9]")
+        const QString shade = op.shade >= 0 ? QStringLiteral(" shade %1").arg(op.shade) : QString();
+        return page + QStringLiteral("row (%1,%2 h%3) %4 c%5 border %6%7%8 %9 [%10]")
                           .arg(number(op.x), number(op.y), number(op.height), fontText(op.font))
                           .arg(op.color)
                           .arg(op.border)
-                          .arg(op.headerRow ? QStringLiteral(" header") : QString(), quoted(op.format.text()),
+                          .arg(op.headerRow ? QStringLiteral(" header") : QString(), shade, quoted(op.format.text()),
                                cells.join(QStringLiteral(", ")));
     }
     case PrintOperation::Line:

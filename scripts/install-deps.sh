@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev
-  libcurl4-openssl-dev libssl-dev libcups2-dev libxlsxwriter-dev
+  libcurl4-openssl-dev libssl-dev libcups2-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-ukai
   postgresql python3-pyftpdlib

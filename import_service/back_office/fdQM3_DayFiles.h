@@ -34,6 +34,13 @@ bool SaveDD_RSTData(platform::AdoRecordset& recordset, QIODevice& file, bool col
 // ---------------------------------------------------------------------------
 bool DailyMenuBackup(const QString& path);
 bool GenDDMenu(const QString& path, platform::AdoConnection& connection);
+// The ten tables of the menu and rights database (reached through the rights
+// routines' connection text, basBase::gMenuCnStr), one file "<table>.TXT"
+// each in `folder` (made when missing, one level): the column line and the
+// rows, the stored (scrambled) passwords as they are. A table without rows
+// leaves its older file. False when the folder cannot be made or the
+// database not reached (an xxAPLOG row "Connect_NRMENU_Fail" tells).
+bool DailyNRMenuBackup(const QString& folder);
 
 // ---------------------------------------------------------------------------
 // E-invoice copies "InvD<YYYYMMDD>_<store>.txt" (lines) and

@@ -2,6 +2,9 @@
 // one file as table-CSV sections, read back by LoadMenu. The dining room's
 // areas come first and must have a row. The file gets the new sections only
 // when every one was read: a failed backup leaves the file as it was.
+// DailyNRMenuBackup: the menu and rights database, one file per table, each
+// written whole under a temporary name and readable by its owner only (the
+// user and database passwords are in it, as stored).
 //
 // The SMS gateway's password is a store parameter; it stays out of the copy.
 #include "BackupFile.h"
@@ -10,8 +13,11 @@
 #include "fdQM3_DayFiles.h"
 
 #include <AppError.h>
+#include <Paths.h>
 #include <basADODB.h>
 #include <basBase.h>
+
+#include <QDir>
 
 namespace fdQM3 {
 namespace {
@@ -106,6 +112,48 @@ bool writeMasterBackup(const QString& path, platform::AdoConnection& connection,
     }
 }
 
+struct MenuRightsTable {
+    const char* table;
+    QString select;
+};
+
+const QList<MenuRightsTable>& menuRightsTables()
+{
+    static const QList<MenuRightsTable> tables{
+        {"NR_APSYS", QStringLiteral("SELECT  APID, APName, ServerPath, ClientPath, ClientEXEPath,ADOCntStr, DBPWD,  "
+                                    "DBServer, DBName, Remark From NR_APSYS Order BY APID ")},
+        {"NR_MENU", QStringLiteral("SELECT APID, MenuNo, Caption, Remark  From NR_MENU Order By APID, MenuNo")},
+        {"NR_MENUITEM", QStringLiteral("SELECT APID, MenuNo, ItemNo, ProgID, Remark  From NR_MENUITEM Order By APID, "
+                                       "MenuNo, ItemNo ")},
+        {"NR_PROG", QStringLiteral("SELECT APID, ProgID, ProgName, ProgType , Remark From NR_PROG Order By APID, ProgID ")},
+        {"xxCODETYPE", QStringLiteral("SELECT CodeType, CodeDscp, SysFlag, CodeLen FROM xxCODETYPE ORDER BY CodeType")},
+        {"xxCODE", QStringLiteral("SELECT CodeType, Code, Dscp, Remark FROM xxCODE  ORDER BY CodeType, Code")},
+        // The SMS gateway's password (kept in the clear) stays out, as in the
+        // master-table backup.
+        {"xxPARAM", QStringLiteral("SELECT ParamID, ParamName, ParamValue, Remark FROM xxPARAM  WHERE ParamID <> "
+                                   "'HiB2BPwd'  ORDER BY ParamID")},
+        {"NR_GRP", QStringLiteral("SELECT GrpID, GrpName, Remark From NR_GRP ORDER BY GrpID")},
+        {"NR_USER", QStringLiteral("SELECT GrpID, UserID, UserName,    UserPwd, LoginWS, PwdUpdDate, FreezeDate,   "
+                                   "Remark From NR_USER   ORDER BY GrpID, UserID")},
+        {"NR_RIGHT", QStringLiteral("SELECT GrpID, APID, ProgID,  RFlag, AFlag, DFlag, UFlag, QFlag , PFlag, CFlag, "
+                                    "Remark From NR_RIGHT ORDER BY GrpID, APID, ProgID")},
+    };
+    return tables;
+}
+
+// One table's file, replaced whole; a file that cannot be written is told
+// and the backup goes on with the next table.
+void writeTableFile(const QString& path, platform::AdoRecordset& rows, const QString& select)
+{
+    try {
+        BackupFile file(path);
+        back_office::writeCsvSection(file.device(), QString(), rows, select);
+        file.commit();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("SaveRST2CSV:") + path);
+    }
+}
+
 }  // namespace
 
 bool DailyMenuBackup(const QString& path)
@@ -116,6 +164,33 @@ bool DailyMenuBackup(const QString& path)
 bool GenDDMenu(const QString& path, platform::AdoConnection& connection)
 {
     return writeMasterBackup(path, connection, true, QStringLiteral("fdQM3_GenDDMenu"));
+}
+
+bool DailyNRMenuBackup(const QString& folder)
+{
+    try {
+        const QString target = platform::Paths::normalized(folder);
+        if (!basBase::IsFolder(target))
+            QDir().mkdir(target);
+        if (!basBase::IsFolder(target))
+            return false;
+        platform::AdoConnection menu;
+        if (!basADODB::ConnectADO(basBase::gMenuCnStr, menu)) {
+            basADODB::WriteAPLog(platform::Paths::programName(), QStringLiteral("DailyNRMenuBackup"),
+                                 QStringLiteral("Connect_NRMENU_Fail"));
+            return false;
+        }
+        for (const MenuRightsTable& table : menuRightsTables()) {
+            platform::AdoRecordset rows = menu.execute(table.select);
+            if (!rows.eof())
+                writeTableFile(platform::Paths::join(target, QLatin1String(table.table) + QStringLiteral(".TXT")), rows,
+                               table.select);
+        }
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fdQM3_DailyNRMenuBackup"));
+        return false;
+    }
 }
 
 }  // namespace fdQM3

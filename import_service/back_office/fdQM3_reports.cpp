@@ -30,6 +30,8 @@ namespace fdQM3 {
 namespace {
 
 const QString kReportField = QStringLiteral("RPT");
+// The grid report's title row is shaded yellow (&H0000FFFF).
+constexpr int kTitleRowShade = 65535;
 
 QColor windowTextColour()
 {
@@ -148,7 +150,7 @@ bool PrintReport(platform::FlexGrid& grid, const QVariant& title, const QVariant
         vsp.setFontSize(fontSize);
         vsp.setFontBold(false);
         vsp.setTableSep(QStringLiteral("|;"));
-        vsp.AddTable(format, QString(), titleRow);
+        vsp.AddTable(format, QString(), titleRow, platform::PrintDocument::kNoShade, kTitleRowShade);
         window.AddFGLine(titleRow);
         for (int r = 1; r < grid.Rows(); ++r) {
             QStringList cells;

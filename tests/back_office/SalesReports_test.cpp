@@ -10,6 +10,7 @@
 #include <FlexGrid.h>
 #include <PrintDocument.h>
 #include <Printers.h>
+#include <PainterBackend.h>
 #include <RecordingBackend.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -21,6 +22,37 @@
 
 namespace testsupport {
 namespace {
+
+// The page contents of a PDF file: every deflated stream inflated and joined.
+QByteArray pdfPageContents(const QString& file)
+{
+    QFile pdf(file);
+    if (!pdf.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = pdf.readAll();
+    QByteArray contents;
+    for (qsizetype at = bytes.indexOf("stream"); at >= 0; at = bytes.indexOf("stream", at + 1)) {
+        if (at >= 3 && bytes.mid(at - 3, 3) == "end")
+            continue;
+        qsizetype start = at + 6;
+        if (bytes.mid(start, 2) == "\r\n")
+            start += 2;
+        else if (bytes.mid(start, 1) == "\n")
+            start += 1;
+        else
+            continue;
+        const qsizetype end = bytes.indexOf("endstream", start);
+        if (end < 0)
+            break;
+        QByteArray deflated = bytes.mid(start, end - start);
+        const quint32 hint = quint32(deflated.size()) * 8 + 1024;  // qUncompress grows past it when needed
+        deflated.prepend(char(hint & 0xFF)).prepend(char((hint >> 8) & 0xFF)).prepend(char((hint >> 16) & 0xFF))
+            .prepend(char(hint >> 24));
+        contents += qUncompress(deflated) + '\n';
+        at = end;
+    }
+    return contents;
+}
 
 class GridReportTest : public ProgramFolderTest {
 protected:
@@ -94,6 +126,43 @@ TEST_F(GridReportTest, MarkedColumnsPrintAndTurnThePage)
     EXPECT_EQ(shownMessages.size(), 2);
     EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("fmPAY401_PrintReport")));
     EXPECT_EQ(shownWindows.size(), 2);
+}
+
+// The title row of the grid report is shaded yellow (65535, &H0000FFFF)
+// behind its text: in the record, on the drawn page (the painter that prints
+// on paper and writes the PDF) and in the PDF itself; the rows under it are
+// not shaded.
+TEST_F(GridReportTest, TheTitleRowIsShadedYellow)
+{
+    fdQM3::SetPrintField(grid, 0, true);
+    windowActions.push_back([](QWidget* shown) { shown->hide(); });
+    ASSERT_TRUE(fdQM3::PrintReport(grid, QStringLiteral("銷售明細")));
+    const platform::PrintRecord& record = frmPrint::instance().vsp->record();
+    QList<platform::PrintOperation> rows;
+    for (const platform::PrintOperation& op : record.operations)
+        if (op.kind == platform::PrintOperation::TableRow)
+            rows << op;
+    ASSERT_EQ(rows.size(), 5);  // the title row, then each line under its repeated header
+    EXPECT_EQ(rows[0].cells, (QStringList{"品名", "數量", "金額", "備註"}));
+    EXPECT_EQ(rows[0].shade, 65535);
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].shade, -1) << i;
+    EXPECT_TRUE(printed().contains(QStringLiteral(" shade 65535 ")));
+
+    const double dpi = 96;
+    const QImage page = platform::PainterBackend::pageImage(record, 1, dpi);
+    auto pixel = [&](double x, double y) { return page.pixelColor(int(x * dpi / 1440), int(y * dpi / 1440)); };
+    // A point of the title row's left cell right of its text, and the same
+    // point of the next row.
+    EXPECT_EQ(pixel(rows[0].x + 1400, rows[0].y + rows[0].height / 2), QColor(255, 255, 0));
+    EXPECT_EQ(pixel(rows[1].x + 1400, rows[1].y + rows[1].height / 2), QColor(Qt::white));
+
+    platform::Printers::configure(QStringLiteral("PDF"), path(QStringLiteral("report.pdf")), QStringLiteral("pdf"));
+    platform::Printers::setTestPrinters({QStringLiteral("PDF")}, QStringLiteral("PDF"));
+    frmPrint::instance().vsp->setDevice(QStringLiteral("PDF"));
+    ASSERT_TRUE(frmPrint::instance().vsp->PrintDoc());
+    EXPECT_TRUE(pdfPageContents(path(QStringLiteral("report.pdf"))).contains("1 1 0 scn"))
+        << "a yellow fill in the PDF";
 }
 
 class ProductionReportTest : public StoreDatabaseTest {

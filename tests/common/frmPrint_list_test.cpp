@@ -5,6 +5,7 @@
 #include <FlexGrid.h>
 #include <PrintDocument.h>
 #include <Printers.h>
+#include <SampleWorkbookFile.h>
 #include <Prompts.h>
 #include <TestSupport.h>
 #include <frmPrint.h>
@@ -138,6 +139,26 @@ TEST_F(frmPrintListTest, TheWorkbookHoldsSheetReportWithColumnNamesAndTrimmedTex
                            QStringLiteral("品名\t數量\t備註"), QStringLiteral("牛肉麵\t2\t師傅's 推薦"),
                            QStringLiteral("炒飯,加蛋\t1\t\"大\"")}));
     EXPECT_EQ(QDir::currentPath(), folder.path()) << "back in the program folder";
+}
+
+// The store's sample: the copy gets the rows after the sample's own on its
+// sheet REPORT; a copy that lost its sheet REPORT is an error of this window.
+TEST_F(frmPrintListTest, TheSampleWorkbookGetsTheRowsOnItsSheetReport)
+{
+    addReportLines();
+    ASSERT_TRUE(testsupport::writeSampleWorkbook(path(QStringLiteral("Report.xlsx"))));
+    const QStringList sample = testsupport::workbookRows(path(QStringLiteral("Report.xlsx")), QStringLiteral("REPORT"));
+    chooseInSaveDialog(path(QStringLiteral("月報.xlsx")));
+    form().cmdSaveXLS->click();
+    EXPECT_EQ(testsupport::workbookRows(path(QStringLiteral("月報.xlsx")), QStringLiteral("REPORT")),
+              (sample + QStringList{QStringLiteral("品名\t數量\t備註"), QStringLiteral("牛肉麵\t2\t師傅's 推薦"),
+                                    QStringLiteral("炒飯,加蛋\t1\t\"大\"")}));
+    EXPECT_EQ(QDir::currentPath(), folder.path()) << "back in the program folder";
+
+    ASSERT_TRUE(testsupport::writeSampleWorkbook(path(QStringLiteral("other.xlsx")), QStringLiteral("報表")));
+    form().Save2SampleXLS(form().fgList, path(QStringLiteral("other.xlsx")));
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages[0].contains(QStringLiteral("處理程序: (frmPrint_Save2SampleXLS)")));
 }
 
 TEST_F(frmPrintListTest, AWorkbookThatCannotBeWrittenIsReportedAndNothingIsLeft)

@@ -7,15 +7,19 @@
 #include "WindowFixture.h"
 
 #include <Cp950.h>
+#include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <IndexTab.h>
 #include <Paths.h>
 #include <Prompts.h>
 #include <SettingsStore.h>
+#include <basADODB.h>
 #include <basBase.h>
 #include <frmTopMsg.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -197,6 +201,84 @@ TEST_P(SettingsPagesTest, SpareProcedures)
     EXPECT_TRUE(window->SaveOrder());
     long number = 0;
     EXPECT_TRUE(window->CopyBackFile(number));
+}
+
+// Keys pressed on a widget as the keyboard delivers them.
+void pressKey(QWidget* widget, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+    QCoreApplication::processEvents();  // an editor ends its edit through a queued call
+}
+
+QLineEdit* openEditor(platform::FlexGrid* grid)
+{
+    return grid->EditWindow();
+}
+
+// On the page 轉入點單 the quantity column of the last print file's lines
+// takes a barcode: the menu item whose remark ends in "#" and the code fills
+// the next two columns; a code no item has is refused with a message and the
+// cell stays in edit; every other column refuses to be edited.
+TEST_P(SettingsPagesTest, TheOrderGridTakesABarcodeInItsThirdColumnOnly)
+{
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Remark) VALUES "
+                                          "(3, 1, '雞腿飯', '主餐#4710001'), (5, 2, '紅茶', '#4710002x')"));
+    platform::FlexGrid* grid = window->fgOrder;
+    grid->AddItem(QStringLiteral("1\t雞腿飯\t1\tK\tS1\t"));
+    grid->AddItem(QStringLiteral("2\t紅茶\t2\tB\tS1\t"));
+    window->tabPage->setCurrTab(3);
+    window->showNormal();
+
+    grid->Select(1, 1);
+    pressKey(grid, Qt::Key_F2);
+    grid->Select(2, 4);
+    pressKey(grid, Qt::Key_5, QStringLiteral("5"));
+    EXPECT_EQ(openEditor(grid), nullptr) << "only the third column is edited";
+
+    // A typed barcode, ended with Enter.
+    grid->Select(1, 2);
+    pressKey(grid, Qt::Key_4, QStringLiteral("4"));
+    QLineEdit* editor = openEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("4"));
+    editor->setText(QStringLiteral(" 4710001 "));
+    pressKey(editor, Qt::Key_Return);
+    EXPECT_EQ(openEditor(grid), nullptr);
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral(" 4710001 "));
+    EXPECT_EQ(grid->TextMatrix(1, 3), QStringLiteral("3"));
+    EXPECT_EQ(grid->TextMatrix(1, 4), QStringLiteral("雞腿飯"));
+
+    // A code that only begins some remark's code: refused, still in edit;
+    // Esc leaves the cell as it was.
+    grid->Select(2, 2);
+    pressKey(grid, Qt::Key_F2);
+    editor = openEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("2"));
+    editor->setText(QStringLiteral("4710002"));
+    pressKey(editor, Qt::Key_Return);
+    EXPECT_EQ(window->elaMsg->Caption(), QStringLiteral("找不到該條碼對應的品項"));
+    ASSERT_EQ(openEditor(grid), editor) << "the cell stays in edit";
+    EXPECT_EQ(grid->TextMatrix(2, 3), QStringLiteral("B"));
+    pressKey(editor, Qt::Key_Escape);
+    EXPECT_EQ(openEditor(grid), nullptr);
+    EXPECT_EQ(grid->TextMatrix(2, 2), QStringLiteral("2"));
+
+    // An apostrophe in the code is only text; an empty code changes nothing
+    // else.
+    pressKey(grid, Qt::Key_F2);
+    openEditor(grid)->setText(QStringLiteral("x' OR '1'='1"));
+    pressKey(openEditor(grid), Qt::Key_Return);
+    ASSERT_NE(openEditor(grid), nullptr);
+    openEditor(grid)->setText(QStringLiteral("  "));
+    pressKey(openEditor(grid), Qt::Key_Return);
+    EXPECT_EQ(openEditor(grid), nullptr);
+    EXPECT_EQ(grid->TextMatrix(2, 3), QStringLiteral("B"));
+    EXPECT_EQ(grid->TextMatrix(2, 4), QStringLiteral("S1"));
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SettingsPagesTest, ::testing::Values(Engine::SQLite), engineName);

@@ -47,7 +47,6 @@ protected:
         platform::Printers::setTestPrinters({kLabelPrinter, kBellPrinter, kBrokenPrinter});
         platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"),
                                       QStringLiteral("Y"));
-        platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkBellKick"));
         fdQM3::gOPDateKey = QStringLiteral("20240305");
         fdQM3::gHideTimeMark = QStringLiteral("N");
         fdQM3::gHideCheckNo = QStringLiteral("N");

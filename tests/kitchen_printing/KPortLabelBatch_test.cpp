@@ -251,23 +251,25 @@ TEST_P(LabelBatchTest, CallsThatPrintNothing)
     }
 }
 
-// The bell comes first, also for a call that prints nothing: the printer's
-// buzzer as a raw job; the drawer kick only when the store asks for it;
-// nothing with chkNoBell "Y"; a printer drawn to a file logs its buzzer.
-TEST_P(LabelBatchTest, TheBellIsThePrintersBuzzer)
+// The bell comes first, also for a call that prints nothing: the drawer
+// pulse as a raw job to the label printer (its drawer port drives the
+// kitchen's bell); nothing with chkNoBell "Y"; a printer drawn to a file
+// logs its bell.
+TEST_P(LabelBatchTest, TheBellIsTheDrawerPulseToTheLabelPrinter)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "the bell does not depend on the engine";
+    const QByteArray pulse("\x1B\x70\x30\x32\xFA", 5);
     const struct {
         const char* what;
-        QString noBell, kick, printer;
+        QString noBell, printer;
         QByteArray bytes;
         QString logLine;
     } cases[] = {
-        {"buzzer", "N", "", kBellPrinter, QByteArray("\x1B\x42\x03\x02", 4), ""},
-        {"drawer kick asked for", "", "Y", kBellPrinter, fdQM3::drawerKickBytes(), ""},
-        {"bell off", "Y", "Y", kBellPrinter, QByteArray(), ""},
-        {"printer drawn to a file", "", "", kLabelPrinter, QByteArray(), "[LBL] 蜂鳴器 x1: BEEP"},
+        {"bell on", "N", kBellPrinter, pulse, ""},
+        {"no setting", "", kBellPrinter, pulse, ""},
+        {"bell off", "Y", kBellPrinter, QByteArray(), ""},
+        {"printer drawn to a file", "", kLabelPrinter, QByteArray(), "[LBL] 蜂鳴器 x1: BEEP"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
@@ -275,8 +277,6 @@ TEST_P(LabelBatchTest, TheBellIsThePrintersBuzzer)
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
         platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"),
                                       row.noBell);
-        platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkBellKick"),
-                                      row.kick);
         EXPECT_TRUE(printKPort(kOtherType, row.printer, "A-1", "K7"));
         const bool rang = QFile::exists(path(QStringLiteral("bell.bin")));
         EXPECT_EQ(rang ? readBytes(QStringLiteral("bell.bin")) : QByteArray(), row.bytes);
@@ -285,18 +285,23 @@ TEST_P(LabelBatchTest, TheBellIsThePrintersBuzzer)
     EXPECT_TRUE(shownMessages.isEmpty());
 
     // On a label printer of ESC/POS text mode the bell is a job of its own,
-    // ahead of the batch's document, byte for byte.
+    // ahead of the batch's document, byte for byte; the printer's buzzer
+    // stays silent.
     QFile::remove(path(QStringLiteral("bell.bin")));
     platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell"), "N");
-    platform::SettingsStore::save(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkBellKick"), "N");
     insertWorkedOrder();
     ASSERT_TRUE(printKPort(QStringLiteral("WINP35"), kBellPrinter));
     platform::EscPosBackend::Options options;
     options.charTwips = platform::Printers::config(kBellPrinter).charTwips;
     options.buzzer = platform::Printers::config(kBellPrinter).buzzer;
     EXPECT_EQ(readBytes(QStringLiteral("bell.bin")).toHex(),
-              (QByteArray("\x1B\x42\x03\x02", 4) + platform::EscPosBackend::render(form().vsp->record(), options))
-                  .toHex());
+              (pulse + platform::EscPosBackend::render(form().vsp->record(), options)).toHex());
+
+    // A printer that refuses the pulse is logged; the batch goes on.
+    platform::Printers::configure(kBellPrinter, path(QStringLiteral("gone/bell.bin")), QStringLiteral("escpos"));
+    EXPECT_TRUE(printKPort(kOtherType, kBellPrinter, "A-1", "K7"));
+    EXPECT_TRUE(shownMessages.isEmpty());
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("處理程序: (PrintKPort)")));
 }
 
 // Take-out orders: with PrintLabelTakeOut "Y" an ordinary table below area

@@ -7,6 +7,7 @@
 #include <FlexGrid.h>
 #include <PrintDocument.h>
 #include <Printers.h>
+#include <SampleWorkbookFile.h>
 #include <Prompts.h>
 #include <TestSupport.h>
 #include <frmVSPBlank.h>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -206,6 +208,70 @@ TEST_F(ListExportTest, TheWorkbookReadsBackWithSheetReportAndTrimmedCells)
     windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
     form().Save2XLS(form().fgList, target);
     EXPECT_EQ(shownMessages, QStringList{QStringLiteral("無法開啟輸出檔:") + target});
+}
+
+// With the store's sample Report.xlsx in the program folder the chosen file
+// becomes a copy of it with the rows after the last row of its sheet REPORT:
+// every other part (the cover sheet, the styles, the shared texts) stays
+// byte for byte, and in the sheet the title, the styled heading row and the
+// column width stay.
+TEST_F(ListExportTest, TheSampleWorkbookGetsTheRowsOnItsSheetReportAndKeepsTheRest)
+{
+    addReportLines();
+    ASSERT_TRUE(testsupport::writeSampleWorkbook(path(QStringLiteral("rePort.XLSX"))));  // found without regard to case
+    const QStringList sample = testsupport::workbookRows(path(QStringLiteral("rePort.XLSX")), QStringLiteral("REPORT"));
+    ASSERT_EQ(sample.size(), 4) << sample.join(u'\n').toStdString();
+    EXPECT_TRUE(sample[3].contains(QStringLiteral("style:"))) << "the sample's heading row has its style";
+    writeBytes(QStringLiteral("日報.xlsx"), "an older file");
+
+    answerSaveDialog(path(QStringLiteral("日報.xlsx")));
+    form().cmdSaveXLS->click();
+    EXPECT_EQ(testsupport::workbookRows(path(QStringLiteral("日報.xlsx")), QStringLiteral("REPORT")),
+              (sample + QStringList{QStringLiteral("品名\t數量\t備註"), QStringLiteral("牛肉麵\t2\t師傅's 推薦"),
+                                    QStringLiteral("炒飯,加蛋\t1\t\"大\"")}));
+    auto otherParts = [](QStringList parts) {
+        return parts.filter(QStringLiteral("xl/worksheets/sheet2.xml ")).size() == 1
+                   ? parts.filter(QRegularExpression(QStringLiteral("^(?!xl/worksheets/sheet2.xml )")))
+                   : QStringList{QStringLiteral("no REPORT sheet part")};
+    };
+    EXPECT_EQ(otherParts(testsupport::workbookParts(path(QStringLiteral("日報.xlsx")))),
+              otherParts(testsupport::workbookParts(path(QStringLiteral("rePort.XLSX")))));
+    EXPECT_EQ(testsupport::workbookRows(path(QStringLiteral("日報.xlsx"))),
+              testsupport::workbookRows(path(QStringLiteral("rePort.XLSX"))))
+        << "the cover sheet as it was";
+    EXPECT_EQ(testsupport::workbookRows(path(QStringLiteral("rePort.XLSX")), QStringLiteral("REPORT")), sample)
+        << "the sample is only read";
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("rePort.XLSX"), QStringLiteral("日報.xlsx")}));
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+
+    // A second save of the same list to the copy adds the rows again.
+    form().Save2SampleXLS(form().fgList, path(QStringLiteral("日報.xlsx")));
+    EXPECT_EQ(testsupport::workbookRows(path(QStringLiteral("日報.xlsx")), QStringLiteral("REPORT")).size(),
+              sample.size() + 6);
+}
+
+// A sample without a sheet REPORT ends the export at its first row: the
+// chosen file is the sample's copy, and the error names the routine. A
+// sample that is no workbook is told as a file that cannot be opened.
+TEST_F(ListExportTest, ASampleWithoutSheetReportOrNoWorkbookAtAllIsReported)
+{
+    addReportLines();
+    ASSERT_TRUE(testsupport::writeSampleWorkbook(path(QStringLiteral("Report.xlsx")), QStringLiteral("報表")));
+    answerSaveDialog(path(QStringLiteral("日報.xlsx")));
+    form().cmdSaveXLS->click();
+    EXPECT_EQ(readBytes(QStringLiteral("日報.xlsx")), readBytes(QStringLiteral("Report.xlsx")));
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages[0].contains(QStringLiteral("處理程序: (frmVSPBlank_Save2SampleXLS)")))
+        << shownMessages[0].toStdString();
+    EXPECT_TRUE(shownMessages[0].contains(QStringLiteral("REPORT")));
+
+    shownMessages.clear();
+    writeBytes(QStringLiteral("Report.xlsx"), "not a workbook");
+    answerSaveDialog(path(QStringLiteral("日報.xlsx")));
+    windowActions.push_back(testsupport::answerConfirmBox(shownMessages));
+    form().cmdSaveXLS->click();
+    EXPECT_EQ(shownMessages, QStringList{QStringLiteral("無法開啟輸出檔:") + path(QStringLiteral("日報.xlsx"))});
+    EXPECT_EQ(readBytes(QStringLiteral("日報.xlsx")), QByteArray("not a workbook"));
 }
 
 // The file-size limit stands in for a disk that fills up during the write:

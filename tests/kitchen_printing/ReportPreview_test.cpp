@@ -21,7 +21,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -408,6 +410,58 @@ TEST_F(PlainPaperPreviewTest, PrintingGoesToThePrinterWholeOrThePageShown)
     static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
     EXPECT_EQ(QString::fromLatin1(pdf).count(pageObject), 3);
     copyToScreenshots(QStringLiteral("report.pdf"), QStringLiteral("frmVSPBlank_report.pdf"));
+}
+
+// The page set-up is Qt's dialog on the document's printer, opened with the
+// document's paper, orientation and margins; a confirmed choice becomes the
+// document's (the next document is laid out on it), a cancel changes nothing.
+TEST_F(PlainPaperPreviewTest, ThePageSetUpDialogSetsPaperOrientationAndMargins)
+{
+    form().ResetPage();
+    vsp().setDevice(QStringLiteral("PDF"));
+    vsp().setMarginLeft(720);
+    QPageLayout opened;
+    auto answer = [&](bool confirm) {
+        windowActions.push_back([&opened, confirm](QWidget* shown) {
+            auto* dialog = qobject_cast<QPageSetupDialog*>(shown);
+            ASSERT_NE(dialog, nullptr) << shown->metaObject()->className();
+            opened = dialog->printer()->pageLayout();
+            // What the dialog's own fields give its printer on OK.
+            dialog->printer()->setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                                         QMarginsF(36, 18, 36, 54), QPageLayout::Point));
+            if (confirm)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+    };
+
+    answer(false);
+    form().cmdSetupPage_Click();
+    ASSERT_EQ(shownWindows.size(), 1);
+    EXPECT_EQ(opened.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(opened.pageSize().id(), QPageSize::A4) << "the PDF printer's paper";
+    EXPECT_NEAR(opened.margins(QPageLayout::Point).left(), 36, 0.01) << "720 twips";
+    EXPECT_EQ(vsp().Orientation(), 0) << "a cancel changes nothing";
+    EXPECT_EQ(vsp().PageWidth(), 11906);
+
+    answer(true);
+    form().cmdSetupPage_Click();
+    EXPECT_EQ(vsp().Orientation(), 1);
+    EXPECT_EQ(vsp().PageWidth(), 11906) << "A5 on its side: 210 mm wide";
+    EXPECT_EQ(vsp().PageHeight(), 8391);
+    EXPECT_EQ(vsp().MarginLeft(), 720);
+    EXPECT_EQ(vsp().MarginTop(), 360);
+    EXPECT_EQ(vsp().MarginBottom(), 1080);
+    vsp().StartDoc();
+    vsp().Paragraph(QStringLiteral("出菜明細"));
+    vsp().EndDoc();
+    EXPECT_TRUE(rendered(vsp()).constFirst().contains(QStringLiteral("paper 11906x8391 orientation 1 margins 720,360,720,1080")))
+        << joined(rendered(vsp()));
+    EXPECT_TRUE(shownMessages.isEmpty());
+
+    vsp().setDevice(QStringLiteral("Record"));
+    EXPECT_EQ(vsp().PageWidth(), 16838) << "another printer brings its own paper (A4 on its side)";
 }
 
 TEST_F(PlainPaperPreviewTest, AFailedPrintAsksWithYesAndNoAndLeavesTheButtonUsable)

@@ -316,25 +316,24 @@ TEST_P(ZANPrintBatchTest, CallsThatPrintNothing)
 }
 
 // The bell before anything else, also for a call that prints nothing: the
-// printer's buzzer; the drawer kick only where the store asks for it.
-TEST_P(ZANPrintBatchTest, TheBellIsThePrintersBuzzer)
+// drawer pulse to the label printer unless the bell is off.
+TEST_P(ZANPrintBatchTest, TheBellIsTheDrawerPulseToTheLabelPrinter)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "the bell does not depend on the engine";
     const struct {
         const char* what;
-        QString noBell, kick;
+        QString noBell;
         QByteArray bytes;
     } cases[] = {
-        {"buzzer", "N", "", QByteArray("\x1B\x42\x03\x02", 4)},
-        {"drawer kick asked for", "", "Y", fdQM3::drawerKickBytes()},
-        {"bell off", "Y", "", QByteArray()},
+        {"bell on", "N", QByteArray("\x1B\x70\x30\x32\xFA", 5)},
+        {"no setting", "", QByteArray("\x1B\x70\x30\x32\xFA", 5)},
+        {"bell off", "Y", QByteArray()},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         QFile::remove(path(QStringLiteral("bell.bin")));
         setting(QStringLiteral("chkNoBell"), row.noBell);
-        setting(QStringLiteral("chkBellKick"), row.kick);
         EXPECT_TRUE(printKPort(kP35, kBellPrinter, QStringLiteral("K7")));
         const bool rang = QFile::exists(path(QStringLiteral("bell.bin")));
         EXPECT_EQ(rang ? readBytes(QStringLiteral("bell.bin")) : QByteArray(), row.bytes);

@@ -61,6 +61,11 @@ protected:
 
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 
+// Runs the CREATE statements of a fixture file (";" between them) on the
+// connection; on PostgreSQL an identity column and DATETIME take that
+// engine's spelling. A statement that fails throws.
+void createTablesFromFile(platform::AdoConnection& connection, const QString& file);
+
 // The query gives at least one row, and the first field of every row is the
 // moment (a stamp read back); the failure lists what it read.
 ::testing::AssertionResult stampedAt(platform::AdoConnection& connection, const QString& sql, const QDateTime& moment);

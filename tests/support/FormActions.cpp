@@ -151,13 +151,28 @@ std::function<void(QWidget*)> answerSaveDialog(const QString& file, QString* pro
     };
 }
 
-QStringList workbookRows(const QString& path)
+namespace {
+
+QStringList workbookReader(const QStringList& arguments)
 {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TEST_SUPPORT_DIR "/xlsx_rows.py"), path});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral(TEST_SUPPORT_DIR "/xlsx_rows.py")} + arguments);
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
         return {QStringLiteral("unreadable: ") + QString::fromUtf8(python.readAllStandardError())};
     return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+QStringList workbookRows(const QString& path, const QString& sheet)
+{
+    return workbookReader(sheet.isEmpty() ? QStringList{path} : QStringList{path, sheet});
+}
+
+QStringList workbookParts(const QString& path)
+{
+    return workbookReader({QStringLiteral("--parts"), path});
 }
 
 }  // namespace testsupport

@@ -41,8 +41,11 @@ std::function<void(QWidget*)> answerSaveDialog(const QString& file, QString* pro
 
 // The rows of a workbook's (.xlsx) first sheet, cells joined by tabs, after a
 // line "sheets:" naming its sheets; one "unreadable: ..." line when it cannot
-// be read.
-QStringList workbookRows(const QString& path);
+// be read. A named sheet's rows come after a line "cols:" of its column
+// widths, each row ended by "style:N" when its first cell has a style.
+QStringList workbookRows(const QString& path, const QString& sheet = QString());
+// The parts of the package, each "name CRC".
+QStringList workbookParts(const QString& path);
 
 // Touches a cell of the grid (fixed rows through the view that shows them),
 // or the empty area below its last row; a double touch is two touches in
