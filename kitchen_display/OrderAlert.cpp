@@ -7,6 +7,13 @@
 #include <cmath>
 
 namespace kitchen_display {
+namespace {
+
+// A ring the line cannot take at once is dropped with the rest of the alert:
+// the window rings the bell and must not wait on a line that stopped.
+constexpr int kRingDeadlineMs = 200;
+
+}  // namespace
 
 int bellRings(const QString& bellCount)
 {
@@ -22,7 +29,7 @@ void ringBell(const QString& portName, int rings, const std::function<void()>& p
     if (!port.open(portName))
         return;
     for (int ring = 0; ring < rings; ++ring) {
-        if (!port.write(QByteArray(1, '\x17')))
+        if (!port.write(QByteArray(1, '\x17'), kRingDeadlineMs))
             break;
         if (pause)
             pause();

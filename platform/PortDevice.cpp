@@ -216,12 +216,12 @@ bool PortDevice::makeRawIfTerminal()
     return true;
 }
 
-bool PortDevice::write(const QByteArray& bytes)
+bool PortDevice::write(const QByteArray& bytes, int deadlineMs)
 {
     if (fd_ < 0)
         return false;
     QString reason;
-    if (DeadlineWrite::writeAll(fd_, bytes, &reason))
+    if (DeadlineWrite::writeAll(fd_, bytes, &reason, deadlineMs))
         return true;
     error_ = path_ + QStringLiteral(": ") + reason;
     return false;

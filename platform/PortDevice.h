@@ -6,6 +6,8 @@
 // termios, with the line raw (no translation of line ends or control bytes).
 #pragma once
 
+#include "DeadlineWrite.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,8 +43,9 @@ public:
 
     // Writes all bytes; false when the device refused any of them or took
     // none for a few seconds (DeadlineWrite), so a stalled device fails its
-    // job instead of holding the program.
-    bool write(const QByteArray& bytes);
+    // job instead of holding the program. A signal of the moment (a bell)
+    // passes a shorter deadline: late, it means nothing.
+    bool write(const QByteArray& bytes, int deadlineMs = DeadlineWrite::kDeadlineMs);
 
     QString devicePath() const { return path_; }
     QString errorString() const { return error_; }

@@ -76,6 +76,22 @@ TEST_F(Bell, ThreeRingsSendThreeBytesApartAndLeaveThePortClosed)
     EXPECT_FALSE(deviceHeldOpen());
 }
 
+TEST_F(Bell, ALineThatStopsReadingCostsTheScreenAMomentNotSeconds)
+{
+    line.stopReading();
+    QElapsedTimer clock;
+    clock.start();
+    int pauses = 0;
+    ringBell(QStringLiteral("COM1"), bellRings(QStringLiteral("3")), [&] { ++pauses; });
+    EXPECT_LT(clock.elapsed(), 1000) << "the window waited on the bell";
+    EXPECT_EQ(pauses, 0) << "the rings after a ring the line did not take are dropped";
+    EXPECT_FALSE(deviceHeldOpen());
+
+    line.resumeReading();
+    ringBell(QStringLiteral("COM1"), 1, [] {});
+    EXPECT_TRUE(line.read(1).endsWith('\x17'));
+}
+
 TEST_F(Bell, AMissingPortRingsNothingAndSaysNothing)
 {
     platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("COM1"),
