@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -102,6 +103,9 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     const QByteArray sample = readBytes(demo() + QStringLiteral("/samples/POS") + today + QStringLiteral("A00001.PRT"));
     EXPECT_TRUE(sample.contains(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toLatin1()));
     EXPECT_TRUE(platform::Cp950::decode(sample).contains(QStringLiteral("雞腿飯")));
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+        EXPECT_TRUE(readBytes(demo() + QStringLiteral("/alert.wav")).startsWith("RIFF")) << "the new-order sound";
 
     // The control screen's station: its own folder, GCNT on the demo store.
     const QString stationFolder = demo() + QStringLiteral("/KC01");
