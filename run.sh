@@ -7,40 +7,67 @@
 #   demo/ZAN.INI         the settings both read: the embedded SQLite store
 #                        demo/STORE.db, the four POS folders, store number S001
 #   demo/ItemB.txt       the beverage list
+#   demo/alert.wav       the new-order sound, made here
 #   demo/POS1 .. POS4    where the POS terminals drop their print files
+#   demo/samples/        the sample print files, dated today
+#   demo/KC01/           a second station: ZAN /KC01, the kitchen control screen
+#   demo/ITEMOUT/        a third station: ZAN --item-out <item>, the dish-out screen
 # ZAN connects to the store 30 seconds after its screen opens; the service
 # starts 50 seconds after ZAN_PF's window opens (ZAN_PF_START_DELAY=<seconds>
 # changes that). Drop a print file into a POS folder to see it on the screen,
-# for example: cp import_service/samples/POS20240501A00001.PRT demo/POS1/
+# for example: cp demo/samples/*A00001.PRT demo/POS1/
 # An existing demo/ZAN.INI is kept (ZAN_PF=Y is added when it has no ZAN_PF
-# key). BUILD_DIR and DEMO_DIR choose other folders.
+# key), and so are the stations' ZAN.INI files. A program is installed beside
+# the one in place and renamed over it, so run.sh can run again while ZAN_PF
+# (or ZAN) runs from the demo folder.
+# BUILD_DIR and DEMO_DIR choose other folders; DEMO_NO_BUILD=1 takes the
+# programs already built in BUILD_DIR; DEMO_BACKGROUND=1 starts ZAN in the
+# background and returns.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build-release}
 DEMO_DIR=${DEMO_DIR:-demo}
 
-scripts/install-deps.sh
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
-cmake --build "$BUILD_DIR" --target ZAN ZAN_PF import_bench import_floor order_screen_bench dayend_bench
+if [ -z "${DEMO_NO_BUILD:-}" ]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
+  cmake --build "$BUILD_DIR" --target ZAN ZAN_PF import_bench import_floor order_screen_bench dayend_bench
+fi
+
+# A running program keeps its file open: the new one goes in beside it and
+# takes its name in one step; the running copy goes on with the old file.
+install_program() {
+  local source=$1 target=$2
+  cp "$source" "$target.new.$$"
+  chmod 755 "$target.new.$$"
+  mv -f "$target.new.$$" "$target"
+}
+
+# write_ini <file> <lines...>: a new ini file, CR LF, readable by its owner
+# only (it may hold passwords); an existing one is kept.
+write_ini() {
+  local file=$1
+  shift
+  [ -f "$file" ] && return 0
+  (umask 077 && printf '%s\r\n' "$@" > "$file")
+}
 
 mkdir -p "$DEMO_DIR"
 DEMO=$(cd "$DEMO_DIR" && pwd)
 for n in 1 2 3 4; do mkdir -p "$DEMO/POS$n"; done
-cp "$BUILD_DIR/import_service/ZAN_PF" "$DEMO/ZAN_PF"
-cp "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
+install_program "$BUILD_DIR/import_service/ZAN_PF" "$DEMO/ZAN_PF"
+install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
 [ -f "$DEMO/ItemB.txt" ] || cp import_service/samples/ItemB.txt "$DEMO/ItemB.txt"
-if [ ! -f "$DEMO/ZAN.INI" ]; then
-  # An empty DataSource is the embedded store <Catalog>.db in the program folder.
-  umask 077
-  printf '[PARAM]\r\nAppTitle=ZAN\r\nDataSource=\r\nCatalog=STORE\r\nStoreNo=S001\r\nZAN_PF=Y\r\nBellCount=3\r\nKPFileDir1=%s\r\nKPFileDir2=%s\r\nKPFileDir3=%s\r\nKPFileDir4=%s\r\nOFPrinter=\r\n' \
-    "$DEMO/POS1" "$DEMO/POS2" "$DEMO/POS3" "$DEMO/POS4" > "$DEMO/ZAN.INI"
-  umask 022
-elif ! grep -qi '^[[:space:]]*ZAN_PF[[:space:]]*=' "$DEMO/ZAN.INI"; then
+if [ -f "$DEMO/ZAN.INI" ] && ! grep -qi '^[[:space:]]*ZAN_PF[[:space:]]*=' "$DEMO/ZAN.INI"; then
   # A demo folder made for ZAN_PF alone: let ZAN start the service. The
   # file holds one section, PARAM, so the key lands there.
   printf 'ZAN_PF=Y\r\n' >> "$DEMO/ZAN.INI"
 fi
+# An empty DataSource is the embedded store <Catalog>.db in the program folder.
+write_ini "$DEMO/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'DataSource=' 'Catalog=STORE' 'StoreNo=S001' 'ZAN_PF=Y' \
+  'BellCount=3' "KPFileDir1=$DEMO/POS1" "KPFileDir2=$DEMO/POS2" "KPFileDir3=$DEMO/POS3" "KPFileDir4=$DEMO/POS4" \
+  'OFPrinter='
 
 if [ ! -f "$DEMO/STORE.db" ]; then
   # A new store with its tables and today as its business date (else the
@@ -49,11 +76,49 @@ if [ ! -f "$DEMO/STORE.db" ]; then
   sqlite3 "$DEMO/STORE.db" "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', strftime('%Y/%m/%d', 'now', 'localtime'), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'));"
 fi
 
+# The other stations of the pass: one copy of ZAN runs per program folder,
+# so each has its own folder with its own ZAN.INI on the demo store.
+mkdir -p "$DEMO/KC01" "$DEMO/ITEMOUT"
+install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/KC01/ZAN"
+install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ITEMOUT/ZAN"
+write_ini "$DEMO/KC01/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'StoreNo=S001' 'PrintItemOut=U' \
+  "GCNT=Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=$DEMO/STORE.db;"
+write_ini "$DEMO/ITEMOUT/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'StoreNo=S001' "DataSource=$DEMO/STORE.db"
+
+# The sample print files as today's: the date in their names and lines.
+mkdir -p "$DEMO/samples"
+TODAY=$(date +%Y%m%d)
+TODAY_SLASHED=$(date +%Y/%m/%d)
+for sample in import_service/samples/POS20240501*.PRT; do
+  name=$(basename "$sample")
+  # The dates are ASCII digits and "/", which no CP950 character's bytes hold.
+  LC_ALL=C sed "s#2024/05/01#$TODAY_SLASHED#g" "$sample" > "$DEMO/samples/${name/20240501/$TODAY}"
+done
+
+# The new-order sound: a short two-tone chime.
+if [ ! -f "$DEMO/alert.wav" ] && command -v sox > /dev/null; then
+  sox -n -r 22050 -c 1 -b 16 "$DEMO/alert.wav" synth 0.18 sine 1320 synth 0.18 sine 880 fade 0 0.36 0.05 vol 0.6 \
+    2> /dev/null || sox -n -r 22050 -c 1 -b 16 "$DEMO/alert.wav" synth 0.35 sine 1000 vol 0.6
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no display; ZAN and ZAN_PF run without visible windows (QT_QPA_PLATFORM=offscreen)." >&2
   export QT_QPA_PLATFORM=offscreen
 fi
 echo "run.sh: ZAN runs in $DEMO and starts ZAN_PF there; their logs are $DEMO/ZAN.LOG and $DEMO/ZAN_PF.LOG (code page 950)."
-echo "run.sh: try: cp $ROOT/import_service/samples/POS20240501A00001.PRT $DEMO/POS1/"
+echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $DEMO/POS1/"
+echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ./ZAN /KC01); the dish-out screen: (cd $DEMO/ITEMOUT && ./ZAN --item-out 雞腿飯)"
 cd "$DEMO"
-exec ./ZAN
+if [ -n "${DEMO_BACKGROUND:-}" ]; then
+  ./ZAN > /dev/null 2>&1 &
+  echo "run.sh: ZAN runs in the background as process $!: stop it with kill $!."
+  echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+  exit 0
+fi
+echo "run.sh: stop ZAN with its button 結束 or Ctrl+C here."
+echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+# Not exec: the lines above must be true while ZAN runs, and the end says it again.
+status=0
+./ZAN || status=$?
+echo "run.sh: ZAN ended; ZAN_PF keeps running: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+exit $status

@@ -7,8 +7,10 @@
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <ConnectionText.h>
+#include <Paths.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <sys/stat.h>
 
@@ -139,6 +141,18 @@ bool open(const QString& connectionText, platform::AdoConnection& connection, in
             connection.close();
         return false;
     }
+}
+
+QString missingStoreFile(const QString& connectionText)
+{
+    const platform::ConnectionText text(connectionText);
+    if (!text.value(QStringLiteral("Driver")).contains(QStringLiteral("SQLite"), Qt::CaseInsensitive))
+        return QString();
+    const QString file = platform::Paths::normalized(
+        text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")}));
+    if (file.isEmpty() || QFileInfo(file).isFile())
+        return QString();
+    return QStringLiteral("找不到資料庫檔案:") + QFileInfo(file).absoluteFilePath();
 }
 
 }  // namespace StoreHealth

@@ -60,4 +60,10 @@ Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& fi
 // with the store's own reason, when it cannot be reached.
 bool open(const QString& connectionText, platform::AdoConnection& connection, int commandSeconds, QString& reason);
 
+// The kitchen's screens never create a store: opening an SQLite file that is
+// not there would make an empty one and show an empty screen. When the
+// connection text names an SQLite file that does not exist, the reason to
+// show ("找不到資料庫檔案:" and its path); else empty.
+QString missingStoreFile(const QString& connectionText);
+
 }  // namespace StoreHealth

@@ -17,6 +17,9 @@ constexpr int kLongestPauseSeconds = 30;
 
 bool StoreReconnect::open(const QString& connectionText, QString& reason)
 {
+    reason = StoreHealth::missingStoreFile(connectionText);
+    if (!reason.isEmpty())
+        return false;
     if (!StoreHealth::open(connectionText, basADODB::gCnn, statementSeconds_, reason))
         return false;
     basADODB::gGCNT = connectionText;

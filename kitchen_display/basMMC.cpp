@@ -38,8 +38,10 @@ void PlaySound(const QString& waveFile)
     if (gPlaying)
         gPlaying->kill();  // the new sound replaces the one still playing
     auto* process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A sound device that is busy or gone makes the player complain on
+    // every order: the kitchen hears nothing either way, so its words go.
     process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)

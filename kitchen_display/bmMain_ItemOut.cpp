@@ -11,6 +11,7 @@
 #include <Clock.h>
 #include <Paths.h>
 #include <SingleInstance.h>
+#include <StoreHealth.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -31,8 +32,10 @@ bool connectStore()
 {
     const QString text = basADODB::StoreConnectionText(param(QStringLiteral("DataSource")), param(QStringLiteral("Catalog")),
                                                        param(QStringLiteral("UserID")), param(QStringLiteral("Password")));
-    if (!basADODB::ConnectADO(text, basADODB::gCnn, 10)) {
-        const QString message = QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text);
+    const QString missing = StoreHealth::missingStoreFile(text);
+    if (!missing.isEmpty() || !basADODB::ConnectADO(text, basADODB::gCnn, 10)) {
+        const QString message = missing.isEmpty() ? QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text)
+                                                  : missing;
         basBase::WriteLog(message);
         ZAN::frmSure::instance().SHOWMSG(message, QString(), QStringLiteral("Y"));
         return false;

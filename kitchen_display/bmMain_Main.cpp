@@ -8,6 +8,7 @@
 #include "fmKC03.h"
 #include "fmSetting.h"
 
+#include <DesignScale.h>
 #include <Paths.h>
 #include <SingleInstance.h>
 #include <TermSignals.h>
@@ -79,7 +80,8 @@ bool Main()
         if (QCoreApplication::arguments().contains(fmKC01::kitchenControlArgument, Qt::CaseInsensitive)) {
             fmKC01& control = fmKC01::instance();
             control.showOrderScreen = &ShowOrderScreen;
-            control.showMaximized();
+            platform::DesignScale::setMaximized(&control);
+            control.show();
             gControlScreen = &control;
             return true;
         }
@@ -100,7 +102,10 @@ void ShowOrderScreen()
     screen.actions.showSettingsWindow = [](bool appStart, double left) {
         fmSetting::instance().ShowForm(appStart, left);
     };
+    // Placed first, so that a second monitor named by StartPosLeft is the
+    // one it fills.
     screen.setLeftTwips(vb::Val(StartPosLeft));
+    platform::DesignScale::setMaximized(&screen);
     screen.show();
     gScreen = &screen;
 }

@@ -13,6 +13,7 @@
 #include <FlexGrid.h>
 #include <FormControls.h>
 #include <Prompts.h>
+#include <DesignScale.h>
 #include <ScreenFonts.h>
 #include <Twips.h>
 
@@ -70,8 +71,7 @@ void setUp(FlexGrid* grid, const GridSetup& setup)
         grid->setColHidden(col, true);
     for (auto [col, width] : setup.widths)
         grid->setColWidth(col, width);
-    grid->verticalHeader()->setMinimumSectionSize(platform::Twips::toPixels(setup.minRowHeight));
-    grid->verticalHeader()->setDefaultSectionSize(platform::Twips::toPixels(setup.minRowHeight));
+    grid->setRowHeightMin(setup.minRowHeight);
 }
 
 void addRow(FlexGrid* grid, const QStringList& cells, int index = -1)
@@ -114,7 +114,7 @@ fmItemOut::fmItemOut()
 {
     setObjectName(QStringLiteral("fmItemOut"));
     setCaptionButtons(true, false, false);
-    setClientSizeTwips(12300, 8175);
+    platform::DesignScale::attach(this, 12300, 8175);
     using platform::FormControls::add;
     using platform::FormControls::addButton;
     using platform::ScreenFonts::font;
@@ -189,7 +189,7 @@ void fmItemOut::FormShow(const QString& pvItemName)
     }
     try {
         QCoreApplication::processEvents();
-        form.setWindowState(form.windowState() | Qt::WindowMaximized);
+        platform::DesignScale::setMaximized(&form);
         platform::ShowModal(&form);
     } catch (...) {
     }

@@ -17,6 +17,7 @@
 #include <Paths.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
+#include <DesignScale.h>
 #include <ScreenFonts.h>
 #include <Twips.h>
 #include <VbColor.h>
@@ -76,7 +77,7 @@ QString fmKC01::tagOf(const QWidget* control)
 
 void fmKC01::buildControls()
 {
-    resize(platform::Twips::toPixels(11850), platform::Twips::toPixels(7995));
+    platform::DesignScale::attach(this, 11850, 7995);
     buildTopBar();
     buildGrids();
     Timer1 = new QTimer(this);

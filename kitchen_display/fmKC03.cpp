@@ -17,6 +17,7 @@
 #include <Paths.h>
 #include <ProgramEnd.h>
 #include <Processes.h>
+#include <DesignScale.h>
 #include <ScreenFonts.h>
 #include <Twips.h>
 #include <VbColor.h>
@@ -75,7 +76,7 @@ void fmKC03::buildControls()
     using platform::FormControls::addButton;
     const QFont face = platform::ScreenFonts::font(QStringLiteral("新細明體"), 12, true);
     const qint64 grey = 0x8000000F;
-    resize(platform::Twips::toPixels(13965), platform::Twips::toPixels(10170));
+    platform::DesignScale::attach(this, 13965, 10170);
 
     elaMenuType = add<platform::ElasticPanel>(this, QStringLiteral("elaMenuType"), 0, 0, 13965, 690);
     elaMode = add<platform::ElasticPanel>(elaMenuType, QStringLiteral("elaMode"), 45, 30, 1965, 630);

@@ -104,7 +104,7 @@ void fmKC03::setMarkOnly(const QString& value)
 
 QString fmKC03::headerItem() const
 {
-    return tagOf(elaHead);
+    return elaHead->Tag();
 }
 
 QString fmKC03::headerCaption() const

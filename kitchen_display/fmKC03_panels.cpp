@@ -50,7 +50,6 @@ void fmKC03::fillPanels(bool nextPage)
     setEnabled(false);
     auto closing = qScopeGuard([this] {
         elaHead->setCaption(QString());
-        setTag(elaHead, QString());
         elaHead->setTag(QString());
         setEnabled(true);
     });

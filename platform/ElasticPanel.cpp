@@ -1,5 +1,7 @@
 #include "ElasticPanel.h"
 
+#include "CaptionFit.h"
+
 #include "AppError.h"
 #include "VbColor.h"
 
@@ -68,17 +70,17 @@ void ElasticPanel::paintEvent(QPaintEvent* event)
         painter.fillRect(flood, floodColor_);
     if (!caption_.isEmpty()) {
         const QRect textArea = inside.adjusted(2, 1, -2, -1);
-        const int flags = int(captionAlignment_) | Qt::TextWordWrap;
+
         painter.save();
         painter.setClipRect(inside.adjusted(flood.width(), 0, 0, 0));
         painter.setPen(foreColor_);
-        painter.drawText(textArea, flags, caption_);
+        CaptionFit::draw(painter, textArea, caption_, int(captionAlignment_));
         painter.restore();
         if (!flood.isEmpty()) {
             painter.save();
             painter.setClipRect(flood);
             painter.setPen(palette().color(QPalette::HighlightedText));
-            painter.drawText(textArea, flags, caption_);
+            CaptionFit::draw(painter, textArea, caption_, int(captionAlignment_));
             painter.restore();
         }
     }

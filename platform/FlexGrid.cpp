@@ -9,6 +9,7 @@
 #include "VbKeys.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -363,13 +364,13 @@ void FlexGrid::setRowData(int row, const QVariant& value)
 int FlexGrid::RowHeight(int row) const
 {
     checkRow(row);
-    return Twips::fromPixels(isRowHidden(row) ? 0 : rowHeight(row));
+    return fromPixels(isRowHidden(row) ? 0 : rowHeight(row));
 }
 
 void FlexGrid::setRowHeight(int row, int twips)
 {
     checkRow(row);
-    const int pixels = Twips::toPixels(twips);
+    const int pixels = toPixels(twips);
     setRowHidden(row, pixels <= 0);
     if (pixels > 0)
         QTableWidget::setRowHeight(row, pixels);
@@ -380,19 +381,19 @@ void FlexGrid::setRowHeight(int row, int twips)
 int FlexGrid::RowPos(int row) const
 {
     checkRow(row);
-    return Twips::fromPixels(rowViewportPosition(row));
+    return fromPixels(rowViewportPosition(row));
 }
 
 int FlexGrid::ColWidth(int col) const
 {
     checkCol(col);
-    return Twips::fromPixels(horizontalHeader()->sectionSize(col));
+    return fromPixels(horizontalHeader()->sectionSize(col));
 }
 
 void FlexGrid::setColWidth(int col, int twips)
 {
     checkCol(col);
-    setColumnWidth(col, std::max(0, Twips::toPixels(twips)));
+    setColumnWidth(col, std::max(0, toPixels(twips)));
 }
 
 int FlexGrid::ColAlignment(int col) const
@@ -542,7 +543,7 @@ void FlexGrid::setBackColorBkg(const QColor& colour)
 
 double FlexGrid::FontSize() const
 {
-    return font().pointSizeF();
+    return font().pointSizeF() / scale_;
 }
 
 void FlexGrid::setFontSize(double points)
@@ -550,14 +551,69 @@ void FlexGrid::setFontSize(double points)
     if (points <= 0)
         throw AppError(380, QStringLiteral("Invalid property value"));
     QFont bigger = font();
-    bigger.setPointSizeF(points);
+    bigger.setPointSizeF(points * scale_);
     setFont(bigger);
+}
+
+int FlexGrid::toPixels(double twips) const
+{
+    return Twips::toPixels(twips * scale_);
+}
+
+int FlexGrid::fromPixels(int pixels) const
+{
+    return int(std::lround(Twips::fromPixels(pixels) / scale_));
+}
+
+void FlexGrid::setRowHeightMin(int twips)
+{
+    rowHeightMin_ = std::max(0, twips);
+    verticalHeader()->setMinimumSectionSize(toPixels(rowHeightMin_));
+    applyFontMetrics();
+}
+
+// The widths, heights and font grow by the ratio of the new factor to the
+// old; rows of the font's height follow the font.
+void FlexGrid::setDesignScale(double scale)
+{
+    if (scale <= 0 || std::abs(scale - scale_) < 1e-9)
+        return;
+    const double ratio = scale / scale_;
+    std::vector<int> rowsSet;
+    for (int row = 0; row < Rows(); ++row)
+        rowsSet.push_back(rowHeight(row));
+    const int defaultRow = verticalHeader()->defaultSectionSize();
+    std::vector<int> widths;
+    for (int col = 0; col < Cols(); ++col)
+        widths.push_back(columnWidth(col));
+    scale_ = scale;
+    // A new default size resizes every column: the widths are set after it.
+    horizontalHeader()->setDefaultSectionSize(toPixels(kDefaultColWidthTwips));
+    for (int col = 0; col < Cols(); ++col)
+        setColumnWidth(col, int(std::lround(widths[col] * ratio)));
+    verticalHeader()->setMinimumSectionSize(toPixels(rowHeightMin_));
+    // A font of the grid's own grows here; an inherited one grows with the
+    // window's.
+    if (testAttribute(Qt::WA_SetFont)) {
+        QFont bigger = font();
+        if (bigger.pixelSize() > 0)
+            bigger.setPixelSize(std::max(1, int(std::lround(bigger.pixelSize() * ratio))));
+        else
+            bigger.setPointSizeF(bigger.pointSizeF() * ratio);
+        setFont(bigger);
+    } else {
+        applyFontMetrics();
+    }
+    for (int row = 0; row < Rows(); ++row)
+        if (rowsSet[row] != defaultRow && !isRowHidden(row))
+            QTableWidget::setRowHeight(row, int(std::lround(rowsSet[row] * ratio)));
+    syncFixedRows();
 }
 
 // Rows follow the font's height, as the control's rows do.
 void FlexGrid::applyFontMetrics()
 {
-    const int height = fontMetrics().height() + 6;
+    const int height = std::max(fontMetrics().height() + 6, toPixels(rowHeightMin_));
     verticalHeader()->setDefaultSectionSize(height);
     fixedRowsView_->verticalHeader()->setDefaultSectionSize(height);
     syncFixedRows();

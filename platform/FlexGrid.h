@@ -108,6 +108,12 @@ public:
     QVariant ColData(int col) const;
     void setColData(int col, const QVariant& value);
     void AutoSize(int firstCol, int lastCol = -1);
+    // The least height of every row, twips.
+    int RowHeightMin() const { return rowHeightMin_; }
+    void setRowHeightMin(int twips);
+    // The factor of a form that fills its window (DesignScale): widths,
+    // heights and the font size stay in designed twips and points here.
+    void setDesignScale(double scale);
 
     // Colours and font of single cells over the range of rows and columns.
     QColor CellBackColor(int row, int col) const;  // invalid when not set
@@ -195,10 +201,14 @@ private:
     void trackMouse(const QPoint& position, const QTableView* view);
     void mouseAction(QMouseEvent* event, const QTableView* view);
     void applyFontMetrics();
+    int toPixels(double twips) const;
+    int fromPixels(int pixels) const;
     void syncFixedRows();
     int fixedRowsHeight() const;
     bool editByKey(QKeyEvent* event);
 
+    double scale_ = 1.0;
+    int rowHeightMin_ = 0;
     int fixedRows_ = 0;
     int fixedCols_ = 0;
     int row_ = -1;

@@ -1,5 +1,7 @@
 #include "FormControls.h"
 
+#include "CaptionButton.h"
+
 #include "ScreenFonts.h"
 #include "VbColor.h"
 #include "WidgetColor.h"
@@ -13,7 +15,7 @@ namespace platform::FormControls {
 QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, double left, double top,
                        double width, double height, const QFont& font, qint64 faceColour)
 {
-    auto* button = add<QPushButton>(parent, name, left, top, width, height);
+    auto* button = add<CaptionButton>(parent, name, left, top, width, height);
     button->setText(caption);
     button->setFont(font);
     button->setFocusPolicy(Qt::StrongFocus);

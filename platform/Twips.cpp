@@ -1,5 +1,7 @@
 #include "Twips.h"
 
+#include "DesignScale.h"
+
 #include <QWidget>
 #include <cmath>
 
@@ -17,17 +19,17 @@ int fromPixels(int pixels)
 
 void place(QWidget* widget, double left, double top, double width, double height)
 {
-    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+    DesignScale::place(widget, QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height)));
 }
 
 int width(const QWidget* widget)
 {
-    return fromPixels(widget->width());
+    return int(std::lround(fromPixels(widget->width()) / DesignScale::of(widget)));
 }
 
 int height(const QWidget* widget)
 {
-    return fromPixels(widget->height());
+    return int(std::lround(fromPixels(widget->height()) / DesignScale::of(widget)));
 }
 
 }  // namespace platform::Twips

@@ -14,7 +14,9 @@ int toPixels(double twips);
 // Pixels to twips.
 int fromPixels(int pixels);
 
-// Places a control at left, top with width and height, all in twips.
+// Places a control at left, top with width and height, all in twips; on a
+// form that fills its window (DesignScale) the place is mapped as the
+// design is, and width and height give back the designed twips.
 void place(QWidget* widget, double left, double top, double width, double height);
 
 // A control's width and height in twips.

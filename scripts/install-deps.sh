@@ -12,6 +12,7 @@ packages=(
   postgresql python3-pyftpdlib
   openssl cups
   sqlite3 libsqlite3-dev
+  sox alsa-utils
 )
 
 missing=()

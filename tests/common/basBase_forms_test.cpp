@@ -39,7 +39,7 @@ TEST_F(FormsTest, FormsArePlacedAtTheBottomRightOrInTheCentreLeavingTheTaskBarFr
     EXPECT_EQ(form.x(), qRound((screen.width() - 267) / 2.0));
     EXPECT_EQ(form.y(), qRound((screen.height() - 200 - 25) / 2.0));
     if (screen.size() == QSize(800, 600)) {  // a screen of 12,000 x 9,000 twips
-        EXPECT_EQ(form.x() * 15, 3990);
+        EXPECT_EQ(form.x() * 15, 4005) << "3,997.5 twips, to the nearest pixel";
         EXPECT_EQ(form.y() * 15, 2820) << "2,812.5 twips, to the nearest pixel";
     }
 }

@@ -9,6 +9,7 @@
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
+#include <ScreenLayout.h>
 #include <TestSupport.h>
 #include <Cp950.h>
 #include <VbRuntime.h>
@@ -110,6 +111,41 @@ TEST_P(ItemOutScreen, OpensWithTheListsAndTheFirstTableSelected)
         EXPECT_EQ(column(screen.fgOrder, 1), (QStringList{QStringLiteral("牛肉麵"), QStringLiteral("紅茶")}));
         EXPECT_EQ(screen.fgOrder->CellForeColor(1, 1), QColor(255, 0, 0)) << "not served yet: red";
         testsupport::saveScreenshot(&screen, QStringLiteral("fmItemOut-service"));
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_EQ(shownWindows, QStringList{QStringLiteral("fmItemOut")});
+}
+
+// The dish-out screen on the kitchen's monitors, with the take-away panel
+// shown: maximised, the design fills the window, every caption whole, the
+// text at least as large as designed times the layout's factor.
+TEST_P(ItemOutScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the layout does not depend on the store";
+    service();
+    onScreen([](fmItemOut& screen) {
+        EXPECT_TRUE(screen.isMaximized());
+        for (QSize monitor : testsupport::kitchenMonitors()) {
+            SCOPED_TRACE(monitor.width());
+            testsupport::showMaximizedOn(&screen, monitor);
+            EXPECT_TRUE(testsupport::coversWindow(&screen));
+            testsupport::touchCell(screen.fgOrderList, 1);
+            EXPECT_TRUE(testsupport::captionsFit(&screen));
+            testsupport::touchCell(screen.fgOrderList, 2);
+            EXPECT_TRUE(screen.vsElastic2->isVisible());
+            EXPECT_TRUE(testsupport::captionsFit(&screen));
+            for (QWidget* grid : std::initializer_list<QWidget*>{screen.fgOrderList, screen.fgOutItem, screen.fgOrder})
+                EXPECT_TRUE(testsupport::textAtLeast(grid, 12));
+            EXPECT_TRUE(testsupport::textAtLeast(screen.cmdItemOut, 20.25));
+            EXPECT_TRUE(testsupport::textAtLeast(screen.cmdItemOut2, 18));
+            EXPECT_TRUE(testsupport::textAtLeast(screen.cmdExit, 15.75));
+            EXPECT_TRUE(testsupport::textAtLeast(screen.elaTable, 18));
+            if (monitor == QSize(1024, 768) || monitor == QSize(1920, 1080))
+                testsupport::saveLayoutShot(&screen, QStringLiteral("fmItemOut"));
+        }
+        testsupport::touchCell(screen.fgOrderList, 1);
+        EXPECT_EQ(screen.elaTable->Caption(), QStringLiteral("A5 VIP"));
     });
     fmItemOut::FormShow(QStringLiteral("牛肉麵"));
     EXPECT_EQ(shownWindows, QStringList{QStringLiteral("fmItemOut")});

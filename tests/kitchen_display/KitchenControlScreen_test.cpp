@@ -12,6 +12,7 @@
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
+#include <ScreenLayout.h>
 #include <KitchenControlFrontEnd.h>
 #include <ProgramEnd.h>
 #include <VbColor.h>
@@ -25,6 +26,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -176,6 +180,33 @@ TEST_P(KitchenControlScreen, ConnectsThenFillsItsListsAtTheRefreshTime)
     testsupport::saveScreenshot(&s, QStringLiteral("fmKC01_dish"));
 }
 
+// The control screen on the kitchen's monitors: maximised, the design fills
+// the window, every caption whole, the lists' text at least as large as
+// designed times the layout's factor; late lines stay black on red.
+TEST_P(KitchenControlScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the layout does not depend on the store";
+    writeIni({QStringLiteral("PrintItemOut=Y"), QStringLiteral("ChangeKDForm=Y")});
+    lunch();
+    fmKC01& s = refreshed();
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        EXPECT_TRUE(testsupport::coversWindow(&s));
+        EXPECT_TRUE(testsupport::captionsFit(&s));
+        for (QWidget* grid : std::initializer_list<QWidget*>{s.fgOutItem, s.fgOrderList, s.fgTblOrder, s.fgMenu})
+            EXPECT_TRUE(testsupport::textAtLeast(grid, 9));
+        for (QWidget* button : std::initializer_list<QWidget*>{s.cmdSetting, s.cmdRefersh, s.cmdExit, s.cmdQMPOS01})
+            EXPECT_TRUE(testsupport::textAtLeast(button, 11.25));
+        EXPECT_TRUE(testsupport::textAtLeast(s.lblHead, 15.75));
+        EXPECT_TRUE(testsupport::textAtLeast(s.txtItemCode, 12));
+        EXPECT_EQ(s.fgOutItem->CellBackColor(1, 2), platform::VbColor::toColor(0x000000FF));
+        if (monitor == QSize(1024, 768) || monitor == QSize(1920, 1080))
+            testsupport::saveLayoutShot(&s, QStringLiteral("fmKC01"));
+    }
+}
+
 // The store's server starts after the counter's PC (or the share holding
 // the store file is mounted late): the connect finds no store, the status
 // says so in red without a box, and the connect is tried again by itself
@@ -187,6 +218,11 @@ TEST_P(KitchenControlScreen, AStoreThatComesUpLateIsTriedAgainWithoutABoxUntilIt
     writeBytes(QStringLiteral("ZAN.INI"), QStringLiteral("[PARAM]\r\nGCNT=%1\r\n").arg(late.connectionText()).toUtf8());
     fmKC01& s = connected();
     EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("與主機的連線中斷:"))) << s.elaMsg->Caption().toStdString();
+    if (!isPostgreSQL()) {
+        EXPECT_TRUE(s.elaMsg->Caption().contains(QStringLiteral("找不到資料庫檔案:") + late.name()))
+            << "the file it looked for: " << s.elaMsg->Caption().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(late.name())) << "the screen makes no store";
+    }
     EXPECT_EQ(s.elaMsg->BackColor(), platform::VbColor::toColor(0x000000FF));
     EXPECT_TRUE(s.cmdSetting->isVisible());
     EXPECT_TRUE(s.Timer1->isActive()) << "the tries go on by themselves";

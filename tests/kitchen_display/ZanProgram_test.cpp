@@ -32,18 +32,6 @@
 namespace testsupport {
 namespace {
 
-// Waits for the condition, looking every 20 ms, until the deadline.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return condition();
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 QString readFile(const QString& file, bool cp950)
 {
     QFile in(file);
@@ -51,12 +39,6 @@ QString readFile(const QString& file, bool cp950)
         return {};
     const QByteArray bytes = in.readAll();
     return cp950 ? platform::Cp950::decode(bytes) : QString::fromUtf8(bytes);
-}
-
-// The lock file's first line is the holder's process id.
-qint64 lockHolder(const QString& lockFile)
-{
-    return readFile(lockFile, false).section(u'\n', 0, 0).toLongLong();
 }
 
 // The lines of the shown texts that are boxes waiting for a person: a
@@ -252,8 +234,13 @@ TEST_F(ZanProgramTest, ATouchFromOutsideEndsTheProgramThroughItsExitButton)
 // screen; it connects through GCNT and ends on the system's stop as well.
 TEST_F(ZanProgramTest, StartArgumentOpensTheKitchenControlScreen)
 {
-    platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("GCNT"),
-                             basADODB::StoreConnectionText(file(QStringLiteral("store.db")), {}, {}, {}));
+    const QString store = basADODB::StoreConnectionText(file(QStringLiteral("store.db")), {}, {}, {});
+    {
+        // The store is there (the screen never makes one).
+        platform::AdoConnection made;
+        ASSERT_TRUE(basADODB::ConnectADO(store, made, 10));
+    }
+    platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("GCNT"), store);
     QProcess& zan = startZan({}, {QStringLiteral("/kc01")});
     ASSERT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("連線成功")); }, 20000))
         << shownTexts().toStdString();
@@ -450,6 +437,14 @@ TEST_F(ZanProgramTest, APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServi
     // ZAN connects 30 s after its window loads; the service starts after it.
     constexpr int kZanConnectSeconds = 30;
     const QString store = file(QStringLiteral("STORE.db"));
+    {
+        // The installer made the store, as run.sh does: ZAN never makes one.
+        platform::AdoConnection made;
+        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(store, {}, {}, {}), made, 10));
+        const QDateTime now = QDateTime::currentDateTime();
+        made.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', ?, ?)"),
+                     {now.toString(QStringLiteral("yyyy/MM/dd")), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    }
     const QString ini = file(QStringLiteral("ZAN.INI"));
     using platform::IniFile::write;
     write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), store);
@@ -489,7 +484,7 @@ TEST_F(ZanProgramTest, APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServi
                 QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE ItemName = ?"), {QStringLiteral("雞腿飯")});
             return rows.value(0).toInt() > 0;
         } catch (...) {
-            return false;  // the service creates the store's tables at its first connect
+            return false;
         }
     };
     EXPECT_TRUE(waitFor(orderRows, 2000 - int(sinceServiceStart.elapsed()))) << "the order never reached ORDERI";

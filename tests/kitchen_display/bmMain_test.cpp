@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace testsupport {
 namespace {
@@ -103,6 +105,8 @@ TEST_F(ZanStartTest, FirstStartCreatesTheSettingsBeforeTheOrderScreenAndTheNextD
     EXPECT_EQ(shownWindows, QStringList()) << "the file exists: no settings window";
     EXPECT_TRUE(fmKC03::instance().isVisible());
     EXPECT_EQ(ZAN::bmMain::StartPosLeft, QStringLiteral("1500"));
+    EXPECT_TRUE(fmKC03::instance().isMaximized()) << "the order screen fills its monitor";
+    EXPECT_EQ(fmKC03::instance().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
 }
 
 // The child is a second start of the program in the same folder.

@@ -14,6 +14,7 @@
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
+#include <ScreenLayout.h>
 #include <ProgramEnd.h>
 #include <SettingsStore.h>
 #include <VbColor.h>
@@ -27,6 +28,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <Twips.h>
 #include <VbRuntime.h>
@@ -101,6 +103,11 @@ protected:
         platform::AdoRecordset row =
             basADODB::gCnn.execute(QStringLiteral("SELECT RNo FROM ORDERI WHERE ItemName = ?"), {item});
         return long(row.value(0).toLongLong());
+    }
+    long count(const QString& condition)
+    {
+        platform::AdoRecordset rows = basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE ") + condition);
+        return long(rows.value(0).toLongLong());
     }
     QString markOf(long rowNumber)
     {
@@ -258,6 +265,72 @@ TEST_P(OrderScreen, ATouchPausesAndShowsTotalsADoubleTouchMarksAndTakesBack)
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
 }
 
+// Touches as a cook makes them, as mouse events on the shown widgets: the
+// header's double touch marks the item prepared in every order, the table
+// button serves the touched order.
+TEST_P(OrderScreen, TheHeadersDoubleTouchAndTheTableButtonWorkByRealTouches)
+{
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵"), QStringLiteral("滷蛋")}});
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶1號-1"), QStringLiteral("外帶1號"), QStringLiteral("12:10:00"),
+                              {QStringLiteral("牛肉麵")}});
+    fmKC03& s = connected();
+    QStringList asked;
+
+    testsupport::doubleTouch(s.elaHead);
+    EXPECT_TRUE(asked.isEmpty()) << "without item totals on the header nothing is asked";
+
+    testsupport::touchCell(s.fgOrder[0], 0, 1);
+    ASSERT_EQ(s.elaHead->Caption(), QStringLiteral("牛肉麵: 1(內用) 1(外帶)"));
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    testsupport::doubleTouch(s.elaHead);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("牛肉麵: 1(內用) 1(外帶)\r\n確定要全部劃單嗎?")});
+    EXPECT_EQ(count(QStringLiteral("ItemName = '牛肉麵' AND KSMark = '14:05:09'")), 2) << "both orders' noodles";
+    EXPECT_EQ(count(QStringLiteral("ItemName = '滷蛋' AND KSMark = ''")), 1);
+    EXPECT_TRUE(s.isEnabled());
+
+    testsupport::touchCell(s.fgOrder[1], 0, 1);
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    testsupport::press(s.cmdOrderPID[1]);
+    EXPECT_EQ(asked.value(1), QStringLiteral("外帶1號-1\r\n確定要清除這張單嗎?"));
+    EXPECT_EQ(count(QStringLiteral("OrderPID = '外帶1號-1' AND UpdDate > '2024-01-01'")), 1) << "served";
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+}
+
+// The order screen on the kitchen's monitors: maximised, the design fills
+// the window, every caption whole (the page's empty panels too), and the
+// text at least as large as designed times the layout's factor.
+TEST_P(OrderScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the layout does not depend on the store";
+    ZAN::bmMain::AlertTime = 40;
+    lunchHour();
+    fmKC03& s = connected();
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        EXPECT_TRUE(s.isMaximized());
+        EXPECT_TRUE(testsupport::coversWindow(&s));
+        for (bool secondPage : {false, true}) {
+            if (secondPage)
+                s.cmdListDown_Click();
+            EXPECT_TRUE(testsupport::captionsFit(&s));
+            if (monitor == QSize(1024, 768) || monitor == QSize(1920, 1080))
+                testsupport::saveLayoutShot(&s, secondPage ? QStringLiteral("fmKC03-page2") : QStringLiteral("fmKC03"));
+        }
+        s.cmdListOrder_Click();
+        for (int panel : {0, 7}) {
+            EXPECT_TRUE(testsupport::textAtLeast(s.fgOrder[panel], 14));
+            EXPECT_TRUE(testsupport::textAtLeast(s.cmdOrderPID[panel], 13.5));
+            EXPECT_TRUE(testsupport::textAtLeast(s.cmdOrderTime[panel], 13.5));
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{s.elaHead, s.elaMode, s.cmdListDown, s.cmdExit})
+            EXPECT_TRUE(testsupport::textAtLeast(control, 12));
+    }
+    EXPECT_NEAR(s.fgOrder[0]->ColWidth(0), 550, 20) << "code reads the designed twips back (to a pixel)";
+}
+
 TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)
 {
     ini(QStringLiteral("MarkOnly"), QStringLiteral("Y"));
@@ -335,6 +408,29 @@ TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
     EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
     EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線恢復")));
+}
+
+// A misspelt store name: the screen makes no empty store of it, says in its
+// header which file it did not find, and goes on trying.
+TEST_P(OrderScreen, AStoreFileThatIsNotThereIsNamedAndNeverCreated)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store file is SQLite's";
+    ini(QStringLiteral("DataSource"), QStringLiteral("STROE.db"));
+    fmKC03& s = open();
+    s.cmdStart_Click();
+    const QString missing = QDir(folder.path()).absoluteFilePath(QStringLiteral("STROE.db"));
+    EXPECT_TRUE(s.elaHead->Caption().contains(QStringLiteral("找不到資料庫檔案:") + missing))
+        << s.elaHead->Caption().toStdString();
+    EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(s.Timer1->isActive()) << "it tries again";
+    for (int second = 0; second < 5; ++second) {
+        platform::Clock::advance(1000);
+        s.Timer1_Timer();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
 }
 
 // The store's server starts after the kitchen's PC (or the share holding

@@ -90,6 +90,14 @@ void doubleTouchCell(platform::FlexGrid* grid, int row, int col)
     mouse(cell.target, QEvent::MouseButtonRelease, cell.at);
 }
 
+void doubleTouch(QWidget* control)
+{
+    const QPoint at = control->rect().center();
+    touchAt(control, at);
+    mouse(control, QEvent::MouseButtonDblClick, at);
+    mouse(control, QEvent::MouseButtonRelease, at);
+}
+
 void touchBelowRows(platform::FlexGrid* grid)
 {
     const int last = grid->Rows() - 1;

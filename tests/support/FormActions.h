@@ -51,6 +51,8 @@ QStringList workbookParts(const QString& path);
 // or the empty area below its last row; a double touch is two touches in
 // quick succession.
 void touchCell(platform::FlexGrid* grid, int row, int col = 0);
+// Two touches in quick succession in the middle of a control (a panel).
+void doubleTouch(QWidget* control);
 void doubleTouchCell(platform::FlexGrid* grid, int row, int col = 0);
 void touchBelowRows(platform::FlexGrid* grid);
 

@@ -9,6 +9,8 @@
 #include <Prompts.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -123,6 +125,25 @@ bool runAsChildProcess(int argc, char** argv, int& exitCode)
     auto found = childRoutines().find(QString::fromLocal8Bit(argv[2]));
     exitCode = found == childRoutines().end() ? 127 : (*found)(arguments);
     return true;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+qint64 lockHolder(const QString& lockFile)
+{
+    QFile in(lockFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromLatin1(in.readLine()).trimmed().toLongLong();
 }
 
 void saveScreenshot(QWidget* window, const QString& name)

@@ -55,6 +55,12 @@ bool registerChildRoutine(const QString& name, ChildRoutine routine);
 // Used by main: runs a child routine when the program was started as one.
 bool runAsChildProcess(int argc, char** argv, int& exitCode);
 
+// Waits for the condition, looking every 20 ms, until the deadline; the
+// condition's last answer.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs);
+// The process id on a lock file's first line (0 when there is none).
+qint64 lockHolder(const QString& lockFile);
+
 // When SCREENSHOT_DIR is set, saves a PNG of the window there under the name.
 void saveScreenshot(QWidget* window, const QString& name);
 

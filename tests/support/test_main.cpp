@@ -1,6 +1,7 @@
 // The main of every test program: Qt on the offscreen platform, the settings
 // store in a file of its own per test program run, and a test program that can
 // also act as a second process for tests that need one.
+#include "ScreenLayout.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -12,8 +13,15 @@ int main(int argc, char** argv)
     if (int code = 0; testsupport::runAsChildProcess(argc, argv, code))
         return code;
 
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir settingsFolder;
+    // The offscreen platform with the kitchen's monitors beside its usual
+    // first screen, so that the screens' layouts are tried maximised on each.
+    const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
+    if (platformName.isEmpty() || platformName == "offscreen") {
+        const QString config = settingsFolder.filePath(QStringLiteral("screens.json"));
+        testsupport::writeOffscreenScreens(config);
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    }
     if (qEnvironmentVariableIsEmpty("ZAN_SETTINGS_FILE"))
         qputenv("ZAN_SETTINGS_FILE", (settingsFolder.path() + QStringLiteral("/settings.ini")).toLocal8Bit());
     qputenv("LC_ALL", "C");

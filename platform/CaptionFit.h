@@ -1,0 +1,45 @@
+// Captions that never lose a character: a caption wider than its control
+// breaks onto further lines (between words, or between any two characters
+// where one word is wider than the control), as the designed buttons did.
+// Lines follow each other at 1.2 times the font's size: the CJK faces' own
+// line boxes are nearly half as tall again, and two of them would not fit
+// the buttons designed for two lines of a Ming face.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <Qt>
+
+#include <QFont>
+class QPainter;
+class QWidget;
+
+namespace platform::CaptionFit {
+
+// The size the caption's characters take in font when wrapped to width.
+QSize inkSize(const QFont& font, int width, const QString& text);
+
+// Whether text in font fits area once wrapped.
+bool fits(const QFont& font, const QRect& area, const QString& text);
+
+// The font a button draws its caption in: its own, or where even wrapped the
+// caption does not fit, the largest smaller one in which it does.
+QFont fittingFont(const QFont& font, const QRect& area, const QString& text);
+
+// Draws text wrapped in area with the painter's font, aligned by alignment
+// (horizontally and vertically), a "&" taken out where showMnemonic is set.
+void draw(QPainter& painter, const QRect& area, const QString& text, int alignment);
+
+// The area a control draws its caption in (a button's inside its bevel, a
+// label's or panel's inside its frame).
+QRect captionArea(const QWidget* control);
+
+// The caption of a button, label or panel as shown ("&Z結束" shows
+// "Z結束"); empty for other controls.
+QString captionOf(const QWidget* control);
+
+// A button's caption as shown: its mnemonic mark taken out ("&&" is "&").
+QString withoutMnemonic(const QString& text);
+
+}  // namespace platform::CaptionFit
