@@ -313,9 +313,11 @@ void KitchenRun::replaceStoreFile()
 void KitchenRun::silentMinute(const KitchenPlan& plan)
 {
     relay_->setMode(testsupport::TcpRelay::Mode::Silent);
+    figures_.silentFromMs = now();
     note(QStringLiteral("the relay to the store goes silent"));
     pumpUntil(now() + plan.silentMs);
     relay_->setMode(testsupport::TcpRelay::Mode::Forward);
+    figures_.silentToMs = now();
     figures_.silentMinute = true;
     note(QStringLiteral("the relay forwards again"));
 }
@@ -350,11 +352,17 @@ void KitchenRun::dayEnd(const QString& folderState)
     const int failuresBefore = countIn(activityLog, kDayEndFailed);
     note(QStringLiteral("day-end into a %1 folder").arg(folderState));
     attended_ = true;
-    const bool ready = pumpUntil(
-        [&] { return orderWatch_.shows(QStringLiteral("cmdDayEnd\t")) && orderWatch_.boxes().isEmpty() && orderWatch_.touchesTaken(); },
-        30000);
-    if (ready && orderWatch_.touch({QStringLiteral("cmdDayEnd")}) &&
-        pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdNum7\t")); }, 10000)) {
+    // The button is not taken while the screen refills (it is disabled
+    // then): the manager touches it again.
+    bool padShown = false;
+    for (int touch = 0; touch < 4 && !padShown && !stopRequested; ++touch) {
+        pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdDayEnd\t")) && orderWatch_.boxes().isEmpty() &&
+                               orderWatch_.touchesTaken(); },
+                  30000);
+        orderWatch_.touch({QStringLiteral("cmdDayEnd")});
+        padShown = pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdNum7\t")); }, 5000);
+    }
+    if (padShown) {
         orderWatch_.touch({QStringLiteral("cmdNum7"), QStringLiteral("cmdNum3"), QStringLiteral("cmdNum0"),
                            QStringLiteral("cmdNum5"), QStringLiteral("cmdEnter")});
         attempt.reachedConfirm = pumpUntil([&] { return orderWatch_.shows(QStringLiteral("確認要日結轉檔")); }, 15000);
@@ -422,10 +430,10 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     pumpUntil(plan.firstTouchMs);
     orderWatch_.touch({QStringLiteral("cmdListOrder")});
     pumpUntil([&] { return orderWatch_.touchesTaken(); }, 5000);
-    orderWatch_.touch({QStringLiteral("cmdListDown")});
+    orderWatch_.touch({QStringLiteral("cmdOrderPID0")});
     figures_.touchesBeforeConnectAnswered =
         pumpUntil([&] { return orderWatch_.shows(QStringLiteral("elaHead\t資料庫尚未連線")); }, 5000);
-    note(QStringLiteral("首頁 and 下頁 touched before the connection"));
+    note(QStringLiteral("首頁 and the first panel touched before the connection"));
 
     pumpUntil(plan.storeLateMs);
     if (relay_)
@@ -450,11 +458,11 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     else
         note(QStringLiteral("the order screen's disk could not be filled"));
     orderDisk_.makeRoom();
-    if (orderDisk_.setReadOnly(true))
+    if (orderDisk_.coverReadOnly(true))
         dayEnd(QStringLiteral("read-only"));
     else
         note(QStringLiteral("the order screen's disk could not be made read-only"));
-    orderDisk_.setReadOnly(false);
+    orderDisk_.coverReadOnly(false);
 
     // The day-end that succeeds closes every order the screen has shown.
     dropsHeld_ = true;

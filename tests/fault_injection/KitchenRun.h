@@ -67,6 +67,7 @@ struct KitchenFigures {
     bool storeReplaced = false;
     bool silentMinute = false;
     qint64 storeUpAtMs = 0;
+    qint64 silentFromMs = 0, silentToMs = 0;  // the relay's silent minute
     qint64 orderScreenConnectedAtMs = -1;
     QHash<QString, OrderSighting> sightings;  // by ORDERH.Remark (the print file's name)
     int shownTwiceAtOnce = 0;                 // samples with a row in two places
@@ -96,6 +97,7 @@ public:
 
     KitchenFigures run(const QList<DropFile>& files, const KitchenPlan& plan);
 
+    qint64 elapsedMs() const { return now(); }
     ScreenWatch& orderScreen() { return orderWatch_; }
     ScreenWatch& controlScreen() { return controlWatch_; }
 

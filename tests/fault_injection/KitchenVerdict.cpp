@@ -143,21 +143,39 @@ bool KitchenVerdict::passed() const
 {
     return import.passed() && neverShown == 0 && shownTwice == 0 && orderClockGapMs <= kLongestClockGapMs &&
            controlClockGapMs <= kLongestClockGapMs && orderClockGapMs > 0 && controlClockGapMs > 0 &&
+           orderSilenceMs <= kLongestClockGapMs && controlSilenceMs <= kLongestClockGapMs &&
            unattendedBoxes == 0 && failedDayEnds == 2 && failedDayEndsClean == failedDayEnds && daysClosed == 1 &&
            exportsComplete == daysClosed && stampsOffClock == 0;
 }
 
+void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const ScreenWatch& orderScreen,
+                  const ScreenWatch& controlScreen, qint64 endMs)
+{
+    for (const ScreenWatch* screen : {&orderScreen, &controlScreen}) {
+        qint64 endedAt = 0;
+        const qint64 gap = screen->longestClockGapMs(endMs, figures.silentFromMs, figures.silentToMs, &endedAt);
+        const qint64 silence = screen->longestSilenceMs(endMs);
+        (screen == &orderScreen ? verdict.orderClockGapMs : verdict.controlClockGapMs) = gap;
+        (screen == &orderScreen ? verdict.orderSilenceMs : verdict.controlSilenceMs) = silence;
+        if (gap > kLongestClockGapMs || gap == 0)
+            verdict.problems.append(QStringLiteral("clock stood still: %1 screen, %2 ms up to %3 s")
+                                        .arg(screen->name())
+                                        .arg(gap)
+                                        .arg(double(endedAt) / 1000.0, 0, 'f', 1));
+        if (silence > kLongestClockGapMs)
+            verdict.problems.append(
+                QStringLiteral("window thread stood still: %1 screen, %2 ms").arg(screen->name()).arg(silence));
+        verdict.unattendedBoxes += int(screen->unattendedBoxes().size());
+        for (const QString& box : screen->unattendedBoxes())
+            verdict.problems.append(QStringLiteral("box nobody attends: %1 screen at ").arg(screen->name()) + box);
+    }
+}
+
 KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const QList<DropFile>& files,
-                            const KitchenFolders& folders, const QDateTime& startedAt, const QDateTime& endedAt,
-                            qint64 orderClockGapMs, qint64 controlClockGapMs, const QStringList& unattendedBoxes)
+                            const KitchenFolders& folders, const QDateTime& startedAt, const QDateTime& endedAt)
 {
     KitchenVerdict verdict;
     verdict.import = checkOutcome(store, folders.service, files);
-    verdict.orderClockGapMs = orderClockGapMs;
-    verdict.controlClockGapMs = controlClockGapMs;
-    verdict.unattendedBoxes = int(unattendedBoxes.size());
-    for (const QString& box : unattendedBoxes)
-        verdict.problems.append(QStringLiteral("box nobody attends: ") + box);
     checkOrders(verdict, figures, files);
     checkDayEnds(verdict, figures);
     QString error;

@@ -19,8 +19,10 @@ struct KitchenVerdict {
     int seen = 0;                 // orders the order screen showed
     int neverShown = 0;
     int shownTwice = 0;           // in two places at once, or back after it had left
-    qint64 orderClockGapMs = 0;
+    qint64 orderClockGapMs = 0;     // the silent minute not counted
     qint64 controlClockGapMs = 0;
+    qint64 orderSilenceMs = 0;      // the longest the program did not write its shown texts
+    qint64 controlSilenceMs = 0;
     int unattendedBoxes = 0;
     int failedDayEnds = 0;        // asked into a full or read-only folder
     int failedDayEndsClean = 0;   // said why (box and log), day open, no export
@@ -38,8 +40,12 @@ struct KitchenVerdict {
 // a silent store ends within its deadline and the screen ticks again.
 constexpr qint64 kLongestClockGapMs = 30000;
 
+// The store, the export and the figures of the run; the screens' clocks
+// and boxes are the caller's to fill in.
 KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const QList<DropFile>& files,
-                            const KitchenFolders& folders, const QDateTime& startedAt, const QDateTime& endedAt,
-                            qint64 orderClockGapMs, qint64 controlClockGapMs, const QStringList& unattendedBoxes);
+                            const KitchenFolders& folders, const QDateTime& startedAt, const QDateTime& endedAt);
+// The screens' clocks and boxes.
+void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const ScreenWatch& orderScreen,
+                  const ScreenWatch& controlScreen, qint64 endMs);
 
 }  // namespace fault_injection

@@ -35,12 +35,6 @@ QString ScreenWatch::touchFile() const
 
 bool ScreenWatch::sample(qint64 atMs, bool attended)
 {
-    // The clock's gap counts whether or not the program wrote again: a
-    // program that hangs writes nothing at all.
-    if (lastClockChangeMs_ >= 0 && atMs - lastClockChangeMs_ > longestGap_) {
-        longestGap_ = atMs - lastClockChangeMs_;
-        longestGapAt_ = atMs;
-    }
     const QFileInfo info(shownTextsFile());
     if (!info.exists())
         return false;
@@ -51,12 +45,17 @@ bool ScreenWatch::sample(qint64 atMs, bool attended)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     lastModifiedMs_ = modified;
+    if (lastWrittenMs_ >= 0)
+        longestSilence_ = std::max(longestSilence_, atMs - lastWrittenMs_);
+    lastWrittenMs_ = atMs;
     lines_ = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 
     for (const QString& line : std::as_const(lines_)) {
         const QRegularExpressionMatch clock = clockPattern_.match(line);
         if (clock.hasMatch() && clock.captured(1) != clockText_) {
             clockText_ = clock.captured(1);
+            if (lastClockChangeMs_ >= 0 && atMs - lastClockChangeMs_ > 3000)
+                clockGaps_.append({lastClockChangeMs_, atMs});
             lastClockChangeMs_ = atMs;
         }
         if (line.startsWith(statusPrefix_)) {
@@ -131,11 +130,27 @@ void ScreenWatch::answerBox()
     }
 }
 
-qint64 ScreenWatch::longestClockGapMs(qint64 atMs) const
+qint64 ScreenWatch::longestClockGapMs(qint64 atMs, qint64 excludeFrom, qint64 excludeTo, qint64* endedAtMs) const
 {
     if (lastClockChangeMs_ < 0)
         return 0;
-    return std::max(longestGap_, atMs - lastClockChangeMs_);
+    QList<QPair<qint64, qint64>> gaps = clockGaps_;
+    gaps.append({lastClockChangeMs_, atMs});
+    qint64 longest = 0;
+    for (const auto& [from, to] : gaps) {
+        const qint64 excluded = std::max<qint64>(0, std::min(to, excludeTo) - std::max(from, excludeFrom));
+        if (to - from - excluded > longest) {
+            longest = to - from - excluded;
+            if (endedAtMs)
+                *endedAtMs = to;
+        }
+    }
+    return longest;
+}
+
+qint64 ScreenWatch::longestSilenceMs(qint64 atMs) const
+{
+    return lastWrittenMs_ < 0 ? atMs : std::max(longestSilence_, atMs - lastWrittenMs_);
 }
 
 QHash<int, QList<long>> ScreenWatch::panelRows() const

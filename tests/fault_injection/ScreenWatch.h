@@ -43,9 +43,14 @@ public:
     void answerBox();
 
     // The longest time the clock caption stood still since it first ticked
-    // (up to atMs), and when that was.
-    qint64 longestClockGapMs(qint64 atMs) const;
-    qint64 longestGapEndedAtMs() const { return longestGapAt_; }
+    // (up to atMs), the time of a deliberate outage from excludeFrom to
+    // excludeTo not counted (a screen that lost its store shows why in
+    // place of its clock); and when that gap ended.
+    qint64 longestClockGapMs(qint64 atMs, qint64 excludeFrom = 0, qint64 excludeTo = 0,
+                             qint64* endedAtMs = nullptr) const;
+    // The longest time the program did not write its shown texts: its
+    // window thread stood still (a statement that waits, a hang).
+    qint64 longestSilenceMs(qint64 atMs) const;
     bool clockTicked() const { return lastClockChangeMs_ >= 0; }
     // The boxes seen while nobody attended, one line each.
     const QStringList& unattendedBoxes() const { return unattendedBoxes_; }
@@ -66,8 +71,9 @@ private:
     QStringList lines_;
     QString clockText_;
     qint64 lastClockChangeMs_ = -1;
-    qint64 longestGap_ = 0;
-    qint64 longestGapAt_ = 0;
+    QList<QPair<qint64, qint64>> clockGaps_;  // from, to: the longer ones
+    qint64 lastWrittenMs_ = -1;
+    qint64 longestSilence_ = 0;
     QStringList unattendedBoxes_;
     QStringList attendedBoxes_;
     QStringList statusCaptions_;

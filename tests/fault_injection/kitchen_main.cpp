@@ -144,13 +144,15 @@ bool setBusinessDate(Store& store, QString& error)
     bool ok = false;
     {
         QSqlDatabase db = store.open(error, QStringLiteral("setup"), false);
-        QSqlQuery query(db);
-        ok = db.isOpen() && query.exec(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'OPDATE'"));
-        query.prepare(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"));
-        query.addBindValue(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
-        ok = ok && query.exec();
-        if (!ok && error.isEmpty())
-            error = query.lastError().text();
+        {
+            QSqlQuery query(db);
+            ok = db.isOpen() && query.exec(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'OPDATE'"));
+            query.prepare(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"));
+            query.addBindValue(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+            ok = ok && query.exec();
+            if (!ok && error.isEmpty())
+                error = query.lastError().text();
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
@@ -257,19 +259,17 @@ int main(int argc, char** argv)
     {
         KitchenRun run(*store, folders, orderDisk, relay.get(), random);
         figures = run.run(files, plan);
-        const qint64 endMs = QDateTime::currentDateTime().toMSecsSinceEpoch() - startedAt.toMSecsSinceEpoch();
-        QStringList unattended = run.orderScreen().unattendedBoxes() + run.controlScreen().unattendedBoxes();
+        const qint64 endMs = run.elapsedMs();
         for (const QString& notes : {QStringLiteral("order screen"), QStringLiteral("control screen")}) {
             ScreenWatch& watch = notes == u"order screen" ? run.orderScreen() : run.controlScreen();
             out(QStringLiteral("%1 said: %2").arg(notes, watch.statusCaptions().join(QStringLiteral(" / "))));
+            for (const QString& box : watch.attendedBoxes())
+                out(QStringLiteral("%1 box answered: %2").arg(notes, box));
         }
         for (const QString& line : figures.notes)
             out(line);
-        verdict = checkKitchen(*store, figures, files, folders, startedAt, QDateTime::currentDateTime(),
-                               run.orderScreen().longestClockGapMs(endMs), run.controlScreen().longestClockGapMs(endMs),
-                               unattended);
-        out(QStringLiteral("order screen's longest clock gap ends at %1").arg(seconds(run.orderScreen().longestGapEndedAtMs())));
-        out(QStringLiteral("control screen's longest clock gap ends at %1").arg(seconds(run.controlScreen().longestGapEndedAtMs())));
+        verdict = checkKitchen(*store, figures, files, folders, startedAt, QDateTime::currentDateTime());
+        checkScreens(verdict, figures, run.orderScreen(), run.controlScreen(), endMs);
     }
     if (keep)
         out(QStringLiteral("kept: %1 (the order screen's disk goes with the run)").arg(base.path()));
@@ -289,6 +289,8 @@ int main(int argc, char** argv)
     out(QStringLiteral("control screen listed beside bad rows: %1").arg(figures.controlListedBesideBadRows ? "yes" : "no"));
     out(QStringLiteral("longest clock gap, order screen: %1").arg(seconds(verdict.orderClockGapMs)));
     out(QStringLiteral("longest clock gap, control screen: %1").arg(seconds(verdict.controlClockGapMs)));
+    out(QStringLiteral("longest window-thread stop, order screen: %1").arg(seconds(verdict.orderSilenceMs)));
+    out(QStringLiteral("longest window-thread stop, control screen: %1").arg(seconds(verdict.controlSilenceMs)));
     out(QStringLiteral("boxes nobody attends: %1").arg(verdict.unattendedBoxes));
     out(QStringLiteral("failed day-ends: %1, said why and left the day open without an export: %2")
             .arg(verdict.failedDayEnds)
