@@ -409,6 +409,43 @@ void KitchenRun::dayEnd(const QString& folderState)
     figures_.dayEnds.append(attempt);
 }
 
+// The list of the orders served within the hour, opened at the order
+// screen and closed again.
+void KitchenRun::servedList()
+{
+    QStringList served;
+    for (auto it = figures_.sightings.cbegin(); it != figures_.sightings.cend(); ++it)
+        if (it->servedAtMs >= 0 && orderKeys_.contains(it.key()))
+            served << orderKeys_.value(it.key()).first;
+    served.removeDuplicates();
+    figures_.servedBeforeList = int(served.size());
+    attended_ = true;
+    bool opened = false;
+    for (int touch = 0; touch < 4 && !opened && !stopRequested; ++touch) {
+        pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdQryItemDel\t")) && orderWatch_.boxes().isEmpty() &&
+                               orderWatch_.touchesTaken(); },
+                  30000);
+        orderWatch_.touch({QStringLiteral("cmdQryItemDel")});
+        opened = pumpUntil([&] { return orderWatch_.shows(QStringLiteral("fmOrderListZAN\t")); }, 5000);
+    }
+    if (opened) {
+        pumpUntil(now() + 1000);
+        QSet<QString> cells;
+        for (const QString& line : orderWatch_.lines())
+            if (line.startsWith(QStringLiteral("fgOrderList(")))
+                cells.insert(line.section(u'\t', 1).trimmed());
+        for (const QString& key : std::as_const(served))
+            figures_.servedListed += cells.contains(key.trimmed()) ? 1 : 0;
+        orderWatch_.touch({QStringLiteral("cmdExit")});
+        pumpUntil([&] { return !orderWatch_.shows(QStringLiteral("fmOrderListZAN\t")); }, 10000);
+    }
+    attended_ = false;
+    note(QStringLiteral("已出查詢 %1: %2 of %3 served orders listed")
+             .arg(opened ? "opened" : "never opened")
+             .arg(figures_.servedListed)
+             .arg(figures_.servedBeforeList));
+}
+
 KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& plan)
 {
     files_ = files;
@@ -452,6 +489,8 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     else
         replaceStoreFile();
 
+    pumpUntil(plan.fullDayEndAtMs - 10000);
+    servedList();
     pumpUntil(plan.fullDayEndAtMs);
     if (orderDisk_.fill())
         dayEnd(QStringLiteral("full"));

@@ -74,6 +74,11 @@ struct KitchenFigures {
     QStringList doubledSightings;
     QList<DayEndAttempt> dayEnds;
     QString closedDay;  // the business date of the day-end that succeeded
+    // 已出查詢 (served within the hour) on the order screen: the orders the
+    // run had served (with the programs' clock, the server's is another
+    // zone) and how many of them the list showed.
+    int servedBeforeList = 0;
+    int servedListed = 0;
     QStringList notes;
 };
 
@@ -119,6 +124,7 @@ private:
     void replaceStoreFile();
     void silentMinute(const KitchenPlan& plan);
     void dayEnd(const QString& folderState);
+    void servedList();
     int closedRows();
     QStringList exportsInFolder() const;
     void note(const QString& text);

@@ -301,10 +301,12 @@ int main(int argc, char** argv)
             .arg(verdict.exportLines)
             .arg(verdict.closedRows));
     out(QStringLiteral("stamps off the program's clock: %1").arg(verdict.stampsOffClock));
+    out(QStringLiteral("served within the hour (已出查詢): %1 of %2 listed").arg(figures.servedListed).arg(figures.servedBeforeList));
     out(QStringLiteral("unexpected exits: %1").arg(figures.unexpectedExits));
     out(QStringLiteral("ended by SIGTERM: %1").arg(figures.endedBySigterm ? "yes" : "no"));
 
-    const bool passed = verdict.passed() && figures.touchesBeforeConnectAnswered && figures.controlListedBesideBadRows &&
+    const bool passed = verdict.passed() && figures.servedBeforeList > 0 &&
+                        figures.servedListed == figures.servedBeforeList && figures.touchesBeforeConnectAnswered && figures.controlListedBesideBadRows &&
                         !figures.controlShowedNullError && (postgres ? figures.silentMinute : figures.storeReplaced) &&
                         figures.unexpectedExits == 0 && figures.endedBySigterm && !KitchenRun::stopRequested;
     out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
