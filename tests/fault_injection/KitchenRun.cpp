@@ -28,8 +28,12 @@ QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const QString
 {
     return {{QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), watch.shownTextsFile()},
             {QStringLiteral("ZAN_TOUCH_FILE"), watch.touchFile()},
-            {QStringLiteral("ZAN_SETTINGS_FILE"), QDir(watchFolder).filePath(watch.name() + QStringLiteral(".settings.ini"))},
-            {QStringLiteral("FAULT_OUTPUT_FILE"), QDir(watchFolder).filePath(watch.name() + QStringLiteral(".out"))}};
+            {QStringLiteral("ZAN_SETTINGS_FILE"), QDir(watchFolder).filePath(watch.name() + QStringLiteral(".settings.ini"))}};
+}
+
+QString outputFile(const ScreenWatch& watch, const QString& watchFolder)
+{
+    return QDir(watchFolder).filePath(watch.name() + QStringLiteral(".out"));
 }
 
 QString stampNow()
@@ -69,9 +73,10 @@ KitchenRun::KitchenRun(Store& store, const KitchenFolders& folders, testsupport:
       orderWatch_(QStringLiteral("order"), folders.watch, QStringLiteral("elaMode"), QStringLiteral("elaHead")),
       controlWatch_(QStringLiteral("control"), folders.watch, QStringLiteral("elaMsg"), QStringLiteral("elaMsg")),
       service_(folders.service),
-      orderProcess_(folders.orderScreen, QStringLiteral("ZAN"), {}, screenEnvironment(orderWatch_, folders.watch)),
+      orderProcess_(folders.orderScreen, QStringLiteral("ZAN"), {}, screenEnvironment(orderWatch_, folders.watch),
+                    outputFile(orderWatch_, folders.watch)),
       controlProcess_(folders.controlScreen, QStringLiteral("ZAN"), {QStringLiteral("/KC01")},
-                      screenEnvironment(controlWatch_, folders.watch))
+                      screenEnvironment(controlWatch_, folders.watch), outputFile(controlWatch_, folders.watch))
 {
 }
 
@@ -480,10 +485,10 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     figures_.storeUpAtMs = now();
     note(QStringLiteral("the store comes up"));
 
-    pumpUntil(plan.badRowsAtMs);
+    pumpUntil(plan.badRowsAtMs + std::uniform_int_distribution<qint64>(0, 5000)(random_));
     addBadRows();
 
-    pumpUntil(plan.faultAtMs);
+    pumpUntil(plan.faultAtMs + std::uniform_int_distribution<qint64>(-10000, 10000)(random_));
     if (relay_)
         silentMinute(plan);
     else

@@ -41,8 +41,8 @@ ServiceProcess::ServiceProcess(const QString& installFolder) : folder_(installFo
 }
 
 ServiceProcess::ServiceProcess(const QString& installFolder, const QString& program, const QStringList& arguments,
-                               const QMap<QString, QString>& environment)
-    : folder_(installFolder), program_(program), arguments_(arguments), environment_(environment)
+                               const QMap<QString, QString>& environment, const QString& outputFile)
+    : folder_(installFolder), program_(program), arguments_(arguments), environment_(environment), outputFile_(outputFile)
 {
 }
 
@@ -64,8 +64,7 @@ bool ServiceProcess::start()
     process_->setProcessEnvironment(environment);
     process_->setWorkingDirectory(folder_);
     process_->setStandardInputFile(QProcess::nullDevice());
-    const QString output = environment_.value(QStringLiteral("FAULT_OUTPUT_FILE"),
-                                              QDir(folder_).filePath(program_ + QStringLiteral(".out")));
+    const QString output = outputFile_.isEmpty() ? QDir(folder_).filePath(program_ + QStringLiteral(".out")) : outputFile_;
     process_->setStandardOutputFile(output, QIODevice::Append);
     process_->setStandardErrorFile(output, QIODevice::Append);
     endWithParent(*process_);

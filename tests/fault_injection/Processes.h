@@ -28,8 +28,10 @@ void endWithParent(QProcess& process);
 class ServiceProcess {
 public:
     explicit ServiceProcess(const QString& installFolder);
+    // outputFile takes the program's standard output and error (by default
+    // <program>.out in its folder).
     ServiceProcess(const QString& installFolder, const QString& program, const QStringList& arguments,
-                   const QMap<QString, QString>& environment);
+                   const QMap<QString, QString>& environment, const QString& outputFile);
     ~ServiceProcess();
 
     bool start();
@@ -43,6 +45,7 @@ private:
     QString program_ = QStringLiteral("ZAN_PF");
     QStringList arguments_;
     QMap<QString, QString> environment_;
+    QString outputFile_;
     std::unique_ptr<QProcess> process_;
     qint64 pid_ = 0;
 };
