@@ -22,6 +22,9 @@ namespace {
 
 constexpr qint64 kServeAfterSeenMs = 3000;
 constexpr qint64 kRowsReadEveryMs = 1000;
+// A button touched while the order screen refills (it is disabled then, a
+// fill every RefershTime seconds) is not taken: the manager touches again.
+constexpr int kTouchTries = 8;
 const QString kDayEndFailed = QStringLiteral("日結轉失敗:");
 
 QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const QString& watchFolder)
@@ -357,10 +360,8 @@ void KitchenRun::dayEnd(const QString& folderState)
     const int failuresBefore = countIn(activityLog, kDayEndFailed);
     note(QStringLiteral("day-end into a %1 folder").arg(folderState));
     attended_ = true;
-    // The button is not taken while the screen refills (it is disabled
-    // then): the manager touches it again.
     bool padShown = false;
-    for (int touch = 0; touch < 4 && !padShown && !stopRequested; ++touch) {
+    for (int touch = 0; touch < kTouchTries && !padShown && !stopRequested; ++touch) {
         pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdDayEnd\t")) && orderWatch_.boxes().isEmpty() &&
                                orderWatch_.touchesTaken(); },
                   30000);
@@ -426,7 +427,7 @@ void KitchenRun::servedList()
     figures_.servedBeforeList = int(served.size());
     attended_ = true;
     bool opened = false;
-    for (int touch = 0; touch < 4 && !opened && !stopRequested; ++touch) {
+    for (int touch = 0; touch < kTouchTries && !opened && !stopRequested; ++touch) {
         pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdQryItemDel\t")) && orderWatch_.boxes().isEmpty() &&
                                orderWatch_.touchesTaken(); },
                   30000);

@@ -121,7 +121,7 @@ bool install(const KitchenFolders& folders, const QString& zan, const QString& z
         ok = ok && writeFile(outside, {}) && QFile::link(outside, QDir(folders.orderScreen).filePath(QString::fromLatin1(log)));
     }
     const QString orderIni = iniText({storeLines.trimmed(), QStringLiteral("StoreNo=S001"), QStringLiteral("ZAN_PF=N"),
-                                      QStringLiteral("RefershTime=2")});
+                                      QStringLiteral("RefershTime=5")});
     const QString controlIni = iniText({QStringLiteral("GCNT=") + gcntOf(storeLines), QStringLiteral("StoreNo=S001"),
                                         QStringLiteral("RefershTime=1")});
     QStringList serviceLines = {storeLines.trimmed(), QStringLiteral("StoreNo=S001")};
