@@ -58,7 +58,6 @@ struct DayEndAttempt {
 };
 
 struct KitchenFigures {
-    int kills = 0;  // none: every program runs the whole run
     int unexpectedExits = 0;
     bool endedBySigterm = false;
     bool touchesBeforeConnectAnswered = false;  // the header said the store is not connected yet
