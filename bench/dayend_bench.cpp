@@ -5,7 +5,10 @@
 // (a month of older closed days lies in the store). On the embedded SQLite
 // store, and on PostgreSQL when a server is named by ZAN_BENCH_PG_HOST,
 // ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test variables
-// ZAN_TEST_PG_*). Prints its figures; it never fails on time.
+// ZAN_TEST_PG_*). Beside it, its floor: the same three steps (the stamp, the
+// export of the day's rows as delimited text, the clean-up) done by the
+// engine's own shell (sqlite3, psql) on the same rows, in a transaction that
+// is rolled back. Prints its figures; it never fails on time.
 //
 //   dayend_bench [--rows 100000] [--engine sqlite|postgresql|both]
 #include <AdoConnection.h>
@@ -22,6 +25,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -94,7 +99,44 @@ void fillDay(int rows, const QDate& day)
     store.commitTrans();
 }
 
-void run(const QString& engine, const QString& connectionText, int rows)
+// The three steps by the engine's shell: seconds from its start to its end,
+// or a negative number when the shell could not run them.
+double shellFloorSeconds(const QStringList& command, const QDate& day, const QString& exportPath, bool postgres)
+{
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString cutOff = day.addDays(-7).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString select = QStringLiteral("SELECT TblName, OrderPID, ListNo, ItemName, OrderDate, OrderTime, KSMark, "
+                                          "UpdDate, RefCheckNo FROM ORDERI WHERE OPDate = '%1' ORDER BY FileDate, RNo")
+                               .arg(date);
+    QStringList script = {QStringLiteral("BEGIN;")};
+    for (const char* table : {"ORDERI", "ORDERH"})
+        script << QStringLiteral("UPDATE %1 SET OPDate = '%2' WHERE OPDate IS NULL AND (OrderDate IS NULL OR "
+                                 "OrderDate < '%3');")
+                      .arg(QLatin1String(table), date, day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+    if (postgres) {
+        script << QStringLiteral("\\copy (%1) TO '%2' WITH (FORMAT csv)").arg(select, exportPath);
+    } else {
+        script << QStringLiteral(".mode csv") << QStringLiteral(".once ") + exportPath << select + u';';
+    }
+    for (const char* table : {"ORDERH", "ORDERI"})
+        script << QStringLiteral("DELETE FROM %1 WHERE OPDate < '%2';").arg(QLatin1String(table), cutOff);
+    script << QStringLiteral("ROLLBACK;");
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(command.first(), command.mid(1));
+    if (!shell.waitForStarted(5000))
+        return -1;
+    shell.write(script.join(u'\n').toUtf8() + '\n');
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
+        std::printf("shell: %s\n", shell.readAllStandardError().constData());
+        return -1;
+    }
+    return timer.elapsed() / 1000.0;
+}
+
+void run(const QString& engine, const QString& connectionText, int rows, const QStringList& shell)
 {
     if (!basADODB::ConnectADO(connectionText, basADODB::gCnn)) {
         std::printf("%s: no store\n", qPrintable(engine));
@@ -108,6 +150,8 @@ void run(const QString& engine, const QString& connectionText, int rows)
     std::printf("%s: %d open rows and 60,000 closed rows written in %.1f s\n", qPrintable(engine), rows,
                 timer.elapsed() / 1000.0);
 
+    const double floor = shellFloorSeconds(shell, day, QDir(platform::Paths::programFolder()).filePath(QStringLiteral("floor.csv")),
+                                           engine == u"PostgreSQL");
     ZAN::DayEnd dayEnd(basADODB::gCnn);
     QElapsedTimer total;
     total.start();
@@ -120,6 +164,9 @@ void run(const QString& engine, const QString& connectionText, int rows)
     std::printf("%s: day-end of %d rows: stamp and export %.3f s (%lld bytes), clean-up %.3f s, total %.3f s\n",
                 qPrintable(engine), rows, closing, qlonglong(QFileInfo(file).size()), clean,
                 total.elapsed() / 1000.0);
+    if (floor > 0)
+        std::printf("%s: floor (the same steps by the engine's shell): %.3f s; day-end %.2f times its floor\n",
+                    qPrintable(engine), floor, total.elapsed() / 1000.0 / floor);
     basADODB::gCnn.close();
     basADODB::gCnn = platform::AdoConnection();
 }
@@ -148,7 +195,7 @@ int main(int argc, char** argv)
         run(QStringLiteral("SQLite"),
             QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=%1;")
                 .arg(folder.filePath(QStringLiteral("STORE.db"))),
-            rows);
+            rows, {QStringLiteral("sqlite3"), QStringLiteral("-bail"), folder.filePath(QStringLiteral("STORE.db"))});
     if (engine != u"sqlite") {
         if (environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST").isEmpty()) {
             std::printf("PostgreSQL skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)\n");
@@ -162,7 +209,12 @@ int main(int argc, char** argv)
             platform::AdoConnection store = openText(pgText(database));
             StoreSchema::create(store);
         }
-        run(QStringLiteral("PostgreSQL"), pgText(database), rows);
+        run(QStringLiteral("PostgreSQL"), pgText(database), rows,
+            {QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
+             QStringLiteral("-p"), environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
+             QStringLiteral("-U"), environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres")),
+             database});
         admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
     }
     return 0;

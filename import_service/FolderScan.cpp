@@ -242,17 +242,28 @@ bool FolderScan::settled(const PrintFileWork& work)
     const auto now = std::chrono::steady_clock::now();
     auto seen = sightings_.find(work.path);
     if (seen == sightings_.end() || !(seen->state == work.state)) {
-        if (seen != sightings_.end())
+        const bool changed = seen != sightings_.end();
+        if (changed)
             reportOnce(work.path, QStringLiteral("出單檔寫入中, 下次再轉:") + work.upperName);
-        sightings_.insert(work.path, Sighting{work.state, now, 0});
+        sightings_.insert(work.path, Sighting{work.state, now, 0, changed});
         return false;
     }
     ++seen->scans;
+    if (!seen->changed && work.state.size > 0 && seenFinished(work))
+        return true;
     const auto wait = work.state.size == 0 ? emptySettleTime : settleTime;
     // A file last written longer ago than the settle time (one that waited
     // for the service to start) need not be watched that long again.
     const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - work.state.modifiedNs / 1000000;
     return now - seen->since >= wait || ageMs >= qint64(wait.count());
+}
+
+// Closed after its last write by whoever wrote it, and nobody holds it open
+// for writing now (a new print file only: a claimed one is ours).
+bool FolderScan::seenFinished(const PrintFileWork& work) const
+{
+    return work.kind == PrintFileWork::New && writeWatch_.finishedWriting(work.path) &&
+           platform::RegularFile::writersOf(work.path) == platform::RegularFile::Writers::None;
 }
 
 void FolderScan::reportOnce(const QString& key, const QString& text)
@@ -268,6 +279,7 @@ void FolderScan::forget(const PrintFileWork& work)
 {
     failures_.remove(work.claimPath);
     sightings_.remove(work.path);
+    writeWatch_.forget(work.path);
     for (auto it = reported_.begin(); it != reported_.end();) {
         if (it->startsWith(work.path + u'\n') || it->startsWith(work.claimPath))
             it = reported_.erase(it);
@@ -290,6 +302,10 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
             setLinkState(posID, folderSetting);
             return done;
         }
+        // Watched before it is listed: a file written after this listing
+        // is reported.
+        writeWatch_.watch(folder);
+        writeWatch_.collect();
         const std::optional<EmptyLook> look = lookOf(folder);
         if (look && stillEmpty(folder, *look))
             return done;

@@ -12,9 +12,14 @@
 //                                 kept under a name of its own
 //
 // A file is claimed only when it looked the same (size, time, identity) at
-// two scans at least a settle time apart: a POS terminal writing over a
-// network share can pause longer than one scan. Where the file system tells,
-// a file that another process still holds open waits too.
+// two scans. A file that the kernel saw closed after its last write (the
+// share that the POS terminals write through is served by this machine) and
+// that nobody holds open for writing is taken at the second scan that finds
+// it; any other one (it changed between scans, it is still held, or no
+// close was seen) only once it looked the same for the settle time: a POS
+// terminal writing over a network share can pause longer than one scan.
+// Where the file system tells, a file that another process still holds open
+// waits too.
 //
 // Each file is handled on its own: a file that fails does not hold up the
 // others, and one that fails several scans in a row is set aside. A store
@@ -31,6 +36,8 @@
 
 #include "PrintFileImport.h"
 #include "ServiceLog.h"
+
+#include <WriteWatch.h>
 
 #include <QHash>
 #include <QList>
@@ -83,9 +90,9 @@ public:
     // the file, is at fault (the scan then stops and the file waits).
     std::function<bool()> storeAtFault;
 
-    // How long a file must stay unchanged before it is claimed; an empty
-    // file gets longer, since a terminal creates its file and writes it a
-    // moment later.
+    // How long a file must stay unchanged before it is claimed unless it was
+    // seen finished (see above); an empty file gets longer, since a terminal
+    // creates its file and writes it a moment later.
     std::chrono::milliseconds settleTime{1500};
     std::chrono::milliseconds emptySettleTime{5000};
     // A file failing this many scans in a row is set aside.
@@ -104,6 +111,7 @@ private:
         EntryState state;
         std::chrono::steady_clock::time_point since;
         int scans = 0;
+        bool changed = false;  // it looked different at an earlier scan
     };
     struct Failures {
         int scans = 0;
@@ -122,6 +130,7 @@ private:
     static std::optional<EmptyLook> lookOf(const QString& folder);
     bool stillEmpty(const QString& folder, const EmptyLook& now) const;
     bool settled(const PrintFileWork& work);
+    bool seenFinished(const PrintFileWork& work) const;
     Result process(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
                    QString& reason);
     Result claim(PrintFileWork& work, QString& reason);
@@ -143,6 +152,7 @@ private:
     QHash<QString, Sighting> sightings_;   // path -> how it looked and since when
     QHash<QString, Failures> failures_;    // claimed name -> failed scans in a row
     QHash<QString, EmptyLook> emptyLooks_;  // folder -> its look when last listed empty
+    platform::WriteWatch writeWatch_;
 };
 
 }  // namespace import_service

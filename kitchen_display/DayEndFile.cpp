@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 
@@ -25,10 +26,108 @@ namespace {
 // Positions in kColumns.
 enum Column { TblName, OrderPID, ListNo, ItemName, OrderDate, OrderTime, KSMark, UpdDate, RefCheckNo };
 
+// The export runs the following for every row of a day: values in their
+// plain forms (a date or a date and time, the stored text "YYYY-MM-DD" or
+// "YYYY-MM-DD hh:mm:ss", a text, a whole number) are written straight; any
+// other form goes through the runtime's general conversions, which give the
+// same text for the plain forms.
+
+int digitsAt(const QString& text, int at, int count)
+{
+    int number = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// A date or a date and time in a plain form; none for anything else.
+std::optional<QDateTime> plainMoment(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        if (const QDateTime moment = value.toDateTime(); moment.isValid())
+            return moment;
+        return std::nullopt;
+    case QMetaType::QDate:
+        if (const QDate day = value.toDate(); day.isValid())
+            return QDateTime(day, QTime(0, 0));
+        return std::nullopt;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if ((text.size() != 10 && text.size() != 19) || text[4] != u'-' || text[7] != u'-')
+            return std::nullopt;
+        const QDate day(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+        QTime time(0, 0);
+        if (text.size() == 19) {
+            if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
+                return std::nullopt;
+            time = QTime(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+        }
+        if (!day.isValid() || !time.isValid())
+            return std::nullopt;
+        return QDateTime(day, time);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString twoDigits(int number)
+{
+    return QString::number(number).rightJustified(2, u'0');
+}
+
+QString plainDateText(const QDate& day)
+{
+    return QString::number(day.year()).rightJustified(4, u'0') + u'/' + twoDigits(day.month()) + u'/' +
+           twoDigits(day.day());
+}
+
+QString plainMomentText(const QDateTime& moment)
+{
+    const QTime time = moment.time();
+    return plainDateText(moment.date()) + u' ' + twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':' +
+           twoDigits(time.second());
+}
+
+QString plainText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString && !value.isNull() ? value.toString() : vb::CStr(value);
+}
+
 // Dates read from the store as "YYYY/MM/DD", whatever form the engine keeps.
 QString dateText(const QVariant& value)
 {
+    if (const std::optional<QDateTime> moment = plainMoment(value))
+        return plainDateText(moment->date());
     return vb::IsDate(value) ? vb::Format(value, QStringLiteral("yyyy/mm/dd")) : vb::CStr(value);
+}
+
+// The served time "YYYY/MM/DD hh:mm:ss"; empty when the value is no date.
+QString servedTextOf(const QVariant& value)
+{
+    if (const std::optional<QDateTime> moment = plainMoment(value))
+        return plainMomentText(*moment);
+    return vb::IsDate(value) ? vb::Format(value, QStringLiteral("yyyy/mm/dd hh:mm:ss")) : QString();
+}
+
+QString listNumberText(const QVariant& value)
+{
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    default:
+        return vb::CStr(vb::Val(value));
+    }
 }
 
 // The business date of an export by its name, ZANLOG<YYMMDD>_<store>.
@@ -116,13 +215,12 @@ QString Heading()
 
 QString LineOf(const platform::AdoRecordset& row)
 {
-    const auto text = [&row](Column column) { return vb::CStr(row.value(column)); };
+    const auto text = [&row](Column column) { return plainText(row.value(column)); };
     const QString orderDay = dateText(row.value(OrderDate));
-    const QVariant served = row.value(UpdDate);
     const QString ksMark = text(KSMark);
 
-    const bool wasServed = vb::IsDate(served);
-    const QString servedText = wasServed ? vb::Format(served, QStringLiteral("yyyy/mm/dd hh:mm:ss")) : QString();
+    const QString servedText = servedTextOf(row.value(UpdDate));
+    const bool wasServed = !servedText.isEmpty();
     // Prepared: the day of UpdDate with the time of marking; a mark too short
     // to be a time gives the time of UpdDate. Never touched: the order's day.
     const QString prepared = wasServed ? servedText.left(10) + u' ' + (ksMark.size() < 8 ? servedText.right(8) : ksMark)
@@ -134,7 +232,7 @@ QString LineOf(const platform::AdoRecordset& row)
 
     return QStringList{text(TblName),
                        text(OrderPID),
-                       vb::CStr(vb::Val(row.value(ListNo))),
+                       listNumberText(row.value(ListNo)),
                        text(ItemName),
                        orderDay + u' ' + text(OrderTime),
                        prepared,

@@ -18,7 +18,14 @@
 namespace ZAN::bmMain {
 namespace {
 
-constexpr int kShownTextsIntervalMs = 200;
+// How often the texts are written; ZAN_SHOWN_TEXTS_INTERVAL_MS sets it for a
+// benchmark that must see a change within milliseconds.
+int shownTextsIntervalMs()
+{
+    bool given = false;
+    const int interval = qEnvironmentVariableIntValue("ZAN_SHOWN_TEXTS_INTERVAL_MS", &given);
+    return given && interval > 0 ? interval : 200;
+}
 
 // "" for controls that show no text of their own (or must not show it).
 QString textOf(QWidget* control)
@@ -94,7 +101,8 @@ void WatchShownTexts()
         return;
     auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [path] { writeShownTexts(path); });
-    timer->start(kShownTextsIntervalMs);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->start(shownTextsIntervalMs());
 }
 
 }  // namespace ZAN::bmMain

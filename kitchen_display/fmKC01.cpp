@@ -14,6 +14,7 @@
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormControls.h>
+#include <InputBlock.h>
 #include <Paths.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
@@ -364,7 +365,9 @@ bool fmKC01::refreshSteps()
     if (tagOf(cmdQMPOS01) != u"GotFocus" || TickCount < ZAN::bmMain::RefershTime)
         return false;
     showStatus(QStringLiteral("查詢點單資料..."));
-    setEnabled(false);
+    // No touch is taken while the lists are read again; the window is not
+    // disabled for it, which would draw every control twice.
+    platform::InputBlock noTouch(this);
     TickCount = 0;
     basBase::FlashCtrl(elaMsg);
     readKdsPorts();

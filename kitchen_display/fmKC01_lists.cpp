@@ -15,6 +15,7 @@
 #include <basBase.h>
 
 #include <QCoreApplication>
+#include <QPalette>
 #include <QTimer>
 
 namespace {
@@ -48,6 +49,41 @@ void sizeColumns(platform::FlexGrid* grid)
     grid->AutoSize(0, grid->Cols() - 1);
 }
 
+// One row of a list under its header: its cells and its colour (none: the
+// grid's own).
+struct ListRow {
+    QStringList cells;
+    QColor back;
+};
+
+// The rows under the header as given, writing only the cells and colours
+// that differ from what the grid shows; true when anything changed.
+bool showRows(platform::FlexGrid* grid, const std::vector<ListRow>& rows)
+{
+    bool changed = false;
+    if (grid->Rows() != int(rows.size()) + 1) {
+        grid->setRows(int(rows.size()) + 1);
+        changed = true;
+    }
+    const QColor plain = grid->palette().color(QPalette::Base);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const int row = i + 1;
+        const ListRow& wanted = rows[size_t(i)];
+        for (int col = 0; col < wanted.cells.size(); ++col)
+            if (grid->TextMatrix(row, col) != wanted.cells[col]) {
+                grid->setTextMatrix(row, col, wanted.cells[col]);
+                changed = true;
+            }
+        const QColor shown = grid->CellBackColor(row, 0);
+        const QColor back = wanted.back.isValid() ? wanted.back : plain;
+        if (shown.isValid() ? shown != back : wanted.back.isValid()) {
+            grid->setCellBackColor(row, 0, row, grid->Cols() - 1, back);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 }  // namespace
 
 void fmKC01::LoadMenu()
@@ -78,37 +114,42 @@ void fmKC01::loadMenuTree()
     fgMenu->AutoSize(2);
 }
 
+// Both lists as the store has them now. Only the rows that changed are
+// written and coloured, and the columns sized only when a row changed: the
+// refresh of a busy counter's screen (hundreds of open lines) costs its
+// queries, not a new grid every ten seconds.
 void fmKC01::fillOrderLists()
 {
-    emptyToHeader(fgOrderList);
-    emptyToHeader(fgOutItem);
     ZAN::KitchenControlLists lists(basADODB::gCnn);
     const QDateTime now = platform::Clock::now();
     const std::vector<ZAN::ControlLine> open = lists.openLines(stations, ZAN::bmMain::AlertTime, now, openRows);
     const QString alertSound = platform::Paths::findNoCase(platform::Paths::programFolder(), QStringLiteral("Alert.wav"));
+    std::vector<ListRow> openList;
+    openList.reserve(open.size());
     for (const ZAN::ControlLine& line : open) {
-        fgOutItem->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
-                                       quantityText(line.shownQty), line.remark, clockText(line.ordered),
-                                       line.slipMark, line.port}
-                               .join(u'\t'));
-        const int row = fgOutItem->Rows() - 1;
+        ListRow row{{QString::number(line.rowNumber), line.table, line.item, quantityText(line.shownQty), line.remark,
+                     clockText(line.ordered), line.slipMark, line.port},
+                    QColor()};
         if (line.late) {
-            colourRow(fgOutItem, row, kRed);
+            row.back = platform::VbColor::toColor(kRed);
             if (!alertSound.isEmpty()) {
                 basMMC::PlaySound(alertSound);
                 QCoreApplication::processEvents();
             }
         }
         if (line.kitchenMarked())
-            colourRow(fgOutItem, row, kLightCyan);
+            row.back = platform::VbColor::toColor(kLightCyan);
+        openList.push_back(std::move(row));
     }
-    sizeColumns(fgOutItem);
+    if (showRows(fgOutItem, openList))
+        sizeColumns(fgOutItem);
+    std::vector<ListRow> servedList;
     for (const ZAN::ControlLine& line : lists.servedLines(stations))
-        fgOrderList->AddItem(QStringList{QString::number(line.rowNumber), line.table, line.item,
-                                         quantityText(line.shownQty), clockText(line.served),
-                                         clockText(line.ordered)}
-                                 .join(u'\t'));
-    sizeColumns(fgOrderList);
+        servedList.push_back({{QString::number(line.rowNumber), line.table, line.item, quantityText(line.shownQty),
+                               clockText(line.served), clockText(line.ordered)},
+                              QColor()});
+    if (showRows(fgOrderList, servedList))
+        sizeColumns(fgOrderList);
 }
 
 void fmKC01::RefershOrder()

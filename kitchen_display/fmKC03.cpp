@@ -28,6 +28,8 @@
 #include <basVS.h>
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QTimer>
 
@@ -105,7 +107,10 @@ void fmKC03::buildControls()
     Timer1->setInterval(1000);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
+    Timer2->setInterval(kPollMs);
+    // Timed to the millisecond: a coarse timer drifts onto the import
+    // service's half-second grid and reads just before its commits.
+    Timer2->setTimerType(Qt::PreciseTimer);
     Timer3 = new QTimer(elaMode);
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(9000);
@@ -309,7 +314,7 @@ void fmKC03::cmdStart_Click()
     for (QPushButton* shown : {cmdDayEnd, cmdTblID, cmdQryItemDel, cmdQryPreOrder})
         shown->show();
     cmdStart->hide();
-    Timer2->start();
+    Timer2->start(kPollMs);
 }
 
 // The header says why, in red; the activity log once per outage; Timer1
@@ -394,6 +399,8 @@ void fmKC03::Timer2_Timer()
     if (stepRunning())
         return;
     Step step(*this);
+    QElapsedTimer sinceTick;
+    sinceTick.start();
     Timer2->stop();
     try {
         elaMode->setCaption(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
@@ -409,14 +416,19 @@ void fmKC03::Timer2_Timer()
         timerStepFailed(QStringLiteral("fmKC03_Timer2_Timer"));
     }
     if (!pollHeld_)
-        Timer2->start();
+        restartPoll(sinceTick);
+}
+
+void fmKC03::restartPoll(const QElapsedTimer& sinceTick)
+{
+    Timer2->start(int(std::max<qint64>(0, kPollMs - sinceTick.elapsed())));
 }
 
 void fmKC03::poll()
 {
     if (RefreshTick >= ZAN::bmMain::RefershTime) {
         RefreshTick = 0;
-        fillPanels(false);
+        fillPanels(false, true);
         if (MarkOnly == u"Y" && newRowsArrived())
             raiseAlert();
     } else if (newRowsArrived()) {
@@ -467,7 +479,7 @@ bool fmKC03::reconnectIfDue()
 void fmKC03::Timer3_Timer()
 {
     if (!pollHeld_)
-        Timer2->start();
+        Timer2->start(kPollMs);
     Timer3->stop();
 }
 

@@ -30,6 +30,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -183,12 +184,16 @@ private:
     void connectFailed(const QString& text, const QString& reason);
     void readConnectionDefaults();
     // The fill itself; throws when the store does not answer.
-    void fillPanels(bool nextPage);
+    void fillPanels(bool nextPage, bool onlyWhenChanged = false);
+    bool showsAsItStands(const kitchen_display::PageContent& page) const;
     void showPanel(int index, const kitchen_display::PanelContent& panel);
     void resetPanel(int index);
     void showPOSLinkState();
     bool newRowsArrived();  // throws
     void poll();            // throws
+    // The next poll one period after the start of the last one, however
+    // long that tick took: a committed order is read within the period.
+    void restartPoll(const QElapsedTimer& sinceTick);
     void fillOnTimerPath();
     void timerStepFailed(const QString& procName);
     void showStoreLost();
@@ -210,6 +215,7 @@ private:
     // How long one statement of the screen may take, lock waits included, so a
     // store that hangs never freezes the kitchen's screen for long.
     static constexpr int kStatementSeconds = 10;
+    static constexpr int kPollMs = 1000;
     kitchen_display::StoreReconnect store_{kStatementSeconds};
     bool connected_ = false;  // a connect has opened the store
     kitchen_display::TickFaults faults_;

@@ -53,7 +53,7 @@ void fmKC03::releasePoll(bool restart)
 {
     pollHeld_ = false;
     if (restart)
-        Timer2->start();
+        Timer2->start(kPollMs);
 }
 
 // The countdown to the automatic connect stops (the settings were opened);

@@ -7,6 +7,7 @@
 #include <Clock.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
+#include <InputBlock.h>
 #include <SettingsStore.h>
 #include <Twips.h>
 #include <VbRuntime.h>
@@ -45,28 +46,38 @@ bool fmKC03::ScanOrderI(const QVariant& nextPage)
     }
 }
 
-void fmKC03::fillPanels(bool nextPage)
+// The fill. No touch is taken while it runs (its flash lets window events
+// through); the window is not disabled for it, which would draw every
+// control twice. Only the panels whose order changed are drawn again, and
+// with onlyWhenChanged a page that shows as it stands is not filled at all
+// (no flash): the periodic refill of an idle screen costs its query only.
+void fmKC03::fillPanels(bool nextPage, bool onlyWhenChanged)
 {
-    setEnabled(false);
-    auto closing = qScopeGuard([this] {
-        elaHead->setCaption(QString());
-        elaHead->setTag(QString());
-        setEnabled(true);
-    });
-    elaHead->setCaption(QString());
+    platform::InputBlock noTouch(this);
     const QDateTime now = platform::Clock::now();
     Statement query = displayQuery(filter, now);
     platform::AdoRecordset rows = basADODB::gCnn.execute(query.sql, query.parameters);
     QVector<OrderRow> pageRows = rowsFrom(orderedRows(rows), nextPage ? nextPageStart_ : std::nullopt);
-
     PageContent page;
+    if (!pageRows.isEmpty())
+        page = fillPage(pageRows, panelLayout(), ZAN::bmMain::AlertTime, now);
+    if (onlyWhenChanged && showsAsItStands(page)) {
+        if (ZAN_PF == u"Y")
+            showPOSLinkState();
+        return;
+    }
+
+    auto closing = qScopeGuard([this] {
+        elaHead->setCaption(QString());
+        elaHead->setTag(QString());
+    });
+    elaHead->setCaption(QString());
     if (pageRows.isEmpty()) {
         elaHead->setCaption(QStringLiteral("..."));
     } else {
         elaHead->setCaption(QStringLiteral("更新畫面..."));
         basBase::FlashCtrl(elaMode);
         SelPanel = -1;
-        page = fillPage(pageRows, panelLayout(), ZAN::bmMain::AlertTime, now);
     }
     shownPanels_.resize(fgOrder.size());
     for (int i = 0; i < page.panels.size(); ++i) {
@@ -82,6 +93,22 @@ void fmKC03::fillPanels(bool nextPage)
     nextPageStart_ = page.nextPage;
     if (ZAN_PF == u"Y")
         showPOSLinkState();
+}
+
+// Whether every panel and the page's end show the page as it stands.
+bool fmKC03::showsAsItStands(const PageContent& page) const
+{
+    if (shownPanels_.size() != fgOrder.size() || nextPageStart_ != page.nextPage ||
+        tagOf(cmdListDown) != QString::number(page.lastRowNumber) ||
+        cmdListDown->isVisibleTo(this) != page.nextPage.has_value())
+        return false;
+    for (int i = 0; i < shownPanels_.size(); ++i) {
+        const ShownPanel& shown = shownPanels_[i];
+        const bool filled = i < page.panels.size();
+        if (!shown.known || shown.content.has_value() != filled || (filled && *shown.content != page.panels[i]))
+            return false;
+    }
+    return true;
 }
 
 void fmKC03::showPanel(int index, const PanelContent& panel)
@@ -192,7 +219,7 @@ void fmKC03::cmdListOrder_Click()
     try {
         ScanOrderI();
         RefreshTick = 0;
-        Timer2->start();
+        Timer2->start(kPollMs);
         QApplication::processEvents();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC03_cmdListOrder_Click"));

@@ -22,6 +22,8 @@ ElasticPanel::ElasticPanel(QWidget* parent)
 
 void ElasticPanel::setCaption(const QString& caption)
 {
+    if (caption == caption_)
+        return;  // the clock and the status are set every second, mostly to what they show
     caption_ = caption;
     update();
 }

@@ -1,6 +1,9 @@
 #include "RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -16,17 +19,67 @@ QString systemError(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
+// A lease is let go at once, but a process that opens the file in that
+// moment makes the kernel signal the holder (SIGIO, which ends a process by
+// default): the signal is ignored, the lease is given back anyway.
+int takeLease(int fd, int type)
+{
+    static const bool signalIgnored = [] {
+        std::signal(SIGIO, SIG_IGN);
+        return true;
+    }();
+    (void)signalIgnored;
+    if (::fcntl(fd, F_SETLEASE, type) != 0)
+        return errno;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return 0;
+}
+
 // A write lease is granted only while no other descriptor of the file is
 // open anywhere on this machine. Where leases do not exist (network file
 // systems) or are not ours to take, nothing can be told and the file counts
 // as free.
 bool heldOpenElsewhere(int fd)
 {
-    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return false;
+    const int error = takeLease(fd, F_WRLCK);
+    return error == EAGAIN || error == EBUSY;
+}
+
+// The descriptors of every process: whether one of them is the file
+// (device and inode) opened for writing. Unknown when a process's
+// descriptors cannot be read.
+Writers writersInProc(const struct stat& file)
+{
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    bool unreadable = false;
+    for (const QString& pid : processes) {
+        if (!pid.front().isDigit())
+            continue;
+        const QString fdFolder = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+        QDir descriptors(fdFolder);
+        if (!descriptors.exists())
+            continue;  // ended meanwhile
+        const QStringList fds = descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        if (fds.isEmpty() && ::access(QFile::encodeName(fdFolder).constData(), R_OK) != 0) {
+            unreadable = true;
+            continue;
+        }
+        for (const QString& fd : fds) {
+            struct stat target {};
+            if (::stat(QFile::encodeName(fdFolder + u'/' + fd).constData(), &target) != 0 ||
+                target.st_dev != file.st_dev || target.st_ino != file.st_ino)
+                continue;
+            QFile info(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + fd);
+            if (!info.open(QIODevice::ReadOnly)) {
+                unreadable = true;
+                continue;
+            }
+            for (const QByteArray& line : info.readAll().split('\n'))
+                if (line.startsWith("flags:") && (line.mid(6).trimmed().toUInt(nullptr, 8) & O_ACCMODE) != O_RDONLY)
+                    return Writers::Some;
+        }
     }
-    return errno == EAGAIN || errno == EBUSY;
+    return unreadable ? Writers::Unknown : Writers::None;
 }
 
 class Descriptor {
@@ -46,6 +99,23 @@ private:
 };
 
 }  // namespace
+
+Writers writersOf(const QString& path)
+{
+    Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Writers::Unknown;
+    switch (takeLease(file.get(), F_RDLCK)) {
+    case 0:
+        return Writers::None;
+    case EAGAIN:
+    case EBUSY:
+        return Writers::Some;
+    default:
+        return writersInProc(info);
+    }
+}
 
 ReadResult read(const QString& path, qint64 maxBytes)
 {

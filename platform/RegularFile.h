@@ -28,4 +28,11 @@ struct ReadResult {
 
 ReadResult read(const QString& path, qint64 maxBytes);
 
+// Whether a process on this machine holds the file open for writing: a read
+// lease is granted only while nobody does; where leases cannot be had (a
+// file not ours, a network file system) the descriptors in /proc tell, when
+// every process's can be read.
+enum class Writers { None, Some, Unknown };
+Writers writersOf(const QString& path);
+
 }  // namespace platform::RegularFile

@@ -77,6 +77,43 @@ TEST_P(ImportFaultTest, AFileIsClaimedOnlyAfterTheSettleTime)
     EXPECT_EQ(orders(), 1);
 }
 
+// A file that its writer closed while the scan watched its folder, and that
+// nobody holds open, is taken at the next scan; one still held, or written
+// again between two scans, waits: the held one until it is closed, the
+// rewritten one the settle time.
+TEST_P(ImportFaultTest, AFileSeenFinishedIsTakenAtTheNextScanOthersWait)
+{
+    service.scan.settleTime = std::chrono::milliseconds(1500);
+    ASSERT_TRUE(service.Tick());  // the folders are watched from here on
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1) << "a finished file waited the settle time";
+
+    QFile writer(QDir(posFolder(2)).filePath(QStringLiteral("POS20240501A00002.PRT")));
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write(printFileBytes(kOrder));
+    ASSERT_TRUE(writer.flush());
+    ASSERT_TRUE(scanTwice());
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1) << "a file held open by its writer was taken";
+    writer.close();
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 2) << "a file closed at last waited the settle time";
+
+    const QString rewritten = drop(3, QStringLiteral("POS20240501A00003.PRT"), kOrder.mid(0, 3));
+    ASSERT_TRUE(service.Tick());
+    QFile more(rewritten);
+    ASSERT_TRUE(more.open(QIODevice::Append));
+    more.write(platform::Cp950::encode(u"  *加辣\r\n"));
+    more.close();
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 2) << "a file written again between scans was taken before the settle time";
+    QThread::msleep(1600);
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 3);
+    EXPECT_EQ(orderItems(), 6) << "each file whole";
+}
+
 TEST_P(ImportFaultTest, AFileWrittenBeforeTheServiceStartedIsTakenAtTheSecondScan)
 {
     service.scan.settleTime = std::chrono::milliseconds(1500);

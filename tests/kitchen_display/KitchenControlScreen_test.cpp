@@ -23,14 +23,14 @@
 #include <fmKC01.h>
 
 #include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTableWidgetItem>
+#include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace kctest {
@@ -205,6 +205,36 @@ TEST_P(KitchenControlScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndRead
         if (monitor == QSize(1024, 768) || monitor == QSize(1920, 1080))
             testsupport::saveLayoutShot(&s, QStringLiteral("fmKC01"));
     }
+}
+
+// A refresh writes only the rows that changed: a row as it stands keeps
+// its cells, a served line leaves the list, a marked one turns cyan, a line
+// no longer late loses its red.
+TEST_P(KitchenControlScreen, ARefreshChangesOnlyTheRowsThatChanged)
+{
+    lunch();
+    fmKC01& s = refreshed();
+    ASSERT_EQ(column(s.fgOutItem, 1).size(), 9);
+    QTableWidgetItem* kept = s.fgOutItem->item(1, 2);
+    const QColor red = platform::VbColor::toColor(0x000000FF), cyan = platform::VbColor::toColor(0x00FFFFC0);
+    ASSERT_EQ(s.fgOutItem->CellBackColor(1, 2), red);
+
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET UPDDate = ? WHERE TblName = 'A3'"),
+                           {basBase::StoredDateText(now())});
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = 'KC0002' WHERE TblName = 'C1' AND ItemName = ?"),
+                           {QStringLiteral("三杯雞")});
+    ZAN::bmMain::AlertTime = 13;
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    EXPECT_EQ(column(s.fgOutItem, 1),
+              (QStringList{QStringLiteral("A1"), QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("B2"),
+                           QStringLiteral("外帶5"), QStringLiteral("C1"), QStringLiteral("C1"), QStringLiteral("外帶6")}));
+    EXPECT_EQ(s.fgOutItem->item(1, 2), kept) << "a row as it stood was made again";
+    EXPECT_EQ(s.fgOutItem->CellBackColor(1, 2), red) << "14 minutes, still late";
+    EXPECT_NE(s.fgOutItem->CellBackColor(3, 2), red) << "8 minutes: late no more at 13";
+    EXPECT_EQ(s.fgOutItem->CellBackColor(6, 2), cyan);
+    EXPECT_EQ(column(s.fgOrderList, 1).first(), QStringLiteral("A3"));
+    EXPECT_TRUE(s.isEnabled());
 }
 
 // The store's server starts after the counter's PC (or the share holding

@@ -26,7 +26,10 @@
 
 #include <Prompts.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -352,6 +355,83 @@ TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)
     EXPECT_EQ(tableCaption(2), QStringLiteral("外帶3號")) << "refilled at once";
     EXPECT_EQ(bell.read(3, 500), QByteArray(2, '\x17')) << "two new orders in one second: one alert";
     EXPECT_TRUE(s.Timer2->isActive());
+}
+
+// Counts the paints of one window's controls.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// The poll's next tick is timed from the start of the last one, so a slow
+// tick (a refill's flash) does not push the next read of the store back; a
+// refill finds the page as it stands draws nothing; a touch during a refill
+// is not taken, and the window is never disabled for it.
+TEST_P(OrderScreen, ThePollKeepsItsPaceAndAnIdleRefillDrawsNothing)
+{
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵")}});
+    fmKC03& s = connected();
+    EXPECT_EQ(s.Timer2->timerType(), Qt::PreciseTimer);
+    s.Timer2_Timer();
+    QCoreApplication::processEvents();
+
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                              {QStringLiteral("炒飯")}});
+    bool disabled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { disabled = disabled || !s.isEnabled(); });
+    watch.start(20);
+    const QPoint cell = s.fgOrder[0]->visualRect(s.fgOrder[0]->model()->index(0, 1)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(s.fgOrder[0]->viewport(),
+                                    new QMouseEvent(type, QPointF(cell), QPointF(s.fgOrder[0]->viewport()->mapToGlobal(cell)),
+                                                    Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+    QElapsedTimer tick;
+    tick.start();
+    s.Timer2_Timer();
+    const qint64 tickMs = tick.elapsed();
+    watch.stop();
+    EXPECT_EQ(tableCaption(1), QStringLiteral("外帶2號"));
+    ASSERT_GE(tickMs, 300) << "the refill flashes";
+    EXPECT_TRUE(s.Timer2->isActive());
+    EXPECT_LE(s.Timer2->remainingTime(), 1000 - int(tickMs) + 50);
+    EXPECT_FALSE(disabled) << "the window was disabled";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s.Timer3->isActive()) << "a touch during the refill was taken";
+    EXPECT_TRUE(s.Timer2->isActive());
+
+    QCoreApplication::processEvents();
+    PaintCounter counter(&s);
+    s.RefreshTick = ZAN::bmMain::RefershTime;
+    tick.restart();
+    s.Timer2_Timer();
+    QCoreApplication::processEvents();
+    EXPECT_LT(tick.elapsed(), 300) << "no flash when nothing changed";
+    EXPECT_EQ(counter.paints, 0) << "an idle refill drew the screen";
+    EXPECT_EQ(tableCaption(0), QStringLiteral("內用1號"));
+
+    // A change found by the periodic refill alone (an item served on another
+    // screen) is drawn.
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET Qty = 0 WHERE ItemName = ?"), {QStringLiteral("牛肉麵")});
+    s.RefreshTick = ZAN::bmMain::RefershTime;
+    s.Timer2_Timer();
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
 }
 
 TEST_P(OrderScreen, TheToolBarButtonsRunTheirActionsWithThePollHeld)

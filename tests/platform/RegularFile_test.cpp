@@ -58,4 +58,25 @@ TEST_F(RegularFileTest, AFileAnotherWriterHoldsOpenIsInUse)
     EXPECT_EQ(platform::RegularFile::read(path(QStringLiteral("written")), 100).outcome, Outcome::Read);
 }
 
+// Only a writer counts: a reader of the file, or the file closed, leaves it
+// free; a writer of this process or another is seen.
+TEST_F(RegularFileTest, WritersOfAFileAreSeen)
+{
+    using platform::RegularFile::Writers;
+    const QString name = path(QStringLiteral("order"));
+    write(QStringLiteral("order"), "P01\r\n");
+    EXPECT_EQ(platform::RegularFile::writersOf(name), Writers::None);
+    {
+        QFile reader(name);
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+        EXPECT_EQ(platform::RegularFile::writersOf(name), Writers::None);
+    }
+    QFile writer(name);
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    EXPECT_EQ(platform::RegularFile::writersOf(name), Writers::Some);
+    writer.close();
+    EXPECT_EQ(platform::RegularFile::writersOf(name), Writers::None);
+    EXPECT_EQ(platform::RegularFile::writersOf(path(QStringLiteral("missing"))), Writers::Unknown);
+}
+
 }  // namespace

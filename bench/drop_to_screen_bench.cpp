@@ -1,0 +1,516 @@
+// What the kitchen waits for from a POS terminal's print file to its order
+// on the order screen, with both real programs as a store runs them: ZAN
+// (offscreen, its shown texts watched through ZAN_SHOWN_TEXTS_FILE every few
+// milliseconds) and the ZAN_PF that it starts, copied into an install folder
+// of their own. Each figure stands beside its floor measured in the same run:
+//   - drop to screen: print files dropped one by one at random moments,
+//     each with a dish of its own, until the dish is on the screen; the
+//     floor is what the screens' own timers take (the half-second scan, the
+//     half-second wait before a file is taken, the one-second poll, the
+//     0.4 s flash of the refill) around the import's least work (ImportFloor);
+//   - the idle order screen (connected, a few open orders): its processor
+//     share beside a small program running the same two queries every
+//     second through the same data layer, and on PostgreSQL its processor
+//     time per poll beside a bare client running the two statements
+//     prepared (libpq);
+//   - the import service idle beside it (listing four empty folders every
+//     half second).
+// On the embedded SQLite store, and on PostgreSQL when a server is named by
+// ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test
+// variables ZAN_TEST_PG_*). Prints its figures; it never fails on time.
+//
+//   drop_to_screen_bench [--drops 30] [--idle-seconds 20] [--engine sqlite|postgresql|both]
+#include "FigureTable.h"
+#include "ImportFloor.h"
+
+#include <AdoConnection.h>
+#include <AdoRecordset.h>
+#include <Clock.h>
+#include <Cp950.h>
+#include <IniFile.h>
+#include <OrderScreenQuery.h>
+#include <StoreSchema.h>
+#include <basADODB.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bench::format;
+using bench::percentile;
+
+// The screens' own timers, as the programs keep them.
+constexpr double kScanPeriodMs = 500, kWaitBeforeTakingMs = 500, kPollPeriodMs = 1000, kFlashMs = 400;
+constexpr int kRefreshSeconds = 10;
+constexpr int kShownTextsIntervalMs = 5;
+
+struct PgServer {
+    QString host, port, user;
+    bool named() const { return !host.isEmpty(); }
+};
+
+QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
+{
+    const QString value = qEnvironmentVariable(benchName);
+    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
+}
+
+PgServer pgServer()
+{
+    return {environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
+            environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
+            environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres"))};
+}
+
+double ratio(double figure, double floor)
+{
+    return floor > 0 ? figure / floor : 0;
+}
+
+double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system time of another process of this machine, in seconds.
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 20)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(pollMs);
+    }
+    return true;
+}
+
+QString readText(const QString& path, bool cp950)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return cp950 ? platform::Cp950::decode(bytes) : QString::fromUtf8(bytes);
+}
+
+// A print file of one take-away order whose only dish is the given one.
+QByteArray printFile(const QString& dish)
+{
+    const QStringList lines = {QStringLiteral("P01"), QStringLiteral("機:01"),
+                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm")),
+                               QStringLiteral("Op:001"), QStringLiteral("外帶"), dish, QStringLiteral("#####")};
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += platform::Cp950::encode(line) + "\r\n";
+    return bytes;
+}
+
+// ZAN and ZAN_PF in an install folder of their own, on a store made for them.
+class Pair {
+public:
+    Pair(bool postgres, const PgServer& server) : postgres_(postgres), server_(server)
+    {
+        for (const auto& [built, name] : {std::pair{ZAN_PROGRAM, "ZAN"}, std::pair{ZAN_PF_PROGRAM, "ZAN_PF"}}) {
+            const QString copy = file(QString::fromLatin1(name));
+            QFile::copy(QString::fromLatin1(built), copy);
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const QString ini = file(QStringLiteral("ZAN.INI"));
+        auto write = [&ini](const char* key, const QString& value) {
+            platform::IniFile::write(ini, QStringLiteral("PARAM"), QString::fromLatin1(key), value);
+        };
+        QString storeText;
+        if (postgres_) {
+            database_ = QStringLiteral("zan_screen_%1").arg(QCoreApplication::applicationPid());
+            platform::AdoConnection admin = open(pgText(QStringLiteral("postgres")));
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
+            admin.execute(QStringLiteral("CREATE DATABASE ") + database_);
+            write("DataSource", server_.host + u':' + server_.port);
+            write("Catalog", database_);
+            write("UserID", server_.user);
+            storeText = pgText(database_);
+        } else {
+            write("DataSource", file(QStringLiteral("STORE.db")));
+            storeText = basADODB::StoreConnectionText(file(QStringLiteral("STORE.db")), QString(), QString(), QString());
+        }
+        store_ = open(storeText);
+        StoreSchema::create(store_);
+        store_.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'OPDATE'"));
+        store_.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"),
+                       {QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))});
+        write("StoreNo", QStringLiteral("S001"));
+        write("ZAN_PF", QStringLiteral("Y"));
+        write("RefershTime", QString::number(kRefreshSeconds));
+        for (int n = 1; n <= 4; ++n) {
+            QDir(folder_.path()).mkpath(QStringLiteral("POS%1").arg(n));
+            write(qPrintable(QStringLiteral("KPFileDir%1").arg(n)), posFolder(n));
+        }
+        QFile beverages(file(QStringLiteral("ItemB.txt")));
+        if (beverages.open(QIODevice::WriteOnly))
+            beverages.write(platform::Cp950::encode(u"紅茶,25\r\n"));
+    }
+    ~Pair()
+    {
+        stop();
+        store_ = platform::AdoConnection();
+        if (postgres_) {
+            try {
+                open(pgText(QStringLiteral("postgres")))
+                    .execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_ + QStringLiteral(" WITH (FORCE)"));
+            } catch (...) {
+            }
+        }
+    }
+
+    QString file(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+    QString posFolder(int n) const { return file(QStringLiteral("POS%1").arg(n)); }
+    QString shownTexts() const { return readText(file(QStringLiteral("shown.txt")), false); }
+    platform::AdoConnection& store() { return store_; }
+    QString pgConnInfo() const
+    {
+        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(server_.host, server_.port, database_, server_.user);
+    }
+    qint64 zanPid() const { return zan_.processId(); }
+    qint64 servicePid() const
+    {
+        return readText(file(QStringLiteral(".ZAN_PF.lock")), false).section(u'\n', 0, 0).toLongLong();
+    }
+
+    // Starts ZAN (which starts ZAN_PF), connects it at once by a touch on
+    // "連線" and waits for both to run; false with the reason printed. The
+    // shown texts are written only when watched (they cost the program).
+    bool start(bool watchTexts)
+    {
+        QFile::remove(file(QStringLiteral("ZAN_PF.LOG")));
+        QFile::remove(file(QStringLiteral("shown.txt")));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), file(QStringLiteral("settings.ini")));
+        if (watchTexts) {
+            environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), file(QStringLiteral("shown.txt")));
+            environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_INTERVAL_MS"), QString::number(kShownTextsIntervalMs));
+        }
+        environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), file(QStringLiteral("touch.txt")));
+        environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("1"));
+        zan_.setProcessEnvironment(environment);
+        zan_.setProcessChannelMode(QProcess::ForwardedChannels);
+        zan_.setWorkingDirectory(QDir::tempPath());
+        zan_.start(file(QStringLiteral("ZAN")), {});
+        if (!zan_.waitForStarted(10000)) {
+            std::printf("ZAN did not start\n");
+            return false;
+        }
+        QFile touch(file(QStringLiteral("touch.txt")));
+        if (touch.open(QIODevice::WriteOnly))
+            touch.write("cmdStart\n");
+        touch.close();
+        if (!waitFor([this] { return !QFile::exists(file(QStringLiteral("touch.txt"))); }, 20000)) {
+            std::printf("ZAN took no touch\n");
+            return false;
+        }
+        if (watchTexts &&
+            !waitFor([this] { return shownTexts().contains(QStringLiteral("fgOrder")) || shownTexts().contains(QStringLiteral("^ _ ^")); },
+                     20000)) {
+            std::printf("ZAN did not connect:\n%s\n", qPrintable(shownTexts()));
+            return false;
+        }
+        if (!waitFor([this] { return readText(file(QStringLiteral("ZAN_PF.LOG")), true).contains(QStringLiteral("服務已啟動")); },
+                     30000)) {
+            std::printf("ZAN_PF did not start its service\n");
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (const qint64 service = servicePid(); service > 0)
+            ::kill(pid_t(service), SIGTERM);
+        if (zan_.state() != QProcess::NotRunning) {
+            zan_.terminate();
+            if (!zan_.waitForFinished(5000))
+                zan_.kill();
+            zan_.waitForFinished(2000);
+        }
+    }
+
+    // Drops an order with the dish into POS folder n at once, as a terminal
+    // writes it.
+    void drop(int n, const QString& name, const QString& dish)
+    {
+        QFile out(QDir(posFolder(n)).filePath(name));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(printFile(dish));
+    }
+
+    // Closes every open order, as the day-end does: the screen empties at
+    // its next refill.
+    void closeOrders()
+    {
+        for (const char* table : {"ORDERI", "ORDERH"})
+            store_.execute(QStringLiteral("UPDATE %1 SET OPDate = ? WHERE OPDate IS NULL").arg(QLatin1String(table)),
+                           {QDate::currentDate().addDays(-1)});
+    }
+
+private:
+    QString pgText(const QString& database) const
+    {
+        return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
+            .arg(server_.host, server_.port, database, server_.user);
+    }
+    static platform::AdoConnection open(const QString& text)
+    {
+        platform::AdoConnection connection = platform::AdoConnection::create();
+        connection.setConnectionString(text);
+        connection.setConnectionTimeout(5);
+        connection.open();
+        return connection;
+    }
+
+    QTemporaryDir folder_;
+    bool postgres_;
+    PgServer server_;
+    QString database_;
+    platform::AdoConnection store_;
+    QProcess zan_;
+};
+
+// The floor of drop to screen: the file dropped at a random moment of the
+// scan's period waits for the next scan and the wait before it is taken,
+// is imported at the floor's cost, then waits for the screen's next poll and
+// its refill's flash.
+std::vector<double> screenFloor(double importMs, int samples)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> scanPhase(0, kScanPeriodMs), pollPhase(0, kPollPeriodMs);
+    std::vector<double> floor;
+    for (int i = 0; i < samples; ++i)
+        floor.push_back(scanPhase(random) + kWaitBeforeTakingMs + importMs + pollPhase(random) + kFlashMs);
+    return floor;
+}
+
+// The two statements of the screen's poll and refill through the data
+// layer, every second for the given seconds: the processor share.
+double queryLoopPercent(platform::AdoConnection& store, int seconds)
+{
+    const kitchen_display::ScreenFilter filter;
+    const double before = ownCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    for (int second = 0; second < seconds; ++second) {
+        const QDateTime now = QDateTime::currentDateTime();
+        kitchen_display::highestShownRowNumber(store, filter, now);
+        kitchen_display::Statement page = kitchen_display::displayQuery(filter, now);
+        platform::AdoRecordset rows = store.execute(page.sql, page.parameters);
+        for (; !rows.eof(); rows.moveNext())
+            for (int column = 0; column < rows.fieldCount(); ++column)
+                rows.value(column);
+        QThread::msleep(ulong(std::max<qint64>(0, (second + 1) * 1000 - wall.elapsed())));
+    }
+    return 100.0 * (ownCpuSeconds() - before) / (double(wall.nsecsElapsed()) / 1e9);
+}
+
+// The same two statements prepared once by a bare libpq client and run
+// 'runs' times: processor seconds per run of the pair.
+double bareClientSecondsPerPoll(const QString& connInfo, int runs)
+{
+    PGconn* connection = PQconnectdb(connInfo.toUtf8().constData());
+    if (PQstatus(connection) != CONNECTION_OK) {
+        PQfinish(connection);
+        return 0;
+    }
+    const kitchen_display::ScreenFilter filter;
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Prepared {
+        std::string name;
+        std::vector<QByteArray> values;
+    };
+    std::vector<Prepared> statements;
+    int number = 0;
+    for (const kitchen_display::Statement& statement :
+         {kitchen_display::newRowQuery(filter, now), kitchen_display::displayQuery(filter, now)}) {
+        QString sql = statement.sql;
+        for (int n = 1; sql.contains(u'?'); ++n)
+            sql.replace(sql.indexOf(u'?'), 1, QStringLiteral("$%1").arg(n));
+        Prepared prepared{"s" + std::to_string(number++), {}};
+        for (const QVariant& value : statement.parameters)
+            prepared.values.push_back(value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
+                                                                         : value.toString().toUtf8());
+        PQclear(PQprepare(connection, prepared.name.c_str(), sql.toUtf8().constData(), int(prepared.values.size()),
+                          nullptr));
+        statements.push_back(prepared);
+    }
+    const double before = ownCpuSeconds();
+    for (int run = 0; run < runs; ++run)
+        for (const Prepared& statement : statements) {
+            std::vector<const char*> values;
+            for (const QByteArray& value : statement.values)
+                values.push_back(value.constData());
+            PGresult* result = PQexecPrepared(connection, statement.name.c_str(), int(values.size()), values.data(),
+                                              nullptr, nullptr, 0);
+            for (int row = 0; row < PQntuples(result); ++row)
+                for (int column = 0; column < PQnfields(result); ++column)
+                    PQgetvalue(result, row, column);
+            PQclear(result);
+        }
+    const double used = (ownCpuSeconds() - before) / runs;
+    PQfinish(connection);
+    return used;
+}
+
+void measure(bench::FigureTable& table, const char* engine, bool postgres, const PgServer& server, int drops,
+             int idleSeconds, double importFloorMs)
+{
+    Pair pair(postgres, server);
+    if (!pair.start(true)) {
+        table.add(engine, "the programs did not start", "-");
+        return;
+    }
+    // One order through first: both programs warm.
+    int number = 0;
+    auto dropAndWait = [&](int n, int timeoutMs) -> std::optional<double> {
+        const QString dish = QStringLiteral("試菜%1").arg(number, 4, 10, QChar(u'0'));
+        const QString name = QStringLiteral("POS20240501%1.PRT").arg(number, 6, 10, QChar(u'0'));
+        ++number;
+        QElapsedTimer timer;
+        timer.start();
+        pair.drop(n, name, dish);
+        if (!waitFor([&] { return pair.shownTexts().contains(dish); }, timeoutMs, 1))
+            return std::nullopt;
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    dropAndWait(1, 30000);
+    pair.closeOrders();
+
+    std::mt19937 random(20240501);
+    std::uniform_int_distribution<int> pause(0, int(2 * kPollPeriodMs));
+    std::vector<double> shown;
+    int missed = 0;
+    for (int i = 0; i < drops; ++i) {
+        QThread::msleep(ulong(pause(random)));
+        if (std::optional<double> ms = dropAndWait(i % 4 + 1, 20000))
+            shown.push_back(*ms);
+        else
+            ++missed;
+        pair.closeOrders();
+    }
+    const std::vector<double> floor = screenFloor(importFloorMs, 100000);
+    if (!shown.empty()) {
+        const double median = percentile(shown, 0.5), p95 = percentile(shown, 0.95);
+        table.add(engine, format("drop to screen, median (%.0f files)", double(shown.size())),
+                  format("%.0f ms", median), ratio(median, percentile(floor, 0.5)));
+        table.add(engine, "drop to screen, p95", format("%.0f ms", p95), ratio(p95, percentile(floor, 0.95)));
+    }
+    if (missed > 0)
+        table.add(engine, "drop to screen: not shown within 20 s", format("%.0f", missed));
+
+    // Idle: three open orders on the screen, nothing new, the shown texts
+    // no longer written.
+    for (int i = 0; i < 3; ++i)
+        dropAndWait(i + 1, 20000);
+    pair.stop();
+    if (!pair.start(false)) {
+        table.add(engine, "the programs did not start again", "-");
+        return;
+    }
+    QThread::sleep(kRefreshSeconds + 1);
+    const qint64 zan = pair.zanPid(), service = pair.servicePid();
+    const double zanBefore = processCpuSeconds(zan), serviceBefore = processCpuSeconds(service);
+    QElapsedTimer wall;
+    wall.start();
+    QThread::sleep(ulong(idleSeconds));
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const double zanPercent = 100.0 * (processCpuSeconds(zan) - zanBefore) / seconds;
+    const double servicePercent = 100.0 * (processCpuSeconds(service) - serviceBefore) / seconds;
+    const double queryFloor = queryLoopPercent(pair.store(), idleSeconds);
+    QTemporaryDir scanFolder;
+    const double scanFloor = bench::idleFloorPercent(scanFolder.path().toStdString(), idleSeconds);
+    table.add(engine, format("idle order screen, 3 open orders (%.0f s)", idleSeconds),
+              format("%.3f%% of a core", zanPercent), ratio(zanPercent, queryFloor));
+    table.add(engine, "  its floor: the two queries every second", format("%.3f%% of a core", queryFloor), 1);
+    if (postgres) {
+        const double perPoll = bareClientSecondsPerPoll(pair.pgConnInfo(), 200);
+        const double zanPerPoll = zanPercent / 100.0;  // one poll a second
+        table.add(engine, "ZAN's processor time per poll", format("%.1f us", zanPerPoll * 1e6),
+                  ratio(zanPerPoll, perPoll));
+        table.add(engine, "  its floor: the two statements prepared, bare libpq", format("%.1f us", perPoll * 1e6), 1);
+    }
+    table.add(engine, "idle import service (ZAN_PF)", format("%.3f%% of a core", servicePercent),
+              ratio(servicePercent, scanFloor));
+    table.add(engine, "  its floor: four empty folders listed twice a second", format("%.3f%% of a core", scanFloor), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("drops"), QStringLiteral("Print files dropped one by one."), QStringLiteral("n"),
+                      QStringLiteral("30")});
+    parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("Length of each idle measure."), QStringLiteral("s"),
+                      QStringLiteral("20")});
+    parser.addOption({QStringLiteral("engine"), QStringLiteral("sqlite, postgresql or both."), QStringLiteral("name"),
+                      QStringLiteral("both")});
+    parser.addHelpOption();
+    parser.process(app);
+    const int drops = parser.value(QStringLiteral("drops")).toInt();
+    const int idleSeconds = std::max(1, parser.value(QStringLiteral("idle-seconds")).toInt());
+    const QString engine = parser.value(QStringLiteral("engine"));
+
+    // The import's least work per file on this disk, for the floor.
+    QTemporaryDir floorFolder;
+    const bench::FloorFigures importFloor = bench::runFloor({floorFolder.path().toStdString(), 50, 0, false});
+    const double importFloorMs = percentile(importFloor.perFileMs, 0.5);
+    const std::vector<double> floor = screenFloor(importFloorMs, 100000);
+
+    bench::FigureTable table;
+    table.add("floor", "drop to screen, median (the timers' waits and the import's least work)",
+              format("%.0f ms", percentile(floor, 0.5)), 1);
+    table.add("floor", "drop to screen, p95", format("%.0f ms", percentile(floor, 0.95)), 1);
+    if (engine != u"postgresql")
+        measure(table, "SQLite", false, PgServer(), drops, idleSeconds, importFloorMs);
+    const PgServer server = pgServer();
+    if (engine != u"sqlite") {
+        if (server.named())
+            measure(table, "PostgreSQL", true, server, drops, idleSeconds, importFloorMs);
+        else
+            std::printf("PostgreSQL skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)\n");
+    }
+    table.print();
+    return 0;
+}
