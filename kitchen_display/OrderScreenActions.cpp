@@ -10,9 +10,9 @@
 #include "bmMain.h"
 #include "fmOrderList11.h"
 #include "fmOrderListZAN.h"
-#include "frmANumKey.h"
+#include "kitchen_display/KeyboardSevenColumns.h"
 #include "frmFgDate.h"
-#include "frmNumKey.h"
+#include "kitchen_display/NumKeyDoubleZero.h"
 #include "frmPickF1.h"
 
 #include <AppError.h>

@@ -1,7 +1,7 @@
 #include "ScreenBoxes.h"
 
 #include "basBase.h"
-#include "frmSure.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 namespace ZAN::ScreenBoxes {
 

@@ -15,7 +15,7 @@
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
-#include <frmSure.h>
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <QDir>
 

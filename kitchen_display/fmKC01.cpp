@@ -6,7 +6,7 @@
 #include "KitchenControlFrontEnd.h"
 #include "bmMain.h"
 #include "fmSetting.h"
-#include "frmSure.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <AppError.h>
 #include <Clock.h>

@@ -4,8 +4,8 @@
 #include "fmKC01.h"
 
 #include "KitchenControlSlips.h"
-#include "frmNumKey.h"
-#include "frmSure.h"
+#include "kitchen_display/NumKeyDoubleZero.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <AppError.h>
 #include <Clock.h>

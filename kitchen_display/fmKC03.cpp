@@ -6,7 +6,7 @@
 #include "DayEndFile.h"
 #include "bmMain.h"
 #include "frmPickF1.h"
-#include "frmSure.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <AppError.h>
 #include <Clock.h>

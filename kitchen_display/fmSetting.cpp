@@ -5,9 +5,9 @@
 #include "fmSetting.h"
 
 #include "bmMain.h"
-#include "frmANumKey.h"
-#include "frmNumKey.h"
-#include "frmSure.h"
+#include "kitchen_display/KeyboardSevenColumns.h"
+#include "kitchen_display/NumKeyDoubleZero.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <ElasticPanel.h>
 #include <FlexGrid.h>

@@ -1,7 +1,7 @@
 // fmTolvix: set-up, the start, tick, stop and exit of the service, the
 // notification-area icon, the log grid and the settings handlers.
 #include "fmTolvix.h"
-#include "frmNumKey.h"
+#include "update_service/SecondsNumKey.h"
 
 #include <Clock.h>
 #include <ElasticPanel.h>

@@ -8,7 +8,7 @@
 #include <FtpServer.h>
 #include <TestSupport.h>
 #include <basFTP.h>
-#include <frmSure.h>
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
-#include <frmNumKey.h>
-#include <frmSure.h>
+#include "kitchen_display/NumKeyDoubleZero.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 namespace kctest {
 

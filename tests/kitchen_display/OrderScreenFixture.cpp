@@ -9,11 +9,11 @@
 #include <basBase.h>
 #include <fmOrderList11.h>
 #include <fmOrderListZAN.h>
-#include <frmANumKey.h>
+#include "kitchen_display/KeyboardSevenColumns.h"
 #include <frmFgDate.h>
-#include <frmNumKey.h>
+#include "kitchen_display/NumKeyDoubleZero.h"
 #include <frmPickF1.h>
-#include <frmSure.h>
+#include "kitchen_display/SureBoxWithOption.h"
 
 namespace zantest {
 

@@ -9,9 +9,9 @@
 #include <VbColor.h>
 #include <WidgetColor.h>
 #include <basADODB.h>
-#include <frmANumKey.h>
-#include <frmNumKey.h>
-#include <frmSure.h>
+#include "kitchen_display/KeyboardSevenColumns.h"
+#include "kitchen_display/NumKeyDoubleZero.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <basBase.h>
 #include <bmMain.h>
 #include <fmKC03.h>
-#include <frmSure.h>
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <QFile>
 #include <QDir>

@@ -13,10 +13,10 @@
 #include <basBase.h>
 #include <bmMain.h>
 #include <fmSetting.h>
-#include <frmANumKey.h>
-#include <frmNumKey.h>
+#include "kitchen_display/KeyboardSevenColumns.h"
+#include "kitchen_display/NumKeyDoubleZero.h"
 #include <frmPickF2.h>
-#include <frmSure.h>
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "frmNumKey.h"
+#include "kitchen_display/NumKeyDoubleZero.h"
 
 #include "DialogSupport.h"
 

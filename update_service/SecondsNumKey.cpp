@@ -1,4 +1,4 @@
-#include "frmNumKey.h"
+#include "update_service/SecondsNumKey.h"
 
 #include <DialogSupport.h>
 #include <VbKeys.h>

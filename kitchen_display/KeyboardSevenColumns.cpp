@@ -1,4 +1,4 @@
-#include "frmANumKey.h"
+#include "kitchen_display/KeyboardSevenColumns.h"
 
 #include <ElasticPanel.h>
 

@@ -2,11 +2,10 @@
 // the seconds between transfer cycles: the library's pad with "00" and the
 // decimal point, but no minus key at all (a typed "-" does nothing), the
 // prompt "請輸入數字.." whatever the caption, and the window's designed
-// colours. Code of the update service includes it with quotes.
+// colours.
 #pragma once
 
-// The library's pad of the same file name, by its folder.
-#include "../common/frmNumKey.h"
+#include <frmNumKey.h>
 
 namespace Tolvix {
 

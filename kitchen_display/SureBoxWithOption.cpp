@@ -1,4 +1,4 @@
-#include "frmSure.h"
+#include "kitchen_display/SureBoxWithOption.h"
 
 #include "DialogSupport.h"
 #include "basBase.h"
