@@ -155,7 +155,7 @@ std::optional<FolderScan::EmptyLook> FolderScan::lookOf(const QString& folder)
         ::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return std::nullopt;
     return EmptyLook{quint64(info.st_dev), quint64(info.st_ino), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
-                     nanoseconds(now), std::chrono::steady_clock::now()};
+                     nanoseconds(now), platform::Clock::steadyNow()};
 }
 
 // Whether the folder still looks as when a listing found it empty: trusted
@@ -239,7 +239,7 @@ void FolderScan::setAsideOddEntry(const QString& path, const QString& name, cons
 
 bool FolderScan::settled(const PrintFileWork& work)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = platform::Clock::steadyNow();
     auto seen = sightings_.find(work.path);
     if (seen == sightings_.end() || !(seen->state == work.state)) {
         const bool changed = seen != sightings_.end();
@@ -403,7 +403,7 @@ FolderScan::Result FolderScan::claim(PrintFileWork& work, QString& reason)
         reportOnce(work.path, QStringLiteral("出單檔寫入中, 下次再轉:") + work.upperName);
         return Result::Waiting;
     }
-    sightings_.insert(work.path, Sighting{now, std::chrono::steady_clock::now(), 1});
+    sightings_.insert(work.path, Sighting{now, platform::Clock::steadyNow(), 1});
     return Result::GoOn;
 }
 

@@ -1,6 +1,7 @@
 // Noticing a lost store and connecting again.
 #include "StoreLink.h"
 
+#include <Clock.h>
 #include <SettingsStore.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -60,7 +61,7 @@ void StoreLink::lost(const QString& reason)
     online_ = false;
     retrying_ = true;
     pause_ = firstPause;
-    nextTry_ = std::chrono::steady_clock::now() + pause_;
+    nextTry_ = platform::Clock::steadyNow() + pause_;
     setConnectionState(QStringLiteral("ERROR"));
     log_.gridAndFile(kLogType, QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + reason);
 }
@@ -69,14 +70,14 @@ bool StoreLink::reconnectIfDue()
 {
     if (online_)
         return true;
-    if (!retrying_ || std::chrono::steady_clock::now() < nextTry_ || !reconnect)
+    if (!retrying_ || platform::Clock::steadyNow() < nextTry_ || !reconnect)
         return false;
     if (reconnect()) {
         log_.gridAndFile(kLogType, QStringLiteral("資料庫重新連線成功"));
         return true;
     }
     pause_ = std::min(pause_ * 2, longestPause);
-    nextTry_ = std::chrono::steady_clock::now() + pause_;
+    nextTry_ = platform::Clock::steadyNow() + pause_;
     return false;
 }
 

@@ -7,7 +7,8 @@
 namespace platform::Clock {
 namespace {
 std::optional<QDateTime> fixedMoment;
-}
+std::chrono::milliseconds steadyAdvance{0};
+}  // namespace
 
 QDateTime now()
 {
@@ -24,6 +25,11 @@ double secondsSinceMidnight()
     return now().time().msecsSinceStartOfDay() / 1000.0;
 }
 
+std::chrono::steady_clock::time_point steadyNow()
+{
+    return std::chrono::steady_clock::now() + steadyAdvance;
+}
+
 void setFixed(const QDateTime& moment)
 {
     fixedMoment = moment;
@@ -33,11 +39,13 @@ void advance(qint64 milliseconds)
 {
     if (fixedMoment)
         fixedMoment = fixedMoment->addMSecs(milliseconds);
+    steadyAdvance += std::chrono::milliseconds(milliseconds);
 }
 
 void useSystemTime()
 {
     fixedMoment.reset();
+    steadyAdvance = std::chrono::milliseconds(0);
 }
 
 void readLocalZoneOnce()

@@ -5,11 +5,18 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <chrono>
+
 namespace platform::Clock {
 
 QDateTime now();            // local time
 QDate today();
 double secondsSinceMidnight();  // the original's Timer
+
+// The time that only runs forward, for pauses and waits ("is it time to try
+// again"): the system's steady clock, moved on by advance() so that a test
+// can let a pause pass without sleeping through it.
+std::chrono::steady_clock::time_point steadyNow();
 
 // At a program's start: the system's time zone is read once for the run.
 // Without it every local-time conversion asks the C library to look at
@@ -17,7 +24,8 @@ double secondsSinceMidnight();  // the original's Timer
 // thousands of times a minute. A TZ already set is kept.
 void readLocalZoneOnce();
 
-// Tests: fix the clock at a moment, move it on, or give it back to the system.
+// Tests: fix the clock at a moment, move it on (the steady time as well, fixed
+// or not), or give it back to the system.
 void setFixed(const QDateTime& moment);
 void advance(qint64 milliseconds);
 void useSystemTime();

@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <Clock.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -67,12 +67,12 @@ TEST_P(ImportFaultTest, AFileIsClaimedOnlyOnceItStayedTheSameOverTwoScans)
 
 TEST_P(ImportFaultTest, AFileIsClaimedOnlyAfterTheSettleTime)
 {
-    service.scan.settleTime = std::chrono::milliseconds(400);
+    service.scan.settleTime = std::chrono::milliseconds(5000);
     drop(1, kFile, kOrder);
     for (int tick = 0; tick < 3; ++tick)
         ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 0);
-    QThread::msleep(450);
+    platform::Clock::advance(5100);
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 1);
 }
@@ -83,7 +83,7 @@ TEST_P(ImportFaultTest, AFileIsClaimedOnlyAfterTheSettleTime)
 // rewritten one the settle time.
 TEST_P(ImportFaultTest, AFileSeenFinishedIsTakenAtTheNextScanOthersWait)
 {
-    service.scan.settleTime = std::chrono::milliseconds(1500);
+    service.scan.settleTime = std::chrono::milliseconds(5000);
     ASSERT_TRUE(service.Tick());  // the folders are watched from here on
     drop(1, kFile, kOrder);
     ASSERT_TRUE(scanTwice());
@@ -108,7 +108,7 @@ TEST_P(ImportFaultTest, AFileSeenFinishedIsTakenAtTheNextScanOthersWait)
     more.close();
     ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 2) << "a file written again between scans was taken before the settle time";
-    QThread::msleep(1600);
+    platform::Clock::advance(5100);
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(orders(), 3);
     EXPECT_EQ(orderItems(), 6) << "each file whole";
@@ -285,7 +285,7 @@ TEST_P(ImportFaultTest, LinksAndFoldersNamedLikePrintFilesAreNeverOpened)
 
 TEST_P(ImportFaultTest, AnEmptyFileGetsTimeToBeWritten)
 {
-    service.scan.emptySettleTime = std::chrono::milliseconds(300);
+    service.scan.emptySettleTime = std::chrono::milliseconds(5000);
     QString late = dropBytes(1, kFile, QByteArray());
     dropBytes(2, QStringLiteral("POS20240501E00001.PRT"), QByteArray());
     ASSERT_TRUE(scanTwice());
@@ -298,7 +298,7 @@ TEST_P(ImportFaultTest, AnEmptyFileGetsTimeToBeWritten)
     ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 1);
     EXPECT_TRUE(errorFolder().isEmpty());
-    QThread::msleep(350);
+    platform::Clock::advance(5100);
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(errorFolder().size(), 1);
     EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有內容, 不轉入:POS20240501E00001.PRT")));

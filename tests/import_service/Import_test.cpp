@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -215,8 +214,12 @@ TEST_P(ImportTest, AFileDroppedIntoAQuietEmptyFolderIsFoundAtTheNextScans)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "the scan is the same on both engines";
-    // The folder's last change must lie well before the listing that finds it empty.
-    QThread::msleep(2100);
+    // The folder's last change must lie well before the listing that finds it
+    // empty: its times are put three seconds back rather than waited for.
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(posFolder(1)).constData(), &made), 0);
+    const timespec earlier[2] = {{made.st_atim.tv_sec - 3, made.st_atim.tv_nsec}, {made.st_mtim.tv_sec - 3, made.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(posFolder(1)).constData(), earlier, 0), 0);
     ASSERT_TRUE(service.Tick());
     ASSERT_TRUE(service.Tick());
     struct stat before {};

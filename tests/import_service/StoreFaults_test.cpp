@@ -17,7 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
+#include <Clock.h>
 
 namespace testsupport {
 namespace {
@@ -68,7 +68,7 @@ TEST_P(StoreFaultTest, AnEndedSessionIsOpenedAgainAndItsFilesImportedThen)
     openAnother().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                          "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
     // The next scan finds the session gone: the file stays, claimed.
-    service.store.firstPause = std::chrono::milliseconds(300);
+    service.store.firstPause = std::chrono::milliseconds(5000);
     ASSERT_TRUE(service.Tick());
     EXPECT_FALSE(service.store.online());
     EXPECT_EQ(linkState(), QStringLiteral("ERROR"));
@@ -81,7 +81,7 @@ TEST_P(StoreFaultTest, AnEndedSessionIsOpenedAgainAndItsFilesImportedThen)
     // Within the pause nothing is tried; after it, the store answers again.
     ASSERT_TRUE(service.Tick());
     EXPECT_FALSE(service.store.online());
-    QThread::msleep(350);
+    platform::Clock::advance(5100);
     for (int tick = 0; tick < 4 && orders() == 0; ++tick)
         ASSERT_TRUE(service.Tick());
     EXPECT_TRUE(service.store.online());
@@ -108,7 +108,7 @@ TEST_P(StoreFaultTest, AServerWhoseNetworkGoesSilentIsALostStoreWithinSecondsAnd
 
     // The network drops: the next scan's statement gets no answer, ever.
     // (A try to connect again waits for the pause, as in the service.)
-    service.store.firstPause = std::chrono::milliseconds(300);
+    service.store.firstPause = std::chrono::milliseconds(5000);
     relay.setMode(TcpRelay::Mode::Silent);
     drop(1, QStringLiteral("POS20240501A00002.PRT"), kOrder);
     qint64 longestTick = 0;
@@ -125,7 +125,7 @@ TEST_P(StoreFaultTest, AServerWhoseNetworkGoesSilentIsALostStoreWithinSecondsAnd
     EXPECT_TRUE(errorFolder().isEmpty());
 
     relay.setMode(TcpRelay::Mode::Forward);
-    QThread::msleep(350);
+    platform::Clock::advance(5100);
     for (int tick = 0; tick < 4 && orders() < 2; ++tick)
         ASSERT_TRUE(service.Tick());
     EXPECT_TRUE(service.store.online());
