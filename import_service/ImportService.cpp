@@ -58,6 +58,8 @@ ImportService::StartOutcome ImportService::StartService()
     if (!checkFolders())
         return StartOutcome::NoFolders;
     checkTicketPrinter();
+    // Tickets of orders imported before the last stop that never printed.
+    import.dueTickets.printDue(ticketPrinter_, ticket, true);
     QString started = QStringLiteral("服務已啟動...(") + vb::CStr(platform::Clock::now()) + u')';
     log.message(started);
     log.gridAndFile(QStringLiteral("START"), started);
@@ -145,6 +147,8 @@ bool ImportService::Tick()
         // While the store is away the print files wait in their folders.
         for (int n = 1; n <= 4 && store.reconnectIfDue(); ++n)
             scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings());
+        if (store.online())
+            import.dueTickets.printDue(ticketPrinter_, ticket);
         QCoreApplication::processEvents();
     } catch (...) {
         basBase::LogError(QStringLiteral("fmMain_Timer1_Timer"));

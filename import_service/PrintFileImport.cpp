@@ -285,6 +285,10 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
         order.RNo = qlonglong(vb::Val(results[kFirstRow].value(0)));
         break;
     }
+    if (!settings.ticketPrinter.isEmpty() && settings.ticket) {
+        const auto due = DueTickets::dueStatement(order.OrderPID.toString(), orderTime);
+        basADODB::gCnn.execute(due.first, due.second);
+    }
     if (beforeCommit) {
         // A failure here is the file's, not the store's.
         outcome_ = Outcome::Failed;
@@ -308,14 +312,7 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
     }
-    if (!settings.ticketPrinter.isEmpty() && settings.ticket &&
-        !settings.ticket->PrintMarkItem(settings.ticketPrinter, orderKey, orderTime)) {
-        const QString failure = settings.ticket->lastFailure();  // empty: no marked item, no fault
-        if (!failure.isEmpty())
-            log_.gridAndFile(QStringLiteral("列印菜條"), QStringLiteral("出單錯誤:") + settings.ticketPrinter +
-                                                            QStringLiteral("=>") + orderKey + u'-' + orderTime +
-                                                            QStringLiteral(", ") + failure);
-    }
+    dueTickets.printDue(settings.ticketPrinter, settings.ticket);
     try {
         QString filed = platform::Paths::join(logFolder(folder), fileName);
         if (QFile::exists(filed))

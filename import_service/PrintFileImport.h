@@ -9,9 +9,11 @@
 // failure leaves nothing in the database. Before the commit the caller gets
 // the new head's RNo (the folder scan marks its claimed file with it), so
 // that after a crash the scan can tell a committed order from one that was
-// not.
+// not. The order's marked-item ticket is made due in the same transaction
+// (DueTickets), so that a crash after the commit cannot lose it.
 #pragma once
 
+#include "DueTickets.h"
 #include "MarkedItemTicket.h"
 #include "PrintFile.h"
 #include "RecordWriter.h"
@@ -34,7 +36,7 @@ public:
         MarkedItemTicket* ticket = nullptr;
     };
 
-    explicit PrintFileImport(const ServiceLog& log) : log_(log) {}
+    explicit PrintFileImport(const ServiceLog& log) : dueTickets(log), log_(log) {}
 
     // No print file comes near this size; a larger file is no order.
     static constexpr qint64 kMostFileBytes = 1024 * 1024;
@@ -70,6 +72,10 @@ public:
     const PrintFile& lastFile() const { return last_; }
     // Told the file at the end of every DoKPFile (the grids fgOrderH, fgOrder).
     std::function<void(const PrintFile&)> orderRead;
+
+    // The marked-item tickets owed: each imported order's ticket is made due
+    // in its transaction and printed from here after the commit.
+    DueTickets dueTickets;
 
 private:
     bool importFile(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,

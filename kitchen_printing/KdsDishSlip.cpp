@@ -3,12 +3,14 @@
 // running number of the port and business day, and the rows it counted
 // stamped with that number so that the next refresh does not count them again.
 //
-// The rows are read once, one by one, and grouped here: each line of the slip
-// is one group (type, price, price caption, service type, remark) and loses
-// the voided portions of its own rows only. Only the rows that were read are
-// stamped, by their RNo, so a row that arrives while the slip prints waits
-// for the next slip instead of being marked unseen. A slip without a number,
-// or one the printer did not take, stamps nothing and answers False.
+// The rows are read once, one by one, claimed and grouped here: each line of
+// the slip is one group (type, price, price caption, service type, remark)
+// and loses the voided portions of its own rows only. Only the rows that were
+// read and claimed are on the slip, by their RNo, so a row that arrives while
+// the slip prints waits for the next slip instead of being marked unseen, and
+// a row another control screen put on its slip is on no second one. A slip
+// without a number, or one the printer did not take, stamps nothing and
+// answers False.
 #include "KitchenPort.h"
 #include "frmTMSlip.h"
 
@@ -70,6 +72,39 @@ const QString kRowCondition = QStringLiteral(
     "   AND Qty > 0");
 
 
+// The slip's claim on its rows: a transaction on gCnn that is undone unless
+// committed, so that every way out of the slip but a printed one gives the
+// rows back.
+class KdsClaim {
+public:
+    KdsClaim() = default;
+    KdsClaim(const KdsClaim&) = delete;
+    KdsClaim& operator=(const KdsClaim&) = delete;
+    ~KdsClaim()
+    {
+        if (!open_)
+            return;
+        try {
+            basADODB::gCnn.rollbackTrans();
+        } catch (...) {
+            basBase::LogError(kProcName);
+        }
+    }
+    void begin()
+    {
+        basADODB::gCnn.beginTrans();
+        open_ = true;
+    }
+    void commit()
+    {
+        basADODB::gCnn.commitTrans();
+        open_ = false;
+    }
+
+private:
+    bool open_ = false;
+};
+
 }  // namespace
 
 QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvBeginRNo, const QVariant& pvEndRNo,
@@ -101,9 +136,14 @@ QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvB
         NoBell = platform::SettingsStore::read(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkNoBell")) ==
                  u"Y";
 
-        // The dish's rows, grouped into the slip's lines in the query's order.
-        QList<DishLine> lines;
-        QList<qint64> counted;
+        // The dish's rows in the query's order; grouped into the slip's lines
+        // once the slip holds them.
+        struct DishRow {
+            QVariantList key;
+            double qty = 0, voided = 0;
+            qint64 rNo = 0;
+        };
+        QList<DishRow> found;
         const bool read = step([&] {
             platform::AdoRecordset rows = basADODB::gCnn.execute(
                 QStringLiteral("SELECT RNo, ItemType, RefKPType, Price, PriceCap, ServType, Remark, Qty, DelMark"
@@ -111,26 +151,15 @@ QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvB
                     kRowCondition +
                     QStringLiteral(" ORDER BY ItemName, ItemType, RefKPType, Price, PriceCap, ServType, Remark, RNo"),
                 {vb::Val(pvBeginRNo), vb::Val(pvEndRNo), itemName, kport});
-            for (; !rows.eof(); rows.moveNext()) {
-                const QVariantList key{rows.value(QStringLiteral("ItemType")), rows.value(QStringLiteral("RefKPType")),
-                                       rows.value(QStringLiteral("Price")),    rows.value(QStringLiteral("PriceCap")),
-                                       rows.value(QStringLiteral("ServType")), rows.value(QStringLiteral("Remark"))};
-                if (lines.isEmpty() || !sameKey(lines.last().key, key)) {
-                    DishLine line;
-                    line.key = key;
-                    line.itemType = text(key[0]);
-                    line.price = vb::Val(key[2]);
-                    line.priceCap = text(key[3]);
-                    line.servType = text(key[4]);
-                    line.remark = text(key[5]);
-                    lines.append(line);
-                }
-                lines.last().qty += vb::Val(rows.value(QStringLiteral("Qty")));
-                lines.last().voided += vb::Val(text(rows.value(QStringLiteral("DelMark"))));
-                counted.append(static_cast<qint64>(vb::Val(rows.value(QStringLiteral("RNo")))));
-            }
+            for (; !rows.eof(); rows.moveNext())
+                found.append({{rows.value(QStringLiteral("ItemType")), rows.value(QStringLiteral("RefKPType")),
+                               rows.value(QStringLiteral("Price")), rows.value(QStringLiteral("PriceCap")),
+                               rows.value(QStringLiteral("ServType")), rows.value(QStringLiteral("Remark"))},
+                              vb::Val(rows.value(QStringLiteral("Qty"))),
+                              vb::Val(text(rows.value(QStringLiteral("DelMark")))),
+                              static_cast<qint64>(vb::Val(rows.value(QStringLiteral("RNo"))))});
         });
-        if (!read || lines.isEmpty())
+        if (!read || found.isEmpty())
             return true;  // nothing waits (or the rows cannot be read now): the next refresh looks again
 
         // A slip without its number would be stamped "0000" and could never be
@@ -142,6 +171,42 @@ QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvB
             return false;
         }
         const QString slipNo = vb::Format(static_cast<double>(number), QStringLiteral("0000"));
+
+        // The rows are claimed under the slip's number, each only while it is
+        // on no slip, in a transaction that ends only once the printer took
+        // the slip: another control screen on the store waits for it and then
+        // finds the rows taken, a refused slip gives the rows back, and a
+        // slip that printed has its rows stamped already.
+        KdsClaim claim;
+        if (!step([&] { claim.begin(); }))
+            return false;
+        QList<DishLine> lines;
+        const bool claimed = step([&] {
+            for (const DishRow& row : std::as_const(found)) {
+                long taken = 0;
+                basADODB::gCnn.execute(
+                    QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ? AND COALESCE(KSMark, '') = ''"),
+                    {slipNo, row.rNo}, &taken);
+                if (taken != 1)
+                    continue;  // on another screen's slip meanwhile
+                if (lines.isEmpty() || !sameKey(lines.last().key, row.key)) {
+                    DishLine line;
+                    line.key = row.key;
+                    line.itemType = text(row.key[0]);
+                    line.price = vb::Val(row.key[2]);
+                    line.priceCap = text(row.key[3]);
+                    line.servType = text(row.key[4]);
+                    line.remark = text(row.key[5]);
+                    lines.append(line);
+                }
+                lines.last().qty += row.qty;
+                lines.last().voided += row.voided;
+            }
+        });
+        if (!claimed)
+            return false;  // the claim is given back
+        if (lines.isEmpty())
+            return true;  // every row is on another slip
 
         step([&] {
             startDocument(QStringLiteral(".KDS菜條號: ") + slipNo);
@@ -241,8 +306,11 @@ QVariant frmTMSlip::PrintKDSitem(const QVariant& pvItemName, const QVariant& pvB
         const bool accepted = finishDocument(false, kProcName);
         NoBell = bellBefore;
         if (!accepted)
-            return false;  // not on paper: the rows stay for the next slip
-        stampRows(counted, slipNo, kProcName);
+            return false;  // not on paper: the claim is given back, the rows wait for the next slip
+        if (!step([&] { claim.commit(); })) {
+            basBase::WriteLog(QStringLiteral("KDS菜條已印, 資料庫未能記錄: ") + kport + u' ' + itemName + u' ' + slipNo);
+            return false;
+        }
         pvKSMark = slipNo;
         return true;
     });

@@ -14,6 +14,9 @@
 namespace {
 
 const QString kDueFormat = QStringLiteral("yyMMdd_HHmm");
+// Far longer than a batch's print can take, every write of it waiting on its
+// printer at most a few seconds.
+constexpr qint64 kStaleClaimSeconds = 120;
 
 QString text(platform::AdoRecordset& rows, const QString& name)
 {
@@ -55,17 +58,22 @@ int printDueDelayedTickets(frmTMSlip& form)
 {
     int printed = 0;
     try {
-        const QString due = platform::Clock::now().toString(kDueFormat);
+        const QDateTime now = platform::Clock::now();
+        const QString due = now.toString(kDueFormat);
+        // A claim older than any print can take was left by a program that
+        // ended between its claim and its print: the batch is free again.
+        const QDateTime staleBefore = now.addSecs(-kStaleClaimSeconds);
+        const QString free = QStringLiteral("(DoFlag IS NULL OR DoFlag = '' OR (DoFlag = 'P' AND UpdDate < ?))");
         platform::AdoRecordset rows = basADODB::gCnn.execute(
-            QStringLiteral("SELECT * FROM KPDelayLog WHERE OPDate IS NULL AND (DoFlag IS NULL OR DoFlag = '') "
-                           "AND DoTime <= ? ORDER BY DoTime, RNo"),
-            {due});
+            QStringLiteral("SELECT * FROM KPDelayLog WHERE OPDate IS NULL AND ") + free +
+                QStringLiteral(" AND DoTime <= ? ORDER BY DoTime, RNo"),
+            {staleBefore, due});
         for (; !rows.eof(); rows.moveNext()) {
             const QVariant rowNumber = rows.value(QStringLiteral("RNo"));
             long claimed = 0;
             basADODB::gCnn.execute(
-                QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ? AND (DoFlag IS NULL OR DoFlag = '')"),
-                {rowNumber}, &claimed);
+                QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'P', UpdDate = ? WHERE RNo = ? AND ") + free,
+                {now, rowNumber, staleBefore}, &claimed);
             if (claimed != 1)
                 continue;  // another caller took it
             KPortTicketBatch call;
@@ -76,20 +84,28 @@ int printDueDelayedTickets(frmTMSlip& form)
             call.printList = text(rows, QStringLiteral("PrintList"));
             call.printItem = text(rows, QStringLiteral("PrintItem"));
             if (runKitchenTicket(form, call, false)) {
+                // Done only once the printer took the batch, and only while
+                // the claim is still this one's.
+                basADODB::gCnn.execute(
+                    QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ? AND DoFlag = 'P' AND UpdDate = ?"),
+                    {rowNumber, now});
                 ++printed;
                 continue;
             }
             // Refused before anything printed. An order closed meanwhile
             // has nothing left to print; otherwise (no printer, another job)
-            // the next round tries again.
+            // the next round tries again. A put-back that fails leaves the
+            // claim, which goes stale.
             platform::AdoRecordset head = basADODB::gCnn.execute(
                 QStringLiteral("SELECT RNo FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {call.orderPID});
             if (head.eof()) {
                 basBase::WriteLog(QStringLiteral("延單取消, 點單已結:") + call.orderPID + u'/' + call.orderTime);
+                basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ?"), {rowNumber});
                 continue;
             }
             basBase::WriteLog(QStringLiteral("延單列印失敗, 稍後再印:") + call.orderPID + u'/' + call.orderTime);
-            basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoFlag = '' WHERE RNo = ?"), {rowNumber});
+            basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoFlag = '' WHERE RNo = ? AND DoFlag = 'P'"),
+                                   {rowNumber});
         }
     } catch (...) {
         basBase::LogError(QStringLiteral("printDueDelayedTickets"));

@@ -3,8 +3,11 @@
 // its batch goes into KPDelayLog with the time it is due ("YYMMDD_hhmm"),
 // and printDueDelayedTickets prints it through the ticket driver once that
 // time has come. The queue is in the store database, so it outlives a
-// restart of the program; a row is claimed (DoFlag "Y") before it prints,
-// so no two callers print one batch.
+// restart of the program. A row is claimed before it prints (DoFlag "P",
+// with the claim's time in UpdDate), so no two callers print one batch, and
+// marked done (DoFlag "Y") once the printer took it. A claim older than a
+// print can take was left by a program that ended in between: the batch is
+// free again, so it prints after all.
 #pragma once
 
 #include "KPortTicketBatch.h"

@@ -19,10 +19,14 @@ public:
     PortDevice& operator=(const PortDevice&) = delete;
 
     // Opens a port name (PortNames) or a file path for reading and writing.
-    // A port's device must exist; a plain file is created when missing, and
-    // emptied first when truncateFile is set, as is a port mapped to a plain
-    // file (a device never is).
-    bool open(const QString& name, bool truncateFile = false);
+    // What opens is a device (a terminal, a printer device) or a plain file
+    // inside the folder Harbex\Ports\OutputFolder, whichever name leads to it;
+    // anything else is refused. A port's device must exist; a plain file is
+    // created when missing (only inside that folder), and emptied first when
+    // truncateFile is set, as is a port mapped to a plain file (a device
+    // never is). A link that leads nowhere is refused. With append, a plain
+    // file collects its jobs in order.
+    bool open(const QString& name, bool truncateFile = false, bool append = false);
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
@@ -35,7 +39,9 @@ public:
     // alone. Raw printer streams depend on every byte arriving as written.
     bool makeRawIfTerminal();
 
-    // Writes all bytes; false when the device refused any of them.
+    // Writes all bytes; false when the device refused any of them or took
+    // none for a few seconds (DeadlineWrite), so a stalled device fails its
+    // job instead of holding the program.
     bool write(const QByteArray& bytes);
 
     QString devicePath() const { return path_; }
@@ -43,6 +49,8 @@ public:
 
 private:
     bool fail(const QString& what);
+    bool refuse(const QString& why);
+    bool failAndClose();
 
     int fd_ = -1;
     QString path_;

@@ -1,5 +1,7 @@
 // Raw jobs to device and file paths (POSIX writes) and to CUPS raw queues.
 #include "RawPrintJob.h"
+#include "DeadlineWrite.h"
+#include "PortDevice.h"
 #include "PortNames.h"
 #include "Printers.h"
 
@@ -20,6 +22,38 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
+// One Print-Job request with the bytes as its raw document, straight to the
+// queue on the given connection (the helpers that look the queue up first
+// open connections of their own, without a deadline).
+bool sendOnConnection(http_t* http, const QString& queue, const QByteArray& bytes, const QString& jobName,
+                      QString* error)
+{
+    const QByteArray name = queue.toUtf8();
+    const QByteArray title = jobName.toUtf8();
+    const QByteArray resource = "/printers/" + name;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     name.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_RAW);
+    cups_option_t* options = nullptr;
+    const int optionCount = cupsAddOption("raw", "true", 0, &options);
+    cupsEncodeOptions2(request, optionCount, options, IPP_TAG_JOB);
+    cupsFreeOptions(optionCount, options);
+    bool sent = cupsSendRequest(http, request, resource.constData(), CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE &&
+                cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+    ipp_t* response = sent ? cupsGetResponse(http, resource.constData()) : nullptr;
+    sent = response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+    ippDelete(response);
+    ippDelete(request);
+    if (!sent)
+        return fail(error, queue + QStringLiteral(": ") + QString::fromUtf8(cupsLastErrorString()));
+    return true;
+}
+
 }  // namespace
 
 bool send(const QString& printerName, const QByteArray& bytes, const QString& jobName, QString* error)
@@ -36,21 +70,22 @@ bool send(const QString& printerName, const QByteArray& bytes, const QString& jo
 
 bool writeToPath(const QString& path, const QByteArray& bytes, QString* error)
 {
+    // A port name is opened by the port layer, under its rules for what may
+    // stand in for a port.
+    if (PortNames::isPortName(path)) {
+        PortDevice port;
+        if (!port.open(path, false, true) || !port.write(bytes))
+            return fail(error, path + QStringLiteral(": ") + port.errorString());
+        return true;
+    }
     const QByteArray nativePath = QFile::encodeName(PortNames::devicePath(path));
-    int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return fail(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return fail(error, path + QStringLiteral(": ") + reason);
-        }
-        written += count;
+    QString reason;
+    if (!DeadlineWrite::writeAll(fd, bytes, &reason)) {
+        ::close(fd);
+        return fail(error, path + QStringLiteral(": ") + reason);
     }
     if (::close(fd) != 0)
         return fail(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
@@ -59,29 +94,20 @@ bool writeToPath(const QString& path, const QByteArray& bytes, QString* error)
 
 bool sendToQueue(const QString& queue, const QByteArray& bytes, const QString& jobName, QString* error)
 {
-    QByteArray name = queue.toUtf8();
-    QByteArray title = jobName.toUtf8();
-    cups_option_t* options = nullptr;
-    int optionCount = cupsAddOption("raw", "true", 0, &options);
-    int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), optionCount, options);
-    cupsFreeOptions(optionCount, options);
-    if (job <= 0)
-        return fail(error, QString::fromUtf8(cupsLastErrorString()));
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
-        HTTP_STATUS_CONTINUE) {
-        QString reason = QString::fromUtf8(cupsLastErrorString());
-        cupsCancelJob(name.constData(), job);
-        return fail(error, reason);
-    }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE) {
-        QString reason = QString::fromUtf8(cupsLastErrorString());
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
-        cupsCancelJob(name.constData(), job);
-        return fail(error, reason);
-    }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK)
-        return fail(error, QString::fromUtf8(cupsLastErrorString()));
-    return true;
+    // A connection of our own, with a deadline on every exchange: a scheduler
+    // that accepts the connection but does not take the job fails it instead
+    // of holding the program (the default connection waits without end).
+    // The scheduler answers a job once it has started the queue's filters,
+    // which takes longer than a device takes bytes.
+    constexpr int kQueueDeadlineMs = 10000;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kQueueDeadlineMs,
+                                nullptr);
+    if (!http)
+        return fail(error, queue + QStringLiteral(": ") + QString::fromUtf8(cupsLastErrorString()));
+    httpSetTimeout(http, kQueueDeadlineMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    const bool sent = sendOnConnection(http, queue, bytes, jobName, error);
+    httpClose(http);
+    return sent;
 }
 
 }  // namespace platform::RawPrintJob

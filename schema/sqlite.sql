@@ -130,6 +130,17 @@ CREATE INDEX IF NOT EXISTS ORDERI_OpenRNo ON ORDERI (RNo) WHERE OPDate IS NULL;
 -- menu files and the kitchen printing read or write.
 -- ---------------------------------------------------------------------------
 
+-- Marked-item tickets still owed: a row is written in the transaction of the
+-- order it belongs to and removed once the ticket printer took the ticket,
+-- so that an order whose ticket did not print (a crash, a printer away) is
+-- printed at the next scan or start.
+CREATE TABLE IF NOT EXISTS TicketDue (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  OrderPID TEXT,
+  OrderTime TEXT,
+  FileDate DATETIME
+);
+
 -- Kitchen tickets held back for later printing.
 CREATE TABLE IF NOT EXISTS KPDelayLog (
   RNo INTEGER PRIMARY KEY AUTOINCREMENT,

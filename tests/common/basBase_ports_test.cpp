@@ -93,6 +93,7 @@ TEST_F(PortRoutines, ResetComRtsSetsNineThousandSixHundred)
 TEST_F(PortRoutines, ChkPortOpenTriesOnlyPortNames)
 {
     writeBytes(QStringLiteral("label.prn"), "");
+    pointAt(QStringLiteral("OutputFolder"), folder.path());
     pointAt(QStringLiteral("LPT1"), path(QStringLiteral("label.prn")));
     EXPECT_TRUE(basBase::ChkPortOpen(QStringLiteral("EPSON TM-T88V Receipt")));
     EXPECT_TRUE(basBase::ChkPortOpen(QStringLiteral("COM3")));

@@ -317,6 +317,60 @@ TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
     EXPECT_TRUE(activityLog().contains(QStringLiteral("不再重複轉入:") + kFile));
 }
 
+// The ticket printer of the tests of owed tickets: it records what it took,
+// or refuses while told to.
+class CountingTicket : public import_service::MarkedItemTicket {
+public:
+    bool PrintMarkItem(const QString&, const QString& orderPID, const QString&) override
+    {
+        if (refuse)
+            return false;
+        printed.append(orderPID);
+        return true;
+    }
+    QString lastFailure() const override { return QStringLiteral("the printer took nothing"); }
+    bool refuse = false;
+    QStringList printed;
+};
+
+// An order's ticket is owed from the order's own commit on: the program that
+// died before printing it prints it at its next start, once; a ticket the
+// printer did not take stays owed, the scan goes on importing, and the
+// ticket prints once the printer is tried again.
+TEST_P(ImportFaultTest, AnOrdersTicketPrintsOnceAfterACrashOrARefusal)
+{
+    setIni(QStringLiteral("OFPrinter"), QStringLiteral("OF1"));
+    drop(1, kFile, kOrder);
+    ASSERT_EQ(runChild(QStringLiteral("importThenDie"), {folder.path()}), 3);
+    ASSERT_EQ(orders(), 1);
+    const QString firstOrder = rows(QStringLiteral("SELECT OrderPID FROM ORDERH")).value(0).value(QStringLiteral("orderpid")).toString();
+
+    CountingTicket ticket;
+    service.ticket = &ticket;
+    start();
+    EXPECT_EQ(ticket.printed, QStringList{firstOrder}) << "owed from before the crash";
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(ticket.printed, QStringList{firstOrder}) << "the order is not imported again, nor its ticket printed";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 0);
+
+    ticket.refuse = true;
+    drop(1, QStringLiteral("POS20240501A00002.PRT"), kOrder);
+    ASSERT_TRUE(scanTwice());
+    drop(1, QStringLiteral("POS20240501A00003.PRT"), kOrder);
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 3) << "a printer that takes nothing holds no order back";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 2);
+    EXPECT_TRUE(gridHas(QStringLiteral("出單錯誤:OF1=>")));
+
+    ticket.refuse = false;
+    service.import.dueTickets.retryAfter = std::chrono::milliseconds(0);
+    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(ticket.printed.size(), 3);
+    EXPECT_EQ(ticket.printed.removeDuplicates(), 0) << "no ticket twice";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 0);
+}
+
 TEST_P(ImportFaultTest, ATickDuringAScanIsSkipped)
 {
     drop(1, kFile, kOrder);

@@ -17,6 +17,8 @@ void ItemOutTest::SetUp()
     if (IsSkipped() || HasFatalFailure())
         return;
     writeBytes(QStringLiteral("lpt1.out"), QByteArray());
+    platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder"),
+                                  folder.path());
     platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"),
                                   path(QStringLiteral("lpt1.out")));
     platform::Printers::setTestPrinters({QStringLiteral("CPrinter")});
@@ -26,6 +28,7 @@ void ItemOutTest::SetUp()
 void ItemOutTest::TearDown()
 {
     platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"));
+    platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder"));
     platform::SettingsStore::remove(QStringLiteral("QM3"), QStringLiteral("KP"), QStringLiteral("chkPrintOrderTotal"));
     platform::Printers::clearTestPrinters();
     StoreDatabaseTest::TearDown();

@@ -94,12 +94,15 @@ protected:
         lpt = path(QStringLiteral("lpt1.bin"));
         writeBytes(QStringLiteral("lpt1.bin"), {});  // the printer's device, there before anyone writes
         platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"), lpt);
+        platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder"),
+                                      folder.path());
         platform::Printers::configure(QStringLiteral("菜口印表機"), path(QStringLiteral("kc.txt")), QStringLiteral("record"));
         fdQM3::gOPDateKey = QStringLiteral("20240305");
     }
     void TearDown() override
     {
         platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"));
+        platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder"));
         platform::Printers::clearTestPrinters();
         KitchenControlTest::TearDown();
     }

@@ -396,6 +396,8 @@ TEST_F(ZanProgramTest, TheDishOutScreenOutlivesAStoreRestartWithOneMessageAndNoH
         const QByteArray previous = qgetenv("ZAN_SETTINGS_FILE");
         qputenv("ZAN_SETTINGS_FILE", file(QStringLiteral("settings.ini")).toLocal8Bit());
         platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"), port);
+        platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder"),
+                                      QFileInfo(port).absolutePath());
         qputenv("ZAN_SETTINGS_FILE", previous);
     }
 

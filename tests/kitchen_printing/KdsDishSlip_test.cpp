@@ -268,6 +268,39 @@ TEST_P(KdsDishSlipTest, OnlyANumberedSlipOnPaperStampsItsRows)
     EXPECT_FALSE(frmTMSlip::instance().jobRunning());
 }
 
+// Two control screens on one store: while one screen's slip goes to its
+// printer, the other screen cannot put the slip's rows on a slip of its own
+// (its claim waits and gives up), and once printed the rows carry the first
+// slip's number only.
+TEST_P(KdsDishSlipTest, WhileASlipPrintsNoOtherScreenTakesItsRows)
+{
+    insert({{1, "牛肉麵", 1, "", "", "", ""}, {2, "牛肉麵", 2, "", "", "", ""}});
+    frmTMSlip& form = loadedForm();
+    platform::AdoConnection otherScreen = openAnother();
+    otherScreen.setCommandTimeout(1);
+    long otherTook = -1;
+    const auto hook = QObject::connect(form.vsp, &platform::PrintDocument::endDocument, [&] {
+        try {
+            otherScreen.execute(QStringLiteral("UPDATE ORDERI SET KSMark = '9999' WHERE ItemName = ? "
+                                               "AND COALESCE(KSMark, '') = ''"),
+                                {QStringLiteral("牛肉麵")}, &otherTook);
+        } catch (...) {
+            otherTook = 0;  // held by the printing screen
+        }
+    });
+    QVariant slipNo;
+    EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo), QVariant(true));
+    QObject::disconnect(hook);
+    EXPECT_EQ(otherTook, 0);
+    EXPECT_EQ(ksMark(1), u"0001");
+    EXPECT_EQ(ksMark(2), u"0001");
+
+    // The other screen's own slip afterwards finds nothing left.
+    long after = -1;
+    otherScreen.execute(QStringLiteral("UPDATE ORDERI SET KSMark = '9999' WHERE COALESCE(KSMark, '') = ''"), {}, &after);
+    EXPECT_EQ(after, 0);
+}
+
 // The slip never rings; the bell switch it reads is for the slips after it.
 // A short slip is fed to the store's minimum length. A KDS slip asked for
 // while another job holds the form waits for the next refresh.

@@ -6,6 +6,10 @@
 
 #include <Clock.h>
 #include <KitchenTicketDelay.h>
+#include <Paths.h>
+#include <TestSupport.h>
+
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -276,6 +280,46 @@ TEST_P(KitchenTicketTest, DelayedTicketIsQueuedPrintedWhenDueAndOnlyOnce)
     ASSERT_TRUE(print80());
     EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT DoTime FROM KPDelayLog ORDER BY RNo DESC")).value(0).toString(),
               u"240514_0010");
+}
+
+// The program that printed a delayed ticket dies after claiming it and
+// before its printer took it: the claim goes stale and the ticket prints,
+// once, from the next program.
+const bool delayedChildRegistered =
+    registerChildRoutine(QStringLiteral("claimDelayedTicketThenDie"), [](const QStringList& arguments) {
+        platform::Paths::setProgramFolder(arguments.value(0));
+        platform::Paths::setProgramName(QStringLiteral("ZAN"));
+        if (!basADODB::ConnectADO(arguments.value(1), basADODB::gCnn))
+            return 1;
+        basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
+        platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 5)));
+        platform::Printers::configure(QStringLiteral("K1"), arguments.value(2), QStringLiteral("record"));
+        platform::Printers::setTestPrinters({QStringLiteral("K1")});
+        frmTMSlip& form = frmTMSlip::instance();
+        form.Form_Load();
+        QObject::connect(form.vsp, &platform::PrintDocument::endDocument, [] { _exit(3); });
+        printDueDelayedTickets(form);
+        return 2;  // not reached: the print ended the process
+    });
+
+TEST_P(KitchenTicketTest, ADelayedTicketClaimedByAProgramThatDiedPrintsOnce)
+{
+    fdQM3::gKPDelay = QStringLiteral("TO");
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = '@15'"));
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    ASSERT_TRUE(print80());
+    ASSERT_EQ(delayRows(), 1);
+    ASSERT_EQ(runChild(QStringLiteral("claimDelayedTicketThenDie"),
+                       {folder.path(), database.connectionText, path(QStringLiteral("child.txt"))}),
+              3);
+
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 6)));
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a fresh claim is another program's";
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 10)));
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 1) << "a stale claim is free again";
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "never twice";
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 30)));
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a printed ticket's mark never goes stale";
 }
 
 // Each ticket kind once as PDF (in SCREENSHOT_DIR when set).

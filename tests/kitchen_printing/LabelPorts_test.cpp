@@ -85,17 +85,19 @@ TEST_P(LabelPortTest, OnlyMappedPortsAndFilesInsideTheOutputFolderOpen)
     const QString outside = path(QStringLiteral("outside.bin"));
     writeBytes(QStringLiteral("outside.bin"), "keep me");
     writeBytes(QStringLiteral("out/old.bin"), "an older and longer job");
-    writeBytes(QStringLiteral("lpt1.bin"), "the last job on the printer");
+    writeBytes(QStringLiteral("out/lpt1.bin"), "the last job on the printer");
     QFile::link(outside, outFile(QStringLiteral("link.bin")));
-    setting(QStringLiteral("LPT1"), path(QStringLiteral("lpt1.bin")));
+    setting(QStringLiteral("LPT1"), outFile(QStringLiteral("lpt1.bin")));
+    setting(QStringLiteral("COM3"), outside);
     setting(QStringLiteral("COM9"), path(QStringLiteral("no/such/device")));
     const struct {
         QString port;
         bool opens;
         QString file;  // where the cut lands when it opens
     } cases[] = {
-        {QStringLiteral("LPT1"), true, path(QStringLiteral("lpt1.bin"))},            // a mapped port
-        {QStringLiteral("lpt1:"), true, path(QStringLiteral("lpt1.bin"))},
+        {QStringLiteral("LPT1"), true, outFile(QStringLiteral("lpt1.bin"))},         // a mapped port
+        {QStringLiteral("lpt1:"), true, outFile(QStringLiteral("lpt1.bin"))},
+        {QStringLiteral("COM3"), false, {}},                                          // mapped to a file outside
         {outFile(QStringLiteral("new.bin")), true, outFile(QStringLiteral("new.bin"))},  // created
         {outFile(QStringLiteral("old.bin")), true, outFile(QStringLiteral("old.bin"))},  // emptied first
         {outside, false, {}},                                                         // beside the folder
@@ -124,14 +126,15 @@ TEST_P(LabelPortTest, OnlyMappedPortsAndFilesInsideTheOutputFolderOpen)
     }
     EXPECT_EQ(fileBytes(outside), QByteArray("keep me"));
 
-    // Without an output folder no plain file is a port.
+    // Without an output folder no plain file is a port, not even one a port
+    // name is mapped to.
     platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder"));
     shownMessages.clear();
     QString port = outFile(QStringLiteral("new.bin"));
     qint16 fileNo = 0;
     EXPECT_FALSE(form.openport(port, fileNo));
     EXPECT_EQ(shownMessages.size(), 1);
-    EXPECT_TRUE(form.openport(port = QStringLiteral("LPT1"), fileNo));
+    EXPECT_FALSE(form.openport(port = QStringLiteral("LPT1"), fileNo));
 }
 
 // One ESC/POS label as the printer receives it.

@@ -4,8 +4,13 @@
 #include <PortNames.h>
 #include <SettingsStore.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,17 +108,132 @@ TEST_F(Ports, BytesWrittenArriveUnchanged)
     EXPECT_EQ(line.read(bell.size()), bell);
 }
 
-TEST_F(Ports, APlainFileStandsInForAPort)
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST_F(Ports, APlainFileInsideTheOutputFolderStandsInForAPort)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("label.prn"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    pointAt(QStringLiteral("OutputFolder"), out);
+    const QString file = out + QStringLiteral("/label.prn");
     PortDevice port;
-    ASSERT_TRUE(port.open(file));
+    ASSERT_TRUE(port.open(file)) << port.errorString().toStdString();
     EXPECT_TRUE(port.write("^XA^XZ"));
     EXPECT_FALSE(port.applyLineSettings(QStringLiteral("9600,n,8,1"))) << "a file has no line";
+    port.close();
+    EXPECT_EQ(contents(file), QByteArray("^XA^XZ"));
 
-    pointAt(QStringLiteral("COM7"), dir.filePath(QStringLiteral("no-such-device")));
+    pointAt(QStringLiteral("COM6"), file);
+    ASSERT_TRUE(port.open(QStringLiteral("COM6"), true));
+    port.close();
+    EXPECT_EQ(contents(file), QByteArray()) << "a port mapped to a file inside the folder is emptied for a job";
+
+    pointAt(QStringLiteral("COM7"), out + QStringLiteral("/no-such-device"));
     EXPECT_FALSE(port.open(QStringLiteral("COM7"))) << "a port's device is never created";
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/no-such-device")));
+}
+
+// Every way a port name or path can lead to a plain file outside the output
+// folder is refused by the open itself, and the file keeps its bytes: a port
+// mapped there, a path through "..", a link inside the folder that points
+// out, a link that leads nowhere, a pipe; no file is made outside.
+TEST_F(Ports, NothingButADeviceOrAFileInsideTheOutputFolderOpens)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString victim = dir.filePath(QStringLiteral("ZAN.INI"));
+    writeFile(victim, "[PARAM]\r\nKPFileDir1=C:\\POS1\r\n");
+    ASSERT_TRUE(QFile::link(victim, out + QStringLiteral("/escape.prn")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.prn")), out + QStringLiteral("/dangling.prn")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(out + QStringLiteral("/pipe.prn")).constData(), 0644), 0);
+
+    struct Case {
+        const char* what;
+        QString target;
+        bool mapToPort;
+    } cases[] = {
+        {"a port mapped to a file outside", victim, true},
+        {"a path outside", victim, false},
+        {"a port mapped through ..", out + QStringLiteral("/../ZAN.INI"), true},
+        {"a path through ..", out + QStringLiteral("/../ZAN.INI"), false},
+        {"a port mapped to a link that points out", out + QStringLiteral("/escape.prn"), true},
+        {"a link that points out", out + QStringLiteral("/escape.prn"), false},
+        {"a dangling link", out + QStringLiteral("/dangling.prn"), false},
+        {"a new file outside", dir.filePath(QStringLiteral("new.prn")), false},
+        {"a pipe inside", out + QStringLiteral("/pipe.prn"), false},
+        {"the folder itself", out, false},
+    };
+    for (bool folderSet : {true, false}) {
+        if (folderSet)
+            pointAt(QStringLiteral("OutputFolder"), out);
+        else
+            SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (folderSet ? "" : ", no output folder"));
+            QString name = c.target;
+            if (c.mapToPort) {
+                pointAt(QStringLiteral("COM5"), c.target);
+                name = QStringLiteral("COM5");
+            }
+            PortDevice port;
+            EXPECT_FALSE(port.open(name, true) && port.write("XXXXXXXX"));
+            EXPECT_FALSE(port.errorString().isEmpty());
+        }
+    }
+    EXPECT_EQ(contents(victim), QByteArray("[PARAM]\r\nKPFileDir1=C:\\POS1\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.prn"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.prn"))));
+
+    // Devices open wherever they are, also through a link (as under
+    // /dev/serial/by-id).
+    testsupport::PseudoTerminal line;
+    ASSERT_TRUE(line.isOpen());
+    ASSERT_TRUE(QFile::link(line.devicePath(), dir.filePath(QStringLiteral("by-id"))));
+    for (const QString& device : {line.devicePath(), dir.filePath(QStringLiteral("by-id"))}) {
+        pointAt(QStringLiteral("COM1"), device);
+        PortDevice port;
+        ASSERT_TRUE(port.open(QStringLiteral("COM1"))) << port.errorString().toStdString();
+        EXPECT_TRUE(port.write("\x07"));
+        EXPECT_EQ(line.read(1), QByteArray("\x07"));
+    }
+}
+
+// A device that stops taking bytes (flow control held, nobody reading) fails
+// the write within a few seconds with its reason, and the port works again
+// once the device reads.
+TEST_F(Ports, AWriteToADeviceThatStopsReadingFailsWithinTheDeadline)
+{
+    testsupport::PseudoTerminal line;
+    ASSERT_TRUE(line.isOpen());
+    pointAt(QStringLiteral("COM1"), line.devicePath());
+    PortDevice port;
+    ASSERT_TRUE(port.open(QStringLiteral("COM1")));
+    ASSERT_TRUE(port.applyLineSettings(QStringLiteral("9600,n,8,1")));
+    line.stopReading();
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(port.write(QByteArray(64, '\x07')));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_GE(clock.elapsed(), 2000) << "the device gets its few seconds";
+    EXPECT_TRUE(port.errorString().contains(line.devicePath())) << port.errorString().toStdString();
+
+    line.resumeReading();
+    ASSERT_TRUE(port.write("\x17"));
+    EXPECT_TRUE(line.read(1).endsWith('\x17'));
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 #include <Printers.h>
 #include <RawPrintJob.h>
 
+#include "FtpServer.h"
+#include "PseudoTerminal.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
 
 namespace {
 
@@ -47,6 +53,36 @@ TEST_F(RawPrintJobTest, FailuresAreReported)
     Printers::setTestPrinters({});
     EXPECT_FALSE(platform::RawPrintJob::send(QStringLiteral("Nowhere"), "x", QStringLiteral("job"), &error));
     EXPECT_FALSE(platform::RawPrintJob::send(QString(), "x", QStringLiteral("job"), &error));
+}
+
+// A printer device that takes nothing and a print scheduler that accepts the
+// connection but never answers both fail their job within seconds, with the
+// reason, instead of holding the program.
+TEST_F(RawPrintJobTest, AStalledPrinterDeviceOrQueueFailsTheJobWithinTheDeadline)
+{
+    testsupport::PseudoTerminal printer;
+    ASSERT_TRUE(printer.isOpen());
+    printer.stopReading();
+    Printers::configure(QStringLiteral("出單機"), printer.devicePath(), QStringLiteral("escpos"));
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    EXPECT_FALSE(platform::RawPrintJob::send(QStringLiteral("出單機"), QByteArray(256, 'x'), QStringLiteral("job"), &error));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(error.contains(printer.devicePath())) << error.toStdString();
+
+    testsupport::SilentServer scheduler;
+    ASSERT_GT(scheduler.port(), 0);
+    const QByteArray server = "127.0.0.1:" + QByteArray::number(scheduler.port());
+    cupsSetServer(server.constData());
+    clock.restart();
+    error.clear();
+    const bool sent = platform::RawPrintJob::sendToQueue(QStringLiteral("Kitchen"), "x", QStringLiteral("job"), &error);
+    const qint64 took = clock.elapsed();
+    cupsSetServer(nullptr);
+    EXPECT_FALSE(sent);
+    EXPECT_LT(took, 20000);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(RawPrintJobTest, InstalledPrintersAreQueuesAndConfiguredDevicesComparedExactly)

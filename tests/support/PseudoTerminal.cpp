@@ -26,6 +26,16 @@ PseudoTerminal::~PseudoTerminal()
         ::close(master_);
 }
 
+void PseudoTerminal::stopReading() const
+{
+    ::tcflow(device_, TCOOFF);
+}
+
+void PseudoTerminal::resumeReading() const
+{
+    ::tcflow(device_, TCOON);
+}
+
 termios PseudoTerminal::lineSettings() const
 {
     termios tio{};

@@ -22,6 +22,12 @@ public:
     bool isOpen() const { return master_ >= 0 && device_ >= 0; }
     QString devicePath() const { return path_; }
 
+    // Stops the line as flow control does when the far end stops reading (a
+    // printer out of paper, an offline device): writes to the device side
+    // take no bytes until resumeReading().
+    void stopReading() const;
+    void resumeReading() const;
+
     // The line settings of the device now.
     termios lineSettings() const;
     // What arrived from the device side: reads until count bytes came or the

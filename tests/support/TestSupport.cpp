@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QApplication>
+
 #include <basBase.h>
 #include <Clock.h>
 #include <Cp950.h>
@@ -113,7 +115,10 @@ bool runAsChildProcess(int argc, char** argv, int& exitCode)
 {
     if (argc < 3 || qstrcmp(argv[1], kChildSwitch) != 0)
         return false;
-    QCoreApplication app(argc, argv);
+    // A full application, on the offscreen platform: a child may load forms.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(3);
     auto found = childRoutines().find(QString::fromLocal8Bit(argv[2]));
     exitCode = found == childRoutines().end() ? 127 : (*found)(arguments);
