@@ -40,6 +40,12 @@ ServiceProcess::ServiceProcess(const QString& installFolder) : folder_(installFo
 {
 }
 
+ServiceProcess::ServiceProcess(const QString& installFolder, const QString& program, const QStringList& arguments,
+                               const QMap<QString, QString>& environment, const QString& outputFile)
+    : folder_(installFolder), program_(program), arguments_(arguments), environment_(environment), outputFile_(outputFile)
+{
+}
+
 ServiceProcess::~ServiceProcess()
 {
     if (running())
@@ -53,13 +59,16 @@ bool ServiceProcess::start()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("0"));
     environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), QDir(folder_).filePath(QStringLiteral("settings.ini")));
+    for (auto it = environment_.cbegin(); it != environment_.cend(); ++it)
+        environment.insert(it.key(), it.value());
     process_->setProcessEnvironment(environment);
     process_->setWorkingDirectory(folder_);
     process_->setStandardInputFile(QProcess::nullDevice());
-    process_->setStandardOutputFile(QDir(folder_).filePath(QStringLiteral("ZAN_PF.out")), QIODevice::Append);
-    process_->setStandardErrorFile(QDir(folder_).filePath(QStringLiteral("ZAN_PF.out")), QIODevice::Append);
+    const QString output = outputFile_.isEmpty() ? QDir(folder_).filePath(program_ + QStringLiteral(".out")) : outputFile_;
+    process_->setStandardOutputFile(output, QIODevice::Append);
+    process_->setStandardErrorFile(output, QIODevice::Append);
     endWithParent(*process_);
-    process_->start(QDir(folder_).filePath(QStringLiteral("ZAN_PF")), {});
+    process_->start(QDir(folder_).filePath(program_), arguments_);
     if (!process_->waitForStarted(5000))
         return false;
     pid_ = process_->processId();

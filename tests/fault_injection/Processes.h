@@ -3,6 +3,7 @@
 // process when it goes out of scope, so a failing run leaves nothing behind.
 #pragma once
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,10 +23,15 @@ CommandResult runCommand(const QString& program, const QStringList& arguments, i
 void endWithParent(QProcess& process);
 
 // The real ZAN_PF in its install folder, on the offscreen platform, started
-// at once (ZAN_PF_START_DELAY=0).
+// at once (ZAN_PF_START_DELAY=0); or another program of the install folder
+// (ZAN and its screens) with its arguments and environment of its own.
 class ServiceProcess {
 public:
     explicit ServiceProcess(const QString& installFolder);
+    // outputFile takes the program's standard output and error (by default
+    // <program>.out in its folder).
+    ServiceProcess(const QString& installFolder, const QString& program, const QStringList& arguments,
+                   const QMap<QString, QString>& environment, const QString& outputFile);
     ~ServiceProcess();
 
     bool start();
@@ -36,6 +42,10 @@ public:
 
 private:
     QString folder_;
+    QString program_ = QStringLiteral("ZAN_PF");
+    QStringList arguments_;
+    QMap<QString, QString> environment_;
+    QString outputFile_;
     std::unique_ptr<QProcess> process_;
     qint64 pid_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QTextStream>
 
+#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,14 +56,30 @@ public:
                                             "ROLLBACK;\n.quit\n");
     }
 
-    QSqlDatabase open(QString& error) override
+    QSqlDatabase open(QString& error, const QString& connectionName, bool readOnly) override
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(file_);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             error = db.lastError().text();
         return db;
+    }
+
+    bool replaceFile(QString& error) override
+    {
+        const QString copy = file_ + QStringLiteral(".restored");
+        QFile::remove(copy);
+        CommandResult made = runCommand(QStringLiteral("sqlite3"), {file_, QStringLiteral(".backup '%1'").arg(copy)});
+        error = made.output;
+        if (!made.ok)
+            return false;
+        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file_).constData()) != 0) {
+            error = QStringLiteral("rename failed");
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -101,7 +118,10 @@ const QString kDatabase = QStringLiteral("zanfault");
 
 class PostgreSQLStore : public Store {
 public:
-    explicit PostgreSQLStore(const QString& schemaFile) : schemaFile_(schemaFile), bin_(serverBin()) {}
+    PostgreSQLStore(const QString& schemaFile, const QString& serverTimeZone)
+        : schemaFile_(schemaFile), bin_(serverBin()), serverTimeZone_(serverTimeZone)
+    {
+    }
 
     ~PostgreSQLStore() override
     {
@@ -191,9 +211,18 @@ public:
             "BEGIN;\nLOCK TABLE orderh IN ACCESS EXCLUSIVE MODE;\nSELECT 'lock-' || 'taken';\n", "ROLLBACK;\n\\q\n");
     }
 
-    QSqlDatabase open(QString& error) override
+    int serverPort() const override { return port_; }
+
+    QString iniLinesThrough(int relayPort) const override
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
+        return QStringLiteral("DataSource=127.0.0.1:%1\r\nCatalog=%2\r\nUserID=postgres\r\nPassword=\r\n")
+            .arg(relayPort)
+            .arg(kDatabase);
+    }
+
+    QSqlDatabase open(QString& error, const QString& connectionName, bool) override
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         db.setHostName(QStringLiteral("127.0.0.1"));
         db.setPort(port_);
         db.setUserName(QStringLiteral("postgres"));
@@ -223,6 +252,8 @@ private:
                                          "-c full_page_writes=off")
                               .arg(port_)
                               .arg(folder_);
+        if (!serverTimeZone_.isEmpty())
+            options += QStringLiteral(" -c timezone=") + serverTimeZone_;
         CommandResult started = asServerUser(
             QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-l"), folder_ + QStringLiteral("/server.log"),
                                        QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-o"),
@@ -247,7 +278,7 @@ private:
         return runCommand(QStringLiteral("psql"), psqlArguments(database) + arguments);
     }
 
-    QString schemaFile_, bin_, folder_;
+    QString schemaFile_, bin_, serverTimeZone_, folder_;
     int port_ = 0;
     bool stopped_ = false;
 };
@@ -259,9 +290,9 @@ std::unique_ptr<Store> makeSQLiteStore(const QString& schemaFile)
     return std::make_unique<SQLiteStore>(schemaFile);
 }
 
-std::unique_ptr<Store> makePostgreSQLStore(const QString& schemaFile)
+std::unique_ptr<Store> makePostgreSQLStore(const QString& schemaFile, const QString& serverTimeZone)
 {
-    return std::make_unique<PostgreSQLStore>(schemaFile);
+    return std::make_unique<PostgreSQLStore>(schemaFile, serverTimeZone);
 }
 
 bool postgreSQLInstalled()

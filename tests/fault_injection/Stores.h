@@ -33,7 +33,26 @@ public:
     virtual std::unique_ptr<LockHolder> holdLock() = 0;
 
     // A connection of the run's own for the final checks.
-    virtual QSqlDatabase open(QString& error) = 0;
+    QSqlDatabase open(QString& error) { return open(error, QStringLiteral("check"), true); }
+    // A connection of the run's own under the given name; a writing one acts
+    // as another station of the store would.
+    virtual QSqlDatabase open(QString& error, const QString& connectionName, bool readOnly) = 0;
+
+    // The port of the store's server on 127.0.0.1 (0 for a file store), and
+    // the ZAN.INI lines that name the store through a relay on relayPort.
+    virtual int serverPort() const { return 0; }
+    virtual QString iniLinesThrough(int relayPort) const
+    {
+        Q_UNUSED(relayPort);
+        return iniLines();
+    }
+    // A restored backup put over the store file: a copy of it renamed over
+    // it while nobody writes; false (with the reason) for a server store.
+    virtual bool replaceFile(QString& error)
+    {
+        error = QStringLiteral("not a file store");
+        return false;
+    }
 };
 
 // ZAN.INI's DataSource names a file in a subfolder, and the subfolder is
@@ -41,7 +60,8 @@ public:
 std::unique_ptr<Store> makeSQLiteStore(const QString& schemaFile);
 // The run's own throwaway PostgreSQL cluster on a free port: restarting the
 // shared test cluster would break the tests that run beside this one.
-std::unique_ptr<Store> makePostgreSQLStore(const QString& schemaFile);
+// serverTimeZone, when given, is the server's own time zone setting.
+std::unique_ptr<Store> makePostgreSQLStore(const QString& schemaFile, const QString& serverTimeZone = QString());
 
 // Whether PostgreSQL's server programs are installed.
 bool postgreSQLInstalled();

@@ -35,6 +35,7 @@ SmallDisk::SmallDisk(qint64 bytes) : options_(QStringLiteral("size=%1,mode=0755"
 
 SmallDisk::~SmallDisk()
 {
+    coverReadOnly(false);
     if (mounted_)
         ::umount2(nativeName(path()).constData(), MNT_DETACH);
 }
@@ -63,6 +64,20 @@ bool SmallDisk::setReadOnly(bool readOnly)
 {
     return ::mount(nullptr, nativeName(path()).constData(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
                    options_.toLatin1().constData()) == 0;
+}
+
+bool SmallDisk::coverReadOnly(bool readOnly)
+{
+    const QByteArray at = nativeName(path());
+    if (!readOnly) {
+        if (covered_)
+            covered_ = ::umount2(at.constData(), MNT_DETACH) != 0;
+        return !covered_;
+    }
+    if (covered_ || ::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return covered_;
+    covered_ = true;
+    return ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 }  // namespace testsupport

@@ -27,11 +27,16 @@ public:
     bool fill();
     bool makeRoom();
     bool setReadOnly(bool readOnly);
+    // A read-only bind mount over the disk: every path through it opens
+    // read-only, while files a running program held open before stay as
+    // they are (a remount is refused while one is open for writing).
+    bool coverReadOnly(bool readOnly);
 
 private:
     QTemporaryDir mountPoint_;
     QString options_;
     bool mounted_ = false;
+    bool covered_ = false;
     QString skipReason_;
 };
 

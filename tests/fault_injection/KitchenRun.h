@@ -1,0 +1,156 @@
+// The kitchen run: the real ZAN order screen, the real kitchen control
+// screen (ZAN /KC01) and the real ZAN_PF, each in an install folder of its
+// own, on one store, while print files arrive. Touches come before the
+// store is connected, the store comes up 45 seconds after the screens, bad
+// rows sit among the open kitchen rows, the store goes silent for a minute
+// (PostgreSQL, behind a relay) or its file is replaced (SQLite), and the
+// day-end runs into a full and a read-only program folder before one that
+// succeeds. The run marks the orders it saw as served, as another station
+// would, so that one page holds every open order.
+#pragma once
+
+#include "PrintFiles.h"
+#include "Processes.h"
+#include "ScreenWatch.h"
+#include "Stores.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace testsupport {
+class SmallDisk;
+class TcpRelay;
+}  // namespace testsupport
+
+namespace fault_injection {
+
+// Where the run's programs live: the order screen's folder is a small disk
+// of its own (its logs are links to files outside it), the others are plain
+// folders; the screens' shown texts and touches lie in watchFolder.
+struct KitchenFolders {
+    QString orderScreen, controlScreen, service, watch;
+};
+
+// One imported order as the order screen showed it.
+struct OrderSighting {
+    qint64 firstSeenMs = -1;
+    qint64 servedAtMs = -1;
+    bool goneAfterServe = false;
+    bool reappeared = false;  // shown again after it had left the screen served
+};
+
+// One day-end asked for at the order screen.
+struct DayEndAttempt {
+    QString folderState;  // "full", "read-only", "writable"
+    QStringList boxes;    // the boxes it showed, answered by touch
+    bool reachedConfirm = false;
+    bool failureLogged = false;   // "日結轉失敗:" in ZAN.LOG
+    bool reasonShown = false;     // a box named why
+    bool dayLeftOpen = false;     // no row closed by it
+    bool noExportLeft = false;    // no export and no temporary file in the folder
+    bool exportWritten = false;   // the successful one: its file is there
+};
+
+struct KitchenFigures {
+    int kills = 0;  // none: every program runs the whole run
+    int unexpectedExits = 0;
+    bool endedBySigterm = false;
+    bool touchesBeforeConnectAnswered = false;  // the header said the store is not connected yet
+    bool controlListedBesideBadRows = false;
+    bool controlShowedNullError = false;
+    bool storeReplaced = false;
+    bool silentMinute = false;
+    qint64 storeUpAtMs = 0;
+    qint64 silentFromMs = 0, silentToMs = 0;  // the relay's silent minute
+    qint64 orderScreenConnectedAtMs = -1;
+    QHash<QString, OrderSighting> sightings;  // by ORDERH.Remark (the print file's name)
+    int shownTwiceAtOnce = 0;                 // samples with a row in two places
+    QStringList doubledSightings;
+    QList<DayEndAttempt> dayEnds;
+    QString closedDay;  // the business date of the day-end that succeeded
+    // 已出查詢 (served within the hour) on the order screen: the orders the
+    // run had served (with the programs' clock, the server's is another
+    // zone) and how many of them the list showed.
+    int servedBeforeList = 0;
+    int servedListed = 0;
+    QStringList notes;
+};
+
+struct KitchenPlan {
+    qint64 storeLateMs = 45000;      // the store answers this long after the screens start
+    qint64 firstTouchMs = 3000;      // touches before the connection
+    qint64 dropFromMs = 48000;       // print files are dropped from here ...
+    qint64 dropUntilMs = 300000;     // ... to here
+    qint64 badRowsAtMs = 55000;
+    qint64 faultAtMs = 90000;        // the silent minute or the replaced store file
+    qint64 silentMs = 60000;
+    qint64 fullDayEndAtMs = 170000;  // then the read-only one, then the one that succeeds
+    qint64 drainMs = 60000;
+};
+
+class KitchenRun {
+public:
+    KitchenRun(Store& store, const KitchenFolders& folders, testsupport::SmallDisk& orderDisk,
+               testsupport::TcpRelay* relay, std::mt19937& random);
+    ~KitchenRun();
+
+    KitchenFigures run(const QList<DropFile>& files, const KitchenPlan& plan);
+
+    qint64 elapsedMs() const { return now(); }
+    ScreenWatch& orderScreen() { return orderWatch_; }
+    ScreenWatch& controlScreen() { return controlWatch_; }
+
+    static volatile bool stopRequested;
+
+private:
+    // Runs everything that goes on by itself (samples, drops, serving,
+    // watching the processes) until the time given or the condition holds.
+    void pumpUntil(qint64 atMs);
+    bool pumpUntil(const std::function<bool()>& condition, qint64 timeoutMs);
+    void step();
+    void dropDueFiles();
+    void watchProcesses();
+    bool openStore();
+    void readOrderRows();
+    void watchOrders();
+    void serveSeenOrders();
+    void addBadRows();
+    void replaceStoreFile();
+    void silentMinute(const KitchenPlan& plan);
+    void dayEnd(const QString& folderState);
+    void servedList();
+    int closedRows();
+    QStringList exportsInFolder() const;
+    void note(const QString& text);
+    qint64 now() const { return clock_.elapsed(); }
+
+    Store& store_;
+    KitchenFolders folders_;
+    testsupport::SmallDisk& orderDisk_;
+    testsupport::TcpRelay* relay_;
+    std::mt19937& random_;
+    ScreenWatch orderWatch_, controlWatch_;
+    ServiceProcess service_, orderProcess_, controlProcess_;
+    QElapsedTimer clock_;
+    KitchenFigures figures_;
+
+    QList<DropFile> files_;
+    int nextDrop_ = 0;
+    bool dropsHeld_ = false;
+    bool attended_ = false;  // the run answers the order screen's boxes (day-end)
+    bool badRowsIn_ = false;
+
+    QSqlDatabase db_;
+    bool dbOpen_ = false;
+    qint64 lastRowsReadMs_ = -100000;
+    QHash<long, QString> rowOrder_;                      // open ORDERI row -> its order's print file
+    QHash<QString, QPair<QString, QString>> orderKeys_;  // print file -> OrderPID, POSID
+};
+
+}  // namespace fault_injection

@@ -1,0 +1,196 @@
+#include "KitchenVerdict.h"
+
+#include <Cp950.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace fault_injection {
+namespace {
+
+const QString kHeading = QStringLiteral("桌號,點單代號,項 次,品  名,點單時間,備餐OK時間,出餐劃單時間,POS機號");
+
+// "2024/05/01 12:00:00" or "2024-05-01 12:00:00[.fff]" as the engines give it.
+QDateTime storedStamp(const QString& text)
+{
+    QString plain = text.trimmed().left(19);
+    plain.replace(u'-', u'/').replace(u'T', u' ');
+    return QDateTime::fromString(plain, QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
+
+void checkOrders(KitchenVerdict& verdict, const KitchenFigures& figures, const QList<DropFile>& files)
+{
+    for (const DropFile& file : files) {
+        const OrderSighting sighting = figures.sightings.value(file.upperName());
+        if (sighting.firstSeenMs >= 0) {
+            ++verdict.seen;
+            continue;
+        }
+        ++verdict.neverShown;
+        verdict.problems.append(QStringLiteral("never shown: %1").arg(file.upperName()));
+    }
+    verdict.shownTwice = figures.shownTwiceAtOnce;
+    for (const OrderSighting& sighting : figures.sightings)
+        verdict.shownTwice += sighting.reappeared ? 1 : 0;
+    for (const QString& line : figures.doubledSightings)
+        verdict.problems.append(QStringLiteral("shown twice: ") + line);
+}
+
+void checkDayEnds(KitchenVerdict& verdict, const KitchenFigures& figures)
+{
+    for (const DayEndAttempt& attempt : figures.dayEnds) {
+        if (attempt.folderState == u"writable") {
+            if (!attempt.exportWritten)
+                verdict.problems.append(QStringLiteral("day-end failed: the day-end into a writable folder wrote no export"));
+            continue;
+        }
+        ++verdict.failedDayEnds;
+        const bool clean = attempt.reachedConfirm && attempt.reasonShown && attempt.failureLogged &&
+                           attempt.dayLeftOpen && attempt.noExportLeft;
+        verdict.failedDayEndsClean += clean ? 1 : 0;
+        if (!clean)
+            verdict.problems.append(
+                QStringLiteral("day-end into a %1 folder:%2%3%4%5%6")
+                    .arg(attempt.folderState)
+                    .arg(attempt.reachedConfirm ? "" : " never reached its confirm box")
+                    .arg(attempt.reasonShown ? "" : " no box said why")
+                    .arg(attempt.failureLogged ? "" : " no \"日結轉失敗:\" in ZAN.LOG")
+                    .arg(attempt.dayLeftOpen ? "" : " rows were closed")
+                    .arg(attempt.noExportLeft ? "" : " an export file was left"));
+    }
+}
+
+// The closed day's export against the rows closed with its date: as many
+// lines as rows, the same order and item on them.
+void checkExport(KitchenVerdict& verdict, QSqlDatabase& db, const KitchenFigures& figures, const QString& folder)
+{
+    QSqlQuery dates(db);
+    QStringList closedDays;
+    if (dates.exec(QStringLiteral("SELECT DISTINCT CAST(OPDate AS VARCHAR(30)) FROM ORDERI WHERE OPDate IS NOT NULL")))
+        while (dates.next())
+            closedDays << storedStamp(dates.value(0).toString() + QStringLiteral(" 00:00:00")).date().toString(
+                QStringLiteral("yyyy/MM/dd"));
+    closedDays.removeDuplicates();
+    verdict.daysClosed = int(closedDays.size());
+    for (const QString& day : closedDays) {
+        if (day != figures.closedDay)
+            verdict.problems.append(QStringLiteral("rows closed with %1, not with the program's day %2").arg(day, figures.closedDay));
+        const QDate date = QDate::fromString(day, QStringLiteral("yyyy/MM/dd"));
+        const QString name = QStringLiteral("ZANLOG") + date.toString(QStringLiteral("yyMMdd")) + QStringLiteral("_S001.txt");
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            verdict.problems.append(QStringLiteral("export missing: ") + name);
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        QStringList lines = platform::Cp950::decode(bytes).split(QStringLiteral("\r\n"));
+        const bool whole = bytes.endsWith("\r\n") && !lines.isEmpty() && lines.first() == kHeading;
+        lines.removeLast();  // after the last line end
+        QStringList exported;
+        for (qsizetype n = 1; n < lines.size(); ++n)
+            exported << lines[n].section(u',', 1, 1).trimmed() + u'|' + lines[n].section(u',', 3, 3).trimmed();
+        QSqlQuery rows(db);
+        QStringList closed;
+        if (rows.exec(QStringLiteral("SELECT OrderPID, ItemName FROM ORDERI WHERE OPDate IS NOT NULL")))
+            while (rows.next())
+                closed << rows.value(0).toString().trimmed() + u'|' + rows.value(1).toString().trimmed();
+        std::sort(exported.begin(), exported.end());
+        std::sort(closed.begin(), closed.end());
+        verdict.closedRows += int(closed.size());
+        verdict.exportLines += int(exported.size());
+        if (whole && exported == closed) {
+            ++verdict.exportsComplete;
+            continue;
+        }
+        verdict.problems.append(QStringLiteral("export %1: %2, %3 lines for %4 closed rows")
+                                    .arg(name)
+                                    .arg(whole ? "whole" : "not whole")
+                                    .arg(exported.size())
+                                    .arg(closed.size()));
+    }
+    if (figures.dayEnds.isEmpty() || verdict.daysClosed != 1)
+        verdict.problems.append(QStringLiteral("days closed: %1 (one day-end succeeded)").arg(verdict.daysClosed));
+}
+
+// The import stamps FileDate with the program's clock: in the run's time,
+// whatever the server's time zone.
+void checkStamps(KitchenVerdict& verdict, QSqlDatabase& db, const QDateTime& startedAt, const QDateTime& endedAt)
+{
+    QSqlQuery stamps(db);
+    if (!stamps.exec(QStringLiteral("SELECT Remark, CAST(FileDate AS VARCHAR(30)) FROM ORDERH"))) {
+        verdict.problems.append(QStringLiteral("stamps: the store cannot be read"));
+        return;
+    }
+    while (stamps.next()) {
+        const QDateTime stamp = storedStamp(stamps.value(1).toString());
+        if (stamp.isValid() && stamp >= startedAt.addSecs(-60) && stamp <= endedAt.addSecs(60))
+            continue;
+        ++verdict.stampsOffClock;
+        verdict.problems.append(QStringLiteral("stamp off the program's clock: %1 FileDate %2 (run %3 to %4)")
+                                    .arg(stamps.value(0).toString(), stamps.value(1).toString(),
+                                         startedAt.toString(QStringLiteral("hh:mm:ss")),
+                                         endedAt.toString(QStringLiteral("hh:mm:ss"))));
+    }
+}
+
+}  // namespace
+
+bool KitchenVerdict::passed() const
+{
+    return import.passed() && neverShown == 0 && shownTwice == 0 && orderClockGapMs <= kLongestClockGapMs &&
+           controlClockGapMs <= kLongestClockGapMs && orderClockGapMs > 0 && controlClockGapMs > 0 &&
+           orderSilenceMs <= kLongestClockGapMs && controlSilenceMs <= kLongestClockGapMs &&
+           unattendedBoxes == 0 && failedDayEnds == 2 && failedDayEndsClean == failedDayEnds && daysClosed == 1 &&
+           exportsComplete == daysClosed && stampsOffClock == 0;
+}
+
+void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const ScreenWatch& orderScreen,
+                  const ScreenWatch& controlScreen, qint64 endMs)
+{
+    for (const ScreenWatch* screen : {&orderScreen, &controlScreen}) {
+        qint64 endedAt = 0;
+        const qint64 gap = screen->longestClockGapMs(endMs, figures.silentFromMs, figures.silentToMs, &endedAt);
+        const qint64 silence = screen->longestSilenceMs(endMs);
+        (screen == &orderScreen ? verdict.orderClockGapMs : verdict.controlClockGapMs) = gap;
+        (screen == &orderScreen ? verdict.orderSilenceMs : verdict.controlSilenceMs) = silence;
+        if (gap > kLongestClockGapMs || gap == 0)
+            verdict.problems.append(QStringLiteral("clock stood still: %1 screen, %2 ms up to %3 s")
+                                        .arg(screen->name())
+                                        .arg(gap)
+                                        .arg(double(endedAt) / 1000.0, 0, 'f', 1));
+        if (silence > kLongestClockGapMs)
+            verdict.problems.append(
+                QStringLiteral("window thread stood still: %1 screen, %2 ms").arg(screen->name()).arg(silence));
+        verdict.unattendedBoxes += int(screen->unattendedBoxes().size());
+        for (const QString& box : screen->unattendedBoxes())
+            verdict.problems.append(QStringLiteral("box nobody attends: %1 screen at ").arg(screen->name()) + box);
+    }
+}
+
+KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const QList<DropFile>& files,
+                            const KitchenFolders& folders, const QDateTime& startedAt, const QDateTime& endedAt)
+{
+    KitchenVerdict verdict;
+    verdict.import = checkOutcome(store, folders.service, files);
+    checkOrders(verdict, figures, files);
+    checkDayEnds(verdict, figures);
+    QString error;
+    {
+        QSqlDatabase db = store.open(error);
+        if (db.isOpen()) {
+            checkExport(verdict, db, figures, folders.orderScreen);
+            checkStamps(verdict, db, startedAt, endedAt);
+        } else {
+            verdict.problems.append(QStringLiteral("the store cannot be read: ") + error);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return verdict;
+}
+
+}  // namespace fault_injection

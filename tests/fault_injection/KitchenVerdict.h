@@ -1,0 +1,51 @@
+// What the kitchen run showed and left behind, checked: every order imported
+// was on the order screen once (never lost, never in two places at once,
+// never back after it had left served), no screen's clock stood still
+// longer than a silent store can hold a statement, no box waited where
+// nobody attends, each failed day-end said why and left the day open and no
+// export, the day that was closed has its whole export, and every stamp the
+// import wrote is from the program's clock.
+#pragma once
+
+#include "KitchenRun.h"
+#include "Verdict.h"
+
+#include <QDateTime>
+
+namespace fault_injection {
+
+struct KitchenVerdict {
+    Verdict import;               // the import side, as the import run checks it
+    int seen = 0;                 // orders the order screen showed
+    int neverShown = 0;
+    int shownTwice = 0;           // in two places at once, or back after it had left
+    qint64 orderClockGapMs = 0;     // the silent minute not counted
+    qint64 controlClockGapMs = 0;
+    qint64 orderSilenceMs = 0;      // the longest the program did not write its shown texts
+    qint64 controlSilenceMs = 0;
+    int unattendedBoxes = 0;
+    int failedDayEnds = 0;        // asked into a full or read-only folder
+    int failedDayEndsClean = 0;   // said why (box and log), day open, no export
+    int daysClosed = 0;
+    int exportsComplete = 0;
+    int closedRows = 0;
+    int exportLines = 0;
+    int stampsOffClock = 0;       // FileDate stamps outside the run's own time
+    QStringList problems;
+
+    bool passed() const;
+};
+
+// The longest the clock caption of a screen may stand still: a statement on
+// a silent store ends within its deadline and the screen ticks again.
+constexpr qint64 kLongestClockGapMs = 30000;
+
+// The store, the export and the figures of the run; the screens' clocks
+// and boxes are the caller's to fill in.
+KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const QList<DropFile>& files,
+                            const KitchenFolders& folders, const QDateTime& startedAt, const QDateTime& endedAt);
+// The screens' clocks and boxes.
+void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const ScreenWatch& orderScreen,
+                  const ScreenWatch& controlScreen, qint64 endMs);
+
+}  // namespace fault_injection

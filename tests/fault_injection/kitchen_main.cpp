@@ -1,0 +1,314 @@
+// The fault-injection run of the kitchen: the real ZAN order screen, the
+// real kitchen control screen (ZAN /KC01) and the real ZAN_PF on one store,
+// fed print files for about five minutes while the store comes up late,
+// goes silent or is replaced, bad rows sit among the open ones and the
+// day-end meets a full and a read-only folder. The programs run in a time
+// zone other than the server's. At the end every order must have been on
+// the order screen once, no screen may have stood still, no box may have
+// waited for nobody, and the day closed must have its whole export.
+//
+//   kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>
+//   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
+#include "KitchenRun.h"
+#include "KitchenVerdict.h"
+
+#include <Cp950.h>
+#include <SmallDisk.h>
+#include <TcpRelay.h>
+#include <basADODB.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+using namespace fault_injection;
+
+namespace {
+
+constexpr int kSkipped = 77;
+constexpr int kGoodFiles = 90;
+
+void out(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void stopOnSignal(int)
+{
+    KitchenRun::stopRequested = true;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The programs' time zone: never the server's (UTC), and one where the
+// run falls in the afternoon, so that the day-end closes today without
+// asking for the date and no midnight passes during the run. Taipei where
+// it fits.
+QString chooseProgramTimeZone()
+{
+    const char* const zones[] = {"Asia/Taipei", "Pacific/Auckland", "Asia/Kolkata", "Europe/Berlin",
+                                 "America/New_York", "Pacific/Honolulu"};
+    const std::time_t now = std::time(nullptr);
+    for (const char* zone : zones) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
+            continue;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        std::tm local{};
+        const std::time_t end = now + 900;
+        ::localtime_r(&now, &local);
+        const int startHour = local.tm_hour;
+        ::localtime_r(&end, &local);
+        if (startHour >= 12 && local.tm_hour >= 12 && local.tm_hour < 22)
+            return QString::fromLatin1(zone);
+    }
+    ::setenv("TZ", "Asia/Taipei", 1);
+    ::tzset();
+    return QStringLiteral("Asia/Taipei");
+}
+
+bool copyProgram(const QString& program, const QString& folder, const QString& name)
+{
+    const QString copy = QDir(folder).filePath(name);
+    if (!QFile::copy(program, copy))
+        return false;
+    return QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+}
+
+QString iniText(const QStringList& lines)
+{
+    return QStringLiteral("[PARAM]\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// The store's connection text for the control screen's GCNT, from the
+// ZAN.INI lines that name it.
+QString gcntOf(const QString& storeLines)
+{
+    QMap<QString, QString> keys;
+    for (const QString& line : storeLines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        keys.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    return basADODB::StoreConnectionText(keys.value(QStringLiteral("DataSource")), keys.value(QStringLiteral("Catalog")),
+                                         keys.value(QStringLiteral("UserID")), keys.value(QStringLiteral("Password")));
+}
+
+// The install folders: ZAN twice (the order screen on its small disk, the
+// control screen), ZAN_PF with its four POS folders. The order screen's
+// logs are links to files outside its disk, so that a full or read-only
+// disk shows in the day-end's export and nowhere else.
+bool install(const KitchenFolders& folders, const QString& zan, const QString& zanPF, const QString& storeLines)
+{
+    bool ok = copyProgram(zan, folders.orderScreen, QStringLiteral("ZAN")) &&
+              copyProgram(zan, folders.controlScreen, QStringLiteral("ZAN")) &&
+              copyProgram(zanPF, folders.service, QStringLiteral("ZAN_PF"));
+    for (const char* log : {"ZAN.LOG", "ZAN.ERR"}) {
+        const QString outside = QDir(folders.watch).filePath(QStringLiteral("order.") + QString::fromLatin1(log));
+        ok = ok && writeFile(outside, {}) && QFile::link(outside, QDir(folders.orderScreen).filePath(QString::fromLatin1(log)));
+    }
+    const QString orderIni = iniText({storeLines.trimmed(), QStringLiteral("StoreNo=S001"), QStringLiteral("ZAN_PF=N"),
+                                      QStringLiteral("RefershTime=5")});
+    const QString controlIni = iniText({QStringLiteral("GCNT=") + gcntOf(storeLines), QStringLiteral("StoreNo=S001"),
+                                        QStringLiteral("RefershTime=1")});
+    QStringList serviceLines = {storeLines.trimmed(), QStringLiteral("StoreNo=S001")};
+    for (int pos = 1; pos <= 4; ++pos) {
+        const QString posFolder = QDir(folders.service).filePath(QStringLiteral("POS%1").arg(pos));
+        ok = ok && QDir().mkpath(posFolder);
+        serviceLines << QStringLiteral("KPFileDir%1=%2").arg(pos).arg(posFolder);
+    }
+    using platform::Cp950::encode;
+    return ok && writeFile(QDir(folders.orderScreen).filePath(QStringLiteral("ZAN.INI")), encode(orderIni)) &&
+           writeFile(QDir(folders.controlScreen).filePath(QStringLiteral("ZAN.INI")), encode(controlIni)) &&
+           writeFile(QDir(folders.service).filePath(QStringLiteral("ZAN.INI")), encode(iniText(serviceLines))) &&
+           writeFile(QDir(folders.service).filePath(QStringLiteral("ItemB.txt")), encode(u"紅茶,20\r\n綠茶\r\n"));
+}
+
+// The store in use: its business date is today, so that no first-day box
+// comes at a connect.
+bool setBusinessDate(Store& store, QString& error)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = store.open(error, QStringLiteral("setup"), false);
+        {
+            QSqlQuery query(db);
+            ok = db.isOpen() && query.exec(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'OPDATE'"));
+            query.prepare(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"));
+            query.addBindValue(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+            ok = ok && query.exec();
+            if (!ok && error.isEmpty())
+                error = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    return ok;
+}
+
+QList<DropFile> makeFiles(std::mt19937& random, const KitchenPlan& plan)
+{
+    QList<DropFile> files;
+    for (int index = 0; index < kGoodFiles; ++index) {
+        DropFile file = makeGoodFile(random, index);
+        file.dropAtMs = std::uniform_int_distribution<qint64>(plan.dropFromMs, plan.dropUntilMs)(random);
+        files.append(file);
+    }
+    return files;
+}
+
+void printProblems(const QStringList& problems)
+{
+    QMap<QString, int> shown;
+    for (const QString& line : problems) {
+        const QString kind = line.section(u':', 0, 0);
+        if (++shown[kind] <= 12)
+            out(line);
+    }
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (it.value() > 12)
+            out(QStringLiteral("... %1 more like \"%2\"").arg(it.value() - 12).arg(it.key()));
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const QString zone = chooseProgramTimeZone();
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 5) {
+        out(QStringLiteral("usage: kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>"));
+        return 2;
+    }
+    const bool postgres = arguments[1].toLower() == u"postgresql";
+    if (postgres && (qEnvironmentVariable("ZAN_TEST_SKIP_PG") == u"1" || !postgreSQLInstalled())) {
+        out(QStringLiteral("skipped: no PostgreSQL server for this run"));
+        return kSkipped;
+    }
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+
+    bool seedGiven = false;
+    unsigned seed = qEnvironmentVariableIntValue("FAULT_SEED", &seedGiven);
+    if (!seedGiven)
+        seed = unsigned((QDateTime::currentMSecsSinceEpoch() ^ (qint64(::getpid()) << 16)) & 0x7fffffff);
+    out(QStringLiteral("seed: %1 (FAULT_SEED=%1 repeats this run)").arg(seed));
+    std::mt19937 random(seed);
+
+    QTemporaryDir base(QDir::temp().filePath(QStringLiteral("zan-kitchen-fault-XXXXXX")));
+    const bool keep = qEnvironmentVariable("FAULT_KEEP") == u"1";
+    base.setAutoRemove(!keep);
+    testsupport::SmallDisk orderDisk(QFileInfo(arguments[2]).size() + 8 * 1024 * 1024);
+    if (!orderDisk.isMounted()) {
+        out(QStringLiteral("skipped: ") + orderDisk.skipReason());
+        return kSkipped;
+    }
+    KitchenFolders folders{orderDisk.path(), base.filePath(QStringLiteral("control")),
+                           base.filePath(QStringLiteral("service")), base.filePath(QStringLiteral("watch"))};
+    for (const QString& folder : {folders.controlScreen, folders.service, folders.watch})
+        QDir().mkpath(folder);
+
+    const QString schema = QDir(arguments[4]).filePath(postgres ? QStringLiteral("postgresql.sql") : QStringLiteral("sqlite.sql"));
+    std::unique_ptr<Store> store = postgres ? makePostgreSQLStore(schema, QStringLiteral("UTC")) : makeSQLiteStore(schema);
+    out(QStringLiteral("engine: %1, folders: %2 (order screen on %3)").arg(store->engineName(), base.path(), orderDisk.path()));
+    out(QStringLiteral("programs' time zone: %1%2").arg(zone, postgres ? QStringLiteral(", server's: UTC") : QString()));
+    QString error;
+    if (!base.isValid() || !store->create(base.path(), error) || !setBusinessDate(*store, error)) {
+        out(QStringLiteral("set-up failed: ") + error);
+        return 1;
+    }
+    std::unique_ptr<testsupport::TcpRelay> relay;
+    QString storeLines = store->iniLines();
+    if (postgres) {
+        relay = std::make_unique<testsupport::TcpRelay>(QStringLiteral("127.0.0.1"), quint16(store->serverPort()));
+        if (!relay->start(testsupport::TcpRelay::Mode::Closed, &error)) {
+            out(QStringLiteral("set-up failed: no relay: ") + error);
+            return 1;
+        }
+        storeLines = store->iniLinesThrough(relay->port());
+    }
+    if (!install(folders, arguments[2], arguments[3], storeLines)) {
+        out(QStringLiteral("set-up failed: the install folders could not be made"));
+        return 1;
+    }
+
+    KitchenPlan plan;
+    const QList<DropFile> files = makeFiles(random, plan);
+    KitchenFigures figures;
+    KitchenVerdict verdict;
+    const QDateTime startedAt = QDateTime::currentDateTime();
+    {
+        KitchenRun run(*store, folders, orderDisk, relay.get(), random);
+        figures = run.run(files, plan);
+        const qint64 endMs = run.elapsedMs();
+        for (const QString& notes : {QStringLiteral("order screen"), QStringLiteral("control screen")}) {
+            ScreenWatch& watch = notes == u"order screen" ? run.orderScreen() : run.controlScreen();
+            out(QStringLiteral("%1 said: %2").arg(notes, watch.statusCaptions().join(QStringLiteral(" / "))));
+            for (const QString& box : watch.attendedBoxes())
+                out(QStringLiteral("%1 box answered: %2").arg(notes, box));
+        }
+        for (const QString& line : figures.notes)
+            out(line);
+        verdict = checkKitchen(*store, figures, files, folders, startedAt, QDateTime::currentDateTime());
+        checkScreens(verdict, figures, run.orderScreen(), run.controlScreen(), endMs);
+    }
+    if (keep)
+        out(QStringLiteral("kept: %1 (the order screen's disk goes with the run)").arg(base.path()));
+    printProblems(verdict.import.problems + verdict.problems);
+
+    out(QStringLiteral("files: %1").arg(files.size()));
+    out(QStringLiteral("orders: %1").arg(verdict.import.orders));
+    out(QStringLiteral("lost: %1").arg(verdict.import.lost + verdict.neverShown));
+    out(QStringLiteral("doubled: %1").arg(verdict.import.doubled + verdict.shownTwice));
+    out(QStringLiteral("mismatched: %1").arg(verdict.import.mismatched));
+    out(QStringLiteral("shown on the order screen: %1").arg(verdict.seen));
+    out(QStringLiteral("touches before the connection answered in the header: %1")
+            .arg(figures.touchesBeforeConnectAnswered ? "yes" : "no"));
+    out(QStringLiteral("store came up at: %1").arg(seconds(figures.storeUpAtMs)));
+    out(postgres ? QStringLiteral("silent minute: %1").arg(figures.silentMinute ? "yes" : "no")
+                 : QStringLiteral("store file replaced: %1").arg(figures.storeReplaced ? "yes" : "no"));
+    out(QStringLiteral("control screen listed beside bad rows: %1").arg(figures.controlListedBesideBadRows ? "yes" : "no"));
+    out(QStringLiteral("longest clock gap, order screen: %1").arg(seconds(verdict.orderClockGapMs)));
+    out(QStringLiteral("longest clock gap, control screen: %1").arg(seconds(verdict.controlClockGapMs)));
+    out(QStringLiteral("longest window-thread stop, order screen: %1").arg(seconds(verdict.orderSilenceMs)));
+    out(QStringLiteral("longest window-thread stop, control screen: %1").arg(seconds(verdict.controlSilenceMs)));
+    out(QStringLiteral("boxes nobody attends: %1").arg(verdict.unattendedBoxes));
+    out(QStringLiteral("failed day-ends: %1, said why and left the day open without an export: %2")
+            .arg(verdict.failedDayEnds)
+            .arg(verdict.failedDayEndsClean));
+    out(QStringLiteral("days closed: %1").arg(verdict.daysClosed));
+    out(QStringLiteral("exports complete: %1 (%2 lines for %3 closed rows)")
+            .arg(verdict.exportsComplete)
+            .arg(verdict.exportLines)
+            .arg(verdict.closedRows));
+    out(QStringLiteral("stamps off the program's clock: %1").arg(verdict.stampsOffClock));
+    out(QStringLiteral("served within the hour (已出查詢): %1 of %2 listed").arg(figures.servedListed).arg(figures.servedBeforeList));
+    out(QStringLiteral("unexpected exits: %1").arg(figures.unexpectedExits));
+    out(QStringLiteral("ended by SIGTERM: %1").arg(figures.endedBySigterm ? "yes" : "no"));
+
+    const bool passed = verdict.passed() && figures.servedBeforeList > 0 &&
+                        figures.servedListed == figures.servedBeforeList && figures.touchesBeforeConnectAnswered && figures.controlListedBesideBadRows &&
+                        !figures.controlShowedNullError && (postgres ? figures.silentMinute : figures.storeReplaced) &&
+                        figures.unexpectedExits == 0 && figures.endedBySigterm && !KitchenRun::stopRequested;
+    out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
+    return passed ? 0 : 1;
+}
