@@ -402,9 +402,9 @@ void PrintRun::killsAfterCommit()
         if (scalar(QStringLiteral("SELECT COUNT(*) FROM TicketDue t JOIN ORDERH h ON h.OrderPID = t.OrderPID WHERE h.Remark = ?"),
                    {file.upperName()}) > 0)
             ++figures_.killsWithTicketOwed;
-        note(QStringLiteral("ZAN_PF killed %1 ms after %2 was first seen committed")
-                 .arg(waited.elapsed())
-                 .arg(file.upperName()));
+        note(QStringLiteral("ZAN_PF killed as soon as the order of %1 was committed (%2 ms after its drop)")
+                 .arg(file.upperName())
+                 .arg(waited.elapsed()));
         ticketPrinter_.resumeReading();
         if (!service_->start())
             problem(QStringLiteral("kill: ZAN_PF did not start again"));

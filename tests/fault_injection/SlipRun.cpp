@@ -57,12 +57,14 @@ bool PrintRun::addKdsOrder()
     for (int row = 0; ok && row < rows; ++row) {
         QSqlQuery item(db_);
         item.prepare(QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, ItemName, ItemType, "
-                                    "Price, Qty, Amt, PriceCap, KPort, POSID, DelMark, KPMark, FileDate, ItemCode) "
-                                    "VALUES (?, ?, '1', 'A1', 1, ?, '-', 100, 1, 100, '', ?, 'POS9', '', '', ?, '101')"));
+                                    "Price, Qty, Amt, PriceCap, KPort, RefKPType, POSID, DelMark, KPMark, FileDate, ItemCode) "
+                                    "VALUES (?, ?, '1', 'A1', 1, ?, '-', 100, 1, 100, '', ?, ?, 'POS9', '', '', ?, '101')"));
+        const QString port = std::bernoulli_distribution(0.5)(random_) ? QStringLiteral("K1") : QStringLiteral("K2");
         item.addBindValue(orderPID);
         item.addBindValue(stamp.left(10));
         item.addBindValue(kDishes[std::uniform_int_distribution<int>(0, int(kDishes.size()) - 1)(random_)]);
-        item.addBindValue(std::bernoulli_distribution(0.5)(random_) ? QStringLiteral("K1") : QStringLiteral("K2"));
+        item.addBindValue(port);
+        item.addBindValue(port);  // the kitchen station, which the control screens list
         item.addBindValue(stamp);
         ok = item.exec();
         if (!ok)
