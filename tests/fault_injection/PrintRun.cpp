@@ -251,14 +251,14 @@ bool PrintRun::dropFile(const DropFile& file)
     return true;
 }
 
-// A good print file with at least one marked item (a set with its parts or
-// an item with a modifier): its order owes a ticket.
+// A good print file with at least one marked item (an item with a
+// modifier): its order owes a ticket.
 DropFile PrintRun::nextMarkedFile()
 {
     for (;;) {
         DropFile file = makeGoodFile(random_, fileIndex_++);
         for (const ExpectedItem& item : file.items)
-            if (item.type == u"A1" || item.type == u"S2")
+            if (item.type == u"A1")
                 return file;
     }
 }
