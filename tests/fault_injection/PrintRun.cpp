@@ -314,6 +314,9 @@ PrintFigures PrintRun::run()
         drainDevices();
         QThread::msleep(20);
     }
+    for (const ScreenWatch* watch : {&orderWatch_, &controlWatchA_, &controlWatchB_})
+        for (const QString& box : watch->unattendedBoxes())
+            problem(QStringLiteral("%1: a box nobody attends: %2").arg(watch->name(), box));
     figures_.bellRingsReceived = int(bellLine_.count('\x17'));
     keepPaper();
     countSlips();

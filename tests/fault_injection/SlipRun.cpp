@@ -130,8 +130,16 @@ void PrintRun::twoControlScreens()
     if (!allOnSlips)
         problem(QStringLiteral("slips: KDS rows on no slip a minute after the last order"));
     pump(3000);
-    figures_.controlClockGapMs[0] = controlWatchA_.longestClockGapMs(now(), outageFromMs_, outageToMs_ + 15000);
-    figures_.controlClockGapMs[1] = controlWatchB_.longestClockGapMs(now(), outageFromMs_, outageToMs_ + 15000);
+    int screen = 0;
+    for (const ScreenWatch* watch : {&controlWatchA_, &controlWatchB_}) {
+        qint64 endedAt = 0;
+        figures_.controlClockGapMs[screen] = watch->longestClockGapMs(now(), outageFromMs_, outageToMs_ + 15000, &endedAt);
+        note(QStringLiteral("%1: longest clock gap %2 ms, ended at %3 s")
+                 .arg(watch->name())
+                 .arg(figures_.controlClockGapMs[screen])
+                 .arg(double(endedAt) / 1000.0, 0, 'f', 1));
+        ++screen;
+    }
 }
 
 // Each printed slip against the rows the store holds under its number: a
