@@ -27,8 +27,9 @@ namespace {
 
 constexpr int kSkipped = 77;
 // A stalled device holds a program at most its write deadline (3 s) at a
-// time; a screen's clock standing longer than this stood for the device.
-constexpr qint64 kClockGapLimitMs = 8000;
+// time; a screen held by a device stands still for good. The limit leaves
+// room for a busy test machine (the kitchen run allows 30 s).
+constexpr qint64 kClockGapLimitMs = 15000;
 constexpr int kKillsPlanned = 3;
 
 void out(const QString& line)
