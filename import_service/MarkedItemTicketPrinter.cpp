@@ -145,8 +145,12 @@ bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QStrin
         return false;
     }
     vsp.setDocName(orderPID + u'-' + orderTime);
-    // A ticket that cannot be sent does not keep the next one from its printer.
+    // Once a ticket failed, the order's later tickets are not tried: the
+    // order stays due and prints whole at the next try, and a printer that
+    // stopped taking jobs costs the scan one wait, not one per ticket.
     auto attempt = [&](const auto& step) {
+        if (!failure_.isEmpty())
+            return;
         try {
             step();
         } catch (...) {

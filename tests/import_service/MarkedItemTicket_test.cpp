@@ -160,7 +160,7 @@ TEST_P(MarkedItemTicketTest, WhatIsNotPrinted)
     EXPECT_TRUE(ticket.lastFailure().contains(folder.path())) << ticket.lastFailure().toStdString();
     EXPECT_TRUE(platform::Cp950::decode(readBytes(QStringLiteral("ZAN_PF.ERR"))).contains(QStringLiteral("fmZANPrint_PrintMarkItem")));
     EXPECT_TRUE(tickets.isEmpty() || !fmZANPrint::instance().vsp->IsDocOpen());
-    EXPECT_TRUE(tickets.size() == 2);  // both laid out, neither sent
+    EXPECT_EQ(tickets.size(), 1) << "the order's second ticket waits with the first: its printer is not tried again";
 }
 
 // The import prints the ticket of each order; an order without marked items

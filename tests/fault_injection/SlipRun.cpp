@@ -1,0 +1,196 @@
+// The slip scenarios of the printing run: two kitchen control screens (two
+// dish-out points, each with its own install folder and KDS printers) print
+// the KDS slips of one store while orders arrive, and the store is lost
+// right after a slip printed. Every KDS row must be on exactly one slip.
+#include "PrintPaper.h"
+#include "PrintRun.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace fault_injection {
+namespace {
+
+constexpr int kKdsBatches = 14;
+constexpr qint64 kBatchEveryMs = 2500;
+constexpr qint64 kOutageMs = 10000;
+const QStringList kDishes = {QStringLiteral("宮保雞丁"), QStringLiteral("三杯雞"), QStringLiteral("炒青菜"),
+                             QStringLiteral("麻婆豆腐")};
+
+QString stampNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+}  // namespace
+
+int PrintRun::slipsSoFar() const
+{
+    int slips = 0;
+    for (const auto& screen : kdsPaper_)
+        for (const QByteArray& paper : screen)
+            slips += int(slipsOnPaper(paper).size());
+    return slips;
+}
+
+// One order of a POS station: its head and one to four KDS rows of one
+// portion each, on the two KDS ports.
+bool PrintRun::addKdsOrder()
+{
+    if (!openStore())
+        return false;
+    const QString orderPID = QStringLiteral("KD%1").arg(++kdsOrders_, 4, 10, QLatin1Char('0'));
+    const QString stamp = stampNow();
+    if (!db_.transaction()) {
+        dbOpen_ = false;
+        return false;
+    }
+    QSqlQuery head(db_);
+    head.prepare(QStringLiteral("INSERT INTO ORDERH (OrderPID, POSID, OrderDate, TblName, Remark) VALUES (?, 'POS9', ?, 'A1', ?)"));
+    head.addBindValue(orderPID);
+    head.addBindValue(stamp.left(10));
+    head.addBindValue(orderPID);
+    bool ok = head.exec();
+    const int rows = std::uniform_int_distribution<int>(1, 4)(random_);
+    for (int row = 0; ok && row < rows; ++row) {
+        QSqlQuery item(db_);
+        item.prepare(QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, ItemName, ItemType, "
+                                    "Price, Qty, Amt, PriceCap, KPort, RefKPType, POSID, DelMark, KPMark, FileDate, ItemCode) "
+                                    "VALUES (?, ?, '1', 'A1', 1, ?, '-', 100, 1, 100, '', ?, ?, 'POS9', '', '', ?, '101')"));
+        const QString port = std::bernoulli_distribution(0.5)(random_) ? QStringLiteral("K1") : QStringLiteral("K2");
+        item.addBindValue(orderPID);
+        item.addBindValue(stamp.left(10));
+        item.addBindValue(kDishes[std::uniform_int_distribution<int>(0, int(kDishes.size()) - 1)(random_)]);
+        item.addBindValue(port);
+        item.addBindValue(port);  // the kitchen station, which the control screens list
+        item.addBindValue(stamp);
+        ok = item.exec();
+        if (!ok)
+            note(QStringLiteral("a KDS row could not be written: ") + item.lastError().text());
+    }
+    if (!ok || !db_.commit()) {
+        db_.rollback();
+        dbOpen_ = false;
+        --kdsOrders_;
+        return false;
+    }
+    figures_.kdsRowsAdded += rows;
+    return true;
+}
+
+void PrintRun::twoControlScreens()
+{
+    if (!openStore())
+        return problem(QStringLiteral("slips: the store did not answer"));
+    QSqlQuery ports(db_);
+    for (const char* port : {"K1", "K2"}) {
+        ports.prepare(QStringLiteral("INSERT INTO KPORT (KPort, KPortType, KPortName, PrintList, PrintItem, Remark) "
+                                     "VALUES (?, 'KDS', ?, 'Y', 'N', '50')"));
+        ports.addBindValue(QString::fromLatin1(port));
+        ports.addBindValue(QStringLiteral("KDS-") + QString::fromLatin1(port).mid(1));
+        if (!ports.exec())
+            return problem(QStringLiteral("slips: the KDS ports could not be written: ") + ports.lastError().text());
+    }
+    // Another station served the orders of the ticket scenarios: the
+    // control screens' open list holds the KDS rows.
+    QSqlQuery served(db_);
+    served.prepare(QStringLiteral("UPDATE ORDERI SET UpdDate = ? WHERE OPDate IS NULL AND UpdDate IS NULL"));
+    served.addBindValue(stampNow());
+    if (!served.exec())
+        return problem(QStringLiteral("slips: the earlier orders could not be served: ") + served.lastError().text());
+    note(QStringLiteral("two KDS ports on the store, orders for them arrive"));
+    for (int batch = 0; batch < kKdsBatches && !stopRequested; ++batch) {
+        const int orders = std::uniform_int_distribution<int>(1, 3)(random_);
+        for (int order = 0; order < orders; ++order)
+            if (!addKdsOrder())
+                note(QStringLiteral("an order for the KDS ports could not be written"));
+        if (batch == kKdsBatches / 2) {
+            // The store is lost right after a slip printed.
+            const int before = slipsSoFar();
+            pumpUntil([&] { return slipsSoFar() > before; }, 15000);
+            db_.close();
+            dbOpen_ = false;
+            figures_.storeLostAfterSlip = store_.beginOutage(0);
+            outageFromMs_ = now();
+            note(QStringLiteral("store lost right after a slip printed: ") + store_.outageName(0));
+            pump(kOutageMs);
+            store_.endOutage();
+            outageToMs_ = now();
+            note(QStringLiteral("the store is back"));
+        }
+        pump(kBatchEveryMs);
+    }
+    const bool allOnSlips = pumpUntil(
+        [&] {
+            return scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KPort IN ('K1', 'K2') AND COALESCE(KSMark, '') = ''")) == 0;
+        },
+        60000);
+    if (!allOnSlips)
+        problem(QStringLiteral("slips: KDS rows on no slip a minute after the last order"));
+    pump(3000);
+    int screen = 0;
+    for (const ScreenWatch* watch : {&controlWatchA_, &controlWatchB_}) {
+        qint64 endedAt = 0;
+        figures_.controlClockGapMs[screen] = watch->longestClockGapMs(now(), outageFromMs_, outageToMs_ + 15000, &endedAt);
+        note(QStringLiteral("%1: longest clock gap %2 ms, ended at %3 s")
+                 .arg(watch->name())
+                 .arg(figures_.controlClockGapMs[screen])
+                 .arg(double(endedAt) / 1000.0, 0, 'f', 1));
+        ++screen;
+    }
+}
+
+// Each printed slip against the rows the store holds under its number: a
+// slip number twice on paper, a slip counting other rows than its own, or
+// more portions on paper than rows are rows printed twice; a row on no
+// printed slip is lost.
+void PrintRun::countSlips()
+{
+    QHash<QString, int> copies;  // "K1 0001" -> times printed
+    QHash<QString, int> totals;  // "K1 0001" -> portions on the slip
+    for (int screen = 0; screen < 2; ++screen) {
+        for (int port = 0; port < 2; ++port) {
+            for (const KdsSlip& slip : slipsOnPaper(kdsPaper_[screen][port])) {
+                const QString key = slip.port + u' ' + slip.number;
+                ++copies[key];
+                totals.insert(key, slip.total);
+                ++figures_.slipsPrinted;
+                ++figures_.slipsPerScreen[screen];
+            }
+        }
+    }
+    if (!openStore())
+        return problem(QStringLiteral("slips: the store did not answer for the count"));
+    QSqlQuery rows(db_);
+    if (!rows.exec(QStringLiteral("SELECT KPort, COALESCE(KSMark, ''), COUNT(*) FROM ORDERI WHERE KPort IN ('K1', 'K2') "
+                                  "GROUP BY KPort, COALESCE(KSMark, '')")))
+        return problem(QStringLiteral("slips: the KDS rows could not be read: ") + rows.lastError().text());
+    QHash<QString, int> stamped;
+    while (rows.next()) {
+        const QString key = rows.value(0).toString().trimmed() + u' ' + rows.value(1).toString().trimmed();
+        const int count = rows.value(2).toInt();
+        stamped.insert(key, count);
+        const int printed = copies.value(key);
+        for (int row = 0; row < count; ++row)
+            figures_.kds.add(1, printed);
+        if (printed == 0)
+            problem(QStringLiteral("slips: %1 row(s) under \"%2\" never printed").arg(count).arg(key));
+    }
+    for (auto slip = copies.cbegin(); slip != copies.cend(); ++slip) {
+        if (slip.value() > 1) {
+            ++figures_.slipNumbersTwice;
+            problem(QStringLiteral("slips: %1 printed %2 times").arg(slip.key()).arg(slip.value()));
+        }
+        const int own = stamped.value(slip.key()), onPaper = totals.value(slip.key());
+        if (own != onPaper) {
+            ++figures_.slipsNotMatchingStore;
+            problem(QStringLiteral("slips: %1 counts %2 portions, the store has %3 rows under it").arg(slip.key()).arg(onPaper).arg(own));
+            // Portions on paper beyond the slip's own rows went on another slip too.
+            figures_.kds.printedTwice += std::max(0, onPaper - own);
+        }
+    }
+}
+
+}  // namespace fault_injection

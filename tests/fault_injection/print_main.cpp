@@ -1,0 +1,187 @@
+// The fault-injection run of the printing paths: the real ZAN_PF, the real
+// order screen and two real kitchen control screens (ZAN /KC01) on one
+// store, their printers and ports pseudo-terminals. The marked-item ticket
+// printer and the bell stop reading while orders arrive, ZAN_PF is killed
+// right after orders' commits, two control screens print the KDS slips of
+// one store, which is lost right after a slip printed. Every ticket and
+// every KDS row must be on paper exactly once, and no program may stand
+// still for a device.
+//
+//   print_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>
+//   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
+#include "Install.h"
+#include "PrintRun.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace fault_injection;
+
+namespace {
+
+constexpr int kSkipped = 77;
+// A stalled device holds a program at most its write deadline (3 s) at a
+// time; a screen held by a device stands still for good. The limit leaves
+// room for a busy test machine (the kitchen run allows 30 s).
+constexpr qint64 kClockGapLimitMs = 15000;
+constexpr int kKillsPlanned = 3;
+
+void out(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void stopOnSignal(int)
+{
+    PrintRun::stopRequested = true;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+QString tallyLine(const QString& name, const PaperTally& tally)
+{
+    return QStringLiteral("%1: due %2, printed %3, printed twice %4, lost %5")
+        .arg(name)
+        .arg(tally.due)
+        .arg(tally.printed)
+        .arg(tally.printedTwice)
+        .arg(tally.lost);
+}
+
+// ZAN_PF with its four POS folders and the ticket printer OF1; the order
+// screen with the bell; two control screens, each with its own folder.
+bool install(const PrintFolders& folders, const QString& zan, const QString& zanPF, const QString& storeLines)
+{
+    bool ok = copyProgram(zanPF, folders.service, QStringLiteral("ZAN_PF"));
+    for (const QString& screen : {folders.orderScreen, folders.controlA, folders.controlB})
+        ok = ok && copyProgram(zan, screen, QStringLiteral("ZAN"));
+    QStringList serviceLines = {storeLines.trimmed(), QStringLiteral("StoreNo=S001"), QStringLiteral("OFPrinter=OF1")};
+    for (int pos = 1; pos <= 4; ++pos) {
+        const QString posFolder = QDir(folders.service).filePath(QStringLiteral("POS%1").arg(pos));
+        ok = ok && QDir().mkpath(posFolder);
+        serviceLines << QStringLiteral("KPFileDir%1=%2").arg(pos).arg(posFolder);
+    }
+    const QStringList controlLines = {QStringLiteral("GCNT=") + gcntOf(storeLines), QStringLiteral("StoreNo=S001"),
+                                      QStringLiteral("RefershTime=1")};
+    return ok && writeIni(folders.service, serviceLines) &&
+           writeIni(folders.orderScreen, {storeLines.trimmed(), QStringLiteral("StoreNo=S001"), QStringLiteral("ZAN_PF=N"),
+                                          QStringLiteral("RefershTime=2"), QStringLiteral("BellCount=3"), QStringLiteral("MarkOnly=Y")}) &&
+           writeIni(folders.controlA, controlLines) && writeIni(folders.controlB, controlLines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 5) {
+        out(QStringLiteral("usage: print_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>"));
+        return 2;
+    }
+    const bool postgres = arguments[1].toLower() == u"postgresql";
+    if (postgres && (qEnvironmentVariable("ZAN_TEST_SKIP_PG") == u"1" || !postgreSQLInstalled())) {
+        out(QStringLiteral("skipped: no PostgreSQL server for this run"));
+        return kSkipped;
+    }
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+
+    bool seedGiven = false;
+    unsigned seed = qEnvironmentVariableIntValue("FAULT_SEED", &seedGiven);
+    if (!seedGiven)
+        seed = unsigned((QDateTime::currentMSecsSinceEpoch() ^ (qint64(::getpid()) << 16)) & 0x7fffffff);
+    out(QStringLiteral("seed: %1 (FAULT_SEED=%1 repeats this run)").arg(seed));
+    std::mt19937 random(seed);
+
+    QTemporaryDir base(QDir::temp().filePath(QStringLiteral("zan-print-fault-XXXXXX")));
+    const bool keep = qEnvironmentVariable("FAULT_KEEP") == u"1";
+    base.setAutoRemove(!keep);
+    const PrintFolders folders{base.filePath(QStringLiteral("service")), base.filePath(QStringLiteral("order")),
+                               base.filePath(QStringLiteral("controlA")), base.filePath(QStringLiteral("controlB")),
+                               base.filePath(QStringLiteral("watch"))};
+    for (const QString& folder : {folders.service, folders.orderScreen, folders.controlA, folders.controlB, folders.watch})
+        QDir().mkpath(folder);
+
+    const QString schema = QDir(arguments[4]).filePath(postgres ? QStringLiteral("postgresql.sql") : QStringLiteral("sqlite.sql"));
+    std::unique_ptr<Store> store = postgres ? makePostgreSQLStore(schema) : makeSQLiteStore(schema);
+    out(QStringLiteral("engine: %1, folders: %2").arg(store->engineName(), base.path()));
+    QString error;
+    if (!base.isValid() || !store->create(base.path(), error) || !setBusinessDate(*store, error) ||
+        !install(folders, arguments[2], arguments[3], store->iniLines())) {
+        out(QStringLiteral("set-up failed: ") + error);
+        return 1;
+    }
+
+    PrintFigures figures;
+    {
+        PrintRun run(*store, folders, random);
+        if (!run.prepare(error)) {
+            out(QStringLiteral("set-up failed: ") + error);
+            return 1;
+        }
+        out(QStringLiteral("ticket printer OF1: %1, bell COM1: %2").arg(run.ticketPrinterDevice(), run.bellDevice()));
+        figures = run.run();
+    }
+    for (const QString& line : std::as_const(figures.notes))
+        out(line);
+    for (const QString& line : std::as_const(figures.problems))
+        out(QStringLiteral("problem: ") + line);
+    if (keep)
+        out(QStringLiteral("kept: %1").arg(base.path()));
+
+    PaperTally tickets = figures.stalled;
+    tickets += figures.killed;
+    out(QStringLiteral("orders dropped while the printer and the bell stalled: %1, imported within 10 s: %2 (slowest %3)")
+            .arg(figures.stalledDrops)
+            .arg(figures.importedInTime)
+            .arg(seconds(figures.slowestImportMs)));
+    out(QStringLiteral("undelivered tickets reported (出單錯誤:): %1").arg(figures.undeliveredReported));
+    out(QStringLiteral("longest clock gap, order screen: %1; longest window-thread stop: %2")
+            .arg(seconds(figures.orderClockGapMs), seconds(figures.orderSilenceMs)));
+    out(QStringLiteral("bell rings received once the bell read again: %1").arg(figures.bellRingsReceived));
+    out(QStringLiteral("kills right after a commit: %1, the ticket still owed at the kill: %2")
+            .arg(figures.kills)
+            .arg(figures.killsWithTicketOwed));
+    out(QStringLiteral("KDS rows: %1, slips printed: %2 (screen A %3, screen B %4), slip numbers twice: %5, slips not matching the store: %6")
+            .arg(figures.kdsRowsAdded)
+            .arg(figures.slipsPrinted)
+            .arg(figures.slipsPerScreen[0])
+            .arg(figures.slipsPerScreen[1])
+            .arg(figures.slipNumbersTwice)
+            .arg(figures.slipsNotMatchingStore));
+    out(QStringLiteral("store lost right after a slip: %1").arg(figures.storeLostAfterSlip ? "yes" : "no"));
+    out(QStringLiteral("longest clock gap, control screens (the lost store left out): %1, %2")
+            .arg(seconds(figures.controlClockGapMs[0]), seconds(figures.controlClockGapMs[1])));
+    out(QStringLiteral("delayed kitchen tickets: not run (no program of the system prints the delayed queue)"));
+    out(tallyLine(QStringLiteral("tickets, stalled printer"), figures.stalled));
+    out(tallyLine(QStringLiteral("tickets, killed after commit"), figures.killed));
+    out(tallyLine(QStringLiteral("KDS rows, two control screens and the lost store"), figures.kds));
+    PaperTally total = tickets;
+    total += figures.kds;
+    out(tallyLine(QStringLiteral("total"), total));
+    out(QStringLiteral("unexpected exits: %1").arg(figures.unexpectedExits));
+
+    const bool passed = figures.problems.isEmpty() && figures.stalledDrops > 0 &&
+                        figures.importedInTime == figures.stalledDrops && figures.undeliveredReported > 0 &&
+                        figures.orderClockGapMs >= 0 && figures.orderClockGapMs <= kClockGapLimitMs &&
+                        figures.orderSilenceMs <= kClockGapLimitMs && figures.kills == kKillsPlanned &&
+                        figures.killsWithTicketOwed == figures.kills && figures.stalled.due > 0 && figures.killed.due > 0 &&
+                        figures.kds.due > 0 && total.printedTwice == 0 && total.lost == 0 && figures.slipNumbersTwice == 0 &&
+                        figures.slipsNotMatchingStore == 0 && figures.storeLostAfterSlip &&
+                        figures.controlClockGapMs[0] >= 0 && figures.controlClockGapMs[0] <= kClockGapLimitMs &&
+                        figures.controlClockGapMs[1] >= 0 && figures.controlClockGapMs[1] <= kClockGapLimitMs &&
+                        figures.unexpectedExits == 0 && !PrintRun::stopRequested;
+    out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
+    return passed ? 0 : 1;
+}
