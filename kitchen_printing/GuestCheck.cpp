@@ -20,7 +20,7 @@
 #include <basADODB.h>
 #include <basBase.h>
 #include <basVS.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QCoreApplication>
 
