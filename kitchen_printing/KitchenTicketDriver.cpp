@@ -7,7 +7,7 @@
 #include "KitchenTicketDriver.h"
 
 #include "KitchenPort.h"
-#include "KitchenTicketDelay.h"
+#include "KitchenTicketQueue.h"
 #include "ListTicket.h"
 #include "OrderTicket.h"
 #include "SlipRow.h"
