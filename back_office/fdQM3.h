@@ -3,9 +3,11 @@
 // (xxPARAM), the per-user values the POS front end keeps (QM3, SYS) and the
 // pay-type codes (xxCODE); it puts a business date right that is no date,
 // prepares the customer display's serial port and widens three columns of
-// the back-office tables. The kitchen printing, the kitchen control screen
-// and the back-office jobs read the globals.
+// the back-office tables. The kitchen control screen and the back-office
+// jobs read the globals; the kitchen printing reads only fdQM3_kitchen.h's.
 #pragma once
+
+#include "fdQM3_kitchen.h"
 
 #include <AdoConnection.h>
 
@@ -16,9 +18,9 @@
 namespace fdQM3 {
 
 // ---------------------------------------------------------------------------
-// Start-up parameters (texts unless a number), loaded by InitQM3.
+// Start-up parameters (texts unless a number), loaded by InitQM3; those the
+// kitchen printing reads are in fdQM3_kitchen.h.
 // ---------------------------------------------------------------------------
-extern QString gKPDelay;
 extern QString gICType;
 extern QString gPrintPackALL;
 extern double gFreeDrinkSet;
@@ -28,30 +30,19 @@ extern QString gInvE_Type;
 extern QString gInvELog;
 extern QString gUseInvE;
 extern QString gInvE_D;
-extern QString gHideCheckNo;
 extern double gVIPPointRate;
 extern double gICPointRate;
-extern QString gKPPrintPrice;
 extern QString gReturnPassword;
 extern QString gCheckLOITEM;
 extern QString gSetOrderItemCode;
-extern QString gPrintCheckSort;
 extern QString gOpenTableFirst;
-extern QString gHideTimeMark;
 extern QString gCasherNeedCard;
 extern double gCalcCashDrawerAmt;
-extern QString gOPDATE;      // business date "YYYY/MM/DD"
-extern QString gOPDateKey;   // the same as "YYYYMMDD", the slips' numbering key
-extern QString gStoreID;
 extern QString gInputCustCount;
 extern QString gShowTableTime;
-extern QString gSlipRemark;
 extern QString gImgFilePath;
 extern QString gPrintRptSum;
-extern QString gProdAPP;
 extern QString gHolidayCheck;
-extern QString gKPSplitS1item;
-extern QString gKPSplitS2item;
 extern QString gUseNatecCard;
 extern QString gCustCheckType;
 extern QString gCheckTblTime;
@@ -60,11 +51,9 @@ extern double gS2ItemDeductAmt;
 extern QString gInputCardType;
 extern QString gInputCardNo;
 extern QString gPrintOrderNoAmt;
-extern QString gKPPrintItemCode;
 extern QString gCashDrawerPassword;
 extern QString gInputSignID;
 extern QString gInputCustCheck;
-extern double gKPFontSize;
 extern QString gTakeOutPriceType;
 extern QString gBatchKey;
 extern QString gTakeOutNS;
@@ -75,7 +64,6 @@ extern QString gCheckSetS2;
 extern double gCheckLastOrderTime;
 extern QString gUseItemReturn;
 extern QString gCalcWeekDayNS;
-extern QString gCustApp;
 extern QString gAutoAddS2item;
 extern QString gAutoSet;
 extern QString gBakPath;
@@ -86,7 +74,6 @@ extern QString gInvEFolder;       // receiver folder of the "ML01" e-invoice pri
 extern QString gNRMENUTITLE;
 extern QString gCDtype;           // customer display and cash drawer kind
 extern QString gCDport;           // its port or printer
-extern QString gPOSID;
 extern QString gEasyCardPayCode;  // pay type of the stored-value card
 extern QString gDeductPayName;    // the member-deduction pay type's name
 
@@ -132,33 +119,6 @@ bool CheckUpdateEXE(const QString& updateFolder, const QString& programName);
 // entries and its length.
 QString PathEnvText();
 void GetPathEnv();
-
-// ---------------------------------------------------------------------------
-// Order helpers of the kitchen printing.
-// ---------------------------------------------------------------------------
-// Which addition to the open order the order time is: "" for its first order
-// time (or one the order does not have), "1" for the second, "2" ...
-QString getOrderAddNo(const QVariant& orderPID, const QVariant& orderTime);
-
-// A kitchen ticket held back for later printing.
-struct KPDelayLogRec {
-    QVariant RNo;
-    QVariant OPDate;
-    QVariant DoTime;        // when it is due, "YYMMDD_hhmm"
-    QVariant DoFlag;
-    QVariant OrderPID;
-    QVariant OrderTime;
-    QVariant KPort;
-    QVariant KPortType;
-    QVariant KPortPrinter;
-    QVariant PrintList;
-    QVariant PrintItem;
-    QVariant Remark;
-    QVariant FileDate;
-    QVariant UpdDate;
-};
-// Inserts the ticket (FileDate = now) and stores the new RNo in the record.
-bool ADD_KPDelayLog(KPDelayLogRec& record, platform::AdoConnection& connection);
 
 // ---------------------------------------------------------------------------
 // Clearing a day.

@@ -2,7 +2,7 @@
 // open order a ticket prints, and the tickets held back for later printing.
 #include "SqlValues.h"
 #include "TableWriter.h"
-#include "fdQM3.h"
+#include "fdQM3_kitchen.h"
 
 #include <AdoRecordset.h>
 #include <VbRuntime.h>

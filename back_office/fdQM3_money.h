@@ -77,8 +77,7 @@ bool CheckNextNoDup(const QVariant& invNo, QVariant& invDate);
 // ---------------------------------------------------------------------------
 // Cash drawer.
 // ---------------------------------------------------------------------------
-// The ESC/POS pulse on drawer pin 2: ESC p 0, 100 ms on, 500 ms off.
-QByteArray drawerKickBytes();
+// drawerKickBytes, the drawer's pulse, is in fdQM3_kitchen.h.
 void OpenCashDrawer(const QString& kind, const QString& port);
 void OPENCASHDRAWER_WINDRV(const QString& printer);
 void OpenDrawerCDPort(const QString& port);

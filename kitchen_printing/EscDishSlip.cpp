@@ -12,7 +12,7 @@
 #include <PrintDocument.h>
 #include <VbRuntime.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QCoreApplication>
 

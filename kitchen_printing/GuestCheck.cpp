@@ -8,7 +8,7 @@
 // values. A bill row of an older store that lacks a private-room column reads
 // it as 0. The form's offset TMXLT is 0 while the check prints and is given
 // back afterwards, so a check never shifts the kitchen slips printed after it.
-#include "GuestCheck.h"
+#include "GuestCheckValues.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -20,7 +20,7 @@
 #include <basADODB.h>
 #include <basBase.h>
 #include <basVS.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QCoreApplication>
 
@@ -109,8 +109,7 @@ QString withPriceCap(QString name, const QString& priceCap)
     return name;
 }
 
-}  // namespace
-
+// The payment text of a paid bill: by its pay-type code, named in xxCODE.
 QString guestCheckPayText(const QString& payType, double cashAmt)
 {
     if (payType.isEmpty())
@@ -122,6 +121,8 @@ QString guestCheckPayText(const QString& payType, double cashAmt)
         return u'(' + name + u')';
     return u'(' + name + QStringLiteral("+現收") + vb::CStr(cashAmt) + u')';
 }
+
+}  // namespace
 
 QVariant frmTMSlip::PrintCheck(const QVariant& pvCPrinter, const QVariant& pvCheckNo, const QVariant& pvPreview)
 {

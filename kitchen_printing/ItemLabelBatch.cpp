@@ -14,7 +14,7 @@
 #include <PrintDocument.h>
 #include <basADODB.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QCoreApplication>
 

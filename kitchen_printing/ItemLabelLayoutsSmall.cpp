@@ -4,7 +4,7 @@
 #include "frmL90.h"
 
 #include <PrintDocument.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <PrintDocument.h>
 #include <PrintFonts.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <basADODB.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 namespace kitchenPort {
 

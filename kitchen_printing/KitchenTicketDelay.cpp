@@ -1,7 +1,8 @@
-// Delayed kitchen printing: the queue row and its release (see the header).
+// Delayed kitchen printing: the release of the queued batches (see the header).
 #include "KitchenTicketDelay.h"
 
 #include "KitchenTicketDriver.h"
+#include "KitchenTicketQueue.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -9,11 +10,9 @@
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
-#include <fdQM3.h>
 
 namespace {
 
-const QString kDueFormat = QStringLiteral("yyMMdd_HHmm");
 // Far longer than a batch's print can take, every write of it waiting on its
 // printer at most a few seconds.
 constexpr qint64 kStaleClaimSeconds = 120;
@@ -26,40 +25,12 @@ QString text(platform::AdoRecordset& rows, const QString& name)
 
 }  // namespace
 
-DelayDecision queueDelayedTicket(const KPortTicketBatch& call, const QString& storeID)
-{
-    if (fdQM3::gKPDelay != u"Y" && fdQM3::gKPDelay != u"TO")
-        return DelayDecision::NotDelayed;
-    basBase::WriteLog(QStringLiteral("KPDelay:") + storeID);
-    const double minutes = vb::Val(storeID.mid(1));
-    if (!storeID.startsWith(u'@') || minutes <= 0)
-        return DelayDecision::NotDelayed;
-    basBase::WriteLog(QStringLiteral("延單處理:") + call.orderPID + u'/' + call.orderTime + u'/' + call.kPort + u'/' +
-                      call.printer);
-    fdQM3::KPDelayLogRec record;
-    record.DoTime = platform::Clock::now().addSecs(static_cast<qint64>(minutes * 60)).toString(kDueFormat);
-    record.DoFlag = QString();
-    // Values are stored trimmed, as the queue's reader compares them.
-    record.OrderPID = call.orderPID.trimmed();
-    record.OrderTime = call.orderTime.trimmed();
-    record.KPort = call.kPort.trimmed();
-    record.KPortType = QStringLiteral("EPSONTM");
-    record.KPortPrinter = call.printer.trimmed();
-    record.PrintList = call.printList.trimmed();
-    record.PrintItem = call.printItem.trimmed();
-    record.Remark = QString();
-    if (fdQM3::ADD_KPDelayLog(record, basADODB::gCnn))
-        return DelayDecision::Queued;
-    basBase::WriteLog(QStringLiteral("延單處理錯誤, 無法加入資料."));
-    return DelayDecision::QueueFailed;
-}
-
 int printDueDelayedTickets(frmTMSlip& form)
 {
     int printed = 0;
     try {
         const QDateTime now = platform::Clock::now();
-        const QString due = now.toString(kDueFormat);
+        const QString due = now.toString(kDelayDueFormat);
         // A claim older than any print can take was left by a program that
         // ended between its claim and its print: the batch is free again.
         const QDateTime staleBefore = now.addSecs(-kStaleClaimSeconds);

@@ -7,7 +7,7 @@
 #include "KitchenTicketDriver.h"
 
 #include "KitchenPort.h"
-#include "KitchenTicketDelay.h"
+#include "KitchenTicketQueue.h"
 #include "ListTicket.h"
 #include "OrderTicket.h"
 #include "SlipRow.h"
@@ -19,7 +19,7 @@
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QCoreApplication>
 

@@ -9,7 +9,7 @@
 #include <PrintDocument.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 namespace {
 

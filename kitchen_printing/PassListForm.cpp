@@ -8,7 +8,7 @@
 #include <SettingsStore.h>
 #include <VbRuntime.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "PerDishLayout.h"
 
-#include "PerDishSlip.h"
+#include "SlipRow.h"
 #include "TMSlipSettings.h"
 #include "frmTMSlip.h"
 

@@ -11,7 +11,7 @@
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QTime>
 
@@ -529,6 +529,17 @@ bool printPerDishSlipJob(frmTMSlip& form, const QString& operation, const PerDis
     });
 }
 
+// The form's per-dish slips live here with the slip, so the form needs
+// nothing of them: each is a job of its own under the form's job guard.
+bool frmTMSlip::PrintKPortShortSize(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
+                                    const QVariant& pvSplitCount, const QVariant& pvCustTotal,
+                                    const QString& pvKPName, const QString& pv58mm)
+{
+    // The store's layout takes the row; only the standard one has a 58 mm form.
+    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortShortSize"), choosePerDishLayout(fdQM3::gCustApp, settings),
+                               pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName, pv58mm);
+}
+
 // The store layouts by name; the layout choice reaches them through
 // PrintKPortShortSize, which passes no paper width: none has a 58 mm form.
 bool frmTMSlip::PrintKPortItem_2018(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
@@ -556,5 +567,12 @@ bool frmTMSlip::PrintKPortItem_JX(platform::AdoRecordset& pRST, const QString& p
                                   const QVariant& pvSplitCount, const QVariant& pvCustTotal, const QString& pvKPName)
 {
     return printPerDishSlipJob(*this, QStringLiteral("PrintKPortItem_JX"), perDishLayoutJX(), pRST, pvPrintSNo,
+                               pvSplitCount, pvCustTotal, pvKPName);
+}
+
+bool frmTMSlip::PrintKPortVESNOSlip(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
+                                    const QVariant& pvSplitCount, const QVariant& pvCustTotal, const QString& pvKPName)
+{
+    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortVESNOSlip"), vesnoSlipLayout(), pRST, pvPrintSNo,
                                pvSplitCount, pvCustTotal, pvKPName);
 }

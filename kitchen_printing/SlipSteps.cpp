@@ -11,7 +11,7 @@
 #include <PrintDocument.h>
 #include <VbRuntime.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");

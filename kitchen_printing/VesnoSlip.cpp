@@ -4,7 +4,7 @@
 // table holding the store's VESNOSlipRemark twice, side by side, for the
 // two halves the station tears the slip into.
 #include "PerDishLayout.h"
-#include "PerDishSlip.h"
+#include "SlipRow.h"
 #include "frmTMSlip.h"
 
 #include <PrintDocument.h>
@@ -42,11 +42,4 @@ const PerDishLayout& vesnoSlipLayout()
         return vesno;
     }();
     return layout;
-}
-
-bool frmTMSlip::PrintKPortVESNOSlip(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
-                                    const QVariant& pvSplitCount, const QVariant& pvCustTotal, const QString& pvKPName)
-{
-    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortVESNOSlip"), vesnoSlipLayout(), pRST, pvPrintSNo,
-                               pvSplitCount, pvCustTotal, pvKPName);
 }

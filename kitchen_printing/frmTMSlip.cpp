@@ -3,14 +3,13 @@
 #include "frmTMSlip.h"
 
 #include "InkSpacer.h"
-#include "PerDishSlip.h"
 
 #include <Paths.h>
 #include <PrintDocument.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
-#include <fdQM3.h>
+#include <fdQM3_kitchen.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,13 +213,4 @@ void frmTMSlip::stampRows(const QList<qint64>& rowNumbers, const QString& slipNo
             basBase::LogError(procName);
         }
     }
-}
-
-bool frmTMSlip::PrintKPortShortSize(platform::AdoRecordset& pRST, const QString& pvPrintSNo,
-                                    const QVariant& pvSplitCount, const QVariant& pvCustTotal,
-                                    const QString& pvKPName, const QString& pv58mm)
-{
-    // The store's layout takes the row; only the standard one has a 58 mm form.
-    return printPerDishSlipJob(*this, QStringLiteral("PrintKPortShortSize"), choosePerDishLayout(fdQM3::gCustApp, settings),
-                               pRST, pvPrintSNo, pvSplitCount, pvCustTotal, pvKPName, pv58mm);
 }

@@ -17,7 +17,7 @@
 // (a slip number beginning with "補") stamps nothing.
 #pragma once
 
-#include "GuestCheck.h"
+#include "GuestCheckValues.h"
 #include "LabelPrintForm.h"
 #include "KPortTicketBatch.h"
 #include "TMSlipSettings.h"
