@@ -74,6 +74,21 @@ void ServiceForm::addHeadLabels(QWidget* parent, QBoxLayout* head, const QString
     }
 }
 
+void ServiceForm::addServiceButtons(QWidget* parent, QBoxLayout* row, int buttonHeight)
+{
+    auto made = [&](const char* name, const QString& caption) {
+        auto* button = new QPushButton(caption, parent);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumHeight(buttonHeight);
+        row->addWidget(button);
+        return button;
+    };
+    cmdStart = made("cmdStart", QStringLiteral("啟動服務"));
+    cmdStop = made("cmdStop", QStringLiteral("暫停服務"));
+    cmdStop->setVisible(false);
+    cmdClear = made("cmdClear", QStringLiteral("清除"));
+}
+
 platform::ElasticPanel* ServiceForm::addMessagePanel(QWidget* parent)
 {
     elaMsg = new platform::ElasticPanel(parent);

@@ -95,6 +95,9 @@ public:
 protected:
     // The three header labels (program name, title, today's date) into head.
     void addHeadLabels(QWidget* parent, QBoxLayout* head, const QString& name, const QString& title);
+    // The start, stop and clear buttons (buttonHeight high) into row; the
+    // stop button shows once the service runs.
+    void addServiceButtons(QWidget* parent, QBoxLayout* row, int buttonHeight);
     // The message panel of the status bar.
     platform::ElasticPanel* addMessagePanel(QWidget* parent);
     // The buttons, panel and timers the window has in common wired to

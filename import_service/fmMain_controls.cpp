@@ -127,14 +127,8 @@ QWidget* fmMain::buildServicePage()
     vsElastic1 = panel(nullptr, "vsElastic1");
     auto* layout = new QVBoxLayout(vsElastic1);
     auto* buttons = new QHBoxLayout;
-    cmdStart = button(vsElastic1, "cmdStart", QStringLiteral("啟動服務"));
-    cmdStop = button(vsElastic1, "cmdStop", QStringLiteral("暫停服務"));
-    cmdStop->setVisible(false);
-    cmdClear = button(vsElastic1, "cmdClear", QStringLiteral("清除"));
+    addServiceButtons(vsElastic1, buttons, 36);
     cmdClear->setVisible(false);
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdStop);
-    buttons->addWidget(cmdClear);
     buttons->addStretch(1);
 
     // The transfer display of the service's former uploads: kept hidden.

@@ -95,13 +95,7 @@ QWidget* fmTolvix::buildStatusPage()
     times->addWidget(new QLabel(QStringLiteral("上次資料傳送時間"), page), 1, 0);
     times->addWidget(txtLastCheckTime, 1, 1);
     auto* buttons = new QHBoxLayout;
-    cmdStart = button(page, "cmdStart", QStringLiteral("啟動服務"));
-    cmdStop = button(page, "cmdStop", QStringLiteral("暫停服務"));
-    cmdStop->setVisible(false);
-    cmdClear = button(page, "cmdClear", QStringLiteral("清除"));
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdStop);
-    buttons->addWidget(cmdClear);
+    addServiceButtons(page, buttons, 32);
     buttons->addStretch(1);
     times->addLayout(buttons, 0, 2, 2, 1);
     times->setColumnStretch(1, 1);
