@@ -7,20 +7,12 @@
 
 #include <QString>
 
-class fmMain;
-
 namespace bmMain {
 
-// The service window, held for the life of the program.
-extern fmMain* gMainForm;
-
 // The program's start: false when the program is to end at once (another
-// copy runs, or the window could not be shown).
+// copy runs, or the window could not be shown). The system's stop goes to
+// ServiceStart::EndOnSignal.
 bool Main();
-
-// The system asks the program to end (SIGTERM, SIGINT): the window ends it
-// as its exit does, without asking; before the window exists it just ends.
-void EndOnSignal(int signal);
 
 // After the event loop has ended: the window, the store connection and the
 // single-instance lock are let go, in that order, before Qt goes down.

@@ -9,20 +9,14 @@
 #include <FlexGrid.h>
 #include <IndexTab.h>
 #include <Paths.h>
-#include <ProgramEnd.h>
 #include <Prompts.h>
-#include <ServiceTrayIcon.h>
 #include <SettingsStore.h>
-#include <TermSignals.h>
 #include <VbRuntime.h>
 #include <basBase.h>
 #include <basVS.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,28 +35,19 @@ QString setting(const QString& key)
 
 }  // namespace
 
-fmMain::fmMain() : QWidget(nullptr)
+fmMain::fmMain() : ServiceForm(QStringLiteral("fmMain_"), QStringLiteral("***Program End***"))
 {
     buildControls();
     connectService();
     connectSettings();
-    connect(cmdStart, &QPushButton::clicked, this, &fmMain::cmdStart_Click);
-    connect(cmdStop, &QPushButton::clicked, this, &fmMain::cmdStop_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &fmMain::cmdExit_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &fmMain::cmdClear_Click);
-    connect(elaMsg, &platform::ElasticPanel::Click, this, &fmMain::elaMsg_Click);
+    connectCommonControls();
     connect(fgOrder, &platform::FlexGrid::BeforeEdit, this, &fmMain::fgOrder_BeforeEdit);
     connect(fgOrder, &platform::FlexGrid::ValidateEdit, this, &fmMain::fgOrder_ValidateEdit);
-    connect(TimerStart, &QTimer::timeout, this, &fmMain::TimerStart_Timer);
-    connect(Timer1, &QTimer::timeout, this, &fmMain::Timer1_Timer);
     connect(TimerRetry, &QTimer::timeout, this, &fmMain::TimerRetry_Timer);
     Form_Load();
 }
 
-fmMain::~fmMain()
-{
-    removeTrayIcon();
-}
+fmMain::~fmMain() = default;
 
 // The service reports into this window: its log rows, its messages, the
 // order it read last, the work list of the folder being scanned, the
@@ -85,30 +70,6 @@ void fmMain::connectService()
     // which the first check loads.
     service.printerInstalled = [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); };
     service.ticket = &markedItemTicket;
-}
-
-QString fmMain::versionText() const
-{
-    QString version = QCoreApplication::applicationVersion();
-    return QStringLiteral("V.") + (version.isEmpty() ? QStringLiteral("1.0.0") : version);
-}
-
-void fmMain::Form_Load()
-{
-    try {
-        if (const QString date = basBase::ProgramFileDate(); !date.isEmpty())
-            lblHead[0]->setToolTip(QStringLiteral("檔案日期:") + date);
-        lblHead[1]->setToolTip(versionText());
-        lblHead[2]->setText(basBase::DBDateDisp(platform::Clock::today()));
-        lblStatus->setText(basBase::GetWinUserName().left(20));
-        elaMsg->setCaption(versionText());
-        lblMode->clear();
-        QCoreApplication::processEvents();
-        InitForm();
-        setWindowState(windowState() | Qt::WindowMinimized);
-    } catch (...) {
-        basBase::LogError(QStringLiteral("fmMain_Form_Load"));
-    }
 }
 
 void fmMain::InitForm()
@@ -137,10 +98,7 @@ void fmMain::InitForm()
         txtOPDate->setText(vb::Format(platform::Clock::today(), QStringLiteral("YYYY/MM/DD")));
         SetOffLineMode();
         logRowLimit = 1000;
-        bool delayGiven = false;  // ZAN_PF_START_DELAY (seconds): tests and installers start sooner
-        int delaySeconds = qEnvironmentVariableIntValue("ZAN_PF_START_DELAY", &delayGiven);
-        TimerStart->setInterval(delayGiven && delaySeconds >= 0 ? delaySeconds * 1000 : kStartDelayMs);
-        TimerStart->start();
+        armStartTimer("ZAN_PF_START_DELAY", kStartDelayMs);
         basVS::DispElaMsg(elaMsg, QStringLiteral("本作業50秒後自動啟動"));
         if (hideInTray)
             addTrayIcon();
@@ -168,30 +126,24 @@ void fmMain::sizeLogColumns()
 
 void fmMain::setUpGrids()
 {
-    auto headed = [](platform::FlexGrid* grid, const QString& heads, int fixedCols) {
-        grid->setRows(1);
-        grid->setFixedRows(1);
-        grid->setFormatString(heads);
-        grid->setFixedCols(fixedCols);
-    };
-    headed(fgSysLog, QStringLiteral("時間|類型|訊息"), 1);
+    setHeadings(fgSysLog, QStringLiteral("時間|類型|訊息"), 1);
     fgSysLog->setColAlignment(0, platform::FlexGrid::flexAlignCenterCenter);
     fgSysLog->setColAlignment(1, platform::FlexGrid::flexAlignLeftCenter);
     fgSysLog->setColAlignment(2, platform::FlexGrid::flexAlignLeftCenter);
     sizeLogColumns();
-    headed(fgPRT, QStringLiteral("PRT檔名|作業檔名| "), 0);
-    headed(fgOrderH,
+    setHeadings(fgPRT, QStringLiteral("PRT檔名|作業檔名| "), 0);
+    setHeadings(fgOrderH,
            QStringLiteral("   檔       名   | Printer ID | 機     號 |   時     間  | 內/外 | 桌號 | OrderPID | 作業日期| "
                           "Operator"),
            1);
     fgOrderH->setRows(2);
-    headed(fgOrder, QStringLiteral("Line No| 品            項 | Qty | 部門 |ItemType|口味修飾"), 1);
+    setHeadings(fgOrder, QStringLiteral("Line No| 品            項 | Qty | 部門 |ItemType|口味修飾"), 1);
     fgOrder->setColWidth(1, 5000);
     fgOrder->setColAlignment(1, platform::FlexGrid::flexAlignLeftCenter);
     fgOrder->setColAlignment(2, platform::FlexGrid::flexAlignCenterCenter);
     fgOrder->setColAlignment(3, platform::FlexGrid::flexAlignRightCenter);
     fgOrder->setEditable(platform::FlexGrid::flexEDKbdMouse);
-    headed(fgItemB, QStringLiteral("飲料品名| "), 1);
+    setHeadings(fgItemB, QStringLiteral("飲料品名| "), 1);
 }
 
 void fmMain::TimerStart_Timer()
@@ -301,15 +253,7 @@ void fmMain::cmdStop_Click()
     platform::AttendedScope person;  // the person's own question, even inside a step
     stopRetrying();
     try {
-        while (busy) {
-            bool again = frmSure::instance().ShowMsg(QStringLiteral("正在進行資料讀寫中") + kCrLf +
-                                                         QStringLiteral("請稍候. 按[繼續]再試一次") + kCrLf +
-                                                         QStringLiteral("或按[取消]強制停止服務"),
-                                                     QString(), QString(), nullptr, QStringLiteral("繼續"),
-                                                     QStringLiteral("取消"));
-            if (!again)
-                break;
-        }
+        askWhileBusy();
         Timer1->stop();
         SetOffLineMode();
         const QString text = QStringLiteral("*** Server ShutDown ***");
@@ -334,58 +278,13 @@ void fmMain::cmdExit_Click()
     endProgram();
 }
 
-void fmMain::EndOnSignal(int signal)
+// The end of the exit: no retry starts another step and the log says so
+// before the icon leaves; the program's start routine then closes the
+// window, the store connection and the lock.
+void fmMain::beforeIconLeaves()
 {
-    basBase::WriteLog(QStringLiteral("收到系統結束訊號:") + platform::TermSignalWatcher::signalName(signal));
-    endProgram();
-}
-
-// The end of the exit: no timer starts another step, the logs say so, the
-// icon leaves the notification area, and every event loop ends; the program's
-// start routine then closes the window, the store connection and the lock.
-void fmMain::endProgram()
-{
-    if (ending_)
-        return;
-    ending_ = true;
-    TimerStart->stop();
     TimerRetry->stop();
-    Timer1->stop();
     basBase::WriteLog(QStringLiteral("程式強制關閉"));
-    removeTrayIcon();
-    basBase::WriteLog(QStringLiteral("***Program End***"));
-    platform::EndProgram(0);
-}
-
-void fmMain::closeEvent(QCloseEvent* event)
-{
-    // Closing the window asks as the exit button does; only the exit ends the program.
-    event->ignore();
-    elaMsg->setCaption(QString());
-    cmdExit_Click();
-}
-
-void fmMain::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        QTimer::singleShot(0, this, &fmMain::Form_Resize);
-}
-
-void fmMain::Form_Resize()
-{
-    if (hideInTray && trayIcon && isMinimized())
-        hide();
-}
-
-void fmMain::cmdClear_Click()
-{
-    fgSysLog->setRows(1);
-}
-
-void fmMain::elaMsg_Click()
-{
-    elaMsg->setCaption(QString());
 }
 
 void fmMain::SetInitMode()
@@ -432,22 +331,6 @@ void fmMain::WriteFGLog(const QString& logType, const QString& logText)
     } catch (...) {
         basBase::LogError(QStringLiteral("fmMain_WriteFGLog"));
     }
-}
-
-void fmMain::addTrayIcon()
-{
-    trayIcon = platform::ServiceTrayIcon::add(this, [this] { Frame1_MouseDown(); });
-}
-
-void fmMain::removeTrayIcon()
-{
-    platform::ServiceTrayIcon::remove(trayIcon);
-}
-
-void fmMain::Frame1_MouseDown()
-{
-    if (hideInTray)
-        platform::ServiceTrayIcon::restore(this);
 }
 
 void fmMain::showOrder(const import_service::PrintFile& file)

@@ -2,7 +2,8 @@
 // grid, starts the service by itself 50 seconds after it opens, and from then
 // on runs the scan of the POS folders every 500 ms until the service is
 // stopped or the program ends. It may live as an icon in the notification
-// area. The service's steps are the plain class ImportService; the window
+// area (the design it shares with Tolvix's window is ServiceForm). The
+// service's steps are the plain class ImportService; the window
 // wires its buttons, timers, grids and panels to them.
 //
 // Definitions: fmMain_controls.cpp (the controls and their layout),
@@ -15,15 +16,14 @@
 #include "ImportService.h"
 #include "MarkedItemTicketPrinter.h"
 
+#include <ServiceForm.h>
+
 #include <QString>
-#include <QSystemTrayIcon>
 #include <QVector>
-#include <QWidget>
 #include <functional>
 
 class QCheckBox;
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,37 +32,26 @@ class QTimer;
 namespace platform {
 class ElasticPanel;
 class FlexGrid;
-class IndexTab;
 }  // namespace platform
 
-class fmMain : public QWidget {
+class fmMain : public ServiceForm {
     Q_OBJECT
 public:
     fmMain();
     ~fmMain() override;
 
     // Events and routines of the window, named as its code names them.
-    void Form_Load();
-    void InitForm();
-    void TimerStart_Timer();
-    void Timer1_Timer();
+    void InitForm() override;
+    void TimerStart_Timer() override;
+    void Timer1_Timer() override;
     // The next try of a start that could not reach the store database.
     void TimerRetry_Timer();
-    void cmdStart_Click();
-    void cmdStop_Click();
-    void cmdExit_Click();
-    void cmdClear_Click();
-    void elaMsg_Click();
+    void cmdStart_Click() override;
+    void cmdStop_Click() override;
+    void cmdExit_Click() override;
     void SetInitMode();
     void SetOffLineMode();
     void WriteFGLog(const QString& logType, const QString& logText);
-    // With the window in the notification area, a minimised window hides.
-    void Form_Resize();
-    // The notification-area icon was clicked (the left button released).
-    void Frame1_MouseDown();
-    // The system asks the program to end (SIGTERM, SIGINT): it ends as the
-    // exit button's OK does, without asking.
-    void EndOnSignal(int signal);
 
     // The settings pages: each button asks for one value with a touch
     // dialog and stores it at once; each check box stores its state. A
@@ -112,22 +101,10 @@ public:
 
     // Controls.
     platform::ElasticPanel* elaHead = nullptr;
-    QVector<QLabel*> lblHead;
     platform::ElasticPanel* elaSBar = nullptr;
-    platform::ElasticPanel* elaMsg = nullptr;
-    QLabel* lblStatus = nullptr;
-    QLabel* lblMode = nullptr;
-    QPushButton* cmdExit = nullptr;
-    platform::IndexTab* tabPage = nullptr;
     platform::ElasticPanel* vsElastic1 = nullptr;
     platform::ElasticPanel* vsElastic4 = nullptr;
     platform::ElasticPanel* vsElastic5 = nullptr;
-    QPushButton* cmdStart = nullptr;
-    QPushButton* cmdStop = nullptr;
-    QPushButton* cmdClear = nullptr;
-    platform::FlexGrid* fgSysLog = nullptr;
-    QLineEdit* txtCheckTime = nullptr;
-    QLineEdit* txtLastCheckTime = nullptr;
     QLineEdit* txtOPDate = nullptr;
     QPushButton* cmdOPDate = nullptr;
     QLineEdit* txtSendTable = nullptr;
@@ -135,18 +112,11 @@ public:
     QFrame* shpGo = nullptr;
     QFrame* shpWait = nullptr;
     QFrame* shpError = nullptr;
-    QFrame* Frame1 = nullptr;
     platform::ElasticPanel* vsElastic2 = nullptr;
     QLineEdit* txtCheckSec = nullptr;
     QLineEdit* txtDataSource = nullptr;
     QLineEdit* txtStoreNo = nullptr;
-    QLineEdit* txtFTPHost = nullptr;
-    QLineEdit* txtFTPUser = nullptr;
-    QLineEdit* txtFTPPwd = nullptr;
     QLineEdit* txtFTPSendDir = nullptr;
-    QCheckBox* chkHideInTray = nullptr;
-    QCheckBox* chkPassiveMode = nullptr;
-    QPushButton* cmdFTPSetting = nullptr;
     QPushButton* cmdStoreNo = nullptr;
     QPushButton* cmdItemNo = nullptr;
     QLineEdit* txtItemNo = nullptr;
@@ -165,7 +135,6 @@ public:
     QPushButton* cmdLogDate = nullptr;
     QLineEdit* txtLogDate = nullptr;
     QPlainTextEdit* txtLog = nullptr;
-    QPushButton* cmdSeconds = nullptr;
     QPushButton* cmdDataSource = nullptr;
     QPushButton* cmdWorkMode = nullptr;
     platform::ElasticPanel* vsElastic3 = nullptr;
@@ -177,15 +146,9 @@ public:
     platform::ElasticPanel* vsElastic8 = nullptr;
     platform::FlexGrid* fgItemB = nullptr;
     platform::ElasticPanel* vsElastic9 = nullptr;
-    QTimer* TimerStart = nullptr;
-    QTimer* Timer1 = nullptr;
     QTimer* TimerRetry = nullptr;  // single shot; the start's back-off
-    QSystemTrayIcon* trayIcon = nullptr;
 
     // Window state.
-    bool hideInTray = false;   // HideForm was "Y" at set-up
-    bool busy = false;         // read by the stop button; the running service never sets it
-    int logRowLimit = 1000;
     QString defaultTable;      // DefTblName
     int checkSeconds = 300;    // MinCheckTime, shown only
     // A start runs (its steps let timers fire): no second start inside it.
@@ -196,10 +159,6 @@ public:
     static constexpr int kFirstRetryMs = 5000;
     static constexpr int kLastRetryMs = 60000;
     int retryDelayMs = kFirstRetryMs;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -214,17 +173,14 @@ private:
     void connectService();
     void setUpGrids();
     void sizeLogColumns();
-    void addTrayIcon();
-    void removeTrayIcon();
     void showOrder(const import_service::PrintFile& file);
     void showWorkList(const QList<import_service::PrintFileWork>& work);
     void showBeverageList();
-    QString versionText() const;
     void serviceLogRow(const QString& type, const QString& text);
     void releaseStartRows(bool failed);
     void startFailed();
     void stopRetrying();
-    void endProgram();
+    void beforeIconLeaves() override;
 
     // The rows a start writes to the log grid are held until its outcome is
     // known: a failed start that writes just what the last failed start wrote
@@ -232,5 +188,4 @@ private:
     bool holdingStartRows_ = false;
     QList<QStringList> startRows_;
     QList<QStringList> lastFailedStartRows_;
-    bool ending_ = false;
 };

@@ -81,18 +81,7 @@ void fmMain::buildControls()
     elaHead->setFixedHeight(56);
     elaHead->setCaptionAlignment(Qt::AlignCenter);
     auto* head = new QHBoxLayout(elaHead);
-    const QStringList headTexts = {QStringLiteral("DEDUDazod"), QStringLiteral("POS出單檔轉入作業"), QString()};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = named(new QLabel(headTexts[i], elaHead), QStringLiteral("lblHead%1").arg(i));
-        QFont font = label->font();
-        font.setPointSize(i == 0 ? 16 : 12);
-        font.setBold(i < 2);
-        label->setFont(font);
-        lblHead.append(label);
-        if (i == 2)
-            head->addStretch(1);
-        head->addWidget(label);
-    }
+    addHeadLabels(elaHead, head, QStringLiteral("DEDUDazod"), QStringLiteral("POS出單檔轉入作業"));
     layout->addWidget(elaHead);
 
     tabPage = named(new platform::IndexTab(this), QStringLiteral("tabPage"));
@@ -110,10 +99,7 @@ void fmMain::buildControls()
     elaSBar->setFixedHeight(44);
     auto* bar = new QHBoxLayout(elaSBar);
     bar->setContentsMargins(2, 2, 2, 2);
-    elaMsg = panel(elaSBar, "elaMsg");
-    elaMsg->setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    elaMsg->setFrameShape(QFrame::Panel);
-    elaMsg->setFrameShadow(QFrame::Sunken);
+    addMessagePanel(elaSBar);
     lblStatus = named(new QLabel(QStringLiteral("連線狀態"), elaSBar), QStringLiteral("lblStatus"));
     lblMode = named(new QLabel(QStringLiteral("作業模式"), elaSBar), QStringLiteral("lblMode"));
     cmdExit = button(elaSBar, "cmdExit", QStringLiteral("&Z結束"));
@@ -141,14 +127,8 @@ QWidget* fmMain::buildServicePage()
     vsElastic1 = panel(nullptr, "vsElastic1");
     auto* layout = new QVBoxLayout(vsElastic1);
     auto* buttons = new QHBoxLayout;
-    cmdStart = button(vsElastic1, "cmdStart", QStringLiteral("啟動服務"));
-    cmdStop = button(vsElastic1, "cmdStop", QStringLiteral("暫停服務"));
-    cmdStop->setVisible(false);
-    cmdClear = button(vsElastic1, "cmdClear", QStringLiteral("清除"));
+    addServiceButtons(vsElastic1, buttons, 36);
     cmdClear->setVisible(false);
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdStop);
-    buttons->addWidget(cmdClear);
     buttons->addStretch(1);
 
     // The transfer display of the service's former uploads: kept hidden.

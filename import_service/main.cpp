@@ -6,6 +6,7 @@
 
 #include <Clock.h>
 #include <Paths.h>
+#include <ServiceStart.h>
 #include <TermSignals.h>
 
 #include <QApplication>
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The system's stop ends the program as its exit does. Watched before the
     // single-instance lock is taken: once the lock is seen, a stop is heard.
-    platform::TermSignalWatcher endOnSignal(&bmMain::EndOnSignal);
+    platform::TermSignalWatcher endOnSignal(&ServiceStart::EndOnSignal);
     // Nobody sits at this window: no box of the service waits for a person.
     import_service::runUnattended();
     if (!bmMain::Main())

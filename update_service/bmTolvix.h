@@ -4,11 +4,7 @@
 // window fmTolvix, which drives the program from then on.
 #pragma once
 
-class fmTolvix;
-
 namespace bmTolvix {
-
-extern fmTolvix* gMainForm;
 
 // The program's start. Another copy that runs ends this one at once and
 // silently; a start that fails (its lock cannot be written on a full or
@@ -19,9 +15,7 @@ extern fmTolvix* gMainForm;
 enum class Start { Running, AnotherCopyRuns, Failed };
 Start Main();
 
-// The system asks the program to end (SIGTERM, SIGINT): the window ends it
-// as its exit button does; before the window exists the end waits for it.
-void EndOnSignal(int signal);
+// The system's stop goes to ServiceStart::EndOnSignal.
 
 // After the event loop: the window and the single-instance lock are let go.
 void Finish();

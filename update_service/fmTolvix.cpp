@@ -8,10 +8,7 @@
 #include <FlexGrid.h>
 #include <IndexTab.h>
 #include <Paths.h>
-#include <ProgramEnd.h>
 #include <Prompts.h>
-#include <ServiceTrayIcon.h>
-#include <TermSignals.h>
 #include <VbRuntime.h>
 #include <basBase.h>
 #include <basComDlg.h>
@@ -20,9 +17,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +24,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kStartDelayMs = 30000;
 constexpr int kTickMs = 1000;
 const QString kMissingHost = QStringLiteral("未設定FTP主機IP位址,程式無法正確運行");
@@ -41,23 +34,13 @@ QString yesNo(const QCheckBox* box)
     return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-QString versionText()
-{
-    const QString version = QCoreApplication::applicationVersion();
-    return QStringLiteral("V.") + (version.isEmpty() ? QStringLiteral("1.0.0") : version);
-}
-
 }  // namespace
 
-fmTolvix::fmTolvix() : QWidget(nullptr)
+fmTolvix::fmTolvix() : ServiceForm(QString(), QStringLiteral("***程式結束***"))
 {
     buildControls();
     wireCycle();
-    connect(cmdStart, &QPushButton::clicked, this, &fmTolvix::cmdStart_Click);
-    connect(cmdStop, &QPushButton::clicked, this, &fmTolvix::cmdStop_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &fmTolvix::cmdClear_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &fmTolvix::cmdExit_Click);
-    connect(elaMsg, &platform::ElasticPanel::Click, this, &fmTolvix::elaMsg_Click);
+    connectCommonControls();
     connect(cmdSeconds, &QPushButton::clicked, this, &fmTolvix::cmdSeconds_Click);
     connect(chkHideInTray, &QCheckBox::clicked, this, &fmTolvix::chkHideInTray_Click);
     connect(chkPassiveMode, &QCheckBox::clicked, this, &fmTolvix::chkPassiveMode_Click);
@@ -66,37 +49,14 @@ fmTolvix::fmTolvix() : QWidget(nullptr)
     connect(cmdBackupDir, &QPushButton::clicked, this, &fmTolvix::cmdBackupDir_Click);
     connect(cmdFileSetting, &QPushButton::clicked, this, &fmTolvix::cmdFileSetting_Click);
     connect(cmdDelSetting, &QPushButton::clicked, this, &fmTolvix::cmdDelSetting_Click);
-    connect(TimerStart, &QTimer::timeout, this, &fmTolvix::TimerStart_Timer);
-    connect(Timer1, &QTimer::timeout, this, &fmTolvix::Timer1_Timer);
     Form_Load();
 }
 
-fmTolvix::~fmTolvix()
-{
-    removeTrayIcon();
-}
+fmTolvix::~fmTolvix() = default;
 
 QString fmTolvix::iniFile() const
 {
     return basBase::gIniFile;
-}
-
-void fmTolvix::Form_Load()
-{
-    try {
-        if (const QString date = basBase::ProgramFileDate(); !date.isEmpty())
-            lblHead[0]->setToolTip(QStringLiteral("檔案日期:") + date);
-        lblHead[1]->setToolTip(versionText());
-        lblHead[2]->setText(basBase::DBDateDisp(platform::Clock::today()));
-        lblStatus->setText(basBase::GetWinUserName().left(20));
-        elaMsg->setCaption(versionText());
-        lblMode->clear();
-        QCoreApplication::processEvents();
-        InitForm();
-        setWindowState(windowState() | Qt::WindowMinimized);
-    } catch (...) {
-        basBase::LogError(QStringLiteral("Form_Load"));
-    }
 }
 
 void fmTolvix::InitForm()
@@ -108,10 +68,7 @@ void fmTolvix::InitForm()
         InitParam();
         SetOffLineMode();
         logRowLimit = 1000;
-        bool delayGiven = false;  // TOLVIX_START_DELAY (seconds): demos and tests start sooner
-        const int delaySeconds = qEnvironmentVariableIntValue("TOLVIX_START_DELAY", &delayGiven);
-        TimerStart->setInterval(delayGiven && delaySeconds >= 0 ? delaySeconds * 1000 : kStartDelayMs);
-        TimerStart->start();
+        armStartTimer("TOLVIX_START_DELAY", kStartDelayMs);
         basVS::DispElaMsg(elaMsg, QStringLiteral("本作業30秒後自動啟動"));
         if (hideInTray)
             addTrayIcon();
@@ -163,21 +120,15 @@ bool fmTolvix::missingServer(bool onlyFirst)
 
 void fmTolvix::setUpGrids()
 {
-    auto headed = [](platform::FlexGrid* grid, const QString& heads, int fixedCols) {
-        grid->setRows(1);
-        grid->setFixedRows(1);
-        grid->setFormatString(heads);
-        grid->setFixedCols(fixedCols);
-    };
-    headed(fgSysLog, QStringLiteral("時間|類型|訊息"), 1);
+    setHeadings(fgSysLog, QStringLiteral("時間|類型|訊息"), 1);
     fgSysLog->setColAlignment(0, platform::FlexGrid::flexAlignCenterCenter);
     fgSysLog->AutoSize(0, 2);
-    headed(fgFileSetting, QStringLiteral("類型|來源|目標|檔案樣式"), 0);
+    setHeadings(fgFileSetting, QStringLiteral("類型|來源|目標|檔案樣式"), 0);
     for (const update_service::TransferRule& rule :
          update_service::TransferRules::load(update_service::TransferRules::filePath()))
         fgFileSetting->AddItem(rule.cells().join(u'\t'));
     fgFileSetting->AutoSize(0, 3);
-    headed(fgFileList, update_service::kFileListHeadings.join(u'|'), 0);
+    setHeadings(fgFileList, update_service::kFileListHeadings.join(u'|'), 0);
     fgFileList->AutoSize(0, 5);
 }
 
@@ -272,14 +223,7 @@ void fmTolvix::cmdStop_Click()
 {
     platform::AttendedScope person;  // the person's own question, even inside a cycle
     try {
-        while (busy) {
-            const bool again = frmSure::instance().ShowMsg(
-                QStringLiteral("正在進行資料讀寫中") + kCrLf + QStringLiteral("請稍候. 按[繼續]再試一次") + kCrLf +
-                    QStringLiteral("或按[取消]強制停止服務"),
-                QString(), QString(), nullptr, QStringLiteral("繼續"), QStringLiteral("取消"));
-            if (!again)
-                break;
-        }
+        askWhileBusy();
         SetOffLineMode();
         running = false;
         Timer1->stop();
@@ -292,76 +236,10 @@ void fmTolvix::cmdStop_Click()
     }
 }
 
-void fmTolvix::cmdClear_Click()
-{
-    fgSysLog->setRows(1);
-}
-
-void fmTolvix::elaMsg_Click()
-{
-    elaMsg->setCaption(QString());
-}
-
 void fmTolvix::cmdExit_Click()
 {
     elaMsg->setCaption(QString());
     endProgram();
-}
-
-void fmTolvix::EndOnSignal(int signal)
-{
-    basBase::WriteLog(QStringLiteral("收到系統結束訊號:") + platform::TermSignalWatcher::signalName(signal));
-    endProgram();
-}
-
-// The end: no timer starts another cycle, a running cycle stops at its next
-// pause point, the icon leaves the notification area, the log says so and
-// every event loop ends.
-void fmTolvix::endProgram()
-{
-    if (ending_)
-        return;
-    ending_ = true;
-    TimerStart->stop();
-    Timer1->stop();
-    removeTrayIcon();
-    basBase::WriteLog(QStringLiteral("***程式結束***"));
-    platform::EndProgram(0);
-}
-
-void fmTolvix::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    cmdExit_Click();
-}
-
-void fmTolvix::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        QTimer::singleShot(0, this, &fmTolvix::Form_Resize);
-}
-
-void fmTolvix::Form_Resize()
-{
-    if (hideInTray && trayIcon && isMinimized())
-        hide();
-}
-
-void fmTolvix::addTrayIcon()
-{
-    trayIcon = platform::ServiceTrayIcon::add(this, [this] { Frame1_MouseDown(); });
-}
-
-void fmTolvix::removeTrayIcon()
-{
-    platform::ServiceTrayIcon::remove(trayIcon);
-}
-
-void fmTolvix::Frame1_MouseDown()
-{
-    if (hideInTray)
-        platform::ServiceTrayIcon::restore(this);
 }
 
 void fmTolvix::cmdSeconds_Click()

@@ -54,19 +54,7 @@ void fmTolvix::buildControls()
     layout->setContentsMargins(4, 4, 4, 4);
 
     auto* head = new QHBoxLayout;
-    const QStringList headTexts = {QStringLiteral("Tolvix"), QStringLiteral("系統自動更新服務"), QString()};
-    for (int i = 0; i < headTexts.size(); ++i) {
-        auto* label = new QLabel(headTexts[i], this);
-        label->setObjectName(QStringLiteral("lblHead%1").arg(i));
-        QFont font = label->font();
-        font.setPointSize(i == 0 ? 16 : 12);
-        font.setBold(i < 2);
-        label->setFont(font);
-        lblHead.append(label);
-        if (i == 2)
-            head->addStretch(1);
-        head->addWidget(label);
-    }
+    addHeadLabels(this, head, QStringLiteral("Tolvix"), QStringLiteral("系統自動更新服務"));
     layout->addLayout(head);
 
     tabPage = named(new platform::IndexTab(this), "tabPage");
@@ -80,11 +68,7 @@ void fmTolvix::buildControls()
     layout->addWidget(tabPage, 1);
 
     auto* bar = new QHBoxLayout;
-    elaMsg = named(new platform::ElasticPanel(this), "elaMsg");
-    elaMsg->setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    elaMsg->setFrameShape(QFrame::Panel);
-    elaMsg->setFrameShadow(QFrame::Sunken);
-    elaMsg->setFixedHeight(34);
+    addMessagePanel(this)->setFixedHeight(34);
     lblMode = named(new QLabel(this), "lblMode");
     lblStatus = named(new QLabel(this), "lblStatus");
     cmdExit = button(this, "cmdExit", QStringLiteral("&Z結束"));
@@ -111,13 +95,7 @@ QWidget* fmTolvix::buildStatusPage()
     times->addWidget(new QLabel(QStringLiteral("上次資料傳送時間"), page), 1, 0);
     times->addWidget(txtLastCheckTime, 1, 1);
     auto* buttons = new QHBoxLayout;
-    cmdStart = button(page, "cmdStart", QStringLiteral("啟動服務"));
-    cmdStop = button(page, "cmdStop", QStringLiteral("暫停服務"));
-    cmdStop->setVisible(false);
-    cmdClear = button(page, "cmdClear", QStringLiteral("清除"));
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdStop);
-    buttons->addWidget(cmdClear);
+    addServiceButtons(page, buttons, 32);
     buttons->addStretch(1);
     times->addLayout(buttons, 0, 2, 2, 1);
     times->setColumnStretch(1, 1);

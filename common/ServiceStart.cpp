@@ -1,0 +1,74 @@
+// ServiceStart: the single-instance lock, the program folder, the window and
+// the system's stop.
+#include "ServiceStart.h"
+#include "ServiceForm.h"
+
+#include <Paths.h>
+#include <SingleInstance.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+#include <memory>
+
+namespace ServiceStart {
+
+namespace {
+// Held for the life of the program: a second copy finds it taken.
+std::unique_ptr<platform::SingleInstance> gInstance;
+ServiceForm* gWindow = nullptr;
+}  // namespace
+
+Lock takeLock(QString& why)
+{
+    auto instance = std::make_unique<platform::SingleInstance>();
+    if (!instance->acquire()) {
+        why = instance->failure();
+        return why.isEmpty() ? Lock::AnotherCopyRuns : Lock::Unwritable;
+    }
+    gInstance = std::move(instance);
+    return Lock::Taken;
+}
+
+void releaseLock()
+{
+    gInstance.reset();
+}
+
+QString enterProgramFolder(bool& logFolderMade)
+{
+    const QString folder = platform::Paths::programFolder();
+    QDir::setCurrent(folder);
+    logFolderMade = !platform::Paths::findNoCase(folder, QStringLiteral("LOG")).isEmpty() ||
+                    QDir(folder).mkpath(QStringLiteral("LOG"));
+    return folder;
+}
+
+void showWindow(ServiceForm* window)
+{
+    gWindow = window;
+    gWindow->show();
+    gWindow->Form_Resize();
+}
+
+bool windowShown()
+{
+    return gWindow != nullptr;
+}
+
+void EndOnSignal(int signal)
+{
+    if (!gWindow) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [signal] { EndOnSignal(signal); });
+        return;
+    }
+    gWindow->EndOnSignal(signal);
+}
+
+void closeWindow()
+{
+    delete gWindow;
+    gWindow = nullptr;
+}
+
+}  // namespace ServiceStart

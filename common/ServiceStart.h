@@ -1,0 +1,40 @@
+// ServiceStart: the start and end that ZAN_PF and Tolvix share. One copy of
+// a service runs at a time; it works in its program folder, keeps its lists
+// in the LOG folder there, and shows its service window, which drives the
+// program from then on. Each program's start module adds its own settings.
+#pragma once
+
+#include <QString>
+
+class ServiceForm;
+
+namespace ServiceStart {
+
+enum class Lock { Taken, AnotherCopyRuns, Unwritable };
+
+// Takes the program's single-instance lock, held until releaseLock().
+// Unwritable: the lock file could not be written (a full or read-only disk,
+// no right); why says so.
+Lock takeLock(QString& why);
+void releaseLock();
+
+// The program folder becomes the working folder, and its LOG folder is made
+// when it is missing. Gives the folder; logFolderMade is false when the LOG
+// folder was missing and could not be made.
+QString enterProgramFolder(bool& logFolderMade);
+
+// Shows the service window (minimised, or in the notification area) and
+// keeps it for the life of the program.
+void showWindow(ServiceForm* window);
+bool windowShown();
+
+// The system asks the program to end (SIGTERM, SIGINT): the window ends it
+// as its exit does, without asking. A stop heard while the window is still
+// being set up (its set-up lets events run) waits for the window, so the
+// end is logged as usual.
+void EndOnSignal(int signal);
+
+// After the event loop has ended: the window is let go.
+void closeWindow();
+
+}  // namespace ServiceStart
