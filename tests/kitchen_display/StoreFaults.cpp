@@ -6,6 +6,7 @@
 #include <basADODB.h>
 
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -67,10 +68,30 @@ LateStore::~LateStore()
 bool LateStore::comeUp(const Fill& fill, QString& error)
 {
     if (engine_ == testsupport::Engine::PostgreSQL) {
-        created_ = true;
-        if (testsupport::StoreDatabase::createNamed(engine_, name_, error).connectionText.isEmpty())
+        // The database appears whole under its name, as a server that starts
+        // does: made and filled under another name, then renamed, so that a
+        // screen trying meanwhile never finds it without its tables.
+        const QString pending = name_ + QStringLiteral("_pending");
+        testsupport::StoreDatabase made = testsupport::StoreDatabase::createNamed(engine_, pending, error);
+        if (made.connectionText.isEmpty() || !fillStore(made.connectionText, fill, error))
             return false;
-        return fillStore(connectionText_, fill, error);
+        for (int attempt = 0;; ++attempt) {
+            try {
+                platform::AdoConnection admin = platform::AdoConnection::create();
+                admin.setConnectionString(testsupport::StoreDatabase::postgresConnectionText(QStringLiteral("postgres")));
+                admin.open();
+                admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(pending, name_));
+                created_ = true;
+                return true;
+            } catch (const platform::AppError& failure) {
+                // The filling session may still be ending on the server.
+                if (attempt == 50) {
+                    error = failure.description();
+                    return false;
+                }
+                QThread::msleep(100);
+            }
+        }
     }
     // The folder appears whole, its store in it, as a share that is mounted.
     const QString pending = QDir(testFolder_).filePath(QStringLiteral("pending"));
