@@ -9,13 +9,13 @@
 //
 //   kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>
 //   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
+#include "Install.h"
 #include "KitchenRun.h"
 #include "KitchenVerdict.h"
 
 #include <Cp950.h>
 #include <SmallDisk.h>
 #include <TcpRelay.h>
-#include <basADODB.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,8 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -48,12 +46,6 @@ void out(const QString& line)
 void stopOnSignal(int)
 {
     KitchenRun::stopRequested = true;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // The programs' time zone: never the server's (UTC), and one where the
@@ -81,30 +73,6 @@ QString chooseProgramTimeZone()
     ::setenv("TZ", "Asia/Taipei", 1);
     ::tzset();
     return QStringLiteral("Asia/Taipei");
-}
-
-bool copyProgram(const QString& program, const QString& folder, const QString& name)
-{
-    const QString copy = QDir(folder).filePath(name);
-    if (!QFile::copy(program, copy))
-        return false;
-    return QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
-}
-
-QString iniText(const QStringList& lines)
-{
-    return QStringLiteral("[PARAM]\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-}
-
-// The store's connection text for the control screen's GCNT, from the
-// ZAN.INI lines that name it.
-QString gcntOf(const QString& storeLines)
-{
-    QMap<QString, QString> keys;
-    for (const QString& line : storeLines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        keys.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
-    return basADODB::StoreConnectionText(keys.value(QStringLiteral("DataSource")), keys.value(QStringLiteral("Catalog")),
-                                         keys.value(QStringLiteral("UserID")), keys.value(QStringLiteral("Password")));
 }
 
 // The install folders: ZAN twice (the order screen on its small disk, the
@@ -135,28 +103,6 @@ bool install(const KitchenFolders& folders, const QString& zan, const QString& z
            writeFile(QDir(folders.controlScreen).filePath(QStringLiteral("ZAN.INI")), encode(controlIni)) &&
            writeFile(QDir(folders.service).filePath(QStringLiteral("ZAN.INI")), encode(iniText(serviceLines))) &&
            writeFile(QDir(folders.service).filePath(QStringLiteral("ItemB.txt")), encode(u"紅茶,20\r\n綠茶\r\n"));
-}
-
-// The store in use: its business date is today, so that no first-day box
-// comes at a connect.
-bool setBusinessDate(Store& store, QString& error)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = store.open(error, QStringLiteral("setup"), false);
-        {
-            QSqlQuery query(db);
-            ok = db.isOpen() && query.exec(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'OPDATE'"));
-            query.prepare(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"));
-            query.addBindValue(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
-            ok = ok && query.exec();
-            if (!ok && error.isEmpty())
-                error = query.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-    return ok;
 }
 
 QList<DropFile> makeFiles(std::mt19937& random, const KitchenPlan& plan)
