@@ -47,15 +47,27 @@ public:
     // The start argument of ZAN that opens this screen.
     static inline const QString kitchenControlArgument = QStringLiteral("/KC01");
 
+    // The load (fmKC01.cpp).
     void Form_Load();
     void InitForm();
+
+    // Connection and refresh (fmKC01_refresh.cpp).
     // Connects (again) and starts the refresh.
     void StartForm();
-
-    // Top bar and timers.
     void Timer1_Timer();
     void Timer2_Timer();
     void cmdStart_Click();
+
+    // Lists (fmKC01_lists.cpp).
+    void LoadMenu();
+    void RefershOrder();
+    void SelectOrderNonOut(const QString& itemName);
+
+    // KDS ports (fmKC01_kds.cpp).
+    void GetKPortData();
+    void PrintKPItem();
+
+    // Touches and keys (fmKC01_actions.cpp).
     void cmdSetting_Click();
     void cmdChangeKD_Click();
     void cmdQMPOS01_Click();
@@ -64,24 +76,13 @@ public:
     // The front end's tag back to "GotFocus": the screen is in front again
     // (it became the active window).
     void Form_Paint();
-
-    // Lists.
-    void LoadMenu();
-    void RefershOrder();
-    void SelectOrderNonOut(const QString& itemName);
     void fgMenu_Click();
     void fgOutItem_Click();
-
-    // Serving, code entry, void and undo.
     void InputItmeCode(const QString& digit);
     void fgTblOrder_Click();
     void fgOrderList_DblClick();
     void cmdCancel_Click();
     void cmdPrintItem_Click();
-
-    // KDS ports.
-    void GetKPortData();
-    void PrintKPItem();
 
     // What "切換" shows: the order screen (set by the start routine).
     std::function<void()> showOrderScreen;
@@ -148,22 +149,19 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // fmKC01.cpp
     void buildControls();
     void buildTopBar();
     void buildGrids();
     void layoutGrids();
     void readSettings();
-    void readStations();
+
+    // fmKC01_refresh.cpp
     void connectFailed(const QString& text, const QString& reason);
     void refreshCycle();
     // The refresh's steps when it is time; true when the lists were refreshed.
-    bool refreshSteps();    // throws
-    void readKdsPorts();    // throws
-    void fillOrderLists();  // throws
-    void loadMenuTree();    // throws
-    void listDishLines(const QString& itemName);  // throws
-    void printKdsSlips();   // throws
-    void storeBack();       // throws
+    bool refreshSteps();  // throws
+    void storeBack();     // throws
     void refreshFailed(const QString& procName);
     void showStoreLost();
     // A touch that needs the store while it is lost (or its file was
@@ -173,7 +171,20 @@ private:
     void refreshNow();
     void pauseRefresh();
     void showStatus(const QString& text);
-    void fillOrderGrid(platform::FlexGrid* grid, const std::vector<ZAN::ControlLine>& lines, bool withPort);
+
+    // fmKC01_lists.cpp
+    static QString setting(const QString& key);  // ini [PARAM]
+    void readStations();
+    void fillOrderLists();  // throws
+    void loadMenuTree();    // throws
+    void listDishLines(const QString& itemName);  // throws
+    bool toggleMenuType(int row);
+
+    // fmKC01_kds.cpp
+    void readKdsPorts();   // throws
+    void printKdsSlips();  // throws
+
+    // fmKC01_actions.cpp
     void printServedSlip(qint64 rowNumber);
     void resumeAfterAction(bool enable);
 

@@ -1,9 +1,12 @@
-// The kitchen control screen's actions on order lines: the code entry and
-// its keys, serving a line, undoing a serve, voiding part of a line and the
-// batch serve. The statements are KitchenControlServing's.
+// The kitchen control screen's touches and keys: the top bar, the code
+// entry, picking a dish, serving a line, undoing a serve, voiding part of a
+// line and the batch serve. The statements are KitchenControlServing's; the
+// screen is filled again through fmKC01_refresh.cpp and fmKC01_lists.cpp.
 #include "fmKC01.h"
 
+#include "KitchenControlFrontEnd.h"
 #include "KitchenControlSlips.h"
+#include "fmSetting.h"
 #include "kitchen_display/NumKeyDoubleZero.h"
 #include "kitchen_display/SureBoxWithOption.h"
 
@@ -11,19 +14,24 @@
 #include <Clock.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
+#include <ProgramEnd.h>
 #include <VbColor.h>
 #include <VbKeys.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
+#include <WidgetColor.h>
 #include <basBase.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
 
+constexpr qint64 kYellow = 0x0000FFFF;
+constexpr qint64 kButtonFace = 0x8000000F;
 const QString kMessageTitle = QStringLiteral("訊息視窗");
 // Said when the store shows the line was served or voided meanwhile.
 const QString kNothingChanged = QStringLiteral("此筆已異動,未變更");
@@ -229,4 +237,104 @@ void fmKC01::cmdPrintItem_Click()
         touchFailed(QStringLiteral("fmKC01_cmdPrintItem_Click"));
     }
     resumeAfterAction(true);
+}
+
+void fmKC01::cmdSetting_Click()
+{
+    setEnabled(false);
+    Timer2->stop();
+    try {
+        if (basADODB::gCnn.isNothing()) {
+            ZAN::frmSure::instance().SHOWMSG(QStringLiteral("需先執行[連線]"), QString(), QStringLiteral("Y"));
+        } else {
+            QCoreApplication::processEvents();
+            bool appStart = false;
+            fmSetting::instance().ShowForm(appStart);
+            readStations();
+        }
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC01_cmdSetting_Click"));
+    }
+    Timer2->start();
+    setEnabled(true);
+}
+
+void fmKC01::cmdChangeKD_Click()
+{
+    try {
+        if (!showOrderScreen)
+            throw platform::AppError(91, QStringLiteral("Object variable not set"));
+        Timer2->stop();
+        showOrderScreen();
+        hide();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC01_cmdChangeKD_Click"));
+    }
+}
+
+void fmKC01::cmdQMPOS01_Click()
+{
+    // The refresh holds back until this screen is painted again (Form_Paint).
+    TickCount = 0;
+    platform::WidgetColor::setBackColor(cmdQMPOS01, platform::VbColor::toColor(kButtonFace));
+    cmdQMPOS01->setProperty("tag", QStringLiteral("NoFocus"));
+    if (ZAN::startPosFrontEnd(FrontEndCommand, frontEndRetryMilliseconds)) {
+        ZAN::raiseWindowTitled(QStringLiteral("QMClient"));
+        ZAN::raiseWindowTitled(QStringLiteral("餐飲前台作業"));
+    }
+}
+
+void fmKC01::Form_Paint()
+{
+    cmdQMPOS01->setProperty("tag", QStringLiteral("GotFocus"));
+    platform::WidgetColor::setBackColor(cmdQMPOS01, platform::VbColor::toColor(kYellow));
+}
+
+void fmKC01::cmdExit_Click()
+{
+    platform::EndProgram(0);
+}
+
+void fmKC01::fgMenu_Click()
+{
+    try {
+        const int row = fgMenu->Row();
+        if (row < 1 || row >= fgMenu->Rows() || toggleMenuType(row))
+            return;
+        elaItemName->setCaption(fgMenu->TextMatrix(row, 2));
+        SelectOrderNonOut(elaItemName->Caption());
+        pauseRefresh();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_fgMenu_Click"));
+    }
+}
+
+void fmKC01::fgOutItem_Click()
+{
+    try {
+        const int row = fgOutItem->Row();
+        if (row < 1 || row >= fgOutItem->Rows())
+            return;
+        pauseRefresh();
+        elaItemName->setCaption(fgOutItem->TextMatrix(row, 2));
+        SelectOrderNonOut(elaItemName->Caption());
+        activateWindow();
+        setFocus();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_fgOutItem_Click"));
+    }
+}
+
+void fmKC01::cmdRefersh_Click()
+{
+    setEnabled(false);
+    Timer2->stop();
+    try {
+        if (!toldStoreLost())
+            RefershOrder();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC02_cmdRefersh_Click"));
+    }
+    Timer2->start();
+    setEnabled(true);
 }

@@ -1,12 +1,12 @@
 // The kitchen control screen's lists: the menu tree, the open lines, the
-// lines of one dish and the served list, and the touches that pick a dish.
+// lines of one dish and the served list, and the settings they are read by.
+// They fill their grids and call nothing else of the screen.
 #include "fmKC01.h"
 
 #include "basMMC.h"
 #include "bmMain.h"
 
 #include <Clock.h>
-#include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <Paths.h>
 #include <VbColor.h>
@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QPalette>
-#include <QTimer>
 
 namespace {
 
@@ -184,54 +183,23 @@ void fmKC01::listDishLines(const QString& itemName)
     sizeColumns(fgTblOrder);
 }
 
-void fmKC01::fgMenu_Click()
+void fmKC01::readStations()
 {
-    try {
-        const int row = fgMenu->Row();
-        if (row < 1 || row >= fgMenu->Rows())
-            return;
-        if (fgMenu->RowData(row).toString() == kMenuTypeRow) {
-            // A type row opens or closes its dishes.
-            const bool expand = row + 1 < fgMenu->Rows() && fgMenu->isRowHidden(row + 1);
-            for (int child = row + 1; child < fgMenu->Rows() && fgMenu->RowData(child).toString() != kMenuTypeRow;
-                 ++child)
-                fgMenu->setRowHidden(child, !expand);
-            return;
-        }
-        elaItemName->setCaption(fgMenu->TextMatrix(row, 2));
-        SelectOrderNonOut(elaItemName->Caption());
-        pauseRefresh();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC02_fgMenu_Click"));
-    }
+    stations = ZAN::controlStationsFromSetting(setting(QStringLiteral("KList")));
 }
 
-void fmKC01::fgOutItem_Click()
+QString fmKC01::setting(const QString& key)
 {
-    try {
-        const int row = fgOutItem->Row();
-        if (row < 1 || row >= fgOutItem->Rows())
-            return;
-        pauseRefresh();
-        elaItemName->setCaption(fgOutItem->TextMatrix(row, 2));
-        SelectOrderNonOut(elaItemName->Caption());
-        activateWindow();
-        setFocus();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC02_fgOutItem_Click"));
-    }
+    return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), key);
 }
 
-void fmKC01::cmdRefersh_Click()
+// A type row of the menu tree opens or closes its dishes; false for a dish.
+bool fmKC01::toggleMenuType(int row)
 {
-    setEnabled(false);
-    Timer2->stop();
-    try {
-        if (!toldStoreLost())
-            RefershOrder();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC02_cmdRefersh_Click"));
-    }
-    Timer2->start();
-    setEnabled(true);
+    if (fgMenu->RowData(row).toString() != kMenuTypeRow)
+        return false;
+    const bool expand = row + 1 < fgMenu->Rows() && fgMenu->isRowHidden(row + 1);
+    for (int child = row + 1; child < fgMenu->Rows() && fgMenu->RowData(child).toString() != kMenuTypeRow; ++child)
+        fgMenu->setRowHidden(child, !expand);
+    return true;
 }
