@@ -66,6 +66,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Clock::readLocalZoneOnce();
     QTemporaryDir folder;
     qputenv("ZAN_SETTINGS_FILE", QDir(folder.path()).filePath(QStringLiteral("settings.ini")).toLocal8Bit());
     QApplication app(argc, argv);

@@ -10,9 +10,9 @@
 //     0.4 s flash of the refill) around the import's least work (ImportFloor);
 //   - the idle order screen (connected, a few open orders): its processor
 //     share beside a small program running the same two queries every
-//     second through the same data layer, and on PostgreSQL its processor
-//     time per poll beside a bare client running the two statements
-//     prepared (libpq);
+//     second through the same data layer, and on PostgreSQL the poll's
+//     client time on the server for 1, 8 and 32 screens at once beside a
+//     bare client running the two statements prepared (PollClient);
 //   - the import service idle beside it (listing four empty folders every
 //     half second).
 // On the embedded SQLite store, and on PostgreSQL when a server is named by
@@ -22,6 +22,7 @@
 //   drop_to_screen_bench [--drops 30] [--idle-seconds 20] [--engine sqlite|postgresql|both]
 #include "FigureTable.h"
 #include "ImportFloor.h"
+#include "PollClient.h"
 
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
@@ -41,8 +42,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <libpq-fe.h>
 
 #include <algorithm>
 #include <csignal>
@@ -94,17 +93,20 @@ double ownCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// User and system time of another process of this machine, in seconds.
+// Processor time of another process of this machine, in seconds: the
+// scheduler's own count in nanoseconds, summed over the process's threads
+// (the clock ticks of /proc/<pid>/stat are 10 ms apiece, coarser than an
+// idle screen's second).
 double processCpuSeconds(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    const QDir threads(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& thread : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(threads.filePath(thread + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return seconds;
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 20)
@@ -200,6 +202,7 @@ public:
     QString posFolder(int n) const { return file(QStringLiteral("POS%1").arg(n)); }
     QString shownTexts() const { return readText(file(QStringLiteral("shown.txt")), false); }
     platform::AdoConnection& store() { return store_; }
+    QString storeText() const { return postgres_ ? pgText(database_) : QString(); }
     QString pgConnInfo() const
     {
         return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(server_.host, server_.port, database_, server_.user);
@@ -344,52 +347,27 @@ double queryLoopPercent(platform::AdoConnection& store, int seconds)
     return 100.0 * (ownCpuSeconds() - before) / (double(wall.nsecsElapsed()) / 1e9);
 }
 
-// The same two statements prepared once by a bare libpq client and run
-// 'runs' times: processor seconds per run of the pair.
-double bareClientSecondsPerPoll(const QString& connInfo, int runs)
+// The poll's client processor time on the server, for one, eight and
+// thirty-two screens polling it at once.
+void measurePolls(bench::FigureTable& table, const char* engine, const Pair& pair)
 {
-    PGconn* connection = PQconnectdb(connInfo.toUtf8().constData());
-    if (PQstatus(connection) != CONNECTION_OK) {
-        PQfinish(connection);
-        return 0;
-    }
-    const kitchen_display::ScreenFilter filter;
-    const QDateTime now = QDateTime::currentDateTime();
-    struct Prepared {
-        std::string name;
-        std::vector<QByteArray> values;
-    };
-    std::vector<Prepared> statements;
-    int number = 0;
-    for (const kitchen_display::Statement& statement :
-         {kitchen_display::newRowQuery(filter, now), kitchen_display::displayQuery(filter, now)}) {
-        QString sql = statement.sql;
-        for (int n = 1; sql.contains(u'?'); ++n)
-            sql.replace(sql.indexOf(u'?'), 1, QStringLiteral("$%1").arg(n));
-        Prepared prepared{"s" + std::to_string(number++), {}};
-        for (const QVariant& value : statement.parameters)
-            prepared.values.push_back(value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
-                                                                         : value.toString().toUtf8());
-        PQclear(PQprepare(connection, prepared.name.c_str(), sql.toUtf8().constData(), int(prepared.values.size()),
-                          nullptr));
-        statements.push_back(prepared);
-    }
-    const double before = ownCpuSeconds();
-    for (int run = 0; run < runs; ++run)
-        for (const Prepared& statement : statements) {
-            std::vector<const char*> values;
-            for (const QByteArray& value : statement.values)
-                values.push_back(value.constData());
-            PGresult* result = PQexecPrepared(connection, statement.name.c_str(), int(values.size()), values.data(),
-                                              nullptr, nullptr, 0);
-            for (int row = 0; row < PQntuples(result); ++row)
-                for (int column = 0; column < PQnfields(result); ++column)
-                    PQgetvalue(result, row, column);
-            PQclear(result);
+    for (const int screens : {1, 8, 32}) {
+        const std::vector<bench::PollCost> costs = bench::runPollClients(
+            QCoreApplication::applicationFilePath(), pair.storeText(), pair.pgConnInfo(), screens, 300);
+        if (costs.empty()) {
+            table.add(engine, format("poll of %.0f screens: no client answered", double(screens)), "-");
+            continue;
         }
-    const double used = (ownCpuSeconds() - before) / runs;
-    PQfinish(connection);
-    return used;
+        std::vector<double> dataLayer, bare;
+        for (const bench::PollCost& cost : costs) {
+            dataLayer.push_back(cost.dataLayerSeconds);
+            bare.push_back(cost.bareSeconds);
+        }
+        const double median = percentile(dataLayer, 0.5), floor = percentile(bare, 0.5);
+        table.add(engine, format("client time per poll, %.0f screens at once (median)", double(screens)),
+                  format("%.1f us", median * 1e6), ratio(median, floor));
+        table.add(engine, "  its floor: the two statements prepared, bare libpq", format("%.1f us", floor * 1e6), 1);
+    }
 }
 
 void measure(bench::FigureTable& table, const char* engine, bool postgres, const PgServer& server, int drops,
@@ -462,13 +440,8 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
     table.add(engine, format("idle order screen, 3 open orders (%.0f s)", idleSeconds),
               format("%.3f%% of a core", zanPercent), ratio(zanPercent, queryFloor));
     table.add(engine, "  its floor: the two queries every second", format("%.3f%% of a core", queryFloor), 1);
-    if (postgres) {
-        const double perPoll = bareClientSecondsPerPoll(pair.pgConnInfo(), 200);
-        const double zanPerPoll = zanPercent / 100.0;  // one poll a second
-        table.add(engine, "ZAN's processor time per poll", format("%.1f us", zanPerPoll * 1e6),
-                  ratio(zanPerPoll, perPoll));
-        table.add(engine, "  its floor: the two statements prepared, bare libpq", format("%.1f us", perPoll * 1e6), 1);
-    }
+    if (postgres)
+        measurePolls(table, engine, pair);
     table.add(engine, "idle import service (ZAN_PF)", format("%.3f%% of a core", servicePercent),
               ratio(servicePercent, scanFloor));
     table.add(engine, "  its floor: four empty folders listed twice a second", format("%.3f%% of a core", scanFloor), 1);
@@ -479,6 +452,8 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (bench::pollClientMain(app.arguments()))
+        return 0;
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("drops"), QStringLiteral("Print files dropped one by one."), QStringLiteral("n"),
                       QStringLiteral("30")});

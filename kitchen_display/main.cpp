@@ -3,6 +3,7 @@
 // database, and lets the kitchen mark them prepared and served.
 #include "bmMain.h"
 
+#include <Clock.h>
 #include <Paths.h>
 #include <TermSignals.h>
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::Clock::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The order screen's exit ends the program; a closed dialog never does.

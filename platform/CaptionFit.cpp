@@ -21,8 +21,18 @@ namespace platform::CaptionFit {
 
 namespace {
 
+bool breaksLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 QStringList wrappedLines(const QFont& font, int width, const QString& text)
 {
+    // Most captions fit on their one line: measured, not laid out (the
+    // status panel is drawn again every second).
+    if (std::none_of(text.begin(), text.end(), breaksLine) &&
+        QFontMetrics(font).horizontalAdvance(text) <= std::max(1, width))
+        return {text.trimmed()};
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -4,6 +4,7 @@
 // FileSetting.csv.
 #include "bmTolvix.h"
 
+#include <Clock.h>
 #include <Paths.h>
 #include <Prompts.h>
 #include <ServiceStart.h>
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::Clock::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The window may hide in the notification area; only its exit ends the program.
