@@ -119,15 +119,19 @@ int main(int argc, char** argv)
     for (int n = 0; n < refreshes; ++n)
         refresh();
     const double perRefresh = (threadSeconds() - before) / refreshes;
-    // A tick between refreshes: the clock on the status only.
+    // A tick between refreshes: the clock on the status only, a second on
+    // each time as the timer sees it.
+    platform::Clock::setFixed(platform::Clock::now());
     before = threadSeconds();
     for (int n = 0; n < refreshes; ++n) {
+        platform::Clock::advance(1000);
         screen.TickCount = 0;
         screen.Timer2_Timer();
         screen.Timer2->stop();
         QApplication::processEvents();
     }
     const double perTick = (threadSeconds() - before) / refreshes;
+    platform::Clock::useSystemTime();
 
     ZAN::KitchenControlLists lists(basADODB::gCnn);
     ZAN::OpenRowRange range;

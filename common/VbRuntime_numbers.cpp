@@ -64,6 +64,17 @@ std::optional<double> numberOf(const QVariant& value)
 
 double Val(const QVariant& value)
 {
+    switch (value.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toDouble();  // a whole number reads as itself (row numbers, counts: every row of a list)
+    default:
+        break;
+    }
     QString text = CStr(value);
     QString kept;
     kept.reserve(text.size());

@@ -20,15 +20,21 @@ QString stationCondition(const QStringList& stations, QVariantList& parameters)
     return QStringLiteral(" AND RefKPType IN (") + marks.join(QStringLiteral(", ")) + u')';
 }
 
+// The columns every list reads, in the order of LineColumn: read by place,
+// as a list of hundreds of lines reads eleven values of each.
+const QString kLineColumns = QStringLiteral(
+    "SELECT RNo, TblName, ItemName, Qty, Remark, FileDate, UpdDate, DelMark, KSMark, KPort, PriceCap FROM ORDERI ");
+enum LineColumn { RNo, TblName, ItemName, Qty, Remark, FileDate, UpdDate, DelMark, KSMark, KPort, PriceCap };
+
 double shownQuantity(const platform::AdoRecordset& set)
 {
     // A void line's "D" reads as 0, as every numeric reader of DelMark takes it.
-    return vb::Val(set.value(QStringLiteral("Qty"))) - vb::Val(set.value(QStringLiteral("DelMark")));
+    return vb::Val(set.value(Qty)) - vb::Val(set.value(DelMark));
 }
 
 // A time the line cannot give (NULL, or a text that is no date in an SQLite
 // store) is shown empty: one unreadable value must not hide every line.
-QDateTime timeOf(const platform::AdoRecordset& set, const QString& column)
+QDateTime timeOf(const platform::AdoRecordset& set, LineColumn column)
 {
     const QVariant value = set.value(column);
     return vb::IsDate(value) ? vb::CDate(value) : QDateTime();
@@ -37,18 +43,15 @@ QDateTime timeOf(const platform::AdoRecordset& set, const QString& column)
 ControlLine lineOf(const platform::AdoRecordset& set)
 {
     ControlLine line;
-    line.rowNumber = qint64(vb::Val(set.value(QStringLiteral("RNo"))));
-    line.table = vb::CStr(set.value(QStringLiteral("TblName")));
-    line.item = vb::CStr(set.value(QStringLiteral("ItemName")));
+    line.rowNumber = qint64(vb::Val(set.value(RNo)));
+    line.table = vb::CStr(set.value(TblName));
+    line.item = vb::CStr(set.value(ItemName));
     line.shownQty = shownQuantity(set);
-    line.remark = vb::CStr(set.value(QStringLiteral("Remark")));
-    line.ordered = timeOf(set, QStringLiteral("FileDate"));
-    line.served = timeOf(set, QStringLiteral("UpdDate"));
+    line.remark = vb::CStr(set.value(Remark));
+    line.ordered = timeOf(set, FileDate);
+    line.served = timeOf(set, UpdDate);
     return line;
 }
-
-const QString kLineColumns = QStringLiteral(
-    "SELECT RNo, TblName, ItemName, Qty, Remark, FileDate, UpdDate, DelMark, KSMark, KPort, PriceCap FROM ORDERI ");
 
 }  // namespace
 
@@ -103,11 +106,11 @@ std::vector<ControlLine> KitchenControlLists::openLines(const QStringList& stati
         range.include(line.rowNumber);
         if (line.shownQty <= 0)
             continue;
-        const QString priceCap = vb::CStr(set.value(QStringLiteral("PriceCap")));
+        const QString priceCap = vb::CStr(set.value(PriceCap));
         if (!priceCap.isEmpty())
             line.remark = u'[' + priceCap + u']';
-        line.slipMark = vb::CStr(set.value(QStringLiteral("KSMark")));
-        line.port = vb::CStr(set.value(QStringLiteral("KPort")));
+        line.slipMark = vb::CStr(set.value(KSMark));
+        line.port = vb::CStr(set.value(KPort));
         line.late = alertMinutes > 0 && line.ordered.isValid() && line.ordered.secsTo(now) >= 60 * alertMinutes;
         lines.push_back(line);
     }
@@ -140,8 +143,8 @@ std::vector<ControlLine> KitchenControlLists::dishLines(const QString& itemName)
         {vb::Trim(itemName)});
     for (; !set.eof(); set.moveNext()) {
         ControlLine line = lineOf(set);
-        line.slipMark = vb::CStr(set.value(QStringLiteral("KSMark")));
-        line.port = vb::CStr(set.value(QStringLiteral("KPort")));
+        line.slipMark = vb::CStr(set.value(KSMark));
+        line.port = vb::CStr(set.value(KPort));
         if (line.shownQty > 0)
             lines.push_back(line);
     }

@@ -102,13 +102,16 @@ void fmKC01::connectFailed(const QString& text, const QString& reason)
                                      QStringLiteral("請檢查GCNT設定:") +
                                      QFileInfo(basBase::gIniFile).absoluteFilePath() + crLf + reason);
     elaMsg->setBackColor(platform::VbColor::toColor(kRed));
-    showStatus(QStringLiteral("與主機的連線中斷:") + reason);
+    basVS::DispElaMsg(elaMsg, QStringLiteral("與主機的連線中斷:") + reason);
     Timer1->start();
 }
 
+// The clock and the refresh's states are only shown: a status message
+// (with its beeps and its fifth of a second) is for a connect that failed
+// and a store that was lost.
 void fmKC01::showStatus(const QString& text)
 {
-    basVS::DispElaMsg(elaMsg, text);
+    elaMsg->setCaption(text);
 }
 
 void fmKC01::Timer2_Timer()
@@ -187,7 +190,7 @@ void fmKC01::refreshFailed(const QString& procName)
 void fmKC01::showStoreLost()
 {
     elaMsg->setBackColor(platform::VbColor::toColor(kRed));
-    showStatus(store_.lostText());
+    basVS::DispElaMsg(elaMsg, store_.lostText());
 }
 
 bool fmKC01::toldStoreLost()

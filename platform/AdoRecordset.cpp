@@ -264,13 +264,18 @@ bool AdoRecordset::hasField(const QString& name) const
     return indexOf(name) >= 0;
 }
 
-AdoField AdoRecordset::fieldInfo(int index) const
+void AdoRecordset::requireIndex(int index) const
 {
     requireOpen();
     if (index < 0 || index >= state_->fields.size())
         throw AppError(adErrItemNotFound,
                        QStringLiteral("Item cannot be found in the collection corresponding to the requested "
                                       "name or ordinal."));
+}
+
+AdoField AdoRecordset::fieldInfo(int index) const
+{
+    requireIndex(index);
     return state_->fields[index];
 }
 
@@ -284,13 +289,30 @@ AdoField AdoRecordset::field(int index) const
 
 AdoField AdoRecordset::field(const QString& name) const
 {
+    return field(requiredIndexOf(name));
+}
+
+QVariant AdoRecordset::value(int index) const
+{
+    requireIndex(index);
+    requireCurrent();
+    return state_->rows[state_->position][index];
+}
+
+QVariant AdoRecordset::value(const QString& name) const
+{
+    return value(requiredIndexOf(name));
+}
+
+int AdoRecordset::requiredIndexOf(const QString& name) const
+{
     requireOpen();
-    int index = indexOf(name);
+    const int index = indexOf(name);
     if (index < 0)
         throw AppError(adErrItemNotFound,
                        QStringLiteral("Item cannot be found in the collection corresponding to the requested "
                                       "name or ordinal. (%1)").arg(name));
-    return field(index);
+    return index;
 }
 
 void AdoRecordset::addNew()

@@ -53,8 +53,10 @@ public:
     // A field's name and type without its value (left Empty), also when there
     // is no current record: ADO gives a field's name and type at EOF too.
     AdoField fieldInfo(int index) const;
-    QVariant value(int index) const { return field(index).value; }
-    QVariant value(const QString& name) const { return field(name).value; }
+    // A value of the current record, without a copy of its field's description
+    // (a list reads every value of every row through here).
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
     bool hasField(const QString& name) const;
 
     void addNew();
@@ -73,6 +75,8 @@ public:
 
 private:
     int indexOf(const QString& name) const;  // -1 when absent
+    int requiredIndexOf(const QString& name) const;  // throws when absent
+    void requireIndex(int index) const;              // throws when out of range
     void requireOpen() const;
     void requireCurrent() const;
     std::shared_ptr<State> state_;

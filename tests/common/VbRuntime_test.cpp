@@ -82,6 +82,9 @@ TEST(Val, ReadsTheNumberAtTheStart)
         {kNull, 0},
         {2.5, 2.5},
         {true, 0},
+        {QVariant(qint64(-9007199254740993)), -9007199254740992.0},
+        {QVariant(42u), 42},
+        {QVariant(QMetaType(QMetaType::Int)), 0},  // a NULL whole number
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(vb::Val(c.value), c.number) << vb::CStr(c.value).toStdString();

@@ -11,6 +11,7 @@
 #include <Clock.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
+#include <Prompts.h>
 #include <FormActions.h>
 #include <ScreenLayout.h>
 #include <KitchenControlFrontEnd.h>
@@ -23,10 +24,12 @@
 #include <fmKC01.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidgetItem>
 #include <QTimer>
 #include <functional>
@@ -146,8 +149,16 @@ TEST_P(KitchenControlScreen, ConnectsThenFillsItsListsAtTheRefreshTime)
               (QStringList{QStringLiteral("熱炒"), QStringLiteral("湯品")}));
     EXPECT_TRUE(s.fgMenu->isRowHidden(2));
 
+    // The clock of each tick is only shown: no beeps, no wait on the window's thread.
+    int beeps = 0;
+    platform::setBeepHandler([&beeps] { ++beeps; });
+    auto quiet = qScopeGuard([] { platform::setBeepHandler(nullptr); });
+    QElapsedTimer ticks;
+    ticks.start();
     s.Timer2_Timer();
     s.Timer2_Timer();
+    EXPECT_EQ(beeps, 0);
+    EXPECT_LT(ticks.elapsed(), 300);
     EXPECT_EQ(s.fgOutItem->Rows(), 1);  // not yet: 2 of 3 seconds
     EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09"));
     s.Timer2_Timer();
