@@ -19,8 +19,8 @@ struct PollCost {
 };
 
 // Runs 'clients' processes of this program at once (each given
-// pollClientArgument, the connection texts and runs) and returns each
-// one's figures; empty when none answered.
+// pollClientArgument, the connection texts, the runs and the moment to
+// start polling) and returns each one's figures; empty when none answered.
 std::vector<PollCost> runPollClients(const QString& program, const QString& storeText, const QString& pgConnInfo,
                                      int clients, int runs);
 
