@@ -221,6 +221,22 @@ TEST_P(DayEndTest, DatesInOtherFormsAreWrittenAsTheirPlainFormsAre)
                       QStringLiteral("內用4號,內用4號-4,1,牛肉麵, 12:00:00, ,,01")}));
 }
 
+// The lines are written into one buffer sized for lines of a usual length;
+// a name far longer makes it grow without losing what it holds.
+TEST_P(DayEndTest, AnItemNameLongerThanTheWholeDayIsWrittenWhole)
+{
+    const QString name = QStringLiteral("特製牛肉麵").repeated(200);
+    addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
+    addItem({.key = QStringLiteral("內用2號-2"), .item = name, .fileDate = at(5, 12, 1)});
+    addItem({.key = QStringLiteral("內用3號-3"), .item = QStringLiteral("炒飯"), .fileDate = at(5, 12, 2)});
+    dayEnd();
+
+    EXPECT_EQ(readBytes(kFile),
+              fileOf({kHeading, QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 ,,01"),
+                      QStringLiteral("內用2號,內用2號-2,1,") + name + QStringLiteral(",2024/03/05 12:00:00,2024/03/05 ,,01"),
+                      QStringLiteral("內用3號,內用3號-3,1,炒飯,2024/03/05 12:00:00,2024/03/05 ,,01")}));
+}
+
 TEST_P(DayEndTest, BeforeHalfPastElevenTheCookPicksTheDayAndIsAskedWhenItDiffersFromTheOpenRows)
 {
     platform::Clock::setFixed(at(5, 10, 15));
