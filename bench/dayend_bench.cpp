@@ -7,8 +7,14 @@
 // ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test variables
 // ZAN_TEST_PG_*). Beside it, its floor: the same three steps (the stamp, the
 // export of the day's rows as delimited text, the clean-up) done by the
-// engine's own shell (sqlite3, psql) on the same rows, in a transaction that
-// is rolled back. Prints its figures; it never fails on time.
+// engine's own shell (sqlite3, psql) on the same rows, committed as the
+// day-end commits them: the stamp with the export, then the clean-up. The
+// committed floor runs on a store of its own, filled as the day-end's is, so
+// that the day-end still finds its rows open. The floor as measured earlier,
+// the same steps rolled back on the day-end's own store, is printed beside
+// it: a rolled-back floor never pays for the commit that makes the closing
+// last (the sync, and on SQLite the checkpoint after a large commit), which
+// the day-end cannot leave out. Prints its figures; it never fails on time.
 //
 //   dayend_bench [--rows 100000] [--engine sqlite|postgresql|both]
 #include <AdoConnection.h>
@@ -30,6 +36,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -52,7 +59,7 @@ platform::AdoConnection openText(const QString& text)
 {
     platform::AdoConnection connection;
     if (!basADODB::ConnectADO(text, connection))
-        throw std::runtime_error("no PostgreSQL server");
+        throw std::runtime_error("no store");
     return connection;
 }
 
@@ -62,10 +69,18 @@ QString timeOfDay(const QDateTime& moment)
 }
 
 // A business day of open orders as the import leaves them: a third served,
-// a third prepared, a third untouched; and 30 closed days of 2,000 rows.
-void fillDay(int rows, const QDate& day)
+// a third prepared, a third untouched; and 30 closed days of 2,000 rows. The
+// rows go in batches (one round trip each on PostgreSQL).
+void fillDay(platform::AdoConnection& store, int rows, const QDate& day)
 {
-    platform::AdoConnection& store = basADODB::gCnn;
+    QList<QPair<QString, QVariantList>> batch;
+    const auto add = [&](const QString& sql, const QVariantList& values) {
+        batch.append({sql, values});
+        if (batch.size() == 1000) {
+            store.executeBatch(batch);
+            batch.clear();
+        }
+    };
     const QDateTime opened(day, QTime(11, 0));
     store.beginTrans();
     for (int n = 0; n < rows; ++n) {
@@ -82,26 +97,34 @@ void fillDay(int rows, const QDate& day)
             mark = timeOfDay(imported.addSecs(600));
         }
         if (n % 10 == 0)
-            store.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, OrderDate, TblName, TblSeq, FileDate) "
-                                         "VALUES (?, ?, ?, ?, ?)"),
-                          {key, day, key.section(u'-', 0, 0), order, imported});
-        store.execute(QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, ListNo, "
-                                     "ItemName, Price, Qty, KPort, FileDate, UpdDate, RefCheckNo, RefKPType, KSMark) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, 120, 1, 'K1', ?, ?, '機:01', 'K', ?)"),
-                      {key, day, timeOfDay(imported), key.section(u'-', 0, 0),
-                       order, n % 10 + 1, QStringLiteral("牛肉麵"), imported, served, mark});
+            add(QStringLiteral("INSERT INTO ORDERH (OrderPID, OrderDate, TblName, TblSeq, FileDate) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {key, day, key.section(u'-', 0, 0), order, imported});
+        add(QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, ListNo, "
+                           "ItemName, Price, Qty, KPort, FileDate, UpdDate, RefCheckNo, RefKPType, KSMark) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, 120, 1, 'K1', ?, ?, '機:01', 'K', ?)"),
+            {key, day, timeOfDay(imported), key.section(u'-', 0, 0), order, n % 10 + 1, QStringLiteral("牛肉麵"),
+             imported, served, mark});
     }
     for (int back = 2; back <= 31; ++back)
         for (int n = 0; n < 2000; ++n)
-            store.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, ItemName, "
-                                         "FileDate) VALUES (?, 'X-1', ?, '12:00:00', '炒飯', ?)"),
-                          {day.addDays(-back), day.addDays(-back), QDateTime(day.addDays(-back), QTime(12, 0))});
+            add(QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, ItemName, "
+                               "FileDate) VALUES (?, 'X-1', ?, '12:00:00', '炒飯', ?)"),
+                {day.addDays(-back), day.addDays(-back), QDateTime(day.addDays(-back), QTime(12, 0))});
+    if (!batch.isEmpty())
+        store.executeBatch(batch);
     store.commitTrans();
 }
 
+// How the shell ends the three steps: committed as the day-end commits them
+// (the stamp with the export, then the clean-up), or rolled back, leaving
+// the store as it was.
+enum class Ending { Committed, RolledBack };
+
 // The three steps by the engine's shell: seconds from its start to its end,
 // or a negative number when the shell could not run them.
-double shellFloorSeconds(const QStringList& command, const QDate& day, const QString& exportPath, bool postgres)
+double shellFloorSeconds(const QStringList& command, const QDate& day, const QString& exportPath, bool postgres,
+                         Ending ending)
 {
     const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
     const QString cutOff = day.addDays(-7).toString(QStringLiteral("yyyy-MM-dd"));
@@ -118,9 +141,11 @@ double shellFloorSeconds(const QStringList& command, const QDate& day, const QSt
     } else {
         script << QStringLiteral(".mode csv") << QStringLiteral(".once ") + exportPath << select + u';';
     }
+    if (ending == Ending::Committed)
+        script << QStringLiteral("COMMIT;") << QStringLiteral("BEGIN;");
     for (const char* table : {"ORDERH", "ORDERI"})
         script << QStringLiteral("DELETE FROM %1 WHERE OPDate < '%2';").arg(QLatin1String(table), cutOff);
-    script << QStringLiteral("ROLLBACK;");
+    script << (ending == Ending::Committed ? QStringLiteral("COMMIT;") : QStringLiteral("ROLLBACK;"));
     QProcess shell;
     QElapsedTimer timer;
     timer.start();
@@ -136,22 +161,47 @@ double shellFloorSeconds(const QStringList& command, const QDate& day, const QSt
     return timer.elapsed() / 1000.0;
 }
 
-void run(const QString& engine, const QString& connectionText, int rows, const QStringList& shell)
+// One engine's stores: a store by name is its connection text and the
+// shell that works on it.
+struct Engine {
+    QString name;
+    bool postgres = false;
+    std::function<QString(const QString& store)> connectionText;
+    std::function<QStringList(const QString& store)> shell;
+};
+
+// The floor committed, on a store of its own filled as the day-end's is.
+double committedFloor(const Engine& engine, const QString& store, int rows, const QDate& day)
 {
+    platform::AdoConnection connection = openText(engine.connectionText(store));
+    fillDay(connection, rows, day);
+    // The day-end's connection stays open through its floor; so does this one.
+    return shellFloorSeconds(engine.shell(store), day,
+                             QDir(platform::Paths::programFolder()).filePath(QStringLiteral("floor-committed.csv")),
+                             engine.postgres, Ending::Committed);
+}
+
+void run(const Engine& engine, const QString& floorStore, const QString& dayEndStore, int rows)
+{
+    const QDate day = platform::Clock::today();
+    const double floor = committedFloor(engine, floorStore, rows, day);
+
+    const QString connectionText = engine.connectionText(dayEndStore);
     if (!basADODB::ConnectADO(connectionText, basADODB::gCnn)) {
-        std::printf("%s: no store\n", qPrintable(engine));
+        std::printf("%s: no store\n", qPrintable(engine.name));
         return;
     }
     basADODB::SetDBType(basADODB::gCnn, connectionText);
-    const QDate day = platform::Clock::today();
     QElapsedTimer timer;
     timer.start();
-    fillDay(rows, day);
-    std::printf("%s: %d open rows and 60,000 closed rows written in %.1f s\n", qPrintable(engine), rows,
+    fillDay(basADODB::gCnn, rows, day);
+    std::printf("%s: %d open rows and 60,000 closed rows written in %.1f s\n", qPrintable(engine.name), rows,
                 timer.elapsed() / 1000.0);
 
-    const double floor = shellFloorSeconds(shell, day, QDir(platform::Paths::programFolder()).filePath(QStringLiteral("floor.csv")),
-                                           engine == u"PostgreSQL");
+    const double rolledBackFloor =
+        shellFloorSeconds(engine.shell(dayEndStore), day,
+                          QDir(platform::Paths::programFolder()).filePath(QStringLiteral("floor.csv")),
+                          engine.postgres, Ending::RolledBack);
     ZAN::DayEnd dayEnd(basADODB::gCnn);
     QElapsedTimer total;
     total.start();
@@ -161,12 +211,17 @@ void run(const QString& engine, const QString& connectionText, int rows, const Q
     timer.restart();
     dayEnd.clearOldRows(7);
     const double clean = timer.elapsed() / 1000.0;
+    const double seconds = total.elapsed() / 1000.0;
     std::printf("%s: day-end of %d rows: stamp and export %.3f s (%lld bytes), clean-up %.3f s, total %.3f s\n",
-                qPrintable(engine), rows, closing, qlonglong(QFileInfo(file).size()), clean,
-                total.elapsed() / 1000.0);
+                qPrintable(engine.name), rows, closing, qlonglong(QFileInfo(file).size()), clean, seconds);
     if (floor > 0)
-        std::printf("%s: floor (the same steps by the engine's shell): %.3f s; day-end %.2f times its floor\n",
-                    qPrintable(engine), floor, total.elapsed() / 1000.0 / floor);
+        std::printf("%s: floor (the same steps by the engine's shell, committed): %.3f s; day-end %.2f times its "
+                    "floor\n",
+                    qPrintable(engine.name), floor, seconds / floor);
+    if (rolledBackFloor > 0)
+        std::printf("%s: the same steps rolled back (the floor as measured earlier): %.3f s; day-end %.2f times "
+                    "that\n",
+                    qPrintable(engine.name), rolledBackFloor, seconds / rolledBackFloor);
     basADODB::gCnn.close();
     basADODB::gCnn = platform::AdoConnection();
 }
@@ -191,31 +246,45 @@ int main(int argc, char** argv)
     basBase::gLogFile = folder.filePath(QStringLiteral("ZAN.LOG"));
     basBase::gErrFile = folder.filePath(QStringLiteral("ZAN.ERR"));
 
-    if (engine != u"postgresql")
-        run(QStringLiteral("SQLite"),
-            QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=%1;")
-                .arg(folder.filePath(QStringLiteral("STORE.db"))),
-            rows, {QStringLiteral("sqlite3"), QStringLiteral("-bail"), folder.filePath(QStringLiteral("STORE.db"))});
+    if (engine != u"postgresql") {
+        const Engine sqlite{
+            QStringLiteral("SQLite"), false,
+            [&](const QString& store) {
+                return QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=%1;")
+                    .arg(folder.filePath(store));
+            },
+            [&](const QString& store) {
+                return QStringList{QStringLiteral("sqlite3"), QStringLiteral("-bail"), folder.filePath(store)};
+            }};
+        run(sqlite, QStringLiteral("FLOOR.db"), QStringLiteral("STORE.db"), rows);
+    }
     if (engine != u"sqlite") {
         if (environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST").isEmpty()) {
             std::printf("PostgreSQL skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)\n");
             return 0;
         }
-        const QString database = QStringLiteral("zan_dayend_bench_%1").arg(QCoreApplication::applicationPid());
+        const QString stem = QStringLiteral("zan_dayend_bench_%1").arg(QCoreApplication::applicationPid());
+        const QStringList stores = {stem + QStringLiteral("_floor"), stem};
         platform::AdoConnection admin = openText(pgText(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
-        admin.execute(QStringLiteral("CREATE DATABASE ") + database);
-        {
-            platform::AdoConnection store = openText(pgText(database));
-            StoreSchema::create(store);
+        for (const QString& store : stores) {
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + store);
+            admin.execute(QStringLiteral("CREATE DATABASE ") + store);
+            platform::AdoConnection connection = openText(pgText(store));
+            StoreSchema::create(connection);
         }
-        run(QStringLiteral("PostgreSQL"), pgText(database), rows,
-            {QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
-             QStringLiteral("-p"), environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
-             QStringLiteral("-U"), environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres")),
-             database});
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
+        const Engine postgres{
+            QStringLiteral("PostgreSQL"), true, pgText, [](const QString& store) {
+                return QStringList{QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
+                                   QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+                                   environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"), QStringLiteral("-p"),
+                                   environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
+                                   QStringLiteral("-U"),
+                                   environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres")),
+                                   store};
+            }};
+        run(postgres, stores[0], stores[1], rows);
+        for (const QString& store : stores)
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + store + QStringLiteral(" WITH (FORCE)"));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "DayEnd.h"
 
 #include "DayEndFile.h"
+#include "DayEndLines.h"
 #include "VbRuntime.h"
 #include "basADODB.h"
 
@@ -60,11 +61,7 @@ QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
                                                "AND (OrderDate IS NULL OR OrderDate < ?)")
                                     .arg(QLatin1String(table)),
                                 {businessDate, dayAfter});
-        platform::AdoRecordset rows =
-            connection_.execute(QStringLiteral("SELECT ") + DayEndFile::kColumns +
-                                    QStringLiteral(" FROM ORDERI WHERE OPDate = ? ORDER BY FileDate, RNo"),
-                                {businessDate});
-        DayEndFile::WriteTemporary(file, rows);
+        DayEndFile::WriteTemporary(file, DayEndLines::Text(DayEndFile::Heading(), connection_, businessDate));
     });
     DayEndFile::Publish(file);
     return path;

@@ -3,12 +3,12 @@
 // their OPDate (later pre-orders stay open for their own day), in one
 // transaction that other writers wait for, so an order imported meanwhile
 // is closed whole or not at all. Inside that transaction the day's rows are
-// read and written into the export file (DayEndFile) under its temporary
-// name, synced: the stamp commits only when the file is complete, and the
-// file takes its name only after the commit, so the day is closed with its
-// export or not at all. Then closed rows older than the days to keep are
-// deleted. Every date goes into SQL bound, so both engines compare dates as
-// dates.
+// read into the export's text (DayEndLines) and written into the export
+// file (DayEndFile) under its temporary name, synced: the stamp commits only
+// when the file is complete, and the file takes its name only after the
+// commit, so the day is closed with its export or not at all. Then closed
+// rows older than the days to keep are deleted. Every date goes into SQL
+// bound, so both engines compare dates as dates.
 #pragma once
 
 #include <AdoConnection.h>

@@ -10,7 +10,6 @@
 
 namespace platform {
 class AdoConnection;
-class AdoRecordset;
 class StagedFile;
 }
 
@@ -20,22 +19,16 @@ namespace ZAN::DayEndFile {
 QString FileName(const QDate& businessDate, const QString& storeNo);
 // The fixed first line.
 QString Heading();
-// The ORDERI columns a line is made of, in the order LineOf reads them.
-extern const QString kColumns;
-// The line of the record set's current row (a query of kColumns), without
-// its line end.
-QString LineOf(const platform::AdoRecordset& row);
 
 // The name the export is written under until the day's closing is
 // committed: <file>.tmp beside it. The upload never sends it.
 QString TemporaryPath(const QString& path);
 
-// Writes the heading and the rows, from the record set's current row to its
-// end, under the export's temporary name, synced to the disk. Throws
-// AppError naming the reason (disk full, folder read-only ...) when the file
-// cannot be completed; the temporary file is then removed and an earlier
-// export of that name stays as it was.
-void WriteTemporary(platform::StagedFile& file, platform::AdoRecordset& rows);
+// Writes the export's text (DayEndLines::Text) under its temporary name,
+// synced to the disk. Throws AppError naming the reason (disk full, folder
+// read-only ...) when the file cannot be completed; the temporary file is
+// then removed and an earlier export of that name stays as it was.
+void WriteTemporary(platform::StagedFile& file, const QString& text);
 
 // Gives the written export its name once the day is closed. An earlier file
 // of that name is kept beside it as <name>.bak (one generation; the activity

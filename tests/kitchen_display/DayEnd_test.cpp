@@ -195,6 +195,48 @@ TEST_P(DayEndTest, ASecondDayEndOfTheSameDateKeepsTheEarlierFileBesideTheNewOne)
               fileOf({kHeading, first, QStringLiteral("內用2號,內用2號-2,1,炒飯,2024/03/05 12:00:00,2024/03/05 ,,01")}));
 }
 
+// Dates in forms no writer of the system uses (Qt's own "T" form, slashes,
+// no date at all), as an older program or a hand edit may leave them in an
+// embedded store, come out as the plain forms do: the whole day is then
+// read with its dates as dates. PostgreSQL keeps them as the timestamps they
+// name, so both engines write the same lines.
+TEST_P(DayEndTest, DatesInOtherFormsAreWrittenAsTheirPlainFormsAre)
+{
+    addItem({.key = QStringLiteral("內用1號-1"), .served = at(5, 12, 30), .ksMark = QStringLiteral("12:29:00"),
+             .fileDate = at(5, 12, 0)});
+    addItem({.key = QStringLiteral("內用2號-2"), .orderDate = QStringLiteral("2024-03-04T21:00:00"),
+             .served = QStringLiteral("2024-03-05T12:20:30"), .fileDate = at(5, 12, 1)});
+    addItem({.key = QStringLiteral("內用3號-3"), .orderDate = QStringLiteral("2024/03/05"),
+             .served = QStringLiteral("2024/03/05 12:40:00"), .ksMark = QStringLiteral("12:39:00"),
+             .fileDate = at(5, 12, 2), .opDate = QDate(2024, 3, 5)});
+    addItem({.key = QStringLiteral("內用4號-4"), .orderDate = QVariant(), .fileDate = at(5, 12, 3),
+             .opDate = QDate(2024, 3, 5)});
+    dayEnd();
+
+    EXPECT_EQ(readBytes(kFile),
+              fileOf({kHeading,
+                      QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 12:29:00,2024/03/05 12:30:00,01"),
+                      QStringLiteral("內用2號,內用2號-2,1,牛肉麵,2024/03/04 12:00:00,2024/03/05 12:20:30,2024/03/05 12:20:30,01"),
+                      QStringLiteral("內用3號,內用3號-3,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 12:39:00,2024/03/05 12:40:00,01"),
+                      QStringLiteral("內用4號,內用4號-4,1,牛肉麵, 12:00:00, ,,01")}));
+}
+
+// The lines are written into one buffer sized for lines of a usual length;
+// a name far longer makes it grow without losing what it holds.
+TEST_P(DayEndTest, AnItemNameLongerThanTheWholeDayIsWrittenWhole)
+{
+    const QString name = QStringLiteral("特製牛肉麵").repeated(200);
+    addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
+    addItem({.key = QStringLiteral("內用2號-2"), .item = name, .fileDate = at(5, 12, 1)});
+    addItem({.key = QStringLiteral("內用3號-3"), .item = QStringLiteral("炒飯"), .fileDate = at(5, 12, 2)});
+    dayEnd();
+
+    EXPECT_EQ(readBytes(kFile),
+              fileOf({kHeading, QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 ,,01"),
+                      QStringLiteral("內用2號,內用2號-2,1,") + name + QStringLiteral(",2024/03/05 12:00:00,2024/03/05 ,,01"),
+                      QStringLiteral("內用3號,內用3號-3,1,炒飯,2024/03/05 12:00:00,2024/03/05 ,,01")}));
+}
+
 TEST_P(DayEndTest, BeforeHalfPastElevenTheCookPicksTheDayAndIsAskedWhenItDiffersFromTheOpenRows)
 {
     platform::Clock::setFixed(at(5, 10, 15));
