@@ -230,6 +230,7 @@ void run(const Engine& engine, const QString& floorStore, const QString& dayEndS
 
 int main(int argc, char** argv)
 {
+    platform::Clock::readLocalZoneOnce();  // as ZAN, whose day-end this is, does
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("rows"), QStringLiteral("open ORDERI rows of the day"), QStringLiteral("n"),

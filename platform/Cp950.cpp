@@ -97,23 +97,29 @@ bool isLeadByte(unsigned char byte)
 QByteArray encode(QStringView text)
 {
     const Tables& t = tables();
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    // Written through a pointer into room for the longest result (two bytes
+    // a character): a day's export is megabytes, one append per byte was
+    // the most of its encoding.
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* next = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t u = text[i].unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;  // outside the BMP: code page 950 has none of these
-            out.append('?');
+            *next++ = '?';
             continue;
         }
         quint16 c = (u >= 0xD800 && u <= 0xDFFF) ? kNoCode : t.code[u];
-        if (c == kNoCode)
-            out.append('?');
-        else if (c > 0xFF)
-            out.append(char(c >> 8)).append(char(c & 0xFF));
-        else
-            out.append(char(c));
+        if (c == kNoCode) {
+            *next++ = '?';
+        } else if (c > 0xFF) {
+            *next++ = char(c >> 8);
+            *next++ = char(c & 0xFF);
+        } else {
+            *next++ = char(c);
+        }
     }
+    out.truncate(next - out.data());
     return out;
 }
 
