@@ -47,6 +47,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sys/resource.h>
@@ -61,6 +62,7 @@ using bench::percentile;
 // The screens' own timers, as the programs keep them.
 constexpr double kScanPeriodMs = 500, kWaitBeforeTakingMs = 500, kPollPeriodMs = 1000, kFlashMs = 400;
 constexpr int kRefreshSeconds = 10;
+constexpr int kAutomaticConnectSeconds = 30;  // the order screen's own connect after its start
 constexpr int kShownTextsIntervalMs = 5;
 
 struct PgServer {
@@ -93,20 +95,32 @@ double ownCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Processor time of another process of this machine, in seconds: the
-// scheduler's own count in nanoseconds, summed over the process's threads
-// (the clock ticks of /proc/<pid>/stat are 10 ms apiece, coarser than an
-// idle screen's second).
-double processCpuSeconds(qint64 pid)
+// Processor time of each thread of another process of this machine, in
+// nanoseconds: the scheduler's own count (the clock ticks of
+// /proc/<pid>/stat are 10 ms apiece, coarser than an idle screen's second).
+std::map<QString, double> threadTimes(qint64 pid)
 {
-    double seconds = 0;
+    std::map<QString, double> times;
     const QDir threads(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& thread : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(threads.filePath(thread + QStringLiteral("/schedstat")));
         if (schedstat.open(QIODevice::ReadOnly))
-            seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+            times[thread] = schedstat.readAll().split(' ').value(0).toDouble();
     }
-    return seconds;
+    return times;
+}
+
+// The processor seconds a process spent since the earlier threadTimes: each
+// thread's own growth (a thread that ended meanwhile is not counted; one
+// that began counts whole).
+double cpuSecondsSince(qint64 pid, const std::map<QString, double>& earlier)
+{
+    double nanoseconds = 0;
+    for (const auto& [thread, now] : threadTimes(pid)) {
+        const auto before = earlier.find(thread);
+        nanoseconds += now - (before == earlier.end() ? 0 : before->second);
+    }
+    return nanoseconds / 1e9;
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 20)
@@ -213,21 +227,23 @@ public:
         return readText(file(QStringLiteral(".ZAN_PF.lock")), false).section(u'\n', 0, 0).toLongLong();
     }
 
-    // Starts ZAN (which starts ZAN_PF), connects it at once by a touch on
-    // "連線" and waits for both to run; false with the reason printed. The
-    // shown texts are written only when watched (they cost the program).
-    bool start(bool watchTexts)
+    // Starts ZAN (which starts ZAN_PF) and waits for both to run; false
+    // with the reason printed. Watched, ZAN writes its shown texts and is
+    // connected at once by a touch on "連線"; unwatched (the idle figures)
+    // it runs as in a store, with neither test hook, and connects by its
+    // own timer.
+    bool start(bool watched)
     {
         QFile::remove(file(QStringLiteral("ZAN_PF.LOG")));
         QFile::remove(file(QStringLiteral("shown.txt")));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), file(QStringLiteral("settings.ini")));
-        if (watchTexts) {
+        if (watched) {
             environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), file(QStringLiteral("shown.txt")));
             environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_INTERVAL_MS"), QString::number(kShownTextsIntervalMs));
+            environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), file(QStringLiteral("touch.txt")));
         }
-        environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), file(QStringLiteral("touch.txt")));
         environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("1"));
         zan_.setProcessEnvironment(environment);
         zan_.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -237,15 +253,17 @@ public:
             std::printf("ZAN did not start\n");
             return false;
         }
-        QFile touch(file(QStringLiteral("touch.txt")));
-        if (touch.open(QIODevice::WriteOnly))
-            touch.write("cmdStart\n");
-        touch.close();
-        if (!waitFor([this] { return !QFile::exists(file(QStringLiteral("touch.txt"))); }, 20000)) {
-            std::printf("ZAN took no touch\n");
-            return false;
+        if (watched) {
+            QFile touch(file(QStringLiteral("touch.txt")));
+            if (touch.open(QIODevice::WriteOnly))
+                touch.write("cmdStart\n");
+            touch.close();
+            if (!waitFor([this] { return !QFile::exists(file(QStringLiteral("touch.txt"))); }, 20000)) {
+                std::printf("ZAN took no touch\n");
+                return false;
+            }
         }
-        if (watchTexts &&
+        if (watched &&
             !waitFor([this] { return shownTexts().contains(QStringLiteral("fgOrder")) || shownTexts().contains(QStringLiteral("^ _ ^")); },
                      20000)) {
             std::printf("ZAN did not connect:\n%s\n", qPrintable(shownTexts()));
@@ -425,15 +443,16 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
         table.add(engine, "the programs did not start again", "-");
         return;
     }
-    QThread::sleep(kRefreshSeconds + 1);
+    // Its own connect (kAutomaticConnectSeconds) and first refill go by.
+    QThread::sleep(kAutomaticConnectSeconds + kRefreshSeconds + 2);
     const qint64 zan = pair.zanPid(), service = pair.servicePid();
-    const double zanBefore = processCpuSeconds(zan), serviceBefore = processCpuSeconds(service);
+    const std::map<QString, double> zanBefore = threadTimes(zan), serviceBefore = threadTimes(service);
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(ulong(idleSeconds));
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    const double zanPercent = 100.0 * (processCpuSeconds(zan) - zanBefore) / seconds;
-    const double servicePercent = 100.0 * (processCpuSeconds(service) - serviceBefore) / seconds;
+    const double zanPercent = 100.0 * cpuSecondsSince(zan, zanBefore) / seconds;
+    const double servicePercent = 100.0 * cpuSecondsSince(service, serviceBefore) / seconds;
     const double queryFloor = queryLoopPercent(pair.store(), idleSeconds);
     QTemporaryDir scanFolder;
     const double scanFloor = bench::idleFloorPercent(scanFolder.path().toStdString(), idleSeconds);
