@@ -12,6 +12,7 @@
 #include "Install.h"
 #include "KitchenRun.h"
 #include "KitchenVerdict.h"
+#include "RunStart.h"
 
 #include <Cp950.h>
 #include <SmallDisk.h>
@@ -25,28 +26,14 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 using namespace fault_injection;
 
 namespace {
 
-constexpr int kSkipped = 77;
 constexpr int kGoodFiles = 90;
-
-void out(const QString& line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-void stopOnSignal(int)
-{
-    KitchenRun::stopRequested = true;
-}
 
 // The programs' time zone: never the server's (UTC), and one where the
 // run falls in the afternoon, so that the day-end closes today without
@@ -141,23 +128,13 @@ int main(int argc, char** argv)
     const QString zone = chooseProgramTimeZone();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() < 5) {
-        out(QStringLiteral("usage: kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>"));
-        return 2;
-    }
-    const bool postgres = arguments[1].toLower() == u"postgresql";
-    if (postgres && (qEnvironmentVariable("ZAN_TEST_SKIP_PG") == u"1" || !postgreSQLInstalled())) {
-        out(QStringLiteral("skipped: no PostgreSQL server for this run"));
-        return kSkipped;
-    }
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
-
-    bool seedGiven = false;
-    unsigned seed = qEnvironmentVariableIntValue("FAULT_SEED", &seedGiven);
-    if (!seedGiven)
-        seed = unsigned((QDateTime::currentMSecsSinceEpoch() ^ (qint64(::getpid()) << 16)) & 0x7fffffff);
-    out(QStringLiteral("seed: %1 (FAULT_SEED=%1 repeats this run)").arg(seed));
+    int exitCode = 0;
+    const std::optional<RunStart> start =
+        startRun(arguments, 5, QStringLiteral("kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>"), KitchenRun::stopRequested, exitCode);
+    if (!start)
+        return exitCode;
+    const bool postgres = start->postgres;
+    const unsigned seed = start->seed;
     std::mt19937 random(seed);
 
     QTemporaryDir base(QDir::temp().filePath(QStringLiteral("zan-kitchen-fault-XXXXXX")));

@@ -7,6 +7,7 @@
 //   fault_injection <sqlite|postgresql> <ZAN_PF> <schema folder>
 //   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its install folder.
 #include "FaultRun.h"
+#include "RunStart.h"
 #include "Verdict.h"
 
 #include <Cp950.h>
@@ -19,28 +20,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace fault_injection;
 
 namespace {
 
-constexpr int kSkipped = 77;
 constexpr int kGoodFiles = 280;
 constexpr int kSlowFiles = 20;
-
-void out(const QString& line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-void stopOnSignal(int)
-{
-    FaultRun::stopRequested = true;
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -115,23 +102,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() < 4) {
-        out(QStringLiteral("usage: fault_injection <sqlite|postgresql> <ZAN_PF> <schema folder>"));
-        return 2;
-    }
-    const bool postgres = arguments[1].toLower() == u"postgresql";
-    if (postgres && (qEnvironmentVariable("ZAN_TEST_SKIP_PG") == u"1" || !postgreSQLInstalled())) {
-        out(QStringLiteral("skipped: no PostgreSQL server for this run"));
-        return kSkipped;
-    }
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
-
-    bool seedGiven = false;
-    unsigned seed = qEnvironmentVariableIntValue("FAULT_SEED", &seedGiven);
-    if (!seedGiven)
-        seed = unsigned((QDateTime::currentMSecsSinceEpoch() ^ (qint64(::getpid()) << 16)) & 0x7fffffff);
-    out(QStringLiteral("seed: %1 (FAULT_SEED=%1 repeats this run)").arg(seed));
+    int exitCode = 0;
+    const std::optional<RunStart> start =
+        startRun(arguments, 4, QStringLiteral("fault_injection <sqlite|postgresql> <ZAN_PF> <schema folder>"), FaultRun::stopRequested, exitCode);
+    if (!start)
+        return exitCode;
+    const bool postgres = start->postgres;
+    const unsigned seed = start->seed;
     std::mt19937 random(seed);
 
     QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("zan-fault-XXXXXX")));

@@ -11,37 +11,24 @@
 //   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
 #include "Install.h"
 #include "PrintRun.h"
+#include "RunStart.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace fault_injection;
 
 namespace {
 
-constexpr int kSkipped = 77;
 // A stalled device holds a program at most its write deadline (3 s) at a
 // time; a screen held by a device stands still for good. The limit leaves
 // room for a busy test machine (the kitchen run allows 30 s).
 constexpr qint64 kClockGapLimitMs = 15000;
 constexpr int kKillsPlanned = 3;
-
-void out(const QString& line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-void stopOnSignal(int)
-{
-    PrintRun::stopRequested = true;
-}
 
 QString seconds(qint64 ms)
 {
@@ -85,23 +72,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() < 5) {
-        out(QStringLiteral("usage: print_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>"));
-        return 2;
-    }
-    const bool postgres = arguments[1].toLower() == u"postgresql";
-    if (postgres && (qEnvironmentVariable("ZAN_TEST_SKIP_PG") == u"1" || !postgreSQLInstalled())) {
-        out(QStringLiteral("skipped: no PostgreSQL server for this run"));
-        return kSkipped;
-    }
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
-
-    bool seedGiven = false;
-    unsigned seed = qEnvironmentVariableIntValue("FAULT_SEED", &seedGiven);
-    if (!seedGiven)
-        seed = unsigned((QDateTime::currentMSecsSinceEpoch() ^ (qint64(::getpid()) << 16)) & 0x7fffffff);
-    out(QStringLiteral("seed: %1 (FAULT_SEED=%1 repeats this run)").arg(seed));
+    int exitCode = 0;
+    const std::optional<RunStart> start =
+        startRun(arguments, 5, QStringLiteral("print_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>"), PrintRun::stopRequested, exitCode);
+    if (!start)
+        return exitCode;
+    const bool postgres = start->postgres;
+    const unsigned seed = start->seed;
     std::mt19937 random(seed);
 
     QTemporaryDir base(QDir::temp().filePath(QStringLiteral("zan-print-fault-XXXXXX")));
