@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <optional>
 
 namespace ZAN::DayEndLines {
@@ -16,66 +15,25 @@ namespace {
 // Positions in the day's query (textOf).
 enum Column { TblName, OrderPID, ListNo, ItemName, OrderDate, OrderTime, KSMark, UpdDate, RefCheckNo };
 
-// The export's text in one buffer: appending a day's two million small
-// pieces to a string one by one cost more than the pieces themselves.
+// The export's text in one string, its room taken once for the whole day.
 class TextBuffer {
 public:
-    explicit TextBuffer(qsizetype expected) { grow(expected); }
+    explicit TextBuffer(qsizetype expected) { text_.reserve(expected); }
 
-    void add(QStringView part)
-    {
-        room(part.size());
-        at_ = std::copy(part.begin(), part.end(), at_);
-    }
-    void add(QChar c)
-    {
-        room(1);
-        *at_++ = c;
-    }
-    void addNumber(qlonglong number)
-    {
-        char16_t digits[24];
-        int count = 0;
-        unsigned long long rest = number < 0 ? 0ULL - (unsigned long long)number : (unsigned long long)number;
-        do {
-            digits[count++] = char16_t(u'0' + rest % 10);
-            rest /= 10;
-        } while (rest);
-        if (number < 0)
-            add(u'-');
-        while (count)
-            add(QChar(digits[--count]));
-    }
+    void add(QStringView part) { text_.append(part); }
+    void add(QChar c) { text_.append(c); }
+    void addNumber(qlonglong number) { text_.append(QString::number(number)); }
     // The day of a date in its stored form, "YYYY-MM-DD" written "YYYY/MM/DD".
     void addStoredDay(QStringView stored)
     {
-        add(stored.left(10));
-        at_[-6] = at_[-3] = u'/';
+        text_.append(stored.left(10));
+        text_[text_.size() - 6] = text_[text_.size() - 3] = u'/';
     }
 
-    QString take()
-    {
-        text_.truncate(at_ - text_.data());
-        return std::move(text_);
-    }
+    QString take() { return std::move(text_); }
 
 private:
-    void room(qsizetype size)
-    {
-        if (end_ - at_ < size)
-            grow(std::max(text_.size() * 2, text_.size() + size));
-    }
-    void grow(qsizetype size)
-    {
-        const qsizetype used = at_ ? at_ - text_.data() : 0;
-        text_.resize(size);
-        at_ = text_.data() + used;
-        end_ = text_.data() + text_.size();
-    }
-
     QString text_;
-    QChar* at_ = nullptr;
-    QChar* end_ = nullptr;
 };
 
 // The day's rows are read with their two dates as the engine's text of
