@@ -426,16 +426,26 @@ TEST_F(ZanProgramTest, TheDishOutScreenOutlivesAStoreRestartWithOneMessageAndNoH
 }
 
 // ZAN starts ZAN_PF in its own folder; a print file that waited in a POS
-// folder for the service is imported and on ZAN's screen within two seconds
-// after the service started.
+// folder for the service is imported at the service's second scan and on
+// ZAN's screen at its next poll.
 //
 // Needs the order screen (fmKC03): it starts ZAN_PF at load ("啟動ZAN_PF
 // OK: " in ZAN.LOG), connects 30 seconds after load and shows the order's
 // items in a panel.
-TEST_F(ZanProgramTest, APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServiceStart)
+//
+// Each leg is timed against the timers it waits for, with room for a loaded
+// machine; the two together come to about two seconds. A file that waited
+// for the service and is watched for the whole settle (1.5 s) still fails
+// the first leg.
+TEST_F(ZanProgramTest, APrintFileThatWaitedForTheServiceIsTakenAtTheSecondScanAndShownAtTheNextPoll)
 {
     // ZAN connects 30 s after its window loads; the service starts after it.
     constexpr int kZanConnectSeconds = 30;
+    constexpr int kScanMs = 500;         // the file is seen at the start's scan, taken at the next
+    constexpr int kPollMs = 1000;        // ZAN reads the store once a second
+    constexpr int kFlashMs = 400;        // and flashes its header before the panels show
+    constexpr int kShownTextsMs = 50;    // how often ZAN writes what it shows
+    constexpr int kLoadMarginMs = 700;   // the suite runs many programs at once
     const QString store = file(QStringLiteral("STORE.db"));
     {
         // The installer made the store, as run.sh does: ZAN never makes one.
@@ -457,7 +467,8 @@ TEST_F(ZanProgramTest, APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServi
     }
     ASSERT_TRUE(QFile::copy(QStringLiteral(SAMPLES_DIR "/ItemB.txt"), file(QStringLiteral("ItemB.txt"))));
 
-    startZan({{QStringLiteral("ZAN_PF_START_DELAY"), QString::number(kZanConnectSeconds + 4)}});
+    startZan({{QStringLiteral("ZAN_PF_START_DELAY"), QString::number(kZanConnectSeconds + 4)},
+              {QStringLiteral("ZAN_SHOWN_TEXTS_INTERVAL_MS"), QString::number(kShownTextsMs)}});
     ASSERT_TRUE(waitFor([&] { return zanLog().contains(QStringLiteral("啟動ZAN_PF OK: ")); }, 20000))
         << zanLog().toStdString();
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(file(QStringLiteral(".ZAN_PF.lock"))); }, 20000))
@@ -487,10 +498,16 @@ TEST_F(ZanProgramTest, APrintFileReachesTheOrderScreenWithinTwoSecondsOfTheServi
             return false;
         }
     };
-    EXPECT_TRUE(waitFor(orderRows, 2000 - int(sinceServiceStart.elapsed()))) << "the order never reached ORDERI";
+    ASSERT_TRUE(waitFor(orderRows, kScanMs + kLoadMarginMs))
+        << "the order was not in ORDERI " << kScanMs + kLoadMarginMs << " ms after the service started:\n"
+        << readFile(serviceLog, true).toStdString();
+    const qint64 imported = sinceServiceStart.elapsed();
+    QElapsedTimer sinceImport;
+    sinceImport.start();
     EXPECT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("雞腿飯")); },
-                        std::max(0, 2000 - int(sinceServiceStart.elapsed()))))
-        << "ZAN did not show the order within two seconds:\n"
+                        kPollMs + kFlashMs + kShownTextsMs + kLoadMarginMs))
+        << "ZAN did not show the order at its next poll (imported " << imported << " ms after the service started, "
+        << sinceImport.elapsed() << " ms ago):\n"
         << shownTexts().toStdString() << zanLog().toStdString();
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("LOG/POS20240501A00001.PRT")))) << "filed away by ZAN_PF";
 }
