@@ -498,16 +498,15 @@ TEST_F(ZanProgramTest, APrintFileThatWaitedForTheServiceIsTakenAtTheSecondScanAn
             return false;
         }
     };
-    ASSERT_TRUE(waitFor(orderRows, kScanMs + kLoadMarginMs))
-        << "the order was not in ORDERI " << kScanMs + kLoadMarginMs << " ms after the service started:\n"
+    constexpr int kImportedWithinMs = kScanMs + kLoadMarginMs;
+    ASSERT_TRUE(waitFor(orderRows, std::max(0, kImportedWithinMs - int(sinceServiceStart.elapsed()))))
+        << "the order was not in ORDERI " << kImportedWithinMs << " ms after the service started:\n"
         << readFile(serviceLog, true).toStdString();
     const qint64 imported = sinceServiceStart.elapsed();
-    QElapsedTimer sinceImport;
-    sinceImport.start();
     EXPECT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("雞腿飯")); },
                         kPollMs + kFlashMs + kShownTextsMs + kLoadMarginMs))
         << "ZAN did not show the order at its next poll (imported " << imported << " ms after the service started, "
-        << sinceImport.elapsed() << " ms ago):\n"
+        << sinceServiceStart.elapsed() - imported << " ms ago):\n"
         << shownTexts().toStdString() << zanLog().toStdString();
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("LOG/POS20240501A00001.PRT")))) << "filed away by ZAN_PF";
 }
