@@ -29,11 +29,30 @@ int schemaFingerprint(const QString& text)
     return int(value & 0x7FFFFFFF) | 1;  // never 0, the value of a new file
 }
 
+// "ALTER TABLE <table> ADD COLUMN <column> ...": how a newer program gives an
+// existing store a column its tables lacked. SQLite has no "IF NOT EXISTS"
+// for columns, so such a statement runs only where the column is missing;
+// the PostgreSQL script says ADD COLUMN IF NOT EXISTS itself.
+bool addsColumnThatExists(platform::AdoConnection& connection, const QString& statement)
+{
+    static const QRegularExpression addColumn(
+        QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(\w+)\s+ADD\s+COLUMN\s+(\w+)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = addColumn.match(statement);
+    if (!match.hasMatch() || connection.engine() != platform::AdoConnection::Engine::SQLite)
+        return false;
+    platform::AdoRecordset found = connection.execute(
+        QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE lower(name) = lower(?)"),
+        {match.captured(1), match.captured(2)});
+    return !found.eof();
+}
+
 void runScript(platform::AdoConnection& connection, const QString& text)
 {
     platform::inOneTransaction(connection, [&] {
         for (const QString& statement : statements(text))
-            connection.execute(statement);
+            if (!addsColumnThatExists(connection, statement))
+                connection.execute(statement);
     });
 }
 

@@ -4,7 +4,9 @@
 -- fields by name without regard to case. Each statement may run again on a
 -- database that has it already. Every table has the identity RNo, which only
 -- rises: the order screen's paging and its new-row check rely on later rows
--- having higher numbers (an identity never hands out a number again).
+-- having higher numbers (an identity never hands out a number again). A
+-- column added to a table after stores were made goes into the table's CREATE
+-- and into an "ALTER TABLE t ADD COLUMN IF NOT EXISTS c ..." at the end.
 --   psql -h <host> -U <user> -d <store database> -f postgresql.sql
 
 -- Store parameters.

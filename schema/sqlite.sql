@@ -4,7 +4,10 @@
 -- connect). Dates are text "YYYY-MM-DD HH:MM:SS" ("YYYY-MM-DD" for a date at
 -- midnight). Every table has the identity RNo, which only rises: the order
 -- screen's paging and its new-row check rely on later rows having higher
--- numbers (AUTOINCREMENT never hands out a number again).
+-- numbers (AUTOINCREMENT never hands out a number again). A column added to
+-- a table after stores were made goes into the table's CREATE and, for the
+-- stores made before, into an "ALTER TABLE t ADD COLUMN c ..." at the end of
+-- this script: the program runs it only where the column is missing.
 
 -- Store parameters.
 CREATE TABLE IF NOT EXISTS xxPARAM (
