@@ -31,13 +31,24 @@ void removeDue(const QVariant& rowNumber)
     basADODB::gCnn.execute(QStringLiteral("DELETE FROM TicketDue WHERE RNo = ?"), {rowNumber});
 }
 
-// The record of a ticket the printer just took.
+// The record of a ticket the printer just took. Every failed try but the
+// last goes to the error log; the last one's error goes to the caller.
 void recordTaken(const QVariant& rowNumber, int ticketsTaken, bool last)
 {
-    if (last)
-        removeDue(rowNumber);
-    else
-        basADODB::gCnn.execute(QStringLiteral("UPDATE TicketDue SET TicketsTaken = ? WHERE RNo = ?"), {ticketsTaken, rowNumber});
+    for (int tried = 1;; ++tried) {
+        try {
+            if (last)
+                removeDue(rowNumber);
+            else
+                basADODB::gCnn.execute(QStringLiteral("UPDATE TicketDue SET TicketsTaken = ? WHERE RNo = ?"),
+                                       {ticketsTaken, rowNumber});
+            return;
+        } catch (...) {
+            if (tried >= DueTickets::kRecordTries)
+                throw;
+            basBase::LogError(kTrapName);
+        }
+    }
 }
 
 }  // namespace

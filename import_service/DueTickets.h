@@ -10,7 +10,8 @@
 //
 // What holds: no ticket is ever lost. A printer acknowledges nothing, so a
 // ticket is recorded only after the printer took it; a crash or a lost store
-// in that instant prints that one ticket again, and nothing else.
+// in that instant prints that one ticket again, and nothing else. A record
+// that fails is tried again before the error ends the order's printing.
 //
 // A printer that failed a ticket is left alone for a while: its tickets stay
 // due, and the scan goes on importing orders instead of waiting on it.
@@ -33,6 +34,9 @@ public:
 
     // How long a printer that failed a ticket is left alone.
     std::chrono::milliseconds retryAfter{30000};
+    // How often the record of a ticket the printer took is tried; each try
+    // waits for a held lock as long as the store's statements may.
+    static constexpr int kRecordTries = 3;
 
     // The statement, run in the order's transaction, that makes its tickets
     // due, none of them taken yet.

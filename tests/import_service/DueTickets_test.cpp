@@ -1,9 +1,12 @@
 // The marked-item tickets an order owes, on both engines: a ticket printer
 // that stops in the middle of an order (a pseudo-terminal that stops reading)
-// costs the order only the tickets it did not take; a store made before the
-// tickets were counted keeps its due orders.
+// costs the order only the tickets it did not take; a record that meets
+// another program's lock is tried again, and only a record that never went
+// in prints its one ticket again; a store made before the tickets were
+// counted keeps its due orders.
 #include "TicketFixture.h"
 
+#include <AdoConnection.h>
 #include <Cp950.h>
 #include <DueTickets.h>
 #include <PrintDocument.h>
@@ -11,12 +14,18 @@
 #include <PseudoTerminal.h>
 #include <StoreSchema.h>
 #include <basADODB.h>
+#include <basBase.h>
 #include <fmZANPrint.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testsupport {
@@ -136,6 +145,111 @@ TEST_P(DueTicketsTest, AnOrderCutOffAfterItsFirstTicketPrintsOnlyTheRestWhenTheP
     EXPECT_TRUE(printer.read(1, 200).isEmpty()) << "nothing is owed any more";
 }
 
+// Another program's hold on the due row, taken on a thread of its own (a
+// connection belongs to the thread that opened it): on SQLite the write lock
+// of the file, on PostgreSQL the row's lock. It lets go once releaseWhen says
+// so, or when it is ended.
+class HeldDueRow {
+public:
+    HeldDueRow(const QString& connectionText, bool postgres, std::function<bool()> releaseWhen)
+        : thread_([=, this] { hold(connectionText, postgres, releaseWhen); })
+    {
+    }
+    ~HeldDueRow() { end(); }
+    // True once the hold is taken; false when it could not be.
+    bool waitUntilHeld() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!held_ && !failed_ && waited.elapsed() < 20000)
+            QThread::msleep(10);
+        return held_;
+    }
+    void end()
+    {
+        release_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void hold(const QString& connectionText, bool postgres, const std::function<bool()>& releaseWhen)
+    {
+        try {
+            platform::AdoConnection holder = platform::AdoConnection::create();
+            holder.setConnectionString(connectionText);
+            holder.open();
+            holder.beginTrans();
+            if (postgres)
+                holder.execute(QStringLiteral("SELECT RNo FROM TicketDue FOR UPDATE"));
+            else
+                holder.execute(QStringLiteral("UPDATE TicketDue SET FileDate = FileDate"));
+            held_ = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!release_ && !releaseWhen() && waited.elapsed() < 60000)
+                QThread::msleep(10);
+            holder.rollbackTrans();
+        } catch (...) {
+            failed_ = true;
+        }
+    }
+
+    std::atomic<bool> held_{false}, failed_{false}, release_{false};
+    std::thread thread_;
+};
+
+struct HeldLockCase {
+    const char* name;
+    bool releasedAfterFirstFailedRecord;  // else held until the printing gave up
+    QList<int> timesPrinted;              // per ticket, after the next try
+};
+
+class DueTicketsLockTest : public DueTicketsTest {
+protected:
+    void runCase(const HeldLockCase& lockCase)
+    {
+        addThreeTicketOrder();
+        makeDue();
+        const QString errorLog = basBase::gErrFile;
+        auto recordFailed = [errorLog] {
+            QFile file(errorLog);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("fmMain_PrintDueTickets");
+        };
+        HeldDueRow held(database.connectionText, isPostgreSQL(),
+                        lockCase.releasedAfterFirstFailedRecord ? std::function<bool()>(recordFailed) : [] { return false; });
+        ASSERT_TRUE(held.waitUntilHeld());
+        basADODB::gCnn.setCommandTimeout(2);  // the lock waits of the test's store end within seconds
+        import_service::DueTickets due(service.log);
+        due.printDue(QStringLiteral("Record"), &ticket);
+        held.end();
+        EXPECT_TRUE(recordFailed()) << "the record met the lock";
+        due.printDue(QStringLiteral("Record"), &ticket, true);  // the next tick
+        EXPECT_EQ(recordedTimes(), lockCase.timesPrinted);
+        EXPECT_TRUE(dueRows().isEmpty());
+    }
+};
+
+// A held lock only delays the record of a ticket the printer took: tried
+// again, it goes in and the ticket never prints twice. A lock held through
+// every try ends the order's printing there: that one ticket prints again
+// with the rest, and no other ticket twice.
+TEST_P(DueTicketsLockTest, ARecordThatMeetsAHeldLockIsTriedAgain)
+{
+    const HeldLockCase cases[] = {
+        {"released after the first failed record", true, {1, 1, 1}},
+        {"held through every try", false, {2, 1, 1}},
+    };
+    for (const HeldLockCase& lockCase : cases) {
+        SCOPED_TRACE(lockCase.name);
+        runCase(lockCase);
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERI"));
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM TicketDue"));
+        QFile::remove(path(QStringLiteral("record.txt")));
+        QFile::remove(basBase::gErrFile);
+    }
+}
+
 // A store made before the tickets were counted: its TicketDue gains the
 // count (SQLite at the program's next connect, PostgreSQL when the table
 // script runs again), and the order it owed prints whole.
@@ -159,6 +273,7 @@ TEST_P(DueTicketsTest, AStoreMadeBeforeTheTicketsWereCountedKeepsItsDueOrders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DueTicketsTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DueTicketsLockTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace testsupport
