@@ -71,8 +71,10 @@ write_ini "$DEMO/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'DataSource=' 'Catalog=STORE'
 
 if [ ! -f "$DEMO/STORE.db" ]; then
   # A new store with its tables and today as its business date (else the
-  # first connect asks to confirm the business date it sets).
-  sqlite3 "$DEMO/STORE.db" < schema/sqlite.sql
+  # first connect asks to confirm the business date it sets). The script's
+  # closing ALTER TABLE ... ADD COLUMN statements are for stores made before
+  # a column came; a new store has the column from its CREATE.
+  sed '/^ALTER TABLE [A-Za-z0-9_]* ADD COLUMN /d' schema/sqlite.sql | sqlite3 "$DEMO/STORE.db"
   sqlite3 "$DEMO/STORE.db" "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', strftime('%Y/%m/%d', 'now', 'localtime'), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'));"
 fi
 

@@ -1,11 +1,17 @@
 // The marked-item tickets that orders still owe (table TicketDue). The
-// import records an order's ticket as due inside the order's own transaction;
-// the ticket is printed after the commit, and its row removed once the ticket
-// printer took it. An order whose ticket did not print, because the program
-// ended in between or the printer did not take it, is printed at the next
-// scan or the next start: each order's ticket prints once after its commit
-// (a crash between the printer taking a ticket and the row's removal can
-// print it again, never lose it).
+// import records an order's tickets as due inside the order's own
+// transaction; they are printed after the commit. Each ticket the printer
+// took is recorded at once, in one statement: the count of the order's
+// tickets taken, or, after its last ticket, the removal of its row. An order
+// whose tickets did not all print, because the program ended in between or
+// the printer stopped taking them, prints the rest at the next scan or the
+// next start: the ticket that failed again whole, those the printer took
+// never again, and the buzzer still on the order's last ticket.
+//
+// What holds: no ticket is ever lost. A printer acknowledges nothing, so a
+// ticket is recorded only after the printer took it; a crash or a lost store
+// in that instant prints that one ticket again, and nothing else. A record
+// that fails is tried again before the error ends the order's printing.
 //
 // A printer that failed a ticket is left alone for a while: its tickets stay
 // due, and the scan goes on importing orders instead of waiting on it.
@@ -15,7 +21,9 @@
 #include "ServiceLog.h"
 
 #include <QElapsedTimer>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 #include <chrono>
 
 namespace import_service {
@@ -26,15 +34,19 @@ public:
 
     // How long a printer that failed a ticket is left alone.
     std::chrono::milliseconds retryAfter{30000};
+    // How often the record of a ticket the printer took is tried; each try
+    // waits for a held lock as long as the store's statements may.
+    static constexpr int kRecordTries = 3;
 
-    // The statement, run in the order's transaction, that makes its ticket due.
+    // The statement, run in the order's transaction, that makes its tickets
+    // due, none of them taken yet.
     static QPair<QString, QVariantList> dueStatement(const QString& orderPID, const QString& orderTime);
 
-    // Prints the due tickets, oldest first, on the printer; stops at the
-    // first ticket the printer does not take (logged "出單錯誤:" with its
-    // reason). A ticket whose order has no marked item is no longer due.
-    // Nothing is printed while the printer rests after a failure, unless
-    // force is set. Store errors go to the error log; the tickets stay due.
+    // Prints the due tickets, oldest order first, on the printer; stops at
+    // the first ticket the printer does not take (logged "出單錯誤:" with its
+    // reason). An order that has no marked item is no longer due. Nothing is
+    // printed while the printer rests after a failure, unless force is set.
+    // Store errors go to the error log; the tickets not recorded stay due.
     void printDue(const QString& printer, MarkedItemTicket* ticket, bool force = false);
 
 private:

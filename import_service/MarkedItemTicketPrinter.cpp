@@ -11,6 +11,8 @@
 #include <basBase.h>
 #include <fmZANPrint.h>
 
+#include <algorithm>
+
 namespace import_service {
 namespace {
 
@@ -38,6 +40,19 @@ QList<MarkedItemTicketPrinter::Row> markedRows(const QString& orderPID, const QS
 bool isMainItem(const QString& type)
 {
     return type == u"S1" || type == u"-" || type.isEmpty();
+}
+
+// The order's rows as its tickets: each main item starts a ticket; rows
+// before the first main item make one of their own.
+QList<QList<MarkedItemTicketPrinter::Row>> ticketsOf(const QList<MarkedItemTicketPrinter::Row>& rows)
+{
+    QList<QList<MarkedItemTicketPrinter::Row>> tickets;
+    for (const MarkedItemTicketPrinter::Row& row : rows) {
+        if (tickets.isEmpty() || isMainItem(row.itemType))
+            tickets.append(QList<MarkedItemTicketPrinter::Row>());
+        tickets.last().append(row);
+    }
+    return tickets;
 }
 
 // The two cells of an item row: set parts and modifiers are indented, and a
@@ -106,6 +121,16 @@ void endTicket(platform::PrintDocument& vsp, bool last)
     vsp.EndDoc();
 }
 
+// One ticket, a print job of its own; raises when the printer does not take it.
+void printTicket(platform::PrintDocument& vsp, const QString& orderPID, const QString& orderTime,
+                 const QList<MarkedItemTicketPrinter::Row>& rows, bool last)
+{
+    startTicket(vsp, orderPID, orderTime, rows.first());
+    for (const MarkedItemTicketPrinter::Row& row : rows)
+        vsp.AddTable(QStringLiteral("^650|<3000;"), QString(), itemRow(row));
+    endTicket(vsp, last);
+}
+
 // A ticket left open by a failed step is dropped, not sent half laid out.
 void dropOpenTicket(platform::PrintDocument& vsp)
 {
@@ -121,7 +146,8 @@ void dropOpenTicket(platform::PrintDocument& vsp)
 
 }  // namespace
 
-bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime)
+bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime,
+                                            int ticketsTaken, const TicketTaken& taken)
 {
     failure_.clear();
     fmZANPrint& form = fmZANPrint::instance();
@@ -145,34 +171,24 @@ bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QStrin
         return false;
     }
     vsp.setDocName(orderPID + u'-' + orderTime);
-    // Once a ticket failed, the order's later tickets are not tried: the
-    // order stays due and prints whole at the next try, and a printer that
-    // stopped taking jobs costs the scan one wait, not one per ticket.
-    auto attempt = [&](const auto& step) {
-        if (!failure_.isEmpty())
-            return;
+    const QList<QList<Row>> tickets = ticketsOf(rows);
+    // Once a ticket failed, the order's later tickets are not tried: they
+    // wait with it for the next try, and a printer that stopped taking jobs
+    // costs the scan one wait, not one per ticket.
+    for (qsizetype n = std::max(0, ticketsTaken); n < tickets.size(); ++n) {
+        const bool last = n == tickets.size() - 1;
         try {
-            step();
+            printTicket(vsp, orderPID, orderTime, tickets[n], last);
         } catch (...) {
             basBase::LogError(kTrapName);
-            if (failure_.isEmpty())
-                failure_ = reasonOfCurrentError();
+            failure_ = reasonOfCurrentError();
             dropOpenTicket(vsp);
+            return false;
         }
-    };
-    for (const Row& row : rows) {
-        attempt([&] {
-            if (vsp.IsDocOpen() && isMainItem(row.itemType))
-                endTicket(vsp, false);
-        });
-        attempt([&] {
-            if (!vsp.IsDocOpen())  // a main item, or rows before the first main item
-                startTicket(vsp, orderPID, orderTime, row);
-            vsp.AddTable(QStringLiteral("^650|<3000;"), QString(), itemRow(row));
-        });
+        if (taken)
+            taken(int(n + 1), last);
     }
-    attempt([&] { endTicket(vsp, true); });
-    return failure_.isEmpty();
+    return true;
 }
 
 }  // namespace import_service

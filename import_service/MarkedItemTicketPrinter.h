@@ -15,6 +15,11 @@
 //   C                                     the buzzer, in the printer font "control" (last ticket)
 // On an ESC/POS printer the "control" C becomes the printer's buzzer command
 // and the ticket is a raw job; on a CUPS queue it is drawn.
+//
+// Each ticket is a print job of its own, and the caller hears of each the
+// printer took before the next is sent, so that an order the printer stopped
+// taking in its middle can go on later from the ticket that failed: that
+// ticket prints again whole, those before it never again.
 #pragma once
 
 #include "MarkedItemTicket.h"
@@ -26,12 +31,14 @@ namespace import_service {
 
 class MarkedItemTicketPrinter : public MarkedItemTicket {
 public:
+    using MarkedItemTicket::PrintMarkItem;
     // Loads the print form on first use (its load step prepares its print
     // document). False when the printer is not installed, the order has no
     // marked item (a line in the activity log), or the rows could not be read
     // or a ticket could not be sent (the error log has the step; lastFailure
     // the reason).
-    bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime) override;
+    bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime, int ticketsTaken,
+                       const TicketTaken& taken) override;
     QString lastFailure() const override { return failure_; }
 
     struct Row {

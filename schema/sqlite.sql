@@ -133,15 +133,18 @@ CREATE INDEX IF NOT EXISTS ORDERI_OpenRNo ON ORDERI (RNo) WHERE OPDate IS NULL;
 -- menu files and the kitchen printing read or write.
 -- ---------------------------------------------------------------------------
 
--- Marked-item tickets still owed: a row is written in the transaction of the
--- order it belongs to and removed once the ticket printer took the ticket,
--- so that an order whose ticket did not print (a crash, a printer away) is
--- printed at the next scan or start.
+-- Marked-item tickets still owed: a row per order, written in the
+-- transaction of the order it belongs to. TicketsTaken counts the order's
+-- tickets the ticket printer took, in print order, each recorded right after
+-- the printer took it; the row goes once the printer took the last. An order
+-- whose tickets did not all print (a crash, a printer away) prints the rest
+-- at the next scan or start.
 CREATE TABLE IF NOT EXISTS TicketDue (
   RNo INTEGER PRIMARY KEY AUTOINCREMENT,
   OrderPID TEXT,
   OrderTime TEXT,
-  FileDate DATETIME
+  FileDate DATETIME,
+  TicketsTaken INTEGER NOT NULL DEFAULT 0
 );
 
 -- Kitchen tickets held back for later printing.
@@ -955,3 +958,6 @@ CREATE TABLE IF NOT EXISTS PODepositBack (
   FileDate DATETIME
 );
 CREATE UNIQUE INDEX IF NOT EXISTS PODepositBack_CheckNo ON PODepositBack (CheckNo);
+
+-- Stores made before the tickets of a due order were counted.
+ALTER TABLE TicketDue ADD COLUMN TicketsTaken INTEGER NOT NULL DEFAULT 0;

@@ -317,7 +317,8 @@ TEST_P(ImportFaultTest, AnOrderWithoutItemLinesIsImportedAndSaidSo)
 // order was committed, before the file is put away.
 class DyingTicket : public import_service::MarkedItemTicket {
 public:
-    bool PrintMarkItem(const QString&, const QString&, const QString&) override { _exit(3); }
+    using MarkedItemTicket::PrintMarkItem;
+    bool PrintMarkItem(const QString&, const QString&, const QString&, int, const TicketTaken&) override { _exit(3); }
 };
 
 const bool registered = registerChildRoutine(QStringLiteral("importThenDie"), [](const QStringList& arguments) {
@@ -358,7 +359,8 @@ TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
 // or refuses while told to.
 class CountingTicket : public import_service::MarkedItemTicket {
 public:
-    bool PrintMarkItem(const QString&, const QString& orderPID, const QString&) override
+    using MarkedItemTicket::PrintMarkItem;
+    bool PrintMarkItem(const QString&, const QString& orderPID, const QString&, int, const TicketTaken&) override
     {
         if (refuse)
             return false;

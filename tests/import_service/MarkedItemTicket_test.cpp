@@ -2,65 +2,21 @@
 // item, compared whole through the recording back end; the same order as a
 // PDF and as ESC/POS bytes on a file-mapped printer; and what the import logs
 // for an order without marked items and for a ticket that cannot be sent.
-#include "ImportFixture.h"
+#include "TicketFixture.h"
 
-#include <AdoCommand.h>
 #include <Cp950.h>
 #include <PrintDocument.h>
 #include <Printers.h>
-#include <RecordingBackend.h>
-#include <basADODB.h>
 #include <fmZANPrint.h>
-#include <MarkedItemTicketPrinter.h>
 
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace testsupport {
 namespace {
 
-class MarkedItemTicketTest : public ImportServiceTest {
+class MarkedItemTicketTest : public TicketTest {
 protected:
-    void SetUp() override
-    {
-        ImportServiceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        platform::Printers::configure(QStringLiteral("Record"), path(QStringLiteral("record.txt")), QStringLiteral("record"));
-        platform::Printers::configure(QStringLiteral("TM-T88"), path(QStringLiteral("tm-t88.prn")), QStringLiteral("escpos"));
-        platform::Printers::configure(QStringLiteral("PDF"), pdfPath(), QStringLiteral("pdf"));
-        platform::Printers::setTestPrinters({QStringLiteral("Record"), QStringLiteral("TM-T88"), QStringLiteral("PDF")});
-        fmZANPrint::instance().Form_Load();
-        connection = QObject::connect(fmZANPrint::instance().vsp, &platform::PrintDocument::endDocument, [this] {
-            tickets.append(platform::RecordingBackend::render(fmZANPrint::instance().vsp->record()).join(u'\n'));
-        });
-    }
-    void TearDown() override
-    {
-        QObject::disconnect(connection);
-        platform::Printers::clearTestPrinters();
-        ImportServiceTest::TearDown();
-    }
-    QString pdfPath() const
-    {
-        const QString shots = qEnvironmentVariable("SCREENSHOT_DIR");
-        return shots.isEmpty() ? path(QStringLiteral("ticket.pdf")) : QDir(shots).filePath(QStringLiteral("marked-item-ticket.pdf"));
-    }
-    void addItem(const QString& name, const QString& type, const QString& qty, const QString& port,
-                 const QString& time = QStringLiteral("12:30"), bool closed = false)
-    {
-        platform::AdoCommand command;
-        command.setActiveConnection(basADODB::gCnn);
-        command.setCommandText(QStringLiteral(
-            "INSERT INTO ORDERI (OrderPID, OrderTime, ItemName, ItemType, Qty, KPort, RefCheckNo, OPDate) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QVariant& value : {QVariant(QStringLiteral("外帶1號-1")), QVariant(time), QVariant(name), QVariant(type),
-                                      QVariant(qty.toDouble()), QVariant(port), QVariant(QStringLiteral("機:02")),
-                                      closed ? QVariant(QStringLiteral("2024-03-04")) : QVariant()})
-            command.appendParameter({QString(), platform::adVarWChar, platform::adParamInput, 50, value});
-        command.execute();
-    }
     // Two main items that carry modifiers, a set part, and rows that are not
     // the ticket's: another port, another order time, a closed day.
     void addOrder()
@@ -74,10 +30,6 @@ protected:
         addItem(QStringLiteral("牛肉麵"), QStringLiteral("S1"), QStringLiteral("1"), QStringLiteral("P*"), QStringLiteral("12:45"));
         addItem(QStringLiteral("滷肉飯"), QStringLiteral("S1"), QStringLiteral("1"), QStringLiteral("P*"), QStringLiteral("12:30"), true);
     }
-
-    import_service::MarkedItemTicketPrinter ticket;
-    QStringList tickets;
-    QMetaObject::Connection connection;
 };
 
 const QString kTicketHead = QStringLiteral(
