@@ -283,7 +283,11 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     curl_url_cleanup(url);
     if (code != CURLE_OK) {
         lastError_ = QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + QString::fromUtf8(reason);
-        lastFailure_ = transfer.stopped != Failure::None ? transfer.stopped : Failure::Other;
+        // A stalled transfer (the low-speed limit, an answer that never
+        // came) is as much too slow as a trickling one.
+        lastFailure_ = transfer.stopped != Failure::None ? transfer.stopped
+                       : code == CURLE_OPERATION_TIMEDOUT ? Failure::TooSlow
+                                                          : Failure::Other;
         return false;
     }
     lastFailure_ = Failure::None;
