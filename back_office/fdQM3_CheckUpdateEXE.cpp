@@ -3,19 +3,25 @@
 // folder>/<name>, and the update is <update folder>/<name> (names looked up
 // without regard to case) with head office's signed manifest
 // "<name>.manifest". The update's bytes are read once and admitted by the
-// manifest (platform::UpdateSignature: signed by the key of the settings
-// store, for this program's name, for these bytes, of a version above the
-// last one installed); when the program in place already is those bytes
-// there is nothing to do. The admitted bytes are written beside the old
-// program under a temporary name and checked there, so the bytes installed
-// are the bytes admitted; then the old program becomes <name>.bak and the new
-// one takes its name. When a step fails the old program is put back.
+// manifest (platform::UpdateSignature: signed by head office's key, for this
+// program's name, for these bytes, of a version above the release
+// installed); when the program in place already is those bytes there is
+// nothing to do. The admitted bytes are written beside the old program under
+// a temporary name and checked there, so the bytes installed are the bytes
+// admitted; then the old program becomes <name>.bak and the new one takes its
+// name. When a step fails the old program is put back.
+//
+// The release installed is known also where no version was recorded: the
+// manifest that admitted it stays beside it (<program folder>/<name>.manifest,
+// replaced at each update) and counts whenever it is head office's word for
+// the bytes in place.
 #include "fdQM3.h"
 
 #include <AppError.h>
 #include <Clock.h>
 #include <FileIO.h>
 #include <Paths.h>
+#include <RegularFile.h>
 #include <UpdateSignature.h>
 #include <basBase.h>
 
@@ -41,11 +47,14 @@ void require(bool done, const QString& what)
         throw platform::AppError(75, what);
 }
 
-QByteArray contentsOf(const QString& path)
+// The program in place, which may be running: read whoever holds it open.
+QByteArray installedBytes(const QString& path)
 {
-    QByteArray bytes;
-    require(platform::FileIO::readAll(path, bytes), QStringLiteral("cannot read ") + path);
-    return bytes;
+    constexpr qint64 kLongestProgram = 1024LL * 1024 * 1024;
+    const platform::RegularFile::ReadResult read =
+        platform::RegularFile::read(path, kLongestProgram, platform::RegularFile::OpenElsewhere::Read);
+    require(read.outcome == platform::RegularFile::Outcome::Read, QStringLiteral("cannot read ") + path);
+    return read.bytes;
 }
 
 // The installed version is kept, so that an older release is refused later.
@@ -56,6 +65,31 @@ void rememberInstalled(const Sig::Manifest& manifest)
         basBase::WriteLog(kLogHead + QStringLiteral(" version not kept:") + manifest.name);
 }
 
+// The manifest kept beside the program tells its release when it is head
+// office's word for the bytes in place (its last day does not matter here).
+void learnInstalledRelease(const QString& programName, const QString& besideManifest, const QByteArray& installed,
+                           const QByteArray& key)
+{
+    QByteArray text;
+    QString why;
+    Sig::Manifest manifest;
+    if (Sig::readArrived(besideManifest, text, why) &&
+        Sig::verifySigned(programName, installed, text, key, manifest) == Sig::Refusal::None)
+        rememberInstalled(manifest);
+}
+
+void keepBeside(const QString& besideManifest, const QByteArray& manifestText)
+{
+    if (!platform::FileIO::replaceContents(besideManifest, manifestText))
+        basBase::WriteLog(kLogHead + QStringLiteral(" manifest not kept:") + besideManifest);
+}
+
+bool notVerified(const QString& source, const QString& why)
+{
+    basBase::WriteLog(kLogHead + QStringLiteral(" Not Verified:") + source + QStringLiteral(" (") + why + u')');
+    return false;
+}
+
 }  // namespace
 
 bool CheckUpdateEXE(const QString& updateFolder, const QString& programName)
@@ -63,6 +97,7 @@ bool CheckUpdateEXE(const QString& updateFolder, const QString& programName)
     const QString programFolder = platform::Paths::programFolder();
     const QString source = inFolder(updateFolder, programName);
     const QString target = inFolder(programFolder, programName);
+    const QString besideManifest = inFolder(programFolder, Sig::manifestName(programName));
     const QString backup = programFolder + u'/' + programName + QStringLiteral(".bak");
     const QString incoming = target + QStringLiteral(".new");
     bool targetMoved = false;
@@ -75,26 +110,34 @@ bool CheckUpdateEXE(const QString& updateFolder, const QString& programName)
             basBase::WriteLog(kLogHead + QStringLiteral(" local file n/a:") + target);
             return false;
         }
+        QString why;
+        const QByteArray key = Sig::readKey(Sig::keyFile(), why);
+        if (key.isEmpty())
+            return notVerified(source, why);
+        const QByteArray installed = installedBytes(target);
+        learnInstalledRelease(programName, besideManifest, installed, key);
+
+        // What arrived is read once, without waiting: a pipe in place of the
+        // manifest or the program is refused at once.
+        QByteArray manifestText, program;
         const QString manifestPath = inFolder(updateFolder, Sig::manifestName(programName));
-        QByteArray manifestText;
-        if (basBase::FileExist(manifestPath))
-            manifestText = contentsOf(manifestPath);
-        const QByteArray program = contentsOf(source);
+        if (!basBase::FileExist(manifestPath))
+            return notVerified(source, Sig::describe(Sig::Refusal::NoManifest, {}));
+        if (!Sig::readArrived(manifestPath, manifestText, why) || !Sig::readArrived(source, program, why))
+            return notVerified(source, why);
         Sig::Manifest manifest;
         Sig::Refusal refusal =
-            Sig::verify(programName, program, manifestText, Sig::publicKey(), platform::Clock::today(), manifest);
-        if (refusal == Sig::Refusal::None && Sig::sha256(contentsOf(target)) == manifest.sha256) {
+            Sig::verify(programName, program, manifestText, key, platform::Clock::today(), manifest);
+        if (refusal == Sig::Refusal::None && Sig::sha256(installed) == manifest.sha256) {
             rememberInstalled(manifest);
+            keepBeside(besideManifest, manifestText);
             basBase::WriteLog(QStringLiteral("程式版本檢查OK"));
             return false;
         }
-        if (refusal == Sig::Refusal::None && !Sig::isNewer(manifest))
-            refusal = Sig::Refusal::NotNewer;
-        if (refusal != Sig::Refusal::None) {
-            basBase::WriteLog(kLogHead + QStringLiteral(" Not Verified:") + source + QStringLiteral(" (") +
-                              Sig::describe(refusal, manifest) + u')');
-            return false;
-        }
+        if (refusal == Sig::Refusal::None)
+            refusal = Sig::versionRule(manifest);
+        if (refusal != Sig::Refusal::None)
+            return notVerified(source, Sig::describe(refusal, manifest));
 
         // The new program runs as the old one did.
         QFile::remove(incoming);
@@ -109,6 +152,7 @@ bool CheckUpdateEXE(const QString& updateFolder, const QString& programName)
         require(QFile::rename(incoming, target), QStringLiteral("cannot rename ") + incoming);
         basBase::WriteLog(QStringLiteral("更新:") + target + QStringLiteral("OK"));
         rememberInstalled(manifest);
+        keepBeside(besideManifest, manifestText);
         return true;
     } catch (...) {
         QFile::remove(incoming);

@@ -6,7 +6,8 @@
 // The loaders never paste a file's values into SQL: each line is split at
 // the commas outside quoted texts, each value is read back from its literal
 // form and bound; the table and field names of a file must be a table of the
-// database and its columns. A dump replaces its file only once it is whole.
+// database and its columns. A dump replaces its file only once it is whole
+// (a link at its name is replaced, not written through).
 #include "basADODB.h"
 #include "basADODB_detail.h"
 #include "basBase.h"
@@ -15,10 +16,10 @@
 #include <AppError.h>
 #include <Clock.h>
 #include <Cp950.h>
+#include <StagedFile.h>
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <functional>
@@ -43,11 +44,11 @@ void writeLine(QIODevice& file, const QString& text)
 // query or a write that fails leaves the old file as it was.
 void writeReplacing(const QString& path, const std::function<void(QIODevice&)>& write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    platform::StagedFile file(path);
+    if (!file.open())
         throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
-    write(file);  // on a throw the unfinished file is dropped with `file`
-    if (!file.commit())
+    write(file.device());  // on a throw the unfinished file is dropped with `file`
+    if (!file.finish() || !file.rename())
         throw platform::AppError(57, QStringLiteral("Device I/O error: ") + path);
 }
 

@@ -10,8 +10,10 @@
 // set it on success; no routine shows a box, so all can run from timers.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QTcpSocket;
 
@@ -20,13 +22,18 @@ namespace basFTP {
 // How the routines reach a server. The control connection goes to port 21
 // (tests point it at their own server). Every transfer is bounded: reaching
 // the server and logging in by the connect time-out, each later answer of the
-// server and a stalled transfer by the response time-out. The time-outs are
-// those the kitchen display's day-end upload sets; the other programs use
-// them too, so that no transfer can hold a window for ever.
+// server and a stalled transfer by the response time-out, and the whole of
+// it by the two time-outs and its size at the slowest rate a store's line is
+// expected to carry (FtpClient). The time-outs are those the kitchen
+// display's day-end upload sets; the other programs use them too, so that no
+// transfer can hold a window for ever. A download also stops before it leaves
+// its disk with less than keepFreeBytes free.
 struct Connection {
     int controlPort = 21;
     int connectTimeoutMs = 25000;
     int responseTimeoutMs = 30000;
+    int slowestBytesPerSecond = 8 * 1024;
+    qint64 keepFreeBytes = 64LL * 1024 * 1024;
 };
 extern Connection gConnection;
 
@@ -55,17 +62,39 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
                    const QString& user, const QString& password, const QString& remoteDir, QString& errMsg);
 
+// What the caller of FTP_GetDir allows it.
+struct GetDirLimits {
+    qint64 mostBytes = -1;  // a larger file is stopped and removed (-1: no limit)
+    // A name this refuses is never asked for (empty: every plain name).
+    std::function<bool(const QString& name)> mayFetch;
+};
+
+// The listed names that match and were not fetched.
+struct GetDirReport {
+    QStringList skipped;  // no plain file name (IsPlainFileName): never asked for
+    QStringList refused;  // refused by the caller's mayFetch: never asked for
+    struct Failed {
+        QString name;
+        QString why;  // "無法存取檔案", "檔案超過大小上限", "磁碟空間不足", "傳送逾時"
+    };
+    QList<Failed> failed;  // asked for and not kept: nothing of them stays
+};
+
 // Fetches every file of the remote folder whose name matches the pattern
 // ("*" and "?", without regard to case) into the local folder, replacing
-// files of the same name, and appends each fetched name to names. A listed
-// name that is not a plain file name (IsPlainFileName: "../x", "sub/x",
-// "a\\b", a CR or LF ...) is never asked for: it goes to skipped, and the
-// other files still come. True when the listing was worked through. Messages
-// as FTP_put, with "無法CD到下載目錄:" + folder, and "沒有下載檔案.." when no
-// plain name matches.
-bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, QStringList& skipped,
+// files of the same name (FtpClient::get: a link there is replaced, never
+// written through), and appends each fetched name to names. A listed name
+// that is not a plain file name (IsPlainFileName: "../x", "sub/x", "a\\b", a
+// CR or LF ...) or that the limits refuse is never asked for, and a name
+// that cannot be fetched (the server fails to send it, it passes the size
+// limit, no local file can take it) is reported with why; in each case the
+// other files still come. True when the listing was worked through and every
+// asked-for file came; a file that did not gives "無法存取檔案". Messages as
+// FTP_put, with "無法CD到下載目錄:" + folder, and "沒有下載檔案.." when no
+// name is left to ask for.
+bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, GetDirReport& report,
                 const QString& host, const QString& user, const QString& password, const QString& remoteDir,
-                QString& errMsg);
+                QString& errMsg, const GetDirLimits& limits = {});
 
 // The network connection state; flags receive the connection's description
 // bits (2 = a network connection).

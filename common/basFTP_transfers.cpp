@@ -28,7 +28,25 @@ platform::FtpClient::Options optionsFor(const QString& host, const QString& user
     options.port = gConnection.controlPort;
     options.connectTimeoutMs = gConnection.connectTimeoutMs;
     options.responseTimeoutMs = gConnection.responseTimeoutMs;
+    options.slowestBytesPerSecond = gConnection.slowestBytesPerSecond;
+    options.keepFreeBytes = gConnection.keepFreeBytes;
     return options;
+}
+
+// Why a file could not be fetched, as the logs say it.
+QString fetchFailure(platform::FtpClient::Failure failure)
+{
+    using Failure = platform::FtpClient::Failure;
+    switch (failure) {
+    case Failure::TooLarge:
+        return QStringLiteral("檔案超過大小上限");
+    case Failure::DiskLow:
+        return QStringLiteral("磁碟空間不足");
+    case Failure::TooSlow:
+        return QStringLiteral("傳送逾時");
+    default:
+        return QStringLiteral("無法存取檔案");
+    }
 }
 
 bool fail(QString& errMsg, const QString& message)
@@ -135,12 +153,14 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
     }
 }
 
-bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, QStringList& skipped,
+bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, GetDirReport& report,
                 const QString& host, const QString& user, const QString& password, const QString& remoteDir,
-                QString& errMsg)
+                QString& errMsg, const GetDirLimits& limits)
 {
     try {
-        platform::FtpClient ftp(optionsFor(host, user, password, PassiveModeSetting()));
+        platform::FtpClient::Options options = optionsFor(host, user, password, PassiveModeSetting());
+        options.mostBytes = limits.mostBytes;
+        platform::FtpClient ftp(options);
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到下載目錄:"), errMsg))
             return false;
 
@@ -153,20 +173,27 @@ bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& na
                 const QString name = platform::Cp950::decode(raw);
                 if (name == QStringLiteral(".") || name == QStringLiteral("..") || !MatchesPattern(name, pattern))
                     continue;
-                if (IsPlainFileName(name))
-                    matching.append(raw);
+                if (!IsPlainFileName(name))
+                    report.skipped.append(name);
+                else if (limits.mayFetch && !limits.mayFetch(name))
+                    report.refused.append(name);
                 else
-                    skipped.append(name);
+                    matching.append(raw);
             }
         if (matching.isEmpty())
             return fail(errMsg, QStringLiteral("沒有下載檔案.."));
 
+        // One name that cannot be fetched is that name's failure: the names
+        // after it still come, this cycle and every later one.
         for (const QByteArray& raw : matching) {
             const QString name = platform::Cp950::decode(raw);
-            if (!ftp.get(raw, platform::Paths::join(localDir, name)))
-                return fail(errMsg, QStringLiteral("無法存取檔案"));
-            names.append(name);
+            if (ftp.get(raw, platform::Paths::join(localDir, name)))
+                names.append(name);
+            else
+                report.failed.append({name, fetchFailure(ftp.lastFailure())});
         }
+        if (!report.failed.isEmpty())
+            return fail(errMsg, QStringLiteral("無法存取檔案"));
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_GetDir-") + pattern);

@@ -1,8 +1,13 @@
 #include "FileCopy.h"
 
+#include "StagedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace platform::FileCopy {
 namespace {
@@ -14,6 +19,20 @@ bool failed(QString* error, const QString& text)
     return false;
 }
 
+QString reasonOf(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// The source's rights and modification time on the copy, set last so that no
+// write of the copy changes the time again.
+bool takeRightsAndTime(StagedFile& copy, const struct stat& source)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    return copy.device().flush() && ::fchmod(copy.handle(), source.st_mode & 07777) == 0 &&
+           ::futimens(copy.handle(), times) == 0;
+}
+
 }  // namespace
 
 bool copyReplacing(const QString& source, const QString& target, QString* error)
@@ -21,31 +40,24 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return failed(error, in.fileName() + QStringLiteral(": ") + in.errorString());
-    const QFileInfo sourceInfo(in.fileName());
-    if (sourceInfo.isDir())
+    struct stat sourceInfo {};
+    if (::fstat(in.handle(), &sourceInfo) != 0)
+        return failed(error, source + QStringLiteral(": ") + reasonOf(errno));
+    if (S_ISDIR(sourceInfo.st_mode))
         return failed(error, source + QStringLiteral(": is a folder"));
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return failed(error, target + QStringLiteral(": ") + out.errorString());
-    out.setPermissions(sourceInfo.permissions());
+    StagedFile out(target);
+    if (!out.open())
+        return failed(error, target + QStringLiteral(": ") + reasonOf(out.errorNumber()));
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return failed(error, target + QStringLiteral(": ") + out.errorString());
-        }
+        if (out.device().write(chunk) != chunk.size())
+            return failed(error, target + QStringLiteral(": ") + out.device().errorString());
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+    if (in.error() != QFileDevice::NoError)
         return failed(error, source + QStringLiteral(": ") + in.errorString());
-    }
-    if (!out.flush() || !out.setFileTime(sourceInfo.lastModified(), QFileDevice::FileModificationTime)) {
-        out.cancelWriting();
-        return failed(error, target + QStringLiteral(": ") + out.errorString());
-    }
-    if (!out.commit())
-        return failed(error, target + QStringLiteral(": ") + out.errorString());
+    if (!takeRightsAndTime(out, sourceInfo) || !out.finish() || !out.rename())
+        return failed(error, target + QStringLiteral(": ") + reasonOf(out.errorNumber() ? out.errorNumber() : errno));
     return true;
 }
 

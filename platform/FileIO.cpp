@@ -3,7 +3,6 @@
 #include "StagedFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <dirent.h>
@@ -78,9 +77,9 @@ bool overwrite(const QString& path, const QByteArray& bytes)
 
 bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode)
 {
-    // A link is written through: its target takes the new bytes.
-    const QFileInfo info(path);
-    StagedFile staged(info.isSymLink() ? info.symLinkTarget() : path);
+    // A link at the path is replaced, never written through: whoever could
+    // put one there does not choose where the bytes go.
+    StagedFile staged(path);
     return staged.write(bytes, mode) && staged.rename();
 }
 

@@ -30,9 +30,10 @@ bool overwrite(const QString& path, const QByteArray& bytes);
 enum NewFileMode { KeepMode, PrivateMode, PublicMode };
 // Writes to a temporary file beside the target, checked and synced, then
 // renames it over the target (StagedFile): false, and the old file as it
-// was, when any step fails. KeepMode and PublicMode keep an existing file's
-// permissions (new files 0644); PrivateMode gives 0600 for files that hold
-// passwords.
+// was, when any step fails. A link at the path is replaced by the file, not
+// written through. KeepMode and PublicMode keep an existing regular file's
+// permissions (new files 0644; a file in place of a link 0600 in KeepMode);
+// PrivateMode gives 0600 for files that hold passwords.
 bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode = KeepMode);
 
 }  // namespace platform::FileIO

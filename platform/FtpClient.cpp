@@ -7,13 +7,22 @@
 #include "FtpClient.h"
 
 #include "Cp950.h"
+#include "StagedFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <curl/curl.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -42,16 +51,86 @@ long wholeSeconds(int milliseconds)
     return std::max(1L, long((milliseconds + 999) / 1000));
 }
 
-size_t writeToDevice(char* data, size_t size, size_t count, void* device)
+size_t readFromFile(char* data, size_t size, size_t count, void* fd)
 {
-    qint64 written = static_cast<QIODevice*>(device)->write(data, qint64(size * count));
-    return written < 0 ? 0 : size_t(written);
+    ssize_t read = 0;
+    do
+        read = ::read(*static_cast<int*>(fd), data, size * count);
+    while (read < 0 && errno == EINTR);
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
-size_t readFromDevice(char* data, size_t size, size_t count, void* device)
+// The most a name listing may bring: far more than any folder's names.
+constexpr qint64 kLongestListing = 16 * 1024 * 1024;
+
+}  // namespace
+
+// What one request may take, and why it was stopped when it took more.
+struct FtpClient::Transfer {
+    QElapsedTimer clock;
+    qint64 baseMs = 0;
+    qint64 slowestBytesPerSecond = 1;
+    qint64 mostBytes = -1;
+    qint64 keepFreeBytes = 0;
+    StagedFile* file = nullptr;  // a download's file
+    qint64 received = 0;
+    Failure stopped = Failure::None;
+
+    int stop(Failure why)
+    {
+        stopped = why;
+        return 1;
+    }
+};
+
+namespace {
+
+// Whether the disk of the open file keeps the margin free after more bytes;
+// a disk that cannot tell lets the write itself find out.
+bool roomFor(int fd, qint64 more, qint64 keepFreeBytes)
 {
-    qint64 read = static_cast<QIODevice*>(device)->read(data, qint64(size * count));
-    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+    struct statvfs disk {};
+    if (keepFreeBytes <= 0 || ::fstatvfs(fd, &disk) != 0)
+        return true;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize) - more >= keepFreeBytes;
+}
+
+// Called by the client library about once a second whatever the server
+// does, so a silent or trickling server cannot hold the request past its
+// limits: the announced or the received size against the download's limit
+// and its disk, and the time against what the size may take.
+int watchTransfer(void* data, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                  curl_off_t uploaded)
+{
+    auto* transfer = static_cast<FtpClient::Transfer*>(data);
+    const qint64 downloadSize = std::max<qint64>(downloadTotal, downloaded);
+    if (transfer->mostBytes >= 0 && downloadSize > transfer->mostBytes)
+        return transfer->stop(FtpClient::Failure::TooLarge);
+    if (transfer->file && downloadTotal > downloaded &&
+        !roomFor(transfer->file->handle(), downloadTotal - downloaded, transfer->keepFreeBytes))
+        return transfer->stop(FtpClient::Failure::DiskLow);
+    const qint64 size = std::max<qint64>(downloadSize, std::max<qint64>(uploadTotal, uploaded));
+    if (transfer->clock.elapsed() > transfer->baseMs + size * 1000 / transfer->slowestBytesPerSecond)
+        return transfer->stop(FtpClient::Failure::TooSlow);
+    return 0;
+}
+
+// A download's bytes into its staged file, within its size and its disk's
+// margin also where the server announced no size.
+size_t writeDownload(char* data, size_t size, size_t count, void* context)
+{
+    auto* transfer = static_cast<FtpClient::Transfer*>(context);
+    const qint64 bytes = qint64(size * count);
+    transfer->received += bytes;
+    if (transfer->mostBytes >= 0 && transfer->received > transfer->mostBytes) {
+        transfer->stop(FtpClient::Failure::TooLarge);
+        return 0;
+    }
+    if (!roomFor(transfer->file->handle(), bytes, transfer->keepFreeBytes)) {
+        transfer->stop(FtpClient::Failure::DiskLow);
+        return 0;
+    }
+    return transfer->file->device().write(data, bytes) == bytes ? size_t(bytes) : 0;
 }
 
 // What one perform asks of the server: nothing but the login and folder
@@ -138,8 +217,15 @@ QByteArray FtpClient::folderPath() const
 
 bool FtpClient::perform(const QByteArray& encodedPath)
 {
+    Transfer transfer;
+    return perform(encodedPath, transfer);
+}
+
+bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
+{
     lastError_.clear();
     lastCode_ = -1;
+    lastFailure_ = Failure::Other;
     CURL* curl = handle(curl_);
     if (!curl) {
         lastError_ = QStringLiteral("no FTP session");
@@ -180,14 +266,32 @@ bool FtpClient::perform(const QByteArray& encodedPath)
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
 
+    transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
+    transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    transfer.clock.start();
+
     CURLcode code = curl_easy_perform(curl);
     lastCode_ = int(code);
     curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
     curl_url_cleanup(url);
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
         lastError_ = QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + QString::fromUtf8(reason);
-    return code == CURLE_OK;
+        // A stalled transfer (the low-speed limit, an answer that never
+        // came) is as much too slow as a trickling one.
+        lastFailure_ = transfer.stopped != Failure::None ? transfer.stopped
+                       : code == CURLE_OPERATION_TIMEDOUT ? Failure::TooSlow
+                                                          : Failure::Other;
+        return false;
+    }
+    lastFailure_ = Failure::None;
+    return true;
 }
 
 bool FtpClient::login()
@@ -233,19 +337,19 @@ bool fitsCommandLine(const QByteArray& name)
 
 }  // namespace
 
-bool FtpClient::store(const QString& localPath, const QByteArray& remoteName, curl_slist* afterwards)
+bool FtpClient::store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards)
 {
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        lastError_ = localPath + QStringLiteral(": ") + file.errorString();
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        lastError_ = QString::fromLocal8Bit(std::strerror(errno));
         lastCode_ = CURLE_READ_ERROR;
+        lastFailure_ = Failure::Other;
         return false;
     }
     if (CURL* curl = handle(curl_)) {
         setRequest(curl, Request::Store);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromDevice);
-        curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<QIODevice*>(&file));
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromFile);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &fd);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
         curl_easy_setopt(curl, CURLOPT_POSTQUOTE, afterwards);
     }
     const bool stored = perform(folderPath() + encodePathPart(remoteName));
@@ -260,16 +364,36 @@ bool FtpClient::store(const QString& localPath, const QByteArray& remoteName, cu
 // under its own name, as a plain store would, and loses the temporary copy.
 bool FtpClient::put(const QString& localPath, const QString& remoteName)
 {
+    // What goes out is what was opened: no link is followed (a link laid in
+    // an upload folder must not send the file it points at), and nothing but
+    // a regular file is read (a pipe would hold the call).
+    const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int number = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        lastError_ = localPath + QStringLiteral(": ") +
+                     (number != 0 ? QString::fromLocal8Bit(std::strerror(number)) : QStringLiteral("not a regular file"));
+        lastCode_ = CURLE_READ_ERROR;
+        lastFailure_ = number == 0 || number == ELOOP ? Failure::NotRegular : Failure::Other;
+        return false;
+    }
+    struct ClosedAtEnd {
+        int fd;
+        ~ClosedAtEnd() { ::close(fd); }
+    } closing{fd};
+
     const QByteArray name = Cp950::encode(remoteName);
     if (!fitsCommandLine(name))
-        return store(localPath, name, nullptr);
+        return store(fd, info.st_size, name, nullptr);
     const QByteArray temporary = '.' + name + ".part";
     const CommandList rename = commandList({"RNFR " + temporary, "RNTO " + name});
-    if (store(localPath, temporary, rename.get()))
+    if (store(fd, info.st_size, temporary, rename.get()))
         return true;
     if (lastCode_ != CURLE_QUOTE_ERROR)
         return false;
-    if (!store(localPath, name, nullptr))
+    if (!store(fd, info.st_size, name, nullptr))
         return false;
     const CommandList remove = commandList({"DELE " + temporary});
     if (CURL* curl = handle(curl_))
@@ -278,6 +402,7 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
     lastError_.clear();
+    lastFailure_ = Failure::None;
     return true;
 }
 
@@ -290,7 +415,9 @@ bool FtpClient::listNames(QList<QByteArray>& names)
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &listing);
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     }
-    const bool listed = perform(folderPath());
+    Transfer transfer;
+    transfer.mostBytes = kLongestListing;
+    const bool listed = perform(folderPath(), transfer);
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
     if (!listed)
@@ -301,24 +428,33 @@ bool FtpClient::listNames(QList<QByteArray>& names)
 
 bool FtpClient::get(const QByteArray& remoteName, const QString& localPath)
 {
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        lastError_ = localPath + QStringLiteral(": ") + file.errorString();
+    auto localFailure = [&](int number) {
+        lastError_ = localPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(number));
+        lastFailure_ = Failure::Other;
         return false;
-    }
+    };
+    // A name no folder entry can carry is not asked for.
+    if (QFile::encodeName(QFileInfo(localPath).fileName()).size() > NAME_MAX)
+        return localFailure(ENAMETOOLONG);
+    StagedFile file(localPath);
+    if (!file.open())
+        return localFailure(file.errorNumber());
+    Transfer transfer;
+    transfer.file = &file;
+    transfer.mostBytes = options_.mostBytes;
+    transfer.keepFreeBytes = options_.keepFreeBytes;
     if (CURL* curl = handle(curl_)) {
         setRequest(curl, Request::Fetch);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToDevice);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<QIODevice*>(&file));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeDownload);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     }
-    if (!perform(folderPath() + encodePathPart(remoteName))) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        lastError_ = localPath + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
+    const bool fetched = perform(folderPath() + encodePathPart(remoteName), transfer);
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    if (!fetched)
+        return false;  // the staged file goes with `file`
+    if (!file.finish() || !file.rename())
+        return localFailure(file.errorNumber());
     return true;
 }
 

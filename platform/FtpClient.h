@@ -5,7 +5,12 @@
 // with the whole folder text, STOR and RETR with the name). Transfers are
 // binary. Every call is bounded: a connect time-out covers reaching the
 // server and logging in, a response time-out every later answer of the
-// server and every stalled data transfer, so no call can hang for ever.
+// server and every stalled data transfer, and an overall time limit (the two
+// time-outs, and the size at the slowest rate a store's line is expected to
+// carry) a server that trickles its bytes, so no call can hang for ever.
+// A download is written as a file of its own, never into what lies at its
+// name, and stops when it passes its size limit or would leave its disk
+// without a margin free; an upload sends only a regular file.
 #pragma once
 
 #include <QByteArray>
@@ -26,7 +31,15 @@ public:
         bool passive = false;  // passive (the client connects for data) or active
         int connectTimeoutMs = 25000;
         int responseTimeoutMs = 30000;
+        // Past the two time-outs a transfer may take as long as its bytes
+        // (the announced size, else what has come so far) take at this rate.
+        int slowestBytesPerSecond = 8 * 1024;
+        qint64 mostBytes = -1;     // a larger download is stopped (-1: no limit)
+        qint64 keepFreeBytes = 0;  // a download stops before its disk has less free
     };
+
+    // Why the last call failed, where the client knows more than the library.
+    enum class Failure { None, Other, TooLarge, DiskLow, TooSlow, NotRegular };
 
     explicit FtpClient(const Options& options);
     ~FtpClient();
@@ -43,23 +56,31 @@ public:
     bool changeFolder(const QString& folder);
     // Stores the local file under the remote name in the current folder:
     // under a temporary name (".<name>.part") renamed when the file is
-    // complete, or, on a server that refuses renames, under its name.
+    // complete, or, on a server that refuses renames, under its name. The
+    // file is opened without following a link and must be a regular file
+    // (NotRegular otherwise).
     bool put(const QString& localPath, const QString& remoteName);
     // The names in the current folder as the server lists them (NLST), as raw
     // bytes in the server's order. A name that holds a CR or an LF comes back
     // whole, with it, so that the caller can refuse it.
     bool listNames(QList<QByteArray>& names);
     // Fetches one listed name into the local file. The file is written under
-    // a temporary name and renamed over the target only when complete, so a
-    // failed transfer leaves an existing local file as it was.
+    // a fresh name beside it and renamed over the target only when complete
+    // (StagedFile), so a failed or stopped transfer leaves an existing local
+    // file as it was and nothing beside it, and a link at the target's name
+    // is replaced, never written through.
     bool get(const QByteArray& remoteName, const QString& localPath);
 
     // The client library's reason for the last failure (for diagnosis).
     QString lastError() const { return lastError_; }
+    Failure lastFailure() const { return lastFailure_; }
+
+    struct Transfer;
 
 private:
+    bool perform(const QByteArray& encodedPath, Transfer& transfer);
     bool perform(const QByteArray& encodedPath);
-    bool store(const QString& localPath, const QByteArray& remoteName, curl_slist* afterwards);
+    bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     QByteArray folderPath() const;
 
     Options options_;
@@ -67,6 +88,7 @@ private:
     QByteArray folder_;        // current folder, code-page-950 bytes
     QString lastError_;
     int lastCode_ = 0;  // the client library's result of the last request
+    Failure lastFailure_ = Failure::None;
 };
 
 }  // namespace platform

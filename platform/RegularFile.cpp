@@ -45,10 +45,19 @@ bool heldOpenElsewhere(int fd)
     return error == EAGAIN || error == EBUSY;
 }
 
+bool sameFile(const QString& path, const struct stat& file)
+{
+    struct stat target {};
+    return ::stat(QFile::encodeName(path).constData(), &target) == 0 && target.st_dev == file.st_dev &&
+           target.st_ino == file.st_ino;
+}
+
 // The descriptors of every process: whether one of them is the file
-// (device and inode) opened for writing. Unknown when a process's
-// descriptors cannot be read.
-Writers writersInProc(const struct stat& file)
+// (device and inode) opened for writing, or, for any use, opened at all or
+// run as the process's program. Unknown when a process's descriptors cannot
+// be read.
+enum class Use { Writing, Any };
+Writers usersInProc(const struct stat& file, Use use)
 {
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     bool unreadable = false;
@@ -64,11 +73,13 @@ Writers writersInProc(const struct stat& file)
             unreadable = true;
             continue;
         }
+        if (use == Use::Any && sameFile(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"), file))
+            return Writers::Some;
         for (const QString& fd : fds) {
-            struct stat target {};
-            if (::stat(QFile::encodeName(fdFolder + u'/' + fd).constData(), &target) != 0 ||
-                target.st_dev != file.st_dev || target.st_ino != file.st_ino)
+            if (!sameFile(fdFolder + u'/' + fd, file))
                 continue;
+            if (use == Use::Any)
+                return Writers::Some;
             QFile info(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + fd);
             if (!info.open(QIODevice::ReadOnly)) {
                 unreadable = true;
@@ -100,24 +111,40 @@ private:
 
 }  // namespace
 
-Writers writersOf(const QString& path)
+namespace {
+
+// A read lease is refused while anyone writes the file, a write lease while
+// anyone has it open at all (a program that runs included).
+Writers holdersOf(const QString& path, Use use)
 {
     Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return Writers::Unknown;
-    switch (takeLease(file.get(), F_RDLCK)) {
+    switch (takeLease(file.get(), use == Use::Writing ? F_RDLCK : F_WRLCK)) {
     case 0:
         return Writers::None;
     case EAGAIN:
     case EBUSY:
         return Writers::Some;
     default:
-        return writersInProc(info);
+        return usersInProc(info, use);
     }
 }
 
-ReadResult read(const QString& path, qint64 maxBytes)
+}  // namespace
+
+Writers writersOf(const QString& path)
+{
+    return holdersOf(path, Use::Writing);
+}
+
+Writers usersOf(const QString& path)
+{
+    return holdersOf(path, Use::Any);
+}
+
+ReadResult read(const QString& path, qint64 maxBytes, OpenElsewhere openElsewhere)
 {
     ReadResult result;
     Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -140,7 +167,7 @@ ReadResult read(const QString& path, qint64 maxBytes)
         result.outcome = Outcome::TooLarge;
         return result;
     }
-    if (heldOpenElsewhere(file.get())) {
+    if (openElsewhere == OpenElsewhere::InUse && heldOpenElsewhere(file.get())) {
         result.outcome = Outcome::InUse;
         return result;
     }

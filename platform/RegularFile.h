@@ -26,7 +26,11 @@ struct ReadResult {
     QString error;
 };
 
-ReadResult read(const QString& path, qint64 maxBytes);
+// Whether a file another process holds open is read (a program file that
+// runs, a settings file others read) or reported as InUse (a file a writer
+// may still be filling).
+enum class OpenElsewhere { InUse, Read };
+ReadResult read(const QString& path, qint64 maxBytes, OpenElsewhere openElsewhere = OpenElsewhere::InUse);
 
 // Whether a process on this machine holds the file open for writing: a read
 // lease is granted only while nobody does; where leases cannot be had (a
@@ -34,5 +38,9 @@ ReadResult read(const QString& path, qint64 maxBytes);
 // every process's can be read.
 enum class Writers { None, Some, Unknown };
 Writers writersOf(const QString& path);
+// Whether a process on this machine holds the file open in any way, or runs
+// it: the same lease, for reading and writing alike; else the descriptors
+// and programs in /proc. Unknown also when the path is no regular file.
+Writers usersOf(const QString& path);
 
 }  // namespace platform::RegularFile

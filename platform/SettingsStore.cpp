@@ -1,6 +1,7 @@
 // Kept in a QSettings ini file: QSettings takes a lock file around each sync,
 // re-reads the file when another process changed it, merges this process's
-// changes and replaces the file by rename. Every call here syncs at once.
+// changes and replaces the file by rename. Every call here syncs at once. A
+// link at the file's name is replaced before a write, never written through.
 //
 // The file holds connection texts and the scrambled database password: its
 // folder is created 0700 and the file 0600 before QSettings first writes it.
@@ -11,6 +12,9 @@
 // "Registry/<root>/<key path>/<name>" for raw registry values, which carry
 // their type as "dword:", "hex:" or "sz:" before the value.
 #include "SettingsStore.h"
+
+#include "FileIO.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,12 +104,37 @@ bool makePrivate(const QString& path)
     return QFile::setPermissions(path, kPrivateFile);
 }
 
+// QSettings writes through a link at the store's name, into whatever file it
+// points at. The store is written where it is instead: a link there is first
+// replaced by a private file holding what the link showed (nothing, when
+// that was no regular file).
+void replaceLinkByFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return;
+    constexpr qint64 kLongestStore = 16 * 1024 * 1024;
+    const RegularFile::ReadResult shown =
+        RegularFile::read(info.symLinkTarget(), kLongestStore, RegularFile::OpenElsewhere::Read);
+    FileIO::replaceContents(path, shown.outcome == RegularFile::Outcome::Read ? shown.bytes : QByteArray(),
+                            FileIO::PrivateMode);
+}
+
+// The store's file for a change that takes values away: not a link.
+QString unlinkedPath()
+{
+    const QString path = filePath();
+    replaceLinkByFile(path);
+    return path;
+}
+
 // The store's file, made ready for a write: its folder there, the file there
-// and private.
+// (not a link) and private.
 QString writablePath()
 {
     QString path = filePath();
     makePrivateFolders(QFileInfo(path).absolutePath());
+    replaceLinkByFile(path);
     if (!QFileInfo::exists(path)) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile))
@@ -169,7 +198,7 @@ QString read(const QString& application, const QString& section, const QString& 
 
 bool remove(const QString& application, const QString& section, const QString& key)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    QSettings settings(unlinkedPath(), QSettings::IniFormat);
     QString fullKey = resolveKey(settings, programGroup(settings, application, section), key);
     if (!settings.contains(fullKey))
         return false;
@@ -212,7 +241,7 @@ QVariant rawValue(const QString& root, const QString& keyPath, const QString& na
 
 bool removeRawValue(const QString& root, const QString& keyPath, const QString& name)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    QSettings settings(unlinkedPath(), QSettings::IniFormat);
     QString fullKey = resolveKey(settings, registryGroup(settings, root, keyPath), name);
     if (!settings.contains(fullKey))
         return false;

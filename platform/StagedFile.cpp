@@ -1,9 +1,9 @@
 #include "StagedFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,13 +18,20 @@ QByteArray nativeName(const QString& path)
     return QFile::encodeName(path);
 }
 
+// The rights the new file gets. Only a regular file's own rights are kept: a
+// link's target is no file of ours, and what it points at says nothing of who
+// may read what is written here.
 mode_t modeFor(const QString& target, FileIO::NewFileMode mode)
 {
     if (mode == FileIO::PrivateMode)
         return 0600;
     struct stat existing {};
-    if (::stat(nativeName(target).constData(), &existing) == 0)
-        return existing.st_mode & 07777;
+    if (::lstat(nativeName(target).constData(), &existing) == 0) {
+        if (S_ISREG(existing.st_mode))
+            return existing.st_mode & 07777;
+        if (S_ISLNK(existing.st_mode) && mode == FileIO::KeepMode)
+            return 0600;
+    }
     return 0644;
 }
 
@@ -43,10 +50,22 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// "<target>.XXXXXX", the target's name cut short where the whole would pass
+// the longest name a folder entry may have.
+QByteArray uniquePattern(const QString& target)
+{
+    QByteArray path = nativeName(target);
+    const qsizetype nameStart = path.lastIndexOf('/') + 1;
+    constexpr qsizetype kSuffix = 7;  // ".XXXXXX"
+    if (path.size() - nameStart + kSuffix > NAME_MAX)
+        path.truncate(nameStart + NAME_MAX - kSuffix);
+    return path + ".XXXXXX";
+}
+
 }  // namespace
 
 StagedFile::StagedFile(QString target, QString temporaryPath)
-    : target_(std::move(target)), temporary_(std::move(temporaryPath))
+    : target_(std::move(target)), temporary_(std::move(temporaryPath)), uniqueName_(temporary_.isEmpty())
 {
 }
 
@@ -61,37 +80,82 @@ bool StagedFile::fail(int number)
     return false;
 }
 
-bool StagedFile::write(const QByteArray& bytes, FileIO::NewFileMode mode)
+void StagedFile::closeHandle()
+{
+    if (fd_ < 0)
+        return;
+    device_.close();
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool StagedFile::open(FileIO::NewFileMode mode)
 {
     if (target_.isEmpty())
         return fail(ENOENT);
-    int fd = -1;
-    if (temporary_.isEmpty()) {
-        QByteArray pattern = nativeName(target_) + ".XXXXXX";
-        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd >= 0)
+    discard();
+    if (uniqueName_) {
+        QByteArray pattern = uniquePattern(target_);
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ >= 0)
             temporary_ = QFile::decodeName(pattern);
     } else {
-        fd = ::open(nativeName(temporary_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // An entry of the fixed name (a file a crash left, or anything put
+        // there) is never written into: it goes, and a new file takes its place.
+        const QByteArray temporary = nativeName(temporary_);
+        if (::unlink(temporary.constData()) != 0 && errno != ENOENT)
+            return fail(errno);
+        fd_ = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
-    if (fd < 0)
+    if (fd_ < 0)
         return fail(errno);
     settled_ = false;
-    // The bytes count only once the disk has them: a full disk may accept
-    // the write into the cache and refuse it at the sync.
-    const bool written = ::fchmod(fd, modeFor(target_, mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        const int number = written ? errno : writeError;
+    if (::fchmod(fd_, modeFor(target_, mode)) != 0 ||
+        !device_.open(fd_, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        const int number = errno;
         discard();
         return fail(number);
     }
     return true;
 }
 
+bool StagedFile::finish()
+{
+    if (fd_ < 0)
+        return settled_ ? fail(EBADF) : true;
+    // The bytes count only once the disk has them: a full disk may accept
+    // the write into the cache and refuse it at the sync.
+    errno = 0;
+    const bool flushed = device_.flush() && device_.error() == QFileDevice::NoError;
+    const bool written = flushed && ::fsync(fd_) == 0;
+    const int writeError = errno != 0 ? errno : EIO;
+    device_.close();
+    const bool closed = ::close(fd_) == 0;
+    const int closeError = errno;
+    fd_ = -1;
+    if (!written || !closed) {
+        discard();
+        return fail(written ? closeError : writeError);
+    }
+    return true;
+}
+
+bool StagedFile::write(const QByteArray& bytes, FileIO::NewFileMode mode)
+{
+    if (!open(mode))
+        return false;
+    if (!writeAll(fd_, bytes)) {
+        const int number = errno;
+        discard();
+        return fail(number);
+    }
+    return finish();
+}
+
 bool StagedFile::rename()
 {
+    if (fd_ >= 0 && !finish())
+        return false;
     if (::rename(nativeName(temporary_).constData(), nativeName(target_).constData()) != 0)
         return fail(errno);
     settled_ = true;
@@ -105,6 +169,7 @@ void StagedFile::keep()
 
 void StagedFile::discard()
 {
+    closeHandle();
     if (!settled_ && !temporary_.isEmpty())
         ::unlink(nativeName(temporary_).constData());
     settled_ = true;

@@ -1,15 +1,19 @@
 // A file that takes its name only once it is whole on the disk. The bytes go
-// to a temporary file beside the target; every write, the flush and the sync
-// of that file are checked (a full disk often shows only there), and only
-// then may it be renamed over the target, after which the folder is synced so
-// that the new name survives a power cut. Until the rename the target stays
-// as it was. The temporary file is removed when the object goes, unless it
-// was renamed or the caller keeps it (it may hold the only copy of its data).
+// to a temporary file beside the target, created afresh and exclusively
+// (never an entry that was there before, never through a link); every write,
+// the flush and the sync of that file are checked (a full disk often shows
+// only there), and only then may it be renamed over the target, after which
+// the folder is synced so that the new name survives a power cut. The rename
+// replaces whatever entry holds the target's name: a link there is replaced,
+// never written through. Until the rename the target stays as it was. The
+// temporary file is removed when the object goes, unless it was renamed or
+// the caller keeps it (it may hold the only copy of its data).
 #pragma once
 
 #include "FileIO.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace platform {
@@ -17,16 +21,28 @@ namespace platform {
 class StagedFile {
 public:
     // The temporary file is temporaryPath; empty gives a new unique name
-    // beside the target (<target>.XXXXXX). A fixed name lets a later run
-    // find what a crash left behind; writing truncates a file of that name.
+    // beside the target (<target>.XXXXXX, the name cut short where it would
+    // not fit). A fixed name lets a later run find what a crash left behind;
+    // writing replaces an entry of that name with a new file.
     explicit StagedFile(QString target, QString temporaryPath = QString());
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // Writes the whole temporary file, syncs and closes it. Modes as
-    // FileIO::replaceContents (KeepMode and PublicMode give new files 0644).
+    // Writes the whole temporary file, syncs and closes it: open, the bytes,
+    // finish.
     bool write(const QByteArray& bytes, FileIO::NewFileMode mode = FileIO::KeepMode);
+
+    // The same in steps, for a file written as it comes: creates the
+    // temporary file with the rights of the mode (KeepMode: those of the
+    // target when it is a regular file; a new file, or one in place of a
+    // link, 0644, and 0600 in PrivateMode or in KeepMode over a link), then
+    // device() takes the bytes and finish() checks, syncs and closes them.
+    bool open(FileIO::NewFileMode mode = FileIO::KeepMode);
+    QFile& device() { return device_; }
+    int handle() const { return fd_; }
+    bool finish();
+
     // Renames the temporary file over the target, then syncs the folder. A
     // temporary file this object did not write (one a crash left behind) can
     // be renamed too; it is never removed by this object.
@@ -43,9 +59,13 @@ public:
 
 private:
     bool fail(int number);
+    void closeHandle();
 
     QString target_;
     QString temporary_;
+    QFile device_;
+    int fd_ = -1;
+    bool uniqueName_ = true;  // a new unique temporary name at each open
     bool settled_ = true;  // nothing of this object's own to remove
     int error_ = 0;
 };

@@ -5,10 +5,13 @@
 #include "UpdateSignature.h"
 
 #include "Cp950.h"
+#include "RegularFile.h"
 #include "SettingsStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -24,8 +27,10 @@ const QByteArray kSignatureKey = "signature=";
 const QStringList kKeys = {QStringLiteral("name"), QStringLiteral("version"), QStringLiteral("sha256"),
                            QStringLiteral("valid-until")};
 
-// The signed part (every byte before the signature line) and the signature,
-// which must be the last line.
+// The signed part (every byte before the signature line) and the
+// signature's 64 bytes. The signature line must be the last, and its value
+// exactly the base64 the signing script writes: a decoder that skips what is
+// no base64 would let a signature pass with anything mixed into it.
 bool splitSignature(const QByteArray& text, QByteArray& body, QByteArray& signature)
 {
     qsizetype at = text.startsWith(kSignatureKey) ? 0 : text.lastIndexOf("\n" + kSignatureKey);
@@ -34,9 +39,24 @@ bool splitSignature(const QByteArray& text, QByteArray& body, QByteArray& signat
     if (at > 0)
         ++at;  // the signature line begins after the line end
     body = text.left(at);
-    signature = text.mid(at + kSignatureKey.size()).trimmed();
-    return !signature.isEmpty() && !signature.contains('\n');
+    QByteArray value = text.mid(at + kSignatureKey.size());
+    if (value.endsWith('\n'))
+        value.chop(1);
+    if (value.endsWith('\r'))
+        value.chop(1);
+    const auto decoded = QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 64 || decoded.decoded.toBase64() != value)
+        return false;
+    signature = decoded.decoded;
+    return true;
 }
+
+// The values as the signing script writes them: a version of 1 to 18
+// digits without a leading 0, the hash as 64 hex digits, the last day as
+// YYYY-MM-DD, nothing around them.
+const QRegularExpression kVersionForm(QStringLiteral("^[1-9][0-9]{0,17}$"));
+const QRegularExpression kHashForm(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+const QRegularExpression kDayForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
 
 bool parseBody(const QByteArray& body, Manifest& manifest)
 {
@@ -52,22 +72,22 @@ bool parseBody(const QByteArray& body, Manifest& manifest)
         const QString key = QString::fromLatin1(line.left(equals)).trimmed().toLower();
         if (!kKeys.contains(key) || values.contains(key))
             return false;
-        values.insert(key, Cp950::decode(line.mid(equals + 1)).trimmed());
+        values.insert(key, Cp950::decode(line.mid(equals + 1)));
     }
-    bool versionOk = false;
-    manifest.name = values.value(QStringLiteral("name"));
+    manifest.name = values.value(QStringLiteral("name")).trimmed();
     const QString version = values.value(QStringLiteral("version"));
-    manifest.version = version.toLongLong(&versionOk);
-    for (QChar c : version)
-        versionOk = versionOk && c.isDigit();
-    manifest.sha256 = QByteArray::fromHex(values.value(QStringLiteral("sha256")).toLatin1());
-    const bool hashOk = values.value(QStringLiteral("sha256")).size() == 64 && manifest.sha256.size() == 32;
+    const QString hash = values.value(QStringLiteral("sha256"));
+    if (manifest.name.isEmpty() || !kVersionForm.match(version).hasMatch() || !kHashForm.match(hash).hasMatch())
+        return false;
+    manifest.version = version.toLongLong();
+    manifest.sha256 = QByteArray::fromHex(hash.toLatin1());
     if (values.contains(QStringLiteral("valid-until"))) {
-        manifest.validUntil = QDate::fromString(values.value(QStringLiteral("valid-until")), Qt::ISODate);
-        if (!manifest.validUntil.isValid())
+        const QString day = values.value(QStringLiteral("valid-until"));
+        manifest.validUntil = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        if (!kDayForm.match(day).hasMatch() || !manifest.validUntil.isValid())
             return false;
     }
-    return !manifest.name.isEmpty() && versionOk && manifest.version > 0 && hashOk;
+    return true;
 }
 
 bool failCopy(QString* error, const QString& why, const QByteArray& path = QByteArray())
@@ -89,6 +109,15 @@ QString manifestName(const QString& programName)
 Refusal verify(const QString& programName, const QByteArray& program, const QByteArray& manifestText,
                const QByteArray& key, const QDate& today, Manifest& manifest)
 {
+    const Refusal refusal = verifySigned(programName, program, manifestText, key, manifest);
+    if (refusal == Refusal::None && manifest.validUntil.isValid() && today > manifest.validUntil)
+        return Refusal::Expired;
+    return refusal;
+}
+
+Refusal verifySigned(const QString& programName, const QByteArray& program, const QByteArray& manifestText,
+                     const QByteArray& key, Manifest& manifest)
+{
     manifest = Manifest();
     if (key.size() != 32)
         return Refusal::NoKey;
@@ -105,8 +134,6 @@ Refusal verify(const QString& programName, const QByteArray& program, const QByt
         return Refusal::WrongName;
     if (sha256(program) != manifest.sha256)
         return Refusal::WrongBytes;
-    if (manifest.validUntil.isValid() && today > manifest.validUntil)
-        return Refusal::Expired;
     return Refusal::None;
 }
 
@@ -135,18 +162,21 @@ bool rememberVersion(const QString& familyName, qint64 version)
                                QString::number(version));
 }
 
-bool isNewer(const Manifest& manifest)
+Refusal versionRule(const Manifest& manifest)
 {
-    return manifest.version > lastVersion(family(manifest.name));
+    const qint64 last = lastVersion(family(manifest.name));
+    // With no release of the family known, any release head office ever
+    // signed would pass: only its last day bounds how long it can be served.
+    if (last == 0 && !manifest.validUntil.isValid())
+        return Refusal::NoLastDay;
+    return manifest.version > last ? Refusal::None : Refusal::NotNewer;
 }
 
 Refusal admit(const QString& programName, const QByteArray& program, const QByteArray& manifestText,
               const QByteArray& key, const QDate& today, Manifest& manifest)
 {
     const Refusal refusal = verify(programName, program, manifestText, key, today, manifest);
-    if (refusal != Refusal::None)
-        return refusal;
-    return isNewer(manifest) ? Refusal::None : Refusal::NotNewer;
+    return refusal != Refusal::None ? refusal : versionRule(manifest);
 }
 
 QString describe(Refusal refusal, const Manifest& manifest)
@@ -168,11 +198,26 @@ QString describe(Refusal refusal, const Manifest& manifest)
         return QStringLiteral("更新程式內容與簽章清單不符");
     case Refusal::Expired:
         return QStringLiteral("更新程式已過有效日期:") + manifest.validUntil.toString(Qt::ISODate);
+    case Refusal::NoLastDay:
+        return QStringLiteral("簽章清單沒有有效日期,且無已知版本");
     case Refusal::NotNewer:
         return QStringLiteral("更新程式版本未高於前版:") + QString::number(manifest.version) + QStringLiteral("<=") +
                QString::number(lastVersion(family(manifest.name)));
     }
     return QString();
+}
+
+bool readArrived(const QString& path, QByteArray& bytes, QString& why)
+{
+    constexpr qint64 kLongestProgram = 1024LL * 1024 * 1024;
+    const RegularFile::ReadResult read = RegularFile::read(path, kLongestProgram);
+    bytes = read.bytes;
+    if (read.outcome == RegularFile::Outcome::Read)
+        return true;
+    why = (read.outcome == RegularFile::Outcome::NotRegular ? QStringLiteral("不是一般檔案:")
+                                                            : QStringLiteral("無法讀取更新程式:")) +
+          QFileInfo(path).fileName();
+    return false;
 }
 
 bool writeCheckedCopy(const QString& path, const QByteArray& bytes, const QByteArray& expectedSha256,

@@ -1,9 +1,13 @@
 // The cryptography of the update rule: Ed25519 signatures and SHA-256 through
-// OpenSSL's libcrypto, and the public key as the settings store or a PEM
-// file holds it.
+// OpenSSL's libcrypto, and head office's public key from the one PEM file
+// that Tolvix.INI names.
 #include "UpdateSignature.h"
 
-#include "SettingsStore.h"
+#include "IniFile.h"
+#include "Paths.h"
+#include "RegularFile.h"
+
+#include <QDir>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -26,10 +30,37 @@ QByteArray signatureBytes(const QByteArray& content)
 
 }  // namespace
 
-QByteArray publicKey()
+QString keyFileNamedIn(const QString& iniFile)
 {
-    return QByteArray::fromBase64(
-        SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("Updates"), QStringLiteral("PublicKey")).toLatin1());
+    const QString named = IniFile::read(iniFile, QStringLiteral("PARAM"), QStringLiteral("UpdatePublicKey")).trimmed();
+    if (named.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(Paths::programFolder()).absoluteFilePath(Paths::normalized(named)));
+}
+
+QString keyFile()
+{
+    const QString folder = Paths::programFolder();
+    QString iniFile = Paths::findNoCase(folder, QStringLiteral("Tolvix.INI"));
+    return keyFileNamedIn(iniFile.isEmpty() ? Paths::join(folder, QStringLiteral("Tolvix.INI")) : iniFile);
+}
+
+QByteArray readKey(const QString& keyFile, QString& why)
+{
+    if (keyFile.isEmpty()) {
+        why = describe(Refusal::NoKey, {});
+        return {};
+    }
+    constexpr qint64 kLongestKeyFile = 64 * 1024;
+    const RegularFile::ReadResult pem = RegularFile::read(keyFile, kLongestKeyFile, RegularFile::OpenElsewhere::Read);
+    if (pem.outcome != RegularFile::Outcome::Read) {
+        why = QStringLiteral("無法讀取更新程式驗證公鑰:") + keyFile;
+        return {};
+    }
+    const QByteArray key = keyFromPem(pem.bytes);
+    if (key.isEmpty())
+        why = QStringLiteral("更新程式驗證公鑰不是Ed25519公鑰:") + keyFile;
+    return key;
 }
 
 QByteArray keyFromPem(const QByteArray& pem)

@@ -3,10 +3,10 @@
 #include <Clock.h>
 #include <Paths.h>
 #include <SettingsStore.h>
+#include <UpdateSignature.h>
 #include <VbRuntime.h>
 #include <basBase.h>
 
-#include <QDir>
 #include <cmath>
 
 namespace update_service {
@@ -33,9 +33,9 @@ ServiceSettings ServiceSettings::read(const QString& iniFile)
     settings.backupDir = value("BackupDir");
     settings.hideForm = isYes(value("HideForm"));
     settings.checkSeconds = startIntervalSeconds(value("MinCheckTime"));
-    const QString key = value("UpdatePublicKey").trimmed();
-    settings.updatePublicKey =
-        key.isEmpty() ? QString() : QDir(platform::Paths::programFolder()).absoluteFilePath(platform::Paths::normalized(key));
+    settings.updatePublicKey = platform::UpdateSignature::keyFileNamedIn(iniFile);
+    const qint64 limitMB = intervalSeconds(value("ReceiveLimitMB"));  // the same reading of a whole number
+    settings.receiveLimitBytes = (limitMB > 0 ? limitMB : kDefaultReceiveLimitMB) * 1024 * 1024;
     return settings;
 }
 

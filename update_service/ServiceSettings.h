@@ -20,13 +20,19 @@ struct ServiceSettings {
     qint64 checkSeconds = 300;
     // The PEM file of head office's Ed25519 public key that received update
     // programs are verified against (UpdatePublicKey; a relative name is in
-    // the program folder). "" = none: no update program is started.
+    // the program folder; platform::UpdateSignature::keyFileNamedIn). "" =
+    // none: no update program is started.
     QString updatePublicKey;
+    // The largest file a receive rule takes (ReceiveLimitMB, whole
+    // megabytes; empty, 0 or no number: kDefaultReceiveLimitMB); a larger
+    // one is stopped, removed and logged.
+    qint64 receiveLimitBytes = 0;
 
     static ServiceSettings read(const QString& iniFile);
 };
 
 constexpr qint64 kDefaultIntervalSeconds = 300;
+constexpr qint64 kDefaultReceiveLimitMB = 100;
 constexpr qint64 kLongestIntervalSeconds = 0x7FFFFFFF;
 
 // The seconds an interval text stands for: its numeric reading, whole

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 namespace update_service {
 
 const QStringList kFileListHeadings = {QStringLiteral("類型"),     QStringLiteral("來源"),
@@ -29,6 +32,24 @@ QString sizeText(qint64 bytes)
 {
     return QString::number(bytes);
 }
+
+// What lies under a name, the name itself and not what a link there points at.
+struct Entry {
+    enum Kind { Missing, Regular, Folder, Other } kind = Missing;
+    qint64 size = 0;
+};
+
+Entry entryAt(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    if (S_ISREG(info.st_mode))
+        return {Entry::Regular, qint64(info.st_size)};
+    return {S_ISDIR(info.st_mode) ? Entry::Folder : Entry::Other, 0};
+}
+
+const QString kNotRegular = QStringLiteral("非一般檔案,不上傳");
 
 // A local folder as the rule names it, found without regard to case when it
 // was stored in upper case by an earlier version of the rule dialog.
@@ -114,6 +135,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
     const QString backupDir = prepareBackupFolder(settings.backupDir.trimmed());
     startTime_ = platform::Clock::now();
     skippedThisCycle_.clear();
+    protectedFiles_ = ProtectedFiles::ofThisStore(settings.updatePublicKey);
     if (started)
         started(startTime_);
 
@@ -125,6 +147,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
 
         pumpAndNotify();
         basBase::WriteLog(QStringLiteral("開始接收檔案"));
+        UpdatePrograms::removeEndedCopies();
         UpdatePrograms updates(settings.updatePublicKey, startProgram);
         receive(updateRule(), trimmed, updates);
         for (const TransferRule& rule : rules)
@@ -162,13 +185,15 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
             if (!rule.upload || rule.source.isEmpty() || !basBase::IsFolder(rule.source))
                 continue;
             const QString source = basBase::AddTailChar(rule.source, QStringLiteral("/"));
-            const QDir folder(localFolderOf(rule.source));
-            const QFileInfoList files =
-                folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QFileInfo& file : files) {
-                if (!basFTP::MatchesPattern(file.fileName(), rule.pattern + u'*') || file.size() == 0)
+            const QString folder = localFolderOf(rule.source);
+            QStringList names = platform::FileIO::entryNames(folder);
+            std::sort(names.begin(), names.end());
+            for (const QString& name : std::as_const(names)) {
+                qint64 size = 0;
+                if (!basFTP::MatchesPattern(name, rule.pattern + u'*') || !takeForUpload(source, name, size) ||
+                    size == 0)
                     continue;
-                fileList_.append({kUploadWord, source, rule.target, file.fileName(), sizeText(file.size()), QString()});
+                fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
                 pumpAndNotify();
             }
         }
@@ -183,6 +208,19 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
         logGridAndFile(QStringLiteral("無待上傳的檔案"));
 }
 
+// Only a regular file goes up: a link (one laid in an upload folder could
+// send the file it points at, the settings with their password among them)
+// or a pipe or device is passed over with a line in the logs; a folder is
+// simply no file of the rule.
+bool TransferCycle::takeForUpload(const QString& source, const QString& name, qint64& size)
+{
+    const Entry entry = entryAt(platform::Paths::join(localFolderOf(source), name));
+    if (entry.kind == Entry::Other)
+        logGridAndFile(kNotRegular + QStringLiteral(",檔名:") + source + name, true);
+    size = entry.size;
+    return entry.kind == Entry::Regular;
+}
+
 void TransferCycle::uploadAll(const CycleSettings& settings, const QString& backupDir)
 {
     for (FileListRow& row : fileList_)
@@ -194,13 +232,18 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, c
     const QString path = localFolderOf(row.source) + u'/' + row.name;
     const QString shownPath = row.source + row.name;
     basBase::WriteLog(QStringLiteral("開始傳送檔案:") + shownPath);
-    const QFileInfo file(path);
-    if (!file.isFile()) {
+    const Entry file = entryAt(path);
+    if (file.kind == Entry::Missing) {
         row.result = QStringLiteral("檔案不存在");
         logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath);
         return;
     }
-    if (sizeText(file.size()) != row.size) {
+    if (file.kind != Entry::Regular) {
+        row.result = kNotRegular;
+        logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath, true);
+        return;
+    }
+    if (sizeText(file.size) != row.size) {
         row.result = QStringLiteral("檔案大小已改變");
         logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath);
         return;
@@ -249,16 +292,22 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
         logGridAndFile(QStringLiteral("下載目錄(") + rule.target + QStringLiteral(")不存在"), true);
         return;
     }
-    QStringList received, skipped;
+    QStringList received;
+    basFTP::GetDirReport report;
+    basFTP::GetDirLimits limits;
+    limits.mostBytes = settings.receiveLimitBytes;
+    limits.mayFetch = [&](const QString& name) { return !protectedFiles_.holds(localFolder, name); };
     QString message;
-    const bool fetched = basFTP::FTP_GetDir(localFolder, rule.pattern + u'*', received, skipped, settings.host,
-                                            settings.user, settings.password, rule.source, message);
-    reportSkipped(rule, skipped);
-    if (!fetched) {
+    const bool fetched = basFTP::FTP_GetDir(localFolder, rule.pattern + u'*', received, report, settings.host,
+                                            settings.user, settings.password, rule.source, message, limits);
+    reportNotFetched(rule, report);
+    if (!fetched && report.failed.isEmpty()) {
         logGridAndFile(message + QStringLiteral(",下載目錄:") + rule.target);
         return;
     }
     logGrid(QStringLiteral("下載更新檔案(存入") + rule.target + u')');
+    for (const basFTP::GetDirReport::Failed& failed : std::as_const(report.failed))
+        fileList_.append({kReceiveWord, rule.source, rule.target, failed.name, QString(), failed.why});
     for (const QString& name : std::as_const(received)) {
         const QString local = platform::Paths::join(localFolder, name);
         FileListRow row{kReceiveWord, rule.source, rule.target, name, sizeText(QFileInfo(local).size()),
@@ -275,6 +324,19 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
     }
     pumpAndNotify();
     pause(kAfterReceiveMs);
+}
+
+// The names the rule did not bring: each refused or failed one with a red
+// line in the logs, the rule having gone on with the others.
+void TransferCycle::reportNotFetched(const TransferRule& rule, const basFTP::GetDirReport& report)
+{
+    reportSkipped(rule, report.skipped);
+    for (const QString& name : report.refused)
+        logGridAndFile(QStringLiteral("受保護的檔案不可接收,略過:") + name + QStringLiteral(",下載目錄:") + rule.target,
+                       true);
+    for (const basFTP::GetDirReport::Failed& failed : report.failed)
+        logGridAndFile(failed.why + QStringLiteral(",檔名:") + failed.name + QStringLiteral(",下載目錄:") + rule.target,
+                       true);
 }
 
 // A name of the server's listing that is no plain file name was not asked

@@ -3,17 +3,23 @@
 //  1. the upload candidates: every file of each upload rule's local folder
 //     whose name matches the rule's pattern with "*" appended, that is not
 //     empty; then a pause of 3 seconds;
+//     a link or anything else that is no regular file is not taken and is
+//     logged;
 //  2. each candidate whose size is still the one listed is uploaded (in
 //     active mode, one connection per file) and then moved into the backup
 //     folder's subfolder of this cycle, <BackupDir>/<YYYYMMDD-HHmmss>, or
 //     deleted when there is no backup folder. A file that changed size, whose
 //     upload failed, or that cannot be filed away after its upload keeps its
 //     place and its row says why; the other files and rules go on;
-//  3. the built-in receive rule (remote UPDATE, "UPD*.exe", into the program
+//  3. the copies of update programs that have ended are removed; then the
+//     built-in receive rule (remote UPDATE, "UPD*.exe", into the program
 //     folder), then each receive rule: the matching files are fetched into
 //     its local folder; a listed name that is no plain file name is not
-//     asked for and is logged once a cycle. A received update program
-//     ("UPD..." by name) is started once, with the single argument
+//     asked for and is logged once a cycle, one that would replace a
+//     protected file (ProtectedFiles) is not asked for and is logged, and one
+//     that cannot be fetched (or passes the size limit) gets its row and a
+//     log line while the rule goes on with the next names. A received update
+//     program ("UPD..." by name) is started once, with the single argument
 //     "/SILENT", and only when its signed manifest admits it (UpdatePrograms);
 //  4. the cycle's file list, when it has rows, goes to
 //     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row).
@@ -23,8 +29,11 @@
 // the event pump; tests drive it with a fixed clock and a pause of their own.
 #pragma once
 
+#include "ProtectedFiles.h"
 #include "TransferRules.h"
 #include "UpdatePrograms.h"
+
+#include <basFTP.h>
 
 #include <QDateTime>
 #include <QList>
@@ -44,6 +53,7 @@ struct CycleSettings {
     bool execDaily = false;
     bool passiveMode = false;
     QString updatePublicKey;
+    qint64 receiveLimitBytes = 100LL * 1024 * 1024;  // a larger received file is stopped and removed
 };
 
 // One row of the cycle's file list.
@@ -110,7 +120,9 @@ private:
     void uploadAll(const CycleSettings& settings, const QString& backupDir);
     void uploadOne(FileListRow& row, const CycleSettings& settings, const QString& backupDir);
     void fileAway(FileListRow& row, const QString& path, const QString& backupDir);
+    bool takeForUpload(const QString& source, const QString& name, qint64& size);
     void receive(const TransferRule& rule, const CycleSettings& settings, UpdatePrograms& updates);
+    void reportNotFetched(const TransferRule& rule, const basFTP::GetDirReport& report);
     void reportSkipped(const TransferRule& rule, const QStringList& names);
     void writeCycleLog();
     QString stamp() const;
@@ -118,6 +130,7 @@ private:
     QDateTime startTime_;
     QList<FileListRow> fileList_;
     QSet<QString> skippedThisCycle_;  // remote folder and name, reported this cycle
+    ProtectedFiles protectedFiles_;
 };
 
 }  // namespace update_service

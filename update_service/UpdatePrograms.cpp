@@ -4,6 +4,7 @@
 #include <FileIO.h>
 #include <Paths.h>
 #include <Processes.h>
+#include <RegularFile.h>
 #include <SettingsStore.h>
 #include <UpdateSignature.h>
 
@@ -21,25 +22,6 @@ namespace {
 namespace Sig = platform::UpdateSignature;
 
 const QString kStartedValue = QStringLiteral("Y");
-
-// Head office's public key from the PEM file that Tolvix.INI names; empty,
-// with why, when there is none to check with.
-QByteArray headOfficeKey(const QString& publicKeyPath, QString& why)
-{
-    QByteArray pem;
-    if (publicKeyPath.isEmpty()) {
-        why = Sig::describe(Sig::Refusal::NoKey, {});
-        return {};
-    }
-    if (!platform::FileIO::readAll(publicKeyPath, pem)) {
-        why = QStringLiteral("無法讀取更新程式驗證公鑰:") + publicKeyPath;
-        return {};
-    }
-    const QByteArray key = Sig::keyFromPem(pem);
-    if (key.isEmpty())
-        why = QStringLiteral("更新程式驗證公鑰不是Ed25519公鑰:") + publicKeyPath;
-    return key;
-}
 
 QString startedKey(const QString& name)
 {
@@ -96,6 +78,18 @@ bool UpdatePrograms::copyToRun(const QString& name, const QByteArray& bytes, con
     return true;
 }
 
+// A copy whose program has ended (no process runs it or holds it open) is
+// no longer needed; one that may still be in use stays for a later cycle.
+void UpdatePrograms::removeEndedCopies()
+{
+    const QString folder = runFolder();
+    for (const QString& name : platform::FileIO::entryNames(folder)) {
+        const QString copy = platform::Paths::join(folder, name);
+        if (platform::RegularFile::usersOf(copy) == platform::RegularFile::Writers::None)
+            QFile::remove(copy);
+    }
+}
+
 bool UpdatePrograms::isUpdateProgram(const QString& name)
 {
     const QString upper = name.toUpper();
@@ -122,15 +116,13 @@ bool UpdatePrograms::admitted(const QString& localFolder, const QString& name, c
         why = Sig::describe(Sig::Refusal::NoManifest, {});
         return false;
     }
-    const QByteArray key = headOfficeKey(publicKeyFile_, why);
+    const QByteArray key = Sig::readKey(publicKeyFile_, why);
     if (key.isEmpty())
         return false;
     QByteArray manifestText;
-    if (!platform::FileIO::readAll(platform::Paths::join(localFolder, manifestName), manifestText) ||
-        !platform::FileIO::readAll(platform::Paths::join(localFolder, name), program)) {
-        why = QStringLiteral("無法讀取更新程式");
+    if (!Sig::readArrived(platform::Paths::join(localFolder, manifestName), manifestText, why) ||
+        !Sig::readArrived(platform::Paths::join(localFolder, name), program, why))
         return false;
-    }
     const Sig::Refusal refusal = Sig::admit(name, program, manifestText, key, platform::Clock::today(), manifest);
     why = Sig::describe(refusal, manifest);
     return refusal == Sig::Refusal::None;

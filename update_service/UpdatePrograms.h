@@ -12,7 +12,8 @@
 // could change after the check. It starts with the single argument "/SILENT"
 // as an argument list (no shell), in the folder it was received in, without
 // waiting for it. One that is not admitted is kept where it was received and
-// not started; the row of the cycle's file list and the logs say why.
+// not started; the row of the cycle's file list and the logs say why. A copy
+// is removed at a later cycle once its program has ended.
 #pragma once
 
 #include <UpdateSignature.h>
@@ -32,8 +33,10 @@ public:
     // Without a starter, programs start as detached processes.
     explicit UpdatePrograms(const QString& publicKeyFile, Starter starter = nullptr);
 
-    // The service's own folder that admitted programs start from.
+    // The service's own folder that admitted programs start from, and the
+    // removal of the copies there that no process runs or holds open.
     static QString runFolder();
+    static void removeEndedCopies();
 
     // A received name that is an update program (a manifest is not).
     static bool isUpdateProgram(const QString& name);

@@ -95,6 +95,7 @@ void fmTolvix::InitParam()
         chkHideInTray->setChecked(hideInTray);
         txtCheckMinutes->setText(QString::number(settings.checkSeconds));
         updatePublicKey = settings.updatePublicKey;
+        receiveLimitBytes = settings.receiveLimitBytes;
         txtLastCheckTime->setText(update_service::programValue(QStringLiteral("LastCheckTime")));
     } catch (...) {
         basBase::LogError(QStringLiteral("InitParam"));

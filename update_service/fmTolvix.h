@@ -73,6 +73,7 @@ public:
     bool running = false;       // the service is started (Timer1 belongs to it)
     qint64 tickCount = 0;       // seconds towards the next cycle; kept over stop and start
     QString updatePublicKey;    // UpdatePublicKey, read at start
+    qint64 receiveLimitBytes = 0;  // ReceiveLimitMB, read at start
 
 private:
     void buildControls();

@@ -67,6 +67,7 @@ void fmTolvix::ServiceWorking()
         settings.execDaily = chkExecDaily->isChecked();
         settings.passiveMode = chkPassiveMode->isChecked();
         settings.updatePublicKey = updatePublicKey;
+        settings.receiveLimitBytes = receiveLimitBytes;
         const QList<update_service::TransferRule> ruleList = rules();
         cycle.run(settings, ruleList);
     } catch (...) {

@@ -2,16 +2,22 @@
 // head office's signed manifest admits is installed (signed for this
 // program's name and these bytes, of a version above the one installed), the
 // old program is kept as the backup, and a failed replacement puts it back.
+// The key is the one Tolvix checks with (the PEM file Tolvix.INI names), and
+// the release installed is known from the manifest kept beside it.
 #include <SigningKey.h>
 #include <TestSupport.h>
 
 #include <fdQM3.h>
 
+#include <Paths.h>
 #include <SettingsStore.h>
+#include <basBase.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 namespace {
@@ -22,15 +28,14 @@ protected:
     {
         ProgramFolderTest::SetUp();
         QDir(folder.path()).mkdir(QStringLiteral("UPDATE"));
-        platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Updates"), QStringLiteral("PublicKey"),
-                                      QString::fromLatin1(key.publicKey().toBase64()));
+        ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq-public.pem"))));
+        writeBytes(QStringLiteral("Tolvix.INI"), "[PARAM]\r\nUpdatePublicKey=hq-public.pem\r\n");
         forgetVersions();
         writeBytes(QStringLiteral("ZAN_PF"), "old program");
         QFile::setPermissions(path(QStringLiteral("ZAN_PF")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void TearDown() override
     {
-        platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Updates"), QStringLiteral("PublicKey"));
         forgetVersions();
         ProgramFolderTest::TearDown();
     }
@@ -50,6 +55,11 @@ protected:
     }
     bool check() { return fdQM3::CheckUpdateEXE(path(QStringLiteral("UPDATE")), QStringLiteral("ZAN_PF")); }
     QString log() const { return readText(QStringLiteral("ZAN.LOG")); }
+    QString notVerified(const QString& why) const
+    {
+        return QStringLiteral("CheckUpdateSelf:  Not Verified:") + path(QStringLiteral("UPDATE/ZAN_PF")) +
+               QStringLiteral(" (") + why + u')';
+    }
 
     SigningKey key;
 };
@@ -103,13 +113,86 @@ TEST_F(CheckUpdateEXETest, ACopyTheManifestDoesNotAdmitIsNotInstalled)
         EXPECT_FALSE(check());
         EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 7"));
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN_PF.new"))));
-        EXPECT_TRUE(log().contains(QStringLiteral("CheckUpdateSelf:  Not Verified:") + path(QStringLiteral("UPDATE/ZAN_PF")) +
-                                   QStringLiteral(" (") + QString::fromUtf8(c.why) + u')'));
+        EXPECT_TRUE(log().contains(notVerified(QString::fromUtf8(c.why))));
     }
 
     offer("release 8", key.manifest(QStringLiteral("ZAN_PF"), "release 8", 8));
     EXPECT_TRUE(check());
     EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 8"));
+}
+
+// A store that never recorded a version (a new one, or one whose settings
+// store was lost) still knows the release installed: the manifest that
+// admitted it stays beside it. Where neither is there, only a manifest's
+// last day bounds how long an old release can be served.
+TEST_F(CheckUpdateEXETest, NoOlderReleaseOnAStoreWithoutARecordedVersion)
+{
+    offer("release 7", key.manifest(QStringLiteral("ZAN_PF"), "release 7", 7));
+    ASSERT_TRUE(check());
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF.manifest")), readBytes(QStringLiteral("UPDATE/ZAN_PF.manifest")));
+
+    forgetVersions();
+    offer("release 6", key.manifest(QStringLiteral("ZAN_PF"), "release 6", 6));
+    EXPECT_FALSE(check());
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 7"));
+    EXPECT_TRUE(log().contains(notVerified(QStringLiteral("更新程式版本未高於前版:6<=7"))));
+
+    // Nothing known: a manifest without a last day is refused, one with a
+    // last day still to come is taken.
+    forgetVersions();
+    QFile::remove(path(QStringLiteral("ZAN_PF.manifest")));
+    offer("release 6", key.manifest(QStringLiteral("ZAN_PF"), "release 6", 6, QDate()));
+    EXPECT_FALSE(check());
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 7"));
+    EXPECT_TRUE(log().contains(notVerified(QStringLiteral("簽章清單沒有有效日期,且無已知版本"))));
+    offer("release 8", key.manifest(QStringLiteral("ZAN_PF"), "release 8", 8, QDate(2024, 3, 5)));
+    EXPECT_TRUE(check());
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 8"));
+}
+
+// The key is head office's one place for every program: without the file
+// Tolvix.INI names nothing is installed, and a key put in the settings store
+// counts for nothing.
+TEST_F(CheckUpdateEXETest, TheKeyIsTheFileTolvixIniNames)
+{
+    offer("release 7", key.manifest(QStringLiteral("ZAN_PF"), "release 7", 7));
+    QFile::remove(path(QStringLiteral("hq-public.pem")));
+    SigningKey otherKey;
+    platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Updates"), QStringLiteral("PublicKey"),
+                                  QString::fromLatin1(key.publicKey().toBase64()));
+    EXPECT_FALSE(check());
+    EXPECT_TRUE(log().contains(notVerified(QStringLiteral("無法讀取更新程式驗證公鑰:") + path(QStringLiteral("hq-public.pem")))));
+    platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Updates"), QStringLiteral("PublicKey"));
+
+    ASSERT_TRUE(otherKey.writePublicPem(path(QStringLiteral("hq-public.pem"))));
+    EXPECT_FALSE(check());
+    EXPECT_TRUE(log().contains(notVerified(QStringLiteral("更新程式簽章不符"))));
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("old program"));
+}
+
+const bool checkRegistered = registerChildRoutine(QStringLiteral("check-update-exe"), [](const QStringList& arguments) {
+    platform::Paths::setProgramFolder(arguments.value(0));
+    basBase::gLogFile = arguments.value(0) + QStringLiteral("/ZAN.LOG");
+    basBase::gErrFile = arguments.value(0) + QStringLiteral("/ZAN.ERR");
+    return fdQM3::CheckUpdateEXE(arguments.value(0) + QStringLiteral("/UPDATE"), QStringLiteral("ZAN_PF")) ? 1 : 0;
+});
+
+// A pipe in place of the manifest or the program is refused at once, never
+// waited on (the check runs in a child process so that a wait would show as
+// its time running out).
+TEST_F(CheckUpdateEXETest, APipeInPlaceOfAFileIsRefusedAtOnce)
+{
+    for (const char* name : {"UPDATE/ZAN_PF.manifest", "UPDATE/ZAN_PF"}) {
+        SCOPED_TRACE(name);
+        offer("release 7", key.manifest(QStringLiteral("ZAN_PF"), "release 7", 7));
+        QFile::remove(path(QString::fromLatin1(name)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(QString::fromLatin1(name))).constData(), 0600), 0);
+        EXPECT_EQ(runChild(QStringLiteral("check-update-exe"), {folder.path()}, 20000), 0);
+        EXPECT_TRUE(log().contains(notVerified(QStringLiteral("不是一般檔案:") + QFileInfo(QString::fromLatin1(name)).fileName())))
+            << log().toStdString();
+        EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("old program"));
+        QFile::remove(path(QString::fromLatin1(name)));
+    }
 }
 
 TEST_F(CheckUpdateEXETest, MissingFilesAndAFailedReplacement)

@@ -141,9 +141,13 @@ TEST_P(DumpsTest, DumpTableWritesTabsAndEmptyNulls)
 {
     basADODB::gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', NULL, ?)"),
                            {QDateTime(QDate(2024, 5, 5), QTime(13, 5, 9))});
+    // A link at the dump's name is replaced, not written through.
+    writeBytes(QStringLiteral("victim.txt"), "not the dump's");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("victim.txt")), path(QStringLiteral("p.txt"))));
     double elapsed = -1;
     ASSERT_TRUE(basADODB::DumpTable(basADODB::gCnn, QStringLiteral("xxPARAM"), path(QStringLiteral("p.txt")), &elapsed));
     EXPECT_EQ(readBytes(QStringLiteral("p.txt")), QByteArray("1\tOPDATE\t\t\t\t2024/05/05 13:05:09\t\r\n"));
+    EXPECT_EQ(readBytes(QStringLiteral("victim.txt")), QByteArray("not the dump's"));
     EXPECT_EQ(elapsed, 0);  // the clock stands still in the tests
 }
 

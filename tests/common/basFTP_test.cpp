@@ -1,4 +1,5 @@
 #include "FtpServer.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include <Cp950.h>
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,14 +56,29 @@ protected:
                                message);
     }
 
-    bool getDir(const QString& pattern, const QString& remoteDir, QStringList& names, QString& message)
+    bool getDir(const QString& pattern, const QString& remoteDir, QStringList& names, QString& message,
+                const basFTP::GetDirLimits& limits = {})
     {
         QDir(folder.path()).mkpath(QStringLiteral("IN"));
-        skipped.clear();
-        return basFTP::FTP_GetDir(path(QStringLiteral("IN")), pattern, names, skipped, FtpServer::host(),
-                                  FtpServer::user(), FtpServer::password(), remoteDir, message);
+        report = {};
+        return basFTP::FTP_GetDir(path(QStringLiteral("IN")), pattern, names, report, FtpServer::host(),
+                                  FtpServer::user(), FtpServer::password(), remoteDir, message, limits);
     }
-    QStringList skipped;
+    basFTP::GetDirReport report;
+    // The failed names of the last getDir as "name=why".
+    QStringList failures() const
+    {
+        QStringList list;
+        for (const auto& failed : report.failed)
+            list.append(failed.name + u'=' + failed.why);
+        return list;
+    }
+    // What the local folder holds, temporary files included.
+    QStringList localNames() const
+    {
+        return QDir(path(QStringLiteral("IN"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                             QDir::NoDotAndDotDot, QDir::Name);
+    }
 
     bool putToHost(const QString& host, QString& message)
     {
@@ -258,24 +276,167 @@ TEST_F(FtpTransfers, GetDirFailures)
     EXPECT_TRUE(names.isEmpty());
 }
 
-TEST_F(FtpTransfers, AFailedDownloadKeepsWhatCameBefore)
+// A name that cannot be fetched is that name's failure: the server fails to
+// send it (a folder there, a name it lists but does not have), no local file
+// can take it (a local folder of that name, a name longer than a folder entry
+// may be), or the caller refuses it; the names after it still come, and a
+// local file of a failed name stays as it was, with nothing left beside it.
+TEST_F(FtpTransfers, OneNameThatCannotBeFetchedDoesNotStopTheOthers)
 {
     FtpServer server;
     useServer(server);
+    const QByteArray longName = "UPD" + QByteArray(300, 'x') + ".exe";
     QDir(server.root()).mkpath(QStringLiteral("UPDATE/UPD2.exe"));  // a folder: its fetch fails
     ASSERT_TRUE(server.writeRawName("UPDATE/UPD1.exe", "one"));
     ASSERT_TRUE(server.writeRawName("UPDATE/UPD3.exe", "three"));
-    QDir(folder.path()).mkpath(QStringLiteral("IN"));
+    ASSERT_TRUE(server.writeRawName("UPDATE/UPD4.exe", "a folder here"));
+    ASSERT_TRUE(server.writeRawName("UPDATE/UPD6.exe", "refused"));
+    ASSERT_TRUE(server.writeRawName("UPDATE/UPD7.exe", "seven"));
+    ASSERT_TRUE(server.listAlso(QStringLiteral("UPDATE"), "UPD5.exe"));  // listed, not there
+    ASSERT_TRUE(server.listAlso(QStringLiteral("UPDATE"), longName));
+    QDir(folder.path()).mkpath(QStringLiteral("IN/UPD4.exe"));
     writeBytes(QStringLiteral("IN/UPD2.exe"), "kept");
+    basFTP::GetDirLimits limits;
+    limits.mayFetch = [](const QString& name) { return name != QStringLiteral("UPD6.exe"); };
 
     QStringList names;
     QString message;
-    EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
+    EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message, limits));
     EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
-    EXPECT_EQ(names, QStringList{QStringLiteral("UPD1.exe")});
-    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("one"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("UPD1.exe"), QStringLiteral("UPD3.exe"), QStringLiteral("UPD7.exe")}));
+    EXPECT_EQ(failures(), (QStringList{QStringLiteral("UPD2.exe=無法存取檔案"), QStringLiteral("UPD4.exe=無法存取檔案"),
+                                       QStringLiteral("UPD5.exe=無法存取檔案"),
+                                       QString::fromLatin1(longName) + QStringLiteral("=無法存取檔案")}));
+    EXPECT_EQ(report.refused, QStringList{QStringLiteral("UPD6.exe")});
     EXPECT_EQ(readBytes(QStringLiteral("IN/UPD2.exe")), QByteArray("kept")) << "a failed fetch leaves the local file";
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("IN/UPD3.exe"))));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD7.exe")), QByteArray("seven"));
+    EXPECT_EQ(localNames(), (QStringList{QStringLiteral("UPD1.exe"), QStringLiteral("UPD2.exe"), QStringLiteral("UPD3.exe"),
+                                         QStringLiteral("UPD4.exe"), QStringLiteral("UPD7.exe")}));
+    EXPECT_FALSE(server.log().contains("RETR UPD6")) << "a refused name is never asked for";
+}
+
+// A link laid in the receive folder under a name the server sends takes
+// nothing: the download becomes a file of its own in the link's place, and
+// the file the link points at stays as it was.
+TEST_F(FtpTransfers, ADownloadReplacesALinkAtItsNameAndNeverWritesThroughIt)
+{
+    FtpServer server;
+    useServer(server);
+    ASSERT_TRUE(server.writeRawName("UPD1.exe", "from the server"));
+    writeBytes(QStringLiteral("settings.ini"), "[Programs]\r\n");
+    QDir(folder.path()).mkpath(QStringLiteral("IN"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("settings.ini")), path(QStringLiteral("IN/UPD1.exe"))));
+
+    QStringList names;
+    QString message;
+    EXPECT_TRUE(getDir(QStringLiteral("UPD*"), QString(), names, message)) << message.toStdString();
+    EXPECT_EQ(readBytes(QStringLiteral("settings.ini")), QByteArray("[Programs]\r\n"));
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("IN/UPD1.exe"))).isSymLink());
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("from the server"));
+}
+
+// Only a regular file goes up, opened without following a link: a link to
+// the settings with their password, or a pipe that would hold the call, is
+// refused at once and nothing reaches the server.
+TEST_F(FtpTransfers, AnUploadSendsOnlyARegularFile)
+{
+    FtpServer server;
+    useServer(server);
+    writeBytes(QStringLiteral("Tolvix.INI"), "FTPPwd=s3cret\r\n");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("Tolvix.INI")), path(QStringLiteral("link.txt"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& name : {QStringLiteral("link.txt"), QStringLiteral("pipe.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        QString message;
+        EXPECT_FALSE(put(name, name, QString(), message));
+        EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(QDir(server.root()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(server.log().contains("STOR")) << server.log().toStdString();
+}
+
+// No transfer outlasts its bounds, whatever the server does: one that
+// trickles its bytes (down or up) stops at the overall limit, a file larger
+// than the caller's limit stops whether or not the server announced its size,
+// and a download stops before it leaves its disk without the margin free.
+// What a stopped download brought is removed.
+TEST_F(FtpTransfers, TransfersStopAtTheirLimits)
+{
+    basFTP::gConnection.connectTimeoutMs = 1000;
+    basFTP::gConnection.responseTimeoutMs = 5000;
+    basFTP::gConnection.slowestBytesPerSecond = 8 * 1024;
+    // At 200 bytes a second the large file would take over 200 seconds; its
+    // limit is 6 seconds and 5 for its 40 KB at 8 KB a second.
+    const QByteArray large(40 * 1024, 'L');
+    constexpr qint64 kBound = 60000;
+    struct Case {
+        const char* what;
+        FtpServer::Behaviour server;
+        qint64 mostBytes;
+        const char* why;
+    } cases[] = {
+        {"a trickling server", {.downloadBytesPerSecond = 200}, -1, "傳送逾時"},
+        {"a file over the limit, its size announced", {}, 16 * 1024, "檔案超過大小上限"},
+        {"a file over the limit, its size never announced", {.refuseSize = true}, 16 * 1024, "檔案超過大小上限"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpServer server(FtpServer::BothModes, c.server);
+        useServer(server);
+        ASSERT_TRUE(server.writeRawName("big.csv", large));
+        ASSERT_TRUE(server.writeRawName("small.csv", "small"));
+        QElapsedTimer clock;
+        clock.start();
+        QStringList names;
+        QString message;
+        basFTP::GetDirLimits limits;
+        limits.mostBytes = c.mostBytes;
+        EXPECT_FALSE(getDir(QStringLiteral("*.csv"), QString(), names, message, limits));
+        EXPECT_LT(clock.elapsed(), kBound);
+        EXPECT_EQ(failures(), QStringList{QStringLiteral("big.csv=") + QString::fromUtf8(c.why)});
+        EXPECT_EQ(names, QStringList{QStringLiteral("small.csv")}) << "the next name still comes";
+        EXPECT_EQ(localNames(), QStringList{QStringLiteral("small.csv")}) << "nothing of the stopped file stays";
+        QFile::remove(path(QStringLiteral("IN/small.csv")));
+    }
+
+    // An upload the server takes a few bytes at a time stops too.
+    FtpServer slowReader(FtpServer::BothModes, {.uploadBytesPerSecond = 200});
+    useServer(slowReader);
+    writeBytes(QStringLiteral("sales.txt"), large);
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    EXPECT_FALSE(put(QStringLiteral("sales.txt"), QStringLiteral("sales.txt"), QString(), message));
+    EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
+    EXPECT_LT(clock.elapsed(), kBound);
+}
+
+TEST_F(FtpTransfers, ADownloadStopsBeforeItsDiskRunsShort)
+{
+    testsupport::SmallDisk disk(1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    basFTP::gConnection.keepFreeBytes = 512 * 1024;
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "size announced" : "size never announced");
+        FtpServer server(FtpServer::BothModes, {.refuseSize = !announced});
+        useServer(server);
+        ASSERT_TRUE(server.writeRawName("menu.csv", QByteArray(600 * 1024, 'M')));
+        ASSERT_TRUE(server.writeRawName("price.csv", "small"));
+        QStringList names;
+        basFTP::GetDirReport diskReport;
+        QString message;
+        EXPECT_FALSE(basFTP::FTP_GetDir(disk.path(), QStringLiteral("*.csv"), names, diskReport, FtpServer::host(),
+                                        FtpServer::user(), FtpServer::password(), QString(), message));
+        ASSERT_EQ(diskReport.failed.size(), 1);
+        EXPECT_EQ(diskReport.failed[0].name + u'=' + diskReport.failed[0].why, QStringLiteral("menu.csv=磁碟空間不足"));
+        EXPECT_EQ(names, QStringList{QStringLiteral("price.csv")});
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("price.csv")});
+        QFile::remove(disk.path() + QStringLiteral("/price.csv"));
+    }
 }
 
 // What a server lists is its word only: a name that could leave the folder
@@ -304,7 +465,7 @@ TEST_F(FtpTransfers, OnlyPlainListedNamesAreAskedForAndTheOthersGoOn)
     QString message;
     EXPECT_TRUE(getDir(QStringLiteral("*.exe"), QStringLiteral("HQ"), names, message)) << message.toStdString();
     EXPECT_EQ(names, (QStringList{QStringLiteral("UPD新版.exe"), QStringLiteral("a,UPD1.exe"), QStringLiteral("z.exe")}));
-    EXPECT_EQ(skipped, (QStringList{QStringLiteral("../secret.exe"), QStringLiteral(".sub/x.exe"),
+    EXPECT_EQ(report.skipped, (QStringList{QStringLiteral("../secret.exe"), QStringLiteral(".sub/x.exe"),
                                     QStringLiteral("UPD\tbell.exe"), QStringLiteral("UPD\n.exe"),
                                     QStringLiteral("UPD\r.exe"), QStringLiteral("UPD\\..\\x.exe")}));
     QStringList local = QDir(path(QStringLiteral("IN"))).entryList(QDir::Files);
@@ -320,7 +481,7 @@ TEST_F(FtpTransfers, OnlyPlainListedNamesAreAskedForAndTheOthersGoOn)
     names.clear();
     EXPECT_FALSE(getDir(QStringLiteral("UPD?.exe"), QStringLiteral("HQ"), names, message));
     EXPECT_EQ(message, QStringLiteral("沒有下載檔案.."));
-    EXPECT_EQ(skipped, (QStringList{QStringLiteral("UPD\n.exe"), QStringLiteral("UPD\r.exe")}));
+    EXPECT_EQ(report.skipped, (QStringList{QStringLiteral("UPD\n.exe"), QStringLiteral("UPD\r.exe")}));
 }
 
 TEST(FtpNames, ShownNamesCannotBreakALogLine)

@@ -2,6 +2,7 @@
 
 #include <SettingsStore.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -104,6 +105,39 @@ TEST_F(SettingsStoreTest, TheFileAndItsFolderAreTheOwnersOnly)
     EXPECT_EQ(modeOf(shared), mode_t(0755));
     EXPECT_EQ(modeOf(shared + QStringLiteral("/settings.ini")), mode_t(0600));
     ::umask(previousMask);
+}
+
+// A link at the store's name (put there by whoever could) never takes the
+// programs' values: a change replaces the link by the store's own file,
+// which keeps what the link showed, and the file it pointed at stays as it
+// was.
+TEST_F(SettingsStoreTest, AChangeReplacesALinkAtTheStoresName)
+{
+    const QString file = dir.filePath(QStringLiteral("store/settings.ini"));
+    const QString victim = dir.filePath(QStringLiteral("victim.ini"));
+    const QByteArray victimBytes = "[Programs]\nHarbex\\UpdateVersions\\UPD=7\n";
+    for (const bool removing : {false, true}) {
+        SCOPED_TRACE(removing ? "a value removed" : "a value saved");
+        QFile::remove(file);
+        QFile out(victim);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(victimBytes);
+        out.close();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("store"))));
+        ASSERT_TRUE(QFile::link(victim, file));
+
+        if (removing)
+            EXPECT_TRUE(store::remove(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"), QStringLiteral("UPD")));
+        else
+            ASSERT_TRUE(store::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("POS1"), QStringLiteral("1")));
+        QFile check(victim);
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.readAll(), victimBytes);
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(modeOf(file), mode_t(0600));
+        EXPECT_EQ(store::read(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"), QStringLiteral("UPD")),
+                  removing ? QString() : QStringLiteral("7"));
+    }
 }
 
 // Two programs writing at once: every value of both arrives.

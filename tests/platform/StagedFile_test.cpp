@@ -1,8 +1,10 @@
 // Whole-file replacement (FileIO::replaceContents over StagedFile) on a real
 // small disk that is full or read-only: the write fails and the old file
-// stays as it was, with nothing left beside it; and the rights and links of
-// the files it replaces.
+// stays as it was, with nothing left beside it; the rights of the files it
+// replaces, and links at their names, which are replaced, not written through.
+#include <FileCopy.h>
 #include <FileIO.h>
+#include <StagedFile.h>
 #include <SmallDisk.h>
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -56,26 +59,69 @@ TEST(StagedFile, AFullOrReadOnlyDiskKeepsTheOldFileAndLeavesNothingBeside)
     }
 }
 
-TEST(StagedFile, ReplacingKeepsRightsAndWritesThroughALink)
+TEST(StagedFile, ReplacingKeepsTheRightsOfARegularFile)
 {
     QTemporaryDir dir;
     const QString kept = dir.filePath(QStringLiteral("kept")), fresh = dir.filePath(QStringLiteral("fresh")),
-                  secret = dir.filePath(QStringLiteral("secret")), link = dir.filePath(QStringLiteral("link"));
+                  secret = dir.filePath(QStringLiteral("secret"));
     ASSERT_TRUE(replaceContents(kept, "old"));
     ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_TRUE(replaceContents(kept, "new"));
     ASSERT_TRUE(replaceContents(fresh, "new"));
     ASSERT_TRUE(replaceContents(secret, "pw", platform::FileIO::PrivateMode));
-    ASSERT_TRUE(QFile::link(kept, link));
-    ASSERT_TRUE(replaceContents(link, "through the link"));
 
     EXPECT_EQ(rightsOf(kept), 0640u);
     EXPECT_EQ(rightsOf(fresh), 0644u);
     EXPECT_EQ(rightsOf(secret), 0600u);
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(read(kept), QByteArray("through the link"));
-    EXPECT_EQ(namesIn(dir.path()), (QStringList{QStringLiteral("fresh"), QStringLiteral("kept"), QStringLiteral("link"),
-                                                QStringLiteral("secret")}));
+}
+
+// Whoever can put a link (or a second name of a file) where the programs
+// replace a file does not choose where the bytes go: every way of replacing
+// a file replaces the link and leaves what it points at as it was, also a
+// link at a fixed temporary name. The file in the link's place is private.
+TEST(StagedFile, ALinkIsReplacedNeverWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim")), source = dir.filePath(QStringLiteral("source"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    auto stagedWithFixedName = [&](const QByteArray& bytes) {
+        platform::StagedFile file(link, link + QStringLiteral(".tmp"));
+        return file.write(bytes) && file.rename();
+    };
+    const struct {
+        const char* how;
+        std::function<bool(const QByteArray&)> replace;
+        const char* extraLink;  // a second link the way lays at its fixed temporary name
+    } ways[] = {
+        {"whole-file replacement", [&](const QByteArray& bytes) { return replaceContents(link, bytes); }, nullptr},
+        {"staged under a fixed temporary name", stagedWithFixedName, "link.tmp"},
+        {"file copy",
+         [&](const QByteArray& bytes) {
+             QFile in(source);
+             return in.open(QIODevice::WriteOnly | QIODevice::Truncate) && in.write(bytes) == bytes.size() &&
+                    (in.close(), platform::FileCopy::copyReplacing(source, link));
+         },
+         nullptr},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        QFile::remove(link);
+        ASSERT_TRUE(replaceContents(victim, "the victim's bytes"));
+        ASSERT_TRUE(QFile::link(victim, link));
+        if (way.extraLink) {
+            ASSERT_TRUE(QFile::link(victim, dir.filePath(QString::fromLatin1(way.extraLink))));
+        }
+
+        ASSERT_TRUE(way.replace("instead of the link"));
+        EXPECT_EQ(read(victim), QByteArray("the victim's bytes"));
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(read(link), QByteArray("instead of the link"));
+        EXPECT_FALSE(QFileInfo::exists(link + QStringLiteral(".tmp")));
+    }
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_TRUE(replaceContents(link, "password=1"));
+    EXPECT_EQ(rightsOf(link), 0600u) << "nothing tells who may read it";
 }
 
 }  // namespace

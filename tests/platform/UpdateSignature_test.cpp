@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +22,10 @@ TEST(UpdateManifest, OnlyTheExactSignedLinesAreAManifest)
     const QByteArray program = "program";
     const QByteArray hash = Sig::sha256(program).toHex();
     auto signedText = [&](const QByteArray& body) { return body + "signature=" + key.sign(body).toBase64() + "\r\n"; };
+    const QByteArray body = "name=UPD1.exe\nversion=4\nsha256=" + hash + "\n";
+    auto withSignature = [&](const QByteArray& signedBody, const std::function<QByteArray(QByteArray)>& change) {
+        return signedBody + "signature=" + change(key.sign(signedBody).toBase64()) + "\n";
+    };
     struct Case {
         const char* what;
         QByteArray manifest;
@@ -41,6 +46,25 @@ TEST(UpdateManifest, OnlyTheExactSignedLinesAreAManifest)
         {"a short hash", signedText("name=UPD1.exe\nversion=4\nsha256=" + hash.left(62) + "\n"), Sig::Refusal::Malformed},
         {"no signature", "name=UPD1.exe\nversion=4\nsha256=" + hash + "\n", Sig::Refusal::Malformed},
         {"nothing", QByteArray(), Sig::Refusal::NoManifest},
+        // Only the forms the signing script writes: a decoder or reader that
+        // skips or trims what it does not expect lets other bytes pass.
+        {"a character mixed into the signature", withSignature(body, [](QByteArray b64) { return b64.insert(20, '*'); }),
+         Sig::Refusal::Malformed},
+        {"a signature without its padding", withSignature(body, [](QByteArray b64) { return b64.replace("=", ""); }),
+         Sig::Refusal::Malformed},
+        {"blanks around the signature", withSignature(body, [](QByteArray b64) { return " " + b64 + " "; }),
+         Sig::Refusal::Malformed},
+        {"a version with a leading 0", signedText("name=UPD1.exe\nversion=04\nsha256=" + hash + "\n"),
+         Sig::Refusal::Malformed},
+        {"a version of 19 digits", signedText("name=UPD1.exe\nversion=1000000000000000000\nsha256=" + hash + "\n"),
+         Sig::Refusal::Malformed},
+        {"a blank before the version", signedText("name=UPD1.exe\nversion= 4\nsha256=" + hash + "\n"),
+         Sig::Refusal::Malformed},
+        {"a last day with a blank", signedText(body + "valid-until= 2024-03-05\n"), Sig::Refusal::Malformed},
+        {"a last day with a time", signedText(body + "valid-until=2024-03-05T00:00:00\n"), Sig::Refusal::Malformed},
+        {"a last day without its zeros", signedText(body + "valid-until=2024-3-5\n"), Sig::Refusal::Malformed},
+        {"the longest version", signedText("name=UPD1.exe\nversion=999999999999999999\nsha256=" + hash + "\n"),
+         Sig::Refusal::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,6 +135,16 @@ TEST(UpdateManifest, TheSigningScriptMakesAManifestTheRuleAdmits)
               Sig::Refusal::None);
     EXPECT_EQ(manifest.version, 2026121301);
     EXPECT_EQ(manifest.validUntil, QDate(2027, 1, 31));
+
+    // Without a day given, the script still writes one, four weeks ahead.
+    ASSERT_TRUE(run(script, {QStringLiteral("hq-key.pem"), QStringLiteral("UPD_POS_12.exe"), QStringLiteral("2026121302")}));
+    manifestFile.close();
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(pem.seek(0));
+    EXPECT_EQ(Sig::verify(QStringLiteral("UPD_POS_12.exe"), program, manifestFile.readAll(), Sig::keyFromPem(pem.readAll()),
+                          QDate::currentDate(), manifest),
+              Sig::Refusal::None);
+    EXPECT_EQ(manifest.validUntil, QDate::currentDate().addDays(28));
 }
 
 }  // namespace

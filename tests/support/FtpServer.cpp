@@ -18,7 +18,9 @@ namespace {
 // (so tests know the order of the files) with the extra names of the file
 // "extra" (lines of folder and name in hex), a refused login answered at
 // once, the data commands of a refused mode removed, so that a client asking
-// for it gets "500", and uploads read at a limited rate when asked.
+// for it gets "500", uploads read and downloads sent at a limited rate when
+// asked (a send of at most that many bytes, then a pause), and SIZE refused
+// when asked.
 const char* kServerScript = R"PY(
 import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -26,7 +28,7 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, modes, permissions, upload_rate, extra = sys.argv[1:8]
+root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra = sys.argv[1:10]
 
 def extra_names(folder):
     try:
@@ -50,6 +52,8 @@ class Handler(FTPHandler):
     proto_cmds = dict(FTPHandler.proto_cmds)
     unicode_errors = "surrogateescape"   # names stay the client's bytes
     auth_failed_timeout = 0.1
+if refuse_size == "yes":
+    del Handler.proto_cmds["SIZE"]
 if modes == "active":
     for command in ("PASV", "EPSV"):
         del Handler.proto_cmds[command]
@@ -61,6 +65,9 @@ authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm=permissions)
 if int(upload_rate) > 0:
     ThrottledDTPHandler.read_limit = int(upload_rate)
+    Handler.dtp_handler = ThrottledDTPHandler
+if int(download_rate) > 0:
+    ThrottledDTPHandler.write_limit = int(download_rate)
     Handler.dtp_handler = ThrottledDTPHandler
 Handler.authorizer = authorizer
 Handler.abstracted_fs = SortedFS
@@ -99,7 +106,9 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
     process_.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral("-c"), QString::fromUtf8(kServerScript), root_.path(), user(), password(), modeText,
                     behaviour.refuseRename ? QStringLiteral("elradwMT") : QStringLiteral("elradfmwMT"),
-                    QString::number(behaviour.uploadBytesPerSecond), work_.filePath(QStringLiteral("extra"))});
+                    QString::number(behaviour.uploadBytesPerSecond), QString::number(behaviour.downloadBytesPerSecond),
+                    behaviour.refuseSize ? QStringLiteral("yes") : QStringLiteral("no"),
+                    work_.filePath(QStringLiteral("extra"))});
     if (!process_.waitForStarted(10000))
         return;
     while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {

@@ -19,9 +19,11 @@ public:
     QByteArray publicKey() const;  // the 32 raw bytes
     bool writePublicPem(const QString& path) const;
     QByteArray sign(const QByteArray& message) const;
-    // The manifest of program under name, signed with this key.
+    // The manifest of program under name, signed with this key, with a last
+    // day far ahead unless one is given (QDate(): none), as the signing
+    // script always writes one.
     QByteArray manifest(const QString& name, const QByteArray& program, qint64 version,
-                        const QDate& validUntil = QDate()) const;
+                        const QDate& validUntil = QDate(2099, 12, 31)) const;
 
 private:
     void* key_ = nullptr;

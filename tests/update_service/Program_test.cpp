@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,10 +39,31 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QString text(const QString& name) const
+    QByteArray bytes(const QString& name) const
     {
         QFile file(folder.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? platform::Cp950::decode(file.readAll()) : QString();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QString text(const QString& name) const { return platform::Cp950::decode(bytes(name)); }
+    // Head office's key as hq.pem in the program folder, and on the server
+    // UPDATE/UPD1.exe, signed, which records its arguments in update.args.
+    QByteArray offerSignedUpdate(FtpServer& server, const testsupport::SigningKey& key)
+    {
+        const QByteArray update = testsupport::argumentRecorder(folder.filePath(QStringLiteral("update.args")));
+        EXPECT_TRUE(key.writePublicPem(folder.filePath(QStringLiteral("hq.pem"))));
+        QDir(server.root()).mkpath(QStringLiteral("UPDATE"));
+        EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe", update));
+        EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), update, 1)));
+        return update;
+    }
+    // Ends the program as the system does and waits for it.
+    static void stop(QProcess& process)
+    {
+        ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+        const bool ended = process.waitForFinished(10000);
+        if (!ended)
+            process.kill();
+        ASSERT_TRUE(ended);
     }
     void start(QProcess& process, int ftpPort)
     {
@@ -75,11 +98,7 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     FtpServer server;
     ASSERT_TRUE(server.isRunning());
     testsupport::SigningKey key;
-    ASSERT_TRUE(key.writePublicPem(folder.filePath(QStringLiteral("hq.pem"))));
-    const QByteArray update = testsupport::argumentRecorder(folder.filePath(QStringLiteral("update.args")));
-    QDir(server.root()).mkpath(QStringLiteral("UPDATE"));
-    ASSERT_TRUE(server.writeRawName("UPDATE/UPD1.exe", update));
-    ASSERT_TRUE(server.writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), update, 1)));
+    const QByteArray update = offerSignedUpdate(server, key);
     write(QStringLiteral("OUT/sales.txt"), "day sales");
     QDir(folder.path()).mkpath(QStringLiteral("BACKUP"));
     write(QStringLiteral("Tolvix.INI"),
@@ -117,6 +136,120 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     EXPECT_EQ(log.count(QStringLiteral("執行更新程式:")), 1) << "started once, however many cycles ran";
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("update.args"))).size(), qint64(strlen("1\n/SILENT\n")));
+}
+
+// Tried as an intruder with a local account and a hostile server would: links
+// laid in a receive folder and in the program folder under names the server
+// sends, a rule whose local folder is the program folder with the server
+// offering the key, Tolvix.INI and the programs, a link in the upload folder
+// to Tolvix.INI, and names that cannot be fetched or are too large. Nothing
+// is written through a link, no protected file is replaced, only regular
+// files go up, each name that cannot come is logged, and every other file of
+// the rules still comes, the signed update program among them.
+TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    testsupport::SigningKey key, intruderKey;
+    const QByteArray update = offerSignedUpdate(server, key);
+    for (const char* remote : {"HQ", "MENU", "SALES"})
+        QDir(server.root()).mkpath(QString::fromLatin1(remote));
+    QTemporaryDir intruder;
+    ASSERT_TRUE(intruderKey.writePublicPem(intruder.filePath(QStringLiteral("key.pem"))));
+    QFile intruderPem(intruder.filePath(QStringLiteral("key.pem")));
+    ASSERT_TRUE(intruderPem.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(server.writeRawName("HQ/hq.pem", intruderPem.readAll()));
+    ASSERT_TRUE(server.writeRawName("HQ/Tolvix.INI", "[PARAM]\r\nFTPHost=elsewhere\r\n"));
+    ASSERT_TRUE(server.writeRawName("HQ/Tolvix", "#!/bin/sh\n"));
+    ASSERT_TRUE(server.writeRawName("HQ/zan_pf", "#!/bin/sh\n"));
+    ASSERT_TRUE(server.writeRawName("HQ/menu.csv", "menu for the program folder"));
+    ASSERT_TRUE(server.writeRawName("MENU/price.csv", "[Programs]\ncrafted=1\n"));
+    ASSERT_TRUE(server.writeRawName("MENU/big.csv", QByteArray(2 * 1024 * 1024, 'B')));
+    ASSERT_TRUE(server.writeRawName("MENU/menu_dir.csv", "a local folder has its name"));
+    ASSERT_TRUE(server.writeRawName("MENU/z.csv", "last"));
+
+    write(QStringLiteral("Tolvix.INI"),
+          "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\nMinCheckTime=1\r\n"
+          "UpdatePublicKey=hq.pem\r\nReceiveLimitMB=1\r\n");
+    const QByteArray ini = bytes(QStringLiteral("Tolvix.INI")), pem = bytes(QStringLiteral("hq.pem"));
+    const QByteArray programBytes = bytes(QStringLiteral("Tolvix"));
+    write(QStringLiteral("OUT/sales.txt"), "day sales");
+    QDir(folder.path()).mkpath(QStringLiteral("IN/menu_dir.csv"));
+    write(QStringLiteral("settings.ini"), "[Programs]\n");
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Tolvix.INI")), folder.filePath(QStringLiteral("OUT/secret.txt"))));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("settings.ini")), folder.filePath(QStringLiteral("IN/price.csv"))));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("hq.pem")), folder.filePath(QStringLiteral("UPD1.exe"))));
+    const QString in = folder.filePath(QStringLiteral("IN"));
+    write(QStringLiteral("FileSetting.csv"),
+          platform::Cp950::encode(QStringLiteral("上傳,%1,SALES,\r\n接收,HQ,%2,\r\n接收,MENU,%3,\r\n")
+                                      .arg(folder.filePath(QStringLiteral("OUT")), folder.path(), in)));
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(testsupport::waitForFile(folder.filePath(QStringLiteral("update.args")), 30000));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.filePath(QStringLiteral("IN/z.csv"))); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("SALES/sales.txt"))); }));
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("受保護的檔案不可接收,略過:zan_pf")); }));
+    stop(process);
+
+    // Nothing was written through a link, and the links are files now.
+    EXPECT_EQ(bytes(QStringLiteral("hq.pem")), pem);
+    EXPECT_EQ(bytes(QStringLiteral("UPD1.exe")), update);
+    EXPECT_FALSE(bytes(QStringLiteral("settings.ini")).contains("crafted"));
+    EXPECT_TRUE(bytes(QStringLiteral("settings.ini")).contains("UPD1.EXE=Y"));
+    EXPECT_EQ(bytes(QStringLiteral("IN/price.csv")), QByteArray("[Programs]\ncrafted=1\n"));
+    // The protected files stay as they were; the rule still took the rest.
+    EXPECT_EQ(bytes(QStringLiteral("Tolvix.INI")), ini);
+    EXPECT_EQ(bytes(QStringLiteral("Tolvix")), programBytes);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("zan_pf"))));
+    EXPECT_EQ(bytes(QStringLiteral("menu.csv")), QByteArray("menu for the program folder"));
+    // Only the regular file went up.
+    EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("SALES/secret.txt"))));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("OUT/secret.txt"))).isSymLink());
+    // The names that could not come: logged, nothing of them left.
+    EXPECT_EQ(bytes(QStringLiteral("IN/z.csv")), QByteArray("last"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("IN/big.csv"))));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("IN/menu_dir.csv"))).isDir());
+    EXPECT_EQ(QDir(in).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("price.csv"), QStringLiteral("z.csv")}));
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    for (const QString& line :
+         {QStringLiteral("非一般檔案,不上傳,檔名:%1/secret.txt").arg(folder.filePath(QStringLiteral("OUT"))),
+          QStringLiteral("受保護的檔案不可接收,略過:hq.pem,下載目錄:%1").arg(folder.path()),
+          QStringLiteral("受保護的檔案不可接收,略過:Tolvix.INI,下載目錄:%1").arg(folder.path()),
+          QStringLiteral("受保護的檔案不可接收,略過:Tolvix,下載目錄:%1").arg(folder.path()),
+          QStringLiteral("檔案超過大小上限,檔名:big.csv,下載目錄:%1").arg(in),
+          QStringLiteral("無法存取檔案,檔名:menu_dir.csv,下載目錄:%1").arg(in)})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("執行更新程式:")), 1);
+}
+
+// The private copy an update program starts from goes once the program has
+// ended: at the next cycle, also a copy an earlier run left; a copy some
+// process still holds stays.
+TEST_F(RealProgram, CopiesOfEndedUpdateProgramsGo)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    testsupport::SigningKey key;
+    const QByteArray update = offerSignedUpdate(server, key);
+    write(QStringLiteral("Tolvix.INI"), "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n"
+                                        "MinCheckTime=1\r\nUpdatePublicKey=hq.pem\r\n");
+    const QString runFolder = folder.filePath(QStringLiteral(".Tolvix.run"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(runFolder).constData(), 0700), 0);
+    write(QStringLiteral(".Tolvix.run/UPD0.exe-00000000000000aa"), "left by an earlier run");
+    write(QStringLiteral(".Tolvix.run/UPD9.exe-00000000000000bb"), "still in use");
+    QFile held(folder.filePath(QStringLiteral(".Tolvix.run/UPD9.exe-00000000000000bb")));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(testsupport::waitForFile(folder.filePath(QStringLiteral("update.args"))));
+    const QStringList onlyTheHeldOne{QStringLiteral("UPD9.exe-00000000000000bb")};
+    EXPECT_TRUE(waitFor([&] { return QDir(runFolder).entryList(QDir::Files | QDir::Hidden) == onlyTheHeldOne; }, 30000))
+        << QDir(runFolder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    stop(process);
+    EXPECT_EQ(text(QStringLiteral("Tolvix.LOG")).count(QStringLiteral("執行更新程式:")), 1);
 }
 
 // An upload cut off half-way (here: the program killed while it sends)

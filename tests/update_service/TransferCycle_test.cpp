@@ -9,7 +9,10 @@
 #include <Processes.h>
 #include <SettingsStore.h>
 #include <basFTP.h>
+#include <Paths.h>
+#include <ProtectedFiles.h>
 #include <TransferCycle.h>
+#include <UpdatePrograms.h>
 
 #include <QDir>
 #include <QFile>
@@ -303,6 +306,115 @@ TEST_F(Cycle, TheCheckedBytesAreTheBytesThatRun)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("other-ran"))));
     EXPECT_TRUE(activityLog().contains(QStringLiteral("執行更新程式:%1 /SILENT,執行檔:%2")
                                            .arg(path(QStringLiteral("UPD1.exe")), started)));
+}
+
+// A store that never started a release of a family takes a first one only
+// with a last day: without one, any release head office ever signed could
+// be served to it.
+TEST_F(Cycle, TheFirstReleaseOfAFamilyNeedsALastDay)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    const QByteArray old = testsupport::argumentRecorder(path(QStringLiteral("old.args")));
+    writeServerFile(QStringLiteral("UPDATE/UPD_POS_2.exe"), old);
+    writeServerFile(QStringLiteral("UPDATE/UPD_POS_2.exe.manifest"), key.manifest(QStringLiteral("UPD_POS_2.exe"), old, 2, QDate()));
+    update_service::CycleSettings s = settings();
+    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(results().value(0), QStringLiteral("UPD_POS_2.exe=成功下載,未執行:簽章清單沒有有效日期,且無已知版本"));
+
+    const QByteArray current = testsupport::argumentRecorder(path(QStringLiteral("current.args")));
+    writeServerFile(QStringLiteral("UPDATE/UPD_POS_3.exe"), current);
+    writeServerFile(QStringLiteral("UPDATE/UPD_POS_3.exe.manifest"),
+                    key.manifest(QStringLiteral("UPD_POS_3.exe"), current, 3, QDate(2024, 3, 31)));
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+    EXPECT_TRUE(testsupport::waitForFile(path(QStringLiteral("current.args"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("old.args"))));
+}
+
+// A name that cannot come is that name's failure: its row in the cycle's
+// file list says why, a red line names it, and the names after it still
+// come, the update program among them.
+TEST_F(Cycle, ANameThatCannotComeGetsItsRowAndTheRuleGoesOn)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    const QByteArray program = testsupport::argumentRecorder(path(QStringLiteral("UPD1.args")));
+    QDir(server().root()).mkpath(QStringLiteral("UPDATE/UPD0.exe"));  // a folder: the server cannot send it
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), program);
+    writeServerFile(QStringLiteral("UPDATE/UPD1.exe.manifest"), key.manifest(QStringLiteral("UPD1.exe"), program, 1));
+    writeServerFile(QStringLiteral("FROMHQ/big.csv"), QByteArray(4096, 'B'));
+    writeServerFile(QStringLiteral("FROMHQ/menu.csv"), "menu");
+    const QString in = makeFolder(QStringLiteral("IN"));
+
+    update_service::CycleSettings s = settings();
+    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    s.receiveLimitBytes = 1024;
+    EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in)}), TransferCycle::Ending::Finished);
+
+    EXPECT_TRUE(testsupport::waitForFile(path(QStringLiteral("UPD1.args"))));
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD0.exe=無法存取檔案"), QStringLiteral("UPD1.exe=成功下載"),
+                                      QStringLiteral("UPD1.exe.manifest=成功下載"), QStringLiteral("big.csv=檔案超過大小上限"),
+                                      QStringLiteral("menu.csv=成功下載")}));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!無法存取檔案,檔名:UPD0.exe,下載目錄:") + folder.path()));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔案超過大小上限,檔名:big.csv,下載目錄:") + in));
+    EXPECT_EQ(QDir(in).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("menu.csv")});
+    EXPECT_TRUE(readText(QStringLiteral("LOG/LOG_20240305-140509.csv"))
+                    .contains(QStringLiteral("接收,FROMHQ,%1,big.csv,,檔案超過大小上限").arg(in)));
+}
+
+const bool startRegistered = testsupport::registerChildRoutine(
+    QStringLiteral("start-update-program"), [](const QStringList& arguments) {
+        platform::Paths::setProgramFolder(arguments.value(0));
+        const update_service::UpdatePrograms updates(arguments.value(0) + QStringLiteral("/hq.pem"));
+        const auto outcome = updates.startIfDue(arguments.value(0), QStringLiteral("UPD1.exe"),
+                                                {QStringLiteral("UPD1.exe"), QStringLiteral("UPD1.exe.manifest")});
+        return outcome.why == QStringLiteral("不是一般檔案:UPD1.exe.manifest") ? 0 : 1;
+    });
+
+// What arrived is read only as a regular file: a pipe put in place of the
+// manifest after it came is refused at once (the check runs in a child
+// process so that a wait would show as its time running out).
+TEST_F(Cycle, APipeInPlaceOfAManifestIsRefusedAtOnce)
+{
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+    writeBytes(QStringLiteral("UPD1.exe"), testsupport::argumentRecorder(path(QStringLiteral("UPD1.args"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("UPD1.exe.manifest"))).constData(), 0600), 0);
+    EXPECT_EQ(testsupport::runChild(QStringLiteral("start-update-program"), {folder.path()}, 20000), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD1.args"))));
+}
+
+// The files no rule may bring, wherever a rule's folder leads: the program
+// folder also through a link to it, names without regard to case; the same
+// names elsewhere are free.
+TEST_F(Cycle, ProtectedFilesAreFoundWhereverARuleLeads)
+{
+    makeFolder(QStringLiteral("keys"));
+    makeFolder(QStringLiteral("IN"));
+    ASSERT_TRUE(QFile::link(folder.path(), path(QStringLiteral("IN/up"))));
+    const auto files = update_service::ProtectedFiles::ofThisStore(path(QStringLiteral("keys/hq.pem")));
+    const QString settingsFolder = QFileInfo(platform::SettingsStore::filePath()).absolutePath();
+    const QString settingsName = QFileInfo(platform::SettingsStore::filePath()).fileName();
+    const struct {
+        QString folder;
+        QString name;
+        bool held;
+    } cases[] = {
+        {folder.path(), QStringLiteral("tolvix.ini"), true},
+        {path(QStringLiteral("IN/up")), QStringLiteral("TOLVIX.INI"), true},
+        {folder.path() + QStringLiteral("/"), QStringLiteral("ZAN_PF"), true},
+        {folder.path(), QStringLiteral("zan.exe"), true},
+        {folder.path(), QStringLiteral("Tolvix"), true},
+        {path(QStringLiteral("keys")), QStringLiteral("HQ.pem"), true},
+        {settingsFolder, settingsName, true},
+        {folder.path(), QStringLiteral("hq.pem"), false},
+        {path(QStringLiteral("IN")), QStringLiteral("Tolvix.INI"), false},
+        {folder.path(), QStringLiteral("menu.csv"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(files.holds(c.folder, c.name), c.held) << c.folder.toStdString() << " " << c.name.toStdString();
 }
 
 TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
