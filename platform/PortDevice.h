@@ -41,10 +41,12 @@ public:
     // alone. Raw printer streams depend on every byte arriving as written.
     bool makeRawIfTerminal();
 
-    // Writes all bytes; false when the device refused any of them or took
-    // none for a few seconds (DeadlineWrite), so a stalled device fails its
-    // job instead of holding the program. A signal of the moment (a bell)
-    // passes a shorter deadline: late, it means nothing.
+    // Writes all bytes and, on a serial line, waits until the line has sent
+    // them; false when the device refused any of them or took none for a few
+    // seconds (DeadlineWrite), so a stalled device fails its job instead of
+    // holding the program, and nothing of the failed job is left queued. A
+    // signal of the moment (a bell) passes a shorter deadline: late, it
+    // means nothing.
     bool write(const QByteArray& bytes, int deadlineMs = DeadlineWrite::kDeadlineMs);
 
     QString devicePath() const { return path_; }

@@ -1,4 +1,5 @@
 #include "PseudoTerminal.h"
+#include "ScriptedOutputQueue.h"
 
 #include <PortDevice.h>
 #include <PortNames.h>
@@ -234,6 +235,55 @@ TEST_F(Ports, AWriteToADeviceThatStopsReadingFailsWithinTheDeadline)
     line.resumeReading();
     ASSERT_TRUE(port.write("\x17"));
     EXPECT_TRUE(line.read(1).endsWith('\x17'));
+}
+
+QList<int> countingDown(int from, int to)
+{
+    QList<int> counts;
+    for (int n = from; n >= to; --n)
+        counts.append(n);
+    return counts;
+}
+
+// A write is done only once the line sent what it queued; a queue that keeps
+// shrinking is a slow line, however long it takes; a queue that stops
+// shrinking fails the write within its deadline and is discarded, so that
+// the next try prints whole.
+TEST_F(Ports, AWriteIsDoneOnlyOnceTheLineSentItsQueue)
+{
+    testsupport::PseudoTerminal line;
+    ASSERT_TRUE(line.isOpen());
+    pointAt(QStringLiteral("COM1"), line.devicePath());
+    constexpr int kDeadlineMs = 150;
+    struct Case {
+        const char* what;
+        QList<int> counts;
+        bool written;
+    } cases[] = {
+        {"an empty queue", {0}, true},
+        {"a queue that drains slower than the deadline", countingDown(40, 0), true},
+        {"a queue that never drains", testsupport::ScriptedOutputQueue::held(), false},
+        {"a queue that drains part and stops", countingDown(64, 30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortDevice port;
+        ASSERT_TRUE(port.open(QStringLiteral("COM1")));
+        testsupport::ScriptedOutputQueue queue(line.devicePath(), c.counts);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(port.write(QByteArray(64, 'k'), kDeadlineMs), c.written) << port.errorString().toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_TRUE(queue.finished()) << "the write waited until the queue was empty or stopped";
+        if (c.written) {
+            EXPECT_TRUE(queue.discarded.isEmpty());
+        } else {
+            EXPECT_GE(clock.elapsed(), kDeadlineMs) << "the line gets its deadline";
+            EXPECT_EQ(queue.discarded, QStringList{line.devicePath()}) << "a refused job leaves nothing queued";
+            EXPECT_TRUE(port.errorString().contains(line.devicePath())) << port.errorString().toStdString();
+        }
+        line.read(64, 200);
+    }
 }
 
 }  // namespace
