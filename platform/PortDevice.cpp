@@ -121,6 +121,7 @@ bool PortDevice::close()
     fd_ = -1;
     return closed || fail(path_);
 }
+
 bool PortDevice::applyLineSettings(const QString& settings)
 {
     termios tio{};
