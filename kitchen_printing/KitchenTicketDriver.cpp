@@ -3,7 +3,8 @@
 // queue, the batch, its number and title to the order ticket and the dish
 // slips. Every step is guarded; a step that fails is logged under the
 // driver's name and the call goes on, except where the failure loses the
-// ticket (no printer, no head), which answers False.
+// ticket (no printer, no head, a ticket the printer did not take), which
+// answers False.
 #include "KitchenTicketDriver.h"
 
 #include "KitchenPort.h"
@@ -239,7 +240,11 @@ bool KitchenTicketDriver::run()
             vsp_.setDocName(QStringLiteral("[出單機_") + call_.printer + QStringLiteral("][部門_") + call_.deptName +
                             QStringLiteral("][桌次_") + key + QStringLiteral("] 總單號:") + number);
         });
-        OrderTicket(form_, call_, head_, procName_).print();
+        // A ticket the printer did not take ends the batch undone, before
+        // its dish slips: a caller that marks batches printed (the delay
+        // queue) tries the whole batch again.
+        if (!OrderTicket(form_, call_, head_, procName_).print())
+            return false;
     }
     if (call_.printItem != u"Y")
         return true;

@@ -9,7 +9,7 @@
 #include <Clock.h>
 #include <Cp950.h>
 #include <PortDevice.h>
-#include <PortNames.h>
+#include <PortTarget.h>
 #include <Prompts.h>
 #include <VbRuntime.h>
 #include <basBase.h>
@@ -38,7 +38,7 @@ std::function<void(float)>& waitHook()
 
 bool checkPort(const QString& port)
 {
-    if (platform::PortNames::isPermittedTarget(port) && basBase::ChkPortOpen(port))
+    if (platform::PortTarget::isPermitted(port) && basBase::ChkPortOpen(port))
         return true;
     platform::MsgBox(QStringLiteral("連接埠無法使用:") + port, platform::vbOKOnly);
     return false;

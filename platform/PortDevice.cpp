@@ -2,14 +2,12 @@
 
 #include "DeadlineWrite.h"
 #include "PortNames.h"
+#include "PortTarget.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,35 +75,6 @@ bool parseLineSettings(const QString& settings, termios& tio)
     return true;
 }
 
-// Where a name really leads: its folder with links and ".." resolved, and a
-// link at its end followed to its target (a device under /dev/serial/by-id is
-// such a link). Empty for a dangling link or a missing folder.
-QString resolvedTarget(const QString& path)
-{
-    const QFileInfo entry(path);
-    const QString folder = QFileInfo(entry.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty())
-        return QString();
-    const QString target = folder + u'/' + entry.fileName();
-    if (QFileInfo(target).isSymLink())
-        return QFileInfo(target).canonicalFilePath();
-    return target;
-}
-
-// A plain file may stand in for a port only inside the output folder.
-bool insideOutputFolder(const QString& path)
-{
-    const QString folder = PortNames::outputFolder();
-    const QString root = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
-    return !root.isEmpty() && path.startsWith(root + u'/') && path.size() > root.size() + 1;
-}
-
-// The path an open descriptor really stands for, as the kernel knows it.
-QString pathOfDescriptor(int fd)
-{
-    return QFileInfo(QStringLiteral("/proc/self/fd/") + QString::number(fd)).symLinkTarget();
-}
-
 }  // namespace
 
 PortDevice::~PortDevice()
@@ -126,59 +95,31 @@ bool PortDevice::failAndClose()
     return false;
 }
 
-bool PortDevice::refuse(const QString& why)
-{
-    close();
-    error_ = path_ + QStringLiteral(": ") + why;
-    return false;
-}
-
 bool PortDevice::open(const QString& name, bool truncateFile, bool append)
 {
     close();
-    const bool port = PortNames::isPortName(name);
     path_ = PortNames::devicePath(name);
-    const QString target = resolvedTarget(path_);
-    if (target.isEmpty())
-        return refuse(QStringLiteral("no such device or folder, or a link that leads nowhere"));
-    // A new file is made only inside the output folder, and never for a port,
-    // whose device must be there already.
-    const bool create = !port && insideOutputFolder(target);
-    const QByteArray file = QFile::encodeName(target);
-    // A serial line without carrier would hold a blocking open forever, and a
-    // device that stops reading would hold a blocking write: the descriptor
-    // stays non-blocking and writes wait through poll() with a deadline.
-    // Links were resolved above; one put in place since is not followed.
-    int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0) |
-                (append ? O_APPEND : 0);
-    fd_ = ::open(file.constData(), O_RDWR | flags, 0644);
-    if (fd_ < 0 && (errno == EACCES || errno == EINVAL))
-        fd_ = ::open(file.constData(), O_WRONLY | flags, 0644);
-    if (fd_ < 0)
-        return fail(path_);
-    // What was opened is checked, not what the name said: a device, or a plain
-    // file that lies inside the output folder. Nothing else is written.
-    struct stat status{};
-    if (::fstat(fd_, &status) != 0)
-        return failAndClose();
-    if (S_ISREG(status.st_mode)) {
-        if (!insideOutputFolder(pathOfDescriptor(fd_)))
-            return refuse(QStringLiteral("a plain file outside the port output folder is no port"));
-        // A job that empties its file (also one a port name maps to) does so
-        // only once the file is known to be one it may write.
-        if (truncateFile && ::ftruncate(fd_, 0) != 0)
-            return failAndClose();
-    } else if (!S_ISCHR(status.st_mode)) {
-        return refuse(QStringLiteral("neither a device nor a plain file"));
+    QString why;
+    fd_ = PortTarget::open(name, append, &why);
+    if (fd_ < 0) {
+        error_ = path_ + QStringLiteral(": ") + why;
+        return false;
     }
+    // A job that empties its file (also one a port name maps to) does so only
+    // once the file is known to be one it may write; a device never is.
+    struct stat status{};
+    if (truncateFile && (::fstat(fd_, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd_, 0) != 0)))
+        return failAndClose();
     return true;
 }
 
-void PortDevice::close()
+bool PortDevice::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ < 0)
+        return true;
+    const bool closed = ::close(fd_) == 0;
     fd_ = -1;
+    return closed || fail(path_);
 }
 
 bool PortDevice::applyLineSettings(const QString& settings)

@@ -20,17 +20,19 @@ public:
     PortDevice(const PortDevice&) = delete;
     PortDevice& operator=(const PortDevice&) = delete;
 
-    // Opens a port name (PortNames) or a file path for reading and writing.
-    // What opens is a device (a terminal, a printer device) or a plain file
-    // inside the folder Harbex\Ports\OutputFolder, whichever name leads to it;
-    // anything else is refused. A port's device must exist; a plain file is
-    // created when missing (only inside that folder), and emptied first when
-    // truncateFile is set, as is a port mapped to a plain file (a device
-    // never is). A link that leads nowhere is refused. With append, a plain
-    // file collects its jobs in order.
+    // Opens a port name (PortNames) or a file path for reading and writing,
+    // under the rule of what may stand in for a port (PortTarget): a device
+    // anywhere, or a plain file inside the folder Harbex\Ports\OutputFolder,
+    // reached with no link on the way; anything else is refused. A port's
+    // device must exist; a plain file is created when missing (only inside
+    // that folder), and emptied first when truncateFile is set, as is a port
+    // mapped to a plain file (a device never is). With append, a plain file
+    // collects its jobs in order.
     bool open(const QString& name, bool truncateFile = false, bool append = false);
     bool isOpen() const { return fd_ >= 0; }
-    void close();
+    // False when the system reports the close failed (a file's last bytes
+    // may not have reached the disk).
+    bool close();
 
     // Sets the line of an open serial device; false on a device that is no
     // terminal or a setting the device refuses.
@@ -41,10 +43,12 @@ public:
     // alone. Raw printer streams depend on every byte arriving as written.
     bool makeRawIfTerminal();
 
-    // Writes all bytes; false when the device refused any of them or took
-    // none for a few seconds (DeadlineWrite), so a stalled device fails its
-    // job instead of holding the program. A signal of the moment (a bell)
-    // passes a shorter deadline: late, it means nothing.
+    // Writes all bytes and, on a serial line, waits until the line has sent
+    // them; false when the device refused any of them or took none for a few
+    // seconds (DeadlineWrite), so a stalled device fails its job instead of
+    // holding the program, and nothing of the failed job is left queued. A
+    // signal of the moment (a bell) passes a shorter deadline: late, it
+    // means nothing.
     bool write(const QByteArray& bytes, int deadlineMs = DeadlineWrite::kDeadlineMs);
 
     QString devicePath() const { return path_; }
@@ -52,7 +56,6 @@ public:
 
 private:
     bool fail(const QString& what);
-    bool refuse(const QString& why);
     bool failAndClose();
 
     int fd_ = -1;

@@ -3,8 +3,6 @@
 #include "Paths.h"
 #include "SettingsStore.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace platform::PortNames {
@@ -42,31 +40,6 @@ QString devicePath(const QString& name)
 QString outputFolder()
 {
     return SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("OutputFolder")).trimmed();
-}
-
-bool isPermittedTarget(const QString& name)
-{
-    if (isPortName(name))
-        return true;
-    const QString folder = outputFolder();
-    if (folder.isEmpty() || name.trimmed().isEmpty())
-        return false;
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    if (root.isEmpty())
-        return false;
-    // The file may not exist yet: resolve its folder, then the file itself
-    // when it does exist (a link inside the folder may point out of it).
-    const QFileInfo target(Paths::normalized(name));
-    const QString parent = QFileInfo(target.absolutePath()).canonicalFilePath();
-    if (parent.isEmpty())
-        return false;
-    QString resolved = parent + u'/' + target.fileName();
-    if (target.exists() || target.isSymLink()) {
-        resolved = target.canonicalFilePath();
-        if (resolved.isEmpty() || !QFileInfo(resolved).isFile())
-            return false;
-    }
-    return resolved.startsWith(root + u'/') && resolved.size() > root.size() + 1;
 }
 
 }  // namespace platform::PortNames

@@ -16,14 +16,8 @@ bool isPortName(const QString& name);
 QString devicePath(const QString& name);
 
 // The folder in which raw printer output may land as plain files: the
-// settings store entry Harbex\Ports\OutputFolder ("" when not set).
+// settings store entry Harbex\Ports\OutputFolder ("" when not set). What may
+// be written there is PortTarget's rule.
 QString outputFolder();
-
-// True when raw printer bytes may go to the name: a port name (its mapped
-// device), or a file path that lies inside the output folder once links and
-// ".." are resolved. Anything else (a path elsewhere, any path while no
-// output folder is set) is refused, so that a label stream never writes over
-// a file of the system.
-bool isPermittedTarget(const QString& name);
 
 }  // namespace platform::PortNames

@@ -1,16 +1,10 @@
 // Raw jobs to device and file paths (POSIX writes) and to CUPS raw queues.
 #include "RawPrintJob.h"
-#include "DeadlineWrite.h"
 #include "PortDevice.h"
 #include "PortNames.h"
 #include "Printers.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <cups/cups.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform::RawPrintJob {
 namespace {
@@ -70,25 +64,13 @@ bool send(const QString& printerName, const QByteArray& bytes, const QString& jo
 
 bool writeToPath(const QString& path, const QByteArray& bytes, QString* error)
 {
-    // A port name is opened by the port layer, under its rules for what may
-    // stand in for a port.
-    if (PortNames::isPortName(path)) {
-        PortDevice port;
-        if (!port.open(path, false, true) || !port.write(bytes))
-            return fail(error, path + QStringLiteral(": ") + port.errorString());
-        return true;
+    // Every device or file path is opened by the port layer, under its rule
+    // of what may stand in for a port; its error names the device.
+    PortDevice port;
+    if (!port.open(path, false, true) || !port.write(bytes) || !port.close()) {
+        const QString named = PortNames::isPortName(path) ? path + QStringLiteral(": ") : QString();
+        return fail(error, named + port.errorString());
     }
-    const QByteArray nativePath = QFile::encodeName(PortNames::devicePath(path));
-    int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0)
-        return fail(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-    QString reason;
-    if (!DeadlineWrite::writeAll(fd, bytes, &reason)) {
-        ::close(fd);
-        return fail(error, path + QStringLiteral(": ") + reason);
-    }
-    if (::close(fd) != 0)
-        return fail(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 

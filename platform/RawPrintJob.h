@@ -13,9 +13,11 @@ namespace platform::RawPrintJob {
 // printer is unknown or the bytes could not all be delivered.
 bool send(const QString& printerName, const QByteArray& bytes, const QString& jobName, QString* error = nullptr);
 
-// Writes the bytes to a device or file path in one job: appended, so that a
-// printer mapped to a file collects its jobs in order; created when missing.
-// A port name (LPT1, COM2) stands for its device (PortNames).
+// Writes the bytes to a device or file path in one job, done once a serial
+// line has sent them: appended, so that a printer mapped to a file collects
+// its jobs in order; created when missing. A port name (LPT1, COM2) stands
+// for its device (PortNames); a plain file only inside the port output
+// folder (PortTarget).
 bool writeToPath(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Sends the bytes as a raw job to a CUPS queue.

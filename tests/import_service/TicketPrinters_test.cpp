@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QThread>
 #include <csignal>
 #include <cups/cups.h>
@@ -186,12 +185,14 @@ TEST_P(TicketPrintersTest, TheRunningServicePrintsTheTicketOfADroppedFile)
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZAN_PF_PROGRAM), program));
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setIni(QStringLiteral("OFPrinter"), QStringLiteral("TM-T88"));
+    // The service's own settings: its ticket printer on a file in the
+    // program folder, which is its port output folder.
     const QString settingsFile = path(QStringLiteral("settings.ini"));
-    {
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Printers/TM-T88/Device"), path(QStringLiteral("tm-t88.prn")));
-        settings.setValue(QStringLiteral("Printers/TM-T88/Backend"), QStringLiteral("escpos"));
-    }
+    const QByteArray ownSettings = qgetenv("ZAN_SETTINGS_FILE");
+    qputenv("ZAN_SETTINGS_FILE", settingsFile.toLocal8Bit());
+    platform::Printers::configure(QStringLiteral("TM-T88"), path(QStringLiteral("tm-t88.prn")), QStringLiteral("escpos"));
+    setPortOutputFolder(folder.path());
+    qputenv("ZAN_SETTINGS_FILE", ownSettings);
     QProcess service;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -3,8 +3,11 @@
 // through the recording back end on 80 mm and 58 mm paper, delayed printing
 // with the fixed clock, and each ticket once as PDF.
 #include "ListTicketFixture.h"
+#include "PseudoTerminal.h"
+#include "ScriptedOutputQueue.h"
 
 #include <Clock.h>
+#include <Cp950.h>
 #include <KitchenTicketDelay.h>
 #include <Paths.h>
 #include <TestSupport.h>
@@ -280,6 +283,38 @@ TEST_P(KitchenTicketTest, DelayedTicketIsQueuedPrintedWhenDueAndOnlyOnce)
     ASSERT_TRUE(print80());
     EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT DoTime FROM KPDelayLog ORDER BY RNo DESC")).value(0).toString(),
               u"240514_0010");
+}
+
+// The printer of a delayed ticket holds its flow control (out of paper): the
+// ticket goes into the serial line's output queue and stays there. It is not
+// done: the queued bytes are discarded and the ticket prints, whole, at the
+// next round once the printer reads again.
+TEST_P(KitchenTicketTest, ADelayedTicketThatStaysInTheLinesQueueIsNotDone)
+{
+    fdQM3::gKPDelay = QStringLiteral("TO");
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = '@15'"));
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    ASSERT_TRUE(print80());
+    PseudoTerminal printer;
+    ASSERT_TRUE(printer.isOpen());
+    platform::Printers::configure(kPrinter, printer.devicePath(), QStringLiteral("escpos"));
+    const auto doFlag = [] {
+        return basADODB::gCnn.execute(QStringLiteral("SELECT DoFlag FROM KPDelayLog")).value(0).toString();
+    };
+
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 5)));
+    {
+        ScriptedOutputQueue queue(printer.devicePath(), ScriptedOutputQueue::held());
+        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0);
+        EXPECT_EQ(queue.discarded, QStringList{printer.devicePath()});
+    }
+    EXPECT_EQ(doFlag(), QString()) << "due again";
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("延單列印失敗, 稍後再印:A-7/12:30:45")));
+    printer.read(1 << 16, 200);
+
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 1);
+    EXPECT_EQ(doFlag(), u"Y");
+    EXPECT_TRUE(printer.read(1 << 16, 500).contains(platform::Cp950::encode(QStringLiteral("牛肉麵"))));
 }
 
 // The program that printed a delayed ticket dies after claiming it and

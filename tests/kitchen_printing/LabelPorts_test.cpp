@@ -87,6 +87,8 @@ TEST_P(LabelPortTest, OnlyMappedPortsAndFilesInsideTheOutputFolderOpen)
     writeBytes(QStringLiteral("out/old.bin"), "an older and longer job");
     writeBytes(QStringLiteral("out/lpt1.bin"), "the last job on the printer");
     QFile::link(outside, outFile(QStringLiteral("link.bin")));
+    ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(outFile(QStringLiteral("hard.bin"))).constData()),
+              0);
     setting(QStringLiteral("LPT1"), outFile(QStringLiteral("lpt1.bin")));
     setting(QStringLiteral("COM3"), outside);
     setting(QStringLiteral("COM9"), path(QStringLiteral("no/such/device")));
@@ -103,6 +105,7 @@ TEST_P(LabelPortTest, OnlyMappedPortsAndFilesInsideTheOutputFolderOpen)
         {outside, false, {}},                                                         // beside the folder
         {outFolder() + QStringLiteral("/../outside.bin"), false, {}},
         {outFile(QStringLiteral("link.bin")), false, {}},                            // a link out of it
+        {outFile(QStringLiteral("hard.bin")), false, {}},                            // a second name of a file outside
         {outFolder(), false, {}},                                                     // the folder itself
         {QStringLiteral("COM9"), false, {}},                                          // a device that is not there
         {QString(), false, {}},

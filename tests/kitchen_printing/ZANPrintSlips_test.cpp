@@ -68,9 +68,9 @@ protected:
         StoreDatabaseTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        platform::Printers::configure(kWidePrinter, path(QStringLiteral("wide.txt")), QStringLiteral("record"),
+        platform::Printers::configure(kWidePrinter, path(QStringLiteral("out/wide.txt")), QStringLiteral("record"),
                                       QStringLiteral("120x30"));
-        platform::Printers::configure(kLabelPrinter, path(QStringLiteral("l1.txt")), QStringLiteral("record"),
+        platform::Printers::configure(kLabelPrinter, path(QStringLiteral("out/l1.txt")), QStringLiteral("record"),
                                       QStringLiteral("40x30"));
         platform::Printers::setTestPrinters({kWidePrinter, kLabelPrinter});
         resetGlobals();

@@ -4,6 +4,7 @@
 #include <EscPosBackend.h>
 #include <PrintDocument.h>
 #include <Printers.h>
+#include <TestSupport.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        testsupport::setPortOutputFolder(dir.path());
         platform::Printers::configure(QStringLiteral("P1"), device(), QStringLiteral("escpos"));
         platform::Printers::setTestPrinters({QStringLiteral("P1")}, QStringLiteral("P1"));
         vsp.setDevice(QStringLiteral("P1"));
@@ -26,7 +28,11 @@ protected:
         vsp.setMarginTop(0);
         vsp.setMarginRight(0);
     }
-    void TearDown() override { platform::Printers::clearTestPrinters(); }
+    void TearDown() override
+    {
+        platform::Printers::clearTestPrinters();
+        testsupport::setPortOutputFolder(QString());
+    }
 
     QString device() const { return dir.filePath(QStringLiteral("lp0")); }
     QByteArray received() const

@@ -6,6 +6,7 @@
 #include <PrintFonts.h>
 #include <PrintTableFormat.h>
 #include <Printers.h>
+#include <TestSupport.h>
 #include <Prompts.h>
 #include <RecordingBackend.h>
 
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        testsupport::setPortOutputFolder(dir.path());
         platform::Printers::configure(QStringLiteral("Record"), dir.filePath(QStringLiteral("record.txt")),
                                       QStringLiteral("record"), QStringLiteral("210x297"));
         platform::Printers::setTestPrinters({QStringLiteral("Record"), QStringLiteral("P1")}, QStringLiteral("Record"));
@@ -34,6 +36,7 @@ protected:
     void TearDown() override
     {
         platform::Printers::clearTestPrinters();
+        testsupport::setPortOutputFolder(QString());
         platform::clearPromptHandlers();
     }
 

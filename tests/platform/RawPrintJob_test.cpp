@@ -4,13 +4,16 @@
 
 #include "FtpServer.h"
 #include "PseudoTerminal.h"
+#include "TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,8 +27,16 @@ QByteArray contents(const QString& path)
 
 class RawPrintJobTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override { Printers::clearTestPrinters(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        testsupport::setPortOutputFolder(dir.path());
+    }
+    void TearDown() override
+    {
+        Printers::clearTestPrinters();
+        testsupport::setPortOutputFolder(QString());
+    }
     QTemporaryDir dir;
 };
 
@@ -43,6 +54,44 @@ TEST_F(RawPrintJobTest, AJobReachesAFilePathByteForByte)
     EXPECT_EQ(contents(path), everyByte);
     ASSERT_TRUE(platform::RawPrintJob::send(QStringLiteral("標籤機"), QByteArray("\x1bi", 2), QStringLiteral("cut")));
     EXPECT_EQ(contents(path), everyByte + "\x1bi") << "a printer on a file collects its jobs in order";
+}
+
+// A printer whose Device is a plain file follows the ports' rule: a file
+// outside the port output folder, a new one there, or a hard link inside
+// the folder to a file elsewhere is refused and nothing is written or made.
+TEST_F(RawPrintJobTest, APrinterOnAPlainFileWritesOnlyInsideThePortOutputFolder)
+{
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    testsupport::setPortOutputFolder(out);
+    const QString settings = dir.filePath(QStringLiteral("ZAN.INI"));
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[PARAM]\r\n");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(settings).constData(), QFile::encodeName(out + QStringLiteral("/hard.prn")).constData()), 0);
+    const struct {
+        const char* what;
+        QString device;
+    } refused[] = {
+        {"a file beside the folder", settings},
+        {"a new file beside the folder", dir.filePath(QStringLiteral("new.prn"))},
+        {"a hard link inside the folder", out + QStringLiteral("/hard.prn")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        Printers::configure(QStringLiteral("出單機"), c.device, QStringLiteral("escpos"));
+        QString error;
+        EXPECT_FALSE(platform::RawPrintJob::send(QStringLiteral("出單機"), "\x1b@", QStringLiteral("job"), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(contents(settings), QByteArray("[PARAM]\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.prn"))));
+
+    Printers::configure(QStringLiteral("出單機"), out + QStringLiteral("/kitchen.prn"), QStringLiteral("escpos"));
+    ASSERT_TRUE(platform::RawPrintJob::send(QStringLiteral("出單機"), "\x1b@", QStringLiteral("job")));
+    EXPECT_EQ(contents(out + QStringLiteral("/kitchen.prn")), QByteArray("\x1b@"));
 }
 
 TEST_F(RawPrintJobTest, FailuresAreReported)

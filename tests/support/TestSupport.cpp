@@ -7,6 +7,7 @@
 #include <Cp950.h>
 #include <Paths.h>
 #include <Prompts.h>
+#include <SettingsStore.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,6 +30,7 @@ void ProgramFolderTest::SetUp()
     basBase::gLogFile = path(QStringLiteral("ZAN.LOG"));
     basBase::gBuild = basBase::ProgramBuild();
     platform::Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)));
+    setPortOutputFolder(folder.path());
     platform::setMessageHandler([this](const platform::MessageRequest& request) {
         shownMessages.append(request.prompt);
         if (messageAnswers.empty())
@@ -55,11 +57,21 @@ void ProgramFolderTest::TearDown()
     QDir::setCurrent(previousCurrentFolder);
     platform::clearPromptHandlers();
     platform::Clock::useSystemTime();
+    setPortOutputFolder(QString());
     platform::Paths::setProgramFolder(QString());
     platform::Paths::setProgramName(QString());
     basBase::gErrFile.clear();
     basBase::gLogFile.clear();
     basBase::gBuild = basBase::ProgramBuild();
+}
+
+void setPortOutputFolder(const QString& folder)
+{
+    const QString group = QStringLiteral("Harbex"), section = QStringLiteral("Ports"), key = QStringLiteral("OutputFolder");
+    if (folder.isEmpty())
+        platform::SettingsStore::remove(group, section, key);
+    else
+        platform::SettingsStore::save(group, section, key, folder);
 }
 
 QString ProgramFolderTest::path(const QString& name) const

@@ -17,8 +17,10 @@ class QWidget;
 namespace testsupport {
 
 // A fresh program folder for one test: the program folder and name point at
-// it, the error and activity logs live in it, the clock is fixed, and every
-// message box is answered from a script. All is undone at the end.
+// it, the error and activity logs live in it, it is the port output folder
+// (so printers and ports mapped to its files may write them), the clock is
+// fixed, and every message box is answered from a script. All is undone at
+// the end.
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -42,6 +44,11 @@ protected:
 private:
     QString previousCurrentFolder;
 };
+
+// Points the port output folder (Harbex\Ports\OutputFolder) at the folder,
+// so that printers and ports mapped to files in it may write them; an empty
+// folder removes the setting.
+void setPortOutputFolder(const QString& folder);
 
 // Starts this test program again as a child process running the named child
 // routine with its arguments; returns the child's exit code.
