@@ -160,9 +160,9 @@ TEST_F(PrintSchedulerTest, ADrawnJobToASilentSchedulerFailsWithinItsDeadlineAndS
     EXPECT_LT(millisecondsOf([&] { EXPECT_FALSE(Printers::isInstalled(kitchen)); }), 500);
 }
 
-// A real scheduler: its queues and default, and a drawn document that
-// arrives at a raw queue as the PDF drawn here, on the paper the printer's
-// settings give it.
+// A real scheduler: its queues, its default and a queue's own paper, and a
+// drawn document that arrives at a raw queue as the PDF drawn here, on the
+// paper the printer's settings give it.
 TEST_F(PrintSchedulerTest, ARealSchedulersQueuesDefaultAndADrawnJob)
 {
     testsupport::PrivateCups cups;
@@ -170,12 +170,16 @@ TEST_F(PrintSchedulerTest, ARealSchedulersQueuesDefaultAndADrawnJob)
     ASSERT_TRUE(cups.start(error)) << error.toStdString();
     for (const QString& queue : {QStringLiteral("Kitchen"), QStringLiteral("Labels")})
         ASSERT_TRUE(cups.addRawQueue(queue, error)) << error.toStdString();
+    ASSERT_TRUE(cups.addDescribedQueue(QStringLiteral("Report"), QStringLiteral(FIXTURE_DIR "/a5-printer.ppd"), error))
+        << error.toStdString();
     ASSERT_TRUE(cups.setDefault(QStringLiteral("Labels"), error)) << error.toStdString();
 
     EXPECT_TRUE(Printers::installed().contains(QStringLiteral("Kitchen")));
     EXPECT_TRUE(Printers::isInstalled(QStringLiteral("Labels")));
     EXPECT_EQ(Printers::defaultPrinter(), QStringLiteral("Labels"));
     EXPECT_EQ(PrintDocument().Device(), QStringLiteral("Labels"));
+    EXPECT_EQ(Printers::config(QStringLiteral("Report")).paperMm, QSizeF(148, 210)) << "the queue's own paper";
+    EXPECT_EQ(Printers::config(QStringLiteral("Labels")).paperMm, QSizeF(210, 297)) << "a raw queue names none: A4";
 
     Printers::configure(QStringLiteral("Kitchen"), QString(), QStringLiteral("painter"), QStringLiteral("80x200"));
     PrintDocument vsp;

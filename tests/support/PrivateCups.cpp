@@ -99,6 +99,13 @@ bool PrivateCups::addRawQueue(const QString& name, QString& error)
                  error);
 }
 
+bool PrivateCups::addDescribedQueue(const QString& name, const QString& ppdFile, QString& error)
+{
+    return admin({QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("file:/dev/null"),
+                  QStringLiteral("-P"), ppdFile},
+                 error);
+}
+
 bool PrivateCups::setDefault(const QString& name, QString& error)
 {
     return admin({QStringLiteral("-d"), name}, error);

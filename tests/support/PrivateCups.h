@@ -23,6 +23,9 @@ public:
     bool start(QString& error);
     // A raw queue whose jobs land in output(name).
     bool addRawQueue(const QString& name, QString& error);
+    // A queue with the printer description (PPD) file, whose jobs are thrown
+    // away: for what the scheduler says about such a queue.
+    bool addDescribedQueue(const QString& name, const QString& ppdFile, QString& error);
     // Makes the queue the scheduler's default.
     bool setDefault(const QString& name, QString& error);
     QString output(const QString& queue) const;
