@@ -150,8 +150,9 @@ TEST_P(TicketPrintersTest, TheRunningServicePrintsTheTicketOfADroppedFile)
 
 // The real program while its print scheduler accepts connections and never
 // answers: it finishes starting, a dropped print file is imported within
-// seconds, the ticket printer (a queue of that scheduler) is not installed,
-// and the spell is one line of the activity log.
+// seconds, the ticket printer (a queue of that scheduler) is not installed
+// so the order's ticket stays due, and the spell is one line of the
+// activity log.
 TEST_P(TicketPrintersTest, TheRunningServiceImportsWhileThePrintSchedulerIsSilent)
 {
     SilentServer scheduler;
@@ -168,6 +169,7 @@ TEST_P(TicketPrintersTest, TheRunningServiceImportsWhileThePrintSchedulerIsSilen
     stopProgram(service);
     ASSERT_TRUE(imported) << "the order was not imported";
     EXPECT_LT(took, 10000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 1) << "its ticket waits for the next try";
     const QString log = readText(QStringLiteral("ZAN_PF.LOG"));
     EXPECT_EQ(log.count(QStringLiteral("印表機排程服務無回應")), 1) << log.toStdString();
 }
