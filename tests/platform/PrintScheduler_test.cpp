@@ -168,11 +168,16 @@ TEST_F(PrintSchedulerTest, ARealSchedulersQueuesDefaultAndADrawnJob)
     testsupport::PrivateCups cups;
     QString error;
     ASSERT_TRUE(cups.start(error)) << error.toStdString();
+    // A scheduler without queues answers: no queue, no default, no spell.
+    EXPECT_TRUE(PrintScheduler::queues().isEmpty());
+    EXPECT_EQ(PrintScheduler::defaultQueue(), QString());
     for (const QString& queue : {QStringLiteral("Kitchen"), QStringLiteral("Labels")})
         ASSERT_TRUE(cups.addRawQueue(queue, error)) << error.toStdString();
     ASSERT_TRUE(cups.addDescribedQueue(QStringLiteral("Report"), QStringLiteral(FIXTURE_DIR "/a5-printer.ppd"), error))
         << error.toStdString();
     ASSERT_TRUE(cups.setDefault(QStringLiteral("Labels"), error)) << error.toStdString();
+    EXPECT_TRUE(PrintScheduler::queues().isEmpty()) << "an answer serves its while";
+    platform::Clock::advance(PrintScheduler::kAnswerKept.count());
 
     EXPECT_TRUE(Printers::installed().contains(QStringLiteral("Kitchen")));
     EXPECT_TRUE(Printers::isInstalled(QStringLiteral("Labels")));
