@@ -9,6 +9,7 @@
 #include <FlexGrid.h>
 #include <IndexTab.h>
 #include <Paths.h>
+#include <PrintScheduler.h>
 #include <Prompts.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
@@ -70,6 +71,8 @@ void fmMain::connectService()
     // which the first check loads.
     service.printerInstalled = [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); };
     service.ticket = &markedItemTicket;
+    // A print scheduler that stops answering is a line in the activity log.
+    platform::PrintScheduler::setLog([](const QString& line) { basBase::WriteLog(line); });
 }
 
 void fmMain::InitForm()

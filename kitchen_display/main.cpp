@@ -5,7 +5,9 @@
 
 #include <Clock.h>
 #include <Paths.h>
+#include <PrintScheduler.h>
 #include <TermSignals.h>
+#include <basBase.h>
 
 #include <QApplication>
 
@@ -16,6 +18,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The order screen's exit ends the program; a closed dialog never does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A print scheduler that stops answering is a line in the activity log.
+    platform::PrintScheduler::setLog([](const QString& line) { basBase::WriteLog(line); });
     // The system's stop ends the program as the screen's exit does. Watched
     // before the single-instance lock is taken: once the lock is seen, a
     // stop is heard.

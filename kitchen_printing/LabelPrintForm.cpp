@@ -5,6 +5,7 @@
 #include <PainterBackend.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
+#include <Printers.h>
 #include <basBase.h>
 
 namespace {
@@ -56,16 +57,15 @@ void LabelPrintForm::prepareControl(double leftMarginTwips, const QString& fontN
     vsp->setMarginBottom(0);
 }
 
+// The control's device list asked once (Printers, exact names), not once
+// per printer on it: a queue's name asks the print scheduler, a printer on a
+// device or file does not.
 bool LabelPrintForm::IsPrinterInstalled(const QString& pvPrinter)
 {
-    bool installed = false;
     try {
-        const int count = vsp->NDevices();
-        for (int i = 0; i < count && !installed; ++i)
-            installed = vsp->Devices(i) == pvPrinter;  // exact: case, blanks, whole name
+        return platform::Printers::isInstalled(pvPrinter);
     } catch (...) {
         basBase::ShowError(QStringLiteral("IsPrinterInstalled"));
         return false;
     }
-    return installed;
 }

@@ -2,14 +2,13 @@
 #include "PainterBackend.h"
 #include "FileIO.h"
 #include "PrintFonts.h"
+#include "RawPrintJob.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 
 namespace platform::PainterBackend {
@@ -192,6 +191,20 @@ bool renderPages(QPagedPaintDevice& device, double dotsPerInch, const PrintRecor
     return painter.end() || fail(error, QStringLiteral("the print job could not be finished"));
 }
 
+// The pages as a PDF document, drawn at 1200 dots to the inch on the
+// record's paper.
+bool renderPdf(const PrintRecord& record, int fromPage, int toPage, QByteArray& pdf, QString* error)
+{
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    writer.setTitle(record.docName);
+    writer.setCreator(QStringLiteral("ZAN"));
+    writer.setPageLayout(layoutOf(record));
+    return renderPages(writer, writer.resolution(), record, fromPage, toPage, error);
+}
+
 }  // namespace
 
 void setBuzzerLog(BuzzerLog log)
@@ -244,14 +257,11 @@ QImage pageImage(const PrintRecord& record, int page, double dotsPerInch)
 
 bool printToQueue(const PrintRecord& record, const QString& queue, int fromPage, int toPage, QString* error)
 {
-    QPrinterInfo info = QPrinterInfo::printerInfo(queue);
-    if (info.isNull())
-        return fail(error, QStringLiteral("no such printer queue: ") + queue);
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(record.docName);
-    printer.setPageLayout(layoutOf(record));
-    if (!renderPages(printer, printer.resolution(), record, fromPage, toPage, error))
+    QByteArray pdf;
+    if (!renderPdf(record, fromPage, toPage, pdf, error))
+        return false;
+    const QSizeF paperMm = layoutOf(record).pageSize().size(QPageSize::Millimeter);
+    if (!RawPrintJob::sendPdfToQueue(queue, pdf, record.docName, paperMm, error))
         return false;
     logBuzzer(record, queue, fromPage, toPage);
     return true;
@@ -259,18 +269,10 @@ bool printToQueue(const PrintRecord& record, const QString& queue, int fromPage,
 
 bool writePdf(const PrintRecord& record, const QString& path, int fromPage, int toPage, QString* error)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(1200);
-        writer.setTitle(record.docName);
-        writer.setCreator(QStringLiteral("ZAN"));
-        writer.setPageLayout(layoutOf(record));
-        if (!renderPages(writer, writer.resolution(), record, fromPage, toPage, error))
-            return false;
-    }
-    if (!FileIO::replaceContents(path, buffer.data()))
+    QByteArray pdf;
+    if (!renderPdf(record, fromPage, toPage, pdf, error))
+        return false;
+    if (!FileIO::replaceContents(path, pdf))
         return fail(error, QStringLiteral("cannot write ") + path);
     logBuzzer(record, record.device, fromPage, toPage);
     return true;

@@ -3,22 +3,20 @@
 #include "AppError.h"
 #include "Cp950.h"
 #include "FileIO.h"
+#include "PageSetupDialog.h"
 #include "PrintFonts.h"
 #include "PrintOutput.h"
 #include "PrinterDialog.h"
 #include "Printers.h"
 #include "Prompts.h"
+#include "Twips.h"
 
-#include <QPageSetupDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <cmath>
 
 namespace platform {
 namespace {
 
-constexpr double kTwipsPerMillimetre = 1440.0 / 25.4;
 constexpr double kTwipsPerPixel = 15;
 // Horizontal room between a table cell's edge and its text (the painter back
 // end draws with the same room).
@@ -514,35 +512,23 @@ bool PrintDocument::PrintDialog(int kind)
     return true;
 }
 
-// Qt's page set-up dialog on the document's printer, opened with the
-// document's paper, orientation and margins; what the user confirms becomes
-// the document's. A printer on a device or file has no queue to ask: the
-// dialog offers the paper sizes of a PDF printer.
+// The page set-up, opened with the document's paper, orientation and
+// margins; what the user confirms becomes the document's.
 bool PrintDocument::pageSetupDialog()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::printerInfo(state_->device).isNull())
-        printer.setOutputFormat(QPrinter::PdfFormat);
-    else
-        printer.setPrinterName(state_->device);
-    const QMarginsF margins(state_->marginLeft / 20, state_->marginTop / 20, state_->marginRight / 20,
-                            state_->marginBottom / 20);
-    printer.setPageLayout(QPageLayout(QPageSize(paperMm(), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-                                      state_->orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      margins, QPageLayout::Point));
-    QPageSetupDialog dialog(&printer);
-    dialog.setObjectName(QStringLiteral("dlgPageSetup"));
+    PageSetupDialog dialog;
+    dialog.setPage({paperMm(), state_->orientation == 1,
+                    QMarginsF(state_->marginLeft, state_->marginTop, state_->marginRight, state_->marginBottom)});
     ShowModal(&dialog);
-    if (dialog.result() != QDialog::Accepted)
+    if (!dialog.confirmed())
         return false;
-    const QPageLayout chosen = printer.pageLayout();
-    state_->orientation = chosen.orientation() == QPageLayout::Landscape ? 1 : 0;
-    state_->paperMm = chosen.pageSize().size(QPageSize::Millimeter);
-    const QMarginsF points = chosen.margins(QPageLayout::Point);
-    state_->marginLeft = std::round(points.left() * 20);
-    state_->marginTop = std::round(points.top() * 20);
-    state_->marginRight = std::round(points.right() * 20);
-    state_->marginBottom = std::round(points.bottom() * 20);
+    const PageSetupDialog::Page chosen = dialog.page();
+    state_->orientation = chosen.landscape ? 1 : 0;
+    state_->paperMm = chosen.paperMm;
+    state_->marginLeft = chosen.marginsTwips.left();
+    state_->marginTop = chosen.marginsTwips.top();
+    state_->marginRight = chosen.marginsTwips.right();
+    state_->marginBottom = chosen.marginsTwips.bottom();
     emit changed();
     return true;
 }
@@ -609,7 +595,7 @@ double PrintDocument::PageWidth() const
 {
     if (job_->open)
         return job_->record.pageWidth;
-    const QSizeF paper = paperMm() * kTwipsPerMillimetre;
+    const QSizeF paper = paperMm() * Twips::kPerMillimetre;
     return std::round(state_->orientation == 1 ? paper.height() : paper.width());
 }
 
@@ -617,7 +603,7 @@ double PrintDocument::PageHeight() const
 {
     if (job_->open)
         return job_->record.pageHeight;
-    const QSizeF paper = paperMm() * kTwipsPerMillimetre;
+    const QSizeF paper = paperMm() * Twips::kPerMillimetre;
     return std::round(state_->orientation == 1 ? paper.width() : paper.height());
 }
 

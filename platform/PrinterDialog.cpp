@@ -2,43 +2,19 @@
 #include "PrinterDialog.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace platform {
 
-PrinterDialog::PrinterDialog(QWidget* parent) : QDialog(parent)
+PrinterDialog::PrinterDialog(QWidget* parent)
+    : PrintControlDialog(QStringLiteral("dlgPrinter"), QStringLiteral("指定印表機"), parent)
 {
-    setObjectName(QStringLiteral("dlgPrinter"));
-    setWindowTitle(QStringLiteral("指定印表機"));
-    auto* layout = new QVBoxLayout(this);
-
     auto* printerLabel = new QLabel(QStringLiteral("印表機:"), this);
     cboPrinter = new QComboBox(this);
     cboPrinter->setObjectName(QStringLiteral("cboPrinter"));
-    layout->addWidget(printerLabel);
-    layout->addWidget(cboPrinter);
-
-    auto* ok = new QPushButton(QStringLiteral("確定"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
-        confirmed_ = true;
-        hide();
-    });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        confirmed_ = false;
-        hide();
-    });
+    fields()->addWidget(printerLabel);
+    fields()->addWidget(cboPrinter);
 }
 
 void PrinterDialog::setChoices(const QStringList& printers, const QString& current)

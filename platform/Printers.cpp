@@ -1,11 +1,10 @@
 // The installed-printer list and the per-printer settings.
 #include "Printers.h"
+#include "PrintScheduler.h"
 #include "SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPageSize>
-#include <QPrinterInfo>
 #include <QSettings>
 #include <optional>
 
@@ -37,6 +36,11 @@ QStringList configuredPrinters()
     return result;
 }
 
+bool isConfigured(const QString& name)
+{
+    return configuredPrinters().contains(name, Qt::CaseSensitive);
+}
+
 Backend backendOf(const QString& text, bool onDevice)
 {
     QString value = text.trimmed().toLower();
@@ -57,31 +61,26 @@ QSizeF paperOf(const QString& text)
     return wideOk && highOk && width > 0 && height > 0 ? QSizeF(width, height) : QSizeF();
 }
 
-QSizeF queuePaper(const QString& name)
-{
-    QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.isNull())
-        return {};
-    QPageSize size = info.defaultPageSize();
-    return size.isValid() ? size.size(QPageSize::Millimeter) : QSizeF();
-}
-
 }  // namespace
 
 QStringList installed()
 {
     if (testList)
         return testList->names;
-    QStringList result = QPrinterInfo::availablePrinterNames();
+    QStringList result = PrintScheduler::queues();
     for (const QString& name : configuredPrinters())
         if (!result.contains(name))
             result.append(name);
     return result;
 }
 
+// A printer on a device or file is installed whatever the scheduler does;
+// only a queue's name asks it.
 bool isInstalled(const QString& name)
 {
-    return installed().contains(name, Qt::CaseSensitive);
+    if (testList)
+        return testList->names.contains(name, Qt::CaseSensitive);
+    return isConfigured(name) || PrintScheduler::queues().contains(name, Qt::CaseSensitive);
 }
 
 QString defaultPrinter()
@@ -92,7 +91,7 @@ QString defaultPrinter()
     QString configured = settings.value(kGroup + QStringLiteral("/Default")).toString();
     if (!configured.isEmpty())
         return configured;
-    return QPrinterInfo::defaultPrinterName();
+    return PrintScheduler::defaultQueue();
 }
 
 PrinterConfig config(const QString& name)
@@ -105,7 +104,7 @@ PrinterConfig config(const QString& name)
     result.backend = backendOf(settings.value(QStringLiteral("Backend")).toString(), !result.device.isEmpty());
     result.paperMm = paperOf(settings.value(QStringLiteral("Paper")).toString());
     if (result.paperMm.isEmpty() && result.device.isEmpty())
-        result.paperMm = queuePaper(name);
+        result.paperMm = PrintScheduler::queuePaper(name);
     if (result.paperMm.isEmpty())
         result.paperMm = result.device.isEmpty() || result.backend == Backend::Pdf || result.backend == Backend::Record
                              ? QSizeF(210, 297)

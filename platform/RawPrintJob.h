@@ -2,9 +2,13 @@
 // spooler's raw jobs and the drivers' pass-through escape. A printer that the
 // settings map to a device or file path gets the bytes written there; any
 // other printer is a CUPS queue and gets them as a raw job through libcups.
+// A job to a queue is one Print-Job request on a connection of its own that
+// waits at most 10 s, connect to answer; no answer makes the scheduler
+// silent for the printer look-up as well (PrintScheduler).
 #pragma once
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 namespace platform::RawPrintJob {
@@ -22,5 +26,10 @@ bool writeToPath(const QString& path, const QByteArray& bytes, QString* error = 
 
 // Sends the bytes as a raw job to a CUPS queue.
 bool sendToQueue(const QString& queue, const QByteArray& bytes, const QString& jobName, QString* error = nullptr);
+
+// Sends a drawn document as a PDF job to a CUPS queue, on the paper it was
+// laid out on (portrait millimetres), which the queue then prints unscaled.
+bool sendPdfToQueue(const QString& queue, const QByteArray& pdf, const QString& jobName, const QSizeF& paperMm,
+                    QString* error = nullptr);
 
 }  // namespace platform::RawPrintJob

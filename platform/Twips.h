@@ -8,6 +8,8 @@ class QWidget;
 namespace platform::Twips {
 
 constexpr int kPerPixel = 15;
+// Paper and print margins are measured in millimetres too.
+constexpr double kPerMillimetre = 1440.0 / 25.4;
 
 // Twips to whole pixels, rounded to the nearest.
 int toPixels(double twips);

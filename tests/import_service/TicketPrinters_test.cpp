@@ -1,9 +1,11 @@
 // The marked-item ticket on real printers: a raw queue of a private CUPS
-// server that the test starts (its own configuration folder and socket, and
-// a small backend of the test that writes each job to a file), and the real
-// ZAN_PF printing the ticket of a dropped print file on a file-mapped ESC/POS
-// printer.
+// server that the test starts (PrivateCups), and the real ZAN_PF printing
+// the ticket of a dropped print file on a file-mapped ESC/POS printer, or
+// importing on while its print scheduler is silent.
+#include "FtpServer.h"
 #include "ImportFixture.h"
+#include "PrivateCups.h"
+#include "TestSupport.h"
 
 #include <AdoCommand.h>
 #include <Cp950.h>
@@ -11,15 +13,12 @@
 #include <basADODB.h>
 #include <MarkedItemTicketPrinter.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -42,105 +41,39 @@ QByteArray waitForBytes(const QString& path, qsizetype size, int boundMs = 20000
     return bytes;
 }
 
-void writeText(const QString& path, const QString& text, QFileDevice::Permissions permissions)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-    file.close();
-    file.setPermissions(permissions);
-}
-
-// A CUPS server of the test's own: configuration, spool and logs in a
-// temporary folder, reached through its socket there; its backend "tofile"
-// appends each job to the file that the queue's device names.
-class PrivateCups {
-public:
-    bool start(QString& error)
-    {
-        const QString root = folder.path();
-        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                        QFileDevice::ExeOther);
-        for (const char* sub : {"spool", "cache", "state", "tmp", "log", "bin/backend", "out"})
-            QDir(root).mkpath(QString::fromLatin1(sub));
-        for (const char* linked : {"filter", "daemon", "cgi-bin", "notifier", "monitor", "driver"}) {
-            const QString target = QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(linked);
-            if (QFileInfo::exists(target))
-                QFile::link(target, root + QStringLiteral("/bin/") + QString::fromLatin1(linked));
-        }
-        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        writeText(root + QStringLiteral("/bin/backend/tofile"),
-                  QStringLiteral("#!/bin/sh\n"
-                                 "[ $# -eq 0 ] && { echo 'direct tofile \"Unknown\" \"job to a file\"'; exit 0; }\n"
-                                 "out=\"${DEVICE_URI#tofile:}\"\n"
-                                 "if [ -n \"$6\" ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n"),
-                  owner | QFileDevice::ExeOwner);
-        writeText(root + QStringLiteral("/cups-files.conf"),
-                  QStringLiteral("ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                                 "StateDir %1/state\nTempDir %1/tmp\nErrorLog %1/log/error_log\n"
-                                 "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n")
-                      .arg(root),
-                  owner);
-        writeText(root + QStringLiteral("/cupsd.conf"),
-                  QStringLiteral("Listen %1/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                                 "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                      .arg(root),
-                  owner);
-        daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon.start(QStringLiteral("/usr/sbin/cupsd"),
-                     {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
-                      root + QStringLiteral("/cups-files.conf")});
-        if (!daemon.waitForStarted(5000)) {
-            error = QStringLiteral("cupsd did not start (is the Debian package cups installed?)");
-            return false;
-        }
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(socket()) && waited.elapsed() < 10000 && daemon.state() == QProcess::Running)
-            QThread::msleep(20);
-        if (!QFileInfo::exists(socket())) {
-            error = QStringLiteral("cupsd did not open its socket");
-            return false;
-        }
-        qputenv("CUPS_SERVER", socket().toLocal8Bit());
-        cupsSetServer(socket().toLocal8Bit().constData());
-        return true;
-    }
-    // A raw queue whose jobs land in out/<name>.prn.
-    bool addRawQueue(const QString& name, QString& error)
-    {
-        QProcess admin;
-        admin.setProcessChannelMode(QProcess::MergedChannels);
-        admin.start(QStringLiteral("/usr/sbin/lpadmin"),
-                    {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("tofile:") + output(name)});
-        if (!admin.waitForFinished(10000) || admin.exitCode() != 0) {
-            error = QString::fromLocal8Bit(admin.readAll());
-            return false;
-        }
-        return true;
-    }
-    QString output(const QString& queue) const { return folder.filePath(QStringLiteral("out/") + queue + QStringLiteral(".prn")); }
-    ~PrivateCups()
-    {
-        cupsSetServer(nullptr);
-        qunsetenv("CUPS_SERVER");
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            if (!daemon.waitForFinished(5000))
-                daemon.kill();
-        }
-    }
-
-private:
-    QString socket() const { return folder.filePath(QStringLiteral("cups.sock")); }
-    QTemporaryDir folder;
-    QProcess daemon;
-};
-
 class TicketPrintersTest : public ImportServiceTest {
 protected:
+    // The real program in the test's folder, on the test's store and
+    // settings file, started at once (no start delay), asking the print
+    // scheduler at cupsServer.
+    void startProgram(QProcess& service, const QString& cupsServer)
+    {
+        const QString program = path(QStringLiteral("ZAN_PF"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZAN_PF_PROGRAM), program));
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), path(QStringLiteral("settings.ini")));
+        environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("0"));
+        environment.insert(QStringLiteral("CUPS_SERVER"), cupsServer);
+        service.setProcessEnvironment(environment);
+        service.setProcessChannelMode(QProcess::ForwardedChannels);
+        service.start(program, QStringList());
+        ASSERT_TRUE(service.waitForStarted(10000));
+    }
+    static void stopProgram(QProcess& service)
+    {
+        ::kill(pid_t(service.processId()), SIGTERM);
+        if (!service.waitForFinished(10000))
+            service.kill();
+    }
+    QString droppedOrder()
+    {
+        return drop(1, QStringLiteral("POS20240501A00001.PRT"),
+                    {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("2024/05/01 12:30"),
+                     QStringLiteral("外帶"), QStringLiteral("雞腿飯"), QStringLiteral("  *加辣")});
+    }
+
     void addMarkedOrder()
     {
         const QList<QStringList> items = {{QStringLiteral("雞腿飯"), QStringLiteral("S1")},
@@ -181,40 +114,25 @@ TEST_P(TicketPrintersTest, ATicketThroughARawCupsQueue)
 // folder ends as the ticket's bytes on the ticket printer.
 TEST_P(TicketPrintersTest, TheRunningServicePrintsTheTicketOfADroppedFile)
 {
-    const QString program = path(QStringLiteral("ZAN_PF"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZAN_PF_PROGRAM), program));
-    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setIni(QStringLiteral("OFPrinter"), QStringLiteral("TM-T88"));
     // The service's own settings: its ticket printer on a file in the
     // program folder, which is its port output folder.
-    const QString settingsFile = path(QStringLiteral("settings.ini"));
     const QByteArray ownSettings = qgetenv("ZAN_SETTINGS_FILE");
-    qputenv("ZAN_SETTINGS_FILE", settingsFile.toLocal8Bit());
+    qputenv("ZAN_SETTINGS_FILE", path(QStringLiteral("settings.ini")).toLocal8Bit());
     platform::Printers::configure(QStringLiteral("TM-T88"), path(QStringLiteral("tm-t88.prn")), QStringLiteral("escpos"));
     setPortOutputFolder(folder.path());
     qputenv("ZAN_SETTINGS_FILE", ownSettings);
     QProcess service;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), settingsFile);
-    environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("0"));
-    environment.insert(QStringLiteral("CUPS_SERVER"), path(QStringLiteral("no-cups.sock")));  // no system queues
-    service.setProcessEnvironment(environment);
-    service.setProcessChannelMode(QProcess::ForwardedChannels);
-    service.start(program, QStringList());
-    ASSERT_TRUE(service.waitForStarted(10000));
-    drop(1, QStringLiteral("POS20240501A00001.PRT"),
-         {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("2024/05/01 12:30"), QStringLiteral("外帶"),
-          QStringLiteral("雞腿飯"), QStringLiteral("  *加辣")});
+    // No scheduler at all: no system queues.
+    ASSERT_NO_FATAL_FAILURE(startProgram(service, path(QStringLiteral("no-cups.sock"))));
+    droppedOrder();
     const QByteArray buzzer = QByteArray::fromHex("1b420302");
     QByteArray printed;
     QElapsedTimer waited;
     waited.start();
     while (!printed.contains(buzzer) && waited.elapsed() < 30000 && service.state() == QProcess::Running)
         printed = waitForBytes(path(QStringLiteral("tm-t88.prn")), 1, 200);
-    ::kill(pid_t(service.processId()), SIGTERM);
-    if (!service.waitForFinished(10000))
-        service.kill();
+    stopProgram(service);
     ASSERT_TRUE(printed.contains(buzzer)) << printed.toHex(' ').toStdString();
     const QList<QVariantMap> order = rows(QStringLiteral("SELECT DISTINCT OrderPID, OrderTime FROM ORDERI WHERE KPort = 'P*'"));
     ASSERT_EQ(order.size(), 1);
@@ -229,6 +147,32 @@ TEST_P(TicketPrintersTest, TheRunningServicePrintsTheTicketOfADroppedFile)
                                                       QStringLiteral("列印時間: --:--:--"));
     };
     EXPECT_EQ(withoutPrintTime(printed), withoutPrintTime(readBytes(QStringLiteral("reference.prn"))));
+}
+
+// The real program while its print scheduler accepts connections and never
+// answers: it finishes starting, a dropped print file is imported within
+// seconds, the ticket printer (a queue of that scheduler) is not installed
+// so the order's ticket stays due, and the spell is one line of the
+// activity log.
+TEST_P(TicketPrintersTest, TheRunningServiceImportsWhileThePrintSchedulerIsSilent)
+{
+    SilentServer scheduler;
+    ASSERT_GT(scheduler.port(), 0);
+    setIni(QStringLiteral("OFPrinter"), QStringLiteral("Kitchen"));
+    QProcess service;
+    ASSERT_NO_FATAL_FAILURE(startProgram(service, QStringLiteral("127.0.0.1:%1").arg(scheduler.port())));
+    const QString dropped = droppedOrder();
+    QElapsedTimer sinceDrop;
+    sinceDrop.start();
+    const bool imported = waitFor(
+        [&] { return !QFile::exists(dropped) && count(QStringLiteral("SELECT COUNT(*) FROM ORDERI")) > 0; }, 30000);
+    const qint64 took = sinceDrop.elapsed();
+    stopProgram(service);
+    ASSERT_TRUE(imported) << "the order was not imported";
+    EXPECT_LT(took, 10000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 1) << "its ticket waits for the next try";
+    const QString log = readText(QStringLiteral("ZAN_PF.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("印表機排程服務無回應")), 1) << log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TicketPrintersTest, ::testing::Values(Engine::SQLite), engineName);

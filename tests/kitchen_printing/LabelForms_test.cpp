@@ -1,15 +1,24 @@
 // The two kitchen print forms: frmL90's label settings read at load (the
 // left margin from the settings store, the store parameters with their
 // defaults), the load step of fmZANPrint that reads none, and the printer
-// check's exact-name rule that both share.
+// check's exact-name rule that both share, which holds no form when the
+// print scheduler is silent.
 #include <Databases.h>
+#include <FtpServer.h>
 #include <PrintDocument.h>
+#include <PrintScheduler.h>
 #include <Printers.h>
 #include <SettingsStore.h>
 #include <basADODB.h>
+#include <basBase.h>
 #include <fmZANPrint.h>
 #include <frmL90.h>
+#include <frmVSPBlank.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <cups/cups.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -178,6 +187,48 @@ TEST_F(PrinterCheckTest, OnlyTheWholeNameAsListedMatches)
     EXPECT_FALSE(fmZANPrint::instance().IsPrinterInstalled(QStringLiteral("Kitchen 1")));
     EXPECT_TRUE(shownMessages.isEmpty());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
+}
+
+// A print scheduler that accepts connections and never answers: the forms
+// load and every printer check answers within one look-up's deadline, a
+// queue of that scheduler is not installed, a printer on a file is; no box,
+// no error entry, and the spell is one line of the activity log.
+TEST_F(PrinterCheckTest, ASilentPrintSchedulerIsNoPrinterAndHoldsNoCheck)
+{
+    testsupport::SilentServer scheduler;
+    ASSERT_GT(scheduler.port(), 0);
+    cupsSetServer(("127.0.0.1:" + QByteArray::number(scheduler.port())).constData());
+    platform::PrintScheduler::setLog([](const QString& line) { basBase::WriteLog(line); });
+    platform::Printers::configure(QStringLiteral("Receipt"), path(QStringLiteral("receipt.prn")), QStringLiteral("escpos"));
+    struct Check {
+        const char* form;
+        std::function<bool(const QString& printer)> installed;
+    } checks[] = {
+        {"frmL90", [](const QString& printer) { return frmL90::instance().IsPrinterInstalled(printer); }},
+        {"fmZANPrint", [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); }},
+        {"frmVSPBlank", [](const QString& printer) { return frmVSPBlank::instance().IsPrinterInstalled(printer); }},
+    };
+    QElapsedTimer all;
+    all.start();
+    // Loading frmL90 without a store records its unread parameters; the
+    // checks must record nothing.
+    frmL90::instance();
+    fmZANPrint::instance();
+    frmVSPBlank::instance();
+    QFile::remove(path(QStringLiteral("ZAN.ERR")));
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.form);
+        EXPECT_FALSE(check.installed(QStringLiteral("Kitchen")));
+        EXPECT_TRUE(check.installed(QStringLiteral("Receipt")));
+    }
+    const qint64 took = all.elapsed();
+    cupsSetServer(nullptr);
+    platform::PrintScheduler::setLog({});
+    EXPECT_LT(took, platform::PrintScheduler::kLookupDeadline.count() + 1500) << "one look-up for all";
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("印表機排程服務無回應")), 1)
+        << readText(QStringLiteral("ZAN.LOG")).toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <FormActions.h>
 #include <Cp950.h>
 #include <FlexGrid.h>
+#include <PageSetupDialog.h>
 #include <PrintDocument.h>
 #include <PrintPreview.h>
 #include <AppError.h>
@@ -21,9 +22,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPageSetupDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -412,36 +413,40 @@ TEST_F(PlainPaperPreviewTest, PrintingGoesToThePrinterWholeOrThePageShown)
     copyToScreenshots(QStringLiteral("report.pdf"), QStringLiteral("frmVSPBlank_report.pdf"));
 }
 
-// The page set-up is Qt's dialog on the document's printer, opened with the
-// document's paper, orientation and margins; a confirmed choice becomes the
-// document's (the next document is laid out on it), a cancel changes nothing.
+// The page set-up opens with the document's paper, orientation and
+// margins; a confirmed choice becomes the document's (the next document is
+// laid out on it), a cancel changes nothing.
 TEST_F(PlainPaperPreviewTest, ThePageSetUpDialogSetsPaperOrientationAndMargins)
 {
     form().ResetPage();
     vsp().setDevice(QStringLiteral("PDF"));
     vsp().setMarginLeft(720);
-    QPageLayout opened;
+    platform::PageSetupDialog::Page opened;
     auto answer = [&](bool confirm) {
         windowActions.push_back([&opened, confirm](QWidget* shown) {
-            auto* dialog = qobject_cast<QPageSetupDialog*>(shown);
+            auto* dialog = qobject_cast<platform::PageSetupDialog*>(shown);
             ASSERT_NE(dialog, nullptr) << shown->metaObject()->className();
-            opened = dialog->printer()->pageLayout();
-            // What the dialog's own fields give its printer on OK.
-            dialog->printer()->setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
-                                                         QMarginsF(36, 18, 36, 54), QPageLayout::Point));
-            if (confirm)
-                dialog->accept();
-            else
-                dialog->reject();
+            opened = dialog->page();
+            // What a person sets in the dialog's fields: A5 on its side,
+            // margins of 12.7, 6.35, 12.7 and 19.05 mm.
+            auto* paper = testsupport::control<QComboBox>(dialog, QStringLiteral("cboPaper"));
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+            emit paper->activated(paper->currentIndex());
+            testsupport::control<QComboBox>(dialog, QStringLiteral("cboOrientation"))->setCurrentIndex(1);
+            const std::pair<const char*, double> margins[] = {
+                {"txtMarginLeft", 12.7}, {"txtMarginTop", 6.35}, {"txtMarginRight", 12.7}, {"txtMarginBottom", 19.05}};
+            for (const auto& [name, millimetres] : margins)
+                testsupport::control<QDoubleSpinBox>(dialog, QString::fromLatin1(name))->setValue(millimetres);
+            testsupport::press(dialog, confirm ? QStringLiteral("cmdOK") : QStringLiteral("cmdCancel"));
         });
     };
 
     answer(false);
     form().cmdSetupPage_Click();
     ASSERT_EQ(shownWindows.size(), 1);
-    EXPECT_EQ(opened.orientation(), QPageLayout::Portrait);
-    EXPECT_EQ(opened.pageSize().id(), QPageSize::A4) << "the PDF printer's paper";
-    EXPECT_NEAR(opened.margins(QPageLayout::Point).left(), 36, 0.01) << "720 twips";
+    EXPECT_FALSE(opened.landscape);
+    EXPECT_EQ(opened.paperMm, QSizeF(210, 297)) << "the PDF printer's paper";
+    EXPECT_EQ(opened.marginsTwips.left(), 720);
     EXPECT_EQ(vsp().Orientation(), 0) << "a cancel changes nothing";
     EXPECT_EQ(vsp().PageWidth(), 11906);
 

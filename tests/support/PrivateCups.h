@@ -1,0 +1,41 @@
+// A print scheduler of the test's own: a real cupsd with its configuration,
+// spool and logs in a temporary folder, reached through its socket there
+// (this process's libcups and CUPS_SERVER point at it while it lives). Its
+// backend "tofile" appends each job to the file that the queue's device
+// names, so a raw queue's jobs land in output(queue) as they were sent.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class PrivateCups {
+public:
+    PrivateCups() = default;
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    // Starts cupsd and points libcups at it; false, with the reason, when it
+    // could not (the Debian package cups missing).
+    bool start(QString& error);
+    // A raw queue whose jobs land in output(name).
+    bool addRawQueue(const QString& name, QString& error);
+    // A queue with the printer description (PPD) file, whose jobs are thrown
+    // away: for what the scheduler says about such a queue.
+    bool addDescribedQueue(const QString& name, const QString& ppdFile, QString& error);
+    // Makes the queue the scheduler's default.
+    bool setDefault(const QString& name, QString& error);
+    QString output(const QString& queue) const;
+
+private:
+    bool admin(const QStringList& arguments, QString& error);
+    QString socket() const;
+
+    QTemporaryDir folder;
+    QProcess daemon;
+};
+
+}  // namespace testsupport
