@@ -17,6 +17,7 @@
 #include <ScreenLayout.h>
 #include <ProgramEnd.h>
 #include <SettingsStore.h>
+#include <SingleInstance.h>
 #include <VbColor.h>
 #include <WidgetColor.h>
 #include <basADODB.h>
@@ -748,6 +749,18 @@ TEST_P(OrderScreen, TheImportServiceStartsFromTheInstallFolderAndTheLinkStateSho
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("started"))));
     EXPECT_FALSE(s.cmdPOSMsg->isHidden());
     EXPECT_EQ(fmKC03::tagOf(s.cmdPOSMsg), QStringLiteral("POS3連線錯誤:/pos/3\r\n"));
+
+    // A copy already runs (this process holds its lock): the log names it,
+    // not a second copy that would end at once.
+    QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    QFile::remove(path(QStringLiteral("started")));
+    platform::SingleInstance running(QStringLiteral("ZAN_PF"));
+    ASSERT_TRUE(running.acquire());
+    open();
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("ZAN_PF已在執行中: ") + QString::number(QCoreApplication::applicationPid())))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("啟動ZAN_PF"))) << log.toStdString();
 }
 
 TEST_P(OrderScreen, TheExitButtonAndClosingTheWindowEndTheProgram)
