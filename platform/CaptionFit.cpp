@@ -26,8 +26,13 @@ bool breaksLine(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-QStringList laidOut(const QFont& font, int width, const QString& text, QTextOption::WrapMode mode)
+QStringList laidOut(const QFont& font, int width, const QString& given, QTextOption::WrapMode mode)
 {
+    // The boxes' texts end their lines with CR LF ("...\r\n確定要清除這張單嗎?"):
+    // a line break the layout keeps.
+    QString text = given;
+    const QChar lineBreak(QChar::LineSeparator);
+    text.replace(QStringLiteral("\r\n"), QString(lineBreak)).replace(u'\n', lineBreak).replace(u'\r', lineBreak);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(mode);

@@ -26,6 +26,7 @@ TEST(CaptionFitTest, AWordWiderThanItsButtonIsDrawnSmallerNotBrokenInTwo)
     } const cases[] = {
         {QStringLiteral("hh:mm:ss"), {QStringLiteral("hh:mm:ss")}},
         {QStringLiteral("HH:MM"), {QStringLiteral("HH:MM")}},
+        {QStringLiteral("A1\r\n確定"), {QStringLiteral("A1"), QStringLiteral("確定")}},
     };
     platform::CaptionButton button;
     button.resize(57, 34);  // the empty panel's time button, 855 x 510 twips
