@@ -111,6 +111,23 @@ echo "run.sh: ZAN runs in $DEMO and starts ZAN_PF there; their logs are $DEMO/ZA
 echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $DEMO/POS1/"
 echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ./ZAN /KC01); the dish-out screen: (cd $DEMO/ITEMOUT && ./ZAN --item-out 雞腿飯)"
 cd "$DEMO"
+# running_copy <program>: the process id of the copy of the program that runs
+# from the demo folder (its lock file names it), nothing when none runs.
+running_copy() {
+  local lock=".$1.lock" pid
+  [ -f "$lock" ] || return 1
+  pid=$(head -1 "$lock" 2> /dev/null)
+  [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null && echo "$pid"
+}
+if zan=$(running_copy ZAN); then
+  # A second ZAN in the folder would end at once: the running one stays.
+  echo "run.sh: ZAN already runs in $DEMO as process $zan and goes on with the program it started with;" \
+    "the new one runs from its next start. Stop it with its button 結束 or kill $zan."
+  if service=$(running_copy ZAN_PF); then
+    echo "run.sh: ZAN_PF runs as process $service: stop it with kill $service."
+  fi
+  exit 0
+fi
 if [ -n "${DEMO_BACKGROUND:-}" ]; then
   ./ZAN > /dev/null 2>&1 &
   echo "run.sh: ZAN runs in the background as process $!: stop it with kill $!."

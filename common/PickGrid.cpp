@@ -105,6 +105,11 @@ bool FGLoad_NoRedraw(platform::FlexGrid* grid, const QVariant& sql, long* count)
 void fitColumns(platform::FlexGrid* grid)
 {
     grid->AutoSize(0, 1);
+    stretchLastColumn(grid);
+}
+
+void stretchLastColumn(platform::FlexGrid* grid)
+{
     int last = grid->Cols() - 1;
     while (last >= 0 && grid->ColHidden(last))
         --last;

@@ -60,6 +60,8 @@ bool FGLoad_NoRedraw(platform::FlexGrid* grid, const QVariant& sql, long* count 
 // last shown column then reaches the grid's right edge, so that a touch
 // anywhere on a row lands on it.
 void fitColumns(platform::FlexGrid* grid);
+// Widens the last shown column to the grid's right edge.
+void stretchLastColumn(platform::FlexGrid* grid);
 
 // Whether the last touch on the grid landed on an item: on a row below the
 // heading (not on the heading, not below the last row), which it made the

@@ -122,7 +122,9 @@ bool ItemOutTickets::LPTKPortItem(long rno, const QString& port)
 {
     try {
         if (!platform::Printers::isInstalled(TicketPrinter())) {
-            tellMissing(QStringLiteral("出菜單未列印:未安裝印表機") + TicketPrinter(), platform::vbOKOnly);
+            // A pass without that printer prints no item tickets at all: a box
+            // at every serve would only hold the cook up.
+            basBase::WriteLog(QStringLiteral("出菜單未列印:未安裝印表機") + TicketPrinter());
             return false;
         }
         if (!portUsable(port))

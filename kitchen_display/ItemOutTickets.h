@@ -4,10 +4,12 @@
 // "<打包單>" of a whole order. Text is CP950; every line ends CR LF.
 //
 // Before writing, each ticket checks what it needs (the item ticket: the
-// printer "CPrinter" is installed; both: the port opens). A ticket that is
-// due but cannot be printed is written to the activity log and told in a
-// box, so the pass knows the dish left without its ticket. Nothing written
-// here changes the store: a served row stays served whatever printed.
+// printer "CPrinter" is installed; both: the port opens). Without
+// "CPrinter" the pass prints no item tickets, which only the activity log
+// notes. A ticket that is due but cannot be printed otherwise is written to
+// the activity log and told in a box, so the pass knows the dish left
+// without its ticket. Nothing written here changes the store: a served row
+// stays served whatever printed.
 #pragma once
 
 #include <AdoConnection.h>
@@ -22,8 +24,9 @@ public:
     explicit ItemOutTickets(platform::AdoConnection connection);
 
     // The item ticket of the ORDERI row. False when nothing was printed: a
-    // row fully voided (nothing to hand out, nothing told), no "CPrinter",
-    // an unusable port or a failure on the way (each logged and told).
+    // row fully voided (nothing to hand out, nothing told), no "CPrinter"
+    // (logged only), an unusable port or a failure on the way (each logged
+    // and told).
     bool LPTKPortItem(long rno, const QString& port);
     // The packing slip of the open order. False when it did not print to
     // its end (logged and told).

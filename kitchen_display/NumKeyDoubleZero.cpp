@@ -24,7 +24,10 @@ bool frmNumKey::ShowInput2(QString& pvInputText, const QVariant& pvHead, const Q
 {
     return ask("ShowInput2", [&] {
         const QString head = DialogSupport::textOf(pvHead);
-        return Prompt{head.isEmpty() ? kNumberCaption : head, kNumberPrompt, false};
+        // The head is the cook's instruction ("格式:hhmm, 4碼數字"): the
+        // status line shows it too, where it reads as large as the keys,
+        // not only in the title bar.
+        return Prompt{head.isEmpty() ? kNumberCaption : head, head.isEmpty() ? kNumberPrompt : head, false};
     }, pvInputText, pvDefault);
 }
 

@@ -10,6 +10,7 @@
 #include <Prompts.h>
 #include <ScreenFonts.h>
 #include <Twips.h>
+#include <PickGrid.h>
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -66,6 +67,8 @@ bool OrderListWindow::ShowList(const QVariant& pvLeft, const std::vector<ListedO
         fgOrderList->setRowData(fgOrderList->Rows() - 1, rows[index].orderTime);
     }
     fgOrderList->AutoSize(0, fgOrderList->Cols() - 1);
+    // The list fills its window's width, as a touch anywhere on a row picks it.
+    PickGrid::stretchLastColumn(fgOrderList);
     fgOrderList->setRedraw(true);
     fgOrderList->setTopRow(fgOrderList->Rows() - 1);
     platform::ShowModal(this);

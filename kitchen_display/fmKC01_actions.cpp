@@ -292,6 +292,9 @@ void fmKC01::Form_Paint()
 
 void fmKC01::cmdExit_Click()
 {
+    // The log's end line, as the order screen writes it: whoever reads the
+    // log sees the program ended and was not cut off.
+    basBase::WriteLog(QStringLiteral("***Program End***"));
     platform::EndProgram(0);
 }
 

@@ -18,6 +18,7 @@
 #include <ProgramEnd.h>
 #include <Processes.h>
 #include <DesignScale.h>
+#include <SingleInstance.h>
 #include <ScreenFonts.h>
 #include <Twips.h>
 #include <VbColor.h>
@@ -190,9 +191,16 @@ void fmKC03::InitForm()
         elaMode->setCaption(QStringLiteral("RefershTime:") + vb::CStr(ZAN::bmMain::RefershTime));
         ZAN_PF = iniValue(QStringLiteral("ZAN_PF")).toUpper();
         if (ZAN_PF == u"Y") {
-            qint64 task = StartZAN_PF();
-            basBase::WriteLog(task < 1 ? QStringLiteral("啟動ZAN_PF 失敗!")
-                                       : QStringLiteral("啟動ZAN_PF OK: ") + QString::number(task));
+            // A second copy would end at once on the running one's lock: the
+            // log names the one that runs instead of a copy already gone.
+            const qint64 running = platform::SingleInstance::runningCopy(QStringLiteral("ZAN_PF"));
+            if (running > 0) {
+                basBase::WriteLog(QStringLiteral("ZAN_PF已在執行中: ") + QString::number(running));
+            } else {
+                qint64 task = StartZAN_PF();
+                basBase::WriteLog(task < 1 ? QStringLiteral("啟動ZAN_PF 失敗!")
+                                           : QStringLiteral("啟動ZAN_PF OK: ") + QString::number(task));
+            }
         }
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC03_InitForm"));

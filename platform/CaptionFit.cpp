@@ -26,16 +26,16 @@ bool breaksLine(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-QStringList wrappedLines(const QFont& font, int width, const QString& text)
+QStringList laidOut(const QFont& font, int width, const QString& given, QTextOption::WrapMode mode)
 {
-    // Most captions fit on their one line: measured, not laid out (the
-    // status panel is drawn again every second).
-    if (std::none_of(text.begin(), text.end(), breaksLine) &&
-        QFontMetrics(font).horizontalAdvance(text) <= std::max(1, width))
-        return {text.trimmed()};
+    // The boxes' texts end their lines with CR LF ("...\r\n確定要清除這張單嗎?"):
+    // a line break the layout keeps.
+    QString text = given;
+    const QChar lineBreak(QChar::LineSeparator);
+    text.replace(QStringLiteral("\r\n"), QString(lineBreak)).replace(u'\n', lineBreak).replace(u'\r', lineBreak);
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(mode);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
@@ -45,6 +45,39 @@ QStringList wrappedLines(const QFont& font, int width, const QString& text)
     }
     layout.endLayout();
     return lines;
+}
+
+bool fitsOneLine(const QFont& font, int width, const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), breaksLine) &&
+           QFontMetrics(font).horizontalAdvance(text) <= std::max(1, width);
+}
+
+// The lines at word boundaries (Chinese text breaks between any two
+// characters there too); a word that does not fit them makes a line wider
+// than width.
+QStringList wordLines(const QFont& font, int width, const QString& text)
+{
+    // Most captions fit on their one line: measured, not laid out (the
+    // status panel is drawn again every second).
+    if (fitsOneLine(font, width, text))
+        return {text.trimmed()};
+    return laidOut(font, width, text, QTextOption::WordWrap);
+}
+
+int widestOf(const QFont& font, const QStringList& lines)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+QFont atPixels(QFont font, int pixels)
+{
+    font.setPixelSize(pixels);
+    return font;
 }
 
 int lineStep(const QFont& font)
@@ -78,15 +111,19 @@ QString withoutMnemonic(const QString& text)
     return shown;
 }
 
+QStringList lines(const QFont& font, int width, const QString& text)
+{
+    const QStringList whole = wordLines(font, width, text);
+    if (widestOf(font, whole) <= std::max(1, width))
+        return whole;
+    return laidOut(font, width, text, QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 QSize inkSize(const QFont& font, int width, const QString& text)
 {
-    const QStringList lines = wrappedLines(font, width, text);
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int count = int(std::max<qsizetype>(1, lines.size()));
-    return QSize(widest, (count - 1) * lineStep(font) + inkOf(font, text).height);
+    const QStringList shown = lines(font, width, text);
+    const int count = int(std::max<qsizetype>(1, shown.size()));
+    return QSize(widestOf(font, shown), (count - 1) * lineStep(font) + inkOf(font, text).height);
 }
 
 bool fits(const QFont& font, const QRect& area, const QString& text)
@@ -95,26 +132,43 @@ bool fits(const QFont& font, const QRect& area, const QString& text)
     return needed.width() <= area.width() && needed.height() <= area.height();
 }
 
+bool fitsWordsWhole(const QFont& font, const QRect& area, const QString& text)
+{
+    const QStringList shown = wordLines(font, area.width(), text);
+    const int count = int(std::max<qsizetype>(1, shown.size()));
+    return widestOf(font, shown) <= area.width() &&
+           (count - 1) * lineStep(font) + inkOf(font, text).height <= area.height();
+}
+
 QFont fittingFont(const QFont& font, const QRect& area, const QString& text)
 {
-    QFont face = font;
-    if (face.pixelSize() <= 0)
-        face.setPixelSize(QFontInfo(font).pixelSize());
-    while (!fits(face, area, text) && face.pixelSize() > 6)
-        face.setPixelSize(face.pixelSize() - 1);
-    return fits(face, area, text) ? face : font;
+    const int size = QFontInfo(font).pixelSize();
+    if (fitsWordsWhole(font, area, text))
+        return font;
+    // A word broken in two reads as two ("hh:m" over "m:ss"): down to half
+    // the size keeps every word whole; past that the caption breaks where it
+    // must, as small as it needs.
+    for (int pixels = size - 1; pixels >= std::max(6, size / 2); --pixels)
+        if (fitsWordsWhole(atPixels(font, pixels), area, text))
+            return atPixels(font, pixels);
+    for (int pixels = size; pixels >= 6; --pixels)
+        if (fits(atPixels(font, pixels), area, text))
+            return atPixels(font, pixels);
+    return font;
 }
 
 void draw(QPainter& painter, const QRect& area, const QString& text, int alignment)
 {
     const QFont font = painter.font();
     const QFontMetrics metrics(font);
-    const QStringList lines = wrappedLines(font, area.width(), text);
+    const QStringList lines = CaptionFit::lines(font, area.width(), text);
     const Ink ink = inkOf(font, text);
     const int step = lineStep(font);
     const int total = (int(lines.size()) - 1) * step + ink.height;
     int top = area.top() + (area.height() - total) / 2;
-    if (alignment & Qt::AlignTop)
+    // A text taller than its area shows its beginning, where a message
+    // says what happened; the end is what is cut.
+    if ((alignment & Qt::AlignTop) || total > area.height())
         top = area.top();
     else if (alignment & Qt::AlignBottom)
         top = area.bottom() + 1 - total;

@@ -1,6 +1,9 @@
 // Captions that never lose a character: a caption wider than its control
-// breaks onto further lines (between words, or between any two characters
-// where one word is wider than the control), as the designed buttons did.
+// breaks onto further lines between words (Chinese text between any two
+// characters), as the designed buttons did. A word wider than the control
+// is drawn smaller rather than broken in two; only a caption that does not
+// fit even at half its size breaks inside a word. A caption taller
+// than its control shows its beginning.
 // Lines follow each other at 1.2 times the font's size: the CJK faces' own
 // line boxes are nearly half as tall again, and two of them would not fit
 // the buttons designed for two lines of a Ming face.
@@ -9,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <QFont>
@@ -17,14 +21,19 @@ class QWidget;
 
 namespace platform::CaptionFit {
 
+// The lines of text in font wrapped to width: between words, or where one
+// word is wider than width, between any two characters.
+QStringList lines(const QFont& font, int width, const QString& text);
+
 // The size the caption's characters take in font when wrapped to width.
 QSize inkSize(const QFont& font, int width, const QString& text);
 
 // Whether text in font fits area once wrapped.
 bool fits(const QFont& font, const QRect& area, const QString& text);
 
-// The font a button draws its caption in: its own, or where even wrapped the
-// caption does not fit, the largest smaller one in which it does.
+// The font a button or panel draws its caption in: its own, or where even
+// wrapped the caption does not fit (or would break inside a word), the
+// largest smaller one in which it does.
 QFont fittingFont(const QFont& font, const QRect& area, const QString& text);
 
 // Draws text wrapped in area with the painter's font, aligned by alignment

@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +35,7 @@ const char* const kDesignRect = "designRect";
 const char* const kAppliedRect = "designAppliedRect";
 const char* const kDesignFont = "designFont";
 const char* const kAppliedFont = "designAppliedFont";
+const char* const kFills = "designFillsWindow";
 
 class Watcher : public QObject {
 public:
@@ -115,6 +118,15 @@ void fitControl(QWidget* form, QWidget* control, double scale)
     control->setGeometry(scaled(control->property(kDesignRect).toRect(), scale, offsetOf(form, control)));
     control->setProperty(kAppliedRect, control->geometry());
     fitFont(control, scale);
+    // Tab pages fill their tab control by its own layout; their controls
+    // are placed as designed.
+    if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+        for (int page = 0; page < tabs->count(); ++page)
+            for (QWidget* child : tabs->widget(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!child->isWindow())
+                    fitControl(form, child, scale);
+        return;
+    }
     if (isSingleControl(control))
         return;
     const QList<QWidget*> children = control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -123,10 +135,56 @@ void fitControl(QWidget* form, QWidget* control, double scale)
             fitControl(form, child, scale);
 }
 
+// The form's own font (inherited by its controls without one) and every
+// control's place, size and font at the factor.
+void fitAll(QWidget* form, double scale)
+{
+    if (!form->property(kDesignFont).isValid())
+        form->setProperty(kDesignFont, form->font());
+    form->setFont(scaledFont(form->property(kDesignFont).value<QFont>(), scale));
+    const QList<QWidget*> children = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        if (!child->isWindow())
+            fitControl(form, child, scale);
+}
+
+// The kitchen screen a window opens over: the active window when it fills
+// its monitor with its design, else the one shown that does.
+QWidget* openingScreen(const QWidget* window)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window && active->property(kFills).toBool())
+        return active;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* candidate : windows)
+        if (candidate != window && candidate->isVisible() && candidate->property(kFills).toBool())
+            return candidate;
+    return nullptr;
+}
+
+// The designed size of a window in pixels at 15 twips.
+QSizeF designedSize(const QWidget* window)
+{
+    if (window->property(kDesignWidth).isValid())
+        return QSizeF(Twips::toPixels(window->property(kDesignWidth).toDouble()),
+                      Twips::toPixels(window->property(kDesignHeight).toDouble()));
+    const double scale = window->property(kScale).isValid() ? window->property(kScale).toDouble() : 1.0;
+    return QSizeF(window->width() / scale, window->height() / scale);
+}
+
+void resizeTo(QWidget* window, QSize size)
+{
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(size);
+    else
+        window->resize(size);
+}
+
 }  // namespace
 
 void attach(QWidget* form, double designWidthTwips, double designHeightTwips)
 {
+    form->setProperty(kFills, true);
     form->setProperty(kDesignWidth, designWidthTwips);
     form->setProperty(kDesignHeight, designHeightTwips);
     form->setProperty(kScale, 1.0);
@@ -166,14 +224,55 @@ void apply(QWidget* form)
     form->setProperty(kScale, scale);
     form->setProperty(kOffsetX, int(std::lround((form->width() - designWidth * scale) / 2)));
     form->setProperty(kOffsetY, int(std::lround((form->height() - designHeight * scale) / 2)));
-    // Controls that inherit the window's font grow with it.
-    if (!form->property(kDesignFont).isValid())
-        form->setProperty(kDesignFont, form->font());
-    form->setFont(scaledFont(form->property(kDesignFont).value<QFont>(), scale));
-    const QList<QWidget*> children = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children)
-        if (!child->isWindow())
-            fitControl(form, child, scale);
+    fitAll(form, scale);
+}
+
+void setClientSize(QWidget* window, double widthTwips, double heightTwips)
+{
+    window->setProperty(kDesignWidth, widthTwips);
+    window->setProperty(kDesignHeight, heightTwips);
+    const double scale = window->property(kScale).isValid() ? window->property(kScale).toDouble() : 1.0;
+    window->setFixedSize(int(std::lround(Twips::toPixels(widthTwips) * scale)),
+                         int(std::lround(Twips::toPixels(heightTwips) * scale)));
+}
+
+void followOpener(QWidget* window)
+{
+    if (window->property(kFills).toBool())
+        return;
+    QWidget* screen = openingScreen(window);
+    const double wanted = screen ? screen->property(kScale).toDouble() : 1.0;
+    const double current = window->property(kScale).isValid() ? window->property(kScale).toDouble() : 1.0;
+    const QSizeF design = designedSize(window);
+    QScreen* monitor = screen ? screen->screen() : window->screen();
+    // Never larger than the monitor it stands on.
+    double scale = wanted;
+    if (monitor && design.width() > 0 && design.height() > 0)
+        scale = std::min({wanted, monitor->availableGeometry().width() / design.width(),
+                          monitor->availableGeometry().height() / design.height()});
+    scale = std::max(scale, 1.0);
+    if (monitor && window->screen() != monitor) {
+        window->setScreen(monitor);
+        window->move(monitor->availableGeometry().topLeft());
+    }
+    if (std::abs(scale - current) < 1e-9 && window->property(kScale).isValid())
+        return;
+    window->setProperty(kScale, scale);
+    window->setProperty(kOffsetX, 0);
+    window->setProperty(kOffsetY, 0);
+    resizeTo(window, QSize(int(std::lround(design.width() * scale)), int(std::lround(design.height() * scale))));
+    fitAll(window, scale);
+}
+
+QFont openerFont(const QFont& font)
+{
+    QWidget* screen = openingScreen(nullptr);
+    return screen ? scaledFont(font, screen->property(kScale).toDouble()) : font;
+}
+
+QWidget* opener()
+{
+    return openingScreen(nullptr);
 }
 
 void setMaximized(QWidget* form)

@@ -8,8 +8,9 @@
 // convert through the factor of the control's window.
 #pragma once
 
-class QWidget;
+class QFont;
 class QRect;
+class QWidget;
 
 namespace platform::DesignScale {
 
@@ -26,6 +27,20 @@ void place(QWidget* control, const QRect& designed);
 
 // Fits the form's design to its present size now.
 void apply(QWidget* form);
+
+// Windows a kitchen screen opens (lists, pads, boxes, the settings window)
+// take that screen's factor, so they read from as far as it does: the
+// design's size, places, fonts and grids grow by it (never beyond the
+// monitor), and the window moves to that screen's monitor. Run before the
+// window shows; a window without a filling screen behind it keeps its design.
+void followOpener(QWidget* window);
+// A window's fixed client size in designed twips, at its present factor.
+void setClientSize(QWidget* window, double widthTwips, double heightTwips);
+// The kitchen screen a window shown now opens over (none when no shown
+// window fills its monitor), and a font at that screen's factor for a box
+// built as it shows (a message box).
+QWidget* opener();
+QFont openerFont(const QFont& font);
 
 // Sets the window maximised on the monitor it stands on, and gives it that
 // monitor's free area first, so that it fills the monitor also where no

@@ -72,6 +72,9 @@ void ElasticPanel::paintEvent(QPaintEvent* event)
         painter.fillRect(flood, floodColor_);
     if (!caption_.isEmpty()) {
         const QRect textArea = inside.adjusted(2, 1, -2, -1);
+        // A long message (a reason and a path) is drawn smaller rather than
+        // cut; what still does not fit loses its end, not its beginning.
+        painter.setFont(CaptionFit::fittingFont(font(), textArea, caption_));
 
         painter.save();
         painter.setClipRect(inside.adjusted(flood.width(), 0, 0, 0));

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <cmath>
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,6 +50,7 @@ protected:
             option->displayAlignment = grid_->cellAlignment(index.row(), index.column(), option->text);
         if (index.data(kBoldRole).toBool())
             option->font.setBold(true);
+        option->font = grid_->fittingFont(option->font, option->text, option->rect.width());
         option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     }
 
@@ -65,6 +68,14 @@ protected:
 private:
     FlexGrid* grid_;
 };
+
+// The room a cell's text has: the cell less the margins the style draws
+// the text inside.
+int textRoom(const QWidget* grid, int cellWidth)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return cellWidth - 2 * margin;
+}
 
 AppError invalidIndex(const char* what)
 {
@@ -154,8 +165,10 @@ void FlexGrid::setCols(int cols)
     colAlignment_.resize(size_t(cols), flexAlignGeneral);
     colDataType_.resize(size_t(cols), -1);
     colData_.resize(size_t(cols));
+    widthGiven_.resize(size_t(cols), false);
     keepCurrentInRange();
     syncFixedRows();
+    fitStandardColumns();
 }
 
 void FlexGrid::setFixedRows(int rows)
@@ -393,7 +406,35 @@ int FlexGrid::ColWidth(int col) const
 void FlexGrid::setColWidth(int col, int twips)
 {
     checkCol(col);
+    widthGiven_[size_t(col)] = true;
     setColumnWidth(col, std::max(0, toPixels(twips)));
+    fitStandardColumns();
+}
+
+// Columns left at the standard width share the room the others leave, so
+// the grid shows all its columns without a scroll bar, as the designs that
+// gave only some of their columns a width meant; where that would leave
+// them less than half their width they keep it and the grid scrolls.
+void FlexGrid::fitStandardColumns()
+{
+    int given = 0;
+    std::vector<int> standardColumns;
+    for (int col = 0; col < Cols(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        if (widthGiven_[size_t(col)])
+            given += columnWidth(col);
+        else
+            standardColumns.push_back(col);
+    }
+    if (standardColumns.empty())
+        return;
+    const int standard = toPixels(kDefaultColWidthTwips);
+    const int share = (viewport()->width() - given) / int(standardColumns.size());
+    const int width = share >= standard || share < standard / 2 ? standard : share;
+    for (int col : standardColumns)
+        if (columnWidth(col) != width)
+            setColumnWidth(col, width);
 }
 
 int FlexGrid::ColAlignment(int col) const
@@ -435,6 +476,7 @@ void FlexGrid::setColHidden(int col, bool hidden)
     checkCol(col);
     setColumnHidden(col, hidden);
     fixedRowsView_->setColumnHidden(col, hidden);
+    fitStandardColumns();
 }
 
 int FlexGrid::ColDataType(int col) const
@@ -468,13 +510,45 @@ void FlexGrid::AutoSize(int firstCol, int lastCol)
     checkCol(firstCol);
     checkCol(lastCol);
     for (int col = std::min(firstCol, lastCol); col <= std::max(firstCol, lastCol); ++col)
-        if (!isColumnHidden(col))
+        if (!isColumnHidden(col)) {
+            widthGiven_[size_t(col)] = true;
             resizeColumnToContents(col);
+        }
+    fitStandardColumns();
 }
 
 // ---------------------------------------------------------------------------
 // Colours and font.
 // ---------------------------------------------------------------------------
+
+QFont FlexGrid::cellFont(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    QFont font = this->font();
+    if (cellData(row, col, kBoldRole).toBool())
+        font.setBold(true);
+    return fittingFont(font, TextMatrix(row, col), columnWidth(col));
+}
+
+// The installed faces are not the designed ones to the pixel: a text that
+// filled its column on the design may be a little wider here. It is drawn
+// smaller until it fits, down to half its size, so a time or a quantity
+// never loses a character at the column's edge.
+QFont FlexGrid::fittingFont(const QFont& font, const QString& text, int cellWidth) const
+{
+    const int room = textRoom(this, cellWidth);
+    if (text.isEmpty() || room <= 0 || QFontMetrics(font).horizontalAdvance(text) <= room)
+        return font;
+    const int pixels = QFontInfo(font).pixelSize();
+    QFont smaller = font;
+    for (int size = pixels - 1; size >= std::max(1, pixels / 2); --size) {
+        smaller.setPixelSize(size);
+        if (QFontMetrics(smaller).horizontalAdvance(text) <= room)
+            break;
+    }
+    return smaller;
+}
 
 QColor FlexGrid::CellBackColor(int row, int col) const
 {
@@ -608,6 +682,7 @@ void FlexGrid::setDesignScale(double scale)
         if (rowsSet[row] != defaultRow && !isRowHidden(row))
             QTableWidget::setRowHeight(row, int(std::lround(rowsSet[row] * ratio)));
     syncFixedRows();
+    fitStandardColumns();
 }
 
 // Rows follow the font's height, as the control's rows do.
@@ -665,6 +740,7 @@ void FlexGrid::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
     syncFixedRows();
+    fitStandardColumns();
 }
 
 int FlexGrid::TopRow() const

@@ -18,6 +18,9 @@
 // - Fewer rows (columns) than fixed ones lower the fixed count with them; more
 //   fixed rows (columns) than there are add rows (columns).
 // - Fixed rows stay in place while the other rows scroll under them.
+// - Columns never given a width share the room the others leave (at most
+//   the standard width, at least half of it), so a grid whose design gave
+//   only some columns a width shows them all without scrolling.
 // - Editing (Editable set): F2, Enter or a typed character (which replaces
 //   the text) on the current cell, or a double click with the mouse setting,
 //   opens an editor when BeforeEdit does not cancel. Enter, Tab or leaving
@@ -164,6 +167,10 @@ public:
 
     // Used by the painting of the cells.
     Qt::Alignment cellAlignment(int row, int col, const QString& text) const;
+    // The font a cell's text is drawn in: the grid's, or a smaller one where
+    // the text is wider than its column (fittingFont).
+    QFont cellFont(int row, int col) const;
+    QFont fittingFont(const QFont& font, const QString& text, int cellWidth) const;
     bool isFixedCell(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
 
 signals:
@@ -204,6 +211,7 @@ private:
     int toPixels(double twips) const;
     int fromPixels(int pixels) const;
     void syncFixedRows();
+    void fitStandardColumns();
     int fixedRowsHeight() const;
     bool editByKey(QKeyEvent* event);
 
@@ -221,6 +229,7 @@ private:
     std::vector<int> colAlignment_;
     std::vector<int> colDataType_;
     std::vector<QVariant> colData_;
+    std::vector<bool> widthGiven_;  // a width set by code or AutoSize, not the standard one
     QColor backColor_;
     QColor foreColor_;
     QColor backColorFixed_;

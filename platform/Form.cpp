@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "DesignScale.h"
+#include "ScreenFonts.h"
 #include "Twips.h"
 #include "VbKeys.h"
 
@@ -13,6 +15,11 @@ namespace platform {
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The forms were designed on Traditional Chinese Windows, whose forms
+    // and the controls without a font of their own (the grids) write in
+    // 新細明體 9: its digits are half as wide as its characters, so times
+    // and quantities fit the columns designed for them.
+    setFont(ScreenFonts::font(QStringLiteral("新細明體"), 9));
 }
 
 void Form::Unload()
@@ -44,7 +51,7 @@ void Form::placeBy(const std::function<void(QWidget*)>& placement)
 
 void Form::setClientSizeTwips(double width, double height)
 {
-    setFixedSize(Twips::toPixels(width), Twips::toPixels(height));
+    DesignScale::setClientSize(this, width, height);
 }
 
 void Form::Form_KeyDown(int&, int) {}

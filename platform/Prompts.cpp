@@ -1,4 +1,5 @@
 #include "Prompts.h"
+#include "DesignScale.h"
 #include "UnattendedNotice.h"
 
 #include <QApplication>
@@ -124,7 +125,12 @@ int MsgBox(MessageRequest request)
     if (messageHandler)
         return messageHandler(request);
 
-    QMessageBox box(UnattendedNotice::iconOf(request.icon()), request.title, request.prompt);
+    // Over a kitchen screen the box stands on its monitor, as large as it
+    // reads.
+    QWidget* screen = DesignScale::opener();
+    QMessageBox box(UnattendedNotice::iconOf(request.icon()), request.title, request.prompt, QMessageBox::NoButton,
+                    screen);
+
     // Named, so that a watcher of the shown windows knows a box, and its
     // buttons by the answer they give.
     box.setObjectName(QStringLiteral("MsgBox"));
@@ -134,6 +140,9 @@ int MsgBox(MessageRequest request)
         buttons.append(box.addButton(captionOf(answer), roleOf(answer)));
         buttons.last()->setObjectName(nameOf(answer));
     }
+    // The box's text and buttons keep fonts of their own: each grows.
+    for (QWidget* part : box.findChildren<QWidget*>())
+        part->setFont(DesignScale::openerFont(part->font()));
     int defaultIndex = defaultIndexOf(request.style);
     if (defaultIndex < buttons.size())
         box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultIndex]));
@@ -154,6 +163,7 @@ void ShowModal(QWidget* window)
         unattendedLog(QStringLiteral("無人回應, 視窗未顯示:") + window->objectName() + u' ' + window->windowTitle());
         return;
     }
+    DesignScale::followOpener(window);
     if (modalHandler) {
         QPointer<QWidget> guard(window);
         window->show();

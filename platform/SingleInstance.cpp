@@ -3,15 +3,21 @@
 #include "Paths.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace platform {
 
-SingleInstance::SingleInstance(const QString& programName, const QString& folder)
+QString SingleInstance::lockPath(const QString& programName, const QString& folder)
 {
     QString name = programName.isEmpty() ? Paths::programName() : programName;
     QString where = folder.isEmpty() ? Paths::programFolder() : folder;
-    path_ = Paths::join(where, u'.' + name + QStringLiteral(".lock"));
+    return Paths::join(where, u'.' + name + QStringLiteral(".lock"));
+}
+
+SingleInstance::SingleInstance(const QString& programName, const QString& folder)
+{
+    path_ = lockPath(programName, folder);
     lock_ = std::make_unique<QLockFile>(path_);
     lock_->setStaleLockTime(0);  // stale only when its process is gone
 }
@@ -40,6 +46,17 @@ QString SingleInstance::failure() const
 bool SingleInstance::held() const
 {
     return lock_->isLocked();
+}
+
+qint64 SingleInstance::runningCopy(const QString& programName, const QString& folder)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (!QLockFile(lockPath(programName, folder)).getLockInfo(&pid, &host, &application) || pid <= 0)
+        return 0;
+    // A lock left by a copy that crashed names a process that is gone.
+    const bool alive = ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return alive ? pid : 0;
 }
 
 }  // namespace platform

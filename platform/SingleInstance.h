@@ -22,7 +22,13 @@ public:
     QString failure() const;
     bool held() const;
 
+    // The process id of the copy that holds the lock of programName in folder
+    // (defaults as above), 0 when no living process holds it. Takes nothing.
+    static qint64 runningCopy(const QString& programName = QString(), const QString& folder = QString());
+
 private:
+    static QString lockPath(const QString& programName, const QString& folder);
+
     std::unique_ptr<QLockFile> lock_;
     QString path_;
     int errno_ = 0;

@@ -31,7 +31,10 @@ QColor systemColour(quint32 index)
     case 0x16: return palette.color(QPalette::Midlight);                    // 3D light
     case 0x17: return palette.color(QPalette::ToolTipText);
     case 0x18: return palette.color(QPalette::ToolTipBase);
-    default: return palette.color(QPalette::Window);                        // scroll bars, desktop, menus, workspace
+    // The application workspace: the darker grey a grid shows beyond its
+    // rows, so rows in the button face's grey stand out from it.
+    case 0x0C: return palette.color(QPalette::Dark);
+    default: return palette.color(QPalette::Window);                        // scroll bars, desktop, menus
     }
 }
 

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev
   libcurl4-openssl-dev libssl-dev libcups2-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk fonts-arphic-ukai
+  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-liberation2
   postgresql python3-pyftpdlib
   openssl cups
   sqlite3 libsqlite3-dev

@@ -1,7 +1,7 @@
 // The demo as the README gives it: ./run.sh prepares the install folder and
 // starts ZAN there, which starts ZAN_PF; ./run.sh again while both run
-// installs the new programs beside the running ones (no "Text file busy")
-// and leaves ZAN_PF running; the second station's kitchen control screen
+// installs the new programs beside the running ones (no "Text file busy"),
+// says that ZAN and ZAN_PF run on and starts no second ZAN; the second station's kitchen control screen
 // connects to the demo store from its own folder.
 #include <TestSupport.h>
 
@@ -92,8 +92,16 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     EXPECT_TRUE(output.contains(QStringLiteral("ZAN_PF keeps running"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("kill "))) << "how to stop what it started";
 
+    const qint64 zan = lockHolder(demo() + QStringLiteral("/.ZAN.lock"));
+    ASSERT_TRUE(running(zan)) << output.toStdString();
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("Text file busy"))) << output.toStdString();
+    // It says what runs, and starts no second ZAN that would end at once.
+    EXPECT_TRUE(output.contains(QStringLiteral("ZAN already runs in %1 as process %2").arg(demo()).arg(zan)))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ZAN_PF runs as process %1").arg(service))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("ZAN runs in the background"))) << output.toStdString();
+    EXPECT_TRUE(running(zan));
     EXPECT_TRUE(running(service)) << "ZAN_PF runs on, on its old file";
     EXPECT_EQ(lockHolder(serviceLock), service);
     EXPECT_TRUE(QFileInfo(demo() + QStringLiteral("/ZAN_PF")).isExecutable());

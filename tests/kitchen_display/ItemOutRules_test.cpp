@@ -163,7 +163,7 @@ TEST_P(ItemOutRules, ItemTicketBytesOnThePort)
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
 }
 
-TEST_P(ItemOutRules, AnItemTicketNotPrintedIsLoggedAndToldUnlessNothingWasToHandOut)
+TEST_P(ItemOutRules, AnItemTicketNotPrintedIsLoggedAndToldUnlessNothingWasToHandOutOrNoTicketPrinterIsThere)
 {
     const long voided = addRow({.qty = 2, .delMark = QStringLiteral("2")});
     const long row = addRow({});
@@ -174,14 +174,14 @@ TEST_P(ItemOutRules, AnItemTicketNotPrintedIsLoggedAndToldUnlessNothingWasToHand
 
     platform::Printers::setTestPrinters({QStringLiteral("cprinter")});
     EXPECT_FALSE(tickets.LPTKPortItem(row, QStringLiteral("LPT1")));
-    EXPECT_EQ(shownMessages, QStringList{QStringLiteral("出菜單未列印:未安裝印表機CPrinter")});
+    EXPECT_TRUE(shownMessages.isEmpty()) << "no box at every serve of a pass without the ticket printer";
     EXPECT_TRUE(logText().contains(QStringLiteral("出菜單未列印:未安裝印表機CPrinter")));
 
     platform::Printers::setTestPrinters({QStringLiteral("CPrinter")});
     platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"),
                                   path(QStringLiteral("no-such-folder/lpt1")));
     EXPECT_FALSE(tickets.LPTKPortItem(row, QStringLiteral("LPT1")));
-    EXPECT_EQ(shownMessages.value(1), QStringLiteral("連接埠無法使用:LPT1"));
+    EXPECT_EQ(shownMessages, QStringList{QStringLiteral("連接埠無法使用:LPT1")});
     EXPECT_TRUE(logText().contains(QStringLiteral("連接埠無法使用:LPT1")));
     EXPECT_TRUE(portBytes().isEmpty());
 }

@@ -489,6 +489,8 @@ TEST_P(KitchenControlScreen, SwitchGoesToTheOrderScreenAndExitEndsTheProgram)
     EXPECT_EQ(programEnds, 1);
     testsupport::press(&s, QStringLiteral("cmdExit"));
     EXPECT_EQ(programEnds, 2);
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("***Program End***")), 2)
+        << "the log ends as the order screen's does";
 }
 
 TEST_P(KitchenControlScreen, FrontEndHoldsTheRefreshUntilTheScreenIsPaintedAgain)

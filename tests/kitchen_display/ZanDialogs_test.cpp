@@ -51,7 +51,7 @@ TEST_P(ZanDialogTest, TheNumberPadTakesDigitsAndDoubleZeroOnly)
     });
     ASSERT_TRUE(ZAN::frmNumKey::instance().ShowInput2(typed, QStringLiteral("輸入客數")));
     EXPECT_EQ(typed, QStringLiteral("1005")) << "a typed \".\" or \"-\" does nothing";
-    EXPECT_EQ(status, QStringLiteral("請輸入數字..")) << "the status line keeps its prompt";
+    EXPECT_EQ(status, QStringLiteral("輸入客數")) << "the instruction reads in the window, not only in its title";
     EXPECT_EQ(colour, platform::VbColor::toColor(0x00C0C0C0)) << "the guest-count prompt keeps the grey window";
     EXPECT_EQ(ZAN::frmNumKey::instance().windowTitle(), QStringLiteral("輸入客數"));
     EXPECT_EQ(ZAN::frmNumKey::instance().findChild<QWidget*>(QStringLiteral("cmdDot")), nullptr);

@@ -17,12 +17,24 @@
 #include <ScreenLayout.h>
 #include <ProgramEnd.h>
 #include <SettingsStore.h>
+#include <SingleInstance.h>
 #include <VbColor.h>
 #include <WidgetColor.h>
 #include <basADODB.h>
 #include <basBase.h>
 #include <bmMain.h>
 #include <fmKC03.h>
+#include <QScreen>
+#include <QFontInfo>
+#include <QLabel>
+#include <QApplication>
+#include "kitchen_display/SureBoxWithOption.h"
+#include "kitchen_display/NumKeyDoubleZero.h"
+#include <frmPickF1.h>
+#include <fmSetting.h>
+#include <fmOrderListZAN.h>
+#include <fmOrderList11.h>
+#include <DesignScale.h>
 
 #include <Prompts.h>
 
@@ -332,6 +344,105 @@ TEST_P(OrderScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
             EXPECT_TRUE(testsupport::textAtLeast(control, 12));
     }
     EXPECT_NEAR(s.fgOrder[0]->ColWidth(0), 550, 20) << "code reads the designed twips back (to a pixel)";
+}
+
+// The windows the order screen opens read from as far as the screen: each
+// takes the screen's factor (as much as its monitor holds), stands on the
+// screen's monitor, shows every caption whole, and the pad's instruction
+// reads in the pad. Their pictures go beside the screens'.
+TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the layout does not depend on the store";
+    lunchHour();
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ? WHERE OrderPID = ?"),
+                           {basBase::StoredDateText(platform::Clock::now().addSecs(-600)), QStringLiteral("外帶12號-1")});
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶20號-1"), QStringLiteral("外帶20號"), QStringLiteral("18:00:00"),
+                              {QStringLiteral("牛肉麵")}});
+    fmKC03& s = connected();
+    struct Window {
+        QString name;
+        std::function<void()> open;
+        QString readable;  // a control whose text is checked against its designed size
+        double points;
+    };
+    QString typed, kind;
+    bool appStart = false;
+    const Window windows[] = {
+        {QStringLiteral("frmNumKey"),
+         [&] { ZAN::frmNumKey::instance().ShowInput2(typed, QStringLiteral("格式:hhmm, 4碼數字")); },
+         QStringLiteral("elaMsg"), 14.25},
+        {QStringLiteral("frmSure"),
+         [] { ZAN::frmSure::instance().SHOWMSG(QStringLiteral("外帶12號-1\r\n確定要清除這張單嗎?")); },
+         QStringLiteral("elaMsg"), 15.75},
+        {QStringLiteral("fmOrderListZAN"), [] { ZAN::fmOrderListZAN::instance().ShowForm(); }, QStringLiteral("cmdExit"), 12},
+        {QStringLiteral("fmOrderList11"), [] { ZAN::fmOrderList11::instance().ShowForm(); }, QStringLiteral("cmdExit"), 12},
+        {QStringLiteral("frmPickF1"), [&] { frmPickF1::instance().PickList(kind); }, QStringLiteral("fgCode"), 21.75},
+        {QStringLiteral("fmSetting"), [&] { fmSetting::instance().ShowForm(appStart); }, QStringLiteral("cmdCancel"), 12},
+    };
+    for (QSize monitor : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        const double screenScale = platform::DesignScale::of(s.cmdExit);
+        for (const Window& window : windows) {
+            SCOPED_TRACE(window.name.toStdString());
+            bool shown = false;
+            windowActions.push_back([&](QWidget* opened) {
+                shown = true;
+                QApplication::processEvents();
+                const QRect monitorArea = s.screen()->availableGeometry();
+                EXPECT_EQ(opened->screen(), s.screen()) << "on the screen's monitor";
+                EXPECT_TRUE(monitorArea.contains(opened->frameGeometry()))
+                    << opened->frameGeometry().x() << "," << opened->frameGeometry().y() << " "
+                    << opened->frameGeometry().width() << "x" << opened->frameGeometry().height();
+                const double scale = platform::DesignScale::of(opened);
+                EXPECT_GT(scale, 1.05);
+                EXPECT_LE(scale, screenScale + 1e-6);
+                EXPECT_TRUE(scale > screenScale - 1e-6 || opened->height() >= monitorArea.height() * 0.9 ||
+                            opened->width() >= monitorArea.width() * 0.9)
+                    << "the screen's factor, or as much as the monitor holds";
+                EXPECT_TRUE(testsupport::captionsFit(opened));
+                EXPECT_TRUE(testsupport::textAtLeast(opened->findChild<QWidget*>(window.readable), window.points));
+                testsupport::saveLayoutShot(opened, window.name + QStringLiteral("-on%1x%2")
+                                                                      .arg(monitor.width())
+                                                                      .arg(monitor.height()));
+                if (window.name == u"frmNumKey")
+                    EXPECT_EQ(testsupport::control<platform::ElasticPanel>(opened, QStringLiteral("elaMsg"))->Caption(),
+                              QStringLiteral("格式:hhmm, 4碼數字"));
+                opened->hide();
+            });
+            window.open();
+            EXPECT_TRUE(shown);
+            windowActions.clear();
+        }
+    }
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+}
+
+// A message box over a kitchen screen stands on its monitor in the
+// screen's size of text.
+TEST_P(OrderScreen, AMessageBoxOverTheScreenReadsAsLargeAsTheScreen)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the layout does not depend on the store";
+    fmKC03& s = open();
+    testsupport::showMaximizedOn(&s, QSize(1920, 1080));
+    platform::setMessageHandler(nullptr);
+    int pixels = 0;
+    QScreen* monitor = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        for (QLabel* text : box->findChildren<QLabel*>())
+            if (text->text().contains(QStringLiteral("LPT1")))
+                pixels = QFontInfo(text->font()).pixelSize();
+        monitor = box->screen();
+        testsupport::saveLayoutShot(box, QStringLiteral("MsgBox-on1920x1080"));
+        testsupport::press(box, QStringLiteral("vbOK"));
+    });
+    EXPECT_EQ(platform::MsgBox(QStringLiteral("連接埠無法使用:LPT1")), platform::vbOK);
+    EXPECT_EQ(monitor, s.screen());
+    EXPECT_GE(pixels, QFontInfo(QApplication::font()).pixelSize() * platform::DesignScale::of(s.cmdExit) - 1);
 }
 
 TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)
@@ -748,6 +859,18 @@ TEST_P(OrderScreen, TheImportServiceStartsFromTheInstallFolderAndTheLinkStateSho
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("started"))));
     EXPECT_FALSE(s.cmdPOSMsg->isHidden());
     EXPECT_EQ(fmKC03::tagOf(s.cmdPOSMsg), QStringLiteral("POS3連線錯誤:/pos/3\r\n"));
+
+    // A copy already runs (this process holds its lock): the log names it,
+    // not a second copy that would end at once.
+    QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    QFile::remove(path(QStringLiteral("started")));
+    platform::SingleInstance running(QStringLiteral("ZAN_PF"));
+    ASSERT_TRUE(running.acquire());
+    open();
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("ZAN_PF已在執行中: ") + QString::number(QCoreApplication::applicationPid())))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("啟動ZAN_PF"))) << log.toStdString();
 }
 
 TEST_P(OrderScreen, TheExitButtonAndClosingTheWindowEndTheProgram)

@@ -5,6 +5,9 @@
 #include <VbColor.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -300,6 +303,72 @@ TEST_F(FlexGridTest, AutoSizeFitsTheLongestTextAndFormatStringAligns)
     EXPECT_EQ(grid.cellAlignment(1, 1, QStringLiteral("12.5")), Qt::AlignRight | Qt::AlignVCenter) << "numbers right";
     EXPECT_EQ(grid.cellAlignment(1, 1, QStringLiteral("菜")), Qt::AlignLeft | Qt::AlignVCenter) << "texts left";
     testsupport::saveScreenshot(&grid, QStringLiteral("FlexGrid_autosize"));
+}
+
+// Prepared rows are painted in the button face's grey: the area below the
+// rows is the darker grey of the application workspace, so they stand out.
+TEST_F(FlexGridTest, RowsInTheButtonFacesGreyStandOutFromTheEmptyArea)
+{
+    addRows(2);
+    grid.setCellBackColor(1, 0, 2, 2, platform::VbColor::toColor(0x8000000F));
+    QApplication::processEvents();
+    const QImage shown = grid.viewport()->grab().toImage();
+    const QColor row = shown.pixelColor(cellCentre(1, 1) + QPoint(grid.columnWidth(1) / 3, 0));
+    const QColor empty = shown.pixelColor(QPoint(grid.viewport()->width() / 2, grid.viewport()->height() - 5));
+    EXPECT_GE(row.lightness() - empty.lightness(), 40)
+        << "row " << row.name().toStdString() << ", empty area " << empty.name().toStdString();
+}
+
+// The installed faces are not the designed ones to the pixel: a time or a
+// heading a little wider than its column is drawn smaller, never cut.
+TEST_F(FlexGridTest, TextsWiderThanTheirColumnAreDrawnSmallerAndWhole)
+{
+    grid.setFontSize(12);
+    grid.AddItem(QStringLiteral("1	13:45	10"));
+    grid.setTextMatrix(0, 1, QStringLiteral("點菜時間"));
+    struct Case {
+        int row;
+        int widthTwips;
+        bool smaller;
+    } const cases[] = {{1, 1500, false}, {1, 560, true}, {0, 1500, false}, {0, 800, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widthTwips);
+        grid.setColWidth(1, c.widthTwips);
+        const QFont drawn = grid.cellFont(c.row, 1);
+        EXPECT_EQ(QFontInfo(drawn).pixelSize() < QFontInfo(grid.font()).pixelSize(), c.smaller);
+        EXPECT_LE(QFontMetrics(drawn).horizontalAdvance(grid.TextMatrix(c.row, 1)), grid.columnWidth(1) - 2);
+    }
+}
+
+// A design that gave only some columns a width: the others share what is
+// left, so the grid shows every column without a scroll bar; too little
+// room for them and they keep their width and the grid scrolls.
+TEST_F(FlexGridTest, ColumnsWithoutAWidthShareTheRoomTheOthersLeave)
+{
+    grid.setCols(4);
+    addRows(2);
+    grid.setColWidth(0, 1500);
+    grid.setColHidden(3, true);
+    const int standard = grid.columnWidth(1);
+    struct Case {
+        int gridWidth;
+        bool scrolls;
+    } const cases[] = {{400, false}, {220, false}, {120, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gridWidth);
+        grid.resize(c.gridWidth, 200);
+        QApplication::processEvents();
+        const int room = grid.viewport()->width() - grid.columnWidth(0);
+        if (c.scrolls) {
+            EXPECT_EQ(grid.columnWidth(1), standard);
+            EXPECT_TRUE(grid.horizontalScrollBar()->isVisible());
+        } else {
+            EXPECT_EQ(grid.columnWidth(1), std::min(standard, room / 2));
+            EXPECT_EQ(grid.columnWidth(2), grid.columnWidth(1));
+            EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+        }
+    }
+    EXPECT_EQ(grid.ColWidth(0), 1500) << "a given width stays";
 }
 
 TEST_F(FlexGridTest, CellsOutsideTheGridAreRefusedWithTheControlsError)

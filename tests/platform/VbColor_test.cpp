@@ -39,6 +39,7 @@ TEST(VbColorTest, SystemColoursTakeThePalettesColours)
     EXPECT_EQ(VbColor::toColor(-2147483633), palette.color(QPalette::Button)) << "the same value as a signed long";
     EXPECT_EQ(VbColor::toColor(0x80000005), palette.color(QPalette::Base));
     EXPECT_EQ(VbColor::toColor(0x8000000D), palette.color(QPalette::Highlight));
+    EXPECT_EQ(VbColor::toColor(0x8000000C), palette.color(QPalette::Dark)) << "the workspace, darker than a button";
 }
 
 TEST(VbColorTest, TheSixteenColourPalette)

@@ -13,8 +13,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include <ElasticPanel.h>
@@ -107,6 +109,31 @@ void showMaximizedOn(QWidget* window, QSize monitor)
                                          << window->height();
 }
 
+namespace {
+
+// The Latin words and numbers of a caption ("hh", "mm", "10"): a line may
+// break beside a sign (after "RefershTime:"), never inside one of these;
+// Chinese runs break anywhere and are left out.
+QStringList latinWords(const QString& caption)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z0-9]+"));
+    QStringList words;
+    for (auto match = word.globalMatch(caption); match.hasNext();)
+        words << match.next().captured();
+    return words;
+}
+
+// Whether each Latin word of the caption stands whole on one of its lines.
+bool wordsWhole(const QStringList& lines, const QString& caption)
+{
+    const QStringList words = latinWords(caption);
+    return std::all_of(words.begin(), words.end(), [&](const QString& word) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(word); });
+    });
+}
+
+}  // namespace
+
 ::testing::AssertionResult captionsFit(QWidget* window)
 {
     QStringList cut;
@@ -115,20 +142,30 @@ void showMaximizedOn(QWidget* window, QSize monitor)
         if (caption.isEmpty())
             continue;
         const QRect area = platform::CaptionFit::captionArea(control);
-        // A button draws a caption that even wrapped is too large a little
-        // smaller: a fifth smaller at most passes.
+        // Buttons and panels draw a caption that even wrapped is too large a
+        // little smaller: a fifth smaller at most passes, half where one
+        // word alone is wider than the control (it is not broken in two).
         QFont drawn = control->font();
-        if (qobject_cast<QAbstractButton*>(control))
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<platform::ElasticPanel*>(control))
             drawn = platform::CaptionFit::fittingFont(drawn, area, caption);
-        const bool smallEnough = QFontInfo(drawn).pixelSize() >= 0.8 * QFontInfo(control->font()).pixelSize();
-        if (!platform::CaptionFit::fits(drawn, area, caption) || !smallEnough) {
+        // A run of Latin text without a blank ("hh:mm:ss") is one word here.
+        const QStringList runs = caption.split(QRegularExpression(QStringLiteral("[\\s\\x{2E80}-\\x{FFFF}]+")),
+                                               Qt::SkipEmptyParts);
+        const bool wideWord = std::any_of(runs.begin(), runs.end(), [&](const QString& run) {
+            return QFontMetrics(control->font()).horizontalAdvance(run) > area.width();
+        });
+        const double least = wideWord ? 0.5 : 0.8;
+        const bool smallEnough = QFontInfo(drawn).pixelSize() >= least * QFontInfo(control->font()).pixelSize() - 0.5;
+        const QStringList lines = platform::CaptionFit::lines(drawn, area.width(), caption);
+        if (!platform::CaptionFit::fits(drawn, area, caption) || !smallEnough || !wordsWhole(lines, caption)) {
             const QSize needed = platform::CaptionFit::inkSize(control->font(), area.width(), caption);
-            cut << QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6")
+            cut << QStringLiteral("%1 \"%2\" (as \"%7\") needs %3x%4 in %5x%6")
                        .arg(control->objectName(), caption)
                        .arg(needed.width())
                        .arg(needed.height())
                        .arg(area.width())
-                       .arg(area.height());
+                       .arg(area.height())
+                       .arg(lines.join(QStringLiteral(" / ")));
         }
     }
     if (cut.isEmpty())

@@ -32,9 +32,10 @@ void showMaximizedOn(QWidget* window, QSize monitor);
 
 // Every button, label and panel of the window that has a caption shows all
 // of it: the caption, wrapped as the control draws it, fits inside the
-// control in the control's font (a button's a fifth smaller at most, where
-// it draws a caption too large even wrapped smaller). Lists the ones that
-// do not.
+// control in the control's font (a button's or panel's a fifth smaller at
+// most, where it draws a caption too large even wrapped smaller; half where
+// one word alone is wider than the control), and no Latin word or number
+// is broken across two lines. Lists the ones that do not.
 ::testing::AssertionResult captionsFit(QWidget* window);
 
 // The control's font is drawn at least at points x the layout's factor (at
