@@ -5,8 +5,10 @@
 // how many lines of a port are on the kitchen display at once. A dish is
 // printed once per pass: every later line of that dish and port is marked
 // handled ("PRINT", never written to the store). The KDS slip itself draws
-// its number, sums the dish's rows and stamps their KSMark; a slip that did
-// not print stamps nothing, so the next refresh asks for it again.
+// its number, sums the dish's rows and stamps their KSMark before it prints;
+// a slip that did not print gives its rows back, so the next refresh asks
+// for it again. Before the pass the refresh prints the slips left unprinted
+// by a screen that ended (frmTMSlip::finishKdsSlips).
 #pragma once
 
 #include <AdoConnection.h>

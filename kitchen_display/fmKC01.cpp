@@ -42,6 +42,7 @@ fmKC01::fmKC01()
                           r.port.printItem, slipMark)
             .toBool();
     };
+    finishKdsSlips = [] { frmTMSlip::instance().finishKdsSlips(); };
     Form_Load();
 }
 

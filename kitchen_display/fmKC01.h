@@ -95,6 +95,10 @@ public:
         ZAN::KdsPort port;
     };
     std::function<bool(const KdsSlipRequest&)> printKdsSlip;
+    // Before the pass, the KDS slips left unprinted past their claim and the
+    // records of slips that printed while the store was away; by default the
+    // slip form's finishKdsSlips.
+    std::function<void()> finishKdsSlips;
     // The POS front end's command line and the span it is retried for.
     int frontEndRetryMilliseconds = 10000;
 

@@ -47,7 +47,12 @@ void fmKC01::printKdsSlips()
     for (int row = 1; row < fgOutItem->Rows(); ++row)
         lines.push_back({fgOutItem->TextMatrix(row, kDishColumn), fgOutItem->TextMatrix(row, kSlipColumn),
                          fgOutItem->TextMatrix(row, kPortColumn)});
-    if (ports.empty() || lines.empty())
+    if (ports.empty())
+        return;
+    // The older slips first: those left unprinted, whose rows the lists
+    // already show as on a slip.
+    finishKdsSlips();
+    if (lines.empty())
         return;
     ZAN::runKdsPass(lines, ports, [this](const QString& dish, const ZAN::KdsPort& port) {
         // A slip that failed is the slip form's to report; the pass goes on.

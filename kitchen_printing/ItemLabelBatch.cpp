@@ -106,7 +106,7 @@ QString frmL90::GetA1items(platform::AdoRecordset& pRST, const QString& pvPrintS
             parts += u'/' + text(pRST.value(QStringLiteral("ItemName"))) + (qty > 1 ? u'*' + plain(qty) : QString()) +
                      remark;
             if (!pvPrintSNo.startsWith(u'補'))
-                pendingPartMarks.append({qint64(number(pRST.value(QStringLiteral("RNo")))), pvPrintSNo});
+                markSetPart({qint64(number(pRST.value(QStringLiteral("RNo")))), pvPrintSNo});
         }
     } catch (...) {
         basBase::LogError(QStringLiteral("GetA1items"));
@@ -162,6 +162,7 @@ bool frmL90::PrintP35(const QString& pvOrderPID, const QString& pvOrderTime, con
         vsp->StartDoc();
         labelbatch::PendingMarks marks;
         marks.reprintAction = QStringLiteral("補印標籤");
+        PartMarksOfBatch partMarks(*this, marks.parts);
         long labelNo = 0;
         for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
             ItemLabel item;
@@ -182,7 +183,7 @@ bool frmL90::PrintP35(const QString& pvOrderPID, const QString& pvOrderTime, con
             drawItemLabel(*this, head, item);
         }
         vsp->EndDoc();
-        platform::inOneTransaction(basADODB::gCnn, [&] { marks.write(*this); });
+        platform::inOneTransaction(basADODB::gCnn, [&] { marks.write(); });
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("PrintP35"));

@@ -1,8 +1,9 @@
 // The kitchen item slips on 40 mm (P40) and 35 mm (P35) labels: a header,
 // a short rule, the item in one or two lines and, for a main item printed
 // whole, the line of the set parts that follow it. The slip moves the
-// record set over those parts; their marks wait for the batch's document
-// (pendingPartMarks).
+// record set over those parts and marks them with its number: inside a
+// batch the marks wait for the batch's document, a slip drawn on its own
+// marks them at once (LabelPrintForm::markSetPart).
 #include "ItemLabelSlips.h"
 
 #include "KitchenLabelRowsData.h"
@@ -87,7 +88,7 @@ void gatherSetParts(SlipForm& form, platform::AdoRecordset& rows, const QString&
         if (!remark.isEmpty())
             parts += u'-' + remark;
         if (!reprint)
-            form.host.pendingPartMarks.append({qint64(number(rows.value(QStringLiteral("RNo")))), printSNo.trimmed()});
+            form.host.markSetPart({qint64(number(rows.value(QStringLiteral("RNo")))), printSNo.trimmed()});
     }
     if (!parts.isEmpty())
         form.vsp.Paragraph(parts);
@@ -250,11 +251,22 @@ bool frmL90::PrintItem_P35(platform::AdoRecordset& pRST, const QVariant& pvPrint
                                 pvTotalQty, pvPrintQty, pvKPortType);
 }
 
-void LabelPrintForm::writePendingPartMarks()
+void LabelPrintForm::markSetPart(const RowMark& part)
 {
-    while (!pendingPartMarks.isEmpty()) {
-        const PartMark& part = pendingPartMarks.first();
-        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ?"), {part.mark, part.rowNo});
-        pendingPartMarks.removeFirst();
+    if (batchPartMarks_) {
+        batchPartMarks_->append(part);
+        return;
     }
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ?"), {part.mark, part.rowNo});
+}
+
+LabelPrintForm::PartMarksOfBatch::PartMarksOfBatch(LabelPrintForm& form, QList<RowMark>& marks)
+    : form_(form), outer_(form.batchPartMarks_)
+{
+    form_.batchPartMarks_ = &marks;
+}
+
+LabelPrintForm::PartMarksOfBatch::~PartMarksOfBatch()
+{
+    form_.batchPartMarks_ = outer_;
 }

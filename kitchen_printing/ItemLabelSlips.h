@@ -3,8 +3,8 @@
 // after its label settings, fmZANPrint (the older generation) after its
 // fixed values and the few points in which its slips depart (the rows of
 // ItemSlipGeneration). A slip draws on vsp's current page; a main item
-// printed whole moves the record set over its set parts and gathers their
-// marks in the form's pendingPartMarks for the batch to write.
+// printed whole moves the record set over its set parts and marks them
+// (LabelPrintForm::markSetPart: the drawing batch's, or at once).
 #pragma once
 
 #include <QVariant>

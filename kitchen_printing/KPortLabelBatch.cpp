@@ -27,13 +27,14 @@
 
 namespace labelbatch {
 
-void PendingMarks::write(LabelPrintForm& form) const
+void PendingMarks::write() const
 {
     for (const RowMark& row : rows)
         basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ?"
                                               "   AND (KSMark IS NULL OR KSMark = '')"),
                                {row.mark, row.rowNo});
-    form.writePendingPartMarks();
+    for (const RowMark& part : parts)
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ?"), {part.mark, part.rowNo});
     for (const QString& message : reprints)
         basADODB::WriteAPLog(QStringLiteral("QMKPortSrv"), reprintAction, message);
 }
@@ -70,7 +71,6 @@ void abandon(LabelPrintForm& form, bool rollBack)
             basADODB::gCnn.rollbackTrans();
     } catch (...) {
     }
-    form.pendingPartMarks.clear();
 }
 
 }  // namespace labelbatch
@@ -230,11 +230,14 @@ public:
         vsp.setFontBold(false);
         vsp.StartDoc();
         marks_.reprintAction = QStringLiteral("補印菜條");
-        const long rowCount = rows_.recordCount();
-        for (long index = 0; index < rowCount;)
-            index = printRow(index);
+        {
+            LabelPrintForm::PartMarksOfBatch partMarks(form_, marks_.parts);
+            const long rowCount = rows_.recordCount();
+            for (long index = 0; index < rowCount;)
+                index = printRow(index);
+        }
         vsp.EndDoc();
-        marks_.write(form_);
+        marks_.write();
     }
 
 private:

@@ -4,12 +4,15 @@
 // fmZANPrint::PrintKPort) with the rules where their generations part.
 //
 // A label batch never marks a row while it draws: the marks, the set-part
-// marks the slips queued (frmL90::pendingPartMarks) and the reprint records
-// are written only once the printer took the document, in one transaction
-// (for the kitchen-port batch the one that drew the slip numbers). A batch
-// whose step failed drops its document, rolls back and leaves every row as
-// it was, so the next batch prints those rows as new.
+// marks its own slips gathered (LabelPrintForm::PartMarksOfBatch) and the
+// reprint records are written only once the printer took the document, in
+// one transaction (for the kitchen-port batch the one that drew the slip
+// numbers). A batch whose step failed drops its document with its marks,
+// rolls back and leaves every row as it was, so the next batch prints those
+// rows as new.
 #pragma once
+
+#include "LabelPrintForm.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +21,6 @@
 
 #include <functional>
 
-class LabelPrintForm;
 namespace platform {
 class AdoRecordset;
 }
@@ -27,18 +29,16 @@ namespace labelbatch {
 
 // The marks of one batch, kept until its document was accepted.
 struct PendingMarks {
-    struct RowMark {
-        qint64 rowNo = 0;
-        QString mark;
-    };
+    using RowMark = LabelPrintForm::RowMark;
     QList<RowMark> rows;      // rows printed as new
+    QList<RowMark> parts;     // the set parts its slips gathered
     QStringList reprints;     // xxAPLOG messages of rows printed again
     QString reprintAction;    // "補印菜條" or "補印標籤"
 
     // Writes the row marks (a row another batch marked meanwhile keeps its
-    // mark), the queued set-part marks and the reprint records on gCnn.
-    // Throws at the first statement that fails.
-    void write(LabelPrintForm& form) const;
+    // mark), the set-part marks and the reprint records on gCnn. Throws at
+    // the first statement that fails.
+    void write() const;
 };
 
 // Rings the store's bell: the drawer pulse (1B 70 30 32 FA) as a raw job
@@ -50,8 +50,7 @@ struct PendingMarks {
 void ringBell(const QString& printer, const QString& procName);
 
 // After a failed step: the open document dropped unsent, the batch's own
-// transaction (when it began one) rolled back, the queued set-part marks
-// cleared.
+// transaction (when it began one) rolled back.
 void abandon(LabelPrintForm& form, bool rollBack);
 
 // One slip of a kitchen-port batch as the batch hands it to the form's slip

@@ -3,6 +3,7 @@
 
 #include "KitchenTicketDriver.h"
 #include "KitchenTicketQueue.h"
+#include "StationClaims.h"
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
@@ -13,9 +14,11 @@
 
 namespace {
 
-// Far longer than a batch's print can take, every write of it waiting on its
-// printer at most a few seconds.
-constexpr qint64 kStaleClaimSeconds = 120;
+const QString kProcName = QStringLiteral("printDueDelayedTickets");
+
+// Not yet done. "P" is a claim of the program's earlier form, which kept it
+// in the row itself: the row is free unless its claim here is fresh.
+const QString kNotDone = QStringLiteral("(DoFlag IS NULL OR DoFlag IN ('', 'P'))");
 
 QString text(platform::AdoRecordset& rows, const QString& name)
 {
@@ -23,30 +26,65 @@ QString text(platform::AdoRecordset& rows, const QString& name)
     return value.isNull() ? QString() : vb::CStr(value);
 }
 
+// The due rows that no station holds a fresh claim on, oldest first.
+platform::AdoRecordset dueRows(const QString& due)
+{
+    platform::AdoConnection& store = basADODB::gCnn;
+    return store.execute(
+        QStringLiteral("SELECT * FROM KPDelayLog d WHERE OPDate IS NULL AND ") + kNotDone +
+            QStringLiteral(" AND DoTime <= ? AND NOT EXISTS (SELECT 1 FROM KPDelayClaim c WHERE c.DelayRNo = d.RNo "
+                           "AND NOT (") +
+            stationClaims::expiredSql(store, QStringLiteral("c.ClaimedAt")) +
+            QStringLiteral(")) ORDER BY DoTime, RNo"),
+        {due});
+}
+
+// Claims a row for this program in one guarded statement: only while it is
+// not done, and only when no station holds it or its claim expired.
+bool claim(const QVariant& rowNumber)
+{
+    platform::AdoConnection& store = basADODB::gCnn;
+    long claimed = 0;
+    store.execute(QStringLiteral("INSERT INTO KPDelayClaim (DelayRNo, Claimant, ClaimedAt) SELECT RNo, ?, ") +
+                      stationClaims::storeNowSql(store) + QStringLiteral(" FROM KPDelayLog WHERE RNo = ? AND ") +
+                      kNotDone +
+                      QStringLiteral(" ON CONFLICT (DelayRNo) DO UPDATE SET Claimant = excluded.Claimant, "
+                                     "ClaimedAt = excluded.ClaimedAt WHERE ") +
+                      stationClaims::expiredSql(store, QStringLiteral("KPDelayClaim.ClaimedAt")),
+                  {stationClaims::thisClaimant(), rowNumber}, &claimed);
+    return claimed == 1;
+}
+
+// A batch refused before anything printed goes back to the queue.
+void giveBack(const QVariant& rowNumber)
+{
+    basADODB::gCnn.execute(QStringLiteral("DELETE FROM KPDelayClaim WHERE DelayRNo = ? AND Claimant = ?"),
+                           {rowNumber, stationClaims::thisClaimant()});
+}
+
+void markDone(const QVariant& rowNumber)
+{
+    basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ?"), {rowNumber});
+}
+
+QString recordKey(const QVariant& rowNumber)
+{
+    return QStringLiteral("KPDelayLog:") + vb::CStr(rowNumber);
+}
+
 }  // namespace
 
 int printDueDelayedTickets(frmTMSlip& form)
 {
+    form.printRecords.retry();
     int printed = 0;
     try {
-        const QDateTime now = platform::Clock::now();
-        const QString due = now.toString(kDelayDueFormat);
-        // A claim older than any print can take was left by a program that
-        // ended between its claim and its print: the batch is free again.
-        const QDateTime staleBefore = now.addSecs(-kStaleClaimSeconds);
-        const QString free = QStringLiteral("(DoFlag IS NULL OR DoFlag = '' OR (DoFlag = 'P' AND UpdDate < ?))");
-        platform::AdoRecordset rows = basADODB::gCnn.execute(
-            QStringLiteral("SELECT * FROM KPDelayLog WHERE OPDate IS NULL AND ") + free +
-                QStringLiteral(" AND DoTime <= ? ORDER BY DoTime, RNo"),
-            {staleBefore, due});
+        platform::AdoRecordset rows = dueRows(platform::Clock::now().toString(kDelayDueFormat));
         for (; !rows.eof(); rows.moveNext()) {
             const QVariant rowNumber = rows.value(QStringLiteral("RNo"));
-            long claimed = 0;
-            basADODB::gCnn.execute(
-                QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'P', UpdDate = ? WHERE RNo = ? AND ") + free,
-                {now, rowNumber, staleBefore}, &claimed);
-            if (claimed != 1)
-                continue;  // another caller took it
+            // A batch this program printed waits for its record, not for paper.
+            if (form.printRecords.holds(recordKey(rowNumber)) || !claim(rowNumber))
+                continue;
             KPortTicketBatch call;
             call.orderPID = text(rows, QStringLiteral("OrderPID"));
             call.orderTime = text(rows, QStringLiteral("OrderTime"));
@@ -55,31 +93,30 @@ int printDueDelayedTickets(frmTMSlip& form)
             call.printList = text(rows, QStringLiteral("PrintList"));
             call.printItem = text(rows, QStringLiteral("PrintItem"));
             if (runKitchenTicket(form, call, false)) {
-                // Done only once the printer took the batch, and only while
-                // the claim is still this one's.
-                basADODB::gCnn.execute(
-                    QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ? AND DoFlag = 'P' AND UpdDate = ?"),
-                    {rowNumber, now});
+                // Done right after the printer took the batch, in one statement.
+                form.printRecords.write(recordKey(rowNumber), kProcName,
+                                        QStringLiteral("延單已印, 資料庫未能記錄, 稍後再記:") + call.orderPID + u'/' +
+                                            call.orderTime,
+                                        [rowNumber] { markDone(rowNumber); });
                 ++printed;
                 continue;
             }
             // Refused before anything printed. An order closed meanwhile
             // has nothing left to print; otherwise (no printer, another job)
             // the next round tries again. A put-back that fails leaves the
-            // claim, which goes stale.
+            // claim, which expires.
             platform::AdoRecordset head = basADODB::gCnn.execute(
                 QStringLiteral("SELECT RNo FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {call.orderPID});
             if (head.eof()) {
                 basBase::WriteLog(QStringLiteral("延單取消, 點單已結:") + call.orderPID + u'/' + call.orderTime);
-                basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ?"), {rowNumber});
+                markDone(rowNumber);
                 continue;
             }
             basBase::WriteLog(QStringLiteral("延單列印失敗, 稍後再印:") + call.orderPID + u'/' + call.orderTime);
-            basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoFlag = '' WHERE RNo = ? AND DoFlag = 'P'"),
-                                   {rowNumber});
+            giveBack(rowNumber);
         }
     } catch (...) {
-        basBase::LogError(QStringLiteral("printDueDelayedTickets"));
+        basBase::LogError(kProcName);
     }
     return printed;
 }

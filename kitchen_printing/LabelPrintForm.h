@@ -27,18 +27,31 @@ public:
     platform::ElasticPanel* elaSBar = nullptr;
     platform::ElasticPanel* elaMsg = nullptr;
 
-    // The set parts that the kitchen item slips (PrintItem_P40/P35) gathered
-    // under a slip number. They are not written by the slip: the batch writes
-    // them with writePendingPartMarks only after its document was accepted,
-    // inside its own transaction, and clears them when the document failed.
-    struct PartMark {
+    // A row's mark: ORDERI.KSMark := mark.
+    struct RowMark {
         qint64 rowNo = 0;
         QString mark;
     };
-    QList<PartMark> pendingPartMarks;
-    // One bound UPDATE per part; throws at the first that fails. The list
-    // is emptied after the last.
-    void writePendingPartMarks();
+    // The mark of a set part that an item slip (PrintItem_P40/P35,
+    // GetA1items) gathered under its slip number. Each slip's marks are that
+    // slip's own: while a batch draws its document (PartMarksOfBatch) they
+    // go into the batch's list, which the batch writes once the printer took
+    // its document and drops with it when the document failed; a slip drawn
+    // on its own marks the part at once (one bound UPDATE; throws when it
+    // fails). No mark waits on the form for a later batch.
+    void markSetPart(const RowMark& part);
+    // While one lives, the set-part marks of the form's slips go into marks.
+    class PartMarksOfBatch {
+    public:
+        PartMarksOfBatch(LabelPrintForm& form, QList<RowMark>& marks);
+        ~PartMarksOfBatch();
+        PartMarksOfBatch(const PartMarksOfBatch&) = delete;
+        PartMarksOfBatch& operator=(const PartMarksOfBatch&) = delete;
+
+    private:
+        LabelPrintForm& form_;
+        QList<RowMark>* outer_;
+    };
 
 protected:
     LabelPrintForm(const QString& name, const QString& caption);
@@ -47,4 +60,7 @@ protected:
     // margin, the font (an empty name keeps the control's), preview off;
     // then the right, top and bottom margins 0.
     void prepareControl(double leftMarginTwips, const QString& fontName);
+
+private:
+    QList<RowMark>* batchPartMarks_ = nullptr;  // the drawing batch's list, if any
 };

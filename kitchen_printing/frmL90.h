@@ -118,7 +118,8 @@ public:
     // The 35 mm item-label batch of one port (ItemLabelBatch.cpp): a label
     // per row of the order time, rows marked "0909" once the document was
     // accepted. No bell. GetA1items gathers the set parts that follow the
-    // record set's row into their text and queues their marks.
+    // record set's row into their text and marks them (inside the batch
+    // with its document, at once when called on its own).
     bool PrintP35(const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPort,
                   const QString& pvPrinter);
     QString GetA1items(platform::AdoRecordset& pRST, const QString& pvPrintSNo);

@@ -13,13 +13,16 @@
 // (black ink, "Arial", the form's margins), so one slip's red never reaches
 // the next; "8 cpi (RED)" is the second ink and "C" in the font "control" the
 // buzzer (the ESC/POS back end turns both into printer commands). Rows are
-// stamped only after their document was accepted by the printer; a reprint
-// (a slip number beginning with "補") stamps nothing.
+// stamped only after their document was accepted by the printer, except the
+// KDS slip's, which are claimed under its number before it prints and given
+// back when the printer refuses it (KdsSlipStore.h); a reprint (a slip
+// number beginning with "補") stamps nothing.
 #pragma once
 
 #include "GuestCheckValues.h"
 #include "LabelPrintForm.h"
 #include "KPortTicketBatch.h"
+#include "PrintRecords.h"
 #include "TMSlipSettings.h"
 
 #include <QVariant>
@@ -82,10 +85,19 @@ public:
 
     // The KDS dish slip: one dish of one KDS port summed over the open,
     // unprinted rows from pvBeginRNo to pvEndRNo, numbered per port and
-    // business day; pvKSMark receives the slip number when one printed.
+    // business day; pvKSMark receives the slip number when one printed. The
+    // rows are claimed under the number before the slip prints, and no
+    // transaction is open while it prints (KdsSlipStore.h).
     QVariant PrintKDSitem(const QVariant& pvItemName, const QVariant& pvBeginRNo, const QVariant& pvEndRNo,
                           const QVariant& pvKPort, const QVariant& pvPrinter, const QVariant& pvPrintList,
                           const QVariant& pvPrintItem, QVariant& pvKSMark);
+    // What each refresh of a control screen does before its KDS slips: the
+    // print records this program could not write are written, and every
+    // slip left unprinted past its claim (its program ended, or lost the
+    // store, between claim and record) is printed again as it was first
+    // drawn (number, rows, time, business day) on its printer, when this
+    // station has it. Answers how many printed.
+    int finishKdsSlips();
 
     // The kitchen ticket of one order batch as direct ESC/POS output.
     bool ESCKPort(const QVariant& pvOrderPID, const QVariant& pvOrderTime, const QVariant& pvKPort,
@@ -234,6 +246,9 @@ public:
     bool runDocumentJob(const QString& procName, bool showError, const std::function<void()>& work);
 
     GuestCheckValues checkValues;  // the last guest check's working values
+    // The records of KDS slips and delayed tickets that printed while the
+    // store did not take their record; written again by the next rounds.
+    PrintRecords printRecords;
 
 private:
     frmTMSlip();

@@ -165,6 +165,44 @@ CREATE TABLE IF NOT EXISTS KPDelayLog (
   UpdDate DATETIME
 );
 
+-- Claims on due KPDelayLog rows (KitchenTicketDelay): the station that
+-- releases a row claims it here first, in one guarded statement. ClaimedAt
+-- is the store's clock (seconds since 1970, UTC), which every station shares;
+-- a claim older than any print can take is free to be taken over.
+CREATE TABLE IF NOT EXISTS KPDelayClaim (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  DelayRNo INTEGER NOT NULL,
+  Claimant TEXT,
+  ClaimedAt BIGINT
+);
+CREATE UNIQUE INDEX IF NOT EXISTS KPDelayClaim_DelayRNo ON KPDelayClaim (DelayRNo);
+
+-- KDS dish slips from their claim to their print. A control screen claims
+-- the slip's ORDERI rows under the slip's number (KSMark, the rows listed in
+-- KdsSlipRow) in one short transaction, prints outside it, and then marks
+-- the slip Printed 'Y'. A slip still unprinted after its claim expired
+-- (ClaimedAt: the store's clock, seconds since 1970, UTC) is printed again by
+-- any screen, as it was first drawn: its number, rows, time and day.
+CREATE TABLE IF NOT EXISTS KdsSlip (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  KPort TEXT,
+  SlipNo TEXT,
+  ItemName TEXT,
+  Printer TEXT,
+  PrintTime TEXT,
+  BusinessDay TEXT,
+  Claimant TEXT,
+  ClaimedAt BIGINT,
+  Printed TEXT
+);
+CREATE INDEX IF NOT EXISTS KdsSlip_Unprinted ON KdsSlip (ClaimedAt) WHERE Printed IS NULL;
+CREATE TABLE IF NOT EXISTS KdsSlipRow (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  SlipRNo INTEGER NOT NULL,
+  ItemRNo INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS KdsSlipRow_SlipRNo ON KdsSlipRow (SlipRNo);
+
 -- Bills. While a bill is void, StoreID holds its former remark and Remark
 -- the backup of its amounts.
 CREATE TABLE IF NOT EXISTS OCHECK (

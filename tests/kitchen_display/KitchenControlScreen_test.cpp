@@ -14,7 +14,9 @@
 #include <Prompts.h>
 #include <FormActions.h>
 #include <ScreenLayout.h>
+#include <KdsSlipStore.h>
 #include <KitchenControlFrontEnd.h>
+#include <Printers.h>
 #include <ProgramEnd.h>
 #include <VbColor.h>
 #include <VbRuntime.h>
@@ -112,6 +114,21 @@ protected:
     fmKC01& refreshed()
     {
         fmKC01& s = connected();
+        for (int tick = 0; tick < 3; ++tick)
+            s.Timer2_Timer();
+        return s;
+    }
+    // Refreshed once, the KDS pass printing nothing: the dishes it asked
+    // slips for go into asked.
+    fmKC01& refreshedAskingKdsSlips(QStringList& asked)
+    {
+        fmKC01& s = open();
+        s.printKdsSlip = [&asked](const fmKC01::KdsSlipRequest& r) {
+            asked << r.dish;
+            return false;
+        };
+        s.Timer1_Timer();
+        s.Timer1_Timer();
         for (int tick = 0; tick < 3; ++tick)
             s.Timer2_Timer();
         return s;
@@ -451,6 +468,32 @@ TEST_P(KitchenControlScreen, EachRefreshAsksForTheKdsSlipsOfItsPorts)
     EXPECT_TRUE(asked.isEmpty());
 }
 
+// A KDS slip whose screen claimed its lines and ended before recording it
+// (its claim expired by the store's clock) is printed by the next refresh,
+// before the pass: once, under its own number, and the pass asks for no
+// second slip of its lines, which carry that number.
+TEST_P(KitchenControlScreen, TheRefreshPrintsAKdsSlipLeftUnprintedOnce)
+{
+    lunch();
+    addKdsPort(QStringLiteral("K1"), QStringLiteral("KDS-1"), QStringLiteral("3"));
+    platform::Printers::configure(QStringLiteral("KDS-1"), path(QStringLiteral("kds1.txt")), QStringLiteral("record"));
+    platform::Printers::setTestPrinters({QStringLiteral("KDS-1")});
+    KdsSlipRecord left{0, QStringLiteral("K1"), QStringLiteral("0007"), QStringLiteral("宮保雞丁"), QStringLiteral("KDS-1"),
+                       QStringLiteral("13:58:00"), QStringLiteral("2024/03/05")};
+    // The lunch's three 宮保雞丁 lines.
+    ASSERT_EQ(kdsSlipStore::claim(left, kdsSlipStore::openDishRows(left.itemName, left.kport, 0, 1000000)).size(), 3);
+    basADODB::gCnn.execute(QStringLiteral("UPDATE KdsSlip SET ClaimedAt = ClaimedAt - 600"));
+    QStringList asked;
+    fmKC01& s = refreshedAskingKdsSlips(asked);
+    for (int tick = 0; tick < 6; ++tick)  // two more refreshes
+        s.Timer2_Timer();
+    const QString paper = readText(QStringLiteral("kds1.txt"));
+    EXPECT_EQ(paper.count(QStringLiteral("doc \".KDS菜條號: 0007\"")), 1) << paper.toStdString();
+    EXPECT_TRUE(paper.contains(QStringLiteral("\"K1  0007\""))) << paper.toStdString();
+    EXPECT_FALSE(asked.contains(QStringLiteral("宮保雞丁")));
+    EXPECT_EQ(vb::CStr(basADODB::gCnn.execute(QStringLiteral("SELECT Printed FROM KdsSlip")).value(0)), u"Y");
+}
+
 TEST_P(KitchenControlScreen, IniSwitchesOfTheScreen)
 {
     const struct {
@@ -512,16 +555,8 @@ TEST_P(KitchenControlScreen, ALostStoreTurnsTheStatusRedAndTheRefreshResumesByIt
 {
     lunch();
     addKdsPort(QStringLiteral("K1"), QStringLiteral("KDS-1"), QStringLiteral("3"));
-    fmKC01& s = open();
     QStringList asked;
-    s.printKdsSlip = [&asked](const fmKC01::KdsSlipRequest& r) {
-        asked << r.dish;
-        return false;
-    };
-    s.Timer1_Timer();
-    s.Timer1_Timer();
-    for (int tick = 0; tick < 3; ++tick)
-        s.Timer2_Timer();
+    fmKC01& s = refreshedAskingKdsSlips(asked);
     ASSERT_FALSE(asked.isEmpty());
     testsupport::touchCell(s.fgOutItem, 1, 2);  // 宮保雞丁: its tables wait in fgTblOrder
     ASSERT_GT(s.fgTblOrder->Rows(), 1);

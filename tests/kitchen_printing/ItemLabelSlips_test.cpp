@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace testsupport {
 namespace {
@@ -67,7 +68,6 @@ protected:
         frmL90& form = frmL90::instance();
         form.Form_Load();
         form.vsp->setDevice(kLabelPrinter);
-        form.pendingPartMarks.clear();
         insertOrder();
     }
     void TearDown() override
@@ -125,7 +125,7 @@ TEST_P(ItemLabelSlipTest, TheWorkedOrderOnEveryRenderer)
         std::function<bool(frmL90&, platform::AdoRecordset&)> render;
         QStringList expected;
         int cursorAfter;
-        bool gathersParts;
+        bool marksParts;  // drawn on its own: the parts marked at once
     } cases[] = {
         {"P40",
          [](frmL90& f, platform::AdoRecordset& r) { return f.PrintItem_P40(r, "0035", 0, 2, "K1", 5, 2, "WINP40"); },
@@ -166,11 +166,12 @@ TEST_P(ItemLabelSlipTest, TheWorkedOrderOnEveryRenderer)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        frmL90::instance().pendingPartMarks.clear();
+        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
         platform::AdoRecordset rows = rowsFrom(1);
         EXPECT_EQ(lines(draw([&](frmL90& f) { return row.render(f, rows); })), lines(row.expected));
         EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), row.cursorAfter);
-        EXPECT_EQ(frmL90::instance().pendingPartMarks.size(), row.gathersParts ? 2 : 0);
+        EXPECT_EQ(ksMark(2), row.marksParts ? u"0035" : u"<null>");
+        EXPECT_EQ(ksMark(3), row.marksParts ? u"0035" : u"<null>");
     }
     // The table line of the kitchen label stands at the foot of the label, the
     // header at its top.
@@ -308,10 +309,11 @@ TEST_P(ItemLabelSlipTest, HeadersFollowTheStoreSettings)
     fdQM3::gHideCheckNo = QStringLiteral("N");
 }
 
-// The slip gathers its set parts and leaves their marks to the batch: they
-// reach the rows only when the batch writes them after its document, inside
-// its transaction; a reprint marks nothing.
-TEST_P(ItemLabelSlipTest, SetPartMarksWaitForTheBatch)
+// Each slip's set-part marks are its own: drawn on its own it marks them at
+// once (the main row's mark is its caller's); drawn by a batch they go into
+// the batch's list and no row changes while it draws; a reprint, a set part
+// on its own and the last row mark nothing.
+TEST_P(ItemLabelSlipTest, SetPartMarksGoToTheSlipsBatchOrAtOnce)
 {
     frmL90& form = frmL90::instance();
     const struct {
@@ -328,33 +330,28 @@ TEST_P(ItemLabelSlipTest, SetPartMarksWaitForTheBatch)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        form.pendingPartMarks.clear();
-        basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
-        platform::AdoRecordset rows = rowsFrom(row.row);
-        draw([&](frmL90& f) { return f.PrintItem_P40(rows, row.slipNo, 0, 2, "K1", 5, 2, "WINP40"); });
-        EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), row.cursorAfter);
-        for (int rno = 1; rno <= 4; ++rno)
-            EXPECT_EQ(ksMark(rno), u"<null>");  // nothing written while drawing
-
-        // A document the printer refused: the batch rolls back.
-        basADODB::gCnn.beginTrans();
-        form.writePendingPartMarks();
-        basADODB::gCnn.rollbackTrans();
-        for (int rno = 1; rno <= 4; ++rno)
-            EXPECT_EQ(ksMark(rno), u"<null>");
+        for (const bool inBatch : {true, false}) {
+            basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
+            QList<LabelPrintForm::RowMark> batchMarks;
+            platform::AdoRecordset rows = rowsFrom(row.row);
+            {
+                std::optional<LabelPrintForm::PartMarksOfBatch> batch;
+                if (inBatch)
+                    batch.emplace(form, batchMarks);
+                draw([&](frmL90& f) { return f.PrintItem_P40(rows, row.slipNo, 0, 2, "K1", 5, 2, "WINP40"); });
+            }
+            EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), row.cursorAfter);
+            QList<int> marked, listed;
+            for (int rno = 1; rno <= 4; ++rno)
+                if (ksMark(rno) == row.slipNo)
+                    marked << rno;
+            for (const LabelPrintForm::RowMark& mark : std::as_const(batchMarks))
+                if (mark.mark == row.slipNo)
+                    listed << int(mark.rowNo);
+            EXPECT_EQ(inBatch ? listed : marked, row.marked) << (inBatch ? "in a batch" : "on its own");
+            EXPECT_EQ(inBatch ? marked : listed, QList<int>()) << (inBatch ? "in a batch" : "on its own");
+        }
     }
-    // An accepted document: the marks are written in the batch's transaction.
-    form.pendingPartMarks.clear();
-    platform::AdoRecordset rows = rowsFrom(1);
-    draw([&](frmL90& f) { return f.PrintItem_P35(rows, " 0035 ", 0, 2, "K1", 5, 2, "L90P35"); });
-    basADODB::gCnn.beginTrans();
-    form.writePendingPartMarks();
-    basADODB::gCnn.commitTrans();
-    EXPECT_TRUE(form.pendingPartMarks.isEmpty());
-    EXPECT_EQ(ksMark(1), u"<null>");  // the main row's own mark is the batch's
-    EXPECT_EQ(ksMark(2), u"0035");
-    EXPECT_EQ(ksMark(3), u"0035");
-    EXPECT_EQ(ksMark(4), u"<null>");
 }
 
 TEST_P(ItemLabelSlipTest, CustomerSlipLooksUpTheMenu)

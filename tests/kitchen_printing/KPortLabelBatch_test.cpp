@@ -39,7 +39,6 @@ protected:
         frmL90& form = frmL90::instance();
         form.Form_Load();
         form.KPortSlipNo = 0;
-        form.pendingPartMarks.clear();
     }
 
     // 雞排 with two set parts, a separator, 紅茶 x3, a 套餐 of type PT x3,
@@ -111,7 +110,6 @@ TEST_P(LabelBatchTest, TheFirstBatchNumbersAndMarksItsRows)
         EXPECT_EQ(record.marginTop, 0);
         EXPECT_TRUE(printedLines().first().startsWith(QStringLiteral("doc \".熱廚標籤: \" device \"LBL\"")));
         EXPECT_TRUE(reprintLog().isEmpty());
-        EXPECT_TRUE(form().pendingPartMarks.isEmpty());
     }
 }
 
@@ -201,7 +199,6 @@ TEST_P(LabelBatchTest, AFailedBatchLeavesEveryRowAsItWas)
     insertWorkedOrder();
     EXPECT_FALSE(printKPort(QStringLiteral("L90P35"), kBrokenPrinter));
     EXPECT_EQ(marks(8), QStringList(8, QString()));
-    EXPECT_TRUE(form().pendingPartMarks.isEmpty());
     EXPECT_FALSE(form().vsp->IsDocOpen());
     EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("PrintKPort")));
 
@@ -216,7 +213,6 @@ TEST_P(LabelBatchTest, AFailedBatchLeavesEveryRowAsItWas)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("labels.txt"))));
     EXPECT_FALSE(form().vsp->IsDocOpen());
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("編號程序錯誤-KPort:K1/NoBy:20240305")));
-    EXPECT_TRUE(form().pendingPartMarks.isEmpty());
 }
 
 // The calls that print nothing: each answer, its activity-log line, no
@@ -366,7 +362,6 @@ TEST_P(LabelBatchTest, TheItemLabelBatchMarksAfterItsDocument)
     form().KPortSlipNo = 42;
     EXPECT_FALSE(form().PrintP35("A-1", "12:30:45", "K1", kBrokenPrinter));
     EXPECT_EQ(marks(6), QStringList(6, QString()));
-    EXPECT_TRUE(form().pendingPartMarks.isEmpty());
 
     ASSERT_TRUE(form().PrintP35("A-1", "12:30:45", "K1", kLabelPrinter));
     EXPECT_EQ(marks(6), (QStringList{"0909", "0909", "0909", "0909", "", "0909"}));

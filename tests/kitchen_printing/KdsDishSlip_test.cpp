@@ -1,13 +1,68 @@
 // The KDS dish slip on both engines: the slip of the worked example operation
 // by operation, the sums of a dish's lines (voids off their own line only),
 // which rows count, the running numbers per port and business day in both
-// key forms, and that only a slip on paper stamps its rows.
+// key forms, that only a slip on paper stamps its rows, that the store is
+// free while a slip prints, and that a slip whose record was lost prints
+// again only when its program ended, once, as first drawn.
 #include "ReceiptFormFixture.h"
+
+#include <Clock.h>
+#include <Cp950.h>
+#include <Paths.h>
+#include <PseudoTerminal.h>
+#include <TestSupport.h>
 
 #include <QTimer>
 
 namespace testsupport {
 namespace {
+
+const QString kKdsPrinter = QStringLiteral("KDS廚房");
+
+void setBusinessDay(const QString& day)
+{
+    fdQM3::gOPDATE = day;
+    fdQM3::gOPDateKey = QString(day).remove(u'/');
+}
+
+// A control screen of its own process on the test's store: the program
+// folder, the store, the KDS printer into the given file, the clock at the
+// given time of the business day 2024/05/06.
+frmTMSlip& kdsStation(const QStringList& arguments)
+{
+    platform::Paths::setProgramFolder(arguments.value(0));
+    platform::Paths::setProgramName(QStringLiteral("ZAN"));
+    basADODB::ConnectADO(arguments.value(1), basADODB::gCnn);
+    basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime::fromString(arguments.value(3), QStringLiteral("HH:mm:ss"))));
+    platform::Printers::configure(kKdsPrinter, arguments.value(2), QStringLiteral("record"));
+    platform::Printers::setTestPrinters({kKdsPrinter});
+    setBusinessDay(QStringLiteral("2024/05/06"));
+    fdQM3::gKPFontSize = 14;
+    frmTMSlip& form = frmTMSlip::instance();
+    form.Form_Load();
+    return form;
+}
+
+// Prints the slip of 牛肉麵 on P1 while the store is lost in the instant
+// between the printer taking it and its record, then ends: 0 when the slip
+// printed.
+const bool slipThenEndRegistered =
+    registerChildRoutine(QStringLiteral("kdsSlipThenEndBeforeItsRecord"), [](const QStringList& arguments) {
+        frmTMSlip& form = kdsStation(arguments);
+        QObject::connect(form.vsp, &platform::PrintDocument::endDocument, [] { basADODB::gCnn.close(); });
+        QVariant slipNo;
+        const bool printed =
+            form.PrintKDSitem(QStringLiteral("牛肉麵"), 1, 999, QStringLiteral("P1"), kKdsPrinter, QString(), QString(), slipNo)
+                .toBool();
+        return printed && slipNo.toString() == u"0001" ? 0 : 1;
+    });
+
+// Another control screen's refresh: the slips left unprinted; the exit code
+// is how many it printed.
+const bool finishRegistered = registerChildRoutine(QStringLiteral("finishKdsSlips"), [](const QStringList& arguments) {
+    return kdsStation(arguments).finishKdsSlips();
+});
 
 struct Row {
     int rNo;
@@ -24,7 +79,7 @@ struct Row {
 class KdsDishSlipTest : public ReceiptFormTest {
 protected:
     // The KDS station's printer, the only one installed.
-    static inline const QString kPrinter = QStringLiteral("KDS廚房");
+    static inline const QString kPrinter = kKdsPrinter;
 
     void SetUp() override
     {
@@ -39,10 +94,18 @@ protected:
         removeUserValues({"KPortFORM", "chkNoBell"});
     }
 
-    static void setBusinessDay(const QString& day)
+    // The store again after it was lost.
+    void reconnect()
     {
-        fdQM3::gOPDATE = day;
-        fdQM3::gOPDateKey = QString(day).remove(u'/');
+        basADODB::gCnn = platform::AdoConnection();
+        ASSERT_TRUE(basADODB::ConnectADO(database.connectionText, basADODB::gCnn));
+        basADODB::SetDBType(basADODB::gCnn, database.connectionText);
+    }
+
+    // Ten minutes pass on the store's clock: every slip's claim has expired.
+    static void ageClaims()
+    {
+        basADODB::gCnn.execute(QStringLiteral("UPDATE KdsSlip SET ClaimedAt = ClaimedAt - 600"));
     }
 
     static void insert(const QList<Row>& rows)
@@ -256,6 +319,8 @@ TEST_P(KdsDishSlipTest, OnlyANumberedSlipOnPaperStampsItsRows)
         platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
     }
     EXPECT_EQ(ksMark(1), u"<null>");
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip")).value(0).toInt(), 0)
+        << "the refused slip's claim is given back whole";
     {
         SCOPED_TRACE("no number can be drawn");
         basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxNO"));
@@ -268,37 +333,113 @@ TEST_P(KdsDishSlipTest, OnlyANumberedSlipOnPaperStampsItsRows)
     EXPECT_FALSE(frmTMSlip::instance().jobRunning());
 }
 
-// Two control screens on one store: while one screen's slip goes to its
-// printer, the other screen cannot put the slip's rows on a slip of its own
-// (its claim waits and gives up), and once printed the rows carry the first
-// slip's number only.
-TEST_P(KdsDishSlipTest, WhileASlipPrintsNoOtherScreenTakesItsRows)
+// While a slip waits for its printer (a pseudo-terminal that takes nothing
+// until the store was written), the store is not held for it: an import
+// writes an order and the counter serves one of the slip's lines, from
+// another connection, each within a second; another control screen finds
+// the slip's rows on it already and cannot put them on a slip of its own.
+TEST_P(KdsDishSlipTest, WhileASlipWaitsForItsPrinterTheStoreTakesWritesButNoOtherSlipTakesItsRows)
 {
     insert({{1, "牛肉麵", 1, "", "", "", ""}, {2, "牛肉麵", 2, "", "", "", ""}});
+    PseudoTerminal printer;
+    ASSERT_TRUE(printer.isOpen());
+    platform::Printers::configure(kPrinter, printer.devicePath(), QStringLiteral("escpos"));
     frmTMSlip& form = loadedForm();
-    platform::AdoConnection otherScreen = openAnother();
-    otherScreen.setCommandTimeout(1);
-    long otherTook = -1;
+    printer.stopReading();
+    platform::AdoConnection other = openAnother();
+    other.setCommandTimeout(1);
+    bool imported = false;
+    long served = -1, otherSlipTook = -1;
     const auto hook = QObject::connect(form.vsp, &platform::PrintDocument::endDocument, [&] {
         try {
-            otherScreen.execute(QStringLiteral("UPDATE ORDERI SET KSMark = '9999' WHERE ItemName = ? "
-                                               "AND COALESCE(KSMark, '') = ''"),
-                                {QStringLiteral("牛肉麵")}, &otherTook);
+            other.execute(QStringLiteral("INSERT INTO ORDERI (RNo, OrderPID, ItemName, Qty, KPort) "
+                                         "VALUES (3, 'A-2', '炒飯', 1, 'P1')"));
+            imported = true;
         } catch (...) {
-            otherTook = 0;  // held by the printing screen
         }
+        try {
+            other.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ? WHERE RNo = 1"),
+                          {QStringLiteral("2024-05-06 14:05:09")}, &served);
+        } catch (...) {
+        }
+        try {
+            other.execute(QStringLiteral("UPDATE ORDERI SET KSMark = '9999' WHERE ItemName = ? "
+                                         "AND COALESCE(KSMark, '') = ''"),
+                          {QStringLiteral("牛肉麵")}, &otherSlipTook);
+        } catch (...) {
+        }
+        printer.resumeReading();
     });
     QVariant slipNo;
     EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo), QVariant(true));
     QObject::disconnect(hook);
-    EXPECT_EQ(otherTook, 0);
+    EXPECT_TRUE(imported);
+    EXPECT_EQ(served, 1);
+    EXPECT_EQ(otherSlipTook, 0);
     EXPECT_EQ(ksMark(1), u"0001");
     EXPECT_EQ(ksMark(2), u"0001");
+    EXPECT_TRUE(printer.read(1 << 16, 2000).contains(platform::Cp950::encode(QStringLiteral("P1  0001"))));
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip WHERE Printed = 'Y'")).value(0).toInt(), 1);
+}
 
-    // The other screen's own slip afterwards finds nothing left.
-    long after = -1;
-    otherScreen.execute(QStringLiteral("UPDATE ORDERI SET KSMark = '9999' WHERE COALESCE(KSMark, '') = ''"), {}, &after);
-    EXPECT_EQ(after, 0);
+// The store is lost in the instant between the printer taking a slip and its
+// record: the slip answers True (it is on paper, its rows carry its number
+// from the claim), the record is kept, and the next refresh writes it once
+// the store is back, even when the claim has expired by then: the slip is
+// not printed again.
+TEST_P(KdsDishSlipTest, ARecordTheStoreDidNotTakeIsWrittenByTheNextRefreshWithoutASecondSlip)
+{
+    insert({{1, "牛肉麵", 1, "", "", "", ""}});
+    frmTMSlip& form = loadedForm();
+    const auto hook = QObject::connect(form.vsp, &platform::PrintDocument::endDocument,
+                                       [] { basADODB::gCnn.close(); });
+    QVariant slipNo;
+    EXPECT_EQ(print(QStringLiteral("牛肉麵"), QStringLiteral("P1"), slipNo), QVariant(true));
+    QObject::disconnect(hook);
+    EXPECT_EQ(slipNo.toString(), u"0001");
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("KDS菜條已印, 資料庫未能記錄, 稍後再記: P1 牛肉麵 0001")));
+
+    reconnect();
+    EXPECT_EQ(ksMark(1), u"0001");
+    ageClaims();
+    EXPECT_EQ(form.finishKdsSlips(), 0);
+    EXPECT_EQ(readText(QStringLiteral("kds.txt")).count(QStringLiteral("doc \"")), 1);
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT Printed FROM KdsSlip")).value(0).toString(), u"Y");
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("列印紀錄已補記: KdsSlip:")));
+    EXPECT_TRUE(form.printRecords.isEmpty());
+}
+
+// A control screen prints a slip and ends before its record (the store lost
+// in that instant, then the program gone). No other screen takes the slip
+// while its claim is fresh by the store's clock, not even one whose own
+// clock runs hours ahead. Once the claim expired, the next refresh of one of
+// two screens prints it once more, exactly as first drawn: its number, its
+// rows (not a row of the dish that came since), its time; the other screen
+// prints nothing and no number is drawn.
+TEST_P(KdsDishSlipTest, ASlipLeftUnrecordedByAScreenThatEndedPrintsOnceMoreAsFirstDrawn)
+{
+    insert({{1, "牛肉麵", 1, "", "", "", ""}, {2, "牛肉麵", 2, "", "少辣", "", ""}});
+    ASSERT_EQ(runChild(QStringLiteral("kdsSlipThenEndBeforeItsRecord"),
+                       {folder.path(), database.connectionText, path(QStringLiteral("first.txt")),
+                        QStringLiteral("14:05:09")}),
+              0);
+    ASSERT_TRUE(readText(QStringLiteral("first.txt")).contains(QStringLiteral(".KDS菜條號: 0001")));
+    insert({{3, "牛肉麵", 4, "", "", "", ""}});  // arrived since: the next slip's
+    platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
+    frmTMSlip& form = loadedForm();
+    platform::Clock::setFixed(platform::Clock::now().addSecs(5 * 3600));
+    EXPECT_EQ(form.finishKdsSlips(), 0) << "a fresh claim is another screen's";
+
+    ageClaims();
+    EXPECT_EQ(runChild(QStringLiteral("finishKdsSlips"), {folder.path(), database.connectionText,
+                                                          path(QStringLiteral("again.txt")), QStringLiteral("14:15:00")}),
+              1);
+    EXPECT_EQ(form.finishKdsSlips(), 0) << "printed by the other screen";
+    EXPECT_EQ(readText(QStringLiteral("again.txt")).toStdString(), readText(QStringLiteral("first.txt")).toStdString());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("kds.txt"))));
+    EXPECT_EQ(numberRows(), u"K1/20240506/2");
+    EXPECT_EQ(ksMark(3), u"<null>");
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT Printed FROM KdsSlip")).value(0).toString(), u"Y");
 }
 
 // The slip never rings; the bell switch it reads is for the slips after it.

@@ -319,7 +319,9 @@ TEST_P(KitchenTicketTest, ADelayedTicketThatStaysInTheLinesQueueIsNotDone)
 
 // The program that printed a delayed ticket dies after claiming it and
 // before its printer took it: the claim goes stale and the ticket prints,
-// once, from the next program.
+// once, from the next program. The claim's time and its expiry are the
+// store's clock: no station takes another's fresh claim, whichever of them
+// has a clock hours ahead.
 const bool delayedChildRegistered =
     registerChildRoutine(QStringLiteral("claimDelayedTicketThenDie"), [](const QStringList& arguments) {
         platform::Paths::setProgramFolder(arguments.value(0));
@@ -327,7 +329,7 @@ const bool delayedChildRegistered =
         if (!basADODB::ConnectADO(arguments.value(1), basADODB::gCnn))
             return 1;
         basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
-        platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 5)));
+        platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime::fromString(arguments.value(3), QStringLiteral("HH:mm"))));
         platform::Printers::configure(QStringLiteral("K1"), arguments.value(2), QStringLiteral("record"));
         platform::Printers::setTestPrinters({QStringLiteral("K1")});
         frmTMSlip& form = frmTMSlip::instance();
@@ -341,20 +343,60 @@ TEST_P(KitchenTicketTest, ADelayedTicketClaimedByAProgramThatDiedPrintsOnce)
 {
     fdQM3::gKPDelay = QStringLiteral("TO");
     basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = '@15'"));
+    const struct {
+        const char* what;
+        QString claimedAt, otherStation;  // the two stations' clocks
+    } stations[] = {
+        {"the other station's clock runs hours ahead", "09:05", "13:06"},
+        {"the claiming station's clock runs hours behind", "05:05", "09:06"},
+    };
+    for (const auto& station : stations) {
+        SCOPED_TRACE(station.what);
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM KPDelayLog"));
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM KPDelayClaim"));
+        rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+        ASSERT_TRUE(print80());
+        basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoTime = '240513_0000'"));  // due for both
+        ASSERT_EQ(runChild(QStringLiteral("claimDelayedTicketThenDie"), {folder.path(), database.connectionText,
+                                                                         path(QStringLiteral("child.txt")), station.claimedAt}),
+                  3);
+
+        platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime::fromString(station.otherStation, QStringLiteral("HH:mm"))));
+        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a fresh claim is another program's";
+        // Three minutes pass on the store's clock.
+        basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayClaim SET ClaimedAt = ClaimedAt - 180"));
+        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 1) << "a stale claim is free again";
+        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "never twice";
+        basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayClaim SET ClaimedAt = ClaimedAt - 600"));
+        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a printed ticket's mark never goes stale";
+    }
+}
+
+// The store is lost in the instant between the printer taking a delayed
+// batch and its done mark: the mark is kept and written by the next round,
+// even when the claim expired meanwhile, and the batch is not printed again.
+TEST_P(KitchenTicketTest, ADoneMarkTheStoreDidNotTakeIsWrittenByTheNextRound)
+{
+    fdQM3::gKPDelay = QStringLiteral("TO");
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = '@15'"));
     rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
     ASSERT_TRUE(print80());
-    ASSERT_EQ(delayRows(), 1);
-    ASSERT_EQ(runChild(QStringLiteral("claimDelayedTicketThenDie"),
-                       {folder.path(), database.connectionText, path(QStringLiteral("child.txt"))}),
-              3);
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 5)));
+    frmTMSlip& form = loadedForm();
+    const int before = documentsPrinted();
+    const auto hook = QObject::connect(form.vsp, &platform::PrintDocument::endDocument, [] { basADODB::gCnn.close(); });
+    EXPECT_EQ(printDueDelayedTickets(form), 1);
+    QObject::disconnect(hook);
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("延單已印, 資料庫未能記錄, 稍後再記:A-7/12:30:45")));
 
-    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 6)));
-    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a fresh claim is another program's";
-    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 10)));
-    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 1) << "a stale claim is free again";
-    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "never twice";
-    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 30)));
-    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a printed ticket's mark never goes stale";
+    basADODB::gCnn = platform::AdoConnection();
+    ASSERT_TRUE(basADODB::ConnectADO(database.connectionText, basADODB::gCnn));
+    basADODB::SetDBType(basADODB::gCnn, database.connectionText);
+    basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayClaim SET ClaimedAt = ClaimedAt - 600"));
+    EXPECT_EQ(printDueDelayedTickets(form), 0);
+    EXPECT_EQ(documentsPrinted(), before + 1);
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT DoFlag FROM KPDelayLog")).value(0).toString(), u"Y");
+    EXPECT_TRUE(form.printRecords.isEmpty());
 }
 
 // Each ticket kind once as PDF (in SCREENSHOT_DIR when set).

@@ -39,7 +39,6 @@ protected:
         form().Form_Load();
         form().KPortSlipNo = 0;
         form().SlipRemark1.clear();
-        form().pendingPartMarks.clear();
     }
     void TearDown() override
     {
@@ -184,7 +183,6 @@ TEST_P(ZANPrintBatchTest, RowsSlipsAndSetMeals)
         ASSERT_TRUE(printKPort(row.kPortType));
         EXPECT_EQ(headers(*form().vsp), row.headers);
         EXPECT_EQ(marks(row.items.size()), row.marks);
-        EXPECT_TRUE(form().pendingPartMarks.isEmpty());
     }
     // The last case's slips: label i of the batch total 2 (the return
     // counts nothing in it).
@@ -263,7 +261,6 @@ TEST_P(ZANPrintBatchTest, AFailedBatchLeavesEveryRowAsItWas)
     insertItems({{1, "雞排", "S1", 1, 60}, {2, "薯條", "A1", 1, 0}, {3, "紅茶", "S1", -1, 30}});
     EXPECT_FALSE(printKPort(kP35, kBrokenPrinter));
     EXPECT_EQ(marks(3), QStringList(3, QString()));
-    EXPECT_TRUE(form().pendingPartMarks.isEmpty());
     EXPECT_FALSE(form().vsp->IsDocOpen());
     EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("PrintKPort")));
     EXPECT_TRUE(reprintLog().isEmpty());
@@ -278,7 +275,31 @@ TEST_P(ZANPrintBatchTest, AFailedBatchLeavesEveryRowAsItWas)
     EXPECT_EQ(marks(3), QStringList(3, QString()));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("labels.txt"))));
     EXPECT_FALSE(form().vsp->IsDocOpen());
-    EXPECT_TRUE(form().pendingPartMarks.isEmpty());
+}
+
+// An item slip drawn on its own, not by a batch, marks its set parts at once
+// with its own number. Another order's kitchen-port batch after it neither
+// drops those marks when it fails nor writes anything of that slip when it
+// prints: it writes its own rows and parts only.
+TEST_P(ZANPrintBatchTest, ASlipDrawnOnItsOwnKeepsItsSetPartMarksFromTheNextBatch)
+{
+    insertItems({{1, "雞排", "S1", 1, 60}, {2, "薯條", "A1", 1, 0}, {3, "可樂", "A1", 2, 5}});
+    insertHead(QStringLiteral("B-2"), 3);
+    KPortBatchFixture::insertItems(QStringLiteral("B-2"), {{4, "牛排", "S1", 1, 300}, {5, "醬", "A1", 1, 0}});
+    platform::AdoRecordset rows =
+        basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = 'A-1' ORDER BY RNo"));
+    platform::PrintDocument& vsp = *form().vsp;
+    vsp.setDevice(kLabelPrinter);
+    vsp.StartDoc();
+    EXPECT_TRUE(form().PrintItem_P35(rows, QStringLiteral("0035"), 0, 4, QStringLiteral("K1"), 1, 1, kP35));
+    vsp.EndDoc();
+    EXPECT_EQ(marks(5), (QStringList{"", "0035", "0035", "", ""}));
+
+    EXPECT_FALSE(printKPort(kP35, kBrokenPrinter, QStringLiteral("K1"), QStringLiteral("B-2")));
+    EXPECT_EQ(marks(5), (QStringList{"", "0035", "0035", "", ""}));
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = '' WHERE OrderPID = 'A-1'"));
+    ASSERT_TRUE(printKPort(kP35, kLabelPrinter, QStringLiteral("K1"), QStringLiteral("B-2")));
+    EXPECT_EQ(marks(5), (QStringList{"", "", "", "0001", "0001"}));
 }
 
 // The calls that print nothing: each answer and activity-log line, no

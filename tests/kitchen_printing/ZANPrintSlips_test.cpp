@@ -85,7 +85,6 @@ protected:
         fmZANPrint& form = fmZANPrint::instance();
         form.Form_Load();
         form.SlipRemark1.clear();
-        form.pendingPartMarks.clear();
         form.vsp->setDevice(kWidePrinter);
         form.vsp->setLineSpacing(100);  // an earlier item slip leaves 110
         form.vsp->setTextAlign(0);      // the labels keep the alignment they find
@@ -183,7 +182,7 @@ TEST_P(ZANPrintSlipTest, OlderSlipsOfEveryKindOfRow)
         QString set;  // the first row's columns, as SQL
         QStringList expected;
         int cursorAfter;
-        int partsGathered;
+        int partsMarked;  // drawn on its own: marked at once
     } cases[] = {
         {"40 mm, one portion whole", p40(), "", p40Head + QStringList{"12 雞排x1[不辣] $60 ⏎", parts}, 3, 2},
         {"40 mm, three portions whole", p40(), "Qty = 3, Amt = 180",
@@ -214,7 +213,6 @@ TEST_P(ZANPrintSlipTest, OlderSlipsOfEveryKindOfRow)
         {"35 mm reprint lists its parts but marks none", p35("WINP35", 0, QStringLiteral("補0035")), "",
          tableHead + QStringList{"12 雞排x1 ⏎", "12 [不辣] $60 ⏎", parts}, 3, 0},
     };
-    fmZANPrint& form = fmZANPrint::instance();
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERI"));
@@ -222,12 +220,11 @@ TEST_P(ZANPrintSlipTest, OlderSlipsOfEveryKindOfRow)
         basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET TblSeq = 61"));
         if (!row.set.isEmpty())
             basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET ") + row.set + QStringLiteral(" WHERE RNo = 1"));
-        form.pendingPartMarks.clear();
         platform::AdoRecordset rows = rowsFrom(1);
         const QStringList lines = drawn([&](fmZANPrint& f) { EXPECT_TRUE(row.slip(f, rows)); });
         EXPECT_EQ(joined(briefly(lines)), joined(row.expected));
         EXPECT_EQ(rows.value(QStringLiteral("RNo")).toInt(), row.cursorAfter);
-        EXPECT_EQ(form.pendingPartMarks.size(), row.partsGathered);
+        EXPECT_EQ(int(ksMark(2) != u"<null>") + int(ksMark(3) != u"<null>"), row.partsMarked);
     }
 }
 
@@ -254,42 +251,35 @@ TEST_P(ZANPrintSlipTest, OlderSlipHeadersFollowTheFormsOwnText)
     EXPECT_EQ(head(p35("WINP35")), (QStringList{"8 歡迎光臨本店下次再來 ⏎", "10 號:12301  數.2/5 ⏎"}));
 }
 
-// The slips gather the set parts and leave their marks to the batch: the
-// rows carry the slip number only after the batch writes them inside its
-// transaction once the document was accepted; a refused document leaves
-// every row unmarked.
-TEST_P(ZANPrintSlipTest, SetPartMarksWaitForTheBatch)
+// A slip drawn on its own marks the set parts it lists at once with its own
+// number, as it gathers them (the main row's mark is its caller's); inside a
+// batch's drawing the marks go to the batch instead and the rows stay as
+// they are; a reprint marks nothing.
+TEST_P(ZANPrintSlipTest, SetPartMarksGoToTheSlipsBatchOrAtOnce)
 {
     fmZANPrint& form = fmZANPrint::instance();
-    auto slipAndWrite = [&](const Slip& slip, bool accepted) {
-        form.pendingPartMarks.clear();
-        auto marks = [] { return QStringList{ksMark(1), ksMark(2), ksMark(3), ksMark(4)}; };
-        const QStringList before = marks();
+    auto marks = [] { return QStringList{ksMark(1), ksMark(2), ksMark(3), ksMark(4)}; };
+    auto drawAlone = [&](const Slip& slip) {
         platform::AdoRecordset rows = rowsFrom(1);
         drawn([&](fmZANPrint& f) { EXPECT_TRUE(slip(f, rows)); });
-        EXPECT_EQ(marks(), before) << "nothing written while drawing";
-        basADODB::gCnn.beginTrans();
-        form.writePendingPartMarks();
-        if (accepted)
-            basADODB::gCnn.commitTrans();
-        else
-            basADODB::gCnn.rollbackTrans();
-        EXPECT_TRUE(form.pendingPartMarks.isEmpty());
     };
-    slipAndWrite(p40(0, QStringLiteral("0041")), false);
-    for (int rno = 1; rno <= 4; ++rno)
-        EXPECT_EQ(ksMark(rno), u"<null>");
-
-    slipAndWrite(p40(0, QStringLiteral("0041")), true);
-    EXPECT_EQ((QStringList{ksMark(1), ksMark(2), ksMark(3), ksMark(4)}),
-              (QStringList{"<null>", "0041", "0041", "<null>"}));  // the main row's own mark is the batch's
+    drawAlone(p40(0, QStringLiteral("0041")));
+    EXPECT_EQ(marks(), (QStringList{"<null>", "0041", "0041", "<null>"}));
 
     basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
-    slipAndWrite(p35(QStringLiteral("WINP35"), 0, QStringLiteral("0042")), true);
-    EXPECT_EQ((QStringList{ksMark(2), ksMark(3)}), (QStringList{"0042", "0042"}));
+    QList<LabelPrintForm::RowMark> batchMarks;
+    {
+        LabelPrintForm::PartMarksOfBatch batch(form, batchMarks);
+        drawAlone(p35(QStringLiteral("WINP35"), 0, QStringLiteral("0042")));
+    }
+    EXPECT_EQ(marks(), (QStringList{"<null>", "<null>", "<null>", "<null>"}));
+    ASSERT_EQ(batchMarks.size(), 2);
+    EXPECT_EQ(batchMarks[0].rowNo, 2);
+    EXPECT_EQ(batchMarks[1].mark, u"0042");
 
     // A reprint keeps the marks the parts have.
-    slipAndWrite(p35(QStringLiteral("WINP35"), 0, QStringLiteral("補0042")), true);
+    drawAlone(p35(QStringLiteral("WINP35"), 0, QStringLiteral("0042")));
+    drawAlone(p35(QStringLiteral("WINP35"), 0, QStringLiteral("補0043")));
     EXPECT_EQ((QStringList{ksMark(2), ksMark(3)}), (QStringList{"0042", "0042"}));
 }
 

@@ -1,0 +1,35 @@
+// The records of prints the printer already took: the one statement that
+// says a KDS slip printed or a delayed ticket is done, run right after the
+// printer took the job. A printer acknowledges nothing that would let the
+// record and the paper be one step, so a lost store in that instant leaves
+// paper without its record. The record is then kept here and run again at
+// the start of each later round (a refresh, the next release of the delayed
+// queue) until the store takes it; meanwhile the job is not printed again by
+// this program. Only a program that ends with a record still kept leaves its
+// claim to expire, and then that one job prints once more, nothing else.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class PrintRecords {
+public:
+    // Runs the record at once. When the store refuses it, the error goes to
+    // the error log under procName, the line to the activity log, and the
+    // record is kept for retry(); false then.
+    bool write(const QString& key, const QString& procName, const QString& line, const std::function<void()>& record);
+    // Runs every kept record once more, oldest first; one that goes through
+    // is dropped (with a line in the activity log), one that fails stays.
+    void retry();
+    // Whether the job of this key printed and its record is still kept.
+    bool holds(const QString& key) const;
+    bool isEmpty() const { return kept_.isEmpty(); }
+
+private:
+    struct Kept {
+        QString key;
+        std::function<void()> record;
+    };
+    QList<Kept> kept_;
+};
