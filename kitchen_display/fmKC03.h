@@ -23,10 +23,10 @@
 #include "OrderScreenHost.h"
 #include "OrderScreenQuery.h"
 #include "PanelFill.h"
-#include "StoreReconnect.h"
 #include "TickFaults.h"
 
 #include <Form.h>
+#include <StoreReconnect.h>
 
 #include <QColor>
 #include <QDateTime>
@@ -216,7 +216,7 @@ private:
     // store that hangs never freezes the kitchen's screen for long.
     static constexpr int kStatementSeconds = 10;
     static constexpr int kPollMs = 1000;
-    kitchen_display::StoreReconnect store_{kStatementSeconds};
+    StoreReconnect store_{kStatementSeconds};
     bool connected_ = false;  // a connect has opened the store
     kitchen_display::TickFaults faults_;
 };

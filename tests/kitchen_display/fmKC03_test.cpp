@@ -490,6 +490,31 @@ TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線恢復")));
 }
 
+// The pause before the next try runs on the steady clock: the PC's clock
+// set back or forward an hour while the store is away (by hand, or by the
+// time service) neither holds the screen disconnected for that hour nor
+// hurries a try.
+TEST_P(OrderScreen, AClockSetAnHourBackOrOnWhileTheStoreIsLostChangesNothingAboutTheNextTry)
+{
+    fmKC03& s = connected();
+    for (const int hourSet : {-3600, 3600}) {
+        SCOPED_TRACE(hourSet);
+        storefaults::restartStore(GetParam(), database.connectionText);
+        for (int tick = 0; tick < 3 && !s.storeLost(); ++tick)
+            s.Timer2_Timer();
+        ASSERT_TRUE(s.storeLost());
+        platform::Clock::setFixed(platform::Clock::now().addSecs(hourSet));
+        platform::Clock::advance(500);
+        s.Timer2_Timer();
+        EXPECT_TRUE(s.storeLost()) << "tried within the first second's pause";
+        platform::Clock::advance(600);
+        s.Timer2_Timer();
+        EXPECT_FALSE(s.storeLost()) << "not tried once the pause had passed";
+        EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
+    }
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線恢復")), 2);
+}
+
 // A misspelt store name: the screen makes no empty store of it, says in its
 // header which file it did not find, and goes on trying.
 TEST_P(OrderScreen, AStoreFileThatIsNotThereIsNamedAndNeverCreated)
