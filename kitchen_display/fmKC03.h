@@ -198,6 +198,7 @@ private:
     void timerStepFailed(const QString& procName);
     void showStoreLost();
     bool reconnectIfDue();
+    void placeLeftoverExports();
     kitchen_display::PanelLayout panelLayout() const;
 
     // What each panel shows now: unknown (as loaded, or colours changed),

@@ -10,7 +10,9 @@
 #include "StoreFaults.h"
 
 #include <Clock.h>
+#include <Cp950.h>
 #include <Databases.h>
+#include <DayEndFile.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
@@ -513,6 +515,37 @@ TEST_P(OrderScreen, AClockSetAnHourBackOrOnWhileTheStoreIsLostChangesNothingAbou
         EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
     }
     EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線恢復")), 2);
+}
+
+// A day-end export left under its temporary name (by a stop, or by a store
+// lost while the closing committed) is settled as soon as the screen has
+// its store again, not only at the next start: here the closing committed,
+// so the file takes its name.
+TEST_P(OrderScreen, AStoreFoundAgainSettlesADayEndExportLeftUnderItsTemporaryName)
+{
+    fmKC03& s = connected();
+    Item closed;
+    closed.state = Item::State::Closed;
+    for (const char* dish : {"牛肉麵", "炒飯"}) {
+        closed.itemName = QString::fromUtf8(dish);
+        addItem(basADODB::gCnn, closed);
+    }
+    const QString file = QStringLiteral("ZANLOG240305_A01.txt");
+    const QByteArray exported = platform::Cp950::encode(ZAN::DayEndFile::Heading() +
+                                                        QStringLiteral("\r\n內用1號,內用1號-1,1,牛肉麵\r\n"
+                                                                       "內用1號,內用1號-1,1,炒飯\r\n"));
+    writeBytes(file + QStringLiteral(".tmp"), exported);
+
+    storefaults::restartStore(GetParam(), database.connectionText);
+    for (int tick = 0; tick < 3 && !s.storeLost(); ++tick)
+        s.Timer2_Timer();
+    ASSERT_TRUE(s.storeLost());
+    EXPECT_FALSE(QFile::exists(path(file))) << "nothing is settled without the store";
+    platform::Clock::advance(2000);
+    s.Timer2_Timer();
+    ASSERT_FALSE(s.storeLost());
+    EXPECT_EQ(readBytes(file), exported);
+    EXPECT_FALSE(QFile::exists(path(file + QStringLiteral(".tmp"))));
 }
 
 // A misspelt store name: the screen makes no empty store of it, says in its
