@@ -138,6 +138,7 @@ public:
     bool pollRunning() const override;
     void holdPoll() override;
     void releasePoll(bool restart) override;
+    bool stepUnderWay() const override { return stepRunning() || pollHeld_; }
     void stopAutoConnect() override;
     void refillFromFirstPage() override;
     int selectedPanel() const override;

@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        ZAN::DayEndUpload::WaitForTransfers();
         basFTP::gConnection = basFTP::Connection();
         ZAN::bmMain::DayEndPWD.clear();
         OrderScreenTest::TearDown();
@@ -413,7 +414,7 @@ TEST_P(DayEndTest, AnExportLeftUnderItsTemporaryNameTakesItsNameAtTheNextStartOr
     writeBytes(QStringLiteral("ZANLOG240304_A01.txt.tmp"), platform::Cp950::encode(kHeading));
 
     leaveUnderTemporaryName();
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles().result(), 0);
     EXPECT_EQ(readBytes(kFile), whole);
     EXPECT_FALSE(QFile::exists(path(kFile + QStringLiteral(".tmp"))));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔暫存檔已補存:") + kFile));
@@ -443,7 +444,7 @@ TEST_P(DayEndTest, AnExportOfAClosingThatNeverCommittedIsDroppedAndItsRowsExport
     const QString leftover = QStringLiteral("ZANLOG240307_A01.txt.tmp");
     writeBytes(leftover, exported);
 
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles().result(), 0);
     EXPECT_FALSE(QFile::exists(path(leftover)));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZANLOG240307_A01.txt"))));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("暫存日結檔已刪除:") + leftover));
@@ -540,6 +541,7 @@ TEST_P(DayEndTest, TheFileGoesToTheFtpServerAndIsDeletedHere)
     windowActions.push_back(answerConfirmBox(asked));
     windowActions.push_back(answerConfirmBox(asked));
     actions.cmdDayEnd_Click();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return asked.size() == 2; }, 60000)) << "the upload's box";
 
     EXPECT_EQ(asked.value(1), QStringLiteral("FTP傳送檔案OK，檔名:") + kFile);
     QFile sent(server.path(QStringLiteral("upload/") + kFile));
