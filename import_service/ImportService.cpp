@@ -25,6 +25,11 @@ QString setting(const QString& key)
     return basBase::ReadINI(basBase::gIniFile, kParam, key);
 }
 
+// The log type of the store connection's lines.
+const QString kLinkLogType = QStringLiteral("連線");
+
+// ZAN\POSMSG\DBCONN: "ERROR" while the store is away, which the kitchen
+// display reads as the import's link state.
 void setConnectionState(const QString& value)
 {
     platform::SettingsStore::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("DBCONN"), value);
@@ -37,12 +42,16 @@ QString posID(int number)
 
 }  // namespace
 
-ImportService::ImportService() : import(log), scan(log, import), store(log)
+ImportService::ImportService() : import(log), scan(log, import), store(kStatementSeconds)
 {
-    scan.storeReady = [this] { return store.ready(); };
-    scan.storeAtFault = [this] { return store.storeAtFault(); };
+    scan.storeReady = [this] { return storeReady(); };
+    scan.storeAtFault = [this] { return storeAtFault(); };
     import.storeAtFault = scan.storeAtFault;
-    store.reconnect = [this] { return connect(true); };
+    // A try while the store is away is the full service connect, start-up
+    // parameters included; its failures are not logged again.
+    store.reopen = [this](QString&) { return connect(true); };
+    store.log = [this](const QString& line) { log.gridAndFile(kLinkLogType, line); };
+    store.backLine = QStringLiteral("資料庫重新連線成功");
 }
 
 PrintFileImport::Settings ImportService::importSettings() const
@@ -55,6 +64,7 @@ ImportService::StartOutcome ImportService::StartService()
     platform::UnattendedScope serviceStep;  // its boxes never hold the start
     if (!connect())
         return StartOutcome::Offline;
+    store.connected();
     if (!checkFolders())
         return StartOutcome::NoFolders;
     checkTicketPrinter();
@@ -74,7 +84,7 @@ ImportService::StartOutcome ImportService::StartService()
 // (a retry while the store is away) does not log its failures again.
 bool ImportService::connect(bool quiet)
 {
-    const QString type = QStringLiteral("連線");
+    const QString type = kLinkLogType;
     QString text = basADODB::StoreConnectionText(setting(QStringLiteral("DataSource")), setting(QStringLiteral("Catalog")),
                                                  setting(QStringLiteral("UserID")), setting(QStringLiteral("Password")));
     storeNo_ = setting(QStringLiteral("StoreNo"));
@@ -86,13 +96,40 @@ bool ImportService::connect(bool quiet)
         return false;
     }
     connectionText_ = text;
-    store.connected();
     basADODB::SetDBType();
     fdQM3::InitQM3();
     log.grid(type, QStringLiteral("主機連線OK:") + shown);
     basADODB::SetDBType();
     setConnectionState(QString());
     return true;
+}
+
+bool ImportService::storeReady()
+{
+    if (!store.online())
+        return false;
+    if (store.fileReplaced()) {
+        setConnectionState(QStringLiteral("ERROR"));
+        return false;
+    }
+    return true;
+}
+
+bool ImportService::storeAtFault()
+{
+    if (!store.online())
+        return true;
+    switch (store.faultAfterFailure()) {
+    case StoreHealth::Fault::Busy:
+        log.grid(kLinkLogType, QStringLiteral("資料庫忙碌中, 下次再轉"));
+        return true;
+    case StoreHealth::Fault::Gone:
+        setConnectionState(QStringLiteral("ERROR"));
+        return true;
+    case StoreHealth::Fault::None:
+        break;
+    }
+    return false;
 }
 
 bool ImportService::checkFolders()

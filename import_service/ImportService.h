@@ -11,7 +11,8 @@
 #include "MarkedItemTicket.h"
 #include "PrintFileImport.h"
 #include "ServiceLog.h"
-#include "StoreLink.h"
+
+#include <StoreReconnect.h>
 
 #include <QList>
 #include <QString>
@@ -61,10 +62,22 @@ public:
 
     PrintFileImport import;
     FolderScan scan;
-    StoreLink store;
+    // The store going away is no reason to stop importing for good, nor to
+    // set print files aside: the loss is said once, the store tried again
+    // with a growing pause, and the scan waits with its files claimed until
+    // the store answers again.
+    StoreReconnect store;
 
 private:
     bool connect(bool quiet = false);
+    // Before an import: the store is open and, for an SQLite store, still
+    // the file at its path (else a new store there would never see the
+    // orders written into the old one).
+    bool storeReady();
+    // After a statement on the store failed: true when the store is at
+    // fault (gone, replaced, locked by another program, out of space)
+    // rather than what was written.
+    bool storeAtFault();
     bool checkFolders();
     void checkTicketPrinter();
     void reloadChangedBeverageList();

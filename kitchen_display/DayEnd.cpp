@@ -2,6 +2,7 @@
 
 #include "DayEndFile.h"
 #include "DayEndLines.h"
+#include "StoreHealth.h"
 #include "VbRuntime.h"
 #include "basADODB.h"
 
@@ -19,6 +20,14 @@ namespace {
 QString programID()
 {
     return platform::Paths::programName();
+}
+
+// After a failed COMMIT: whether the store went away with it (the session
+// lost, the store file gone), so that the commit may have been made; a store
+// that still answers refused it.
+bool commitOutcomeUnknown(platform::AdoConnection& connection)
+{
+    return StoreHealth::faultAfterFailure(connection, StoreHealth::StoreFile()) == StoreHealth::Fault::Gone;
 }
 
 }  // namespace
@@ -50,19 +59,31 @@ QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
         platform::Paths::join(platform::Paths::programFolder(), DayEndFile::FileName(businessDate, storeNo));
     platform::StagedFile file(path, DayEndFile::TemporaryPath(path));
     const QDate dayAfter = businessDate.addDays(1);
-    platform::inOneTransaction(connection_, [&] {
-        // SQLite's transaction already holds the write lock; PostgreSQL's
-        // rows are locked here so the import cannot commit half an order
-        // between the two statements.
-        if (connection_.engine() == platform::AdoConnection::Engine::PostgreSQL)
-            connection_.execute(QStringLiteral("LOCK TABLE ORDERH, ORDERI IN EXCLUSIVE MODE"));
-        for (const char* table : {"ORDERI", "ORDERH"})
-            connection_.execute(QStringLiteral("UPDATE %1 SET OPDate = ? WHERE OPDate IS NULL "
-                                               "AND (OrderDate IS NULL OR OrderDate < ?)")
-                                    .arg(QLatin1String(table)),
-                                {businessDate, dayAfter});
-        DayEndFile::WriteTemporary(file, DayEndLines::Text(DayEndFile::Heading(), connection_, businessDate));
-    });
+    bool committing = false;
+    try {
+        platform::inOneTransaction(connection_, [&] {
+            // SQLite's transaction already holds the write lock; PostgreSQL's
+            // rows are locked here so the import cannot commit half an order
+            // between the two statements.
+            if (connection_.engine() == platform::AdoConnection::Engine::PostgreSQL)
+                connection_.execute(QStringLiteral("LOCK TABLE ORDERH, ORDERI IN EXCLUSIVE MODE"));
+            for (const char* table : {"ORDERI", "ORDERH"})
+                connection_.execute(QStringLiteral("UPDATE %1 SET OPDate = ? WHERE OPDate IS NULL "
+                                                   "AND (OrderDate IS NULL OR OrderDate < ?)")
+                                        .arg(QLatin1String(table)),
+                                    {businessDate, dayAfter});
+            DayEndFile::WriteTemporary(file, DayEndLines::Text(DayEndFile::Heading(), connection_, businessDate));
+            committing = true;
+        });
+    } catch (...) {
+        // A commit the store refused (or a step before it) rolled the stamp
+        // back: the temporary file goes with it. A commit whose answer was
+        // lost with the store may have closed the day: only the store can
+        // tell, once it answers again, so the file stays for PlaceLeftovers.
+        if (committing && commitOutcomeUnknown(connection_))
+            throw DayEndFile::CommitUnanswered(file, platform::currentError());
+        throw;
+    }
     DayEndFile::Publish(file);
     return path;
 }

@@ -29,7 +29,10 @@ public:
     // Application log "日結轉", then the stamp of ORDERI and ORDERH with the
     // export file of the business date in the program folder; the file's
     // path. Throws when the file cannot be completed (the stamp is then
-    // rolled back) or the stamp cannot be committed (no file is left).
+    // rolled back) or the store refuses the commit (no file is left). When
+    // the store went away during the commit, whether the day is closed is
+    // unknown: the export stays under its temporary name for
+    // DayEndFile::PlaceLeftovers, and the error says so.
     QString close(const QDate& businessDate, const QString& storeNo);
 
     // Days to keep from the ini text: its leading number; above 365 gives

@@ -129,6 +129,16 @@ void Publish(platform::StagedFile& file)
         throw publishError(file, file.errorNumber());
 }
 
+platform::AppError CommitUnanswered(platform::StagedFile& file, const platform::ErrorInfo& storeError)
+{
+    file.keep();
+    return platform::AppError(storeError.number,
+                              QStringLiteral("日結轉時資料庫連線中斷(") + storeError.description +
+                                  QStringLiteral("), 無法確認點單是否已日結; 日結檔暫存為") +
+                                  basBase::GetFileName(file.temporaryPath()) +
+                                  QStringLiteral(", 資料庫恢復連線後依其結果補存或刪除"));
+}
+
 bool IsWhole(const QString& path)
 {
     QFile file(path);

@@ -5,6 +5,8 @@
 // (head office reads it so: a comma in an item name shifts the rest).
 #pragma once
 
+#include <AppError.h>
+
 #include <QDate>
 #include <QString>
 
@@ -35,6 +37,13 @@ void WriteTemporary(platform::StagedFile& file, const QString& text);
 // log says so). Throws AppError naming the reason when the rename fails; the
 // temporary file then stays, whole, for PlaceLeftovers.
 void Publish(platform::StagedFile& file);
+
+// The closing's commit went out and its answer was lost with the store (a
+// lost connection during COMMIT): the day may be closed or not, and only
+// the store can tell once it answers again. The temporary file stays, whole,
+// for PlaceLeftovers at the next connect or start; the error names it and
+// the store's reason.
+platform::AppError CommitUnanswered(platform::StagedFile& file, const platform::ErrorInfo& storeError);
 
 // A whole export: the heading line first and every line ended by CR LF. An
 // empty file or one cut short is not.

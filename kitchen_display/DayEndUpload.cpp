@@ -8,10 +8,100 @@
 
 #include <Paths.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrentRun>
+
+#include <sys/stat.h>
 
 namespace ZAN::DayEndUpload {
+namespace {
+
+// How often a finished transfer's box asks again whether it may be shown.
+constexpr int kBoxRetryMs = 200;
+
+// One thread: the transfers go one after another in the order asked, so the
+// start's round and a day-end never send at once. It ends with the program.
+QThreadPool& transfers()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+// Without an FTP host nothing is sent: the activity log says so.
+bool hostSet(const FtpSettings& settings)
+{
+    if (!settings.host.isEmpty())
+        return true;
+    basBase::WriteLog(QStringLiteral("沒有設定FTP主機, 不執行FTP傳檔."));
+    return false;
+}
+
+// The file a path names now, by its device and inode.
+bool identityOf(const QString& path, struct stat& identity)
+{
+    return ::stat(QFile::encodeName(path).constData(), &identity) == 0;
+}
+
+void showBox(const QString& path, const Result& result)
+{
+    switch (result.outcome) {
+    case Outcome::NotWhole:
+        ScreenBoxes::message(result.failure);
+        break;
+    case Outcome::Sent:
+        ScreenBoxes::message(QStringLiteral("FTP傳送檔案OK，檔名:") + basBase::GetFileName(path));
+        break;
+    case Outcome::Failed:
+        ScreenBoxes::message(QStringLiteral("FTP傳送失敗: ") + result.failure + QStringLiteral("\r\n") +
+                             QStringLiteral("【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】"));
+        break;
+    }
+}
+
+// The box waits for the kitchen's other boxes and the screen's steps: the
+// transfer may end inside any of them (their event loops run), and the
+// kitchen's confirm box is one window that cannot show two texts at once.
+void showBoxWhenAllowed(QObject* context, const QString& path, const Result& result,
+                        const std::function<bool()>& mayShowBox)
+{
+    if (QApplication::activeModalWidget() || (mayShowBox && !mayShowBox())) {
+        QTimer::singleShot(kBoxRetryMs, context,
+                           [context, path, result, mayShowBox] { showBoxWhenAllowed(context, path, result, mayShowBox); });
+        return;
+    }
+    showBox(path, result);
+}
+
+// The start's round, off the window's thread.
+int sendRound(const QStringList& paths, const FtpSettings& settings)
+{
+    int sent = 0;
+    for (const QString& path : paths) {
+        const Result result = Send(path, settings);
+        if (result.outcome == Outcome::NotWhole)
+            continue;
+        if (result.outcome == Outcome::Sent) {
+            basBase::WriteLog(QStringLiteral("日結檔補傳OK:") + basBase::GetFileName(path));
+            ++sent;
+        } else {
+            basBase::WriteLog(QStringLiteral("日結檔補傳失敗, 下次開機再傳:") + basBase::GetFileName(path) +
+                              QStringLiteral(" ") + result.failure);
+            break;  // the server is not reachable now: the rest waits too
+        }
+    }
+    return sent;
+}
+
+}  // namespace
 
 FtpSettings ReadSettings()
 {
@@ -26,48 +116,45 @@ FtpSettings ReadSettings()
     }
     if (settings.folder.isEmpty())
         settings.folder = QStringLiteral("upload");
+    settings.passive = basFTP::PassiveModeSetting();
     return settings;
 }
 
-Outcome Send(const QString& path, QString& failure)
+Result Send(const QString& path, const FtpSettings& settings)
 {
-    const FtpSettings settings = ReadSettings();
-    if (settings.host.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("沒有設定FTP主機, 不執行FTP傳檔."));
-        return Outcome::NoHost;
-    }
-    failure.clear();
+    const QString name = basBase::GetFileName(path);
     if (!DayEndFile::IsWhole(path)) {
         // An empty or cut-short file is no day's export: head office must
         // not take it for one, and it stays here to be looked at.
-        failure = QStringLiteral("日結檔不完整, 不傳送:") + basBase::GetFileName(path);
-        basBase::WriteLog(failure);
-        return Outcome::NotWhole;
+        const Result notWhole{Outcome::NotWhole, QStringLiteral("日結檔不完整, 不傳送:") + name};
+        basBase::WriteLog(notWhole.failure);
+        return notWhole;
     }
-    if (!basFTP::FTP_put(path, basBase::GetFileName(path), settings.host, settings.user, settings.password,
-                         settings.folder, failure))
-        return Outcome::Failed;
-    QFile::remove(path);  // a file left behind is only sent again
-    return Outcome::Sent;
+    struct stat sent {};
+    const bool known = identityOf(path, sent);
+    Result result;
+    if (!basFTP::PutFileInMode(settings.passive, path, name, settings.host, settings.user, settings.password,
+                               settings.folder, result.failure))
+        return result;
+    // A file left behind is only sent again; but a day-end of the same date
+    // may have put a new export under the name meanwhile, which stays.
+    struct stat now {};
+    if (known && identityOf(path, now) && now.st_dev == sent.st_dev && now.st_ino == sent.st_ino)
+        QFile::remove(path);
+    return Result{Outcome::Sent, QString()};
 }
 
-void SendWithBoxes(const QString& path)
+void SendWithBoxes(const QString& path, QObject* context, std::function<bool()> mayShowBox)
 {
-    QString failure;
-    switch (Send(path, failure)) {
-    case Outcome::NoHost:
-        break;
-    case Outcome::NotWhole:
-        ScreenBoxes::message(failure);
-        break;
-    case Outcome::Sent:
-        ScreenBoxes::message(QStringLiteral("FTP傳送檔案OK，檔名:") + basBase::GetFileName(path));
-        break;
-    case Outcome::Failed:
-        ScreenBoxes::message(QStringLiteral("FTP傳送失敗: ") + failure + QStringLiteral("\r\n") +
-                             QStringLiteral("【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】"));
-        break;
-    }
+    const FtpSettings settings = ReadSettings();
+    if (!hostSet(settings))
+        return;
+    auto* transfer = new QFutureWatcher<Result>(context);
+    QObject::connect(transfer, &QFutureWatcherBase::finished, transfer, [context, transfer, path, mayShowBox] {
+        showBoxWhenAllowed(context, path, transfer->result(), mayShowBox);
+        transfer->deleteLater();
+    });
+    transfer->setFuture(QtConcurrent::run(&transfers(), [path, settings] { return Send(path, settings); }));
 }
 
 QStringList WaitingFiles()
@@ -81,28 +168,21 @@ QStringList WaitingFiles()
     return paths;
 }
 
-int SendWaitingFiles()
+QFuture<int> SendWaitingFiles()
 {
     DayEndFile::PlaceLeftovers(basADODB::gCnn);
-    int sent = 0;
-    for (const QString& path : WaitingFiles()) {
-        QString failure;
-        const Outcome outcome = Send(path, failure);
-        if (outcome == Outcome::NoHost)
-            break;
-        if (outcome == Outcome::NotWhole)
-            continue;
-        if (outcome == Outcome::Sent) {
-            basBase::WriteLog(QStringLiteral("日結檔補傳OK:") + basBase::GetFileName(path));
-            ++sent;
-        } else {
-            basBase::WriteLog(QStringLiteral("日結檔補傳失敗, 下次開機再傳:") + basBase::GetFileName(path) +
-                              QStringLiteral(" ") + failure);
-            break;  // the server is not reachable now: the rest waits too
-        }
-    }
-    return sent;
+    const QStringList waiting = WaitingFiles();
+    if (waiting.isEmpty())
+        return QtFuture::makeReadyFuture(0);
+    const FtpSettings settings = ReadSettings();
+    if (!hostSet(settings))
+        return QtFuture::makeReadyFuture(0);
+    return QtConcurrent::run(&transfers(), [waiting, settings] { return sendRound(waiting, settings); });
+}
+
+void WaitForTransfers()
+{
+    transfers().waitForDone();
 }
 
 }  // namespace ZAN::DayEndUpload
-

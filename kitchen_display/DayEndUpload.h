@@ -6,39 +6,67 @@
 // not be sent stays in the program folder and is sent by SendWaitingFiles
 // at the next start of ZAN.
 // The password goes to the server only, never into a box or a log.
+//
+// The transfers run on a thread of their own, one at a time in the order
+// asked, never on the window's: a slow link to head office would hold the
+// order screen (its clock, its poll, every touch) for the whole transfer.
+// That thread touches no window and no store connection: it reads the file,
+// talks to the server, writes the activity log and deletes a sent file.
+// What the kitchen sees of a transfer (the day-end's box) is shown on the
+// window's thread once it ended.
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 namespace ZAN::DayEndUpload {
 
 struct FtpSettings {
     QString host, user, password;
-    QString folder;  // "upload" when the key is empty
+    QString folder;        // "upload" when the key is empty
+    bool passive = false;  // the passive-mode entry of the settings store
 };
+// Read on the window's thread, before a transfer.
 FtpSettings ReadSettings();
 
-enum class Outcome { NoHost, NotWhole, Sent, Failed };
-// Sends one file under its own name. NoHost: the activity log says so and
-// the file stays. NotWhole: the file is empty or cut short (no heading
-// line, no line end at its end); it is not sent, stays, and the activity
-// log and failure say so. Sent: the file is deleted. Failed: the file stays
-// and failure holds the reason.
-Outcome Send(const QString& path, QString& failure);
+enum class Outcome { NotWhole, Sent, Failed };
+struct Result {
+    Outcome outcome = Outcome::Failed;
+    QString failure;  // NotWhole and Failed: what the log and the box say
+};
+// Sends one file under its own name to the host of the settings (which is
+// set); any thread. NotWhole: the file is empty or cut short (no heading
+// line, no line end at its end); it is not sent, stays, and the activity log
+// says so. Sent: the file is deleted, unless a new export took its name
+// meanwhile. Failed: the file stays.
+Result Send(const QString& path, const FtpSettings& settings);
 
-// The day-end step: Send, then the box that tells the kitchen how it went.
-void SendWithBoxes(const QString& path);
+// The day-end step. Without an FTP host the activity log says so and the
+// file stays. Otherwise the file is sent off the window's thread, and once
+// the transfer ended the box that tells the kitchen how it went is shown on
+// the window's thread, as soon as no other window is modal and mayShowBox()
+// allows it (no step of the screen under way). Nothing is shown once
+// context is gone.
+void SendWithBoxes(const QString& path, QObject* context, std::function<bool()> mayShowBox);
 
 // The export files waiting in the program folder (ZANLOG*.txt, without
 // regard to case), oldest name first.
 QStringList WaitingFiles();
 // Puts exports a stop left under their temporary names in place when the
 // store is open to tell which closings committed (DayEndFile::
-// PlaceLeftovers), then sends every waiting file, without any
-// box (the program is starting); a file that is not whole is passed over,
-// the first failure to send ends the round. Each outcome goes to the
-// activity log. The files sent.
-int SendWaitingFiles();
+// PlaceLeftovers), then sends every waiting file off the window's thread,
+// without any box (the program is starting); a file that is not whole is
+// passed over, the first failure to send ends the round. Each outcome goes
+// to the activity log. The future gives the files sent.
+QFuture<int> SendWaitingFiles();
+
+// Waits until the transfers asked for have ended (each is bounded by the
+// FTP time-outs): at the program's end, before another start may send the
+// same files.
+void WaitForTransfers();
 
 }  // namespace ZAN::DayEndUpload

@@ -231,12 +231,13 @@ void OrderScreenActions::cmdDayEnd_Click()
                 ScreenBoxes::confirm(QStringLiteral("營業日:") + DayEnd::DateText(businessDate) +
                                      QStringLiteral("確認要日結轉檔(工作資料清除)?"))) {
                 // The day is closed with its export or not at all; only
-                // then are old rows cleared and the file sent.
+                // then are old rows cleared and the file sent. The screen
+                // polls on while the file travels; its box follows.
                 const QString file = DayEnd(basADODB::gCnn).close(businessDate, storeNo);
                 QCoreApplication::processEvents();
                 host_.refillFromFirstPage();
                 ClearOrderDOM();
-                DayEndUpload::SendWithBoxes(file);
+                DayEndUpload::SendWithBoxes(file, &uploads_, [this] { return !host_.stepUnderWay(); });
             }
         }
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "OrderScreenHost.h"
 
 #include <QDate>
+#include <QObject>
 #include <functional>
 
 namespace ZAN {
@@ -49,6 +50,9 @@ private:
     bool passwordGiven(const QString& header, const QString& password);
 
     OrderScreenHost& host_;
+    // What a day-end's upload reports back to: a box still to come goes
+    // with the screen.
+    QObject uploads_;
 };
 
 }  // namespace ZAN

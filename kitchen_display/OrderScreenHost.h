@@ -19,6 +19,10 @@ public:
     virtual void holdPoll() = 0;
     // Lifts the hold; restart: Timer2 on again.
     virtual void releasePoll(bool restart) = 0;
+    // Whether a step of the screen (a poll tick, a fill, the connect) or an
+    // action that holds the poll is under way: a box that comes from outside
+    // them (the day-end upload's) waits until it ended.
+    virtual bool stepUnderWay() const = 0;
     // Timer1, the automatic connection 30 seconds after the window loaded.
     virtual void stopAutoConnect() = 0;
 

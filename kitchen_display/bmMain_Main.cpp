@@ -87,7 +87,7 @@ bool Main()
         }
         ShowOrderScreen();
         // Day-end files an earlier upload could not send go now, once the
-        // screen is up (the day-end's box promised it).
+        // screen is up (the day-end's box promised it), while it runs.
         QTimer::singleShot(0, [] { DayEndUpload::SendWaitingFiles(); });
         return true;
     } catch (...) {
@@ -131,6 +131,9 @@ void Finish()
     delete gScreen.data();
     delete gControlScreen.data();
     basADODB::gCnn = platform::AdoConnection();
+    // A file on its way to head office is sent (or kept) before another
+    // start may send it again.
+    DayEndUpload::WaitForTransfers();
     gInstance.reset();
 }
 

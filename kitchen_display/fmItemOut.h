@@ -16,9 +16,9 @@
 #pragma once
 
 #include "ItemOutLists.h"
-#include "StoreReconnect.h"
 
 #include <Form.h>
+#include <StoreReconnect.h>
 
 #include <QString>
 
@@ -99,5 +99,5 @@ private:
     // touch, nothing more done; any other failure keeps its error box.
     void touchFailed(const QString& procName);
 
-    kitchen_display::StoreReconnect store_{10};
+    StoreReconnect store_{10};
 };

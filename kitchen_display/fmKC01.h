@@ -20,10 +20,10 @@
 #include "KitchenControlKds.h"
 #include "KitchenControlLists.h"
 #include "KitchenControlServing.h"
-#include "StoreReconnect.h"
 #include "TickFaults.h"
 
 #include <Form.h>
+#include <StoreReconnect.h>
 
 #include <QString>
 #include <functional>
@@ -196,6 +196,6 @@ private:
     bool refreshing_ = false;
     // A store that hangs never freezes the counter's screen for long.
     static constexpr int kStatementSeconds = 10;
-    kitchen_display::StoreReconnect store_{kStatementSeconds};
+    StoreReconnect store_{kStatementSeconds};
     kitchen_display::TickFaults faults_;
 };

@@ -307,9 +307,7 @@ void fmKC03::cmdStart_Click()
         connected_ = true;
         basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
         readConnectionDefaults();
-        // A day-end export a stop left under its temporary name: the store
-        // now tells whether its closing committed.
-        ZAN::DayEndFile::PlaceLeftovers(basADODB::gCnn);
+        placeLeftoverExports();
     } catch (...) {
         if (!connected_) {
             connectFailed(text, platform::currentError().description);
@@ -481,7 +479,16 @@ bool fmKC03::reconnectIfDue()
         return false;
     elaHead->setBackColor(elaMode->BackColor());
     RefreshTick = ZAN::bmMain::RefershTime;  // fill at once
+    placeLeftoverExports();
     return true;
+}
+
+// A day-end export left under its temporary name by a stop, or by a store
+// lost while the closing committed: the store now tells whether its closing
+// committed.
+void fmKC03::placeLeftoverExports()
+{
+    ZAN::DayEndFile::PlaceLeftovers(basADODB::gCnn);
 }
 
 void fmKC03::Timer3_Timer()

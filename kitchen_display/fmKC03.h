@@ -23,10 +23,10 @@
 #include "OrderScreenHost.h"
 #include "OrderScreenQuery.h"
 #include "PanelFill.h"
-#include "StoreReconnect.h"
 #include "TickFaults.h"
 
 #include <Form.h>
+#include <StoreReconnect.h>
 
 #include <QColor>
 #include <QDateTime>
@@ -138,6 +138,7 @@ public:
     bool pollRunning() const override;
     void holdPoll() override;
     void releasePoll(bool restart) override;
+    bool stepUnderWay() const override { return stepRunning() || pollHeld_; }
     void stopAutoConnect() override;
     void refillFromFirstPage() override;
     int selectedPanel() const override;
@@ -198,6 +199,7 @@ private:
     void timerStepFailed(const QString& procName);
     void showStoreLost();
     bool reconnectIfDue();
+    void placeLeftoverExports();
     kitchen_display::PanelLayout panelLayout() const;
 
     // What each panel shows now: unknown (as loaded, or colours changed),
@@ -216,7 +218,7 @@ private:
     // store that hangs never freezes the kitchen's screen for long.
     static constexpr int kStatementSeconds = 10;
     static constexpr int kPollMs = 1000;
-    kitchen_display::StoreReconnect store_{kStatementSeconds};
+    StoreReconnect store_{kStatementSeconds};
     bool connected_ = false;  // a connect has opened the store
     kitchen_display::TickFaults faults_;
 };

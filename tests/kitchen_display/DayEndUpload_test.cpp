@@ -1,6 +1,7 @@
 // The day-end file's upload against a real FTP server on 127.0.0.1: the
 // settings of Tolvix.ini, a missing remote folder, a server that is down,
-// and the files still waiting sent at the next start.
+// and the files still waiting sent at the next start. The transfers run off
+// the window's thread; the tests wait for them as the window does.
 #include <Cp950.h>
 #include <DayEndFile.h>
 #include <DayEndUpload.h>
@@ -10,10 +11,12 @@
 #include <basFTP.h>
 #include "kitchen_display/SureBoxWithOption.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -28,12 +31,29 @@ protected:
     }
     void TearDown() override
     {
+        ZAN::DayEndUpload::WaitForTransfers();
         basFTP::gConnection = basFTP::Connection();
         ProgramFolderTest::TearDown();
     }
+    // The day-end's upload; its box comes once the transfer ended.
+    void sendWithBoxes(const QString& file)
+    {
+        const qsizetype before = asked.size();
+        ZAN::DayEndUpload::SendWithBoxes(file, &screen, {});
+        EXPECT_TRUE(testsupport::runEventsUntil([&] { return asked.size() > before; }, 60000)) << "no box";
+    }
+    static int sendWaitingFiles() { return ZAN::DayEndUpload::SendWaitingFiles().result(); }
     void writeTolvixIni(const QByteArray& paramLines)
     {
         writeBytes(QStringLiteral("Tolvix.ini"), "[PARAM]\r\n" + paramLines);
+    }
+    // Tolvix.ini names the server, which takes uploads into its folder "upload".
+    void uploadTo(const testsupport::FtpServer& server)
+    {
+        ASSERT_TRUE(server.isRunning());
+        ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+        basFTP::gConnection.controlPort = server.port();
+        writeTolvixIni("FTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
     }
     // A whole export: the heading, then the given lines.
     static QByteArray dayFile(const QByteArray& lines = QByteArray())
@@ -55,6 +75,7 @@ protected:
         return port;
     }
     QStringList asked;
+    QObject screen;  // what the upload reports back to
 };
 
 TEST_F(DayEndUploadTest, SettingsComeFromTolvixIniWithUploadAsTheDefaultFolder)
@@ -79,12 +100,13 @@ TEST_F(DayEndUploadTest, AMissingRemoteFolderKeepsTheFileUntilTheNextStartSendsI
     const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"));
 
     windowActions.push_back(testsupport::answerConfirmBox(asked));
-    ZAN::DayEndUpload::SendWithBoxes(file);
+    sendWithBoxes(file);
     EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: 無法CD到上傳目錄:upload") + kNotice});
     EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("無法CD到上傳目錄:upload")));
 
     ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 1);
+    EXPECT_EQ(sendWaitingFiles(), 1);
     EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240305_A01.txt"))));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("s3cret")));
@@ -100,12 +122,12 @@ TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThem
     writeDayFile(QStringLiteral("ZANLOG240303_A01.txt.bak"));
 
     windowActions.push_back(testsupport::answerConfirmBox(asked));
-    ZAN::DayEndUpload::SendWithBoxes(today);
+    sendWithBoxes(today);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().startsWith(QStringLiteral("FTP傳送失敗: 無法"))) << asked.first().toStdString();
     EXPECT_TRUE(asked.first().endsWith(kNotice));
     EXPECT_TRUE(QFile::exists(today));
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0) << "still down: nothing sent, nothing lost";
+    EXPECT_EQ(sendWaitingFiles(), 0) << "still down: nothing sent, nothing lost";
     EXPECT_TRUE(QFile::exists(older));
 
     testsupport::FtpServer server;
@@ -113,7 +135,7 @@ TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThem
     ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
     basFTP::gConnection.controlPort = server.port();
     EXPECT_EQ(ZAN::DayEndUpload::WaitingFiles(), (QStringList{older, today})) << "day files only, in name order";
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 2);
+    EXPECT_EQ(sendWaitingFiles(), 2);
     QFile sent(server.path(QStringLiteral("upload/zanlog240304_A01.TXT")));
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
     EXPECT_EQ(sent.readAll(), dayFile("older\r\n"));
@@ -124,11 +146,44 @@ TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThem
     EXPECT_EQ(asked.size(), 1) << "the start sends without boxes";
 }
 
+// The transfer may end while the screen runs a step of its own or shows
+// another box: the upload's box waits until the screen is free, and a
+// screen that went meanwhile takes the box with it.
+TEST_F(DayEndUploadTest, TheUploadsBoxWaitsUntilTheScreenIsFree)
+{
+    testsupport::FtpServer server;
+    ASSERT_NO_FATAL_FAILURE(uploadTo(server));
+    const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"));
+
+    bool screenBusy = true;
+    int askedWhileBusy = 0;
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    ZAN::DayEndUpload::SendWithBoxes(file, &screen, [&] {
+        askedWhileBusy += screenBusy ? 1 : 0;
+        return !screenBusy;
+    });
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return askedWhileBusy >= 2; }, 60000));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(file)) << "sent meanwhile";
+    screenBusy = false;
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return !asked.isEmpty(); }, 10000));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送檔案OK，檔名:ZANLOG240305_A01.txt")});
+
+    const QString next = writeDayFile(QStringLiteral("ZANLOG240306_A01.txt"));
+    auto gone = std::make_unique<QObject>();
+    ZAN::DayEndUpload::SendWithBoxes(next, gone.get(), {});
+    gone.reset();
+    ZAN::DayEndUpload::WaitForTransfers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked.size(), 1) << "no box for a screen that went";
+    EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240306_A01.txt"))));
+}
+
 TEST_F(DayEndUploadTest, WithoutAnFtpHostTheFileStaysAndTheLogSaysSo)
 {
     const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"));
-    ZAN::DayEndUpload::SendWithBoxes(file);
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    ZAN::DayEndUpload::SendWithBoxes(file, &screen, {});
+    EXPECT_EQ(sendWaitingFiles(), 0);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(shownWindows.isEmpty());
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("沒有設定FTP主機, 不執行FTP傳檔.")));
@@ -137,10 +192,7 @@ TEST_F(DayEndUploadTest, WithoutAnFtpHostTheFileStaysAndTheLogSaysSo)
 TEST_F(DayEndUploadTest, TheStartSendsOnlyWholeExportsAndKeepsTheOthers)
 {
     testsupport::FtpServer server;
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
-    basFTP::gConnection.controlPort = server.port();
-    writeTolvixIni("FTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+    ASSERT_NO_FATAL_FAILURE(uploadTo(server));
     struct Waiting {
         const char* name;
         QByteArray bytes;
@@ -159,7 +211,7 @@ TEST_F(DayEndUploadTest, TheStartSendsOnlyWholeExportsAndKeepsTheOthers)
     for (const Waiting& file : files)
         writeDayFile(QString::fromUtf8(file.name), file.bytes);
 
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 1);
+    EXPECT_EQ(sendWaitingFiles(), 1);
     for (const Waiting& file : files) {
         SCOPED_TRACE(file.name);
         const QString name = QString::fromUtf8(file.name);

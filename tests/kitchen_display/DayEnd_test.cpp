@@ -6,8 +6,10 @@
 
 #include <AdoRecordset.h>
 #include <Clock.h>
+#include <ConnectionText.h>
 #include <Cp950.h>
 #include <DayEnd.h>
+#include <DayEndFile.h>
 #include <DayEndUpload.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
@@ -15,6 +17,7 @@
 #include <OrderScreenActions.h>
 #include <Paths.h>
 #include <SmallDisk.h>
+#include <TcpRelay.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basFTP.h>
@@ -62,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        ZAN::DayEndUpload::WaitForTransfers();
         basFTP::gConnection = basFTP::Connection();
         ZAN::bmMain::DayEndPWD.clear();
         OrderScreenTest::TearDown();
@@ -410,7 +414,7 @@ TEST_P(DayEndTest, AnExportLeftUnderItsTemporaryNameTakesItsNameAtTheNextStartOr
     writeBytes(QStringLiteral("ZANLOG240304_A01.txt.tmp"), platform::Cp950::encode(kHeading));
 
     leaveUnderTemporaryName();
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles().result(), 0);
     EXPECT_EQ(readBytes(kFile), whole);
     EXPECT_FALSE(QFile::exists(path(kFile + QStringLiteral(".tmp"))));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔暫存檔已補存:") + kFile));
@@ -440,7 +444,7 @@ TEST_P(DayEndTest, AnExportOfAClosingThatNeverCommittedIsDroppedAndItsRowsExport
     const QString leftover = QStringLiteral("ZANLOG240307_A01.txt.tmp");
     writeBytes(leftover, exported);
 
-    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles(), 0);
+    EXPECT_EQ(ZAN::DayEndUpload::SendWaitingFiles().result(), 0);
     EXPECT_FALSE(QFile::exists(path(leftover)));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZANLOG240307_A01.txt"))));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("暫存日結檔已刪除:") + leftover));
@@ -448,6 +452,79 @@ TEST_P(DayEndTest, AnExportOfAClosingThatNeverCommittedIsDroppedAndItsRowsExport
     dayEnd();
     EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240307_A01.txt")), exported);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZANLOG240307_A01.txt.bak"))));
+}
+
+// The closing's COMMIT reaches the server and the server makes it, but its
+// answer is lost with the connection: whether the day is closed only the
+// store can tell. The export stays under its temporary name, and once the
+// store answers again it takes its name, because the rows are closed.
+TEST_P(DayEndTest, AnExportWhoseCommitsAnswerWasLostWaitsForTheStoreToSayTheDayClosed)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "a connection to a server";
+    const platform::ConnectionText direct(database.connectionText);
+    testsupport::TcpRelay relay(direct.value(QStringLiteral("Server")),
+                                quint16(direct.value(QStringLiteral("Port")).toUInt()));
+    QString error;
+    ASSERT_TRUE(relay.start(testsupport::TcpRelay::Mode::Forward, &error)) << error.toStdString();
+    const QString viaRelay = basADODB::StoreConnectionText(QStringLiteral("127.0.0.1:%1").arg(relay.port()),
+                                                           database.name, direct.value(QStringLiteral("Uid")),
+                                                           direct.value(QStringLiteral("Pwd")));
+    ASSERT_TRUE(basADODB::ConnectADO(viaRelay, basADODB::gCnn));
+    addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
+    addItem({.key = QStringLiteral("內用2號-2"), .item = QStringLiteral("炒飯"), .fileDate = at(5, 12, 1)});
+    const long closedLongAgo = addItem({.key = QStringLiteral("內用9號-9"), .opDate = QDate(2024, 3, 1)});
+    const QString temporary = kFile + QStringLiteral(".tmp");
+
+    relay.setMode(testsupport::TcpRelay::Mode::LoseCommitAnswer);
+    dayEnd();
+    platform::AdoConnection store = openAnother();
+    EXPECT_EQ(store.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE OPDate IS NULL")).value(0).toInt(), 0)
+        << "the server made the commit";
+    EXPECT_TRUE(ZAN::DayEndFile::IsWhole(path(temporary))) << "the export waits, whole, under its temporary name";
+    EXPECT_FALSE(QFile::exists(path(kFile)));
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("無法確認點單是否已日結; 日結檔暫存為") + temporary))
+        << shownMessages.first().toStdString();
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結轉失敗:日結轉時資料庫連線中斷")));
+    EXPECT_EQ(store.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE RNo = ?"), {qlonglong(closedLongAgo)})
+                  .value(0)
+                  .toInt(),
+              1)
+        << "no clean-up while the day's outcome is unknown";
+
+    // The store answers again: the rows closed with the date match the
+    // export's lines, so the closing committed and the file takes its name.
+    relay.setMode(testsupport::TcpRelay::Mode::Forward);
+    ASSERT_TRUE(basADODB::ConnectADO(viaRelay, basADODB::gCnn));
+    EXPECT_EQ(ZAN::DayEndFile::PlaceLeftovers(basADODB::gCnn), 1);
+    EXPECT_EQ(readBytes(kFile),
+              fileOf({kHeading, QStringLiteral("內用1號,內用1號-1,1,牛肉麵,2024/03/05 12:00:00,2024/03/05 ,,01"),
+                      QStringLiteral("內用2號,內用2號-2,1,炒飯,2024/03/05 12:00:00,2024/03/05 ,,01")}));
+    EXPECT_FALSE(QFile::exists(path(temporary)));
+}
+
+// A COMMIT the server answers with a refusal surely failed: the stamp is
+// rolled back, so the export goes with it at once and the day stays open.
+TEST_P(DayEndTest, AnExportWhoseCommitTheServerRefusedIsRemovedAndTheDayStaysOpen)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "a refusal at COMMIT: a deferred trigger of the server";
+    basADODB::gCnn.execute(QStringLiteral("CREATE FUNCTION refuse_closing() RETURNS trigger LANGUAGE plpgsql AS "
+                                          "$$ BEGIN RAISE EXCEPTION 'closing refused'; END $$"));
+    basADODB::gCnn.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse_closing AFTER UPDATE ON ORDERH "
+                                          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_closing()"));
+    addHead(QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), 1);
+    addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
+    dayEnd();
+
+    EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("OPDate IS NULL"), QStringLiteral("ORDERH")), 1);
+    EXPECT_FALSE(QFile::exists(path(kFile + QStringLiteral(".tmp"))));
+    EXPECT_FALSE(QFile::exists(path(kFile)));
+    ASSERT_EQ(shownMessages.size(), 1);
+    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("closing refused"))) << shownMessages.first().toStdString();
+    EXPECT_FALSE(shownMessages.first().contains(QStringLiteral("暫存")));
 }
 
 TEST_P(DayEndTest, TheFileGoesToTheFtpServerAndIsDeletedHere)
@@ -464,6 +541,7 @@ TEST_P(DayEndTest, TheFileGoesToTheFtpServerAndIsDeletedHere)
     windowActions.push_back(answerConfirmBox(asked));
     windowActions.push_back(answerConfirmBox(asked));
     actions.cmdDayEnd_Click();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return asked.size() == 2; }, 60000)) << "the upload's box";
 
     EXPECT_EQ(asked.value(1), QStringLiteral("FTP傳送檔案OK，檔名:") + kFile);
     QFile sent(server.path(QStringLiteral("upload/") + kFile));

@@ -46,6 +46,7 @@ public:
         pollOn = restart;
         events << (restart ? QStringLiteral("release on") : QStringLiteral("release off"));
     }
+    bool stepUnderWay() const override { return pollHeld; }
     void stopAutoConnect() override { autoConnect = false; }
     void refillFromFirstPage() override
     {

@@ -1,12 +1,17 @@
 // The kitchen display's start: the five program-wide settings and their
 // defaults, the first start without ZAN.INI (the settings window before the
-// order screen), and one copy per program folder.
+// order screen), one copy per program folder, and the day-end files still
+// waiting sent while the order screen runs.
 #include <TestSupport.h>
 
+#include <Cp950.h>
+#include <DayEndFile.h>
 #include <FormActions.h>
+#include <FtpServer.h>
 #include <Paths.h>
 #include <SingleInstance.h>
 #include <basBase.h>
+#include <basFTP.h>
 #include <bmMain.h>
 #include <fmKC03.h>
 #include "kitchen_display/SureBoxWithOption.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace testsupport {
 namespace {
@@ -29,6 +35,7 @@ protected:
     void TearDown() override
     {
         ZAN::bmMain::Finish();
+        basFTP::gConnection = basFTP::Connection();
         ZAN::bmMain::AdminPWD = QStringLiteral("7305");
         ZAN::bmMain::DayEndPWD = QStringLiteral("7305");
         ProgramFolderTest::TearDown();
@@ -107,6 +114,41 @@ TEST_F(ZanStartTest, FirstStartCreatesTheSettingsBeforeTheOrderScreenAndTheNextD
     EXPECT_EQ(ZAN::bmMain::StartPosLeft, QStringLiteral("1500"));
     EXPECT_TRUE(fmKC03::instance().isMaximized()) << "the order screen fills its monitor";
     EXPECT_EQ(fmKC03::instance().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+
+// A day-end file an earlier upload could not send goes at the start, off the
+// window's thread: over a slow link to head office the order screen's
+// timer ticks on while the file travels.
+TEST_F(ZanStartTest, AWaitingDayEndFileTravelsWhileTheOrderScreenTicks)
+{
+    FtpServer server(FtpServer::BothModes, {.uploadBytesPerSecond = 32});
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+    basFTP::gConnection.controlPort = server.port();
+    writeBytes(QStringLiteral("ZAN.INI"), "[PARAM]\r\nRefershTime=7\r\n");
+    writeBytes(QStringLiteral("Tolvix.ini"), "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+    const QString name = QStringLiteral("ZANLOG240304_A01.txt");
+    const QByteArray waiting = platform::Cp950::encode(
+        ZAN::DayEndFile::Heading() +
+        QStringLiteral("\r\n內用1號,內用1號-1,1,牛肉麵,2024/03/04 12:00:00,2024/03/04 ,,01\r\n"
+                       "內用2號,內用2號-1,1,炒飯,2024/03/04 12:05:00,2024/03/04 ,,01\r\n"));
+    writeBytes(name, waiting);
+
+    ASSERT_TRUE(ZAN::bmMain::Main());
+    const fmKC03& screen = fmKC03::instance();
+    int ticksWhileTravelling = 0;
+    QObject::connect(screen.Timer1, &QTimer::timeout, screen.Timer1, [&] {
+        if (QFile::exists(path(name)))
+            ++ticksWhileTravelling;
+    });
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔補傳OK:") + name); }, 60000))
+        << server.log().toStdString();
+    EXPECT_GE(ticksWhileTravelling, 2);
+    QFile sent(server.path(QStringLiteral("upload/") + name));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), waiting);
+    EXPECT_FALSE(QFile::exists(path(name)));
 }
 
 // The child is a second start of the program in the same folder.

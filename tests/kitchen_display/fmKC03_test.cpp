@@ -10,10 +10,14 @@
 #include "StoreFaults.h"
 
 #include <Clock.h>
+#include <Cp950.h>
 #include <Databases.h>
+#include <DayEndFile.h>
+#include <DayEndUpload.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
+#include <FtpServer.h>
 #include <ScreenLayout.h>
 #include <ProgramEnd.h>
 #include <SettingsStore.h>
@@ -22,6 +26,7 @@
 #include <WidgetColor.h>
 #include <basADODB.h>
 #include <basBase.h>
+#include <basFTP.h>
 #include <bmMain.h>
 #include <fmKC03.h>
 #include <QScreen>
@@ -85,6 +90,9 @@ protected:
     void TearDown() override
     {
         screen.reset();
+        ZAN::DayEndUpload::WaitForTransfers();
+        basFTP::gConnection = basFTP::Connection();
+        ZAN::bmMain::DayEndPWD = QStringLiteral("7305");
         platform::setEndProgramHandler(nullptr);
         platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("COM1"));
         for (const char* key : {"DBCONN", "POS1", "POS2", "POS3", "POS4"})
@@ -601,6 +609,62 @@ TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線恢復")));
 }
 
+// The pause before the next try runs on the steady clock: the PC's clock
+// set back or forward an hour while the store is away (by hand, or by the
+// time service) neither holds the screen disconnected for that hour nor
+// hurries a try.
+TEST_P(OrderScreen, AClockSetAnHourBackOrOnWhileTheStoreIsLostChangesNothingAboutTheNextTry)
+{
+    fmKC03& s = connected();
+    for (const int hourSet : {-3600, 3600}) {
+        SCOPED_TRACE(hourSet);
+        storefaults::restartStore(GetParam(), database.connectionText);
+        for (int tick = 0; tick < 3 && !s.storeLost(); ++tick)
+            s.Timer2_Timer();
+        ASSERT_TRUE(s.storeLost());
+        platform::Clock::setFixed(platform::Clock::now().addSecs(hourSet));
+        platform::Clock::advance(500);
+        s.Timer2_Timer();
+        EXPECT_TRUE(s.storeLost()) << "tried within the first second's pause";
+        platform::Clock::advance(600);
+        s.Timer2_Timer();
+        EXPECT_FALSE(s.storeLost()) << "not tried once the pause had passed";
+        EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
+    }
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線恢復")), 2);
+}
+
+// A day-end export left under its temporary name (by a stop, or by a store
+// lost while the closing committed) is settled as soon as the screen has
+// its store again, not only at the next start: here the closing committed,
+// so the file takes its name.
+TEST_P(OrderScreen, AStoreFoundAgainSettlesADayEndExportLeftUnderItsTemporaryName)
+{
+    fmKC03& s = connected();
+    Item closed;
+    closed.state = Item::State::Closed;
+    for (const char* dish : {"牛肉麵", "炒飯"}) {
+        closed.itemName = QString::fromUtf8(dish);
+        addItem(basADODB::gCnn, closed);
+    }
+    const QString file = QStringLiteral("ZANLOG240305_A01.txt");
+    const QByteArray exported = platform::Cp950::encode(ZAN::DayEndFile::Heading() +
+                                                        QStringLiteral("\r\n內用1號,內用1號-1,1,牛肉麵\r\n"
+                                                                       "內用1號,內用1號-1,1,炒飯\r\n"));
+    writeBytes(file + QStringLiteral(".tmp"), exported);
+
+    storefaults::restartStore(GetParam(), database.connectionText);
+    for (int tick = 0; tick < 3 && !s.storeLost(); ++tick)
+        s.Timer2_Timer();
+    ASSERT_TRUE(s.storeLost());
+    EXPECT_FALSE(QFile::exists(path(file))) << "nothing is settled without the store";
+    platform::Clock::advance(2000);
+    s.Timer2_Timer();
+    ASSERT_FALSE(s.storeLost());
+    EXPECT_EQ(readBytes(file), exported);
+    EXPECT_FALSE(QFile::exists(path(file + QStringLiteral(".tmp"))));
+}
+
 // A misspelt store name: the screen makes no empty store of it, says in its
 // header which file it did not find, and goes on trying.
 TEST_P(OrderScreen, AStoreFileThatIsNotThereIsNamedAndNeverCreated)
@@ -828,6 +892,52 @@ TEST_P(OrderScreen, AFaultOnThePollsPathIsShownAndLoggedOnceWithoutABox)
     s.Timer2_Timer();
     EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
     EXPECT_FALSE(s.elaHead->Caption().startsWith(QStringLiteral("執行錯誤:")));
+}
+
+// The day-end file travels to head office off the window's thread: over a
+// slow link the screen keeps its clock and its poll (an order that comes
+// meanwhile is shown), and the upload's box follows once the file is there.
+TEST_P(OrderScreen, TheScreenPollsOnWhileTheDayEndFileTravelsAndItsBoxFollows)
+{
+    testsupport::FtpServer server(testsupport::FtpServer::BothModes, {.uploadBytesPerSecond = 32});
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+    basFTP::gConnection.controlPort = server.port();
+    writeBytes(QStringLiteral("Tolvix.ini"), "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+    ini(QStringLiteral("StoreNo"), QStringLiteral("A01"));
+    ZAN::bmMain::DayEndPWD = QStringLiteral("8899");
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵"), QStringLiteral("燙青菜")}});
+    fmKC03& s = connected();
+    const QString file = path(QStringLiteral("ZANLOG240305_A01.txt"));
+
+    QStringList asked;
+    windowActions.push_back([](QWidget* window) {
+        testsupport::typeText(window, QStringLiteral("8899"));
+        testsupport::press(window, QStringLiteral("cmdEnter"));
+    });
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    testsupport::press(s.cmdDayEnd);
+    ASSERT_EQ(asked.size(), 1) << "the box of the upload comes when the file is there";
+    addOrder(basADODB::gCnn, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                              {QStringLiteral("炒飯")}});
+    int pollsWhileTravelling = 0;
+    bool shownWhileTravelling = false;
+    QObject::connect(s.Timer2, &QTimer::timeout, &s, [&] {
+        if (!QFile::exists(file))
+            return;
+        ++pollsWhileTravelling;
+        shownWhileTravelling = shownWhileTravelling || tableCaption(0) == QStringLiteral("外帶2號");
+    });
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return asked.size() == 2; }, 60000)) << server.log().toStdString();
+
+    EXPECT_GE(pollsWhileTravelling, 2);
+    EXPECT_TRUE(shownWhileTravelling) << "the order that came during the upload was shown meanwhile";
+    EXPECT_EQ(asked.last(), QStringLiteral("FTP傳送檔案OK，檔名:ZANLOG240305_A01.txt"));
+    EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240305_A01.txt"))));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(s.Timer2->isActive());
 }
 
 TEST_P(OrderScreen, ThirtySecondsAfterLoadingItConnectsByItself)

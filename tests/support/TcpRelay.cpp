@@ -89,8 +89,18 @@ struct Pair {
     int server = -1;
     QByteArray toServer;
     QByteArray toClient;
+    // LoseCommitAnswer: a COMMIT waits in toServer; once it went to the
+    // server, the server's next words are lost.
+    bool commitWaiting = false;
+    bool commitSent = false;
     bool done = false;
 };
+
+// The modes in which bytes are passed on.
+bool forwards(TcpRelay::Mode mode)
+{
+    return mode == TcpRelay::Mode::Forward || mode == TcpRelay::Mode::LoseCommitAnswer;
+}
 
 // Moves what `from` has to offer into `pending`; false when `from` closed.
 bool readInto(int from, QByteArray& pending)
@@ -206,7 +216,7 @@ void TcpRelay::run(int listener)
         if (listener >= 0)
             watched.push_back({listener, POLLIN, 0});
         const size_t firstPair = watched.size();
-        if (mode == Mode::Forward)
+        if (forwards(mode))
             for (const Pair& pair : pairs) {
                 watched.push_back({pair.client, short(pair.toServer.isEmpty() ? POLLIN : 0), 0});
                 watched.push_back({pair.server, short(pair.toClient.isEmpty() ? POLLIN : 0), 0});
@@ -233,21 +243,31 @@ void TcpRelay::run(int listener)
                     ::close(client);
                     continue;
                 }
-                pairs.push_back({client, server, {}, {}, false});
+                pairs.push_back({client, server, {}, {}, false, false, false});
             }
         }
-        if (mode == Mode::Forward) {
+        if (forwards(mode)) {
             for (size_t i = 0; i < pairs.size() && firstPair + 2 * i + 1 < watched.size(); ++i) {
                 Pair& pair = pairs[i];
                 const short clientEvents = watched[firstPair + 2 * i].revents;
                 const short serverEvents = watched[firstPair + 2 * i + 1].revents;
                 bool alive = true;
-                if (clientEvents & (POLLIN | POLLHUP | POLLERR))
+                if (clientEvents & (POLLIN | POLLHUP | POLLERR)) {
                     alive = readInto(pair.client, pair.toServer) && alive;
-                if (serverEvents & (POLLIN | POLLHUP | POLLERR))
+                    if (mode == Mode::LoseCommitAnswer && pair.toServer.contains("COMMIT"))
+                        pair.commitWaiting = true;
+                }
+                if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
                     alive = readInto(pair.server, pair.toClient) && alive;
+                    if (pair.commitSent && !pair.toClient.isEmpty()) {
+                        closePair(pair);  // the answer is never passed on
+                        continue;
+                    }
+                }
                 if (alive && !pair.toServer.isEmpty())
                     alive = writeFrom(pair.server, pair.toServer);
+                if (pair.commitWaiting && pair.toServer.isEmpty())
+                    pair.commitSent = true;
                 if (alive && !pair.toClient.isEmpty())
                     alive = writeFrom(pair.client, pair.toClient);
                 if (!alive)

@@ -8,7 +8,11 @@
 //            acknowledged, so only a deadline of the program's own ends its
 //            wait);
 //   Closed   nothing listens on the port (a connect is refused): a server
-//            that has not started yet. Open connections are ended.
+//            that has not started yet. Open connections are ended;
+//   LoseCommitAnswer  as Forward until the program sends a COMMIT on a
+//            connection: the server's answer to it is swallowed and the
+//            connection ended once the server has answered (the commit was
+//            made), so the program loses its connection during COMMIT.
 // It runs on a thread of its own, so a test (or a run of the real programs)
 // may block while the relay keeps going. Plain POSIX and Qt Core: the
 // fault-injection runs compile it too.
@@ -24,7 +28,7 @@ namespace testsupport {
 
 class TcpRelay {
 public:
-    enum class Mode { Forward, Silent, Closed };
+    enum class Mode { Forward, Silent, Closed, LoseCommitAnswer };
 
     TcpRelay(const QString& targetHost, quint16 targetPort);
     ~TcpRelay();

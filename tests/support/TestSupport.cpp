@@ -150,6 +150,18 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 qint64 lockHolder(const QString& lockFile)
 {
     QFile in(lockFile);

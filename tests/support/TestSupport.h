@@ -65,6 +65,9 @@ bool runAsChildProcess(int argc, char** argv, int& exitCode);
 // Waits for the condition, looking every 20 ms, until the deadline; the
 // condition's last answer.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs);
+// The same while the event loop runs (timers fire, queued calls arrive),
+// as a program's window waits.
+bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 // The process id on a lock file's first line (0 when there is none).
 qint64 lockHolder(const QString& lockFile);
 

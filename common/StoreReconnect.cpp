@@ -1,19 +1,33 @@
 #include "StoreReconnect.h"
 
+#include "basADODB.h"
+#include "basBase.h"
+
 #include <AppError.h>
 #include <Clock.h>
-#include <basADODB.h>
-#include <basBase.h>
 
 #include <algorithm>
-
-namespace kitchen_display {
+#include <exception>
 
 namespace {
-// The pause between tries grows to this, so a store that stays away long is
-// not hammered while one that comes back soon is found quickly.
-constexpr int kLongestPauseSeconds = 30;
+
+// The failed step's own words: the error being handled, else the store's
+// last error.
+QString failureText()
+{
+    if (std::current_exception())
+        return platform::currentError().description;
+    const QList<platform::AdoError> errors = basADODB::gCnn.errors();
+    return errors.isEmpty() ? QString() : errors.first().description;
+}
+
 }  // namespace
+
+StoreReconnect::StoreReconnect(int statementSeconds) : statementSeconds_(statementSeconds)
+{
+    reopen = [this](QString& reason) { return open(basADODB::gGCNT, reason); };
+    log = [](const QString& line) { basBase::WriteLog(line); };
+}
 
 bool StoreReconnect::open(const QString& connectionText, QString& reason)
 {
@@ -33,21 +47,24 @@ void StoreReconnect::connected()
     storeFile_.remember(basADODB::gCnn);
     anotherFile_ = openedBefore_ && !storeFile_.sameAs(before);
     openedBefore_ = true;
+    opened_ = true;
     if (lost_)
-        basBase::WriteLog(QStringLiteral("資料庫連線恢復"));
+        log(backLine);
     lost_ = false;
 }
 
+// A pause measured on the steady clock, so that setting the PC's clock
+// neither holds a try back for the hour it was set back nor hurries it.
 void StoreReconnect::tryAgainLater(bool firstFailure)
 {
-    pauseSeconds_ = firstFailure ? 1 : std::min(pauseSeconds_ * 2, kLongestPauseSeconds);
-    nextTry_ = platform::Clock::now().addSecs(pauseSeconds_);
+    pause_ = firstFailure ? firstPause : std::min(pause_ * 2, longestPause);
+    nextTry_ = platform::Clock::steadyNow() + pause_;
 }
 
 void StoreReconnect::connectFailed(const QString& reason, const QString& logLine)
 {
     if (!lost_)
-        basBase::WriteLog(logLine);
+        log(logLine);
     tryAgainLater(!lost_);
     lost_ = true;
     reason_ = reason;
@@ -55,13 +72,13 @@ void StoreReconnect::connectFailed(const QString& reason, const QString& logLine
 
 bool StoreReconnect::tryDue() const
 {
-    return lost_ && platform::Clock::now() >= nextTry_;
+    return lost_ && platform::Clock::steadyNow() >= nextTry_;
 }
 
 void StoreReconnect::lose(const QString& reason)
 {
     if (!lost_) {
-        basBase::WriteLog(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + reason);
+        log(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + reason);
         tryAgainLater(true);
     }
     lost_ = true;
@@ -71,16 +88,22 @@ void StoreReconnect::lose(const QString& reason)
 bool StoreReconnect::reconnectIfDue(bool now)
 {
     if (!lost_)
-        return true;
+        return opened_;
     if (!now && !tryDue())
         return false;
     QString reason;
-    if (!open(basADODB::gGCNT, reason)) {
+    if (!reopen(reason)) {
         tryAgainLater(false);
         return false;
     }
     connected();
     return true;
+}
+
+void StoreReconnect::stop()
+{
+    opened_ = false;
+    lost_ = false;
 }
 
 bool StoreReconnect::fileReplaced()
@@ -91,13 +114,11 @@ bool StoreReconnect::fileReplaced()
     return true;
 }
 
-bool StoreReconnect::goneAfterFailure()
+StoreHealth::Fault StoreReconnect::faultAfterFailure()
 {
-    const QString reason = platform::currentError().description;
-    if (StoreHealth::faultAfterFailure(basADODB::gCnn, storeFile_) != StoreHealth::Fault::Gone)
-        return false;
-    lose(reason);
-    return true;
+    const QString reason = failureText();
+    const StoreHealth::Fault fault = StoreHealth::faultAfterFailure(basADODB::gCnn, storeFile_);
+    if (fault == StoreHealth::Fault::Gone)
+        lose(reason);
+    return fault;
 }
-
-}  // namespace kitchen_display

@@ -1,0 +1,92 @@
+// StoreReconnect: what a program that runs all day does while its store
+// database is away: lost during service (a statement failed and StoreHealth
+// calls the store gone, or the SQLite store's file was replaced under it) or
+// not reached by the program's own connect (a store server that starts after
+// the store's PCs). The first failure of an outage is logged once, the store
+// is tried again with a pause that grows while it stays away (from the first
+// pause, doubling up to the longest), and its return is logged. The pause
+// runs on the steady clock: a PC clock set back or forward meanwhile (by
+// hand, or by the time service) moves no try. ZAN's screens and ZAN_PF keep
+// their store through it; each shows the loss in its own way (a red header,
+// the service's grid), never in a box on a timer's path.
+#pragma once
+
+#include <StoreHealth.h>
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class StoreReconnect {
+public:
+    // statementSeconds: how long one statement on a session that open()
+    // opens may take.
+    explicit StoreReconnect(int statementSeconds);
+
+    // Opens the store again once the pause has passed; false with the
+    // reason. By default open() on the connection text last opened (gGCNT).
+    std::function<bool(QString& reason)> reopen;
+    // Where the loss and the return are written: the activity log by default.
+    std::function<void(const QString& line)> log;
+    // The line that says the store answers again.
+    QString backLine = QStringLiteral("資料庫連線恢復");
+    std::chrono::milliseconds firstPause{1000};
+    std::chrono::milliseconds longestPause{30000};
+
+    bool lost() const { return lost_; }
+    // A store was opened (connected) and is not lost; stop() ends it.
+    bool online() const { return opened_ && !lost_; }
+    const QString& reason() const { return reason_; }
+    // What a screen shows while the store is lost.
+    QString lostText() const { return QStringLiteral("資料庫連線中斷:") + reason_; }
+
+    // Opens gCnn from the connection text and sets the dialect, without an
+    // entry in the error log; false with the store's reason. A store file
+    // that is not there is never created.
+    bool open(const QString& connectionText, QString& reason);
+    // The program's connect opened the store: its file is watched from now
+    // on, and a store that was away is logged back.
+    void connected();
+    // The program's own connect found no store: the first failure of an
+    // outage is logged with logLine; the next try is due after the pause.
+    void connectFailed(const QString& reason, const QString& logLine);
+    // Whether the pause since the last failed try has passed.
+    bool tryDue() const;
+    // The last open found another SQLite file at the store's path than the
+    // one before (a restored copy): rows read from the old file may stand
+    // for other rows now.
+    bool anotherFile() const { return anotherFile_; }
+
+    // The session failed: logged the first time only; the first try comes
+    // after the first pause.
+    void lose(const QString& reason);
+    // Opens the store again (reopen) when the pause has passed (at once when
+    // `now` is set); true when the store answers. Not lost: whether it is
+    // online.
+    bool reconnectIfDue(bool now = false);
+    // The tries end (the service stopped); nothing is online.
+    void stop();
+
+    // Before a step works on the store: true, and the store lost (logged
+    // once), when the SQLite store's file is no longer the one opened (a
+    // restored backup copied over it).
+    bool fileReplaced();
+    // Inside the catch of a step that worked on the store (or right after
+    // its statement failed): what StoreHealth says of the store. Gone marks
+    // it lost; Busy and None (the step's own fault) leave it as it is.
+    StoreHealth::Fault faultAfterFailure();
+    bool goneAfterFailure() { return faultAfterFailure() == StoreHealth::Fault::Gone; }
+
+private:
+    void tryAgainLater(bool firstFailure);
+
+    int statementSeconds_;
+    bool opened_ = false;
+    bool lost_ = false;
+    QString reason_;
+    std::chrono::steady_clock::time_point nextTry_{};
+    std::chrono::milliseconds pause_{0};
+    StoreHealth::StoreFile storeFile_;
+    bool openedBefore_ = false;
+    bool anotherFile_ = false;
+};
