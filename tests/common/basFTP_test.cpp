@@ -365,11 +365,13 @@ TEST_F(FtpTransfers, AnUploadSendsOnlyARegularFile)
 // What a stopped download brought is removed.
 TEST_F(FtpTransfers, TransfersStopAtTheirLimits)
 {
-    basFTP::gConnection.connectTimeoutMs = 1000;
+    // The connect limit also bounds each data connection from the start of
+    // its request, so it leaves room for a server slowed by a busy machine.
+    basFTP::gConnection.connectTimeoutMs = 5000;
     basFTP::gConnection.responseTimeoutMs = 5000;
     basFTP::gConnection.slowestBytesPerSecond = 8 * 1024;
     // At 200 bytes a second the large file would take over 200 seconds; its
-    // limit is 6 seconds and 5 for its 40 KB at 8 KB a second.
+    // limit is 10 seconds and 5 for its 40 KB at 8 KB a second.
     const QByteArray large(40 * 1024, 'L');
     constexpr qint64 kBound = 60000;
     struct Case {

@@ -15,12 +15,6 @@
 
 #include <ostream>
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace testsupport {
 
 class ImportServiceTest : public StoreDatabaseTest {

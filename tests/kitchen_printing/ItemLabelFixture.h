@@ -21,16 +21,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-// Readable failures of texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* out)
-{
-    *out << "\n  " << texts.join(QStringLiteral("\n  ")).toStdString();
-}
-
 namespace testsupport {
 
 class ItemLabelTest : public StoreDatabaseTest {

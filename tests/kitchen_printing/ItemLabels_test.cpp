@@ -7,6 +7,7 @@
 
 #include <AdoRecordset.h>
 #include <Clock.h>
+#include <PrintFaces.h>
 #include <VbRuntime.h>
 
 #include <algorithm>
@@ -101,6 +102,7 @@ TEST_P(ItemLabelTest, SingleLabelsAndTagsPlaceTheirPages)
 
 TEST_P(ItemLabelTest, WINP35LabelWhole)
 {
+    ASSERT_TRUE(printFacesInstalled({"細明體"}));
     loadedForm().vsp->setTextAlign(0);  // the label keeps the alignment it finds
     EXPECT_EQ(drawnOne([](frmL90& f) {
                   return f.WINP35(labelArgs(2, QStringLiteral("雞排飯"), QStringLiteral("外帶/加蛋 "), QStringLiteral("7"),
@@ -109,12 +111,14 @@ TEST_P(ItemLabelTest, WINP35LabelWhole)
               (QStringList{
                   "p1 text (0,0 w2268) \"細明體\" 8 c0 a0 end \"14:05-7 數.1/5\"",
                   "p1 line (0,184)-(1600,184)",
-                  "p1 text (0,234 w2268) \"細明體\" 11 c0 a0 end \"雞排飯-大 [加蛋 ] $120\"",
+                  "p1 text (0,234 w2268) \"細明體\" 11 c0 a0 end \"雞排飯-大 [加蛋 ] \"",
+                  "p1 text (0,487 w2268) \"細明體\" 11 c0 a0 end \"$120\"",
                   "p1 text (0,1401 w2268) \"細明體\" 11 c0 a0 \"[A1-007]\"",
                   "newpage 2",
                   "p2 text (0,0 w2268) \"細明體\" 8 c0 a0 end \"14:05-7 數.2/5\"",
                   "p2 line (0,184)-(1600,184)",
-                  "p2 text (0,234 w2268) \"細明體\" 11 c0 a0 end \"雞排飯-大 [加蛋 ] $120\"",
+                  "p2 text (0,234 w2268) \"細明體\" 11 c0 a0 end \"雞排飯-大 [加蛋 ] \"",
+                  "p2 text (0,487 w2268) \"細明體\" 11 c0 a0 end \"$120\"",
                   "p2 text (0,1401 w2268) \"細明體\" 11 c0 a0 \"[A1-007]\"",
               }));
 }
@@ -247,6 +251,7 @@ TEST_P(ItemLabelTest, SingleLabelItemLines)
 // The 40 mm and 50 mm labels and the small ones, each label whole.
 TEST_P(ItemLabelTest, LayoutsWhole)
 {
+    ASSERT_TRUE(printFacesInstalled({"細明體", "新細明體"}));
     param(QStringLiteral("SlipRemark1"), QStringLiteral("謝謝光臨"));
     const QString name = QStringLiteral("招牌牛肉麵加大碗");  // with its caption: more than 8 characters
     ItemLabelArgs args = labelArgs(1, name, QStringLiteral("外帶/加辣 "), QStringLiteral("015"), 1, 5, QStringLiteral("大"));
@@ -288,7 +293,7 @@ TEST_P(ItemLabelTest, LayoutsWhole)
          {"newpage 2",
           "p2 text (0,30 w2268) \"新細明體\" 10 c0 a6 \"好味餐廳\"",
           "p2 text (1000,30 w1268) \"新細明體\" 14 bold c0 a6 \"015-2/5\"",
-          "p2 line (2011.015625,30)-(3961.015625,30)",
+          "p2 line (1980,30)-(3930,30)",
           "p2 text (0,350 w2268) \"新細明體\" 11 c0 a6 \"招牌牛肉麵加大碗\"",
           "p2 text (1670,350 w598) \"新細明體\" 12 c0 a6 \"$120\"",
           "p2 row (0,650 h230) \"新細明體\" 10 c0 border 0 \"<1950;\" [\"加辣 \"]",
@@ -298,7 +303,7 @@ TEST_P(ItemLabelTest, LayoutsWhole)
         {"WINP25D", [&](frmL90& f) { return f.WINP25D(args); },
          {"newpage 2",
           "p2 text (20,780 w1397) \"細明體\" 9 c0 a6 \"單號: \"",
-          "p2 text (484.9375,780 w932.0625) \"細明體\" 8 c0 a6 end \"0015\"",
+          "p2 text (560,780 w857) \"細明體\" 8 c0 a6 end \"0015\"",
           "p2 text (20,987 w1397) \"細明體\" 9 c0 a6 end \"S01\"",
           "p2 text (20,1194 w1397) \"細明體\" 10 c0 a6 end \"招牌牛肉麵加\"",
           "p2 text (0,1424 w1417) \"細明體\" 10 c0 a6 end \"大碗-大\"",

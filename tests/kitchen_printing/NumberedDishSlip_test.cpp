@@ -4,6 +4,8 @@
 // slip once as PDF.
 #include "DishSlipFixture.h"
 
+#include <PrintFaces.h>
+
 namespace testsupport {
 namespace {
 
@@ -18,10 +20,11 @@ const QString kSetMealSlip = QStringLiteral(
     "p1 row (0,1365 h910.8) \"Arial\" 18 bold c0 border 3 \"<2800|^850;\" [\"雞排飯-大 <加辣>\", \"2\"]\n"
     "p1 text (0,2275.8 w11906) \"Arial\" 18 bold c0 a6 end \"    -(加蛋)\"\n"
     "p1 text (0,2781.2 w11906) \"Arial\" 12 bold c0 a6 \"  <2024/03/05> 共8項\"\n"
-    "p1 text (2386.6875,2781.2 w9519.3125) \"control\" 12 bold c0 a6 \"C\"");
+    "p1 text (2294.890625,2781.2 w9611.109375) \"control\" 12 bold c0 a6 \"C\"");
 
 TEST_P(NumberedDishSlipTest, ASetHeadPrintsWithItsPartsAndTheCursorOnTheLastPart)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     frmTMSlip& form = loadedForm();
     form.NoBell = false;
     platform::AdoRecordset rows = rowsFrom(1);

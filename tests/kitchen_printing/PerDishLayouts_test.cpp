@@ -6,6 +6,7 @@
 #include "PerDishFixture.h"
 
 #include <PerDishLayout.h>
+#include <PrintFaces.h>
 #include <TMSlipSettings.h>
 
 #include <QDir>
@@ -19,14 +20,15 @@ class PerDishLayoutsTest : public PerDishFixture {};
 
 TEST_P(PerDishLayoutsTest, TheV1IZLayout)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     runCases({
         {"V1IZ set", "", {"KP_V1IZ", "KPPrintMenuRemark", "user:chkPrintKPremark"}, 1, "0007", 0,
          {"p1 text (0,0 w11906) \"Arial\" 16 c0 a0 \"熱炒-0007  A-1\"",
           "p1 text (0,420 w11906) \"Arial\" 9 c0 a6 end \" 點單: U07          印單時間:14:05:09\"",
           "p1 text (0,677.7 w11906) \"Arial\" 10 c0 a6 end \"   [趕時間]\"",
           "p1 row (0,980.7 h910.8) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"牛排套餐-大888 <少辣.2>\", \"2\"]",
-          "p1 row (0,1891.5 h910.8) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/加蛋 /起司*3-半熟/醬\"]",
-          "p1 text (0,2802.3 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+          "p1 row (0,1891.5 h455.4) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/加蛋 /起司*3-半熟/醬\"]",
+          "p1 text (0,2346.9 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
          1, {2, 3, 4}, {1, 5}},
         {"V1IZ return", "", {"KP_V1IZ"}, 6, "0008", 0,
          {"p1 text (0,0 w11906) \"Arial\" 16 c0 a0 \"熱炒-0008  A-2\"",
@@ -55,8 +57,8 @@ TEST_P(PerDishLayoutsTest, TheV1IZLayout)
          {"p1 text (0,0 w11906) \"Arial\" 16 c0 a0 \"熱炒-補0011-2  A-1\"",
           "p1 text (0,420 w11906) \"Arial\" 9 c0 a6 end \" 點單: U07          印單時間:14:05:09\"",
           "p1 row (0,667.7 h910.8) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"牛排套餐-大 <少辣.2>\", \"1\"]",
-          "p1 row (0,1578.5 h910.8) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/加蛋 /起司*3-半熟/醬\"]",
-          "p1 text (0,2489.3 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
+          "p1 row (0,1578.5 h455.4) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/加蛋 /起司*3-半熟/醬\"]",
+          "p1 text (0,2033.9 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\""},
          1, {}, {2, 3, 4}},
     });
 }
@@ -109,6 +111,7 @@ TEST_P(PerDishLayoutsTest, TheDRALTLayout)
 
 TEST_P(PerDishLayoutsTest, TheJXLayout)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     runCases({
         {"JX set", "JX", {"KPPrintMenuRemark"}, 1, "0007", 0,
          {"p1 text (0,0 w11906) \"Arial\" 20 bold c255 a6 end \"5\"",
@@ -118,7 +121,7 @@ TEST_P(PerDishLayoutsTest, TheJXLayout)
           "p1 row (0,1547.4 h455.4) \"Arial\" 18 bold c255 border 3 \"3650;\" [\" <少辣.2>\"]",
           "p1 row (0,2002.8 h910.8) \"Arial\" 18 bold c255 border 3 \"3650;\" [\"/加蛋*2/起司*3-半熟/醬\"]",
           "p1 text (0,2913.6 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\"",
-          "p1 text (2060.9375,2913.6 w9845.0625) \"Arial\" 10 c0 a6 end \"\"",
+          "p1 text (2034.21875,2913.6 w9871.78125) \"Arial\" 10 c0 a6 end \"\"",
           "p1 text (0,3196.6 w11906) \"Arial\" 10 c0 a6 end \"\""},
          4, {2, 3, 4}, {1, 5}},
         {"JX return", "JX", QStringList(), 6, "0008", 0,
@@ -128,7 +131,7 @@ TEST_P(PerDishLayoutsTest, TheJXLayout)
           "p1 row (0,1092 h910.8) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"[退]牛肉麵  <不要蔥> -1\", \"[退]\"]",
           "p1 row (0,2002.8 h455.4) \"Arial\" 18 bold c0 border 3 \"3650;\" [\"/加麵\"]",
           "p1 text (0,2458.2 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\"",
-          "p1 text (2060.9375,2458.2 w9845.0625) \"Arial\" 10 c0 a6 end \"\"",
+          "p1 text (2034.21875,2458.2 w9871.78125) \"Arial\" 10 c0 a6 end \"\"",
           "p1 text (0,2741.2 w11906) \"Arial\" 10 c0 a6 end \"\""},
          7, {7}, {6}},
         {"JX rush", "JX", QStringList(), 8, "0009", 0,
@@ -137,7 +140,7 @@ TEST_P(PerDishLayoutsTest, TheJXLayout)
           "p1 text (0,819 w11906) \"Arial\" 10 c0 a6 end \" 點單: U07          印單時間:14:05:09\"",
           "p1 row (0,1092 h455.4) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"[快]炒飯\", \"快上\"]",
           "p1 text (0,1547.4 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\"",
-          "p1 text (2060.9375,1547.4 w9845.0625) \"Arial\" 10 c0 a6 end \"\"",
+          "p1 text (2034.21875,1547.4 w9871.78125) \"Arial\" 10 c0 a6 end \"\"",
           "p1 text (0,1830.4 w11906) \"Arial\" 10 c0 a6 end \"\""},
          8, {}, {9}},
         {"JX portion, quantity first", "JX", {"KPAlertQty", "KPAddTblName"}, 1, "0010", 1,
@@ -147,7 +150,7 @@ TEST_P(PerDishLayoutsTest, TheJXLayout)
           "p1 row (0,1092 h455.4) \"Arial\" 18 bold c0 border 3 \"^900|<2750;\" [\"1\", \"牛排套餐-大\"]",
           "p1 row (0,1547.4 h455.4) \"Arial\" 18 bold c255 border 3 \"3650;\" [\" <少辣.2>\"]",
           "p1 text (0,2002.8 w11906) \"Arial\" 10 c255 a6 \" (2024/03/05)  [客數: 3]\"",
-          "p1 text (2060.9375,2002.8 w9845.0625) \"Arial\" 20 bold c255 a6 end \"\"",
+          "p1 text (2034.21875,2002.8 w9871.78125) \"Arial\" 20 bold c255 a6 end \"\"",
           "p1 text (0,2838.8 w11906) \"Arial\" 20 bold c255 a6 end \"   桌: 5\""},
          1, {}, {2, 3, 4}},
         {"JX reprint, one modifier a line", "JX", {"KPSlipA1Line"}, 1, "補0011", 0,
@@ -158,7 +161,7 @@ TEST_P(PerDishLayoutsTest, TheJXLayout)
           "p1 row (0,1547.4 h455.4) \"Arial\" 18 bold c255 border 3 \"3650;\" [\" <少辣.2>\"]",
           "p1 row (0,2002.8 h1366.2) \"Arial\" 18 bold c255 border 3 \"3650;\" [\"加蛋*2 \\r\\n起司*3 -半熟\\r\\n醬 \"]",
           "p1 text (0,3369 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\"",
-          "p1 text (2060.9375,3369 w9845.0625) \"Arial\" 10 c0 a6 end \"\"",
+          "p1 text (2034.21875,3369 w9871.78125) \"Arial\" 10 c0 a6 end \"\"",
           "p1 text (0,3652 w11906) \"Arial\" 10 c0 a6 end \"\""},
          4, {}, {2, 3, 4}},
     });

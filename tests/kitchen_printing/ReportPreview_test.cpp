@@ -8,6 +8,7 @@
 #include <FlexGrid.h>
 #include <PageSetupDialog.h>
 #include <PrintDocument.h>
+#include <PrintFaces.h>
 #include <PrintPreview.h>
 #include <AppError.h>
 #include <Printers.h>
@@ -329,6 +330,7 @@ TEST_F(PlainPaperPreviewTest, ThePageResetPreparesTheListAndItsSaveButtons)
 
 TEST_F(PlainPaperPreviewTest, TheFooterComesOnlyOnRequestAndCountsEveryPage)
 {
+    ASSERT_TRUE(testsupport::printFacesInstalled({"細明體"}));
     printListReport(7);
     EXPECT_TRUE(rendered(vsp()).filter(QStringLiteral("頁次:")).isEmpty()) << "no footer while the flag is off";
 
@@ -341,7 +343,7 @@ TEST_F(PlainPaperPreviewTest, TheFooterComesOnlyOnRequestAndCountsEveryPage)
                   joined({
                       QStringLiteral("p%1 text (1440,15988 w9026) \"細明體\" 8 bold c0 a6 \"列印時間: 2024/03/05 14:05:09\"")
                           .arg(page),
-                      QStringLiteral("p%1 text (3757.8125,15988 w6708.1875) \"細明體\" 8 bold c0 a8 \"頁次:%1/7\"").arg(page),
+                      QStringLiteral("p%1 text (3760,15988 w6706) \"細明體\" 8 bold c0 a8 \"頁次:%1/7\"").arg(page),
                   }));
     }
     EXPECT_TRUE(record.filter(QStringLiteral("好吃餐廳")).isEmpty()) << "no store name on the plain-paper footer";

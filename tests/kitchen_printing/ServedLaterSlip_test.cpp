@@ -6,6 +6,7 @@
 #include <AdoRecordset.h>
 #include <Databases.h>
 #include <PrintDocument.h>
+#include <PrintFaces.h>
 #include <Printers.h>
 #include <RecordingBackend.h>
 #include <SettingsStore.h>
@@ -56,10 +57,11 @@ const QString kServedLaterSlip = QStringLiteral(
     "p1 row (0,667.7 h910.8) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"牛排-時價(350)  <請出餐>\", \"1\"]\n"
     "p1 row (0,1578.5 h455.4) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/醬汁/加蛋*2-半熟\"]\n"
     "p1 text (0,2033.9 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [人員: U07]\"\n"
-    "p1 text (2316.125,2033.9 w9589.875) \"control\" 10 c0 a6 \"C\"");
+    "p1 text (2289.859375,2033.9 w9616.140625) \"control\" 10 c0 a6 \"C\"");
 
 TEST_P(ServedLaterSlipTest, ADishToServeLaterPrintsWithItsModifiersWhichAreStamped)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     frmTMSlip& form = loadedForm();
     form.NoBell = false;
     platform::AdoRecordset rows = rowsFrom(1);
@@ -79,6 +81,7 @@ TEST_P(ServedLaterSlipTest, ADishToServeLaterPrintsWithItsModifiersWhichAreStamp
 // changes; where the cursor ends and which rows got the mark.
 TEST_P(ServedLaterSlipTest, SettingsAndRowsChangeTheirPartOfTheSlip)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     const struct {
         QString label;
         int row;
@@ -101,7 +104,7 @@ TEST_P(ServedLaterSlipTest, SettingsAndRowsChangeTheirPartOfTheSlip)
         {"a return turns red and black again", 5, {}, {},
          {"p1 text (0,420 w11906) \"8 cpi (RED)\" 8 c255 a6 end \" \"",
           "p1 row (0,670.1 h455.4) \"Arial\" 18 bold c255 border 3 \"<2750|^900;\" [\"甜點 \", \"-1\"]",
-          "p1 text (2316.125,1125.5 w9589.875) \"8 cpi\" 8 c0 a6 end \" \""},
+          "p1 text (2289.859375,1125.5 w9616.140625) \"8 cpi\" 8 c0 a6 end \" \""},
          5, {}},
         {"a modifier on its own", 2, {}, {},
          {"p1 row (0,667.7 h455.4) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"醬汁 \", \"1\"]"}, 2, {}},

@@ -6,6 +6,7 @@
 #include "ReceiptFormFixture.h"
 
 #include <PainterBackend.h>
+#include <PrintFaces.h>
 
 namespace testsupport {
 namespace {
@@ -73,6 +74,7 @@ TEST_P(SlipDocumentsTest, TheTableChangeNoticeAndItsBell)
 // fonts carry the second ink (or the text colour on drivers without them).
 TEST_P(SlipDocumentsTest, TestTicketsPrintTheirSamples)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     frmTMSlip& form = frmTMSlip::instance();
     // The plain sample keeps the spacing the previous slip left; a kitchen
     // slip leaves 110 % and 50 twips after a paragraph.
@@ -100,8 +102,8 @@ TEST_P(SlipDocumentsTest, TestTicketsPrintTheirSamples)
         {"TestPrintWin7: red by colour, no device font but the buzzer", [&] { return form.TestPrintWin7(kPrinter, 7); },
          {"doc \".測試單號: 0007\" device \"K1\" paper 11906x16838 orientation 0 margins 0,0,0,0",
           "p1 text (0,936.1 w11906) \"Arial\" 10 c255 a6 end \" 服務員代號: T001\"",
-          "p1 row (0,1239.1 h1366.2) \"Arial\" 18 bold c255 border 3 \"<2800|>900;\" [\"一二三四五_品項-口味備註(WIN7)\", \"7\"]",
-          "p1 text (0,2605.3 w11906) \"Arial\" 8 c0 a6 \"              [服務員: UserID]\""},
+          "p1 row (0,1239.1 h910.8) \"Arial\" 18 bold c255 border 3 \"<2800|>900;\" [\"一二三四五_品項-口味備註(WIN7)\", \"7\"]",
+          "p1 text (0,2149.9 w11906) \"Arial\" 8 c0 a6 \"              [服務員: UserID]\""},
          {"8 cpi", "口味/備註"}},
     };
     for (const auto& c : cases) {

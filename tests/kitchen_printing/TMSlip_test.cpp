@@ -7,6 +7,7 @@
 #include "ReceiptFormFixture.h"
 
 #include <PerDishLayout.h>
+#include <PrintFaces.h>
 #include <TMSlipSettings.h>
 
 #include <QTimer>
@@ -136,10 +137,11 @@ const QString kSetMealSlip = QStringLiteral(
     "p1 row (0,667.7 h910.8) \"Arial\" 18 bold c0 border 3 \"<2750|^900;\" [\"雞排飯-大 <加辣>\", \"2\"]\n"
     "p1 row (0,1578.5 h455.4) \"Arial\" 18 bold c0 border 3 \"150|3500;\" [\"\", \"/加蛋/起司*2-半熟\"]\n"
     "p1 text (0,2033.9 w11906) \"Arial\" 10 c0 a6 \" (2024/03/05)  [客數: 3]\"\n"
-    "p1 text (2060.9375,2033.9 w9845.0625) \"control\" 10 c0 a6 \"C\"");
+    "p1 text (2034.21875,2033.9 w9871.78125) \"control\" 10 c0 a6 \"C\"");
 
 TEST_P(TMSlipTest, ASetMealPrintsWithItsModifiersWhichAreStampedAndConsumed)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     frmTMSlip& form = loadedForm();
     form.NoBell = false;
     platform::AdoRecordset rows = rowsFrom(1);
@@ -156,6 +158,7 @@ TEST_P(TMSlipTest, ASetMealPrintsWithItsModifiersWhichAreStampedAndConsumed)
 
 TEST_P(TMSlipTest, EachKindOfRowPrintsItsItemBlock)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     const struct {
         int row;
         QString setting, slipNo;
@@ -167,7 +170,7 @@ TEST_P(TMSlipTest, EachKindOfRowPrintsItsItemBlock)
         {5, QString(), QStringLiteral("0008"),
          {"p1 text (0,420 w11906) \"8 cpi (RED)\" 8 c255 a6 end \" \"",
           "p1 row (0,670.1 h455.4) \"Arial\" 18 bold c255 border 3 \"<2750|^900;\" [\"[退]牛肉麵  -1\", \"[退]\"]",
-          "p1 text (2060.9375,1125.5 w9845.0625) \"8 cpi\" 8 c0 a6 end \" \""},
+          "p1 text (2034.21875,1125.5 w9871.78125) \"8 cpi\" 8 c0 a6 end \" \""},
          5, {}, {}},
         // A rush line ends the item part: its modifier is left for the next slip.
         {6, QString(), QStringLiteral("0009"),
@@ -241,6 +244,7 @@ TEST_P(TMSlipTest, ASlipThePrinterRefusedAnswersFalseAndStampsNothing)
 
 TEST_P(TMSlipTest, ASecondJobStartedInsideAJobIsRefusedAndTheFirstPrintsWhole)
 {
+    ASSERT_TRUE(printFacesInstalled({"Arial"}));
     frmTMSlip& form = loadedForm();
     form.NoBell = false;  // the bell step runs the event pump
     platform::AdoRecordset takeAway = rowsFrom(8);

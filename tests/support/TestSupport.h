@@ -11,8 +11,21 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 class QWidget;
+
+// Readable texts and lists of texts in failure messages. They are declared
+// here, where every test sees them, so that each test file prints them the
+// same way (the printer gtest makes for a type is one for the whole program).
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << "\n  " << texts.join(QStringLiteral("\n  ")).toStdString();
+}
 
 namespace testsupport {
 
