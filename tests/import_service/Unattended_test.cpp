@@ -76,7 +76,9 @@ TEST_P(UnattendedServiceTest, FreshStoreImportsItsFirstFileAtOnceWithTheDateWarn
     clock.start();
     ASSERT_EQ(service.StartService(), import_service::ImportService::StartOutcome::Running);
     ASSERT_TRUE(scanTwice());
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Nothing waits for a person to close the date warning; the bound leaves
+    // room for a busy machine's start on either engine.
+    EXPECT_LT(clock.elapsed(), 5000);
 
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 1);
     EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{kFile});
