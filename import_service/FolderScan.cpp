@@ -66,6 +66,17 @@ void makeLogFolder()
     }
 }
 
+// The POS folder as the scan names it and its files: one spelling with no
+// separator at its end (ZAN.INI may hold "D:\POS1\"), so that the listing,
+// the kernel's reports and the sightings all name a file by the same path.
+QString scanFolder(const QString& folderSetting)
+{
+    QString folder = platform::Paths::normalized(folderSetting);
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
 QString logFolder()
 {
     QString found = platform::Paths::findNoCase(programFolder(), QStringLiteral("LOG"));
@@ -297,7 +308,7 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         makeLogFolder();
         if (folderSetting.isEmpty())
             return done;
-        QString folder = platform::Paths::normalized(folderSetting);
+        const QString folder = scanFolder(folderSetting);
         if (!basBase::IsFolder(folder)) {
             setLinkState(posID, folderSetting);
             return done;
