@@ -40,7 +40,7 @@ std::function<void()> dataLayerPoll(const QString& storeText)
     return [store] {
         const kitchen_display::ScreenFilter filter;
         const QDateTime now = QDateTime::currentDateTime();
-        kitchen_display::highestShownRowNumber(*store, filter, now);
+        kitchen_display::highestShownRowNumber(*store, kitchen_display::newRowQuery(filter, now));
         const kitchen_display::Statement page = kitchen_display::displayQuery(filter, now);
         platform::AdoRecordset rows = store->execute(page.sql, page.parameters);
         for (; !rows.eof(); rows.moveNext())

@@ -354,7 +354,7 @@ double queryLoopPercent(platform::AdoConnection& store, int seconds)
     wall.start();
     for (int second = 0; second < seconds; ++second) {
         const QDateTime now = QDateTime::currentDateTime();
-        kitchen_display::highestShownRowNumber(store, filter, now);
+        kitchen_display::highestShownRowNumber(store, kitchen_display::newRowQuery(filter, now));
         kitchen_display::Statement page = kitchen_display::displayQuery(filter, now);
         platform::AdoRecordset rows = store.execute(page.sql, page.parameters);
         for (; !rows.eof(); rows.moveNext())

@@ -132,7 +132,7 @@ void measureStore(const char* engine, platform::AdoConnection& store, bool postg
             store.execute(QStringLiteral("ANALYZE ORDERI"));
         else
             store.execute(QStringLiteral("ANALYZE"));
-        double check = microsecondsPer(500, [&] { highestShownRowNumber(store, filter, now); });
+        double check = microsecondsPer(500, [&] { highestShownRowNumber(store, newRowQuery(filter, now)); });
         // The data layer's part of the refill: the page query and its rows.
         double query = microsecondsPer(50, [&] {
             Statement page = displayQuery(filter, now);

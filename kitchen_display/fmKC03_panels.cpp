@@ -55,7 +55,7 @@ void fmKC03::fillPanels(bool nextPage, bool onlyWhenChanged)
 {
     platform::InputBlock noTouch(this);
     const QDateTime now = platform::Clock::now();
-    Statement query = displayQuery(filter, now);
+    const Statement& query = statements_.display(filter, now);
     platform::AdoRecordset rows = basADODB::gCnn.execute(query.sql, query.parameters);
     QVector<OrderRow> pageRows = rowsFrom(orderedRows(rows), nextPage ? nextPageStart_ : std::nullopt);
     PageContent page;
@@ -179,7 +179,7 @@ void fmKC03::showPOSLinkState()
 
 bool fmKC03::newRowsArrived()
 {
-    long highest = highestShownRowNumber(basADODB::gCnn, filter, platform::Clock::now());
+    long highest = highestShownRowNumber(basADODB::gCnn, statements_.newRows(filter, platform::Clock::now()));
     if (highest <= LastMaxRNo)
         return false;
     LastMaxRNo = highest;
