@@ -95,23 +95,48 @@ QString serverSettings(const PgServer& server)
     return text + data + QStringLiteral(" (not on this machine)");
 }
 
+PgDatabase::PgDatabase(const PgServer& server, const QString& name) : server_(server), name_(name)
+{
+    platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
+    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
+    admin.execute(QStringLiteral("CREATE DATABASE ") + name_);
+    platform::AdoConnection store = openText(pgText(server_, name_));
+    StoreSchema::create(store);
+}
+
+PgDatabase::~PgDatabase()
+{
+    try {
+        platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ + QStringLiteral(" WITH (FORCE)"));
+    } catch (...) {
+    }
+}
+
+std::string PgDatabase::connInfo(const QString& address) const
+{
+    const QString host = address.isEmpty() ? server_.host : address.section(u':', 0, 0);
+    const QString port = address.isEmpty() ? server_.port : address.section(u':', 1, 1);
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(host, port, name_, server_.user).toStdString();
+}
+
+void createSqliteStore(const QString& path)
+{
+    platform::AdoConnection store =
+        openText(basADODB::StoreConnectionText(path, QString(), QString(), QString()));
+    StoreSchema::create(store);
+}
+
 Installation::Installation(bool postgres, const PgServer& server, const QString& serviceAddress)
-    : postgres_(postgres), server_(server)
 {
     platform::Paths::setProgramFolder(folder_.path());
     platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
     bmMain::InitZANINI(QStringLiteral("ZAN.INI"), folder_.path());
-    if (postgres_) {
-        database_ = QStringLiteral("zan_bench_%1").arg(QCoreApplication::applicationPid());
-        platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
-        admin.execute(QStringLiteral("CREATE DATABASE ") + database_);
-        platform::AdoConnection store = openText(pgText(server_, database_));
-        StoreSchema::create(store);
-        setIni(QStringLiteral("DataSource"),
-               serviceAddress.isEmpty() ? server_.host + u':' + server_.port : serviceAddress);
-        setIni(QStringLiteral("Catalog"), database_);
-        setIni(QStringLiteral("UserID"), server_.user);
+    if (postgres) {
+        database_ = std::make_unique<PgDatabase>(server, QStringLiteral("zan_bench_%1").arg(QCoreApplication::applicationPid()));
+        setIni(QStringLiteral("DataSource"), serviceAddress.isEmpty() ? server.host + u':' + server.port : serviceAddress);
+        setIni(QStringLiteral("Catalog"), database_->name());
+        setIni(QStringLiteral("UserID"), server.user);
     }
     for (int n = 1; n <= 4; ++n) {
         QDir(folder_.path()).mkpath(posFolder(n));
@@ -126,13 +151,6 @@ Installation::Installation(bool postgres, const PgServer& server, const QString&
 Installation::~Installation()
 {
     basADODB::gCnn = platform::AdoConnection();
-    if (postgres_) {
-        try {
-            platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_ + QStringLiteral(" WITH (FORCE)"));
-        } catch (...) {
-        }
-    }
 }
 
 QString Installation::posFolder(int n) const

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <string>
+
 namespace bench {
 
 struct PgServer {
@@ -22,6 +25,28 @@ PgServer pgServer();
 // fsync, synchronous_commit and where the server keeps its data (with the
 // file system's type when that folder is on this machine).
 QString serverSettings(const PgServer& server);
+
+// A database of its own on the server, made with the store's tables and its
+// numbering function, dropped at the end.
+class PgDatabase {
+public:
+    PgDatabase(const PgServer& server, const QString& name);
+    ~PgDatabase();
+    PgDatabase(const PgDatabase&) = delete;
+    PgDatabase& operator=(const PgDatabase&) = delete;
+
+    const QString& name() const { return name_; }
+    // The libpq connection text, to the server or to another address
+    // ("host:port", a proxy in front of it).
+    std::string connInfo(const QString& address = QString()) const;
+
+private:
+    PgServer server_;
+    QString name_;
+};
+
+// An SQLite store file made with the store's tables.
+void createSqliteStore(const QString& path);
 
 class Installation {
 public:
@@ -39,9 +64,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    bool postgres_;
-    PgServer server_;
-    QString database_;
+    std::unique_ptr<PgDatabase> database_;  // PostgreSQL only
 };
 
 // Drops print file number into the folder as a POS terminal does; returns its name.

@@ -1,25 +1,46 @@
 // The floor under the print-file import: the least work the import of one
-// print file can do on this machine and this file system, written with
-// plain POSIX file calls and SQLite's C interface. Per file: the claim (a
-// rename in the POS folder), the read, the work copy in the program folder,
-// one transaction (draw a number from the numbers table, one head row, three
-// item rows) on a WAL database that syncs once per commit, and the filing
-// (the claimed file renamed into LOG/, the work copy removed). The import's
-// figures mean something only beside this floor measured in the same run.
+// print file can do on this machine, this file system and the same engine,
+// written with plain POSIX file calls and the engine's own C client (the
+// sqlite3 library, libpq). Per file: the claim (a rename in the POS folder),
+// the read, the work copy in the program folder, one transaction (a number
+// drawn as the store draws it, one head row, three item rows) that syncs
+// once at its commit, and the filing (the claimed file renamed into LOG/, the
+// work copy removed). On PostgreSQL the transaction takes the least exchanges
+// the numbering allows: the number comes back first (the order's key is made
+// of it), then the rows and the commit travel together. The import's figures
+// mean something only beside this floor measured in the same run.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
 
 struct FloorOptions {
-    std::string folder;  // an empty folder: POS1, LOG and the database go here
+    FloorOptions() = default;
+    FloorOptions(std::string folderPath, int fileCount, int burstCount, bool syncCopies = false)
+        : folder(std::move(folderPath)), files(fileCount), burst(burstCount), syncFiles(syncCopies)
+    {
+    }
+
+    std::string folder;  // an empty folder: POS1, LOG (and an SQLite store) go here
     int files = 200;     // one at a time
     int burst = 1000;    // dropped at once, then taken back to back
     // Also sync the work copy and write a synced cleaned text file beside it,
     // as an earlier import did.
     bool syncFiles = false;
+    // Where the orders go. SQLite: a store file made with the store's tables
+    // (empty: STORE.db in the folder, with tables as wide as the store's).
+    // PostgreSQL: the libpq connection text of a database made with the
+    // store's tables and its numbering function.
+    enum class Engine { SQLite, PostgreSQL };
+    Engine engine = Engine::SQLite;
+    std::string store;
+    // Called once the store is open and its statements prepared, right
+    // before the first file: what is counted from here on is the files'.
+    std::function<void()> filesStart;
 };
 
 struct FloorFigures {
@@ -28,10 +49,6 @@ struct FloorFigures {
     int burstFiles = 0;
     std::string error;  // empty when every file went through
 };
-
-// Statements of the floor's transaction (BEGIN, the number read and update,
-// the head, three items, COMMIT): on a server, one round trip each at least.
-constexpr int kFloorStatementsPerFile = 8;
 
 FloorFigures runFloor(const FloorOptions& options);
 
