@@ -1,10 +1,7 @@
 #include "BenchStore.h"
 
-#include "FileSystemType.h"
-
 #include <Cp950.h>
 #include <Paths.h>
-#include <StoreSchema.h>
 #include <basADODB.h>
 #include <basBase.h>
 #include <bmMain.h>
@@ -12,33 +9,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace bench {
 
 namespace {
-
-QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
-{
-    QString value = qEnvironmentVariable(benchName);
-    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
-}
-
-QString pgText(const PgServer& server, const QString& database)
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
-        .arg(server.host, server.port, database, server.user);
-}
-
-platform::AdoConnection openText(const QString& text)
-{
-    platform::AdoConnection connection = platform::AdoConnection::create();
-    connection.setConnectionString(text);
-    connection.setConnectionTimeout(5);
-    connection.open();
-    return connection;
-}
 
 // A print file as a POS terminal writes it: a head, three to five items with
 // a set or a modifier now and then, some Chinese, a beverage.
@@ -70,62 +45,6 @@ QByteArray printFile(int number)
 }
 
 }  // namespace
-
-PgServer pgServer()
-{
-    return {environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
-            environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
-            environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres"))};
-}
-
-QString serverSettings(const PgServer& server)
-{
-    platform::AdoConnection admin = openText(pgText(server, QStringLiteral("postgres")));
-    auto show = [&admin](const char* name) {
-        try {
-            return admin.execute(QStringLiteral("SHOW ") + QLatin1String(name)).value(0).toString();
-        } catch (...) {
-            return QStringLiteral("(not shown)");
-        }
-    };
-    QString text = QStringLiteral("fsync=%1, synchronous_commit=%2, data in ").arg(show("fsync"), show("synchronous_commit"));
-    QString data = show("data_directory");
-    if (QFileInfo::exists(data))
-        return text + QString::fromStdString(describeFolder(data.toStdString()));
-    return text + data + QStringLiteral(" (not on this machine)");
-}
-
-PgDatabase::PgDatabase(const PgServer& server, const QString& name) : server_(server), name_(name)
-{
-    platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
-    admin.execute(QStringLiteral("CREATE DATABASE ") + name_);
-    platform::AdoConnection store = openText(pgText(server_, name_));
-    StoreSchema::create(store);
-}
-
-PgDatabase::~PgDatabase()
-{
-    try {
-        platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ + QStringLiteral(" WITH (FORCE)"));
-    } catch (...) {
-    }
-}
-
-std::string PgDatabase::connInfo(const QString& address) const
-{
-    const QString host = address.isEmpty() ? server_.host : address.section(u':', 0, 0);
-    const QString port = address.isEmpty() ? server_.port : address.section(u':', 1, 1);
-    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(host, port, name_, server_.user).toStdString();
-}
-
-void createSqliteStore(const QString& path)
-{
-    platform::AdoConnection store =
-        openText(basADODB::StoreConnectionText(path, QString(), QString(), QString()));
-    StoreSchema::create(store);
-}
 
 Installation::Installation(bool postgres, const PgServer& server, const QString& serviceAddress)
 {

@@ -4,7 +4,7 @@
 // the bench drops into it.
 #pragma once
 
-#include <AdoConnection.h>
+#include "StoreDatabases.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -13,40 +13,6 @@
 #include <string>
 
 namespace bench {
-
-struct PgServer {
-    QString host, port, user;
-    bool named() const { return !host.isEmpty(); }
-};
-
-// The server named by ZAN_BENCH_PG_* (or the tests' ZAN_TEST_PG_*).
-PgServer pgServer();
-
-// fsync, synchronous_commit and where the server keeps its data (with the
-// file system's type when that folder is on this machine).
-QString serverSettings(const PgServer& server);
-
-// A database of its own on the server, made with the store's tables and its
-// numbering function, dropped at the end.
-class PgDatabase {
-public:
-    PgDatabase(const PgServer& server, const QString& name);
-    ~PgDatabase();
-    PgDatabase(const PgDatabase&) = delete;
-    PgDatabase& operator=(const PgDatabase&) = delete;
-
-    const QString& name() const { return name_; }
-    // The libpq connection text, to the server or to another address
-    // ("host:port", a proxy in front of it).
-    std::string connInfo(const QString& address = QString()) const;
-
-private:
-    PgServer server_;
-    QString name_;
-};
-
-// An SQLite store file made with the store's tables.
-void createSqliteStore(const QString& path);
 
 class Installation {
 public:

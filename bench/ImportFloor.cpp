@@ -1,5 +1,7 @@
 #include "ImportFloor.h"
 
+#include "PeriodicLoad.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -439,9 +441,7 @@ double idleFloorPercent(const std::string& folder, double seconds)
         folders.push_back(folder + "/POS" + std::to_string(n));
         makeFolder(folders.back());
     }
-    double cpuStart = nowSeconds(CLOCK_THREAD_CPUTIME_ID);
-    double wallStart = nowSeconds();
-    while (nowSeconds() - wallStart < seconds) {
+    const auto listFolders = [&folders] {
         for (const std::string& path : folders) {
             if (DIR* dir = opendir(path.c_str())) {
                 while (readdir(dir)) {
@@ -449,10 +449,8 @@ double idleFloorPercent(const std::string& folder, double seconds)
                 closedir(dir);
             }
         }
-        usleep(500 * 1000);
-    }
-    double wall = nowSeconds() - wallStart;
-    return 100.0 * (nowSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / wall;
+    };
+    return periodicSharePercent(listFolders, 0.5, seconds);
 }
 
 }  // namespace bench
