@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace bench {
@@ -38,14 +39,14 @@ public:
         return int(statements_.size()) - 1;
     }
 
-    long run(int number, const std::vector<std::string>& values) override
+    long run(int number, const std::vector<std::string>& values, long mostRows) override
     {
         sqlite3_stmt* statement = statements_.at(size_t(number));
         for (size_t i = 0; i < values.size(); ++i)
             sqlite3_bind_text(statement, int(i + 1), values[i].data(), int(values[i].size()), SQLITE_STATIC);
         long rows = 0;
         int result = SQLITE_ROW;
-        while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        while ((mostRows < 0 || rows < mostRows) && (result = sqlite3_step(statement)) == SQLITE_ROW) {
             ++rows;
             for (int column = 0; column < sqlite3_column_count(statement); ++column) {
                 sqlite3_column_text(statement, column);
@@ -54,7 +55,7 @@ public:
         }
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
-        if (result != SQLITE_DONE)
+        if (result != SQLITE_DONE && result != SQLITE_ROW)
             throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(db_));
         return rows;
     }
@@ -94,7 +95,7 @@ public:
         return int(valueCounts_.size()) - 1;
     }
 
-    long run(int number, const std::vector<std::string>& values) override
+    long run(int number, const std::vector<std::string>& values, long mostRows) override
     {
         std::vector<const char*> texts;
         for (const std::string& value : values)
@@ -108,7 +109,7 @@ public:
             PQclear(result);
             throw std::runtime_error("run: " + error);
         }
-        const long rows = PQntuples(result);
+        const long rows = mostRows < 0 ? PQntuples(result) : std::min<long>(mostRows, PQntuples(result));
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < PQnfields(result); ++column)
                 PQgetvalue(result, row, column);

@@ -22,9 +22,10 @@ public:
 
     // Prepares a statement whose values stand as "?"; returns its number.
     virtual int prepare(const std::string& sql) = 0;
-    // Runs a prepared statement and reads every value of every row; returns
-    // the rows read. Throws std::runtime_error when the engine refuses it.
-    virtual long run(int statement, const std::vector<std::string>& values) = 0;
+    // Runs a prepared statement and reads every value of every row, or of
+    // the first mostRows (a list that shows no more); returns the rows read.
+    // Throws std::runtime_error when the engine refuses it.
+    virtual long run(int statement, const std::vector<std::string>& values, long mostRows = -1) = 0;
 };
 
 }  // namespace bench

@@ -433,7 +433,7 @@ FloorFigures runFloor(const FloorOptions& options)
     return figures;
 }
 
-double idleFloorPercent(const std::string& folder, double seconds)
+double idleScanPercent(const std::string& folder, double seconds, FolderPoll poll)
 {
     std::vector<std::string> folders;
     makeFolder(folder);
@@ -441,6 +441,11 @@ double idleFloorPercent(const std::string& folder, double seconds)
         folders.push_back(folder + "/POS" + std::to_string(n));
         makeFolder(folders.back());
     }
+    const auto statFolders = [&folders] {
+        struct stat info {};
+        for (const std::string& path : folders)
+            stat(path.c_str(), &info);
+    };
     const auto listFolders = [&folders] {
         for (const std::string& path : folders) {
             if (DIR* dir = opendir(path.c_str())) {
@@ -450,7 +455,50 @@ double idleFloorPercent(const std::string& folder, double seconds)
             }
         }
     };
+    if (poll == FolderPoll::Stat)
+        return periodicSharePercent(statFolders, 0.5, seconds);
     return periodicSharePercent(listFolders, 0.5, seconds);
+}
+
+IdleScanThreads::IdleScanThreads(const std::string& folder, double seconds)
+{
+    makeFolder(folder);
+    auto measure = [seconds](const std::string& where, FolderPoll poll, double& percent, double& processor) {
+        const double before = nowSeconds(CLOCK_THREAD_CPUTIME_ID);
+        percent = idleScanPercent(where, seconds, poll);
+        processor = nowSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    };
+    stat_ = std::thread(measure, folder + "/stat", FolderPoll::Stat, std::ref(shares_.statPercent),
+                        std::ref(statSeconds_));
+    list_ = std::thread(measure, folder + "/list", FolderPoll::List, std::ref(shares_.listPercent),
+                        std::ref(listSeconds_));
+}
+
+IdleScanThreads::~IdleScanThreads()
+{
+    join();
+}
+
+IdleScanThreads::Shares IdleScanThreads::join()
+{
+    if (stat_.joinable())
+        stat_.join();
+    if (list_.joinable())
+        list_.join();
+    shares_.processorSeconds = statSeconds_ + listSeconds_;
+    return shares_;
+}
+
+void addIdleScanShares(FigureTable& table, const std::string& engine, const std::string& figure, double percent,
+                       const IdleScanThreads::Shares& scans)
+{
+    table.add(engine, figure, format("%.4f%% of one core", percent),
+              scans.statPercent > 0 ? percent / scans.statPercent : 0);
+    table.add(engine, "  its floor: a stat of each of four empty folders every 500 ms, side by side",
+              format("%.4f%% of one core", scans.statPercent));
+    table.addBeside(engine, "  the four folders listed every 500 ms, side by side",
+                    format("%.4f%% of one core", scans.listPercent),
+                    scans.listPercent > 0 ? percent / scans.listPercent : 0, "this listing loop");
 }
 
 }  // namespace bench

@@ -11,8 +11,11 @@
 // mean something only beside this floor measured in the same run.
 #pragma once
 
+#include "FigureTable.h"
+
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,9 +55,39 @@ struct FloorFigures {
 
 FloorFigures runFloor(const FloorOptions& options);
 
-// The processor share (percent of one core) of a loop that lists four empty
-// folders every half second for the given seconds: the floor of an idle scan.
-double idleFloorPercent(const std::string& folder, double seconds);
+// The processor share (percent of one core) of a loop that polls four empty
+// folders every half second for the given seconds, on the calling thread:
+// with one stat a folder (whether it changed: the least a scan that notices
+// a new file can ask, the floor of the idle service), or listing each whole.
+enum class FolderPoll { Stat, List };
+double idleScanPercent(const std::string& folder, double seconds, FolderPoll poll);
+
+// Both idle scans, each on a thread of its own over the same seconds, while
+// the caller measures a program beside them.
+class IdleScanThreads {
+public:
+    IdleScanThreads(const std::string& folder, double seconds);
+    ~IdleScanThreads();
+    IdleScanThreads(const IdleScanThreads&) = delete;
+    IdleScanThreads& operator=(const IdleScanThreads&) = delete;
+
+    struct Shares {
+        double statPercent = 0, listPercent = 0;
+        double processorSeconds = 0;  // of both threads, for a caller that measures its own process
+    };
+    Shares join();
+
+private:
+    Shares shares_;
+    double statSeconds_ = 0, listSeconds_ = 0;
+    std::thread stat_, list_;
+};
+
+// An idle program's share beside its floor (the stat loop) and beside the
+// listing loop, the yardstick an idle scan was held to before it asked only
+// whether a folder changed.
+void addIdleScanShares(FigureTable& table, const std::string& engine, const std::string& figure, double percent,
+                       const IdleScanThreads::Shares& scans);
 
 double percentile(std::vector<double> values, double share);
 

@@ -15,8 +15,9 @@
 //     connection, side by side; on PostgreSQL the poll's client time on the
 //     server for 1, 8 and 32 screens at once beside the same bare client
 //     (PollClient);
-//   - the import service idle beside a loop listing four empty folders every
-//     half second, side by side.
+//   - the import service idle beside a stat of each of four empty folders
+//     every half second (the least a scan can ask), and beside a loop listing
+//     them, side by side.
 // On the embedded SQLite store, and on PostgreSQL when a server is named by
 // ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test
 // variables ZAN_TEST_PG_*). The run fails (exit status 1) only when a figure
@@ -304,35 +305,31 @@ std::vector<double> timersModel(double importMs, int samples)
 
 // The idle floors, each on a thread of its own for the given seconds while
 // the programs are measured: the screen's two statements every second on one
-// prepared connection of a bare client of the store, and four empty folders
-// listed every half second.
-struct IdleFloors {
-    double queriesPercent = 0, listingPercent = 0;
-};
-
+// prepared connection of a bare client of the store, and the idle scans of
+// four empty folders (ImportFloor).
 class IdleFloorThreads {
 public:
     IdleFloorThreads(const Pair& pair, int seconds)
-        : store_(pair.bareStore()), poll_(bench::barePoll(*store_, QDateTime::currentDateTime()))
+        : store_(pair.bareStore()), poll_(bench::barePoll(*store_, QDateTime::currentDateTime())),
+          scans_(folder_.path().toStdString(), seconds)
     {
-        queries_ = std::thread([this, seconds] { floors_.queriesPercent = bench::periodicSharePercent(poll_, 1, seconds); });
-        listing_ = std::thread([this, seconds] {
-            floors_.listingPercent = bench::idleFloorPercent(folder_.path().toStdString(), seconds);
-        });
+        queries_ = std::thread([this, seconds] { queriesPercent_ = bench::periodicSharePercent(poll_, 1, seconds); });
     }
-    IdleFloors join()
+    double queriesPercent()
     {
-        queries_.join();
-        listing_.join();
-        return floors_;
+        if (queries_.joinable())
+            queries_.join();
+        return queriesPercent_;
     }
+    bench::IdleScanThreads::Shares scans() { return scans_.join(); }
 
 private:
     std::unique_ptr<bench::BareStore> store_;
     std::function<void()> poll_;
     QTemporaryDir folder_;
-    IdleFloors floors_;
-    std::thread queries_, listing_;
+    bench::IdleScanThreads scans_;
+    double queriesPercent_ = 0;
+    std::thread queries_;
 };
 
 // The poll's client processor time on the server, for one, eight and
@@ -425,17 +422,14 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double zanPercent = 100.0 * cpuSecondsSince(zan, zanBefore) / seconds;
     const double servicePercent = 100.0 * cpuSecondsSince(service, serviceBefore) / seconds;
-    const IdleFloors floors = floorThreads.join();
+    const double queriesPercent = floorThreads.queriesPercent();
     table.add(engine, format("idle order screen, 3 open orders (%.0f s)", idleSeconds),
-              format("%.4f%% of a core", zanPercent), ratio(zanPercent, floors.queriesPercent));
+              format("%.4f%% of one core", zanPercent), ratio(zanPercent, queriesPercent));
     table.add(engine, "  its floor: the two statements every second, one prepared bare connection, side by side",
-              format("%.4f%% of a core", floors.queriesPercent));
+              format("%.4f%% of one core", queriesPercent));
+    bench::addIdleScanShares(table, engine, "idle import service (ZAN_PF)", servicePercent, floorThreads.scans());
     if (postgres)
         measurePolls(table, engine, pair);
-    table.add(engine, "idle import service (ZAN_PF)", format("%.4f%% of a core", servicePercent),
-              ratio(servicePercent, floors.listingPercent));
-    table.add(engine, "  its floor: four empty folders listed every 500 ms, side by side",
-              format("%.4f%% of a core", floors.listingPercent));
 }
 
 }  // namespace

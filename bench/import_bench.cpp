@@ -17,7 +17,9 @@
 //     first import to the last filing, and the whole time from the drop,
 //     beside the floor's burst;
 //   - the idle service window's processor share, fresh and after a day of
-//     imports has filled its log grid, beside a loop listing four folders.
+//     imports has filled its log grid, beside a stat of each of four
+//     folders every half second (the least a scan can ask) and a loop
+//     listing them, each on a thread of its own side by side.
 // On the embedded SQLite store, and on PostgreSQL when a server is named by
 // ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test
 // variables ZAN_TEST_PG_*). The machine's load moves the figures; the ratios
@@ -56,7 +58,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -115,11 +116,6 @@ double cpuSeconds(clockid_t clock)
 double processSeconds()
 {
     return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-}
-
-double threadSeconds()
-{
-    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The service's tick on the window's timer, running while the bench waits:
@@ -431,7 +427,8 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
 // and of the floor, a loop listing four empty folders on a thread of its own
 // over the same seconds, so that both meet the same load.
 struct IdleShares {
-    double service = 0, floor = 0;  // percent of one core
+    double service = 0;  // percent of one core
+    bench::IdleScanThreads::Shares scans;
 };
 
 IdleShares idleShares(const std::string& floorFolder, int seconds, int dayFiles, bool shown)
@@ -458,12 +455,7 @@ IdleShares idleShares(const std::string& floorFolder, int seconds, int dayFiles,
         window.service.scan.settleTime = realSettleTime;
     }
     IdleShares shares;
-    double floorSeconds = 0;
-    std::thread floor([&] {
-        const double before = threadSeconds();
-        shares.floor = bench::idleFloorPercent(floorFolder, seconds);
-        floorSeconds = threadSeconds() - before;
-    });
+    bench::IdleScanThreads scans(floorFolder, seconds);
     const double before = processSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -471,8 +463,8 @@ IdleShares idleShares(const std::string& floorFolder, int seconds, int dayFiles,
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-    floor.join();
-    shares.service = 100.0 * (processSeconds() - before - floorSeconds) / wallSeconds;
+    shares.scans = scans.join();
+    shares.service = 100.0 * (processSeconds() - before - shares.scans.processorSeconds) / wallSeconds;
     return shares;
 }
 
@@ -550,23 +542,21 @@ int main(int argc, char** argv)
     }
     if (options.idleSeconds > 0) {
         const std::string idleFolder = floorFolder.path().toStdString() + "/idle";
-        const char* const floorName = "  its floor: four empty folders listed every 500 ms, side by side";
         const IdleShares fresh = idleShares(idleFolder, options.idleSeconds, 0, false);
-        table.add("SQLite", format("idle service, fresh, %.0f s (window minimised, as it opens)", options.idleSeconds),
-                  format("%.4f%% of one core", fresh.service), ratio(fresh.service, fresh.floor));
-        table.add("SQLite", floorName, format("%.4f%% of one core", fresh.floor));
+        bench::addIdleScanShares(table, "SQLite",
+                                 format("idle service, fresh, %.0f s (window minimised, as it opens)", options.idleSeconds),
+                                 fresh.service, fresh.scans);
         if (options.dayFiles > 0) {
             const IdleShares day = idleShares(idleFolder, options.idleSeconds, options.dayFiles, false);
-            table.add("SQLite", format("idle service after %.0f imports (window minimised)", options.dayFiles),
-                      format("%.4f%% of one core", day.service), ratio(day.service, day.floor));
-            table.add("SQLite", floorName, format("%.4f%% of one core", day.floor));
+            bench::addIdleScanShares(table, "SQLite",
+                                     format("idle service after %.0f imports (window minimised)", options.dayFiles),
+                                     day.service, day.scans);
         }
         const IdleShares shown = idleShares(idleFolder, options.idleSeconds, 0, true);
-        table.add("SQLite",
-                  "idle service, window shown (its clock repaints each second; " +
-                      QGuiApplication::platformName().toStdString() + " platform)",
-                  format("%.4f%% of one core", shown.service), ratio(shown.service, shown.floor));
-        table.add("SQLite", floorName, format("%.4f%% of one core", shown.floor));
+        bench::addIdleScanShares(table, "SQLite",
+                                 "idle service, window shown (its clock repaints each second; " +
+                                     QGuiApplication::platformName().toStdString() + " platform)",
+                                 shown.service, shown.scans);
     }
     return table.print() ? 0 : 1;
 }

@@ -13,6 +13,8 @@
 // whatever its order time.
 #pragma once
 
+#include "Statement.h"
+
 #include <AdoConnection.h>
 
 #include <QDateTime>
@@ -38,11 +40,6 @@ QStringList posIDsFromSetting(const QString& posList);
 // The same ids written as the quoted SQL list the screen keeps as POSFilter
 // ('POS1','POS3'), quotes inside doubled.
 QString posFilterText(const QStringList& posIDs);
-
-struct Statement {
-    QString sql;
-    QVariantList parameters;
-};
 
 // Every shown row, the columns the panels need, in row-number order. The screen puts them in
 // its display order itself (OrderedRows), the same on both engines.

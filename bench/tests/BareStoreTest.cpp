@@ -1,5 +1,6 @@
 // The bare SQLite client: statements prepared once, run again and again with
-// their values, every row read; a statement the engine refuses is an error.
+// their values, every row read (or the first few a list shows); a statement
+// the engine refuses is an error.
 #include "BareStore.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ TEST(BareStore, SqliteRunsPreparedStatementsAndReadsEveryRow)
     EXPECT_EQ(store->run(byOrder, {"a-1"}), 2);
     EXPECT_EQ(store->run(byOrder, {"b-2"}), 1);
     EXPECT_EQ(store->run(byOrder, {"none"}), 0);
+    EXPECT_EQ(store->run(byOrder, {"a-1"}, 1), 1) << "a list that shows one row reads one";
+    EXPECT_EQ(store->run(byOrder, {"a-1"}), 2) << "the statement is whole again after a cut-short run";
     EXPECT_THROW(store->prepare("SELECT nothing FROM nowhere"), std::runtime_error);
     EXPECT_THROW(bench::BareStore::openSqlite(parent + "/missing/STORE.db"), std::runtime_error);
     store.reset();

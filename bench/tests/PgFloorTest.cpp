@@ -112,6 +112,7 @@ TEST_F(PgFloorTest, TheBareClientRunsPreparedStatementsAndReadsEveryRow)
     const int byOrder = store->prepare("SELECT RNo, ItemName, Qty FROM ORDERI WHERE OrderPID = ? ORDER BY RNo");
     EXPECT_EQ(store->run(byOrder, {"a-1"}), 2);
     EXPECT_EQ(store->run(byOrder, {"none"}), 0);
+    EXPECT_EQ(store->run(byOrder, {"a-1"}, 1), 1);
     EXPECT_THROW(store->prepare("SELECT nothing FROM nowhere"), std::runtime_error);
 }
 
