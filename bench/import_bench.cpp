@@ -125,9 +125,18 @@ public:
     explicit TickingService(import_service::ImportService& service)
     {
         ticker_.setInterval(kScanPeriodMs);
-        QObject::connect(&ticker_, &QTimer::timeout, [&service] { service.Tick(); });
+        QObject::connect(&ticker_, &QTimer::timeout, [this, &service] {
+            QElapsedTimer inTick;
+            inTick.start();
+            service.Tick();
+            tickNanoseconds_ += inTick.nsecsElapsed();
+        });
         ticker_.start();
     }
+
+    // The time spent inside the service's ticks so far: its work, without
+    // the waits between ticks.
+    qint64 tickNanoseconds() const { return tickNanoseconds_; }
 
     // Runs the event loop until done() (polled every pollMs) or limitMs.
     bool waitUntil(const std::function<bool()>& done, int limitMs, int pollMs = 2)
@@ -154,6 +163,7 @@ public:
 
 private:
     QTimer ticker_;
+    qint64 tickNanoseconds_ = 0;
 };
 
 // How the service's own SQLite connection writes: its journal and how often
@@ -378,7 +388,13 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
     // Renamed in one by one over a few seconds: each file's own wait.
     if (options.trickle > 0) {
         double dropSeconds = 0;
+        const qint64 tickedBefore = ticking.tickNanoseconds();
         const std::vector<double> waits = trickleWaitsMs(installation, ticking, options.trickle, dropped, dropSeconds);
+        // The service's own work per file, the settle waits left out: beside
+        // the floor's one file.
+        const double workMs = double(ticking.tickNanoseconds() - tickedBefore) / 1e6 / options.trickle;
+        table.add(engine, "renamed in by a shell loop: the service's work per file (time in its ticks)",
+                  format("%.3f ms", workMs), ratio(workMs, floor.medianMs()));
         const std::string label = format("renamed in by a shell loop (%.0f files", double(options.trickle)) +
                                   format(" over %.1f s): wait to LOG, median", dropSeconds);
         if (!waits.empty()) {
