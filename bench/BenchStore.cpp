@@ -1,10 +1,7 @@
 #include "BenchStore.h"
 
-#include "FileSystemType.h"
-
 #include <Cp950.h>
 #include <Paths.h>
-#include <StoreSchema.h>
 #include <basADODB.h>
 #include <basBase.h>
 #include <bmMain.h>
@@ -12,33 +9,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace bench {
 
 namespace {
-
-QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
-{
-    QString value = qEnvironmentVariable(benchName);
-    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
-}
-
-QString pgText(const PgServer& server, const QString& database)
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
-        .arg(server.host, server.port, database, server.user);
-}
-
-platform::AdoConnection openText(const QString& text)
-{
-    platform::AdoConnection connection = platform::AdoConnection::create();
-    connection.setConnectionString(text);
-    connection.setConnectionTimeout(5);
-    connection.open();
-    return connection;
-}
 
 // A print file as a POS terminal writes it: a head, three to five items with
 // a set or a modifier now and then, some Chinese, a beverage.
@@ -71,47 +46,16 @@ QByteArray printFile(int number)
 
 }  // namespace
 
-PgServer pgServer()
-{
-    return {environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
-            environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
-            environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres"))};
-}
-
-QString serverSettings(const PgServer& server)
-{
-    platform::AdoConnection admin = openText(pgText(server, QStringLiteral("postgres")));
-    auto show = [&admin](const char* name) {
-        try {
-            return admin.execute(QStringLiteral("SHOW ") + QLatin1String(name)).value(0).toString();
-        } catch (...) {
-            return QStringLiteral("(not shown)");
-        }
-    };
-    QString text = QStringLiteral("fsync=%1, synchronous_commit=%2, data in ").arg(show("fsync"), show("synchronous_commit"));
-    QString data = show("data_directory");
-    if (QFileInfo::exists(data))
-        return text + QString::fromStdString(describeFolder(data.toStdString()));
-    return text + data + QStringLiteral(" (not on this machine)");
-}
-
 Installation::Installation(bool postgres, const PgServer& server, const QString& serviceAddress)
-    : postgres_(postgres), server_(server)
 {
     platform::Paths::setProgramFolder(folder_.path());
     platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
     bmMain::InitZANINI(QStringLiteral("ZAN.INI"), folder_.path());
-    if (postgres_) {
-        database_ = QStringLiteral("zan_bench_%1").arg(QCoreApplication::applicationPid());
-        platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
-        admin.execute(QStringLiteral("CREATE DATABASE ") + database_);
-        platform::AdoConnection store = openText(pgText(server_, database_));
-        StoreSchema::create(store);
-        setIni(QStringLiteral("DataSource"),
-               serviceAddress.isEmpty() ? server_.host + u':' + server_.port : serviceAddress);
-        setIni(QStringLiteral("Catalog"), database_);
-        setIni(QStringLiteral("UserID"), server_.user);
+    if (postgres) {
+        database_ = std::make_unique<PgDatabase>(server, QStringLiteral("zan_bench_%1").arg(QCoreApplication::applicationPid()));
+        setIni(QStringLiteral("DataSource"), serviceAddress.isEmpty() ? server.host + u':' + server.port : serviceAddress);
+        setIni(QStringLiteral("Catalog"), database_->name());
+        setIni(QStringLiteral("UserID"), server.user);
     }
     for (int n = 1; n <= 4; ++n) {
         QDir(folder_.path()).mkpath(posFolder(n));
@@ -126,13 +70,6 @@ Installation::Installation(bool postgres, const PgServer& server, const QString&
 Installation::~Installation()
 {
     basADODB::gCnn = platform::AdoConnection();
-    if (postgres_) {
-        try {
-            platform::AdoConnection admin = openText(pgText(server_, QStringLiteral("postgres")));
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_ + QStringLiteral(" WITH (FORCE)"));
-        } catch (...) {
-        }
-    }
 }
 
 QString Installation::posFolder(int n) const

@@ -4,24 +4,15 @@
 // the bench drops into it.
 #pragma once
 
-#include <AdoConnection.h>
+#include "StoreDatabases.h"
 
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <string>
+
 namespace bench {
-
-struct PgServer {
-    QString host, port, user;
-    bool named() const { return !host.isEmpty(); }
-};
-
-// The server named by ZAN_BENCH_PG_* (or the tests' ZAN_TEST_PG_*).
-PgServer pgServer();
-
-// fsync, synchronous_commit and where the server keeps its data (with the
-// file system's type when that folder is on this machine).
-QString serverSettings(const PgServer& server);
 
 class Installation {
 public:
@@ -39,9 +30,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    bool postgres_;
-    PgServer server_;
-    QString database_;
+    std::unique_ptr<PgDatabase> database_;  // PostgreSQL only
 };
 
 // Drops print file number into the folder as a POS terminal does; returns its name.

@@ -14,12 +14,19 @@ std::string format(const char* pattern, double value)
 
 void FigureTable::add(const std::string& engine, const std::string& figure, const std::string& value, double ratio)
 {
-    rows_.push_back({engine, figure, value, ratio > 0 ? format("%.1f times the floor", ratio) : std::string("-")});
+    rows_.push_back({engine, figure, value, ratio > 0 ? format("%.2f times its floor", ratio) : std::string("-"),
+                     ratio > 0 && ratio < 1});
 }
 
-void FigureTable::print() const
+void FigureTable::addBeside(const std::string& engine, const std::string& figure, const std::string& value,
+                            double ratio, const std::string& what)
 {
-    Row heading{"engine", "figure", "value", "ratio to the floor"};
+    rows_.push_back({engine, figure, value, ratio > 0 ? format("%.2f times ", ratio) + what : std::string("-")});
+}
+
+bool FigureTable::print() const
+{
+    Row heading{"engine", "figure", "value", "ratio"};
     size_t engine = heading.engine.size(), figure = heading.figure.size(), value = heading.value.size();
     for (const Row& row : rows_) {
         engine = std::max(engine, row.engine.size());
@@ -32,9 +39,18 @@ void FigureTable::print() const
     };
     std::printf("\n");
     line(heading);
-    std::printf("%s\n", std::string(engine + figure + value + heading.ratio.size() + 6, '-').c_str());
+    std::printf("%s\n", std::string(engine + figure + value + 30, '-').c_str());
+    bool floorsHeld = true;
     for (const Row& row : rows_)
         line(row);
+    for (const Row& row : rows_) {
+        if (!row.beatsItsFloor)
+            continue;
+        std::printf("FAILED: %s \"%s\" is below its floor (%s): that floor is no floor\n", row.engine.c_str(),
+                    row.figure.c_str(), row.ratio.c_str());
+        floorsHeld = false;
+    }
+    return floorsHeld;
 }
 
 }  // namespace bench

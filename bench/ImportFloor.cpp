@@ -1,5 +1,8 @@
 #include "ImportFloor.h"
 
+#include "PeriodicLoad.h"
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <dirent.h>
@@ -152,12 +155,21 @@ CREATE TABLE IF NOT EXISTS ORDERI (RNo INTEGER PRIMARY KEY AUTOINCREMENT, OPDate
 INSERT OR IGNORE INTO xxNO (NoType, NoCode, NoBy, NoNext) VALUES ('ZAN', 'ZANNO', '20240501', 0);
 )";
 
-class FloorStore {
+// Where the floor writes one order per file.
+class FloorOrders {
 public:
-    explicit FloorStore(const std::string& path)
+    virtual ~FloorOrders() = default;
+    virtual void writeOrder(const std::string& fileName, const std::string& posID) = 0;
+};
+
+class SqliteOrders : public FloorOrders {
+public:
+    explicit SqliteOrders(const std::string& path)
     {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
             throw std::runtime_error("open " + path);
+        // On a store made with the store's own tables these leave its tables
+        // and indexes as they are.
         char* message = nullptr;
         if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
             std::string text = message ? message : "schema";
@@ -180,7 +192,7 @@ public:
                  "ItemType, Price, Qty, Amt, KPort, POSID, FileDate, OrderUserID, RefCheckNo, RefKPType, ServType, "
                  "StoreID) VALUES (?, ?, ?, ?, ?, 0, ?, ?, '', 0, 2, 0, '', ?, datetime('now'), ?, ?, '', '', ?)");
     }
-    ~FloorStore()
+    ~SqliteOrders() override
     {
         begin_.reset();
         commit_.reset();
@@ -191,7 +203,7 @@ public:
         sqlite3_close(db_);
     }
 
-    void writeOrder(const std::string& fileName, const std::string& posID)
+    void writeOrder(const std::string& fileName, const std::string& posID) override
     {
         const std::string date = "2024/05/01";
         begin_->step();
@@ -220,12 +232,131 @@ private:
     std::unique_ptr<Statement> begin_, commit_, readNumber_, updateNumber_, insertHead_, insertItem_;
 };
 
+// libpq in pipeline mode, every statement prepared once: the BEGIN travels
+// with the number's draw (the store's getnonext), then the key check, the
+// head, the items and the COMMIT travel together: two exchanges an order.
+class PostgresOrders : public FloorOrders {
+public:
+    explicit PostgresOrders(const std::string& connInfo) : connection_(PQconnectdb(connInfo.c_str()))
+    {
+        if (PQstatus(connection_) != CONNECTION_OK) {
+            const std::string error = PQerrorMessage(connection_);
+            PQfinish(connection_);
+            throw std::runtime_error("connect: " + error);
+        }
+        prepare("number", "SELECT pnonext FROM getnonext($1, $2)", 2);
+        prepare("key", "SELECT RNo FROM ORDERH WHERE OPDate IS NULL AND OrderPID = $1", 1);
+        prepare("head",
+                "INSERT INTO ORDERH (OrderPID, OrderDate, AreaNo, TblNo, TblName, TblSeq, OrderAmt, CheckNo, BillTime, "
+                "CustTotal, ServID, UserID, Remark, POSID, StoreID, FileDate) VALUES ($1, $2, 0, $3, $4, $5, 0, '', '', "
+                "0, $6, $7, $8, $9, $10, LOCALTIMESTAMP(0)) RETURNING RNo",
+                10);
+        prepare("item",
+                "INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, TypeNo, ListNo, ItemName, "
+                "ItemType, Price, Qty, Amt, KPort, POSID, FileDate, OrderUserID, RefCheckNo, RefKPType, ServType, "
+                "StoreID) VALUES ($1, $2, $3, $4, $5, 0, $6, $7, '', 0, 2, 0, '', $8, LOCALTIMESTAMP(0), $9, $10, '', "
+                "'', $11)",
+                11);
+        if (PQenterPipelineMode(connection_) != 1)
+            throw std::runtime_error("no pipeline mode");
+    }
+    ~PostgresOrders() override { PQfinish(connection_); }
+
+    void writeOrder(const std::string& fileName, const std::string& posID) override
+    {
+        send("BEGIN");
+        sendPrepared("number", {"ZANNO", "20240501"});
+        sync();
+        expect(PGRES_COMMAND_OK);
+        const std::string number = expect(PGRES_TUPLES_OK);
+        expectSync();
+
+        const std::string date = "2024-05-01";
+        const std::string orderKey = "x12-" + number;
+        send("SAVEPOINT order_rows");
+        sendPrepared("key", {orderKey});
+        sendPrepared("head", {orderKey, date, "12", "x12", number, "001", "01", fileName, posID, "S001"});
+        for (int item = 1; item <= 3; ++item)
+            sendPrepared("item", {orderKey, date, "12:00:00", "x12", number, std::to_string(item),
+                                  "\xe7\x89\x9b\xe8\x82\x89\xe9\xba\xb5", posID, "001", "01", "S001"});
+        send("COMMIT");
+        sync();
+        expect(PGRES_COMMAND_OK);
+        expect(PGRES_TUPLES_OK);
+        expect(PGRES_TUPLES_OK);
+        for (int item = 1; item <= 3; ++item)
+            expect(PGRES_COMMAND_OK);
+        expect(PGRES_COMMAND_OK);
+        expectSync();
+    }
+
+private:
+    void prepare(const char* name, const char* sql, int values)
+    {
+        PGresult* result = PQprepare(connection_, name, sql, values, nullptr);
+        const bool prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!prepared)
+            throw std::runtime_error(std::string("prepare ") + name + ": " + PQerrorMessage(connection_));
+    }
+    void send(const char* sql)
+    {
+        if (PQsendQueryParams(connection_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+            throw std::runtime_error(std::string("send: ") + PQerrorMessage(connection_));
+    }
+    void sendPrepared(const char* name, const std::vector<std::string>& values)
+    {
+        std::vector<const char*> texts;
+        for (const std::string& value : values)
+            texts.push_back(value.c_str());
+        if (PQsendQueryPrepared(connection_, name, int(texts.size()), texts.data(), nullptr, nullptr, 0) != 1)
+            throw std::runtime_error(std::string("send: ") + PQerrorMessage(connection_));
+    }
+    void sync()
+    {
+        if (PQpipelineSync(connection_) != 1)
+            throw std::runtime_error(std::string("sync: ") + PQerrorMessage(connection_));
+    }
+    // The next statement's result, which must have the status; its first
+    // value when it has one.
+    std::string expect(ExecStatusType status)
+    {
+        PGresult* result = PQgetResult(connection_);
+        const bool ok = result && PQresultStatus(result) == status;
+        const std::string value = ok && PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : std::string();
+        const std::string error = result ? PQresultErrorMessage(result) : "no result";
+        PQclear(result);
+        if (!ok)
+            throw std::runtime_error("order: " + error);
+        if (PGresult* end = PQgetResult(connection_))  // the statement's end
+            PQclear(end);
+        return value;
+    }
+    void expectSync()
+    {
+        PGresult* result = PQgetResult(connection_);
+        const bool ok = result && PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+        PQclear(result);
+        if (!ok)
+            throw std::runtime_error("order: no sync");
+    }
+
+    PGconn* connection_;
+};
+
+std::unique_ptr<FloorOrders> floorOrders(const FloorOptions& options, const std::string& folder)
+{
+    if (options.engine == FloorOptions::Engine::PostgreSQL)
+        return std::make_unique<PostgresOrders>(options.store);
+    return std::make_unique<SqliteOrders>(options.store.empty() ? folder + "/STORE.db" : options.store);
+}
+
 struct FloorFolders {
     std::string program, pos, log;
 };
 
 // One print file from its POS folder to LOG/: the whole per-file work.
-void importOne(FloorStore& store, const FloorFolders& folders, const std::string& stem, bool syncFiles)
+void importOne(FloorOrders& store, const FloorFolders& folders, const std::string& stem, bool syncFiles)
 {
     const std::string claimed = folders.pos + "/" + stem + ".tmp";
     renameOrFail(folders.pos + "/" + stem + ".PRT", claimed);
@@ -267,7 +398,10 @@ FloorFigures runFloor(const FloorOptions& options)
         makeFolder(folders.program);
         makeFolder(folders.pos);
         makeFolder(folders.log);
-        FloorStore store(folders.program + "/STORE.db");
+        std::unique_ptr<FloorOrders> orders = floorOrders(options, folders.program);
+        FloorOrders& store = *orders;
+        if (options.filesStart)
+            options.filesStart();
 
         for (int i = 0; i < options.files; ++i) {
             drop(folders, i);
@@ -299,7 +433,7 @@ FloorFigures runFloor(const FloorOptions& options)
     return figures;
 }
 
-double idleFloorPercent(const std::string& folder, double seconds)
+double idleScanPercent(const std::string& folder, double seconds, FolderPoll poll)
 {
     std::vector<std::string> folders;
     makeFolder(folder);
@@ -307,9 +441,12 @@ double idleFloorPercent(const std::string& folder, double seconds)
         folders.push_back(folder + "/POS" + std::to_string(n));
         makeFolder(folders.back());
     }
-    double cpuStart = nowSeconds(CLOCK_THREAD_CPUTIME_ID);
-    double wallStart = nowSeconds();
-    while (nowSeconds() - wallStart < seconds) {
+    const auto statFolders = [&folders] {
+        struct stat info {};
+        for (const std::string& path : folders)
+            stat(path.c_str(), &info);
+    };
+    const auto listFolders = [&folders] {
         for (const std::string& path : folders) {
             if (DIR* dir = opendir(path.c_str())) {
                 while (readdir(dir)) {
@@ -317,10 +454,51 @@ double idleFloorPercent(const std::string& folder, double seconds)
                 closedir(dir);
             }
         }
-        usleep(500 * 1000);
-    }
-    double wall = nowSeconds() - wallStart;
-    return 100.0 * (nowSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / wall;
+    };
+    if (poll == FolderPoll::Stat)
+        return periodicSharePercent(statFolders, 0.5, seconds);
+    return periodicSharePercent(listFolders, 0.5, seconds);
+}
+
+IdleScanThreads::IdleScanThreads(const std::string& folder, double seconds)
+{
+    makeFolder(folder);
+    auto measure = [seconds](const std::string& where, FolderPoll poll, double& percent, double& processor) {
+        const double before = nowSeconds(CLOCK_THREAD_CPUTIME_ID);
+        percent = idleScanPercent(where, seconds, poll);
+        processor = nowSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    };
+    stat_ = std::thread(measure, folder + "/stat", FolderPoll::Stat, std::ref(shares_.statPercent),
+                        std::ref(statSeconds_));
+    list_ = std::thread(measure, folder + "/list", FolderPoll::List, std::ref(shares_.listPercent),
+                        std::ref(listSeconds_));
+}
+
+IdleScanThreads::~IdleScanThreads()
+{
+    join();
+}
+
+IdleScanThreads::Shares IdleScanThreads::join()
+{
+    if (stat_.joinable())
+        stat_.join();
+    if (list_.joinable())
+        list_.join();
+    shares_.processorSeconds = statSeconds_ + listSeconds_;
+    return shares_;
+}
+
+void addIdleScanShares(FigureTable& table, const std::string& engine, const std::string& figure, double percent,
+                       const IdleScanThreads::Shares& scans)
+{
+    table.add(engine, figure, format("%.4f%% of one core", percent),
+              scans.statPercent > 0 ? percent / scans.statPercent : 0);
+    table.add(engine, "  its floor: a stat of each of four empty folders every 500 ms, side by side",
+              format("%.4f%% of one core", scans.statPercent));
+    table.addBeside(engine, "  the four folders listed every 500 ms, side by side",
+                    format("%.4f%% of one core", scans.listPercent),
+                    scans.listPercent > 0 ? percent / scans.listPercent : 0, "this listing loop");
 }
 
 }  // namespace bench

@@ -1,25 +1,49 @@
 // The floor under the print-file import: the least work the import of one
-// print file can do on this machine and this file system, written with
-// plain POSIX file calls and SQLite's C interface. Per file: the claim (a
-// rename in the POS folder), the read, the work copy in the program folder,
-// one transaction (draw a number from the numbers table, one head row, three
-// item rows) on a WAL database that syncs once per commit, and the filing
-// (the claimed file renamed into LOG/, the work copy removed). The import's
-// figures mean something only beside this floor measured in the same run.
+// print file can do on this machine, this file system and the same engine,
+// written with plain POSIX file calls and the engine's own C client (the
+// sqlite3 library, libpq). Per file: the claim (a rename in the POS folder),
+// the read, the work copy in the program folder, one transaction (a number
+// drawn as the store draws it, one head row, three item rows) that syncs
+// once at its commit, and the filing (the claimed file renamed into LOG/, the
+// work copy removed). On PostgreSQL the transaction takes the least exchanges
+// the numbering allows: the number comes back first (the order's key is made
+// of it), then the rows and the commit travel together. The import's figures
+// mean something only beside this floor measured in the same run.
 #pragma once
 
+#include "FigureTable.h"
+
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace bench {
 
 struct FloorOptions {
-    std::string folder;  // an empty folder: POS1, LOG and the database go here
+    FloorOptions() = default;
+    FloorOptions(std::string folderPath, int fileCount, int burstCount, bool syncCopies = false)
+        : folder(std::move(folderPath)), files(fileCount), burst(burstCount), syncFiles(syncCopies)
+    {
+    }
+
+    std::string folder;  // an empty folder: POS1, LOG (and an SQLite store) go here
     int files = 200;     // one at a time
     int burst = 1000;    // dropped at once, then taken back to back
     // Also sync the work copy and write a synced cleaned text file beside it,
     // as an earlier import did.
     bool syncFiles = false;
+    // Where the orders go. SQLite: a store file made with the store's tables
+    // (empty: STORE.db in the folder, with tables as wide as the store's).
+    // PostgreSQL: the libpq connection text of a database made with the
+    // store's tables and its numbering function.
+    enum class Engine { SQLite, PostgreSQL };
+    Engine engine = Engine::SQLite;
+    std::string store;
+    // Called once the store is open and its statements prepared, right
+    // before the first file: what is counted from here on is the files'.
+    std::function<void()> filesStart;
 };
 
 struct FloorFigures {
@@ -29,15 +53,41 @@ struct FloorFigures {
     std::string error;  // empty when every file went through
 };
 
-// Statements of the floor's transaction (BEGIN, the number read and update,
-// the head, three items, COMMIT): on a server, one round trip each at least.
-constexpr int kFloorStatementsPerFile = 8;
-
 FloorFigures runFloor(const FloorOptions& options);
 
-// The processor share (percent of one core) of a loop that lists four empty
-// folders every half second for the given seconds: the floor of an idle scan.
-double idleFloorPercent(const std::string& folder, double seconds);
+// The processor share (percent of one core) of a loop that polls four empty
+// folders every half second for the given seconds, on the calling thread:
+// with one stat a folder (whether it changed: the least a scan that notices
+// a new file can ask, the floor of the idle service), or listing each whole.
+enum class FolderPoll { Stat, List };
+double idleScanPercent(const std::string& folder, double seconds, FolderPoll poll);
+
+// Both idle scans, each on a thread of its own over the same seconds, while
+// the caller measures a program beside them.
+class IdleScanThreads {
+public:
+    IdleScanThreads(const std::string& folder, double seconds);
+    ~IdleScanThreads();
+    IdleScanThreads(const IdleScanThreads&) = delete;
+    IdleScanThreads& operator=(const IdleScanThreads&) = delete;
+
+    struct Shares {
+        double statPercent = 0, listPercent = 0;
+        double processorSeconds = 0;  // of both threads, for a caller that measures its own process
+    };
+    Shares join();
+
+private:
+    Shares shares_;
+    double statSeconds_ = 0, listSeconds_ = 0;
+    std::thread stat_, list_;
+};
+
+// An idle program's share beside its floor (the stat loop) and beside the
+// listing loop, the yardstick an idle scan was held to before it asked only
+// whether a folder changed.
+void addIdleScanShares(FigureTable& table, const std::string& engine, const std::string& figure, double percent,
+                       const IdleScanThreads::Shares& scans);
 
 double percentile(std::vector<double> values, double share);
 

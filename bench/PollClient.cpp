@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QThread>
 
-#include <libpq-fe.h>
-
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -40,7 +38,7 @@ std::function<void()> dataLayerPoll(const QString& storeText)
     return [store] {
         const kitchen_display::ScreenFilter filter;
         const QDateTime now = QDateTime::currentDateTime();
-        kitchen_display::highestShownRowNumber(*store, filter, now);
+        kitchen_display::highestShownRowNumber(*store, kitchen_display::newRowQuery(filter, now));
         const kitchen_display::Statement page = kitchen_display::displayQuery(filter, now);
         platform::AdoRecordset rows = store->execute(page.sql, page.parameters);
         for (; !rows.eof(); rows.moveNext())
@@ -49,48 +47,28 @@ std::function<void()> dataLayerPoll(const QString& storeText)
     };
 }
 
-// The same two statements prepared once by libpq itself, every value read.
-std::function<void()> barePoll(const QString& connInfo)
+}  // namespace
+
+std::function<void()> barePoll(BareStore& store, const QDateTime& now)
 {
-    std::shared_ptr<PGconn> connection(PQconnectdb(connInfo.toUtf8().constData()), &PQfinish);
-    if (PQstatus(connection.get()) != CONNECTION_OK)
-        return {};
     const kitchen_display::ScreenFilter filter;
-    const QDateTime now = QDateTime::currentDateTime();
     struct Prepared {
-        std::string name;
-        std::vector<QByteArray> values;
+        int number;
+        std::vector<std::string> values;
     };
-    auto statements = std::make_shared<std::vector<Prepared>>();
+    std::vector<Prepared> statements;
     for (const kitchen_display::Statement& statement :
          {kitchen_display::newRowQuery(filter, now), kitchen_display::displayQuery(filter, now)}) {
-        QString sql = statement.sql;
-        for (int n = 1; sql.contains(u'?'); ++n)
-            sql.replace(sql.indexOf(u'?'), 1, QStringLiteral("$%1").arg(n));
-        Prepared prepared{"s" + std::to_string(statements->size()), {}};
+        Prepared prepared{store.prepare(statement.sql.toStdString()), {}};
         for (const QVariant& value : statement.parameters)
-            prepared.values.push_back(value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
-                                                                         : value.toString().toUtf8());
-        PQclear(PQprepare(connection.get(), prepared.name.c_str(), sql.toUtf8().constData(),
-                          int(prepared.values.size()), nullptr));
-        statements->push_back(prepared);
+            prepared.values.push_back(value.toString().toStdString());
+        statements.push_back(prepared);
     }
-    return [connection, statements] {
-        for (const Prepared& statement : *statements) {
-            std::vector<const char*> values;
-            for (const QByteArray& value : statement.values)
-                values.push_back(value.constData());
-            PGresult* result = PQexecPrepared(connection.get(), statement.name.c_str(), int(values.size()),
-                                              values.data(), nullptr, nullptr, 0);
-            for (int row = 0; row < PQntuples(result); ++row)
-                for (int column = 0; column < PQnfields(result); ++column)
-                    PQgetvalue(result, row, column);
-            PQclear(result);
-        }
+    return [&store, statements] {
+        for (const Prepared& statement : statements)
+            store.run(statement.number, statement.values);
     };
 }
-
-}  // namespace
 
 std::vector<PollCost> runPollClients(const QString& program, const QString& storeText, const QString& pgConnInfo,
                                      int clients, int runs)
@@ -126,9 +104,8 @@ bool pollClientMain(const QStringList& arguments)
     platform::Clock::readLocalZoneOnce();  // as the order screen's program does
     try {
         const std::function<void()> viaDataLayer = dataLayerPoll(arguments[at + 1]);
-        const std::function<void()> bare = barePoll(arguments[at + 2]);
-        if (!bare)
-            throw std::runtime_error("no bare connection");
+        const std::unique_ptr<BareStore> bareStore = BareStore::openPostgres(arguments[at + 2].toStdString());
+        const std::function<void()> bare = barePoll(*bareStore, QDateTime::currentDateTime());
         viaDataLayer();  // its statements prepared
         bare();
         const qint64 wait = arguments[at + 4].toLongLong() - QDateTime::currentMSecsSinceEpoch();

@@ -7,8 +7,12 @@
 // layer's watch on the session counts too).
 #pragma once
 
+#include "BareStore.h"
+
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -17,6 +21,11 @@ struct PollCost {
     double dataLayerSeconds = 0;  // processor time per poll through the data layer
     double bareSeconds = 0;       // the same two statements, bare libpq
 };
+
+// The same two statements as a bare client of the store's engine runs them:
+// prepared once on the store, run with the values of the moment given (the
+// screen builds them again when the minute turns), every value read.
+std::function<void()> barePoll(BareStore& store, const QDateTime& now);
 
 // Runs 'clients' processes of this program at once (each given
 // pollClientArgument, the connection texts, the runs and the moment to

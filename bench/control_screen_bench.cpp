@@ -1,12 +1,15 @@
 // What one refresh of the kitchen control screen costs the machine: the
 // real window (offscreen) on an SQLite store with open kitchen lines and a
 // full served list, its refresh cycle run as its timer runs it, painting
-// included. Beside it, its floor: the two statements of the refresh and
-// their rows read through the same data layer. Processor time of the
-// window's thread; the flash's waits cost none. Prints its figures; it
-// never fails on time.
+// included. Beside it, its floor: the two statements of the refresh
+// prepared once by the sqlite3 library itself, with as many rows read as the
+// lists show; the same statements through the program's data layer are
+// printed beside it. Processor time of the window's thread; the flash's
+// waits cost none. The run fails (exit status 1) only when a figure beats
+// its floor, which would make that floor none.
 //
 //   control_screen_bench [--lines 300] [--refreshes 20]
+#include "BareStore.h"
 #include "FigureTable.h"
 
 #include <AdoConnection.h>
@@ -58,6 +61,33 @@ void fillStore(platform::AdoConnection& store, int lines)
                        n % 5 == 0 ? QStringLiteral("KC") : QString()});
     }
     store.commitTrans();
+}
+
+// The refresh's two statements by the sqlite3 library itself, prepared once:
+// the processor seconds of one refresh's pair.
+double bareStatementsSeconds(const QString& storeFile, const QStringList& stations, int refreshes)
+{
+    const auto store = bench::BareStore::openSqlite(storeFile.toStdString());
+    struct Prepared {
+        int number;
+        std::vector<std::string> values;
+        long mostRows;
+    };
+    std::vector<Prepared> statements;
+    for (const auto& [statement, mostRows] :
+         {std::pair{ZAN::KitchenControlLists::openLinesStatement(stations), -1L},
+          std::pair{ZAN::KitchenControlLists::servedLinesStatement(stations),
+                    long(ZAN::KitchenControlLists::servedListLength)}}) {
+        Prepared prepared{store->prepare(statement.sql.toStdString()), {}, mostRows};
+        for (const QVariant& value : statement.parameters)
+            prepared.values.push_back(value.toString().toStdString());
+        statements.push_back(prepared);
+    }
+    const double before = threadSeconds();
+    for (int n = 0; n < refreshes; ++n)
+        for (const Prepared& statement : statements)
+            store->run(statement.number, statement.values, statement.mostRows);
+    return (threadSeconds() - before) / refreshes;
 }
 
 }  // namespace
@@ -140,16 +170,20 @@ int main(int argc, char** argv)
         lists.openLines(screen.stations, ZAN::bmMain::AlertTime, platform::Clock::now(), range);
         lists.servedLines(screen.stations);
     }
-    const double sql = (threadSeconds() - before) / refreshes;
+    const double dataLayer = (threadSeconds() - before) / refreshes;
+    const double bare = bareStatementsSeconds(QDir(folder.path()).filePath(QStringLiteral("STORE.db")),
+                                              screen.stations, refreshes);
 
     bench::FigureTable table;
-    table.add("floor", "the refresh's two statements and their rows", bench::format("%.2f ms", sql * 1e3), 1);
     table.add("fmKC01", bench::format("one refresh, %.0f open lines, painting included", lines),
-              bench::format("%.2f ms", perRefresh * 1e3), sql > 0 ? perRefresh / sql : 0);
+              bench::format("%.2f ms", perRefresh * 1e3), bare > 0 ? perRefresh / bare : 0);
+    table.add("fmKC01", "  its floor: the refresh's two statements prepared, bare sqlite3, rows as the lists read them",
+              bench::format("%.2f ms", bare * 1e3));
+    table.add("fmKC01", "the same two statements through the data layer", bench::format("%.2f ms", dataLayer * 1e3),
+              bare > 0 ? dataLayer / bare : 0);
     table.add("fmKC01", "one tick between refreshes", bench::format("%.2f ms", perTick * 1e3));
     const double period = ZAN::bmMain::RefershTime;
     table.add("fmKC01", bench::format("per refresh period (%.0f s) with its ticks", period),
               bench::format("%.2f ms", (perRefresh + (period - 1) * perTick) * 1e3));
-    table.print();
-    return 0;
+    return table.print() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // What the kitchen waits for at the close of a business day: the day-end's
 // store steps over a day of ORDERI rows (100,000 by default, with one order
-// head per ten items): the stamp of heads and items with the business date,
+// head per ten items), on a connection with the statement limit ZAN's store
+// connection has (10 s), as ZAN runs them: the stamp of heads and items with the business date,
 // the export file, and the clean-up of closed rows past the days to keep
 // (a month of older closed days lies in the store). On the embedded SQLite
 // store, and on PostgreSQL when a server is named by ZAN_BENCH_PG_HOST,
@@ -14,15 +15,18 @@
 // the same steps rolled back on the day-end's own store, is printed beside
 // it: a rolled-back floor never pays for the commit that makes the closing
 // last (the sync, and on SQLite the checkpoint after a large commit), which
-// the day-end cannot leave out. Prints its figures; it never fails on time.
+// the day-end cannot leave out. The run fails (exit status 1) only when the
+// day-end beats its floor, which would make that floor none.
 //
 //   dayend_bench [--rows 100000] [--engine sqlite|postgresql|both]
+#include "FigureTable.h"
+#include "StoreDatabases.h"
+
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
 #include <Clock.h>
 #include <DayEnd.h>
 #include <Paths.h>
-#include <StoreSchema.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -35,33 +39,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
 
 namespace {
 
-QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
-{
-    const QString value = qEnvironmentVariable(benchName);
-    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
-}
-
-QString pgText(const QString& database)
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
-        .arg(environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
-             environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")), database,
-             environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres")));
-}
-
-platform::AdoConnection openText(const QString& text)
-{
-    platform::AdoConnection connection;
-    if (!basADODB::ConnectADO(text, connection))
-        throw std::runtime_error("no store");
-    return connection;
-}
+// ZAN opens its store with this statement limit (bmMain's connect), and the
+// day-end runs on that connection.
+constexpr int kZanStatementSeconds = 10;
 
 QString timeOfDay(const QDateTime& moment)
 {
@@ -121,8 +108,29 @@ void fillDay(platform::AdoConnection& store, int rows, const QDate& day)
 // the store as it was.
 enum class Ending { Committed, RolledBack };
 
-// The three steps by the engine's shell: seconds from its start to its end,
-// or a negative number when the shell could not run them.
+// Seconds from the shell's start to its end with the script, or a negative
+// number when the shell could not run it.
+double shellSeconds(const QStringList& command, const QStringList& script)
+{
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(command.first(), command.mid(1));
+    if (!shell.waitForStarted(5000))
+        return -1;
+    shell.write(script.join(u'\n').toUtf8() + '\n');
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
+        std::printf("shell: %s\n", shell.readAllStandardError().constData());
+        return -1;
+    }
+    return timer.elapsed() / 1000.0;
+}
+
+// The three steps by the engine's shell: their seconds, without what the
+// shell takes to start, connect and end (the least of three runs of a
+// statement that reads nothing), which the day-end, on a connection that is
+// open, never pays; a negative number when the shell could not run them.
 double shellFloorSeconds(const QStringList& command, const QDate& day, const QString& exportPath, bool postgres,
                          Ending ending)
 {
@@ -146,19 +154,14 @@ double shellFloorSeconds(const QStringList& command, const QDate& day, const QSt
     for (const char* table : {"ORDERH", "ORDERI"})
         script << QStringLiteral("DELETE FROM %1 WHERE OPDate < '%2';").arg(QLatin1String(table), cutOff);
     script << (ending == Ending::Committed ? QStringLiteral("COMMIT;") : QStringLiteral("ROLLBACK;"));
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(command.first(), command.mid(1));
-    if (!shell.waitForStarted(5000))
-        return -1;
-    shell.write(script.join(u'\n').toUtf8() + '\n');
-    shell.closeWriteChannel();
-    if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
-        std::printf("shell: %s\n", shell.readAllStandardError().constData());
-        return -1;
+    double startAndEnd = -1;
+    for (int run = 0; run < 3; ++run) {
+        const double seconds = shellSeconds(command, {QStringLiteral("SELECT 1;")});
+        if (seconds >= 0 && (startAndEnd < 0 || seconds < startAndEnd))
+            startAndEnd = seconds;
     }
-    return timer.elapsed() / 1000.0;
+    const double steps = shellSeconds(command, script);
+    return steps < 0 || startAndEnd < 0 ? -1 : std::max(0.0, steps - startAndEnd);
 }
 
 // One engine's stores: a store by name is its connection text and the
@@ -173,7 +176,7 @@ struct Engine {
 // The floor committed, on a store of its own filled as the day-end's is.
 double committedFloor(const Engine& engine, const QString& store, int rows, const QDate& day)
 {
-    platform::AdoConnection connection = openText(engine.connectionText(store));
+    platform::AdoConnection connection = bench::openStore(engine.connectionText(store));
     fillDay(connection, rows, day);
     // The day-end's connection stays open through its floor; so does this one.
     return shellFloorSeconds(engine.shell(store), day,
@@ -181,21 +184,23 @@ double committedFloor(const Engine& engine, const QString& store, int rows, cons
                              engine.postgres, Ending::Committed);
 }
 
-void run(const Engine& engine, const QString& floorStore, const QString& dayEndStore, int rows)
+void run(bench::FigureTable& table, const Engine& engine, const QString& floorStore, const QString& dayEndStore,
+         int rows)
 {
+    const std::string name = engine.name.toStdString();
     const QDate day = platform::Clock::today();
     const double floor = committedFloor(engine, floorStore, rows, day);
 
     const QString connectionText = engine.connectionText(dayEndStore);
-    if (!basADODB::ConnectADO(connectionText, basADODB::gCnn)) {
-        std::printf("%s: no store\n", qPrintable(engine.name));
+    if (!basADODB::ConnectADO(connectionText, basADODB::gCnn, kZanStatementSeconds)) {
+        table.add(name, "no store", "-");
         return;
     }
     basADODB::SetDBType(basADODB::gCnn, connectionText);
     QElapsedTimer timer;
     timer.start();
     fillDay(basADODB::gCnn, rows, day);
-    std::printf("%s: %d open rows and 60,000 closed rows written in %.1f s\n", qPrintable(engine.name), rows,
+    std::printf("%s: %d open rows and 60,000 closed rows written in %.1f s\n", name.c_str(), rows,
                 timer.elapsed() / 1000.0);
 
     const double rolledBackFloor =
@@ -212,18 +217,26 @@ void run(const Engine& engine, const QString& floorStore, const QString& dayEndS
     dayEnd.clearOldRows(7);
     const double clean = timer.elapsed() / 1000.0;
     const double seconds = total.elapsed() / 1000.0;
-    std::printf("%s: day-end of %d rows: stamp and export %.3f s (%lld bytes), clean-up %.3f s, total %.3f s\n",
-                qPrintable(engine.name), rows, closing, qlonglong(QFileInfo(file).size()), clean, seconds);
-    if (floor > 0)
-        std::printf("%s: floor (the same steps by the engine's shell, committed): %.3f s; day-end %.2f times its "
-                    "floor\n",
-                    qPrintable(engine.name), floor, seconds / floor);
-    if (rolledBackFloor > 0)
-        std::printf("%s: the same steps rolled back (the floor as measured earlier): %.3f s; day-end %.2f times "
-                    "that\n",
-                    qPrintable(engine.name), rolledBackFloor, seconds / rolledBackFloor);
     basADODB::gCnn.close();
     basADODB::gCnn = platform::AdoConnection();
+    if (file.isEmpty()) {
+        table.add(name, bench::format("day-end of %.0f rows failed under ZAN's statement limit (see ZAN.ERR)", rows),
+                  "-");
+        return;
+    }
+    table.add(name, "  stamp and export", bench::format("%.3f s", closing) +
+                                               bench::format(" (%.0f bytes)", double(QFileInfo(file).size())));
+    table.add(name, "  clean-up", bench::format("%.3f s", clean));
+    table.add(name, bench::format("day-end of %.0f rows, ", rows) + bench::format("%.0f s statement limit", kZanStatementSeconds),
+              bench::format("%.3f s", seconds), floor > 0 ? seconds / floor : 0);
+    if (floor > 0)
+        table.add(name, "  its floor: the same steps by the engine's shell, committed as the day-end commits",
+                  bench::format("%.3f s", floor));
+    else
+        table.add(name, "  its floor: the engine's shell did not run the steps", "-");
+    if (rolledBackFloor > 0)
+        table.add(name, "  the same steps rolled back on its store, no commit paid (no floor)",
+                  bench::format("%.3f s", rolledBackFloor));
 }
 
 }  // namespace
@@ -247,45 +260,32 @@ int main(int argc, char** argv)
     basBase::gLogFile = folder.filePath(QStringLiteral("ZAN.LOG"));
     basBase::gErrFile = folder.filePath(QStringLiteral("ZAN.ERR"));
 
+    bench::FigureTable table;
     if (engine != u"postgresql") {
         const Engine sqlite{
             QStringLiteral("SQLite"), false,
-            [&](const QString& store) {
-                return QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=%1;")
-                    .arg(folder.filePath(store));
-            },
+            [&](const QString& store) { return bench::sqliteConnectionText(folder.filePath(store)); },
             [&](const QString& store) {
                 return QStringList{QStringLiteral("sqlite3"), QStringLiteral("-bail"), folder.filePath(store)};
             }};
-        run(sqlite, QStringLiteral("FLOOR.db"), QStringLiteral("STORE.db"), rows);
+        run(table, sqlite, QStringLiteral("FLOOR.db"), QStringLiteral("STORE.db"), rows);
     }
-    if (engine != u"sqlite") {
-        if (environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST").isEmpty()) {
-            std::printf("PostgreSQL skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)\n");
-            return 0;
-        }
+    const bench::PgServer server = bench::pgServer();
+    if (engine != u"sqlite" && !server.named())
+        table.add("PostgreSQL", "skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)", "-");
+    if (engine != u"sqlite" && server.named()) {
         const QString stem = QStringLiteral("zan_dayend_bench_%1").arg(QCoreApplication::applicationPid());
-        const QStringList stores = {stem + QStringLiteral("_floor"), stem};
-        platform::AdoConnection admin = openText(pgText(QStringLiteral("postgres")));
-        for (const QString& store : stores) {
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + store);
-            admin.execute(QStringLiteral("CREATE DATABASE ") + store);
-            platform::AdoConnection connection = openText(pgText(store));
-            StoreSchema::create(connection);
-        }
+        const bench::PgDatabase floorStore(server, stem + QStringLiteral("_floor"));
+        const bench::PgDatabase dayEndStore(server, stem);
         const Engine postgres{
-            QStringLiteral("PostgreSQL"), true, pgText, [](const QString& store) {
+            QStringLiteral("PostgreSQL"), true, [&](const QString& store) { return server.connectionText(store); },
+            [&](const QString& store) {
                 return QStringList{QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
                                    QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-                                   environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"), QStringLiteral("-p"),
-                                   environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
-                                   QStringLiteral("-U"),
-                                   environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres")),
+                                   server.host, QStringLiteral("-p"), server.port, QStringLiteral("-U"), server.user,
                                    store};
             }};
-        run(postgres, stores[0], stores[1], rows);
-        for (const QString& store : stores)
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + store + QStringLiteral(" WITH (FORCE)"));
+        run(table, postgres, floorStore.name(), dayEndStore.name(), rows);
     }
-    return 0;
+    return table.print() ? 0 : 1;
 }

@@ -2,36 +2,40 @@
 // on the order screen, with both real programs as a store runs them: ZAN
 // (offscreen, its shown texts watched through ZAN_SHOWN_TEXTS_FILE every few
 // milliseconds) and the ZAN_PF that it starts, copied into an install folder
-// of their own. Each figure stands beside its floor measured in the same run:
+// of their own. Each figure stands beside its floor measured in the same run,
+// or beside a model that says what it is:
 //   - drop to screen: print files dropped one by one at random moments,
-//     each with a dish of its own, until the dish is on the screen; the
-//     floor is what the screens' own timers take (the half-second scan, the
-//     half-second wait before a file is taken, the one-second poll, the
-//     0.4 s flash of the refill) around the import's least work (ImportFloor);
-//   - the idle order screen (connected, a few open orders): its processor
-//     share beside a small program running the same two queries every
-//     second through the same data layer, and on PostgreSQL the poll's
-//     client time on the server for 1, 8 and 32 screens at once beside a
-//     bare client running the two statements prepared (PollClient);
-//   - the import service idle beside it (listing four empty folders every
-//     half second).
+//     each with a dish of its own, until the dish is on the screen; beside
+//     the timers' model (the half-second scan, the half-second wait before a
+//     file is taken, the one-second poll, the 0.4 s flash of the refill
+//     around the import's least work, ImportFloor), which is no floor;
+//   - the idle order screen (connected, three open orders): its processor
+//     share beside a bare client of the engine (the sqlite3 library, libpq)
+//     running the same two statements every second on one prepared
+//     connection, side by side; on PostgreSQL the poll's client time on the
+//     server for 1, 8 and 32 screens at once beside the same bare client
+//     (PollClient);
+//   - the import service idle beside a stat of each of four empty folders
+//     every half second (the least a scan can ask), and beside a loop listing
+//     them, side by side.
 // On the embedded SQLite store, and on PostgreSQL when a server is named by
 // ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test
-// variables ZAN_TEST_PG_*). Prints its figures; it never fails on time.
+// variables ZAN_TEST_PG_*). The run fails (exit status 1) only when a figure
+// beats its floor, which would make that floor none.
 //
 //   drop_to_screen_bench [--drops 30] [--idle-seconds 20] [--engine sqlite|postgresql|both]
+#include "BareStore.h"
 #include "FigureTable.h"
 #include "ImportFloor.h"
+#include "PeriodicLoad.h"
 #include "PollClient.h"
+#include "StoreDatabases.h"
 
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
 #include <Clock.h>
 #include <Cp950.h>
 #include <IniFile.h>
-#include <OrderScreenQuery.h>
-#include <StoreSchema.h>
-#include <basADODB.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,7 +54,7 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,35 +68,11 @@ constexpr double kScanPeriodMs = 500, kWaitBeforeTakingMs = 500, kPollPeriodMs =
 constexpr int kRefreshSeconds = 10;
 constexpr int kAutomaticConnectSeconds = 30;  // the order screen's own connect after its start
 constexpr int kShownTextsIntervalMs = 5;
-
-struct PgServer {
-    QString host, port, user;
-    bool named() const { return !host.isEmpty(); }
-};
-
-QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
-{
-    const QString value = qEnvironmentVariable(benchName);
-    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
-}
-
-PgServer pgServer()
-{
-    return {environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
-            environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")),
-            environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres"))};
-}
+const char* const kBesideModel = "the timers' model";
 
 double ratio(double figure, double floor)
 {
     return floor > 0 ? figure / floor : 0;
-}
-
-double ownCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Processor time of each thread of another process of this machine, in
@@ -158,7 +138,7 @@ QByteArray printFile(const QString& dish)
 // ZAN and ZAN_PF in an install folder of their own, on a store made for them.
 class Pair {
 public:
-    Pair(bool postgres, const PgServer& server) : postgres_(postgres), server_(server)
+    Pair(bool postgres, const bench::PgServer& server)
     {
         for (const auto& [built, name] : {std::pair{ZAN_PROGRAM, "ZAN"}, std::pair{ZAN_PF_PROGRAM, "ZAN_PF"}}) {
             const QString copy = file(QString::fromLatin1(name));
@@ -169,22 +149,16 @@ public:
         auto write = [&ini](const char* key, const QString& value) {
             platform::IniFile::write(ini, QStringLiteral("PARAM"), QString::fromLatin1(key), value);
         };
-        QString storeText;
-        if (postgres_) {
-            database_ = QStringLiteral("zan_screen_%1").arg(QCoreApplication::applicationPid());
-            platform::AdoConnection admin = open(pgText(QStringLiteral("postgres")));
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
-            admin.execute(QStringLiteral("CREATE DATABASE ") + database_);
-            write("DataSource", server_.host + u':' + server_.port);
-            write("Catalog", database_);
-            write("UserID", server_.user);
-            storeText = pgText(database_);
+        if (postgres) {
+            database_ = std::make_unique<bench::PgDatabase>(
+                server, QStringLiteral("zan_screen_%1").arg(QCoreApplication::applicationPid()));
+            write("DataSource", server.host + u':' + server.port);
+            write("Catalog", database_->name());
+            write("UserID", server.user);
         } else {
-            write("DataSource", file(QStringLiteral("STORE.db")));
-            storeText = basADODB::StoreConnectionText(file(QStringLiteral("STORE.db")), QString(), QString(), QString());
+            write("DataSource", storeFile());
         }
-        store_ = open(storeText);
-        StoreSchema::create(store_);
+        store_ = bench::openStore(storeText());
         store_.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'OPDATE'"));
         store_.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDATE', ?)"),
                        {QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))});
@@ -203,24 +177,24 @@ public:
     {
         stop();
         store_ = platform::AdoConnection();
-        if (postgres_) {
-            try {
-                open(pgText(QStringLiteral("postgres")))
-                    .execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database_ + QStringLiteral(" WITH (FORCE)"));
-            } catch (...) {
-            }
-        }
     }
 
     QString file(const QString& name) const { return QDir(folder_.path()).filePath(name); }
     QString posFolder(int n) const { return file(QStringLiteral("POS%1").arg(n)); }
     QString shownTexts() const { return readText(file(QStringLiteral("shown.txt")), false); }
     platform::AdoConnection& store() { return store_; }
-    QString storeText() const { return postgres_ ? pgText(database_) : QString(); }
-    QString pgConnInfo() const
+    QString storeFile() const { return file(QStringLiteral("STORE.db")); }
+    QString storeText() const
     {
-        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(server_.host, server_.port, database_, server_.user);
+        return database_ ? database_->connectionText() : bench::sqliteConnectionText(storeFile());
     }
+    // A bare client of the same store, for the floors.
+    std::unique_ptr<bench::BareStore> bareStore() const
+    {
+        return database_ ? bench::BareStore::openPostgres(database_->connInfo())
+                         : bench::BareStore::openSqlite(storeFile().toStdString());
+    }
+    std::string pgConnInfo() const { return database_ ? database_->connInfo() : std::string(); }
     qint64 zanPid() const { return zan_.processId(); }
     qint64 servicePid() const
     {
@@ -308,33 +282,18 @@ public:
     }
 
 private:
-    QString pgText(const QString& database) const
-    {
-        return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
-            .arg(server_.host, server_.port, database, server_.user);
-    }
-    static platform::AdoConnection open(const QString& text)
-    {
-        platform::AdoConnection connection = platform::AdoConnection::create();
-        connection.setConnectionString(text);
-        connection.setConnectionTimeout(5);
-        connection.open();
-        return connection;
-    }
-
     QTemporaryDir folder_;
-    bool postgres_;
-    PgServer server_;
-    QString database_;
+    std::unique_ptr<bench::PgDatabase> database_;  // PostgreSQL only
     platform::AdoConnection store_;
     QProcess zan_;
 };
 
-// The floor of drop to screen: the file dropped at a random moment of the
-// scan's period waits for the next scan and the wait before it is taken,
-// is imported at the floor's cost, then waits for the screen's next poll and
-// its refill's flash.
-std::vector<double> screenFloor(double importMs, int samples)
+// The timers' model of drop to screen, which is no floor (it is made of the
+// programs' own timers, so it cannot show that one could be shorter): the
+// file dropped at a random moment of the scan's period waits for the next
+// scan and the wait before it is taken, is imported at the floor's cost,
+// then waits for the screen's next poll and its refill's flash.
+std::vector<double> timersModel(double importMs, int samples)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> scanPhase(0, kScanPeriodMs), pollPhase(0, kPollPeriodMs);
@@ -344,26 +303,34 @@ std::vector<double> screenFloor(double importMs, int samples)
     return floor;
 }
 
-// The two statements of the screen's poll and refill through the data
-// layer, every second for the given seconds: the processor share.
-double queryLoopPercent(platform::AdoConnection& store, int seconds)
-{
-    const kitchen_display::ScreenFilter filter;
-    const double before = ownCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    for (int second = 0; second < seconds; ++second) {
-        const QDateTime now = QDateTime::currentDateTime();
-        kitchen_display::highestShownRowNumber(store, filter, now);
-        kitchen_display::Statement page = kitchen_display::displayQuery(filter, now);
-        platform::AdoRecordset rows = store.execute(page.sql, page.parameters);
-        for (; !rows.eof(); rows.moveNext())
-            for (int column = 0; column < rows.fieldCount(); ++column)
-                rows.value(column);
-        QThread::msleep(ulong(std::max<qint64>(0, (second + 1) * 1000 - wall.elapsed())));
+// The idle floors, each on a thread of its own for the given seconds while
+// the programs are measured: the screen's two statements every second on one
+// prepared connection of a bare client of the store, and the idle scans of
+// four empty folders (ImportFloor).
+class IdleFloorThreads {
+public:
+    IdleFloorThreads(const Pair& pair, int seconds)
+        : store_(pair.bareStore()), poll_(bench::barePoll(*store_, QDateTime::currentDateTime())),
+          scans_(folder_.path().toStdString(), seconds)
+    {
+        queries_ = std::thread([this, seconds] { queriesPercent_ = bench::periodicSharePercent(poll_, 1, seconds); });
     }
-    return 100.0 * (ownCpuSeconds() - before) / (double(wall.nsecsElapsed()) / 1e9);
-}
+    double queriesPercent()
+    {
+        if (queries_.joinable())
+            queries_.join();
+        return queriesPercent_;
+    }
+    bench::IdleScanThreads::Shares scans() { return scans_.join(); }
+
+private:
+    std::unique_ptr<bench::BareStore> store_;
+    std::function<void()> poll_;
+    QTemporaryDir folder_;
+    bench::IdleScanThreads scans_;
+    double queriesPercent_ = 0;
+    std::thread queries_;
+};
 
 // The poll's client processor time on the server, for one, eight and
 // thirty-two screens polling it at once.
@@ -371,7 +338,7 @@ void measurePolls(bench::FigureTable& table, const char* engine, const Pair& pai
 {
     for (const int screens : {1, 8, 32}) {
         const std::vector<bench::PollCost> costs = bench::runPollClients(
-            QCoreApplication::applicationFilePath(), pair.storeText(), pair.pgConnInfo(), screens, 300);
+            QCoreApplication::applicationFilePath(), pair.storeText(), QString::fromStdString(pair.pgConnInfo()), screens, 300);
         if (costs.empty()) {
             table.add(engine, format("poll of %.0f screens: no client answered", double(screens)), "-");
             continue;
@@ -384,11 +351,11 @@ void measurePolls(bench::FigureTable& table, const char* engine, const Pair& pai
         const double median = percentile(dataLayer, 0.5), floor = percentile(bare, 0.5);
         table.add(engine, format("client time per poll, %.0f screens at once (median)", double(screens)),
                   format("%.1f us", median * 1e6), ratio(median, floor));
-        table.add(engine, "  its floor: the two statements prepared, bare libpq", format("%.1f us", floor * 1e6), 1);
+        table.add(engine, "  its floor: the two statements prepared, bare libpq", format("%.1f us", floor * 1e6));
     }
 }
 
-void measure(bench::FigureTable& table, const char* engine, bool postgres, const PgServer& server, int drops,
+void measure(bench::FigureTable& table, const char* engine, bool postgres, const bench::PgServer& server, int drops,
              int idleSeconds, double importFloorMs)
 {
     Pair pair(postgres, server);
@@ -424,12 +391,13 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
             ++missed;
         pair.closeOrders();
     }
-    const std::vector<double> floor = screenFloor(importFloorMs, 100000);
+    const std::vector<double> model = timersModel(importFloorMs, 100000);
     if (!shown.empty()) {
         const double median = percentile(shown, 0.5), p95 = percentile(shown, 0.95);
-        table.add(engine, format("drop to screen, median (%.0f files)", double(shown.size())),
-                  format("%.0f ms", median), ratio(median, percentile(floor, 0.5)));
-        table.add(engine, "drop to screen, p95", format("%.0f ms", p95), ratio(p95, percentile(floor, 0.95)));
+        table.addBeside(engine, format("drop to screen, median (%.0f files)", double(shown.size())),
+                        format("%.0f ms", median), ratio(median, percentile(model, 0.5)), kBesideModel);
+        table.addBeside(engine, "drop to screen, p95", format("%.0f ms", p95), ratio(p95, percentile(model, 0.95)),
+                        kBesideModel);
     }
     if (missed > 0)
         table.add(engine, "drop to screen: not shown within 20 s", format("%.0f", missed));
@@ -446,6 +414,7 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
     // Its own connect (kAutomaticConnectSeconds) and first refill go by.
     QThread::sleep(kAutomaticConnectSeconds + kRefreshSeconds + 2);
     const qint64 zan = pair.zanPid(), service = pair.servicePid();
+    IdleFloorThreads floorThreads(pair, idleSeconds);
     const std::map<QString, double> zanBefore = threadTimes(zan), serviceBefore = threadTimes(service);
     QElapsedTimer wall;
     wall.start();
@@ -453,17 +422,14 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double zanPercent = 100.0 * cpuSecondsSince(zan, zanBefore) / seconds;
     const double servicePercent = 100.0 * cpuSecondsSince(service, serviceBefore) / seconds;
-    const double queryFloor = queryLoopPercent(pair.store(), idleSeconds);
-    QTemporaryDir scanFolder;
-    const double scanFloor = bench::idleFloorPercent(scanFolder.path().toStdString(), idleSeconds);
+    const double queriesPercent = floorThreads.queriesPercent();
     table.add(engine, format("idle order screen, 3 open orders (%.0f s)", idleSeconds),
-              format("%.3f%% of a core", zanPercent), ratio(zanPercent, queryFloor));
-    table.add(engine, "  its floor: the two queries every second", format("%.3f%% of a core", queryFloor), 1);
+              format("%.4f%% of one core", zanPercent), ratio(zanPercent, queriesPercent));
+    table.add(engine, "  its floor: the two statements every second, one prepared bare connection, side by side",
+              format("%.4f%% of one core", queriesPercent));
+    bench::addIdleScanShares(table, engine, "idle import service (ZAN_PF)", servicePercent, floorThreads.scans());
     if (postgres)
         measurePolls(table, engine, pair);
-    table.add(engine, "idle import service (ZAN_PF)", format("%.3f%% of a core", servicePercent),
-              ratio(servicePercent, scanFloor));
-    table.add(engine, "  its floor: four empty folders listed twice a second", format("%.3f%% of a core", scanFloor), 1);
 }
 
 }  // namespace
@@ -490,21 +456,20 @@ int main(int argc, char** argv)
     QTemporaryDir floorFolder;
     const bench::FloorFigures importFloor = bench::runFloor({floorFolder.path().toStdString(), 50, 0, false});
     const double importFloorMs = percentile(importFloor.perFileMs, 0.5);
-    const std::vector<double> floor = screenFloor(importFloorMs, 100000);
+    const std::vector<double> model = timersModel(importFloorMs, 100000);
 
     bench::FigureTable table;
-    table.add("floor", "drop to screen, median (the timers' waits and the import's least work)",
-              format("%.0f ms", percentile(floor, 0.5)), 1);
-    table.add("floor", "drop to screen, p95", format("%.0f ms", percentile(floor, 0.95)), 1);
+    table.add("model", "drop to screen, median: the timers' waits around the import's least work (no floor)",
+              format("%.0f ms", percentile(model, 0.5)));
+    table.add("model", "drop to screen, p95", format("%.0f ms", percentile(model, 0.95)));
     if (engine != u"postgresql")
-        measure(table, "SQLite", false, PgServer(), drops, idleSeconds, importFloorMs);
-    const PgServer server = pgServer();
+        measure(table, "SQLite", false, bench::PgServer(), drops, idleSeconds, importFloorMs);
+    const bench::PgServer server = bench::pgServer();
     if (engine != u"sqlite") {
         if (server.named())
             measure(table, "PostgreSQL", true, server, drops, idleSeconds, importFloorMs);
         else
             std::printf("PostgreSQL skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)\n");
     }
-    table.print();
-    return 0;
+    return table.print() ? 0 : 1;
 }

@@ -1,22 +1,34 @@
 // What the store waits for in the print-file import, each figure beside the
-// floor (ImportFloor.h) measured in the same run on the same file system:
+// floor (ImportFloor.h) of the same engine measured in the same run on the
+// same file system, or beside a model that says what it is:
 //   - one file at a time: the processing of one print file (two scans,
-//     settle time 0), median and 99th percentile, and on PostgreSQL the
-//     round trips per file counted at the wire;
+//     settle time 0), median and 99th percentile, beside the floor's one
+//     file; on PostgreSQL the round trips per file counted at the wire,
+//     beside the floor's count (the least the store's numbering allows: the
+//     number, then the rows with the commit);
 //   - drop to filing: files dropped one by one at random moments, the scan
 //     on its real half-second timer with its real settle time, until the
-//     file is in LOG;
+//     file is in LOG; beside the timers' model (a random moment of the
+//     scan's period, the second scan, the floor's work), which is no floor;
+//   - files renamed in one by one by a shell loop over a few seconds, as
+//     terminals and scripts drop them, each timed from its own arrival to
+//     LOG, beside a file that arrives alone;
 //   - a burst dropped at once into the four folders: the drain rate from the
-//     first import to the last filing, and the whole time from the drop;
+//     first import to the last filing, and the whole time from the drop,
+//     beside the floor's burst;
 //   - the idle service window's processor share, fresh and after a day of
-//     imports has filled its log grid.
+//     imports has filled its log grid, beside a stat of each of four
+//     folders every half second (the least a scan can ask) and a loop
+//     listing them, each on a thread of its own side by side.
 // On the embedded SQLite store, and on PostgreSQL when a server is named by
 // ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test
-// variables ZAN_TEST_PG_*). Prints its figures; it never fails on time. The
-// machine's load moves the figures; the ratios to the floor are what count.
+// variables ZAN_TEST_PG_*). The machine's load moves the figures; the ratios
+// are what count. The run fails (exit status 1) only when a figure beats its
+// floor, which would make that floor none.
 //
-//   import_bench [--files 200] [--burst 1000] [--latency-files 20] [--idle-seconds 60]
-//                [--day-files 3000] [--engine sqlite|postgresql|both]
+//   import_bench [--files 200] [--burst 1000] [--latency-files 20] [--trickle 1000]
+//                [--idle-seconds 60] [--day-files 3000] [--engine sqlite|postgresql|both]
+#include "ArrivalWatch.h"
 #include "BenchStore.h"
 #include "FigureTable.h"
 #include "FileSystemType.h"
@@ -31,6 +43,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,27 +72,50 @@ struct Options {
     int files = 200;
     int burst = 1000;
     int latencyFiles = 20;
+    int trickle = 1000;
     int idleSeconds = 60;
     int dayFiles = 3000;
 };
 
+// One engine's floor, measured in the same run.
 struct Floor {
-    bench::FloorFigures plain, synced;
+    bench::FloorFigures plain;
+    double exchangesPerFile = 0;  // PostgreSQL: counted at the wire
     double medianMs() const { return percentile(plain.perFileMs, 0.5); }
     double p99Ms() const { return percentile(plain.perFileMs, 0.99); }
     double burstMsPerFile() const { return plain.burstSeconds * 1e3 / std::max(1, plain.burstFiles); }
 };
+
+// What the scan's own timers make a file wait before it is filed, as the
+// program keeps them: it arrives at a random moment of the scan's period, is
+// first seen at the next scan and taken at the one after, then costs the
+// floor's work. A model of the timers, not a floor: the measured waits stand
+// beside it.
+std::vector<double> timersModelMs(double workMs)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> phase(0, kScanPeriodMs);
+    std::vector<double> waits;
+    for (int i = 0; i < 100000; ++i)
+        waits.push_back(phase(random) + kScanPeriodMs + workMs);
+    return waits;
+}
 
 double ratio(double figure, double floor)
 {
     return floor > 0 ? figure / floor : 0;
 }
 
-double processSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double processSeconds()
+{
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // The service's tick on the window's timer, running while the bench waits:
@@ -89,9 +125,18 @@ public:
     explicit TickingService(import_service::ImportService& service)
     {
         ticker_.setInterval(kScanPeriodMs);
-        QObject::connect(&ticker_, &QTimer::timeout, [&service] { service.Tick(); });
+        QObject::connect(&ticker_, &QTimer::timeout, [this, &service] {
+            QElapsedTimer inTick;
+            inTick.start();
+            service.Tick();
+            tickNanoseconds_ += inTick.nsecsElapsed();
+        });
         ticker_.start();
     }
+
+    // The time spent inside the service's ticks so far: its work, without
+    // the waits between ticks.
+    qint64 tickNanoseconds() const { return tickNanoseconds_; }
 
     // Runs the event loop until done() (polled every pollMs) or limitMs.
     bool waitUntil(const std::function<bool()>& done, int limitMs, int pollMs = 2)
@@ -118,6 +163,7 @@ public:
 
 private:
     QTimer ticker_;
+    qint64 tickNanoseconds_ = 0;
 };
 
 // How the service's own SQLite connection writes: its journal and how often
@@ -135,35 +181,106 @@ QString sqliteSettings()
     }
 }
 
-Floor measureFloor(const QString& folder, const Options& options)
+// The floor of one engine: on SQLite a store file made with the store's
+// tables beside the floor's folders; on PostgreSQL a database of its own
+// made alike, reached through a counting proxy as the service reaches its own.
+Floor measureFloor(const QString& folder, const Options& options, bool postgres, const bench::PgServer& server)
 {
     Floor floor;
-    std::string base = folder.toStdString();
-    floor.plain = bench::runFloor({base + "/plain", options.files, options.burst, false});
-    floor.synced = bench::runFloor({base + "/synced", options.files, options.burst, true});
+    bench::FloorOptions run(folder.toStdString() + "/plain", options.files, options.burst);
+    QDir().mkpath(folder + QStringLiteral("/plain"));
+    if (!postgres) {
+        const QString store = folder + QStringLiteral("/plain/STORE.db");
+        bench::createSqliteStore(store);
+        run.store = store.toStdString();
+        floor.plain = bench::runFloor(run);
+        return floor;
+    }
+    bench::PgDatabase database(server, QStringLiteral("zan_bench_floor_%1").arg(QCoreApplication::applicationPid()));
+    bench::WireCounter wire(server.host.toStdString(), server.port.toInt());
+    run.engine = bench::FloorOptions::Engine::PostgreSQL;
+    run.store = database.connInfo(QStringLiteral("127.0.0.1:%1").arg(wire.port()));
+    long long atStart = 0;
+    run.filesStart = [&] { atStart = wire.exchanges(); };
+    floor.plain = bench::runFloor(run);
+    const int files = int(floor.plain.perFileMs.size()) + floor.plain.burstFiles;
+    floor.exchangesPerFile = double(wire.exchanges() - atStart) / std::max(1, files);
     return floor;
 }
 
-void addFloor(bench::FigureTable& table, const Floor& floor, int files)
+void addFloor(bench::FigureTable& table, const char* engine, const Floor& floor, int files)
 {
-    const char* engine = "floor";
-    if (!floor.plain.error.empty() || !floor.synced.error.empty()) {
-        table.add(engine, "failed", floor.plain.error + floor.synced.error);
+    const std::string name = std::string(engine) + " floor";
+    if (!floor.plain.error.empty()) {
+        table.add(name, "failed", floor.plain.error);
         return;
     }
-    table.add(engine, format("one file, median (%.0f files)", files), format("%.3f ms", floor.medianMs()), 1);
-    table.add(engine, "one file, p99", format("%.3f ms", floor.p99Ms()), 1);
-    table.add(engine, format("burst of %.0f, drain", floor.plain.burstFiles),
-              format("%.0f files/s", floor.plain.burstFiles / floor.plain.burstSeconds), 1);
-    const char* synced = "floor+syncs";
-    table.add(synced, "one file, median (copy and text synced too)",
-              format("%.3f ms", percentile(floor.synced.perFileMs, 0.5)),
-              ratio(percentile(floor.synced.perFileMs, 0.5), floor.medianMs()));
-    table.add(synced, "one file, p99", format("%.3f ms", percentile(floor.synced.perFileMs, 0.99)),
-              ratio(percentile(floor.synced.perFileMs, 0.99), floor.p99Ms()));
-    double syncedMsPerFile = floor.synced.burstSeconds * 1e3 / std::max(1, floor.synced.burstFiles);
-    table.add(synced, "burst, drain", format("%.0f files/s", 1e3 / syncedMsPerFile),
+    table.add(name, format("one file, median (%.0f files)", files), format("%.3f ms", floor.medianMs()));
+    table.add(name, "one file, p99", format("%.3f ms", floor.p99Ms()));
+    if (floor.exchangesPerFile > 0)
+        table.add(name, "round trips per file (at the wire, through the counting proxy)",
+                  format("%.1f", floor.exchangesPerFile));
+    table.add(name, format("burst of %.0f, drain", floor.plain.burstFiles),
+              format("%.0f files/s", floor.plain.burstFiles / floor.plain.burstSeconds));
+}
+
+// The SQLite floor again with the work copy and a cleaned text file synced
+// as well, as an earlier import did: what those syncs would cost.
+void addSyncedFloor(bench::FigureTable& table, const QString& folder, const Options& options, const Floor& floor)
+{
+    const QString store = folder + QStringLiteral("/synced/STORE.db");
+    QDir().mkpath(folder + QStringLiteral("/synced"));
+    bench::createSqliteStore(store);
+    bench::FloorOptions run(folder.toStdString() + "/synced", options.files, options.burst, true);
+    run.store = store.toStdString();
+    const bench::FloorFigures synced = bench::runFloor(run);
+    const char* engine = "SQLite floor+syncs";
+    if (!synced.error.empty()) {
+        table.add(engine, "failed", synced.error);
+        return;
+    }
+    table.add(engine, "one file, median (copy and text synced too)",
+              format("%.3f ms", percentile(synced.perFileMs, 0.5)),
+              ratio(percentile(synced.perFileMs, 0.5), floor.medianMs()));
+    table.add(engine, "one file, p99", format("%.3f ms", percentile(synced.perFileMs, 0.99)),
+              ratio(percentile(synced.perFileMs, 0.99), floor.p99Ms()));
+    const double syncedMsPerFile = synced.burstSeconds * 1e3 / std::max(1, synced.burstFiles);
+    table.add(engine, "burst, drain", format("%.0f files/s", 1e3 / syncedMsPerFile),
               ratio(syncedMsPerFile, floor.burstMsPerFile()));
+}
+
+// Print files renamed one by one into the four folders by a shell loop, as
+// terminals and scripts drop them; each one's wait from its arrival to LOG.
+std::vector<double> trickleWaitsMs(const bench::Installation& installation, TickingService& ticking, int files,
+                                   int& dropped, double& dropSeconds)
+{
+    QTemporaryDir staging;
+    std::vector<std::string> names;
+    for (int i = 0; i < files; ++i, ++dropped)
+        names.push_back(bench::drop(staging.path(), dropped).toStdString());
+    std::vector<std::string> posFolders;
+    for (int n = 1; n <= 4; ++n)
+        posFolders.push_back(installation.posFolder(n).toStdString());
+    bench::ArrivalWatch watch(posFolders, installation.logFolder().toStdString());
+    QProcess loop;
+    loop.start(QStringLiteral("/bin/sh"),
+               {QStringLiteral("-c"),
+                QStringLiteral("n=0; for f in \"$1\"/*.PRT; do n=$((n % 4 + 1)); mv \"$f\" \"$2/POS$n/\"; done"),
+                QStringLiteral("sh"), staging.path(), installation.folder()});
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    ticking.waitUntil([&loop] { return loop.state() == QProcess::NotRunning; }, 600000, 20);
+    dropSeconds = double(sinceStart.nsecsElapsed()) / 1e9;
+    ticking.waitUntil([&] { return watch.filed().size() >= names.size(); }, std::max(60000, files * 200), 20);
+    const auto arrived = watch.arrived();
+    const auto filed = watch.filed();
+    std::vector<double> waits;
+    for (const std::string& name : names) {
+        const auto in = arrived.find(name), out = filed.find(name);
+        if (in != arrived.end() && out != filed.end())
+            waits.push_back(std::chrono::duration<double, std::milli>(out->second - in->second).count());
+    }
+    return waits;
 }
 
 void measureImports(bench::FigureTable& table, const char* engine, bool postgres, const bench::PgServer& server,
@@ -223,9 +340,11 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
               ratio(median, floor.medianMs()));
     table.add(engine, "one file, p99", format("%.3f ms", p99), ratio(p99, floor.p99Ms()));
     if (wire) {
+        // The third is the commit mark's: the claimed file carries the head's
+        // row number before the commit, so a crash never writes an order twice.
         double perFileTrips = double(wire->exchanges() - exchangesBefore) / options.files;
         table.add(engine, "round trips per file (at the wire, through the counting proxy)",
-                  format("%.1f", perFileTrips), ratio(perFileTrips, bench::kFloorStatementsPerFile));
+                  format("%.1f", perFileTrips), ratio(perFileTrips, floor.exchangesPerFile));
     }
 
     // Drop to filing: the real settle time and the real timer; each file
@@ -245,18 +364,50 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
         if (ticking.waitUntil([&filed] { return QFile::exists(filed); }, 60000))
             dropToFiling.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
+    const std::vector<double> model = timersModelMs(floor.medianMs());
+    const char* const besideModel = "the timers' model";
+    double aloneMedian = 0;
     if (!dropToFiling.empty()) {
         QString label = QStringLiteral("drop to LOG, median (%1 files, settle %2 ms, %3 ms ticks)")
                             .arg(dropToFiling.size())
                             .arg(realSettleTime.count())
                             .arg(kScanPeriodMs);
-        double latencyMedian = percentile(dropToFiling, 0.5), latencyP99 = percentile(dropToFiling, 0.99);
-        table.add(engine, label.toStdString(), format("%.1f ms", latencyMedian), ratio(latencyMedian, floor.medianMs()));
-        table.add(engine, "drop to LOG, p99", format("%.1f ms", latencyP99), ratio(latencyP99, floor.p99Ms()));
+        aloneMedian = percentile(dropToFiling, 0.5);
+        const double latencyP99 = percentile(dropToFiling, 0.99);
+        table.addBeside(engine, label.toStdString(), format("%.1f ms", aloneMedian),
+                        ratio(aloneMedian, percentile(model, 0.5)), besideModel);
+        table.addBeside(engine, "drop to LOG, p99", format("%.1f ms", latencyP99),
+                        ratio(latencyP99, percentile(model, 0.99)), besideModel);
     }
+    table.add(engine + std::string(" model"), "the timers' model of drop to LOG: random phase, second scan, floor's work",
+              format("median %.1f ms", percentile(model, 0.5)));
     if (int(dropToFiling.size()) < options.latencyFiles)
         table.add(engine, "drop to LOG: files not filed within 60 s",
                   format("%.0f", options.latencyFiles - int(dropToFiling.size())));
+
+    // Renamed in one by one over a few seconds: each file's own wait.
+    if (options.trickle > 0) {
+        double dropSeconds = 0;
+        const qint64 tickedBefore = ticking.tickNanoseconds();
+        const std::vector<double> waits = trickleWaitsMs(installation, ticking, options.trickle, dropped, dropSeconds);
+        // The service's own work per file, the settle waits left out: beside
+        // the floor's one file.
+        const double workMs = double(ticking.tickNanoseconds() - tickedBefore) / 1e6 / options.trickle;
+        table.add(engine, "renamed in by a shell loop: the service's work per file (time in its ticks)",
+                  format("%.3f ms", workMs), ratio(workMs, floor.medianMs()));
+        const std::string label = format("renamed in by a shell loop (%.0f files", double(options.trickle)) +
+                                  format(" over %.1f s): wait to LOG, median", dropSeconds);
+        if (!waits.empty()) {
+            const double median = percentile(waits, 0.5), p99 = percentile(waits, 0.99);
+            table.addBeside(engine, label, format("%.1f ms", median), ratio(median, aloneMedian),
+                            "a lone file's wait");
+            table.addBeside(engine, "renamed in by a shell loop: wait to LOG, p99", format("%.1f ms", p99),
+                            ratio(p99, percentile(model, 0.99)), besideModel);
+        }
+        if (int(waits.size()) < options.trickle)
+            table.add(engine, "renamed in by a shell loop: files not filed in time",
+                      format("%.0f", options.trickle - int(waits.size())));
+    }
 
     // A burst into the four folders at once, on the real timer.
     const int filedBefore = installation.filedCount();
@@ -274,8 +425,11 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
     double drainMsPerFile = drainSeconds * 1e3 / options.burst;
     table.add(engine, format("burst of %.0f, drain (first import to last filing)", options.burst),
               format("%.0f files/s", options.burst / drainSeconds), ratio(drainMsPerFile, floor.burstMsPerFile()));
-    table.add(engine, "burst, whole time from the drop (with the settle wait)", format("%.2f s", wholeSeconds),
-              ratio(wholeSeconds, floor.plain.burstSeconds));
+    // The timers' model of the whole time: the burst seen at the next scan,
+    // taken at the one after, then drained at the floor's pace.
+    const double modelSeconds = 1.5 * kScanPeriodMs / 1e3 + floor.plain.burstSeconds;
+    table.addBeside(engine, "burst, whole time from the drop (with the settle wait)", format("%.2f s", wholeSeconds),
+                    ratio(wholeSeconds, modelSeconds), besideModel);
     if (!drained)
         table.add(engine, "burst: files not filed in time", format("%.0f", options.burst - (imports - importsBefore)));
     platform::AdoRecordset rows = basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH"));
@@ -283,11 +437,17 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
               QStringLiteral("%1 of %2").arg(rows.value(0).toLongLong()).arg(dropped).toStdString());
 }
 
-// The processor share of the service window while it scans four empty
-// folders, after the window has imported dayFiles files (0: a fresh one).
-// The service window idle for the given seconds, as the program opens it
-// (minimised) or shown on the screen (its clock then repaints every second).
-double idlePercent(int seconds, int dayFiles, bool shown)
+// The processor shares of the service window idle for the given seconds, as
+// the program opens it (minimised) or shown on the screen (its clock then
+// repaints every second), after it imported dayFiles files (0: a fresh one);
+// and of the floor, a loop listing four empty folders on a thread of its own
+// over the same seconds, so that both meet the same load.
+struct IdleShares {
+    double service = 0;  // percent of one core
+    bench::IdleScanThreads::Shares scans;
+};
+
+IdleShares idleShares(const std::string& floorFolder, int seconds, int dayFiles, bool shown)
 {
     bench::Installation installation(false, bench::PgServer());
     fmMain window;
@@ -310,14 +470,18 @@ double idlePercent(int seconds, int dayFiles, bool shown)
         }
         window.service.scan.settleTime = realSettleTime;
     }
-    double before = processSeconds();
+    IdleShares shares;
+    bench::IdleScanThreads scans(floorFolder, seconds);
+    const double before = processSeconds();
     QElapsedTimer wall;
     wall.start();
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    double used = processSeconds() - before;
-    return 100.0 * used / (double(wall.nsecsElapsed()) / 1e9);
+    const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+    shares.scans = scans.join();
+    shares.service = 100.0 * (processSeconds() - before - shares.scans.processorSeconds) / wallSeconds;
+    return shares;
 }
 
 }  // namespace
@@ -343,6 +507,9 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("latency-files"),
                       QStringLiteral("Files dropped one by one on the real timer (drop to filing)."),
                       QStringLiteral("n"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("trickle"),
+                      QStringLiteral("Files renamed in one by one by a shell loop (0: none)."), QStringLiteral("n"),
+                      QStringLiteral("1000")});
     parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("Length of each idle measure (0: none)."),
                       QStringLiteral("s"), QStringLiteral("60")});
     parser.addOption({QStringLiteral("day-files"),
@@ -356,6 +523,7 @@ int main(int argc, char** argv)
     options.files = std::max(1, parser.value(QStringLiteral("files")).toInt());
     options.burst = std::max(4, parser.value(QStringLiteral("burst")).toInt());
     options.latencyFiles = std::max(0, parser.value(QStringLiteral("latency-files")).toInt());
+    options.trickle = std::max(0, parser.value(QStringLiteral("trickle")).toInt());
     options.idleSeconds = std::max(0, parser.value(QStringLiteral("idle-seconds")).toInt());
     options.dayFiles = std::max(0, parser.value(QStringLiteral("day-files")).toInt());
     QString engine = parser.value(QStringLiteral("engine"));
@@ -363,17 +531,20 @@ int main(int argc, char** argv)
     bench::FigureTable table;
     QTemporaryDir floorFolder;
     std::printf("floor      writes in %s\n", bench::describeFolder(floorFolder.path().toStdString()).c_str());
-    Floor floor = measureFloor(floorFolder.path(), options);
-    addFloor(table, floor, options.files);
-
-    if (engine != u"postgresql")
+    if (engine != u"postgresql") {
+        const Floor floor = measureFloor(floorFolder.filePath(QStringLiteral("sqlite")), options, false, bench::PgServer());
+        addFloor(table, "SQLite", floor, options.files);
+        addSyncedFloor(table, floorFolder.filePath(QStringLiteral("sqlite")), options, floor);
         measureImports(table, "SQLite", false, bench::PgServer(), options, floor);
+    }
     if (engine != u"sqlite") {
         bench::PgServer server = bench::pgServer();
         if (!server.named()) {
             table.add("PostgreSQL", "skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)", "-");
         } else {
             try {
+                const Floor floor = measureFloor(floorFolder.filePath(QStringLiteral("postgresql")), options, true, server);
+                addFloor(table, "PostgreSQL", floor, options.files);
                 measureImports(table, "PostgreSQL", true, server, options, floor);
             } catch (const std::exception& error) {
                 table.add("PostgreSQL", "skipped: " + std::string(error.what()), "-");
@@ -386,23 +557,22 @@ int main(int argc, char** argv)
         }
     }
     if (options.idleSeconds > 0) {
-        double floorIdle = bench::idleFloorPercent(floorFolder.path().toStdString() + "/idle",
-                                                   std::min(options.idleSeconds, 10));
-        table.add("floor", "idle, listing four empty folders every 500 ms", format("%.4f%% of one core", floorIdle), 1);
-        double fresh = idlePercent(options.idleSeconds, 0, false);
-        table.add("SQLite", format("idle service, fresh, %.0f s (window minimised, as it opens)", options.idleSeconds),
-                  format("%.4f%% of one core", fresh), ratio(fresh, floorIdle));
+        const std::string idleFolder = floorFolder.path().toStdString() + "/idle";
+        const IdleShares fresh = idleShares(idleFolder, options.idleSeconds, 0, false);
+        bench::addIdleScanShares(table, "SQLite",
+                                 format("idle service, fresh, %.0f s (window minimised, as it opens)", options.idleSeconds),
+                                 fresh.service, fresh.scans);
         if (options.dayFiles > 0) {
-            double day = idlePercent(options.idleSeconds, options.dayFiles, false);
-            table.add("SQLite", format("idle service after %.0f imports (window minimised)", options.dayFiles),
-                      format("%.4f%% of one core", day), ratio(day, floorIdle));
+            const IdleShares day = idleShares(idleFolder, options.idleSeconds, options.dayFiles, false);
+            bench::addIdleScanShares(table, "SQLite",
+                                     format("idle service after %.0f imports (window minimised)", options.dayFiles),
+                                     day.service, day.scans);
         }
-        double shown = idlePercent(options.idleSeconds, 0, true);
-        table.add("SQLite",
-                  "idle service, window shown (its clock repaints each second; " +
-                      QGuiApplication::platformName().toStdString() + " platform)",
-                  format("%.4f%% of one core", shown), ratio(shown, floorIdle));
+        const IdleShares shown = idleShares(idleFolder, options.idleSeconds, 0, true);
+        bench::addIdleScanShares(table, "SQLite",
+                                 "idle service, window shown (its clock repaints each second; " +
+                                     QGuiApplication::platformName().toStdString() + " platform)",
+                                 shown.service, shown.scans);
     }
-    table.print();
-    return 0;
+    return table.print() ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 // by ZAN_BENCH_PG_HOST/PORT/USER (or ZAN_TEST_PG_*), with the query plans;
 // then the idle screen (clock ticking, nothing new) as a share of one core.
 // Prints its figures; it never fails on time.
+#include "StoreDatabases.h"
+
 #include <AdoRecordset.h>
 #include <Clock.h>
 #include <OrderRows.h>
@@ -12,7 +14,6 @@
 #include <PanelFill.h>
 #include <Paths.h>
 #include <Prompts.h>
-#include <StoreSchema.h>
 #include <basADODB.h>
 #include <basBase.h>
 #include <bmMain.h>
@@ -32,29 +33,6 @@ using namespace kitchen_display;
 namespace {
 
 constexpr int kOpenRows = 300;
-
-QString environment(const char* benchName, const char* testName, const QString& fallback = QString())
-{
-    QString value = qEnvironmentVariable(benchName);
-    return value.isEmpty() ? qEnvironmentVariable(testName, fallback) : value;
-}
-
-QString pgText(const QString& database)
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=;")
-        .arg(environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST"),
-             environment("ZAN_BENCH_PG_PORT", "ZAN_TEST_PG_PORT", QStringLiteral("5432")), database,
-             environment("ZAN_BENCH_PG_USER", "ZAN_TEST_PG_USER", QStringLiteral("postgres")));
-}
-
-platform::AdoConnection openText(const QString& text)
-{
-    platform::AdoConnection connection = platform::AdoConnection::create();
-    connection.setConnectionString(text);
-    connection.setConnectionTimeout(5);
-    connection.open();
-    return connection;
-}
 
 // Closed rows of earlier days, written in one statement by the engine itself.
 void addClosedRows(platform::AdoConnection& store, long count, bool postgres)
@@ -132,7 +110,7 @@ void measureStore(const char* engine, platform::AdoConnection& store, bool postg
             store.execute(QStringLiteral("ANALYZE ORDERI"));
         else
             store.execute(QStringLiteral("ANALYZE"));
-        double check = microsecondsPer(500, [&] { highestShownRowNumber(store, filter, now); });
+        double check = microsecondsPer(500, [&] { highestShownRowNumber(store, newRowQuery(filter, now)); });
         // The data layer's part of the refill: the page query and its rows.
         double query = microsecondsPer(50, [&] {
             Statement page = displayQuery(filter, now);
@@ -209,8 +187,7 @@ int main(int argc, char** argv)
     platform::Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)));
 
     if (engine != u"postgresql") {
-        QString text = basADODB::StoreConnectionText(QDir(folder.path()).filePath(QStringLiteral("STORE.db")), QString(),
-                                                      QString(), QString());
+        const QString text = bench::sqliteConnectionText(QDir(folder.path()).filePath(QStringLiteral("STORE.db")));
         basADODB::ConnectADO(text, basADODB::gCnn);
         basADODB::SetDBType();
         measureStore("SQLite", basADODB::gCnn, false);
@@ -218,21 +195,18 @@ int main(int argc, char** argv)
         basADODB::gCnn = platform::AdoConnection();
     }
     if (engine != u"sqlite") {
-        if (environment("ZAN_BENCH_PG_HOST", "ZAN_TEST_PG_HOST").isEmpty()) {
+        const bench::PgServer server = bench::pgServer();
+        if (!server.named()) {
             std::printf("PostgreSQL skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)\n");
         } else {
-            const QString database = QStringLiteral("zan_screen_bench_%1").arg(QCoreApplication::applicationPid());
             try {
-                platform::AdoConnection admin = openText(pgText(QStringLiteral("postgres")));
-                admin.execute(QStringLiteral("CREATE DATABASE ") + database);
-                platform::AdoConnection store = openText(pgText(database));
-                StoreSchema::create(store);
+                const bench::PgDatabase database(
+                    server, QStringLiteral("zan_screen_bench_%1").arg(QCoreApplication::applicationPid()));
+                platform::AdoConnection store = bench::openStore(database.connectionText());
                 basADODB::gCnn = store;
                 basADODB::SetDBType();
                 measureStore("PostgreSQL", store, true);
                 basADODB::gCnn = platform::AdoConnection();
-                store = platform::AdoConnection();
-                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
             } catch (const std::exception& error) {
                 std::printf("PostgreSQL skipped: %s\n", error.what());
             }

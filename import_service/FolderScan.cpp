@@ -55,15 +55,10 @@ QString programFolder()
     return platform::Paths::programFolder();
 }
 
-// The program folder's LOG folder, made when missing.
-void makeLogFolder()
+bool isFolder(const QByteArray& path)
 {
-    if (QFileInfo(platform::Paths::join(programFolder(), QStringLiteral("LOG"))).isDir())
-        return;
-    if (platform::Paths::findNoCase(programFolder(), QStringLiteral("LOG")).isEmpty()) {
-        QDir(programFolder()).mkpath(QStringLiteral("LOG"));
-        pumpEvents();
-    }
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 QString logFolder()
@@ -114,6 +109,38 @@ QString FolderScan::errorFolder()
     return found.isEmpty() ? platform::Paths::join(programFolder(), QStringLiteral("ERROR")) : found;
 }
 
+// The program folder's LOG folder, made when missing. Every scan of every
+// folder asks, so the path is spelled once per program folder.
+void FolderScan::makeLogFolder()
+{
+    const QString program = programFolder();
+    if (program != logFolderOf_) {
+        logFolderOf_ = program;
+        logFolderPath_ = QFile::encodeName(platform::Paths::join(program, QStringLiteral("LOG")));
+    }
+    if (isFolder(logFolderPath_))
+        return;
+    if (platform::Paths::findNoCase(program, QStringLiteral("LOG")).isEmpty()) {
+        QDir(program).mkpath(QStringLiteral("LOG"));
+        pumpEvents();
+    }
+}
+
+// The POS folder as the scan names it and its files: one spelling with no
+// separator at its end (ZAN.INI may hold "D:\POS1\"), so that the listing,
+// the kernel's reports and the sightings all name a file by the same path.
+// Spelled once per setting: the idle scan asks four times a tick.
+const FolderScan::ScanFolder& FolderScan::scanFolder(const QString& folderSetting)
+{
+    auto known = scanFolders_.constFind(folderSetting);
+    if (known != scanFolders_.constEnd())
+        return *known;
+    QString folder = platform::Paths::normalized(folderSetting);
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return *scanFolders_.insert(folderSetting, ScanFolder{folder, QFile::encodeName(folder)});
+}
+
 void FolderScan::setLinkState(const QString& posID, const QString& value)
 {
     // The kitchen display reads these values; writing one only when it
@@ -146,12 +173,13 @@ qint64 nanoseconds(const timespec& time)
 }  // namespace
 
 // The folder's look now, taken before it is listed: a file made after this
-// moment changes its times (see stillEmpty). None when it cannot be had.
-std::optional<FolderScan::EmptyLook> FolderScan::lookOf(const QString& folder)
+// moment changes its times (see stillEmpty). None when it cannot be had (no
+// folder at that path as spelled).
+std::optional<FolderScan::EmptyLook> FolderScan::lookOf(const QByteArray& folder)
 {
     struct stat info {};
     timespec now {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         ::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return std::nullopt;
     return EmptyLook{quint64(info.st_dev), quint64(info.st_ino), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
@@ -293,20 +321,24 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
     QString step = QStringLiteral("Job_S01");
     int done = 0;
     try {
-        setLinkState(posID, QString());
         makeLogFolder();
-        if (folderSetting.isEmpty())
-            return done;
-        QString folder = platform::Paths::normalized(folderSetting);
-        if (!basBase::IsFolder(folder)) {
-            setLinkState(posID, folderSetting);
+        if (folderSetting.isEmpty()) {
+            setLinkState(posID, QString());
             return done;
         }
+        const ScanFolder& scanned = scanFolder(folderSetting);
+        const QString& folder = scanned.path;
+        // The look is taken first: a folder it finds is there; one it
+        // cannot find may still be there under another case.
+        const std::optional<EmptyLook> look = lookOf(scanned.encodedPath);
+        const bool reachable = look || basBase::IsFolder(folder);
+        setLinkState(posID, reachable ? QString() : folderSetting);
+        if (!reachable)
+            return done;
         // Watched before it is listed: a file written after this listing
         // is reported.
         writeWatch_.watch(folder);
         writeWatch_.collect();
-        const std::optional<EmptyLook> look = lookOf(folder);
         if (look && stillEmpty(folder, *look))
             return done;
         QList<PrintFileWork> work = listFolder(folder);

@@ -39,6 +39,7 @@
 
 #include <WriteWatch.h>
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -125,9 +126,18 @@ private:
         std::chrono::steady_clock::time_point listed;
     };
 
+    // A POS folder as the scan names it, and that name as the system's
+    // calls take it.
+    struct ScanFolder {
+        QString path;
+        QByteArray encodedPath;
+    };
+
+    void makeLogFolder();
+    const ScanFolder& scanFolder(const QString& folderSetting);
     void setLinkState(const QString& posID, const QString& value);
     QList<PrintFileWork> listFolder(const QString& folder);
-    static std::optional<EmptyLook> lookOf(const QString& folder);
+    static std::optional<EmptyLook> lookOf(const QByteArray& folder);
     bool stillEmpty(const QString& folder, const EmptyLook& now) const;
     bool settled(const PrintFileWork& work);
     bool seenFinished(const PrintFileWork& work) const;
@@ -152,6 +162,9 @@ private:
     QHash<QString, Sighting> sightings_;   // path -> how it looked and since when
     QHash<QString, Failures> failures_;    // claimed name -> failed scans in a row
     QHash<QString, EmptyLook> emptyLooks_;  // folder -> its look when last listed empty
+    QHash<QString, ScanFolder> scanFolders_;  // folder setting -> the folder it names
+    QString logFolderOf_;                     // the program folder of logFolderPath_
+    QByteArray logFolderPath_;
     platform::WriteWatch writeWatch_;
 };
 

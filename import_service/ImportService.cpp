@@ -35,9 +35,12 @@ void setConnectionState(const QString& value)
     platform::SettingsStore::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("DBCONN"), value);
 }
 
-QString posID(int number)
+// "POS1" .. "POS4", spelled once: the tick names each folder twice a second.
+const QString& posID(int number)
 {
-    return QStringLiteral("POS") + QString::number(number);
+    static const QString ids[] = {QStringLiteral("POS1"), QStringLiteral("POS2"), QStringLiteral("POS3"),
+                                  QStringLiteral("POS4")};
+    return ids[number - 1];
 }
 
 }  // namespace
@@ -178,7 +181,7 @@ bool ImportService::Tick()
         QCoreApplication::processEvents();
         QDateTime now = platform::Clock::now();
         if (showClock)
-            showClock(now.toString(QStringLiteral("HH:mm:ss")));
+            showClock(now);
         if (now.time().second() == 0)
             reloadChangedBeverageList();
         // While the store is away the print files wait in their folders.

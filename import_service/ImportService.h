@@ -14,6 +14,7 @@
 
 #include <StoreReconnect.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,9 +50,11 @@ public:
     QString connectionText() const { return connectionText_; }
 
     ServiceLog log;
-    // The window's parts of the tick: the clock label (lblMode) and the grid
-    // of the beverage list (fgItemB) after a reload.
-    std::function<void(const QString& time)> showClock;
+    // The window's parts of the tick: the clock label (lblMode), given the
+    // tick's moment to show as it sees fit (a window that is not seen need
+    // not spell it), and the grid of the beverage list (fgItemB) after a
+    // reload.
+    std::function<void(const QDateTime& now)> showClock;
     std::function<void()> beverageListLoaded;
     // The second the tick waits before reading a changed beverage list (a
     // blocking sleep by default), so that its writer has finished.

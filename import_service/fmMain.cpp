@@ -63,9 +63,9 @@ void fmMain::connectService()
     // The clock is not drawn while the window is minimised (or in the
     // notification area); it shows the time again at the first tick after
     // the window is opened.
-    service.showClock = [this](const QString& time) {
+    service.showClock = [this](const QDateTime& now) {
         if (!isMinimized())
-            lblMode->setText(time);
+            lblMode->setText(now.toString(QStringLiteral("HH:mm:ss")));
     };
     // The ticket printer is checked and printed on through the print form,
     // which the first check loads.

@@ -93,15 +93,32 @@ std::vector<MenuGroup> KitchenControlLists::menuTree()
     return groups;
 }
 
+kitchen_display::Statement KitchenControlLists::openLinesStatement(const QStringList& stations)
+{
+    kitchen_display::Statement statement;
+    statement.sql = kLineColumns + QStringLiteral("WHERE OPDate IS NULL AND UpdDate IS NULL AND Qty > 0") +
+                    stationCondition(stations, statement.parameters) +
+                    QStringLiteral(" AND KPort <> '補單' ORDER BY FileDate, RNo");
+    return statement;
+}
+
+kitchen_display::Statement KitchenControlLists::servedLinesStatement(const QStringList& stations)
+{
+    kitchen_display::Statement statement;
+    statement.sql = kLineColumns + QStringLiteral("WHERE OPDate IS NULL") +
+                    stationCondition(stations, statement.parameters) +
+                    QStringLiteral(" AND KPort <> '補單' AND Qty > 0 AND UpdDate IS NOT NULL "
+                                   "ORDER BY UpdDate DESC, RNo DESC");
+    return statement;
+}
+
 std::vector<ControlLine> KitchenControlLists::openLines(const QStringList& stations, double alertMinutes,
                                                         const QDateTime& now, OpenRowRange& range)
 {
-    QVariantList parameters;
-    const QString sql = kLineColumns + QStringLiteral("WHERE OPDate IS NULL AND UpdDate IS NULL AND Qty > 0") +
-                        stationCondition(stations, parameters) +
-                        QStringLiteral(" AND KPort <> '補單' ORDER BY FileDate, RNo");
+    const kitchen_display::Statement statement = openLinesStatement(stations);
     std::vector<ControlLine> lines;
-    for (platform::AdoRecordset set = connection_.execute(sql, parameters); !set.eof(); set.moveNext()) {
+    for (platform::AdoRecordset set = connection_.execute(statement.sql, statement.parameters); !set.eof();
+         set.moveNext()) {
         ControlLine line = lineOf(set);
         range.include(line.rowNumber);
         if (line.shownQty <= 0)
@@ -119,12 +136,9 @@ std::vector<ControlLine> KitchenControlLists::openLines(const QStringList& stati
 
 std::vector<ControlLine> KitchenControlLists::servedLines(const QStringList& stations)
 {
-    QVariantList parameters;
-    const QString sql = kLineColumns + QStringLiteral("WHERE OPDate IS NULL") + stationCondition(stations, parameters) +
-                        QStringLiteral(" AND KPort <> '補單' AND Qty > 0 AND UpdDate IS NOT NULL "
-                                       "ORDER BY UpdDate DESC, RNo DESC");
+    const kitchen_display::Statement statement = servedLinesStatement(stations);
     std::vector<ControlLine> lines;
-    for (platform::AdoRecordset set = connection_.execute(sql, parameters);
+    for (platform::AdoRecordset set = connection_.execute(statement.sql, statement.parameters);
          !set.eof() && int(lines.size()) < servedListLength; set.moveNext()) {
         ControlLine line = lineOf(set);
         if (line.shownQty > 0)

@@ -10,6 +10,8 @@
 // values are bound, never joined into the statement.
 #pragma once
 
+#include "Statement.h"
+
 #include <AdoConnection.h>
 
 #include <QDateTime>
@@ -79,6 +81,10 @@ public:
     std::optional<QString> dishOfCode(const QString& itemCode);
 
     static constexpr int servedListLength = 51;
+
+    // The statements of the open and served lists, with their values.
+    static kitchen_display::Statement openLinesStatement(const QStringList& stations);
+    static kitchen_display::Statement servedLinesStatement(const QStringList& stations);
 
 private:
     platform::AdoConnection connection_;

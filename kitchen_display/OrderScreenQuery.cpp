@@ -119,9 +119,27 @@ Statement itemTotalQuery(const ScreenFilter& filter, const QString& itemName, bo
     return statement;
 }
 
-long highestShownRowNumber(platform::AdoConnection& connection, const ScreenFilter& filter, const QDateTime& now)
+const Statement& ScreenStatements::current(Built& built, Builder build, const ScreenFilter& filter,
+                                           const QDateTime& now)
 {
-    Statement statement = newRowQuery(filter, now);
+    const qint64 minute = now.date().toJulianDay() * 24 * 60 + now.time().hour() * 60 + now.time().minute();
+    if (built.minute != minute || !(built.filter == filter))
+        built = {filter, minute, build(filter, now)};
+    return built.statement;
+}
+
+const Statement& ScreenStatements::display(const ScreenFilter& filter, const QDateTime& now)
+{
+    return current(display_, displayQuery, filter, now);
+}
+
+const Statement& ScreenStatements::newRows(const ScreenFilter& filter, const QDateTime& now)
+{
+    return current(newRows_, newRowQuery, filter, now);
+}
+
+long highestShownRowNumber(platform::AdoConnection& connection, const Statement& statement)
+{
     platform::AdoRecordset rows = connection.execute(statement.sql, statement.parameters);
     if (rows.eof())
         return 0;

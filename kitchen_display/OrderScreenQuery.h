@@ -13,6 +13,8 @@
 // whatever its order time.
 #pragma once
 
+#include "Statement.h"
+
 #include <AdoConnection.h>
 
 #include <QDateTime>
@@ -27,6 +29,8 @@ struct ScreenFilter {
     bool kitchenOnly = false;  // MarkOnly = "Y": only RefKPType 'K'
     bool showTable99 = false;  // NoSkip99 = "Y": the "99" tables are shown too
     QStringList posIDs;        // empty: every POS
+
+    bool operator==(const ScreenFilter&) const = default;
 };
 
 // POSList as the ini holds it, upper-cased and split at the commas when a
@@ -36,11 +40,6 @@ QStringList posIDsFromSetting(const QString& posList);
 // The same ids written as the quoted SQL list the screen keeps as POSFilter
 // ('POS1','POS3'), quotes inside doubled.
 QString posFilterText(const QStringList& posIDs);
-
-struct Statement {
-    QString sql;
-    QVariantList parameters;
-};
 
 // Every shown row, the columns the panels need, in row-number order. The screen puts them in
 // its display order itself (OrderedRows), the same on both engines.
@@ -53,8 +52,28 @@ Statement newRowQuery(const ScreenFilter& filter, const QDateTime& now);
 Statement itemTotalQuery(const ScreenFilter& filter, const QString& itemName, bool takeAwayOnly,
                          const QDateTime& now);
 
-// Runs the new-row query: the highest row number, 0 when there is none.
-// Throws AppError when the store does not answer.
-long highestShownRowNumber(platform::AdoConnection& connection, const ScreenFilter& filter, const QDateTime& now);
+// The screen's two statements as its poll asks for them every second: built
+// again only when the filters change or the minute turns, since their texts
+// follow the filters and their values the day and the minute.
+class ScreenStatements {
+public:
+    const Statement& display(const ScreenFilter& filter, const QDateTime& now);
+    const Statement& newRows(const ScreenFilter& filter, const QDateTime& now);
+
+private:
+    struct Built {
+        ScreenFilter filter;
+        qint64 minute = -1;  // the minute it was built for, counted from day 0
+        Statement statement;
+    };
+    using Builder = Statement (*)(const ScreenFilter&, const QDateTime&);
+    static const Statement& current(Built& built, Builder build, const ScreenFilter& filter, const QDateTime& now);
+
+    Built display_, newRows_;
+};
+
+// Runs the new-row query (newRowQuery): the highest row number, 0 when there
+// is none. Throws AppError when the store does not answer.
+long highestShownRowNumber(platform::AdoConnection& connection, const Statement& newRows);
 
 }  // namespace kitchen_display

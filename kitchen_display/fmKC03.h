@@ -214,6 +214,7 @@ private:
     bool pollHeld_ = false;  // a list, the day-end or the settings window is open
     int rowHeightTwips_ = 360;
     std::optional<kitchen_display::OrderRow::Place> nextPageStart_;
+    kitchen_display::ScreenStatements statements_;  // the poll's and the refill's, built once a minute
     // How long one statement of the screen may take, lock waits included, so a
     // store that hangs never freezes the kitchen's screen for long.
     static constexpr int kStatementSeconds = 10;

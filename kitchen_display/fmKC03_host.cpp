@@ -1,6 +1,7 @@
 // The order screen as the actions see it: the poll they hold and release,
 // the selected panel's order, the modes and the header; and the buttons that
-// run them.
+// run them. It calls the connection (fmKC03_poll.cpp) and the panels
+// (fmKC03_panels.cpp), never the other way round.
 #include "fmKC03.h"
 
 #include <ElasticPanel.h>

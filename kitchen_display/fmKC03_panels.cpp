@@ -1,5 +1,6 @@
 // The order screen's panels: the fill from the first or the next page, the
-// page buttons, the new-row check and the POS link state.
+// new-row check, the POS link state and the tags the controls carry. They
+// fill their controls and call nothing else of the screen.
 #include "fmKC03.h"
 
 #include "bmMain.h"
@@ -21,6 +22,16 @@
 #include <QTimer>
 
 using namespace kitchen_display;
+
+QString fmKC03::tagOf(const QWidget* control)
+{
+    return control->property("tag").toString();
+}
+
+void fmKC03::setTag(QWidget* control, const QString& tag)
+{
+    control->setProperty("tag", tag);
+}
 
 kitchen_display::PanelLayout fmKC03::panelLayout() const
 {
@@ -55,7 +66,7 @@ void fmKC03::fillPanels(bool nextPage, bool onlyWhenChanged)
 {
     platform::InputBlock noTouch(this);
     const QDateTime now = platform::Clock::now();
-    Statement query = displayQuery(filter, now);
+    const Statement& query = statements_.display(filter, now);
     platform::AdoRecordset rows = basADODB::gCnn.execute(query.sql, query.parameters);
     QVector<OrderRow> pageRows = rowsFrom(orderedRows(rows), nextPage ? nextPageStart_ : std::nullopt);
     PageContent page;
@@ -179,7 +190,7 @@ void fmKC03::showPOSLinkState()
 
 bool fmKC03::newRowsArrived()
 {
-    long highest = highestShownRowNumber(basADODB::gCnn, filter, platform::Clock::now());
+    long highest = highestShownRowNumber(basADODB::gCnn, statements_.newRows(filter, platform::Clock::now()));
     if (highest <= LastMaxRNo)
         return false;
     LastMaxRNo = highest;
@@ -193,35 +204,5 @@ bool fmKC03::CheckNewOrderI()
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC03_CheckNewOrderI"));
         return false;
-    }
-}
-
-void fmKC03::cmdListDown_Click()
-{
-    if (!storeConnected())
-        return;
-    try {
-        if (NextNoRefresh == u"Y") {
-            Timer2->stop();
-            QApplication::processEvents();
-        }
-        RefreshTick = 0;
-        ScanOrderI(QStringLiteral("Y"));
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_cmdListDown_Click"));
-    }
-}
-
-void fmKC03::cmdListOrder_Click()
-{
-    if (!storeConnected())
-        return;
-    try {
-        ScanOrderI();
-        RefreshTick = 0;
-        Timer2->start(kPollMs);
-        QApplication::processEvents();
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_cmdListOrder_Click"));
     }
 }

@@ -1,5 +1,7 @@
 // Touches on the order grids (select, pause, item totals; double touch marks
-// an item prepared or takes the mark back) and the new-order alert.
+// an item prepared or takes the mark back) and on the page buttons. They ask
+// the connection (fmKC03_poll.cpp) whether the store is connected and fill
+// through the panels (fmKC03_panels.cpp).
 #include "fmKC03.h"
 
 #include "OrderAlert.h"
@@ -75,14 +77,32 @@ void fmKC03::fgOrder_DblClick(int index)
         cmdQryItemDel->setFocus();
 }
 
-void fmKC03::RingBell()
+void fmKC03::cmdListDown_Click()
 {
-    ringBell(QStringLiteral("COM1"), bellRings(BellCount), [] { basBase::Wait(0.1f); });
-    QApplication::processEvents();
+    if (!storeConnected())
+        return;
+    try {
+        if (NextNoRefresh == u"Y") {
+            Timer2->stop();
+            QApplication::processEvents();
+        }
+        RefreshTick = 0;
+        ScanOrderI(QStringLiteral("Y"));
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_cmdListDown_Click"));
+    }
 }
 
-void fmKC03::raiseAlert()
+void fmKC03::cmdListOrder_Click()
 {
-    basMMC::PlaySound(QStringLiteral("alert.wav"));
-    RingBell();
+    if (!storeConnected())
+        return;
+    try {
+        ScanOrderI();
+        RefreshTick = 0;
+        Timer2->start(kPollMs);
+        QApplication::processEvents();
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmKC03_cmdListOrder_Click"));
+    }
 }

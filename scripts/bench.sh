@@ -6,7 +6,8 @@
 # the screens' idle cost with both real programs (drop_to_screen_bench), the
 # kitchen control screen's refresh (control_screen_bench), the day-end
 # (dayend_bench), then the import (import_bench). Each prints its figures
-# beside the floors measured in the same run, and the ratios.
+# beside the floors measured in the same run, and the ratios; the script
+# exits non-zero when a benchmark failed or a figure beat its floor.
 # Arguments go to import_bench, for example:
 #   scripts/bench.sh --files 50 --burst 200 --idle-seconds 10
 # ONLY=screen|control|dayend|import runs one of them; DROPS and IDLE_SECONDS
@@ -28,19 +29,31 @@ trap 'ZAN_PG_PARENT=$parent scripts/pg-stop.sh "$ZAN_TEST_PG_DIR"' EXIT
 
 export ZAN_BENCH_PG_HOST=$ZAN_TEST_PG_HOST ZAN_BENCH_PG_PORT=$ZAN_TEST_PG_PORT ZAN_BENCH_PG_USER=$ZAN_TEST_PG_USER
 only=${ONLY:-all}
+# Every benchmark runs; the script fails at the end when one of them did (a
+# figure that beats its floor shows that floor to be none).
+failed=()
+run() {
+  local name=$1
+  shift
+  "$@" || failed+=("$name")
+}
 if [[ $only == all || $only == screen ]]; then
   echo "== drop to screen and the screens' idle cost"
-  "$BUILD_DIR/bench/drop_to_screen_bench" --drops "${DROPS:-30}" --idle-seconds "${IDLE_SECONDS:-20}"
+  run drop_to_screen_bench "$BUILD_DIR/bench/drop_to_screen_bench" --drops "${DROPS:-30}" --idle-seconds "${IDLE_SECONDS:-20}"
 fi
 if [[ $only == all || $only == control ]]; then
   echo "== the kitchen control screen's refresh"
-  "$BUILD_DIR/bench/control_screen_bench"
+  run control_screen_bench "$BUILD_DIR/bench/control_screen_bench"
 fi
 if [[ $only == all || $only == dayend ]]; then
   echo "== the day-end"
-  "$BUILD_DIR/bench/dayend_bench"
+  run dayend_bench "$BUILD_DIR/bench/dayend_bench"
 fi
 if [[ $only == all || $only == import ]]; then
   echo "== the import"
-  "$BUILD_DIR/bench/import_bench" "$@"
+  run import_bench "$BUILD_DIR/bench/import_bench" "$@"
+fi
+if ((${#failed[@]})); then
+  echo "FAILED: ${failed[*]}"
+  exit 1
 fi

@@ -114,6 +114,81 @@ TEST_P(ImportFaultTest, AFileSeenFinishedIsTakenAtTheNextScanOthersWait)
     EXPECT_EQ(orderItems(), 6) << "each file whole";
 }
 
+// Files renamed in one by one over seconds, as a terminal or a script drops
+// them, while the scan runs on its half-second ticks with the real settle
+// time: each is taken at the second scan after its own arrival, as a file
+// that arrives alone is; files still arriving never hold the others back.
+TEST_P(ImportFaultTest, FilesArrivingOneByOneAreEachTakenAsALoneFileIs)
+{
+    service.scan.settleTime = std::chrono::milliseconds(1500);
+    constexpr int kScanMs = 500;
+    const QString staging = path(QStringLiteral("staging"));
+    ASSERT_TRUE(QDir().mkpath(staging));
+    int dropped = 0;
+    auto renameIn = [&](int folder) {
+        const QString name = QStringLiteral("POS20240501B%1.PRT").arg(++dropped, 5, 10, QChar(u'0'));
+        const QString written = QDir(staging).filePath(name);
+        QFile out(written);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(printFileBytes(kOrder));
+        out.close();
+        EXPECT_TRUE(QFile::rename(written, QDir(posFolder(folder)).filePath(name)));
+        return name;
+    };
+    auto filed = [this](const QString& name) { return QFile::exists(QDir(path(QStringLiteral("LOG"))).filePath(name)); };
+    auto tick = [&] {
+        platform::Clock::advance(kScanMs);
+        return service.Tick();
+    };
+    ASSERT_TRUE(service.Tick());  // the folders are watched from here on
+
+    // A file alone: seen at the next scan, taken at the one after.
+    const QString alone = renameIn(1);
+    ASSERT_TRUE(tick());
+    EXPECT_FALSE(filed(alone));
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(filed(alone)) << "a file arriving alone waited past its second scan";
+
+    // Six seconds of arrivals, a few between every two scans, into every
+    // folder; each must be in LOG at the second scan after its arrival.
+    QList<QPair<QString, int>> arrivals;  // name, the scan it arrived before
+    const int firstScan = 2;
+    for (int scan = firstScan; scan < firstScan + 12; ++scan) {
+        for (int n = 0; n < 3; ++n) {
+            platform::Clock::advance(kScanMs / 4);
+            arrivals.append({renameIn((scan + n) % 4 + 1), scan});
+        }
+        platform::Clock::advance(kScanMs / 4);
+        ASSERT_TRUE(service.Tick());
+        for (const auto& [name, arrivedBefore] : std::as_const(arrivals)) {
+            const int scansSince = scan - arrivedBefore + 1;
+            if (scansSince >= 2)
+                EXPECT_TRUE(filed(name)) << qPrintable(name) << " not taken at the second scan after its arrival";
+            else
+                EXPECT_FALSE(filed(name)) << qPrintable(name) << " taken at its first scan";
+        }
+    }
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(orders(), 1 + arrivals.size());
+}
+
+// The folder as ZAN.INI may spell it, with a separator at its end: the scan
+// knows its files by the same names whatever the spelling, so a finished file
+// is still taken at the second scan.
+TEST_P(ImportFaultTest, AFolderSpelledWithATrailingSeparatorTakesFinishedFilesAtTheSecondScan)
+{
+    service.scan.settleTime = std::chrono::milliseconds(5000);
+    const QStringList endings = {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("//")};
+    for (int n = 1; n <= endings.size(); ++n)
+        setIni(QStringLiteral("KPFileDir") + QString::number(n), posFolder(n) + endings[n - 1]);
+    start();
+    ASSERT_TRUE(service.Tick());  // the folders are watched from here on
+    for (int n = 1; n <= endings.size(); ++n)
+        drop(n, QStringLiteral("POS20240501C0000%1.PRT").arg(n), kOrder);
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), endings.size()) << "a finished file waited the settle time";
+}
+
 TEST_P(ImportFaultTest, AFileWrittenBeforeTheServiceStartedIsTakenAtTheSecondScan)
 {
     service.scan.settleTime = std::chrono::milliseconds(1500);

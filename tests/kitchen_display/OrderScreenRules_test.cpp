@@ -126,6 +126,37 @@ TEST(OrderScreenSettings, POSListBecomesTheFilterValues)
     }
 }
 
+// The statements the poll keeps are at every moment what the builders give
+// for that moment: the same within a minute, new when the minute or the day
+// turns or the filters change.
+TEST(OrderScreenSettings, KeptStatementsFollowTheMinuteTheDayAndTheFilters)
+{
+    ScreenFilter kitchen;
+    kitchen.kitchenOnly = true;
+    ScreenFilter secondPOS;
+    secondPOS.posIDs = {QStringLiteral("POS2")};
+    const QDate day(2024, 3, 5);
+    const struct {
+        QDateTime at;
+        ScreenFilter filter;
+    } moments[] = {
+        {QDateTime(day, QTime(14, 5, 0)), {}},      {QDateTime(day, QTime(14, 5, 59)), {}},
+        {QDateTime(day, QTime(14, 6, 0)), {}},      {QDateTime(day, QTime(14, 6, 1)), kitchen},
+        {QDateTime(day, QTime(14, 6, 2)), secondPOS}, {QDateTime(day, QTime(23, 59, 30)), {}},
+        {QDateTime(day.addDays(1), QTime(0, 0, 0)), {}},
+    };
+    ScreenStatements kept;
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.at.toString(Qt::ISODate).toStdString());
+        for (const auto& [keptOne, built] :
+             {std::pair{kept.display(moment.filter, moment.at), displayQuery(moment.filter, moment.at)},
+              std::pair{kept.newRows(moment.filter, moment.at), newRowQuery(moment.filter, moment.at)}}) {
+            EXPECT_EQ(keptOne.sql, built.sql);
+            EXPECT_EQ(keptOne.parameters, built.parameters);
+        }
+    }
+}
+
 // Eight orders early in the day come first; an order entered before them but
 // picked up later sorts after them, though its row numbers are the lowest.
 // It still appears on the next page; every order appears exactly once.
@@ -358,16 +389,16 @@ TEST_P(OrderScreenRules, NewRowCheckSeesTheHighestShownRowOfEveryPOS)
 {
     ScreenFilter firstPOS;
     firstPOS.posIDs = {QStringLiteral("POS1")};
-    EXPECT_EQ(highestShownRowNumber(basADODB::gCnn, firstPOS, now()), 0);
+    EXPECT_EQ(highestShownRowNumber(basADODB::gCnn, newRowQuery(firstPOS, now())), 0);
     long shown = addItem(basADODB::gCnn, item(QStringLiteral("open")));
     Item preOrder = item(QStringLiteral("later"));
     preOrder.orderTime = QStringLiteral("18:00:00");
     addItem(basADODB::gCnn, preOrder);
-    EXPECT_EQ(highestShownRowNumber(basADODB::gCnn, firstPOS, now()), shown) << "a pre-order is no new row yet";
+    EXPECT_EQ(highestShownRowNumber(basADODB::gCnn, newRowQuery(firstPOS, now())), shown) << "a pre-order is no new row yet";
     Item otherPOS = item(QStringLiteral("other POS"));
     otherPOS.posID = QStringLiteral("POS2");
     long other = addItem(basADODB::gCnn, otherPOS);
-    EXPECT_EQ(highestShownRowNumber(basADODB::gCnn, firstPOS, now()), other);
+    EXPECT_EQ(highestShownRowNumber(basADODB::gCnn, newRowQuery(firstPOS, now())), other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderScreenRules,
