@@ -45,6 +45,7 @@ void KitchenRun::clockSetBackDuringLostStore()
         releaseStore();
         return;
     }
+    clock.awayFromMs = now();
     const bool lost = pumpUntil([&] { return screensShowStoreLost(); }, 20000);
     clock.setBack = setProgramClocksOff(-kSetBackSeconds);
     // The screens' next tries fall due while the clock stands an hour back.
@@ -57,6 +58,7 @@ void KitchenRun::clockSetBackDuringLostStore()
     if (pumpUntil([&] { return !orderWatch_.shows(kStoreLostText) && !controlWatch_.shows(kStoreLostText); },
                   kLongestReconnectPauseMs + 15000))
         clock.reconnectedAfterMs = now() - backAt;
+    clock.awayToMs = now();
     note(QStringLiteral("the store away (the screens said so: %1), every program's clock set back an hour (%2); the "
                         "store back, the screens connected again after %3 ms")
              .arg(lost ? "yes" : "no")

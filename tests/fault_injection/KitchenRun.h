@@ -93,6 +93,7 @@ struct ClockBackFigures {
     bool setBack = false;
     bool putRight = false;
     qint64 reconnectedAfterMs = -1;  // from the store's return until both screens are connected
+    qint64 awayFromMs = 0, awayToMs = 0;  // the store away until the screens were back (or gave up on)
 };
 
 struct KitchenFigures {

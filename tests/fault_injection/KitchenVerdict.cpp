@@ -185,7 +185,10 @@ void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const 
 {
     for (const ScreenWatch* screen : {&orderScreen, &controlScreen}) {
         qint64 endedAt = 0;
-        const qint64 gap = screen->longestClockGapMs(endMs, figures.silentFromMs, figures.silentToMs, &endedAt);
+        // A screen that lost its store may show why in place of its clock.
+        const qint64 gap = screen->longestClockGapMs(
+            endMs, {{figures.silentFromMs, figures.silentToMs}, {figures.clockBack.awayFromMs, figures.clockBack.awayToMs}},
+            &endedAt);
         const qint64 silence = screen->longestSilenceMs(endMs);
         (screen == &orderScreen ? verdict.orderClockGapMs : verdict.controlClockGapMs) = gap;
         (screen == &orderScreen ? verdict.orderSilenceMs : verdict.controlSilenceMs) = silence;

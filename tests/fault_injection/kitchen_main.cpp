@@ -121,6 +121,8 @@ void printProblems(const QStringList& problems)
 
 QString seconds(qint64 ms)
 {
+    if (ms < 0)
+        return QStringLiteral("never");
     return QString::number(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
 }
 
@@ -235,8 +237,8 @@ int main(int argc, char** argv)
         out(QStringLiteral("silent minute: %1").arg(figures.silentMinute ? "yes" : "no"));
     else
         printRestores(figures.restore, verdict);
-    out(QStringLiteral("clock set back an hour during a lost store: %1, the screens connected again %2 after the "
-                       "store's return")
+    out(QStringLiteral("clock set back an hour during a lost store: %1, the screens connected again after the "
+                       "store's return: %2")
             .arg(figures.clockBack.setBack ? "yes" : "no", seconds(figures.clockBack.reconnectedAfterMs)));
     out(QStringLiteral("control screen listed beside bad rows: %1").arg(figures.controlListedBesideBadRows ? "yes" : "no"));
     out(QStringLiteral("longest clock gap, order screen: %1").arg(seconds(verdict.orderClockGapMs)));
