@@ -8,6 +8,7 @@
 #                        demo/STORE.db, the four POS folders, store number S001
 #   demo/ItemB.txt       the beverage list
 #   demo/alert.wav       the new-order sound, made here
+#   demo/restore-store.sh  puts a backup of demo/STORE.db back while the programs run
 #   demo/POS1 .. POS4    where the POS terminals drop their print files
 #   demo/samples/        the sample print files, dated today
 #   demo/KC01/           a second station: ZAN /KC01, the kitchen control screen
@@ -58,6 +59,7 @@ DEMO=$(cd "$DEMO_DIR" && pwd)
 for n in 1 2 3 4; do mkdir -p "$DEMO/POS$n"; done
 install_program "$BUILD_DIR/import_service/ZAN_PF" "$DEMO/ZAN_PF"
 install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
+install_program scripts/restore-store.sh "$DEMO/restore-store.sh"
 [ -f "$DEMO/ItemB.txt" ] || cp import_service/samples/ItemB.txt "$DEMO/ItemB.txt"
 if [ -f "$DEMO/ZAN.INI" ] && ! grep -qi '^[[:space:]]*ZAN_PF[[:space:]]*=' "$DEMO/ZAN.INI"; then
   # A demo folder made for ZAN_PF alone: let ZAN start the service. The

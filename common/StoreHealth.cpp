@@ -68,9 +68,11 @@ void StoreFile::remember(const platform::AdoConnection& connection)
     path_.clear();
     device_ = 0;
     inode_ = 0;
+    watch_.reset();
     if (connection.isNothing() || connection.engine() != platform::AdoConnection::Engine::SQLite)
         return;
     path_ = platform::ConnectionText(connection.connectionString()).value(QStringLiteral("Database"));
+    watch_ = connection.fileWatch();
     struct stat info {};
     if (statOf(path_, info)) {
         device_ = info.st_dev;
@@ -78,17 +80,33 @@ void StoreFile::remember(const platform::AdoConnection& connection)
     }
 }
 
+// The session's watch tells a change in place as well; once the session is
+// closed, the file's identity is all there is to compare.
+platform::SqliteFileWatch::Change StoreFile::change() const
+{
+    using Change = platform::SqliteFileWatch::Change;
+    if (path_.isEmpty())
+        return Change::None;
+    if (const auto watch = watch_.lock())
+        return watch->check();
+    struct stat info {};
+    if (!statOf(path_, info))
+        return Change::Missing;
+    return info.st_dev == device_ && info.st_ino == inode_ ? Change::None : Change::Moved;
+}
+
 bool StoreFile::unchanged() const
 {
-    if (path_.isEmpty())
-        return true;
-    struct stat info {};
-    return statOf(path_, info) && info.st_dev == device_ && info.st_ino == inode_;
+    return change() == platform::SqliteFileWatch::Change::None;
 }
 
 QString StoreFile::replacedText() const
 {
-    return QStringLiteral("資料庫檔案已被移除或更換:") + path_;
+    using Change = platform::SqliteFileWatch::Change;
+    // Asked after unchanged() said no: a file back in place meanwhile was
+    // still away when that was asked.
+    const Change now = change();
+    return platform::SqliteFileWatch::describe(now == Change::None ? Change::Missing : now, path_);
 }
 
 Fault faultOfLastError(const platform::AdoConnection& connection)

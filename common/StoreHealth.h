@@ -6,15 +6,19 @@
 // a deadlock) or neither (the statement's own fault, a value it could not
 // take); a store that no longer answers the simplest question counts as gone.
 //
-// An SQLite store is also watched as a file: a file put in its place (a
-// restored backup copied over STORE.db) or taken away is a store gone, so
-// nothing is read from or written into the old, deleted file, and a new store
-// at that path is opened instead.
+// An SQLite store is also watched as a file (platform::SqliteFileWatch, which
+// the data layer asks before every statement): a file taken away is a store
+// gone, opened again when it is back; a file put in its place, or a backup
+// copied over it, is a store replaced outside SQLite: nothing is read from or
+// written into it, and this program opens it again only after
+// restore-store.sh has put a backup in through SQLite.
 #pragma once
 
 #include <AdoConnection.h>
+#include <SqliteFileWatch.h>
 
 #include <QString>
+#include <memory>
 #include <sys/types.h>
 
 namespace StoreHealth {
@@ -26,10 +30,13 @@ class StoreFile {
 public:
     // After the connection opened: the file it names, as it is now.
     void remember(const platform::AdoConnection& connection);
-    // The path names the file opened (always true on a server).
+    // The path names the file opened, changed only through SQLite (always
+    // true on a server).
     bool unchanged() const;
     const QString& path() const { return path_; }
-    // What is logged when it changed: "資料庫檔案已被移除或更換:" and the path.
+    // What is logged when it changed: "資料庫檔案已被移除或更換:" and the
+    // path when it is gone, or the restore command to use when another file
+    // took its place.
     QString replacedText() const;
     // Both name the same file (or both a server).
     bool sameAs(const StoreFile& other) const
@@ -38,9 +45,13 @@ public:
     }
 
 private:
+    platform::SqliteFileWatch::Change change() const;
+
     QString path_;  // empty for a server
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    // The opened session's watch, while the session lives.
+    std::weak_ptr<platform::SqliteFileWatch> watch_;
 };
 
 // What the last failed call on the connection says of the store.

@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "PgPipeline.h"
 #include "PgSession.h"
+#include "SqliteFileWatch.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -224,6 +225,9 @@ struct AdoConnection::State {
     QHash<QString, std::shared_ptr<QSqlQuery>> prepared;
     // PostgreSQL: the deadline on every wait for the server.
     std::unique_ptr<PgSessionWatch> watch;
+    // SQLite: whether the file is still the one opened, written only through
+    // SQLite (shared with StoreHealth, which asks it before each step).
+    std::shared_ptr<SqliteFileWatch> fileWatch;
 
     QSqlDatabase database() const { return QSqlDatabase::database(qtName, false); }
 
@@ -279,6 +283,10 @@ struct AdoConnection::State {
 
     void closeDatabase()
     {
+        if (fileWatch) {
+            fileWatch->beforeClose();
+            fileWatch.reset();
+        }
         forgetPrepared();
         watch.reset();
         if (added) {
@@ -418,6 +426,9 @@ void AdoConnection::open()
         QString file = text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")});
         if (file.isEmpty())
             fail(adErrOpenFailed, QStringLiteral("No database file named in the connection text"));
+        QString replaced;
+        if (!SqliteFileWatch::mayOpen(Paths::normalized(file), replaced))
+            fail(adErrOpenFailed, replaced, QString(), SqliteFileWatch::kNativeError);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state_->qtName);
         state_->added = true;
         db.setDatabaseName(Paths::normalized(file));
@@ -449,14 +460,19 @@ void AdoConnection::open()
     }
     state_->open = true;
     try {
+        bool walMode = false;
         if (state_->engine == Engine::SQLite) {
             // Readers never block the writer (the order screen polls every
             // second while the import writes); the mode is kept in the file.
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            QSqlQuery mode(db);
+            walMode = mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && mode.next() &&
+                      mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0;
         } else {
             state_->watch = std::make_unique<PgSessionWatch>(PgSession::connectionOf(db.driver()->handle()));
         }
         applyTimeouts(true);
+        if (state_->engine == Engine::SQLite)
+            state_->fileWatch = std::make_shared<SqliteFileWatch>(db, db.databaseName(), walMode);
     } catch (...) {
         // A session without its time-outs could wait for ever: not opened.
         db = QSqlDatabase();
@@ -490,6 +506,26 @@ void AdoConnection::requireOpen() const
         throw AppError(adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
+bool AdoConnection::fileTrusted() const
+{
+    return !state_->fileWatch || state_->fileWatch->check() == SqliteFileWatch::Change::None;
+}
+
+// Before every statement on an SQLite file: nothing is read from or written
+// into a file that is no longer the one opened, or that changed under the
+// session.
+void AdoConnection::requireTrustedFile() const
+{
+    if (!fileTrusted())
+        fail(adErrCommandFailed, SqliteFileWatch::describe(state_->fileWatch->change(), state_->fileWatch->path()),
+             QString(), SqliteFileWatch::kNativeError);
+}
+
+std::shared_ptr<SqliteFileWatch> AdoConnection::fileWatch() const
+{
+    return state_ ? state_->fileWatch : nullptr;
+}
+
 AdoRecordset AdoConnection::execute(const QString& sql, long* recordsAffected)
 {
     return execute(sql, {}, recordsAffected);
@@ -498,6 +534,7 @@ AdoRecordset AdoConnection::execute(const QString& sql, long* recordsAffected)
 AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& parameters, long* recordsAffected)
 {
     requireOpen();
+    requireTrustedFile();
     clearErrors();
     sendPendingBegin();
     std::shared_ptr<QSqlQuery> kept;
@@ -630,6 +667,10 @@ void AdoConnection::rollbackTrans()
         state_->beginPending = false;
         return;
     }
+    // Nothing runs on a file that is no longer the one opened; the
+    // transaction was never committed and ends with the session.
+    if (!fileTrusted())
+        return;
     // A rollback after a failed statement keeps that statement's errors.
     QList<AdoError> failed = state_->errors;
     execute(QStringLiteral("ROLLBACK"));
@@ -663,6 +704,9 @@ void AdoConnection::failOnServer(const QSqlError& error) const
 
 void AdoConnection::failOnServer(QString description, QString sqlState) const
 {
+    // A statement that met an SQLite file being copied over under it fails
+    // for that, whatever SQLite made of the pages it read.
+    requireTrustedFile();
     state_->describeFailure(description, sqlState);
     fail(adErrCommandFailed, description, sqlState);
 }
@@ -718,8 +762,10 @@ QStringList AdoConnection::tableColumns(const QString& table) const
 {
     requireOpen();
     QString key = table.toLower();
-    if (!state_->catalog.contains(key))
+    if (!state_->catalog.contains(key)) {
+        requireTrustedFile();
         state_->catalog.insert(key, readColumns(table));
+    }
     QStringList names;
     for (const ColumnInfo& column : state_->catalog.value(key))
         names.append(state_->engine == Engine::PostgreSQL ? state_->spellings.value(column.name, column.name)
@@ -730,6 +776,7 @@ QStringList AdoConnection::tableColumns(const QString& table) const
 QList<AdoTableInfo> AdoConnection::schemaTables() const
 {
     requireOpen();
+    requireTrustedFile();
     const bool sqlite = state_->engine == Engine::SQLite;
     const QString sql = sqlite
         ? QStringLiteral("SELECT name, CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE 'sqlite\\_%' ESCAPE '\\' "

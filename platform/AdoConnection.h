@@ -28,6 +28,7 @@ class QSqlError;
 namespace platform {
 
 class AdoRecordset;
+class SqliteFileWatch;
 struct ColumnInfo;
 
 // A stored procedure that this program provides itself on engines without
@@ -79,6 +80,12 @@ public:
     // Which engine the open connection runs on (None when closed): the one
     // question code asks to choose engine-specific SQL.
     Engine engine() const;
+    // SQLite: the watch on the opened file (see SqliteFileWatch). A file
+    // replaced under the session is never opened again by this program until
+    // a restore, and every statement on the session fails, as a file that
+    // cannot be opened (SqliteFileWatch::kNativeError), with the text to
+    // show. Null on a server or when closed.
+    std::shared_ptr<SqliteFileWatch> fileWatch() const;
 
     // Runs one statement. A query gives an open record set over its rows,
     // any other statement a closed one, with the affected rows in
@@ -141,6 +148,8 @@ public:
 
 private:
     void requireOpen() const;
+    bool fileTrusted() const;
+    void requireTrustedFile() const;
     void sendPendingBegin();
     void applyTimeouts(bool atOpen = false);
     // A call on the server failed: records and throws its error, as a lost

@@ -1,5 +1,8 @@
 #include "Clock.h"
 
+#include <QFile>
+#include <QMutex>
+
 #include <ctime>
 
 #include <optional>
@@ -8,11 +11,38 @@ namespace platform::Clock {
 namespace {
 std::optional<QDateTime> fixedMoment;
 std::chrono::milliseconds steadyAdvance{0};
+
+// ZAN_CLOCK_OFFSET_FILE, looked at again a quarter second after the last
+// look: now() is asked many times a second, from more than one thread.
+constexpr auto kOffsetLookInterval = std::chrono::milliseconds(250);
+QMutex offsetLock;
+std::chrono::steady_clock::time_point offsetLookedAt;
+bool offsetLooked = false;
+qint64 offsetSeconds = 0;
+
+qint64 systemClockOffsetSeconds()
+{
+    const QMutexLocker locked(&offsetLock);
+    const auto lookAt = std::chrono::steady_clock::now();
+    if (offsetLooked && lookAt - offsetLookedAt < kOffsetLookInterval)
+        return offsetSeconds;
+    offsetLooked = true;
+    offsetLookedAt = lookAt;
+    offsetSeconds = 0;
+    const QString path = qEnvironmentVariable("ZAN_CLOCK_OFFSET_FILE");
+    QFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+        offsetSeconds = file.read(32).trimmed().toLongLong();
+    return offsetSeconds;
+}
 }  // namespace
 
 QDateTime now()
 {
-    return fixedMoment ? *fixedMoment : QDateTime::currentDateTime();
+    if (fixedMoment)
+        return *fixedMoment;
+    const qint64 offset = systemClockOffsetSeconds();
+    return offset == 0 ? QDateTime::currentDateTime() : QDateTime::currentDateTime().addSecs(offset);
 }
 
 QDate today()
@@ -45,6 +75,8 @@ void advance(qint64 milliseconds)
 void useSystemTime()
 {
     fixedMoment.reset();
+    const QMutexLocker locked(&offsetLock);
+    offsetLooked = false;
     steadyAdvance = std::chrono::milliseconds(0);
 }
 

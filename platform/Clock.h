@@ -9,7 +9,13 @@
 
 namespace platform::Clock {
 
-QDateTime now();            // local time
+// Local time. A program run with ZAN_CLOCK_OFFSET_FILE set is a PC whose
+// clock was set off: the file holds the seconds (negative: set back) added to
+// the system's time, read again within a quarter second of a change. The
+// fault-injection runs move a running program's clock that way; the steady
+// clock below is never moved by it, as a PC's clock set back does not move
+// its steady clock.
+QDateTime now();
 QDate today();
 double secondsSinceMidnight();  // the original's Timer
 

@@ -27,11 +27,19 @@ constexpr qint64 kRowsReadEveryMs = 1000;
 constexpr int kTouchTries = 8;
 const QString kDayEndFailed = QStringLiteral("日結轉失敗:");
 
-QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const QString& watchFolder)
+QMap<QString, QString> clockEnvironment(const KitchenFolders& folders)
 {
-    return {{QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), watch.shownTextsFile()},
-            {QStringLiteral("ZAN_TOUCH_FILE"), watch.touchFile()},
-            {QStringLiteral("ZAN_SETTINGS_FILE"), QDir(watchFolder).filePath(watch.name() + QStringLiteral(".settings.ini"))}};
+    return {{QStringLiteral("ZAN_CLOCK_OFFSET_FILE"), KitchenRun::clockOffsetFile(folders)}};
+}
+
+QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const KitchenFolders& folders)
+{
+    QMap<QString, QString> environment = clockEnvironment(folders);
+    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), watch.shownTextsFile());
+    environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), watch.touchFile());
+    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"),
+                       QDir(folders.watch).filePath(watch.name() + QStringLiteral(".settings.ini")));
+    return environment;
 }
 
 QString outputFile(const ScreenWatch& watch, const QString& watchFolder)
@@ -56,15 +64,15 @@ void writeAtOnce(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-int countIn(const QString& file, const QString& text)
+}  // namespace
+
+int countInLog(const QString& file, const QString& text)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return 0;
     return int(in.readAll().count(platform::Cp950::encode(text)));
 }
-
-}  // namespace
 
 KitchenRun::KitchenRun(Store& store, const KitchenFolders& folders, testsupport::SmallDisk& orderDisk,
                        testsupport::TcpRelay* relay, std::mt19937& random)
@@ -75,11 +83,11 @@ KitchenRun::KitchenRun(Store& store, const KitchenFolders& folders, testsupport:
       random_(random),
       orderWatch_(QStringLiteral("order"), folders.watch, QStringLiteral("elaMode"), QStringLiteral("elaHead")),
       controlWatch_(QStringLiteral("control"), folders.watch, QStringLiteral("elaMsg"), QStringLiteral("elaMsg")),
-      service_(folders.service),
-      orderProcess_(folders.orderScreen, QStringLiteral("ZAN"), {}, screenEnvironment(orderWatch_, folders.watch),
+      service_(folders.service, QStringLiteral("ZAN_PF"), {}, clockEnvironment(folders), {}),
+      orderProcess_(folders.orderScreen, QStringLiteral("ZAN"), {}, screenEnvironment(orderWatch_, folders),
                     outputFile(orderWatch_, folders.watch)),
       controlProcess_(folders.controlScreen, QStringLiteral("ZAN"), {QStringLiteral("/KC01")},
-                      screenEnvironment(controlWatch_, folders.watch), outputFile(controlWatch_, folders.watch))
+                      screenEnvironment(controlWatch_, folders), outputFile(controlWatch_, folders.watch))
 {
 }
 
@@ -96,6 +104,8 @@ void KitchenRun::note(const QString& text)
 
 bool KitchenRun::openStore()
 {
+    if (storeHeld_)
+        return false;
     if (dbOpen_)
         return true;
     QString error;
@@ -110,6 +120,8 @@ void KitchenRun::dropDueFiles()
 {
     while (!dropsHeld_ && nextDrop_ < files_.size() && files_[nextDrop_].dropAtMs <= now()) {
         const DropFile& file = files_[nextDrop_++];
+        if (figures_.restore.restoredAtMs >= 0)
+            figures_.restore.droppedAfter << file.upperName();
         writeAtOnce(QDir(folders_.service).filePath(QStringLiteral("POS%1/").arg(file.pos) + file.name), file.bytes);
     }
 }
@@ -293,31 +305,6 @@ void KitchenRun::addBadRows()
     note(QStringLiteral("%1 rows of order 控菜-1 added, all but one with a value the screens cannot read").arg(added));
 }
 
-// A restored backup copied over the SQLite store while the screens run:
-// the import is let finish first, so that the copy holds every order.
-void KitchenRun::replaceStoreFile()
-{
-    dropsHeld_ = true;
-    int emptyLooks = 0;
-    pumpUntil(
-        [&] {
-            bool empty = true;
-            for (int pos = 1; pos <= 4; ++pos)
-                empty = empty && QDir(QDir(folders_.service).filePath(QStringLiteral("POS%1").arg(pos)))
-                                     .entryList(QDir::Files | QDir::NoDotAndDotDot)
-                                     .isEmpty();
-            emptyLooks = empty ? emptyLooks + 1 : 0;
-            return emptyLooks > 40;  // two seconds or more without a file
-        },
-        30000);
-    db_.close();
-    dbOpen_ = false;
-    QString error;
-    figures_.storeReplaced = store_.replaceFile(error);
-    note(figures_.storeReplaced ? QStringLiteral("store file replaced by a copy") : QStringLiteral("store file not replaced: ") + error);
-    dropsHeld_ = false;
-}
-
 void KitchenRun::silentMinute(const KitchenPlan& plan)
 {
     relay_->setMode(testsupport::TcpRelay::Mode::Silent);
@@ -357,7 +344,7 @@ void KitchenRun::dayEnd(const QString& folderState)
     const int closedBefore = closedRows();
     const QStringList exportsBefore = exportsInFolder();
     const QString activityLog = QDir(folders_.watch).filePath(QStringLiteral("order.ZAN.LOG"));
-    const int failuresBefore = countIn(activityLog, kDayEndFailed);
+    const int failuresBefore = countInLog(activityLog, kDayEndFailed);
     note(QStringLiteral("day-end into a %1 folder").arg(folderState));
     attended_ = true;
     bool padShown = false;
@@ -398,7 +385,7 @@ void KitchenRun::dayEnd(const QString& folderState)
         },
         60000);
     attended_ = false;
-    attempt.failureLogged = countIn(activityLog, kDayEndFailed) > failuresBefore;
+    attempt.failureLogged = countInLog(activityLog, kDayEndFailed) > failuresBefore;
     for (const QString& box : attempt.boxes)
         attempt.reasonShown = attempt.reasonShown || box.contains(QStringLiteral("磁碟空間已滿")) ||
                               box.contains(QStringLiteral("資料夾為唯讀"));
@@ -490,10 +477,15 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     addBadRows();
 
     pumpUntil(plan.faultAtMs + std::uniform_int_distribution<qint64>(-10000, 10000)(random_));
-    if (relay_)
+    if (relay_) {
         silentMinute(plan);
-    else
-        replaceStoreFile();
+    } else {
+        restoreBackup();
+        pumpUntil(now() + 5000);
+        copyBackupOver();
+    }
+    pumpUntil(plan.clockBackAtMs);
+    clockSetBackDuringLostStore();
 
     pumpUntil(plan.fullDayEndAtMs - 10000);
     servedList();

@@ -3,7 +3,8 @@
 // own, on one store, while print files arrive. Touches come before the
 // store is connected, the store comes up 45 seconds after the screens, bad
 // rows sit among the open kitchen rows, the store goes silent for a minute
-// (PostgreSQL, behind a relay) or its file is replaced (SQLite), and the
+// (PostgreSQL, behind a relay) or a backup is put back with
+// restore-store.sh and another copied over its file (SQLite), and the
 // day-end runs into a full and a read-only program folder before one that
 // succeeds. The run marks the orders it saw as served, as another station
 // would, so that one page holds every open order.
@@ -29,6 +30,13 @@ class TcpRelay;
 }  // namespace testsupport
 
 namespace fault_injection {
+
+// What the programs log and show of a store they lost.
+inline const QString kStoreLostText = QStringLiteral("資料庫連線中斷");
+// A program tries a lost store again after at most this long.
+constexpr qint64 kLongestReconnectPauseMs = 30000;
+// How often a program's log (code page 950) holds the text.
+int countInLog(const QString& file, const QString& text);
 
 // Where the run's programs live: the order screen's folder is a small disk
 // of its own (its logs are links to files outside it), the others are plain
@@ -57,13 +65,45 @@ struct DayEndAttempt {
     bool exportWritten = false;   // the successful one: its file is there
 };
 
+// The SQLite store's backups put back while the programs run
+// (KitchenStoreRestore.cpp).
+struct RestoreFigures {
+    int ordersInBackup = -1;
+    qint64 commandMs = 0;     // restore-store.sh's longest time
+    qint64 restoredAtMs = -1;  // the last restore
+    // restore-store.sh on the store in use
+    bool restored = false;
+    bool showsBackup = false;  // the backup's rows, not the one written after it
+    int lostAtRestore = 0;     // store-lost lines the programs logged for it
+    // the backup copied over the file in place, then restore-store.sh
+    bool copiedOver = false;
+    qint64 noticedMs = -1;  // until the order screen's header named the restore command
+    bool controlNoticed = false;
+    bool serviceNoticed = false;
+    bool untouched = false;  // the file and the old log as the copy left them, until the restore
+    bool restoredAfterCopy = false;
+    bool showsBackupAfterCopy = false;
+    qint64 backAfterMs = -1;  // from the restore until both screens' headers are plain
+    QStringList droppedAfter;  // print files dropped after the last restore
+};
+
+// The PC's clock set back an hour while the store was away
+// (KitchenClockBack.cpp).
+struct ClockBackFigures {
+    bool setBack = false;
+    bool putRight = false;
+    qint64 reconnectedAfterMs = -1;  // from the store's return until both screens are connected
+    qint64 awayFromMs = 0, awayToMs = 0;  // the store away until the screens were back (or gave up on)
+};
+
 struct KitchenFigures {
     int unexpectedExits = 0;
     bool endedBySigterm = false;
     bool touchesBeforeConnectAnswered = false;  // the header said the store is not connected yet
     bool controlListedBesideBadRows = false;
     bool controlShowedNullError = false;
-    bool storeReplaced = false;
+    RestoreFigures restore;
+    ClockBackFigures clockBack;
     bool silentMinute = false;
     qint64 storeUpAtMs = 0;
     qint64 silentFromMs = 0, silentToMs = 0;  // the relay's silent minute
@@ -85,11 +125,12 @@ struct KitchenPlan {
     qint64 storeLateMs = 45000;      // the store answers this long after the screens start
     qint64 firstTouchMs = 3000;      // touches before the connection
     qint64 dropFromMs = 48000;       // print files are dropped from here ...
-    qint64 dropUntilMs = 300000;     // ... to here
+    qint64 dropUntilMs = 330000;     // ... to here
     qint64 badRowsAtMs = 55000;
-    qint64 faultAtMs = 90000;        // the silent minute or the replaced store file
+    qint64 faultAtMs = 90000;        // the silent minute, or the backups put back
     qint64 silentMs = 60000;
-    qint64 fullDayEndAtMs = 170000;  // then the read-only one, then the one that succeeds
+    qint64 clockBackAtMs = 150000;   // the clock set back during a lost store
+    qint64 fullDayEndAtMs = 215000;  // then the read-only one, then the one that succeeds
     qint64 drainMs = 60000;
 };
 
@@ -106,6 +147,9 @@ public:
     ScreenWatch& controlScreen() { return controlWatch_; }
 
     static volatile bool stopRequested;
+    // The file every program of the run reads its clock's offset from
+    // (ZAN_CLOCK_OFFSET_FILE).
+    static QString clockOffsetFile(const KitchenFolders& folders);
 
 private:
     // Runs everything that goes on by itself (samples, drops, serving,
@@ -120,7 +164,20 @@ private:
     void watchOrders();
     void serveSeenOrders();
     void addBadRows();
-    void replaceStoreFile();
+    // KitchenStoreRestore.cpp
+    void restoreBackup();
+    void copyBackupOver();
+    void holdStore();
+    void releaseStore();
+    bool backUpAndWriteAfter();
+    bool storeShowsTheBackup();
+    bool runRestoreCommand();
+    QStringList programLogs() const;
+    int lostLinesLogged() const;
+    // KitchenClockBack.cpp
+    void clockSetBackDuringLostStore();
+    bool setProgramClocksOff(qint64 seconds);
+    bool screensShowStoreLost() const;
     void silentMinute(const KitchenPlan& plan);
     void dayEnd(const QString& folderState);
     void servedList();
@@ -142,6 +199,8 @@ private:
     QList<DropFile> files_;
     int nextDrop_ = 0;
     bool dropsHeld_ = false;
+    bool storeHeld_ = false;  // the run's own station keeps off the store while a backup goes in
+    long long backupLastRow_ = 0;  // the highest ORDERH row of the last backup
     bool attended_ = false;  // the run answers the order screen's boxes (day-end)
     bool badRowsIn_ = false;
 

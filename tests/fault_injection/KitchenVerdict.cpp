@@ -137,15 +137,47 @@ void checkStamps(KitchenVerdict& verdict, QSqlDatabase& db, const QDateTime& sta
     }
 }
 
+// The backups put back on a file store: restore-store.sh an ordinary change
+// with the backup's rows after it; the copy over the file noticed by all
+// three programs and never written into, then put in by the command; the
+// orders that came after shown.
+void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
+{
+    const struct {
+        bool held;
+        const char* what;
+    } checks[] = {
+        {restore.restored, "restore-store.sh on the store in use failed"},
+        {restore.showsBackup, "after restore-store.sh the store did not hold the backup's rows"},
+        {restore.lostAtRestore == 0, "a program called the store lost at restore-store.sh"},
+        {restore.copiedOver, "the backup was not copied over the store file"},
+        {restore.noticedMs >= 0, "the order screen's header never named restore-store.sh"},
+        {restore.controlNoticed, "the control screen never named restore-store.sh"},
+        {restore.serviceNoticed, "ZAN_PF never logged the store file copied over"},
+        {restore.untouched, "the file copied over, or its old log, was written into"},
+        {restore.restoredAfterCopy, "restore-store.sh after the copy failed"},
+        {restore.showsBackupAfterCopy, "after the copy and restore-store.sh the store did not hold the backup's rows"},
+        {restore.backAfterMs >= 0, "a screen still named restore-store.sh after the restore"},
+        {!restore.droppedAfter.isEmpty(), "no print file came after the last restore"},
+    };
+    for (const auto& check : checks) {
+        if (check.held)
+            continue;
+        ++verdict.restoreFaults;
+        verdict.problems.append(QStringLiteral("restore: ") + QString::fromLatin1(check.what));
+    }
+}
+
 }  // namespace
 
 bool KitchenVerdict::passed() const
 {
     return import.passed() && neverShown == 0 && shownTwice == 0 && orderClockGapMs <= kLongestClockGapMs &&
            controlClockGapMs <= kLongestClockGapMs && orderClockGapMs > 0 && controlClockGapMs > 0 &&
-           orderSilenceMs <= kLongestClockGapMs && controlSilenceMs <= kLongestClockGapMs &&
+           orderSilenceMs <= kLongestSilenceMs && controlSilenceMs <= kLongestSilenceMs &&
            unattendedBoxes == 0 && failedDayEnds == 2 && failedDayEndsClean == failedDayEnds && daysClosed == 1 &&
-           exportsComplete == daysClosed && stampsOffClock == 0;
+           exportsComplete == daysClosed && stampsOffClock == 0 && restoreFaults == 0 &&
+           clockBackReconnected;
 }
 
 void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const ScreenWatch& orderScreen,
@@ -153,7 +185,10 @@ void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const 
 {
     for (const ScreenWatch* screen : {&orderScreen, &controlScreen}) {
         qint64 endedAt = 0;
-        const qint64 gap = screen->longestClockGapMs(endMs, figures.silentFromMs, figures.silentToMs, &endedAt);
+        // A screen that lost its store may show why in place of its clock.
+        const qint64 gap = screen->longestClockGapMs(
+            endMs, {{figures.silentFromMs, figures.silentToMs}, {figures.clockBack.awayFromMs, figures.clockBack.awayToMs}},
+            &endedAt);
         const qint64 silence = screen->longestSilenceMs(endMs);
         (screen == &orderScreen ? verdict.orderClockGapMs : verdict.controlClockGapMs) = gap;
         (screen == &orderScreen ? verdict.orderSilenceMs : verdict.controlSilenceMs) = silence;
@@ -162,7 +197,7 @@ void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const 
                                         .arg(screen->name())
                                         .arg(gap)
                                         .arg(double(endedAt) / 1000.0, 0, 'f', 1));
-        if (silence > kLongestClockGapMs)
+        if (silence > kLongestSilenceMs)
             verdict.problems.append(
                 QStringLiteral("window thread stood still: %1 screen, %2 ms").arg(screen->name()).arg(silence));
         verdict.unattendedBoxes += int(screen->unattendedBoxes().size());
@@ -178,6 +213,15 @@ KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const Q
     verdict.import = checkOutcome(store, folders.service, files);
     checkOrders(verdict, figures, files);
     checkDayEnds(verdict, figures);
+    if (!store.file().isEmpty())
+        checkRestores(verdict, figures.restore);
+    verdict.clockBackReconnected = figures.clockBack.setBack && figures.clockBack.putRight &&
+                                   figures.clockBack.reconnectedAfterMs >= 0;
+    if (!verdict.clockBackReconnected)
+        verdict.problems.append(QStringLiteral("clock set back: the screens were not connected again within their "
+                                               "longest pause of the store's return"));
+    for (const QString& name : figures.restore.droppedAfter)
+        verdict.shownAfterRestore += figures.sightings.value(name).firstSeenMs >= 0 ? 1 : 0;
     QString error;
     {
         QSqlDatabase db = store.open(error);

@@ -3,8 +3,11 @@
 // never back after it had left served), no screen's clock stood still
 // longer than a silent store can hold a statement, no box waited where
 // nobody attends, each failed day-end said why and left the day open and no
-// export, the day that was closed has its whole export, and every stamp the
-// import wrote is from the program's clock.
+// export, the day that was closed has its whole export, every stamp the
+// import wrote is from the program's clock, and on a file store each backup
+// put back left the backup's rows, with the orders after it shown, and the
+// screens came back to a store that returned while the clock stood an hour
+// back.
 #pragma once
 
 #include "KitchenRun.h"
@@ -31,6 +34,9 @@ struct KitchenVerdict {
     int closedRows = 0;
     int exportLines = 0;
     int stampsOffClock = 0;       // FileDate stamps outside the run's own time
+    int restoreFaults = 0;        // what a backup put back did not do as it should
+    bool clockBackReconnected = false;  // the screens back on the store though the clock was set back
+    int shownAfterRestore = 0;    // orders dropped after the last restore and shown
     QStringList problems;
 
     bool passed() const;
@@ -38,7 +44,10 @@ struct KitchenVerdict {
 
 // The longest the clock caption of a screen may stand still: a statement on
 // a silent store ends within its deadline and the screen ticks again.
-constexpr qint64 kLongestClockGapMs = 30000;
+constexpr qint64 kLongestClockGapMs = 15000;
+// The longest the window thread may stop writing its shown texts: a
+// statement on the silent store holds it until the statement's deadline.
+constexpr qint64 kLongestSilenceMs = 30000;
 
 // The store, the export and the figures of the run; the screens' clocks
 // and boxes are the caller's to fill in.

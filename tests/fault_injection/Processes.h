@@ -3,6 +3,8 @@
 // process when it goes out of scope, so a failing run leaves nothing behind.
 #pragma once
 
+#include "Commands.h"
+
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -11,16 +13,9 @@
 
 namespace fault_injection {
 
-struct CommandResult {
-    bool ok = false;  // exited with 0 within the time limit
-    QString output;   // stdout and stderr
-};
-
-// Runs a program to its end, killed after timeoutMs.
-CommandResult runCommand(const QString& program, const QStringList& arguments, int timeoutMs = 30000);
-
-// Sets up a QProcess so that its child dies with the run (PR_SET_PDEATHSIG).
-void endWithParent(QProcess& process);
+using testsupport::CommandResult;
+using testsupport::endWithParent;
+using testsupport::runCommand;
 
 // The real ZAN_PF in its install folder, on the offscreen platform, started
 // at once (ZAN_PF_START_DELAY=0); or another program of the install folder

@@ -132,13 +132,20 @@ void ScreenWatch::answerBox()
 
 qint64 ScreenWatch::longestClockGapMs(qint64 atMs, qint64 excludeFrom, qint64 excludeTo, qint64* endedAtMs) const
 {
+    return longestClockGapMs(atMs, {{excludeFrom, excludeTo}}, endedAtMs);
+}
+
+qint64 ScreenWatch::longestClockGapMs(qint64 atMs, const QList<QPair<qint64, qint64>>& outages, qint64* endedAtMs) const
+{
     if (lastClockChangeMs_ < 0)
         return 0;
     QList<QPair<qint64, qint64>> gaps = clockGaps_;
     gaps.append({lastClockChangeMs_, atMs});
     qint64 longest = 0;
     for (const auto& [from, to] : gaps) {
-        const qint64 excluded = std::max<qint64>(0, std::min(to, excludeTo) - std::max(from, excludeFrom));
+        qint64 excluded = 0;
+        for (const auto& [outageFrom, outageTo] : outages)
+            excluded += std::max<qint64>(0, std::min(to, outageTo) - std::max(from, outageFrom));
         if (to - from - excluded > longest) {
             longest = to - from - excluded;
             if (endedAtMs)

@@ -48,6 +48,9 @@ public:
     // place of its clock); and when that gap ended.
     qint64 longestClockGapMs(qint64 atMs, qint64 excludeFrom = 0, qint64 excludeTo = 0,
                              qint64* endedAtMs = nullptr) const;
+    // The same with several outages (from, to; apart from each other) not
+    // counted.
+    qint64 longestClockGapMs(qint64 atMs, const QList<QPair<qint64, qint64>>& outages, qint64* endedAtMs) const;
     // The longest time the program did not write its shown texts: its
     // window thread stood still (a statement that waits, a hang).
     qint64 longestSilenceMs(qint64 atMs) const;

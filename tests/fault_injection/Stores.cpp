@@ -71,20 +71,26 @@ public:
         return db;
     }
 
-    bool replaceFile(QString& error) override
+    bool makeBackup(QString& error) override
     {
-        const QString copy = file_ + QStringLiteral(".restored");
-        QFile::remove(copy);
-        CommandResult made = runCommand(QStringLiteral("sqlite3"), {file_, QStringLiteral(".backup '%1'").arg(copy)});
+        QFile::remove(backupFile());
+        const CommandResult made =
+            runCommand(QStringLiteral("sqlite3"), {file_, QStringLiteral(".backup '%1'").arg(backupFile())});
         error = made.output;
-        if (!made.ok)
-            return false;
-        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file_).constData()) != 0) {
-            error = QStringLiteral("rename failed");
-            return false;
-        }
-        return true;
+        return made.ok;
     }
+
+    // By another process: the run's own descriptor on the file, once
+    // closed, would drop the programs' locks on it.
+    bool copyBackupOver(QString& error) override
+    {
+        const CommandResult copied = runCommand(QStringLiteral("cp"), {backupFile(), file_});
+        error = copied.output;
+        return copied.ok;
+    }
+
+    QString file() const override { return file_; }
+    QString backupFile() const override { return file_ + QStringLiteral(".backup"); }
 
 private:
     // The script without its closing ALTER TABLE ... ADD COLUMN statements:

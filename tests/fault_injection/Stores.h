@@ -46,13 +46,24 @@ public:
         Q_UNUSED(relayPort);
         return iniLines();
     }
-    // A restored backup put over the store file: a copy of it renamed over
-    // it while nobody writes; false (with the reason) for a server store.
-    virtual bool replaceFile(QString& error)
+    // A file store's backup, made as the README says (sqlite3's .backup
+    // while the programs run) and kept at backupFile(); false (with the
+    // reason) for a server store.
+    virtual bool makeBackup(QString& error)
     {
         error = QStringLiteral("not a file store");
         return false;
     }
+    // The backup copied over the store file in place (cp) while the
+    // programs run, the old write-ahead log beside it, as a person might.
+    virtual bool copyBackupOver(QString& error)
+    {
+        error = QStringLiteral("not a file store");
+        return false;
+    }
+    // The store file and its backup (empty for a server).
+    virtual QString file() const { return {}; }
+    virtual QString backupFile() const { return {}; }
 };
 
 // ZAN.INI's DataSource names a file in a subfolder, and the subfolder is

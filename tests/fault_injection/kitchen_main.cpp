@@ -1,11 +1,14 @@
 // The fault-injection run of the kitchen: the real ZAN order screen, the
 // real kitchen control screen (ZAN /KC01) and the real ZAN_PF on one store,
 // fed print files for about five minutes while the store comes up late,
-// goes silent or is replaced, bad rows sit among the open ones and the
-// day-end meets a full and a read-only folder. The programs run in a time
-// zone other than the server's. At the end every order must have been on
-// the order screen once, no screen may have stood still, no box may have
-// waited for nobody, and the day closed must have its whole export.
+// goes silent or has a backup put back with restore-store.sh and another
+// copied over its file, bad rows sit
+// among the open ones and the day-end meets a full and a read-only folder.
+// While the store is away the PC's clock is set back an hour. The programs
+// run in a time zone other than the server's. At the end every
+// order must have been on the order screen once, no screen may have stood
+// still, no box may have waited for nobody, and the day closed must have its
+// whole export.
 //
 //   kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>
 //   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
@@ -118,7 +121,30 @@ void printProblems(const QStringList& problems)
 
 QString seconds(qint64 ms)
 {
+    if (ms < 0)
+        return QStringLiteral("never");
     return QString::number(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+void printRestores(const RestoreFigures& restore, const KitchenVerdict& verdict)
+{
+    const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
+    out(QStringLiteral("restore-store.sh on the store in use: %1, the backup's rows (the last backup: %2 orders) and not the row after it: %3, "
+                       "store-lost lines logged: %4")
+            .arg(yesNo(restore.restored))
+            .arg(restore.ordersInBackup)
+            .arg(yesNo(restore.showsBackup))
+            .arg(restore.lostAtRestore));
+    out(QStringLiteral("backup copied over the store file: %1, the order screen named restore-store.sh after: %2, "
+                       "the control screen: %3, ZAN_PF: %4, the file untouched: %5")
+            .arg(yesNo(restore.copiedOver), seconds(restore.noticedMs), yesNo(restore.controlNoticed),
+                 yesNo(restore.serviceNoticed), yesNo(restore.untouched)));
+    out(QStringLiteral("restore-store.sh after the copy: %1, the backup's rows: %2, the screens back after: %3")
+            .arg(yesNo(restore.restoredAfterCopy), yesNo(restore.showsBackupAfterCopy), seconds(restore.backAfterMs)));
+    out(QStringLiteral("restore-store.sh's longest run: %1").arg(seconds(restore.commandMs)));
+    out(QStringLiteral("orders after the last restore shown: %1 of %2")
+            .arg(verdict.shownAfterRestore)
+            .arg(restore.droppedAfter.size()));
 }
 
 }  // namespace
@@ -207,8 +233,13 @@ int main(int argc, char** argv)
     out(QStringLiteral("touches before the connection answered in the header: %1")
             .arg(figures.touchesBeforeConnectAnswered ? "yes" : "no"));
     out(QStringLiteral("store came up at: %1").arg(seconds(figures.storeUpAtMs)));
-    out(postgres ? QStringLiteral("silent minute: %1").arg(figures.silentMinute ? "yes" : "no")
-                 : QStringLiteral("store file replaced: %1").arg(figures.storeReplaced ? "yes" : "no"));
+    if (postgres)
+        out(QStringLiteral("silent minute: %1").arg(figures.silentMinute ? "yes" : "no"));
+    else
+        printRestores(figures.restore, verdict);
+    out(QStringLiteral("clock set back an hour during a lost store: %1, the screens connected again after the "
+                       "store's return: %2")
+            .arg(figures.clockBack.setBack ? "yes" : "no", seconds(figures.clockBack.reconnectedAfterMs)));
     out(QStringLiteral("control screen listed beside bad rows: %1").arg(figures.controlListedBesideBadRows ? "yes" : "no"));
     out(QStringLiteral("longest clock gap, order screen: %1").arg(seconds(verdict.orderClockGapMs)));
     out(QStringLiteral("longest clock gap, control screen: %1").arg(seconds(verdict.controlClockGapMs)));
@@ -230,7 +261,7 @@ int main(int argc, char** argv)
 
     const bool passed = verdict.passed() && figures.servedBeforeList > 0 &&
                         figures.servedListed == figures.servedBeforeList && figures.touchesBeforeConnectAnswered && figures.controlListedBesideBadRows &&
-                        !figures.controlShowedNullError && (postgres ? figures.silentMinute : figures.storeReplaced) &&
+                        !figures.controlShowedNullError && (!postgres || figures.silentMinute) &&
                         figures.unexpectedExits == 0 && figures.endedBySigterm && !KitchenRun::stopRequested;
     out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
     return passed ? 0 : 1;

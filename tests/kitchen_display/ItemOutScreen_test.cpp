@@ -238,28 +238,37 @@ TEST_P(ItemOutScreen, ATakeAwayTouchThatMeetsALostStoreTellsItOnceAndTheNextTouc
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
 }
 
-// A restored backup copied over the SQLite store file while the screen is
-// open (here one without A5's order): the next touch opens the new file,
-// reads the lists again from it and asks for the table again, so no row is
-// served by a number read from the old file; the touch after that serves in
-// the new file.
-TEST_P(ItemOutScreen, AReplacedStoreFileIsOpenedAgainAndTheListsReadFromIt)
+// A backup of the store (here one without A5's order) renamed over the
+// SQLite store file while the screen is open, the old write-ahead log beside
+// it: the next touch says in one box that the file was replaced, naming the
+// restore command, and serves nothing. Once restore-store.sh has put the
+// backup in, the touch after opens it, reads the lists again from it and
+// asks for the table again, so no row is served by a number read from the
+// old file; the touch after that serves in the restored store.
+TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestore)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
     service();
     basADODB::gGCNT = database.connectionText;
-    onScreen([this](fmItemOut& screen) {
+    const QString backup = path(QStringLiteral("backup.db"));
+    onScreen([&](fmItemOut& screen) {
         QString error;
-        ASSERT_TRUE(storefaults::replaceStoreFile(
-            database.name, true,
+        ASSERT_TRUE(storefaults::makeBackup(
+            database.name, backup, true,
             [this](platform::AdoConnection& store) {
                 store.execute(QStringLiteral("DELETE FROM ORDERI WHERE RNo = ?"), {qlonglong(a5)});
             },
             error))
             << error.toStdString();
-        readMessage();
+        ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
+            << error.toStdString();
         testsupport::press(screen.cmdRepeatOut);  // A5, selected on opening
+        EXPECT_EQ(shownMessages, QStringList{QStringLiteral("資料庫連線中斷:") + storefaults::replacedText(database.name)});
+
+        ASSERT_TRUE(storefaults::restoreStore(database.name, backup, error)) << error.toStdString();
+        readMessage();
+        testsupport::press(screen.cmdRepeatOut);  // A5 still: the store is opened again first
         EXPECT_EQ(told.value(0), QStringLiteral("請重新選擇一個桌次"));
         EXPECT_EQ(column(screen.fgOrderList, 1),
                   (QStringList{QStringLiteral("外帶-0012"), QStringLiteral("B2"), QStringLiteral("C1")}));
@@ -278,9 +287,9 @@ TEST_P(ItemOutScreen, AReplacedStoreFileIsOpenedAgainAndTheListsReadFromIt)
                      .isNull());
     EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), 1) << "one ticket";
     const QString log = logText();
-    EXPECT_EQ(log.count(QStringLiteral("資料庫檔案已被移除或更換:") + database.name), 1) << log.toStdString();
+    EXPECT_EQ(log.count(storefaults::replacedText(database.name)), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
-    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
 }
 
 TEST_P(ItemOutScreen, ServeInTheSameAreaListsTheAreasOtherWaitingItems)

@@ -634,11 +634,13 @@ TEST_P(KitchenControlScreen, AServeThatMeetsTheLostStoreTellsItOnceAndTheTicksRe
     EXPECT_GT(s.fgOutItem->Rows(), 1);
 }
 
-// A restored backup copied over the SQLite store file: the refresh notices
-// that the file at the store's path is another one, says so once, opens the
-// new file and lists its lines (the chosen dish's too), instead of reading
-// the old, deleted file for ever.
-TEST_P(KitchenControlScreen, AReplacedStoreFileIsOpenedAgainAndItsLinesShow)
+// A backup renamed over the SQLite store file while the screen refreshes
+// (the old write-ahead log beside it): the refresh notices that the file at
+// the store's path is another one and says so once, naming the restore
+// command; the ticks never open that file; once restore-store.sh has put the
+// backup in, the next try opens it and lists its lines (the chosen dish's
+// too).
+TEST_P(KitchenControlScreen, AStoreFileReplacedUnderTheRefreshIsOpenedOnlyAfterTheRestore)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
@@ -647,25 +649,29 @@ TEST_P(KitchenControlScreen, AReplacedStoreFileIsOpenedAgainAndItsLinesShow)
     fmKC01& s = refreshed();
     testsupport::touchCell(s.fgOutItem, 1, 2);  // 宮保雞丁: its tables wait in fgTblOrder
     s.Timer2->start();
+    const QString backup = path(QStringLiteral("backup.db"));
     QString error;
     qint64 restored = 0;
-    ASSERT_TRUE(storefaults::replaceStoreFile(
-        database.name, false,
+    ASSERT_TRUE(storefaults::makeBackup(
+        database.name, backup, false,
         [&](platform::AdoConnection& store) {
             restored = addLine({.item = QStringLiteral("宮保雞丁"), .table = QStringLiteral("R1")}, store);
         },
         error))
         << error.toStdString();
+    ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
+        << error.toStdString();
     s.Timer2_Timer();
     EXPECT_TRUE(s.storeLost());
-    EXPECT_TRUE(s.elaMsg->Caption().contains(QStringLiteral("資料庫檔案已被移除或更換:"))) << s.elaMsg->Caption().toStdString();
-    platform::Clock::advance(2000);
-    s.Timer2_Timer();
+    EXPECT_TRUE(s.elaMsg->Caption().contains(storefaults::replacedText(database.name)))
+        << s.elaMsg->Caption().toStdString();
+    ASSERT_TRUE(storefaults::lostUntilRestored([&] { s.Timer2_Timer(); }, [&] { return s.storeLost(); },
+                                               database.name, backup));
     EXPECT_FALSE(s.storeLost());
     EXPECT_EQ(column(s.fgOutItem, 0), QStringList{QString::number(restored)});
-    EXPECT_EQ(column(s.fgTblOrder, 1), QStringList{QStringLiteral("R1")}) << "the chosen dish's lines, from the new file";
+    EXPECT_EQ(column(s.fgTblOrder, 1), QStringList{QStringLiteral("R1")}) << "the chosen dish's lines, from the backup";
     const QString log = readText(QStringLiteral("ZAN.LOG"));
-    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:資料庫檔案已被移除或更換:") + database.name), 1)
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + storefaults::replacedText(database.name)), 1)
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();

@@ -3,6 +3,7 @@
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <Clock.h>
+#include <Commands.h>
 #include <basADODB.h>
 
 #include <QDir>
@@ -122,29 +123,64 @@ void restartStore(testsupport::Engine engine, const QString& connectionText)
         endOtherSessions(other);
 }
 
-bool replaceStoreFile(const QString& path, bool copyOld, const Fill& fill, QString& error)
+// The store's file is never opened by the test itself while a screen has
+// it open: a descriptor of the test's own, once closed, would take the
+// screen's locks on it with it. Other programs do the copying.
+bool makeBackup(const QString& path, const QString& backup, bool fromStore, const Fill& fill, QString& error)
 {
-    const QString restored = path + QStringLiteral(".restored");
-    QFile::remove(restored);
-    if (copyOld) {
-        // A backup is whole: what the store keeps in its write-ahead log
-        // goes into the file before it is copied.
-        platform::AdoConnection store;
-        if (!openStore(sqliteText(path), store, error))
-            return false;
-        store.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        if (!QFile::copy(path, restored)) {
-            error = QStringLiteral("the store file could not be copied");
+    QFile::remove(backup);
+    if (fromStore) {
+        const testsupport::CommandResult made =
+            testsupport::runCommand(QStringLiteral("sqlite3"), {path, QStringLiteral(".backup '%1'").arg(backup)});
+        if (!made.ok) {
+            error = made.output;
             return false;
         }
     }
-    if (!fillStore(sqliteText(restored), fill, error))
-        return false;
-    if (::rename(QFile::encodeName(restored).constData(), QFile::encodeName(path).constData()) != 0) {
-        error = QStringLiteral("the copy could not be put in place");
-        return false;
+    return fillStore(sqliteText(backup), fill, error);
+}
+
+bool putOver(const QString& backup, const QString& path, PutOver way, QString& error)
+{
+    const QString copy = path + QStringLiteral(".copy");
+    QFile::remove(copy);
+    const testsupport::CommandResult put =
+        way == PutOver::InPlace ? testsupport::runCommand(QStringLiteral("cp"), {backup, path})
+        : QFile::copy(backup, copy) ? testsupport::runCommand(QStringLiteral("mv"), {copy, path})
+                                    : testsupport::CommandResult{false, QStringLiteral("the copy could not be made")};
+    error = put.output;
+    return put.ok;
+}
+
+bool restoreStore(const QString& path, const QString& backup, QString& error)
+{
+    const testsupport::CommandResult restored =
+        testsupport::runCommand(QStringLiteral(SOURCE_ROOT "/scripts/restore-store.sh"), {path, backup}, 60000);
+    error = restored.output;
+    return restored.ok;
+}
+
+::testing::AssertionResult lostUntilRestored(const std::function<void()>& tick, const std::function<bool()>& lost,
+                                             const QString& path, const QString& backup)
+{
+    constexpr int kLongestPauseMs = 30000;
+    for (int n = 0; n < 3; ++n) {
+        platform::Clock::advance(kLongestPauseMs + 1000);
+        tick();
     }
-    return true;
+    if (!lost())
+        return ::testing::AssertionFailure() << "the file put over was opened";
+    QString error;
+    if (!restoreStore(path, backup, error))
+        return ::testing::AssertionFailure() << "not restored: " << error.toStdString();
+    platform::Clock::advance(kLongestPauseMs + 1000);
+    tick();
+    return ::testing::AssertionSuccess();
+}
+
+QString replacedText(const QString& path)
+{
+    return QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + path;
 }
 
 void setBusinessDate(platform::AdoConnection& store)

@@ -1,9 +1,9 @@
 // The ordinary faults of a store that the kitchen's screens must outlive, as
 // the screens' tests bring them about with real stores: a store that comes
 // up after the screen (an SQLite file in a folder that appears later, as a
-// share mounted late, or a PostgreSQL database created later), a restored
-// backup copied over the SQLite store file, and rows with values the
-// screens cannot read.
+// share mounted late, or a PostgreSQL database created later), a backup put
+// over the SQLite store file and restored properly after, and rows with
+// values the screens cannot read.
 #pragma once
 
 #include <Databases.h>
@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace storefaults {
@@ -51,10 +52,24 @@ void endOtherSessions(platform::AdoConnection& store);
 // screen's SQLite store (gCnn) is closed.
 void restartStore(testsupport::Engine engine, const QString& connectionText);
 
-// Puts a new SQLite store file in place of the one at path, as a restored
-// backup is copied over it: filled by `fill` (after a copy of the old file
-// when copyOld is set) beside it, then renamed over it.
-bool replaceStoreFile(const QString& path, bool copyOld, const Fill& fill, QString& error);
+// A backup of the SQLite store at path: made as the README says (sqlite3's
+// .backup while the programs run) when fromStore is set, else a new store;
+// then changed by `fill` through a connection of its own.
+bool makeBackup(const QString& path, const QString& backup, bool fromStore, const Fill& fill, QString& error);
+// Puts a copy of the backup over the store file as a person might while the
+// programs run: copied over it in place (cp), or renamed over it (mv) with
+// the old write-ahead log left beside it.
+enum class PutOver { InPlace, RenamedOver };
+bool putOver(const QString& backup, const QString& path, PutOver way, QString& error);
+// Puts the backup into the store with restore-store.sh, as the screens say.
+bool restoreStore(const QString& path, const QString& backup, QString& error);
+// With a backup put over the store file: the screen's ticks, each the
+// longest pause after the last, leave it lost; then the backup goes in with
+// restore-store.sh and one more tick comes.
+::testing::AssertionResult lostUntilRestored(const std::function<void()>& tick, const std::function<bool()>& lost,
+                                             const QString& path, const QString& backup);
+// What the programs say of a store file put over under them.
+QString replacedText(const QString& path);
 
 // The business date a store in use holds (so that no first-day box comes at
 // a connect).

@@ -3,6 +3,8 @@
 // show, ZAN_SHOWN_TEXTS_FILE) and through its files: the first start without
 // ZAN.INI, one copy per folder, the system's stop, and the road of one order
 // from a POS folder through ZAN_PF and the store to ZAN's order screen.
+#include "ZanInstall.h"
+
 #include <TestSupport.h>
 
 #include <AdoConnection.h>
@@ -31,15 +33,6 @@
 
 namespace testsupport {
 namespace {
-
-QString readFile(const QString& file, bool cp950)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = in.readAll();
-    return cp950 ? platform::Cp950::decode(bytes) : QString::fromUtf8(bytes);
-}
 
 // The lines of the shown texts that are boxes waiting for a person: a
 // message box, the confirm box, the timed message.
@@ -76,89 +69,13 @@ void addOrderHead(platform::AdoConnection& store, const QString& key, const QStr
                    basBase::StoredDateText(QDateTime::currentDateTime())});
 }
 
-class ZanProgramTest : public ::testing::Test {
+class ZanProgramTest : public ZanInstallTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(install.isValid());
-        for (const auto& [built, name] : {std::pair{ZAN_PROGRAM, "ZAN"}, std::pair{ZAN_PF_PROGRAM, "ZAN_PF"}}) {
-            const QString copy = file(QString::fromLatin1(name));
-            ASSERT_TRUE(QFile::copy(QString::fromLatin1(built), copy));
-            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-    }
     void TearDown() override
     {
-        // Whatever still runs of this folder's programs ends with the test.
-        for (const char* lock : {".ZAN.lock", ".ZAN_PF.lock"})
-            if (const qint64 pid = lockHolder(file(QString::fromLatin1(lock))); pid > 0 && pid != qint64(::getpid()))
-                ::kill(pid_t(pid), SIGKILL);
-        for (auto& process : processes)
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
+        ZanInstallTest::TearDown();
         pgSession = platform::AdoConnection();
         pgStore.dropDatabase();
-    }
-
-    QString file(const QString& name) const { return install.filePath(name); }
-    // Waits for the text among the shown texts; false (with what was shown)
-    // when it did not come in time.
-    ::testing::AssertionResult shows(const QString& text, int timeoutMs)
-    {
-        if (waitFor([&] { return shownTexts().contains(text); }, timeoutMs))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "never shown: " << text.toStdString() << "\n"
-                                             << shownTexts().toStdString() << zanLog().toStdString();
-    }
-    QString zanLog() const { return readFile(file(QStringLiteral("ZAN.LOG")), true); }
-    QString shownTexts() const { return readFile(file(QStringLiteral("shown.txt")), false); }
-
-    QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {})
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), file(QStringLiteral("settings.ini")));
-        environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), file(QStringLiteral("shown.txt")));
-        environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), file(QStringLiteral("touch.txt")));
-        for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
-            environment.insert(it.key(), it.value());
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
-        process->start(file(QStringLiteral("ZAN")), arguments);
-        EXPECT_TRUE(process->waitForStarted(10000));
-        processes.push_back(std::move(process));
-        return *processes.back();
-    }
-
-    // Touches the named controls through the program's touch file, put in
-    // place whole once the program took the last one.
-    void touch(const QStringList& lines)
-    {
-        const QString path = file(QStringLiteral("touch.txt"));
-        ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(path); }, 5000)) << "the last touches were never taken";
-        QFile next(path + QStringLiteral(".new"));
-        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
-        next.write(lines.join(u'\n').toUtf8() + '\n');
-        next.close();
-        ASSERT_TRUE(QFile::rename(next.fileName(), path));
-    }
-
-    // The system's stop: the program ends by itself within two seconds.
-    void stop(QProcess& process, const char* why)
-    {
-        SCOPED_TRACE(why);
-        QElapsedTimer ending;
-        ending.start();
-        ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-        ASSERT_TRUE(process.waitForFinished(5000)) << "the program did not end";
-        EXPECT_LT(ending.elapsed(), 2000);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock")))) << "the lock was not let go";
     }
 
     // A new PostgreSQL store in use (its business date set, so no first-day
@@ -174,8 +91,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    QTemporaryDir install;
-    std::vector<std::unique_ptr<QProcess>> processes;
     testsupport::StoreDatabase pgStore;
     platform::AdoConnection pgSession;
 };
@@ -446,26 +361,8 @@ TEST_F(ZanProgramTest, APrintFileThatWaitedForTheServiceIsTakenAtTheSecondScanAn
     constexpr int kFlashMs = 400;        // and flashes its header before the panels show
     constexpr int kShownTextsMs = 50;    // how often ZAN writes what it shows
     constexpr int kLoadMarginMs = 700;   // the suite runs many programs at once
-    const QString store = file(QStringLiteral("STORE.db"));
-    {
-        // The installer made the store, as run.sh does: ZAN never makes one.
-        platform::AdoConnection made;
-        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(store, {}, {}, {}), made, 10));
-        const QDateTime now = QDateTime::currentDateTime();
-        made.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', ?, ?)"),
-                     {now.toString(QStringLiteral("yyyy/MM/dd")), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-    }
-    const QString ini = file(QStringLiteral("ZAN.INI"));
-    using platform::IniFile::write;
-    write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), store);
-    write(ini, QStringLiteral("PARAM"), QStringLiteral("StoreNo"), QStringLiteral("S001"));
-    write(ini, QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"), QStringLiteral("Y"));
-    write(ini, QStringLiteral("PARAM"), QStringLiteral("RefershTime"), QStringLiteral("10"));
-    for (int n = 1; n <= 4; ++n) {
-        QDir(install.path()).mkpath(QStringLiteral("POS%1").arg(n));
-        write(ini, QStringLiteral("Param"), QStringLiteral("KPFileDir%1").arg(n), file(QStringLiteral("POS%1").arg(n)));
-    }
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMPLES_DIR "/ItemB.txt"), file(QStringLiteral("ItemB.txt"))));
+    ASSERT_NO_FATAL_FAILURE(installStoreAndService(10));
+    const QString store = storeFile();
 
     startZan({{QStringLiteral("ZAN_PF_START_DELAY"), QString::number(kZanConnectSeconds + 4)},
               {QStringLiteral("ZAN_SHOWN_TEXTS_INTERVAL_MS"), QString::number(kShownTextsMs)}});

@@ -783,35 +783,40 @@ TEST_P(OrderScreen, ATouchBeforeTheScreenConnectsOnlySaysSoAndTheConnectFollows)
     EXPECT_EQ(tableCaption(0), QStringLiteral("內用1號"));
 }
 
-// A restored backup copied over the SQLite store file: the poll notices
-// that the file at the store's path is another one, says so once, opens
-// the new file and shows its orders, instead of reading the old, deleted
-// file for ever.
-TEST_P(OrderScreen, AReplacedStoreFileIsOpenedAgainAndItsOrdersShow)
+// A backup renamed over the SQLite store file while the screen polls (the
+// old write-ahead log beside it): the poll notices that the file at the
+// store's path is another one and says so once, naming the restore command;
+// the tries that follow never open that file, whose log is not its own; once
+// restore-store.sh has put the backup in, the next try opens it and its
+// orders show.
+TEST_P(OrderScreen, AStoreFileReplacedUnderThePollIsOpenedOnlyAfterTheRestore)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
     fmKC03& s = connected();
     s.Timer2_Timer();
+    const QString backup = path(QStringLiteral("backup.db"));
     QString error;
-    ASSERT_TRUE(storefaults::replaceStoreFile(
-        database.name, false,
+    ASSERT_TRUE(storefaults::makeBackup(
+        database.name, backup, false,
         [](platform::AdoConnection& store) {
             addOrder(store, {QStringLiteral("外帶7號-1"), QStringLiteral("外帶7號"), QStringLiteral("12:40:00"),
                              {QStringLiteral("炒麵")}});
         },
         error))
         << error.toStdString();
+    ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
+        << error.toStdString();
     s.Timer2_Timer();
     EXPECT_TRUE(s.storeLost());
     EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
-    EXPECT_TRUE(s.elaHead->Caption().contains(QStringLiteral("資料庫檔案已被移除或更換:")));
-    platform::Clock::advance(2000);
-    s.Timer2_Timer();
+    EXPECT_EQ(s.elaHead->Caption(), QStringLiteral("資料庫連線中斷:") + storefaults::replacedText(database.name));
+    ASSERT_TRUE(storefaults::lostUntilRestored([&] { s.Timer2_Timer(); }, [&] { return s.storeLost(); },
+                                               database.name, backup));
     EXPECT_FALSE(s.storeLost());
     EXPECT_EQ(tableCaption(0), QStringLiteral("外帶7號"));
     const QString log = readText(QStringLiteral("ZAN.LOG"));
-    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:資料庫檔案已被移除或更換:") + database.name), 1)
+    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + storefaults::replacedText(database.name)), 1)
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
     EXPECT_TRUE(shownMessages.isEmpty());

@@ -1,0 +1,125 @@
+#include "ZanInstall.h"
+
+#include <AdoConnection.h>
+#include <Cp950.h>
+#include <IniFile.h>
+#include <basADODB.h>
+
+#include <QDateTime>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace testsupport {
+
+QString readFile(const QString& file, bool cp950)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    return cp950 ? platform::Cp950::decode(bytes) : QString::fromUtf8(bytes);
+}
+
+void ZanInstallTest::SetUp()
+{
+    ASSERT_TRUE(install.isValid());
+    for (const auto& [built, name] : {std::pair{ZAN_PROGRAM, "ZAN"}, std::pair{ZAN_PF_PROGRAM, "ZAN_PF"}}) {
+        const QString copy = file(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(QString::fromLatin1(built), copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+void ZanInstallTest::TearDown()
+{
+    for (const char* lock : {".ZAN.lock", ".ZAN_PF.lock"})
+        if (const qint64 pid = lockHolder(file(QString::fromLatin1(lock))); pid > 0 && pid != qint64(::getpid()))
+            ::kill(pid_t(pid), SIGKILL);
+    for (auto& process : processes)
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+}
+
+void ZanInstallTest::installStoreAndService(int refreshSeconds)
+{
+    {
+        platform::AdoConnection made;
+        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(storeFile(), {}, {}, {}), made, 10));
+        const QDateTime now = QDateTime::currentDateTime();
+        made.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', ?, ?)"),
+                     {now.toString(QStringLiteral("yyyy/MM/dd")), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    }
+    const QString ini = file(QStringLiteral("ZAN.INI"));
+    using platform::IniFile::write;
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), storeFile());
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("StoreNo"), QStringLiteral("S001"));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"), QStringLiteral("Y"));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("RefershTime"), QString::number(refreshSeconds));
+    for (int n = 1; n <= 4; ++n) {
+        QDir(install.path()).mkpath(QStringLiteral("POS%1").arg(n));
+        write(ini, QStringLiteral("Param"), QStringLiteral("KPFileDir%1").arg(n), posFolder(n));
+    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMPLES_DIR "/ItemB.txt"), file(QStringLiteral("ItemB.txt"))));
+}
+
+::testing::AssertionResult ZanInstallTest::shows(const QString& text, int timeoutMs)
+{
+    if (waitFor([&] { return shownTexts().contains(text); }, timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never shown: " << text.toStdString() << "\n"
+                                         << shownTexts().toStdString() << zanLog().toStdString();
+}
+
+QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), file(QStringLiteral("settings.ini")));
+    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), file(QStringLiteral("shown.txt")));
+    environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), file(QStringLiteral("touch.txt")));
+    for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
+        environment.insert(it.key(), it.value());
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
+    process->start(file(QStringLiteral("ZAN")), arguments);
+    EXPECT_TRUE(process->waitForStarted(10000));
+    processes.push_back(std::move(process));
+    return *processes.back();
+}
+
+void ZanInstallTest::touch(const QStringList& lines)
+{
+    const QString path = file(QStringLiteral("touch.txt"));
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(path); }, 5000)) << "the last touches were never taken";
+    QFile next(path + QStringLiteral(".new"));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.write(lines.join(u'\n').toUtf8() + '\n');
+    next.close();
+    ASSERT_TRUE(QFile::rename(next.fileName(), path));
+}
+
+void ZanInstallTest::stop(QProcess& process, const char* why)
+{
+    SCOPED_TRACE(why);
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(5000)) << "the program did not end";
+    EXPECT_LT(ending.elapsed(), 2000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock")))) << "the lock was not let go";
+}
+
+}  // namespace testsupport

@@ -1,0 +1,54 @@
+// The real ZAN, copied into an install folder with ZAN_PF beside it, seen
+// from outside as a person at the screen sees it: the texts its windows show
+// (ZAN_SHOWN_TEXTS_FILE), touches through its touch file (ZAN_TOUCH_FILE),
+// its logs, and the system's stop. Whatever of the folder's programs still
+// runs ends with the test.
+#pragma once
+
+#include <TestSupport.h>
+
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+QString readFile(const QString& file, bool cp950);
+
+class ZanInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString file(const QString& name) const { return install.filePath(name); }
+    // Waits for the text among the shown texts; false (with what was shown)
+    // when it did not come in time.
+    ::testing::AssertionResult shows(const QString& text, int timeoutMs);
+    QString zanLog() const { return readFile(file(QStringLiteral("ZAN.LOG")), true); }
+    QString shownTexts() const { return readFile(file(QStringLiteral("shown.txt")), false); }
+
+    // The store the installer made, as run.sh does (ZAN never makes one), with
+    // today as its business date, and ZAN.INI naming it, ZAN_PF started by
+    // ZAN, four POS folders, the beverage list, and the order screen's
+    // refresh every refreshSeconds.
+    void installStoreAndService(int refreshSeconds);
+    QString storeFile() const { return file(QStringLiteral("STORE.db")); }
+    QString posFolder(int number) const { return file(QStringLiteral("POS%1").arg(number)); }
+
+    QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {});
+    // Touches the named controls through the program's touch file, put in
+    // place whole once the program took the last one.
+    void touch(const QStringList& lines);
+    // The system's stop: the program ends by itself within two seconds.
+    void stop(QProcess& process, const char* why);
+
+    QTemporaryDir install;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+}  // namespace testsupport
