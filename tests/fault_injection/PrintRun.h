@@ -149,6 +149,7 @@ private:
     void loseStoreAfterSlip();
     bool slipInRecordWindow(StoreLock& lock, QString& slip);
     QString unprintedSlip();
+    int kdsRowsOnNoSlip();
     void countSlips();
     bool addKdsOrder(int rows = 0);
     void kdsPrintersReading(bool reading) const;

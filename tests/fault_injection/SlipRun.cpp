@@ -110,13 +110,13 @@ void PrintRun::twoControlScreens()
             loseStoreAfterSlip();
         pump(kBatchEveryMs);
     }
-    const bool allOnSlips = pumpUntil(
-        [&] {
-            return scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KPort IN ('K1', 'K2') AND COALESCE(KSMark, '') = ''")) == 0;
-        },
-        60000);
-    if (!allOnSlips)
+    if (!pumpUntil([&] { return kdsRowsOnNoSlip() == 0; }, 60000))
         problem(QStringLiteral("slips: KDS rows on no slip a minute after the last order"));
+    // A slip on paper that the store still has unprinted would print again
+    // once its claim expired.
+    QString unrecorded;
+    if (!pumpUntil([&] { return (unrecorded = unprintedSlip()).isEmpty(); }, 30000))
+        problem(QStringLiteral("slips: %1 still not recorded as printed half a minute after the rest").arg(unrecorded));
     pump(3000);
     int screen = 0;
     for (const ScreenWatch* watch : {&controlWatchA_, &controlWatchB_}) {
@@ -130,8 +130,13 @@ void PrintRun::twoControlScreens()
     }
 }
 
-// The one slip on its way to paper, "<port> <number>"; empty while there is
-// none.
+int PrintRun::kdsRowsOnNoSlip()
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KPort IN ('K1', 'K2') AND COALESCE(KSMark, '') = ''"));
+}
+
+// The oldest slip claimed and not yet recorded as printed, "<port>
+// <number>"; empty while there is none.
 QString PrintRun::unprintedSlip()
 {
     if (!openStore())
@@ -152,12 +157,7 @@ QString PrintRun::unprintedSlip()
 // still has it unprinted; the lock stays taken either way.
 bool PrintRun::slipInRecordWindow(StoreLock& lock, QString& slip)
 {
-    const bool settled = pumpUntil(
-        [&] {
-            return scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KPort IN ('K1', 'K2') AND COALESCE(KSMark, '') = ''")) == 0 &&
-                   unprintedSlip().isEmpty();
-        },
-        30000);
+    const bool settled = pumpUntil([&] { return kdsRowsOnNoSlip() == 0 && unprintedSlip().isEmpty(); }, 30000);
     if (!settled) {
         problem(QStringLiteral("slip window: KDS rows still waiting for their slip"));
         return false;

@@ -1,7 +1,10 @@
 #include "StoreLock.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
 
 namespace fault_injection {
 namespace {
@@ -31,6 +34,35 @@ bool StoreLock::take(QString& error)
         release();
     }
     return taken;
+}
+
+bool StoreLock::endWaitingSessions()
+{
+    if (!db_.isOpen() || db_.driverName() != u"QPSQL")
+        return true;
+    QSqlQuery waiting(db_);
+    waiting.prepare(QStringLiteral("SELECT pid, pg_terminate_backend(pid) FROM pg_locks WHERE relation = ?::regclass AND NOT granted"));
+    waiting.addBindValue(table_.toLower());
+    if (!waiting.exec())
+        return false;
+    QVariantList ended;
+    while (waiting.next())
+        ended.append(waiting.value(0));
+    // A session ends at once from a lock wait; the bound only keeps a stuck
+    // one from holding the run.
+    QElapsedTimer waited;
+    waited.start();
+    for (const QVariant& pid : ended) {
+        QSqlQuery alive(db_);
+        alive.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"));
+        alive.addBindValue(pid);
+        while (alive.exec() && alive.next() && alive.value(0).toInt() > 0) {
+            if (waited.elapsed() > 5000)
+                return false;
+            QThread::msleep(10);
+        }
+    }
+    return true;
 }
 
 void StoreLock::release()

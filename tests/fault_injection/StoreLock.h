@@ -24,6 +24,12 @@ public:
     bool take(QString& error);
     // Gives the lock back; a connection the store lost meanwhile is just closed.
     void release();
+    // Ends the server sessions whose statements wait on the lock, before it
+    // is given back: what a program killed before its statement reached the
+    // server leaves behind. A killed program's statement on SQLite ends with
+    // its process; a server goes on with it once the lock is free, as it does
+    // not hear of the kill. False when a session did not end.
+    bool endWaitingSessions();
 
 private:
     Store& store_;

@@ -56,9 +56,11 @@ void PrintRun::killInRecordWindow()
     OrderTickets owed;
     if (ticketInRecordWindow(file, lock, owed)) {
         service_->killHard();
-        figures_.killedInRecordWindow = true;
-        note(QStringLiteral("ZAN_PF killed after the printer took the first ticket of %1, before its record").arg(file.upperName()));
+        figures_.killedInRecordWindow = lock.endWaitingSessions();
         lock.release();
+        note(QStringLiteral("ZAN_PF killed after the printer took the first ticket of %1, before its record").arg(file.upperName()));
+        if (ticketsTakenOf(file.upperName()) != 0)
+            problem(QStringLiteral("record window: the record of %1's first ticket was written after the kill").arg(file.upperName()));
         if (!service_->start())
             problem(QStringLiteral("record window: ZAN_PF did not start again"));
     }
