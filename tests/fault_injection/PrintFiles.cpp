@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace fault_injection {
 namespace {
 
@@ -74,19 +76,27 @@ QString addService(std::mt19937& random, QStringList& lines, const QString& uppe
     }
 }
 
+const QList<QString> kMains = {QStringLiteral("雞腿飯"), QStringLiteral("排骨飯"), QStringLiteral("牛肉麵"),
+                               QStringLiteral("滷肉飯"), QStringLiteral("紅茶"),   QStringLiteral("酸辣湯"),
+                               QStringLiteral("鍋貼"),   QStringLiteral("綠茶")};
+const QList<QString> kModifiers = {QStringLiteral("  *加辣"), QStringLiteral("  *少冰"), QStringLiteral("＊不要蔥"),
+                                   QStringLiteral("＊去冰")};
+
+void addModifier(std::mt19937& random, QStringList& lines, QList<ExpectedItem>& items)
+{
+    const QString modifier = oneOf(random, kModifiers);
+    lines << modifier;
+    items.append({modifier.trimmed(), 1, QStringLiteral("A1")});
+}
+
 void addItems(std::mt19937& random, QStringList& lines, QList<ExpectedItem>& items)
 {
-    static const QList<QString> mains = {QStringLiteral("雞腿飯"), QStringLiteral("排骨飯"), QStringLiteral("牛肉麵"),
-                                         QStringLiteral("滷肉飯"), QStringLiteral("紅茶"),   QStringLiteral("酸辣湯"),
-                                         QStringLiteral("鍋貼"),   QStringLiteral("綠茶")};
     static const QList<QString> sets = {QStringLiteral("套餐A"), QStringLiteral("套餐B"), QStringLiteral("兒童餐")};
     static const QList<QString> parts = {QStringLiteral("薯條"), QStringLiteral("可樂"), QStringLiteral("沙拉")};
-    static const QList<QString> modifiers = {QStringLiteral("  *加辣"), QStringLiteral("  *少冰"),
-                                             QStringLiteral("＊不要蔥"), QStringLiteral("＊去冰")};
     int count = pick(random, 1, 5);
     for (int n = 0; n < count; ++n) {
         bool isSet = chance(random, 0.3);
-        QString name = isSet ? oneOf(random, sets) : oneOf(random, mains);
+        QString name = isSet ? oneOf(random, sets) : oneOf(random, kMains);
         lines << (chance(random, 0.2) ? QStringLiteral("<R>") + name + QStringLiteral("</R>") : name);
         int mainIndex = int(items.size());
         items.append({name, 1, QStringLiteral("-")});
@@ -103,11 +113,8 @@ void addItems(std::mt19937& random, QStringList& lines, QList<ExpectedItem>& ite
                 items.append({partName, items[mainIndex].qty, QStringLiteral("S2")});
             }
         }
-        if (chance(random, 0.3)) {
-            QString modifier = oneOf(random, modifiers);
-            lines << modifier;
-            items.append({modifier.trimmed(), 1, QStringLiteral("A1")});
-        }
+        if (chance(random, 0.3))
+            addModifier(random, lines, items);
         if (chance(random, 0.1))
             lines << QStringLiteral("#####");
     }
@@ -158,6 +165,24 @@ DropFile makeGoodFile(std::mt19937& random, int index)
     QStringList lines = headLines(random, file.pos);
     file.tableText = addService(random, lines, file.upperName());
     addItems(random, lines, file.items);
+    file.bytes = crLfBytes(lines);
+    return file;
+}
+
+DropFile makeMarkedFile(std::mt19937& random, int index, int tickets)
+{
+    DropFile file;
+    file.pos = pick(random, 1, 4);
+    file.name = printFileName(random, index, file.pos, u'M');
+    QStringList lines = headLines(random, file.pos);
+    file.tableText = addService(random, lines, file.upperName());
+    QList<QString> mains = kMains;
+    std::shuffle(mains.begin(), mains.end(), random);
+    for (int n = 0; n < tickets; ++n) {
+        lines << mains[n % mains.size()];
+        file.items.append({mains[n % mains.size()], 1, QStringLiteral("-")});
+        addModifier(random, lines, file.items);
+    }
     file.bytes = crLfBytes(lines);
     return file;
 }

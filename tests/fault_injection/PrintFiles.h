@@ -38,6 +38,9 @@ struct DropFile {
 // Good files with varied services, tables, items, quantities, sets and
 // modifiers; index makes the name unique.
 DropFile makeGoodFile(std::mt19937& random, int index);
+// A good file whose order owes exactly the given number of marked-item
+// tickets: that many different main items, each with a modifier.
+DropFile makeMarkedFile(std::mt19937& random, int index, int tickets);
 // A file the service must set aside into ERROR/ (the link's target is
 // written by the run).
 DropFile makeBadFile(std::mt19937& random, int index, DropFile::Kind kind);

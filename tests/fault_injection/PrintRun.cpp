@@ -1,7 +1,9 @@
-// The ticket scenarios of the printing run (the slip scenarios are in
-// SlipRun.cpp): ZAN_PF's marked-item ticket printer and the order screen's
-// bell stall while orders arrive, then ZAN_PF is killed right after orders'
-// commits.
+// The ticket scenarios of the printing run that need no more than a stalled
+// device or a kill (the record windows are in TicketWindows.cpp, the silent
+// scheduler in SilentScheduler.cpp, the slips in SlipRun.cpp): ZAN_PF's
+// marked-item ticket printer and the order screen's bell stall while orders
+// arrive, then ZAN_PF is killed right after orders' commits. The set-up,
+// the pump that reads the devices, and the count per ticket.
 #include "PrintRun.h"
 
 #include "PrintPaper.h"
@@ -28,9 +30,9 @@ namespace {
 
 constexpr int kStalledDrops = 16;
 constexpr qint64 kStalledDropsOverMs = 45000;
-constexpr qint64 kImportLimitMs = 10000;
 constexpr int kKills = 3;
 constexpr qint64 kImportsReadEveryMs = 200;
+const QString kTicketPrinter = QStringLiteral("OF1");
 
 QString settingsFileOf(const ScreenWatch& watch, const QString& watchFolder)
 {
@@ -63,11 +65,14 @@ bool withSettingsFile(const QString& file, const std::function<bool()>& write)
 
 }  // namespace
 
-void PaperTally::add(int owed, int seen)
+void PaperTally::add(int owed, int seen, bool inFlight)
 {
     due += owed;
     printed += std::min(owed, seen);
-    printedTwice += std::max(0, seen - owed);
+    const int extra = std::max(0, seen - owed);
+    const int allowed = inFlight ? std::min(extra, 1) : 0;
+    extraInFlight += allowed;
+    printedTwice += extra - allowed;
     lost += std::max(0, owed - seen);
 }
 
@@ -75,6 +80,7 @@ PaperTally& PaperTally::operator+=(const PaperTally& other)
 {
     due += other.due;
     printed += other.printed;
+    extraInFlight += other.extraInFlight;
     printedTwice += other.printedTwice;
     lost += other.lost;
     return *this;
@@ -87,7 +93,6 @@ PrintRun::PrintRun(Store& store, const PrintFolders& folders, std::mt19937& rand
       orderWatch_(QStringLiteral("order"), folders.watch, QStringLiteral("elaMode"), QStringLiteral("elaHead")),
       controlWatchA_(QStringLiteral("controlA"), folders.watch, QStringLiteral("elaMsg"), QStringLiteral("elaMsg")),
       controlWatchB_(QStringLiteral("controlB"), folders.watch, QStringLiteral("elaMsg"), QStringLiteral("elaMsg")),
-      service_(std::make_unique<ServiceProcess>(folders.service)),
       orderScreen_(screenProcess(folders.orderScreen, {}, orderWatch_, folders.watch)),
       controlA_(screenProcess(folders.controlA, {QStringLiteral("/KC01")}, controlWatchA_, folders.watch)),
       controlB_(screenProcess(folders.controlB, {QStringLiteral("/KC01")}, controlWatchB_, folders.watch))
@@ -97,13 +102,24 @@ PrintRun::PrintRun(Store& store, const PrintFolders& folders, std::mt19937& rand
 PrintRun::~PrintRun()
 {
     for (auto* process : {controlA_.get(), controlB_.get(), orderScreen_.get(), service_.get()})
-        process->terminate(5000);
+        if (process)
+            process->terminate(5000);
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("print"));
 }
 
 // ZAN_PF's ticket printer OF1 and the order screen's COM1 are pseudo-
-// terminals; each control screen has its own two KDS printers.
+// terminals; each control screen has its own two KDS printers. ZAN_PF asks a
+// print scheduler of the run's own through a relay, which holds a raw queue
+// OF1 for the scenario of the silent scheduler (until then OF1's device
+// setting wins, and the scheduler is not asked for it).
+bool PrintRun::configureTicketPrinter(const QString& device)
+{
+    return withSettingsFile(serviceSettingsFile(), [&] {
+        return platform::Printers::configure(kTicketPrinter, device, QStringLiteral("escpos"));
+    });
+}
+
 bool PrintRun::prepare(QString& error)
 {
     bool open = ticketPrinter_.isOpen() && bell_.isOpen();
@@ -114,11 +130,17 @@ bool PrintRun::prepare(QString& error)
         error = QStringLiteral("no pseudo-terminal");
         return false;
     }
+    if (!cups_.start(error, true) || !cups_.addRawQueue(kTicketPrinter, error))
+        return false;
+    cupsRelay_ = std::make_unique<testsupport::TcpRelay>(QStringLiteral("127.0.0.1"), cups_.tcpPort());
+    if (!cupsRelay_->start(testsupport::TcpRelay::Mode::Forward, &error))
+        return false;
+    service_ = std::make_unique<ServiceProcess>(
+        folders_.service, QStringLiteral("ZAN_PF"), QStringList(),
+        QMap<QString, QString>{{QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:%1").arg(cupsRelay_->port())}}, QString());
     using platform::Printers::configure;
     const QString escpos = QStringLiteral("escpos");
-    bool written = withSettingsFile(QDir(folders_.service).filePath(QStringLiteral("settings.ini")), [&] {
-        return configure(QStringLiteral("OF1"), ticketPrinter_.devicePath(), escpos);
-    });
+    bool written = configureTicketPrinter(ticketPrinter_.devicePath());
     written = written && withSettingsFile(settingsFileOf(orderWatch_, folders_.watch), [&] {
                   return platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("COM1"),
                                                        bell_.devicePath());
@@ -134,6 +156,18 @@ bool PrintRun::prepare(QString& error)
     if (!written)
         error = QStringLiteral("the printer and port settings could not be written");
     return written;
+}
+
+// What the scheduler's queue OF1 printed.
+QByteArray PrintRun::queuePaper() const
+{
+    QFile queue(cups_.output(kTicketPrinter));
+    return queue.open(QIODevice::ReadOnly) ? queue.readAll() : QByteArray();
+}
+
+QString PrintRun::serviceSettingsFile() const
+{
+    return QDir(folders_.service).filePath(QStringLiteral("settings.ini"));
 }
 
 void PrintRun::note(const QString& text)
@@ -272,6 +306,7 @@ void PrintRun::keepPaper() const
             file.write(bytes);
     };
     write(QStringLiteral("OF1.paper"), ticketPaper_);
+    write(QStringLiteral("OF1.queue.paper"), queuePaper());
     write(QStringLiteral("COM1.line"), bellLine_);
     for (int screen = 0; screen < 2; ++screen)
         for (int port = 0; port < 2; ++port)
@@ -306,7 +341,10 @@ PrintFigures PrintRun::run()
     note(QStringLiteral("the screens are up"));
     stalledDevices();
     killsAfterCommit();
+    killInRecordWindow();
+    printerStopsAfterFirstTicket();
     twoControlScreens();
+    silentScheduler();
 
     for (auto* process : {controlA_.get(), controlB_.get(), orderScreen_.get(), service_.get()})
         process->terminate(5000);
@@ -323,6 +361,60 @@ PrintFigures PrintRun::run()
     return figures_;
 }
 
+// Orders with a marked item dropped at random moments over the time given.
+QStringList PrintRun::dropMarkedOrdersOver(int count, qint64 overMs)
+{
+    QList<qint64> dropAt;
+    for (int n = 0; n < count; ++n)
+        dropAt.append(now() + std::uniform_int_distribution<qint64>(1000, overMs)(random_));
+    std::sort(dropAt.begin(), dropAt.end());
+    QStringList dropped;
+    for (qint64 at : std::as_const(dropAt)) {
+        pump(std::max<qint64>(0, at - now()));
+        const DropFile file = nextMarkedFile();
+        if (dropFile(file))
+            dropped.append(file.upperName());
+    }
+    return dropped;
+}
+
+// How soon each dropped order was imported; an order not imported within
+// kImportLimitMs of its drop is a problem of the scenario.
+ImportDelays PrintRun::importDelays(const QStringList& dropped, const QString& scenario)
+{
+    pumpUntil([&] { return std::all_of(dropped.cbegin(), dropped.cend(), [&](const QString& f) { return importedAtMs_.contains(f); }); },
+              kImportLimitMs);
+    ImportDelays delays;
+    delays.dropped = int(dropped.size());
+    for (const QString& file : dropped) {
+        if (!importedAtMs_.contains(file)) {
+            problem(QStringLiteral("%1: %2 not imported").arg(scenario, file));
+            continue;
+        }
+        const qint64 took = importedAtMs_.value(file) - droppedAtMs_.value(file);
+        delays.slowestMs = std::max(delays.slowestMs, took);
+        if (took <= kImportLimitMs)
+            ++delays.inTime;
+        else
+            problem(QStringLiteral("%1: %2 imported %3 ms after its drop").arg(scenario, file).arg(took));
+    }
+    return delays;
+}
+
+// Waits, closely, until the order of the file is in the store: ZAN_PF has
+// committed it and goes on to its ticket.
+bool PrintRun::awaitCommit(const DropFile& file, qint64 timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeoutMs && !stopRequested) {
+        if (scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = ?"), {file.upperName()}) > 0)
+            return true;
+        QThread::usleep(500);
+    }
+    return false;
+}
+
 // ZAN_PF's ticket printer and the order screen's bell stop reading while
 // print files keep arriving: the orders are imported within seconds, the
 // screen's clock goes on, the tickets that could not go out are reported
@@ -332,32 +424,8 @@ void PrintRun::stalledDevices()
     ticketPrinter_.stopReading();
     bell_.stopReading();
     note(QStringLiteral("the ticket printer and the bell stop reading"));
-    QList<qint64> dropAt;
-    for (int n = 0; n < kStalledDrops; ++n)
-        dropAt.append(now() + std::uniform_int_distribution<qint64>(1000, kStalledDropsOverMs)(random_));
-    std::sort(dropAt.begin(), dropAt.end());
-    QStringList dropped;
-    for (qint64 at : std::as_const(dropAt)) {
-        pump(std::max<qint64>(0, at - now()));
-        const DropFile file = nextMarkedFile();
-        if (dropFile(file))
-            dropped.append(file.upperName());
-    }
-    figures_.stalledDrops = int(dropped.size());
-    pumpUntil([&] { return std::all_of(dropped.cbegin(), dropped.cend(), [&](const QString& f) { return importedAtMs_.contains(f); }); },
-              kImportLimitMs);
-    for (const QString& file : std::as_const(dropped)) {
-        if (!importedAtMs_.contains(file)) {
-            problem(QStringLiteral("stalled printer: %1 not imported while the printer stalled").arg(file));
-            continue;
-        }
-        const qint64 took = importedAtMs_.value(file) - droppedAtMs_.value(file);
-        figures_.slowestImportMs = std::max(figures_.slowestImportMs, took);
-        if (took <= kImportLimitMs)
-            ++figures_.importedInTime;
-        else
-            problem(QStringLiteral("stalled printer: %1 imported %2 ms after its drop").arg(file).arg(took));
-    }
+    const QStringList dropped = dropMarkedOrdersOver(kStalledDrops, kStalledDropsOverMs);
+    figures_.stalledImports = importDelays(dropped, QStringLiteral("stalled printer"));
     figures_.orderClockGapMs = orderWatch_.longestClockGapMs(now());
     figures_.orderSilenceMs = orderWatch_.longestSilenceMs(now());
     figures_.undeliveredReported = countInServiceLogs(QStringLiteral("出單錯誤:"));
@@ -372,7 +440,7 @@ void PrintRun::stalledDevices()
     if (!pumpUntil([&] { return ticketsOwed() == 0; }, 60000))
         problem(QStringLiteral("stalled printer: tickets still owed a minute after the printer read again"));
     pump(2000);
-    countTickets(dropped, figures_.stalled);
+    countTickets(dropped, ticketPaper_, figures_.stalled);
 }
 
 // ZAN_PF killed right after an order's commit, while its ticket cannot have
@@ -388,13 +456,7 @@ void PrintRun::killsAfterCommit()
             problem(QStringLiteral("kill: %1 could not be dropped").arg(file.name));
             continue;
         }
-        QElapsedTimer waited;
-        waited.start();
-        int found = 0;
-        while (waited.elapsed() < 20000 && (found = scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = ?"),
-                                                              {file.upperName()})) <= 0)
-            QThread::usleep(500);
-        if (found <= 0) {
+        if (!awaitCommit(file, 20000)) {
             problem(QStringLiteral("kill: %1 never imported").arg(file.name));
             ticketPrinter_.resumeReading();
             continue;
@@ -402,12 +464,11 @@ void PrintRun::killsAfterCommit()
         service_->killHard();
         ++figures_.kills;
         killedOrders.append(file.upperName());
-        if (scalar(QStringLiteral("SELECT COUNT(*) FROM TicketDue t JOIN ORDERH h ON h.OrderPID = t.OrderPID WHERE h.Remark = ?"),
-                   {file.upperName()}) > 0)
+        if (ticketsTakenOf(file.upperName()) >= 0)
             ++figures_.killsWithTicketOwed;
         note(QStringLiteral("ZAN_PF killed as soon as the order of %1 was committed (%2 ms after its drop)")
                  .arg(file.upperName())
-                 .arg(waited.elapsed()));
+                 .arg(now() - droppedAtMs_.value(file.upperName())));
         ticketPrinter_.resumeReading();
         if (!service_->start())
             problem(QStringLiteral("kill: ZAN_PF did not start again"));
@@ -415,38 +476,79 @@ void PrintRun::killsAfterCommit()
             problem(QStringLiteral("kill: the ticket of %1 still owed 30 s after the restart").arg(file.upperName()));
     }
     pump(2000);
-    countTickets(killedOrders, figures_.killed);
+    countTickets(killedOrders, ticketPaper_, figures_.killed);
 }
 
-// The tickets each order owes (one per marked main item: its set parts and
-// modifiers are marked too and print on its ticket) against the
-// tickets the printer received for it; an order imported other than once
-// is a problem of its own.
-void PrintRun::countTickets(const QStringList& orders, PaperTally& tally)
+// How many of the order's tickets its TicketDue row says the printer took;
+// -1 when the order owes none (or the store did not answer).
+int PrintRun::ticketsTakenOf(const QString& order)
 {
-    const QHash<QString, int> printed = ticketsOnPaper(ticketPaper_);
+    return scalar(QStringLiteral("SELECT COALESCE(MAX(t.TicketsTaken), -1) FROM TicketDue t JOIN ORDERH h "
+                                 "ON h.OrderPID = t.OrderPID WHERE h.Remark = ?"),
+                  {order});
+}
+
+// The tickets the order owes, in print order: one per marked main item
+// (its set parts and modifiers are marked too and print on its ticket).
+OrderTickets PrintRun::ticketsOwedBy(const QString& order)
+{
+    OrderTickets tickets;
+    if (!openStore())
+        return tickets;
+    QSqlQuery marked(db_);
+    marked.prepare(QStringLiteral("SELECT i.OrderPID, i.OrderTime, i.Qty, i.ItemName FROM ORDERH h JOIN ORDERI i "
+                                  "ON i.OrderPID = h.OrderPID AND i.POSID = h.POSID WHERE h.Remark = ? AND i.KPort = 'P*' "
+                                  "AND COALESCE(i.ItemType, '') IN ('', '-', 'S1') ORDER BY i.RNo"));
+    marked.addBindValue(order);
+    if (!marked.exec()) {
+        problem(QStringLiteral("ticket: the rows of %1 could not be read: %2").arg(order, marked.lastError().text()));
+        dbOpen_ = false;
+        return tickets;
+    }
+    while (marked.next()) {
+        const QString orderPID = marked.value(0).toString(), orderTime = marked.value(1).toString();
+        tickets.prefix = orderTicketPrefix(orderPID, orderTime);
+        tickets.keys.append(ticketKey(orderPID, orderTime,
+                                      QString::number(marked.value(2).toDouble()) + u' ' + marked.value(3).toString()));
+    }
+    return tickets;
+}
+
+// Each ticket the orders owe against the copies of it on the paper: none
+// may be missing, and only a ticket in flight at a fault may be there once
+// more; a ticket of these orders that none of them owes is a copy too many.
+// An order imported other than once is a problem of its own.
+void PrintRun::countTickets(const QStringList& orders, const QByteArray& paper, PaperTally& tally,
+                            const QSet<QString>& inFlight)
+{
+    const QHash<QString, int> printed = ticketsOnPaper(paper);
     for (const QString& order : orders) {
         const int heads = scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = ?"), {order});
         if (heads != 1)
             problem(QStringLiteral("ticket: %1 imported %2 times").arg(order).arg(heads));
-        if (!openStore())
-            continue;
-        QSqlQuery marked(db_);
-        marked.prepare(QStringLiteral("SELECT i.OrderPID, i.OrderTime, COUNT(*) FROM ORDERH h JOIN ORDERI i ON i.OrderPID = h.OrderPID "
-                                      "AND i.POSID = h.POSID WHERE h.Remark = ? AND i.KPort = 'P*' AND COALESCE(i.ItemType, '') IN ('', '-', 'S1') "
-                                      "GROUP BY i.OrderPID, i.OrderTime"));
-        marked.addBindValue(order);
-        if (!marked.exec()) {
-            problem(QStringLiteral("ticket: the rows of %1 could not be read: %2").arg(order, marked.lastError().text()));
-            dbOpen_ = false;
+        const OrderTickets tickets = ticketsOwedBy(order);
+        if (tickets.keys.isEmpty()) {
+            problem(QStringLiteral("ticket: %1 owes no ticket").arg(order));
             continue;
         }
-        while (marked.next()) {
-            const QString key = ticketKey(marked.value(0).toString(), marked.value(1).toString());
-            const int owed = marked.value(2).toInt(), seen = printed.value(key);
-            tally.add(owed, seen);
-            if (seen != owed)
-                problem(QStringLiteral("ticket: %1 (%2) owes %3 tickets, %4 printed").arg(order, key).arg(owed).arg(seen));
+        QHash<QString, int> owed;
+        for (const QString& key : tickets.keys)
+            ++owed[key];
+        for (auto ticket = owed.cbegin(); ticket != owed.cend(); ++ticket) {
+            const int seen = printed.value(ticket.key()), allowed = ticket.value() + (inFlight.contains(ticket.key()) ? 1 : 0);
+            tally.add(ticket.value(), seen, inFlight.contains(ticket.key()));
+            if (seen < ticket.value() || seen > allowed)
+                problem(QStringLiteral("ticket: %1 (%2) owed %3 times, on paper %4 times%5")
+                            .arg(order, ticket.key())
+                            .arg(ticket.value())
+                            .arg(seen)
+                            .arg(inFlight.contains(ticket.key()) ? QStringLiteral(" (in flight at a fault)") : QString()));
+        }
+        for (auto copy = printed.cbegin(); copy != printed.cend(); ++copy) {
+            if (!copy.key().startsWith(tickets.prefix) || owed.contains(copy.key()))
+                continue;
+            tally.printedTwice += copy.value();
+            problem(QStringLiteral("ticket: %1 (%2) on paper %3 times, owed by none").arg(order, copy.key()).arg(copy.value()));
         }
     }
 }

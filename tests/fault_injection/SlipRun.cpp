@@ -1,7 +1,8 @@
 // The slip scenarios of the printing run: two kitchen control screens (two
 // dish-out points, each with its own install folder and KDS printers) print
 // the KDS slips of one store while orders arrive, and the store is lost
-// right after a slip printed. Every KDS row must be on exactly one slip.
+// right after a slip printed and before its record. Every KDS row must be on
+// exactly one slip; the slip in flight at the loss may print once more.
 #include "PrintPaper.h"
 #include "PrintRun.h"
 
@@ -26,18 +27,16 @@ QString stampNow()
 
 }  // namespace
 
-int PrintRun::slipsSoFar() const
+void PrintRun::kdsPrintersReading(bool reading) const
 {
-    int slips = 0;
-    for (const auto& screen : kdsPaper_)
-        for (const QByteArray& paper : screen)
-            slips += int(slipsOnPaper(paper).size());
-    return slips;
+    for (const auto& screen : kds_)
+        for (const auto& port : screen)
+            reading ? port.resumeReading() : port.stopReading();
 }
 
-// One order of a POS station: its head and one to four KDS rows of one
-// portion each, on the two KDS ports.
-bool PrintRun::addKdsOrder()
+// One order of a POS station: its head and the rows given (else one to
+// four) of one portion each, on the two KDS ports.
+bool PrintRun::addKdsOrder(int rows)
 {
     if (!openStore())
         return false;
@@ -53,7 +52,8 @@ bool PrintRun::addKdsOrder()
     head.addBindValue(stamp.left(10));
     head.addBindValue(orderPID);
     bool ok = head.exec();
-    const int rows = std::uniform_int_distribution<int>(1, 4)(random_);
+    if (rows <= 0)
+        rows = std::uniform_int_distribution<int>(1, 4)(random_);
     for (int row = 0; ok && row < rows; ++row) {
         QSqlQuery item(db_);
         item.prepare(QStringLiteral("INSERT INTO ORDERI (OrderPID, OrderDate, OrderTime, TblName, TblSeq, ItemName, ItemType, "
@@ -106,29 +106,17 @@ void PrintRun::twoControlScreens()
         for (int order = 0; order < orders; ++order)
             if (!addKdsOrder())
                 note(QStringLiteral("an order for the KDS ports could not be written"));
-        if (batch == kKdsBatches / 2) {
-            // The store is lost right after a slip printed.
-            const int before = slipsSoFar();
-            pumpUntil([&] { return slipsSoFar() > before; }, 15000);
-            db_.close();
-            dbOpen_ = false;
-            figures_.storeLostAfterSlip = store_.beginOutage(0);
-            outageFromMs_ = now();
-            note(QStringLiteral("store lost right after a slip printed: ") + store_.outageName(0));
-            pump(kOutageMs);
-            store_.endOutage();
-            outageToMs_ = now();
-            note(QStringLiteral("the store is back"));
-        }
+        if (batch == kKdsBatches / 2)
+            loseStoreAfterSlip();
         pump(kBatchEveryMs);
     }
-    const bool allOnSlips = pumpUntil(
-        [&] {
-            return scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KPort IN ('K1', 'K2') AND COALESCE(KSMark, '') = ''")) == 0;
-        },
-        60000);
-    if (!allOnSlips)
+    if (!pumpUntil([&] { return kdsRowsOnNoSlip() == 0; }, 60000))
         problem(QStringLiteral("slips: KDS rows on no slip a minute after the last order"));
+    // A slip on paper that the store still has unprinted would print again
+    // once its claim expired.
+    QString unrecorded;
+    if (!pumpUntil([&] { return (unrecorded = unprintedSlip()).isEmpty(); }, 30000))
+        problem(QStringLiteral("slips: %1 still not recorded as printed half a minute after the rest").arg(unrecorded));
     pump(3000);
     int screen = 0;
     for (const ScreenWatch* watch : {&controlWatchA_, &controlWatchB_}) {
@@ -142,6 +130,87 @@ void PrintRun::twoControlScreens()
     }
 }
 
+int PrintRun::kdsRowsOnNoSlip()
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KPort IN ('K1', 'K2') AND COALESCE(KSMark, '') = ''"));
+}
+
+// The oldest slip claimed and not yet recorded as printed, "<port>
+// <number>"; empty while there is none.
+QString PrintRun::unprintedSlip()
+{
+    if (!openStore())
+        return {};
+    QSqlQuery slip(db_);
+    if (!slip.exec(QStringLiteral("SELECT KPort, SlipNo FROM KdsSlip WHERE Printed IS NULL ORDER BY RNo"))) {
+        dbOpen_ = false;
+        return {};
+    }
+    return slip.next() ? KdsSlip{slip.value(0).toString().trimmed(), slip.value(1).toString().trimmed()}.key() : QString();
+}
+
+// The instant between a slip's paper and its record, held open: once every
+// KDS row is on a printed slip, the KDS printers stop reading and an order
+// of one row arrives; when a screen has claimed its slip (and writes it into
+// a printer that takes nothing for up to 3 s) the run locks KdsSlip and
+// lets the printers read. True once that slip is on paper while the store
+// still has it unprinted; the lock stays taken either way.
+bool PrintRun::slipInRecordWindow(StoreLock& lock, QString& slip)
+{
+    const bool settled = pumpUntil([&] { return kdsRowsOnNoSlip() == 0 && unprintedSlip().isEmpty(); }, 30000);
+    if (!settled) {
+        problem(QStringLiteral("slip window: KDS rows still waiting for their slip"));
+        return false;
+    }
+    kdsPrintersReading(false);
+    const bool claimed = addKdsOrder(1) && pumpUntil([&] { return !(slip = unprintedSlip()).isEmpty(); }, 15000);
+    QString error;
+    const bool locked = claimed && lock.take(error);
+    kdsPrintersReading(true);
+    if (!locked) {
+        problem(claimed ? QStringLiteral("slip window: KdsSlip could not be locked: ") + error
+                        : QStringLiteral("slip window: no screen claimed the new row's slip"));
+        return false;
+    }
+    const bool onPaper = pumpUntil(
+        [&] {
+            for (const auto& screen : kdsPaper_)
+                for (const QByteArray& paper : screen)
+                    for (const KdsSlip& printed : slipsOnPaper(paper))
+                        if (printed.key() == slip)
+                            return true;
+            return false;
+        },
+        20000);
+    if (!onPaper || unprintedSlip() != slip) {
+        problem(QStringLiteral("slip window: %1 %2").arg(slip, onPaper ? QStringLiteral("recorded while the store was locked")
+                                                                         : QStringLiteral("did not come out while its record waited")));
+        return false;
+    }
+    return true;
+}
+
+// The store is lost right after a slip printed and before its record: the
+// screen keeps the record and writes it once the store is back.
+void PrintRun::loseStoreAfterSlip()
+{
+    StoreLock lock(store_, QStringLiteral("KdsSlip"));
+    QString slip;
+    if (!slipInRecordWindow(lock, slip))
+        return;
+    db_.close();
+    dbOpen_ = false;
+    figures_.storeLostAfterSlip = store_.beginOutage(0);
+    lock.release();
+    slipsInFlight_.insert(slip);
+    outageFromMs_ = now();
+    note(QStringLiteral("store lost after slip %1 printed, before its record: %2").arg(slip, store_.outageName(0)));
+    pump(kOutageMs);
+    store_.endOutage();
+    outageToMs_ = now();
+    note(QStringLiteral("the store is back"));
+}
+
 // Each printed slip against the rows the store holds under its number: a
 // slip number twice on paper, a slip counting other rows than its own, or
 // more portions on paper than rows are rows printed twice; a row on no
@@ -153,7 +222,7 @@ void PrintRun::countSlips()
     for (int screen = 0; screen < 2; ++screen) {
         for (int port = 0; port < 2; ++port) {
             for (const KdsSlip& slip : slipsOnPaper(kdsPaper_[screen][port])) {
-                const QString key = slip.port + u' ' + slip.number;
+                const QString key = slip.key();
                 ++copies[key];
                 totals.insert(key, slip.total);
                 ++figures_.slipsPrinted;
@@ -174,12 +243,12 @@ void PrintRun::countSlips()
         stamped.insert(key, count);
         const int printed = copies.value(key);
         for (int row = 0; row < count; ++row)
-            figures_.kds.add(1, printed);
+            figures_.kds.add(1, printed, slipsInFlight_.contains(key));
         if (printed == 0)
             problem(QStringLiteral("slips: %1 row(s) under \"%2\" never printed").arg(count).arg(key));
     }
     for (auto slip = copies.cbegin(); slip != copies.cend(); ++slip) {
-        if (slip.value() > 1) {
+        if (slip.value() > (slipsInFlight_.contains(slip.key()) ? 2 : 1)) {
             ++figures_.slipNumbersTwice;
             problem(QStringLiteral("slips: %1 printed %2 times").arg(slip.key()).arg(slip.value()));
         }

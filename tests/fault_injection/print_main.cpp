@@ -1,11 +1,16 @@
 // The fault-injection run of the printing paths: the real ZAN_PF, the real
 // order screen and two real kitchen control screens (ZAN /KC01) on one
 // store, their printers and ports pseudo-terminals. The marked-item ticket
-// printer and the bell stop reading while orders arrive, ZAN_PF is killed
-// right after orders' commits, two control screens print the KDS slips of
-// one store, which is lost right after a slip printed. Every ticket and
-// every KDS row must be on paper exactly once, and no program may stand
-// still for a device.
+// printer and the bell stop reading while orders arrive; ZAN_PF is killed
+// right after orders' commits, and once after the printer took a ticket and
+// before its record; an order of three tickets meets a printer that stops
+// after the first; two control screens print the KDS slips of one store,
+// which is lost after a slip printed and before its record; the ticket
+// printer becomes a queue of a print scheduler that falls silent for a
+// minute while orders arrive. Counted per ticket (the order and its main
+// item) and per KDS row: none lost, none printed twice but the one in
+// flight at a fault (once more at the most), every order imported within
+// seconds, and no program standing still for a device.
 //
 //   print_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>
 //   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
@@ -37,12 +42,28 @@ QString seconds(qint64 ms)
 
 QString tallyLine(const QString& name, const PaperTally& tally)
 {
-    return QStringLiteral("%1: due %2, printed %3, printed twice %4, lost %5")
+    return QStringLiteral("%1: due %2, printed %3, extra copies of the one in flight %4, other extra copies %5, lost %6")
         .arg(name)
         .arg(tally.due)
         .arg(tally.printed)
+        .arg(tally.extraInFlight)
         .arg(tally.printedTwice)
         .arg(tally.lost);
+}
+
+QString importLine(const QString& scenario, const ImportDelays& delays)
+{
+    return QStringLiteral("orders dropped %1: %2, imported within %3 s: %4 (slowest %5)")
+        .arg(scenario)
+        .arg(delays.dropped)
+        .arg(PrintRun::kImportLimitMs / 1000)
+        .arg(delays.inTime)
+        .arg(seconds(delays.slowestMs));
+}
+
+bool allInTime(const ImportDelays& delays)
+{
+    return delays.dropped > 0 && delays.inTime == delays.dropped;
 }
 
 // ZAN_PF with its four POS folders and the ticket printer OF1; the order
@@ -118,11 +139,9 @@ int main(int argc, char** argv)
         out(QStringLiteral("kept: %1").arg(base.path()));
 
     PaperTally tickets = figures.stalled;
-    tickets += figures.killed;
-    out(QStringLiteral("orders dropped while the printer and the bell stalled: %1, imported within 10 s: %2 (slowest %3)")
-            .arg(figures.stalledDrops)
-            .arg(figures.importedInTime)
-            .arg(seconds(figures.slowestImportMs)));
+    for (const PaperTally* tally : {&figures.killed, &figures.recordWindow, &figures.stoppedMidOrder, &figures.silentScheduler})
+        tickets += *tally;
+    out(importLine(QStringLiteral("while the printer and the bell stalled"), figures.stalledImports));
     out(QStringLiteral("undelivered tickets reported (出單錯誤:): %1").arg(figures.undeliveredReported));
     out(QStringLiteral("longest clock gap, order screen: %1; longest window-thread stop: %2")
             .arg(seconds(figures.orderClockGapMs), seconds(figures.orderSilenceMs)));
@@ -130,6 +149,16 @@ int main(int argc, char** argv)
     out(QStringLiteral("kills right after a commit: %1, the ticket still owed at the kill: %2")
             .arg(figures.kills)
             .arg(figures.killsWithTicketOwed));
+    out(QStringLiteral("ZAN_PF killed after the printer took a ticket, before its record: %1")
+            .arg(figures.killedInRecordWindow ? "yes" : "no"));
+    out(QStringLiteral("three-ticket order, printer stopped after the first: tickets recorded at the stop %1, the stop reported: %2")
+            .arg(figures.ticketsTakenAtStop)
+            .arg(figures.stopReported ? "yes" : "no"));
+    out(QStringLiteral("print scheduler silent for %1: tickets owed when it answered again %2, silent-spell log lines %3")
+            .arg(seconds(figures.schedulerSilentMs))
+            .arg(figures.ticketsOwedWhileSilent)
+            .arg(figures.schedulerSilenceLogged));
+    out(importLine(QStringLiteral("while the print scheduler was silent"), figures.silentImports));
     out(QStringLiteral("KDS rows: %1, slips printed: %2 (screen A %3, screen B %4), slip numbers twice: %5, slips not matching the store: %6")
             .arg(figures.kdsRowsAdded)
             .arg(figures.slipsPrinted)
@@ -137,27 +166,38 @@ int main(int argc, char** argv)
             .arg(figures.slipsPerScreen[1])
             .arg(figures.slipNumbersTwice)
             .arg(figures.slipsNotMatchingStore));
-    out(QStringLiteral("store lost right after a slip: %1").arg(figures.storeLostAfterSlip ? "yes" : "no"));
+    out(QStringLiteral("store lost after a slip printed, before its record: %1").arg(figures.storeLostAfterSlip ? "yes" : "no"));
     out(QStringLiteral("longest clock gap, control screens (the lost store left out): %1, %2")
             .arg(seconds(figures.controlClockGapMs[0]), seconds(figures.controlClockGapMs[1])));
     out(QStringLiteral("delayed kitchen tickets: not run (no program of the system prints the delayed queue)"));
     out(tallyLine(QStringLiteral("tickets, stalled printer"), figures.stalled));
     out(tallyLine(QStringLiteral("tickets, killed after commit"), figures.killed));
-    out(tallyLine(QStringLiteral("KDS rows, two control screens and the lost store"), figures.kds));
+    out(tallyLine(QStringLiteral("tickets, killed between paper and record"), figures.recordWindow));
+    out(tallyLine(QStringLiteral("tickets, printer stopped after the first of three"), figures.stoppedMidOrder));
+    out(tallyLine(QStringLiteral("tickets, print scheduler silent"), figures.silentScheduler));
+    out(tallyLine(QStringLiteral("KDS rows, two control screens and the store lost after a slip"), figures.kds));
     PaperTally total = tickets;
     total += figures.kds;
     out(tallyLine(QStringLiteral("total"), total));
     out(QStringLiteral("unexpected exits: %1").arg(figures.unexpectedExits));
 
-    const bool passed = figures.problems.isEmpty() && figures.stalledDrops > 0 &&
-                        figures.importedInTime == figures.stalledDrops && figures.undeliveredReported > 0 &&
+    // Each injected fault between paper and record may cost one copy of what
+    // was in flight: the kill after the ticket printer took a ticket, and the
+    // store lost after a slip.
+    const int faultsInFlight = 2;
+    const bool passed = figures.problems.isEmpty() && allInTime(figures.stalledImports) && figures.undeliveredReported > 0 &&
                         figures.orderClockGapMs >= 0 && figures.orderClockGapMs <= kClockGapLimitMs &&
                         figures.orderSilenceMs <= kClockGapLimitMs && figures.kills == kKillsPlanned &&
                         figures.killsWithTicketOwed == figures.kills && figures.stalled.due > 0 && figures.killed.due > 0 &&
-                        figures.kds.due > 0 && total.printedTwice == 0 && total.lost == 0 && figures.slipNumbersTwice == 0 &&
+                        figures.kds.due > 0 && total.printedTwice == 0 && total.lost == 0 &&
+                        total.extraInFlight <= faultsInFlight && figures.slipNumbersTwice == 0 &&
                         figures.slipsNotMatchingStore == 0 && figures.storeLostAfterSlip &&
                         figures.controlClockGapMs[0] >= 0 && figures.controlClockGapMs[0] <= kClockGapLimitMs &&
                         figures.controlClockGapMs[1] >= 0 && figures.controlClockGapMs[1] <= kClockGapLimitMs &&
+                        figures.killedInRecordWindow && figures.recordWindow.due == 2 && figures.ticketsTakenAtStop == 1 &&
+                        figures.stopReported && figures.stoppedMidOrder.due == 3 && allInTime(figures.silentImports) &&
+                        figures.schedulerSilentMs >= 55000 && figures.ticketsOwedWhileSilent > 0 &&
+                        figures.schedulerSilenceLogged > 0 && figures.silentScheduler.due > 0 &&
                         figures.unexpectedExits == 0 && !PrintRun::stopRequested;
     out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
     return passed ? 0 : 1;

@@ -1,6 +1,8 @@
 // The test's own cupsd.
 #include "PrivateCups.h"
 
+#include "FreePort.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,7 +25,7 @@ bool writeText(const QString& path, const QString& text, QFileDevice::Permission
 
 }  // namespace
 
-bool PrivateCups::start(QString& error)
+bool PrivateCups::start(QString& error, bool onTcp)
 {
     const QString root = folder.path();
     QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -37,6 +39,12 @@ bool PrivateCups::start(QString& error)
             QFile::link(target, root + QStringLiteral("/bin/") + QString::fromLatin1(linked));
     }
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    tcpPort_ = onTcp ? freeLocalPort() : 0;
+    if (onTcp && !tcpPort_) {
+        error = QStringLiteral("no free port on 127.0.0.1 for cupsd");
+        return false;
+    }
+    const QString tcpListen = tcpPort_ ? QStringLiteral("Listen 127.0.0.1:%1\n").arg(tcpPort_) : QString();
     const bool written =
         writeText(root + QStringLiteral("/bin/backend/tofile"),
                   QStringLiteral("#!/bin/sh\n"
@@ -51,10 +59,10 @@ bool PrivateCups::start(QString& error)
                       .arg(root),
                   owner) &&
         writeText(root + QStringLiteral("/cupsd.conf"),
-                  QStringLiteral("Listen %1/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                  QStringLiteral("Listen %1/cups.sock\n%2LogLevel warn\nWebInterface No\nBrowsing No\n"
                                  "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                      .arg(root),
+                      .arg(root, tcpListen),
                   owner);
     if (!written) {
         error = QStringLiteral("cannot write the configuration of cupsd in ") + root;

@@ -2,7 +2,9 @@
 // spool and logs in a temporary folder, reached through its socket there
 // (this process's libcups and CUPS_SERVER point at it while it lives). Its
 // backend "tofile" appends each job to the file that the queue's device
-// names, so a raw queue's jobs land in output(queue) as they were sent.
+// names, so a raw queue's jobs land in output(queue) as they were sent. On
+// request it listens on a port of 127.0.0.1 too, where a test relay can
+// stand between it and a program.
 #pragma once
 
 #include <QProcess>
@@ -19,8 +21,10 @@ public:
     PrivateCups& operator=(const PrivateCups&) = delete;
 
     // Starts cupsd and points libcups at it; false, with the reason, when it
-    // could not (the Debian package cups missing).
-    bool start(QString& error);
+    // could not (the Debian package cups missing). onTcp: it listens on
+    // tcpPort() of 127.0.0.1 as well.
+    bool start(QString& error, bool onTcp = false);
+    quint16 tcpPort() const { return tcpPort_; }
     // A raw queue whose jobs land in output(name).
     bool addRawQueue(const QString& name, QString& error);
     // A queue with the printer description (PPD) file, whose jobs are thrown
@@ -36,6 +40,7 @@ private:
 
     QTemporaryDir folder;
     QProcess daemon;
+    quint16 tcpPort_ = 0;
 };
 
 }  // namespace testsupport
