@@ -88,6 +88,8 @@ void DueTickets::printDue(const QString& printer, MarkedItemTicket* ticket, bool
         }
     } catch (...) {
         basBase::LogError(kTrapName);
+        if (storeAtFault)
+            storeAtFault();
     }
 }
 

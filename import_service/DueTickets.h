@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 #include <chrono>
+#include <functional>
 
 namespace import_service {
 
@@ -37,6 +38,10 @@ public:
     // How often the record of a ticket the printer took is tried; each try
     // waits for a held lock as long as the store's statements may.
     static constexpr int kRecordTries = 3;
+    // Told of a statement that failed, so that a store gone under the
+    // printing is found lost and opened again as it is for the import (true:
+    // the store is at fault).
+    std::function<bool()> storeAtFault;
 
     // The statement, run in the order's transaction, that makes its tickets
     // due, none of them taken yet.
@@ -46,7 +51,8 @@ public:
     // the first ticket the printer does not take (logged "出單錯誤:" with its
     // reason). An order that has no marked item is no longer due. Nothing is
     // printed while the printer rests after a failure, unless force is set.
-    // Store errors go to the error log; the tickets not recorded stay due.
+    // Store errors go to the error log and to storeAtFault; the tickets not
+    // recorded stay due.
     void printDue(const QString& printer, MarkedItemTicket* ticket, bool force = false);
 
 private:

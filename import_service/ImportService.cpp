@@ -50,6 +50,7 @@ ImportService::ImportService() : import(log), scan(log, import), store(kStatemen
     scan.storeReady = [this] { return storeReady(); };
     scan.storeAtFault = [this] { return storeAtFault(); };
     import.storeAtFault = scan.storeAtFault;
+    import.dueTickets.storeAtFault = scan.storeAtFault;
     // A try while the store is away is the full service connect, start-up
     // parameters included; its failures are not logged again.
     store.reopen = [this](QString&) { return connect(true); };

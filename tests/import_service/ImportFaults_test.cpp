@@ -485,6 +485,37 @@ TEST_P(ImportFaultTest, AnOrdersTicketPrintsOnceAfterACrashOrARefusal)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 0);
 }
 
+// Owed tickets are the only work of a quiet store: a session that ended
+// under them is found lost by the printing itself and opened again, and the
+// tickets print without waiting for a print file or a restart.
+TEST_P(ImportFaultTest, OwedTicketsOpenALostSessionAgainAndPrint)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "a server session";
+    setIni(QStringLiteral("OFPrinter"), QStringLiteral("OF1"));
+    CountingTicket ticket;
+    ticket.refuse = true;
+    service.ticket = &ticket;
+    service.store.firstPause = std::chrono::milliseconds(5000);
+    start();
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(scanTwice());
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 1);
+
+    openAnother().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    ticket.refuse = false;
+    service.import.dueTickets.retryAfter = std::chrono::milliseconds(0);
+    ASSERT_TRUE(service.Tick());
+    EXPECT_FALSE(service.store.online()) << "the printing found the session gone";
+    platform::Clock::advance(5100);
+    for (int tick = 0; tick < 4 && ticket.printed.isEmpty(); ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_TRUE(service.store.online());
+    EXPECT_EQ(ticket.printed.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDue")), 0);
+}
+
 TEST_P(ImportFaultTest, ATickDuringAScanIsSkipped)
 {
     drop(1, kFile, kOrder);
