@@ -112,8 +112,9 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     EXPECT_TRUE(sample.contains(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toLatin1()));
     EXPECT_TRUE(platform::Cp950::decode(sample).contains(QStringLiteral("雞腿飯")));
 
-    if (!QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+    if (!QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty()) {
         EXPECT_TRUE(readBytes(demo() + QStringLiteral("/alert.wav")).startsWith("RIFF")) << "the new-order sound";
+    }
 
     // The control screen's station: its own folder, GCNT on the demo store.
     const QString stationFolder = demo() + QStringLiteral("/KC01");

@@ -414,9 +414,10 @@ TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
                 testsupport::saveLayoutShot(opened, window.name + QStringLiteral("-on%1x%2")
                                                                       .arg(monitor.width())
                                                                       .arg(monitor.height()));
-                if (window.name == u"frmNumKey")
+                if (window.name == u"frmNumKey") {
                     EXPECT_EQ(testsupport::control<platform::ElasticPanel>(opened, QStringLiteral("elaMsg"))->Caption(),
                               QStringLiteral("格式:hhmm, 4碼數字"));
+                }
                 opened->hide();
             });
             window.open();
