@@ -159,6 +159,10 @@ protected:
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock")))) << "the lock was not let go";
+        const QString log = zanLog();
+        EXPECT_GT(log.lastIndexOf(QStringLiteral("***Program End***")),
+                  log.lastIndexOf(QStringLiteral("收到系統結束訊號:SIGTERM")))
+            << "the end line follows the stop:\n" << log.toStdString();
     }
 
     // A new PostgreSQL store in use (its business date set, so no first-day
@@ -247,6 +251,20 @@ TEST_F(ZanProgramTest, StartArgumentOpensTheKitchenControlScreen)
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("出菜口控菜作業")));
     EXPECT_FALSE(shownTexts().contains(QStringLiteral("日結轉"))) << "no order screen";
     ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped with the control screen up"));
+}
+
+// The dish-out screen ends on the system's stop as its 離開 ends it.
+TEST_F(ZanProgramTest, TheDishOutScreenEndsOnTheSystemsStop)
+{
+    const QString store = file(QStringLiteral("store.db"));
+    {
+        platform::AdoConnection made;
+        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(store, {}, {}, {}), made, 10));
+    }
+    platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("DataSource"), store);
+    QProcess& zan = startZan({}, {QStringLiteral("--item-out"), QStringLiteral("牛肉麵")});
+    ASSERT_TRUE(shows(QStringLiteral("cmdExit\t離開"), 20000));
+    ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped with the dish-out screen up"));
 }
 
 // The kitchen control screen runs all day: a store restart under it (its
