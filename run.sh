@@ -13,12 +13,18 @@
 #   demo/samples/        the sample print files, dated today
 #   demo/KC01/           a second station: ZAN /KC01, the kitchen control screen
 #   demo/ITEMOUT/        a third station: ZAN --item-out <item>, the dish-out screen
+#   demo/settings.ini    the demo's settings store (the programs' registry),
+#                        which ZAN_SETTINGS_FILE points every program at: the
+#                        pass printer "CPrinter" on port LPT1, and LPT1 the
+#                        file demo/PRINTOUT/LPT1.prn
+#   demo/PRINTOUT/       what the pass printer prints: the dish-out screen's
+#                        tickets, as the ESC/POS bytes the printer would get
 # ZAN connects to the store 30 seconds after its screen opens; the service
 # starts 50 seconds after ZAN_PF's window opens (ZAN_PF_START_DELAY=<seconds>
 # changes that). Drop a print file into a POS folder to see it on the screen,
 # for example: cp demo/samples/*A00001.PRT demo/POS1/
 # An existing demo/ZAN.INI is kept (ZAN_PF=Y is added when it has no ZAN_PF
-# key), and so are the stations' ZAN.INI files. A program is installed beside
+# key), and so are the stations' ZAN.INI files and demo/settings.ini. A program is installed beside
 # the one in place and renamed over it, so run.sh can run again while ZAN_PF
 # (or ZAN) runs from the demo folder.
 # BUILD_DIR and DEMO_DIR choose other folders; DEMO_NO_BUILD=1 takes the
@@ -89,6 +95,27 @@ write_ini "$DEMO/KC01/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'StoreNo=S001' 'PrintIte
   "GCNT=Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=$DEMO/STORE.db;"
 write_ini "$DEMO/ITEMOUT/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'StoreNo=S001' "DataSource=$DEMO/STORE.db"
 
+# The demo's settings store: a new one names the pass printer, so that the
+# dish-out screen prints its tickets (the item ticket needs a printer named
+# "CPrinter"; it writes raw ESC/POS bytes to port LPT1). "CPrinter" is the
+# printer on LPT1, and LPT1 a file in the port output folder PRINTOUT/,
+# which collects the tickets in order. The port's file must be there
+# already: a port is never created. Written as the store's own ini file
+# before any program reads it; an existing store is kept.
+SETTINGS="$DEMO/settings.ini"
+PRINTOUT="$DEMO/PRINTOUT"
+mkdir -p "$PRINTOUT"
+[ -e "$PRINTOUT/LPT1.prn" ] || : > "$PRINTOUT/LPT1.prn"
+# settings_value <text>: the text as a quoted value of the store's file.
+settings_value() {
+  local text=${1//\\/\\\\}
+  printf '"%s"' "${text//\"/\\\"}"
+}
+write_ini "$SETTINGS" '[Printers]' 'CPrinter\Device=LPT1' 'CPrinter\Backend=escpos' '' \
+  '[Programs]' "Harbex\\Ports\\LPT1=$(settings_value "$PRINTOUT/LPT1.prn")" \
+  "Harbex\\Ports\\OutputFolder=$(settings_value "$PRINTOUT")"
+export ZAN_SETTINGS_FILE="$SETTINGS"
+
 # The sample print files as today's: the date in their names and lines.
 mkdir -p "$DEMO/samples"
 TODAY=$(date +%Y%m%d)
@@ -111,7 +138,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 echo "run.sh: ZAN runs in $DEMO and starts ZAN_PF there; their logs are $DEMO/ZAN.LOG and $DEMO/ZAN_PF.LOG (code page 950)."
 echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $DEMO/POS1/"
-echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ./ZAN /KC01); the dish-out screen: (cd $DEMO/ITEMOUT && ./ZAN --item-out 雞腿飯)"
+echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN /KC01);" \
+  "the dish-out screen: (cd $DEMO/ITEMOUT && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN --item-out 雞腿飯)"
+echo "run.sh: the pass printer CPrinter on LPT1 prints into $PRINTOUT/LPT1.prn (ESC/POS, code page 950);" \
+  "read its tickets without the printer's commands:" \
+  "LC_ALL=C sed 's/\x1b@//g; s/\x1b[!3adi].//g; s/\x1c!.//g; s/\r\$//' $PRINTOUT/LPT1.prn | iconv -f CP950 -t UTF-8"
 cd "$DEMO"
 # running_copy <program>: the process id of the copy of the program that runs
 # from the demo folder (its lock file names it), nothing when none runs.
@@ -121,10 +152,26 @@ running_copy() {
   pid=$(head -1 "$lock" 2> /dev/null)
   [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null && echo "$pid"
 }
+# window_of <pid>: where the running program's window is, from the
+# environment it was started with.
+window_of() {
+  local environment platform display
+  environment=$(tr '\0' '\n' < "/proc/$1/environ" 2> /dev/null) || true
+  platform=$(sed -n 's/^QT_QPA_PLATFORM=//p' <<< "$environment")
+  display=$(sed -n 's/^DISPLAY=//p; s/^WAYLAND_DISPLAY=//p' <<< "$environment" | head -1)
+  if [ "${platform%%:*}" = offscreen ]; then
+    echo "its screen is offscreen (it was started without a display), so it has no window to reach"
+  elif [ -n "$display" ]; then
+    echo "its full-screen order screen is open on display $display"
+  else
+    echo "its full-screen order screen is on the display it was started on"
+  fi
+}
 if zan=$(running_copy ZAN); then
   # A second ZAN in the folder would end at once: the running one stays.
   echo "run.sh: ZAN already runs in $DEMO as process $zan and goes on with the program it started with;" \
     "the new one runs from its next start. Stop it with its button 結束 or kill $zan."
+  echo "run.sh: $(window_of "$zan"); what it does goes to $DEMO/ZAN.LOG."
   if service=$(running_copy ZAN_PF); then
     echo "run.sh: ZAN_PF runs as process $service: stop it with kill $service."
   fi

@@ -177,7 +177,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         return false;
     }
     outcome_ = Outcome::Imported;
-    finishImported(folder, fileName, settings, orderTime);
+    finishImported(folder, fileName, settings);
     return true;
 }
 
@@ -300,10 +300,8 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
 
 // After the commit: the cleaned text beside the file, the ticket, and the
 // file into the LOG folder. The order stands whatever fails here.
-void PrintFileImport::finishImported(const QString& folder, const QString& fileName, const Settings& settings,
-                                     const QString& orderTime)
+void PrintFileImport::finishImported(const QString& folder, const QString& fileName, const Settings& settings)
 {
-    const QString& orderKey = last_.head.orderKey;
     try {
         QString textFile = platform::Paths::join(folder, basBase::GetFileNameNoExt(fileName) + QStringLiteral(".TXT"));
         // A display copy of the order, written after the commit: no sync of its own.

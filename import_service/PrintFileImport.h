@@ -85,8 +85,7 @@ private:
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);
     void buildRows(const QString& posID, const Settings& settings, const QString& orderTime, long number,
                    fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows) const;
-    void finishImported(const QString& folder, const QString& fileName, const Settings& settings,
-                        const QString& orderTime);
+    void finishImported(const QString& folder, const QString& fileName, const Settings& settings);
 
     const ServiceLog& log_;
     PrintFile last_;

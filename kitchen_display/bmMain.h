@@ -28,6 +28,10 @@ QString ItemOutArgument(const QStringList& arguments);
 // store connected as the order screen connects; the screen shows until it
 // is closed. The program's exit code (1 when the store cannot be reached).
 int MainItemOut(const QString& itemName);
+// The system's stop while the dish-out screen shows: the screen closes as
+// 離開 closes it, after the action under way, and MainItemOut ends the
+// program. False when that screen is not shown.
+bool CloseItemOutScreen();
 // Shows the order screen fmKC03 (at the start, or from the kitchen control
 // screen's "切換").
 void ShowOrderScreen();
@@ -37,9 +41,10 @@ void ShowOrderScreen();
 void ReadStartSettings();
 
 // The system asks the program to end (SIGTERM, SIGINT). Once the order
-// screen is up the program ends as its exit does; during the start (the
-// settings window of a first start may be waiting for a person) it ends at
-// once, as nothing is open yet but files that every write closes.
+// screen (or the kitchen control or dish-out screen) is up the program ends
+// as its exit does; during the start (the settings window of a first start
+// may be waiting for a person) it writes its end line and ends at once, as
+// nothing is open yet but files that every write closes.
 void EndOnSignal(int signal);
 
 // After the event loop has ended: the order screen, the store connection and

@@ -2,7 +2,7 @@
 // opens that screen, so the pass starts ZAN with "--item-out <item name>".
 // The store is connected as the order screen connects (ZAN.INI, section
 // PARAM), the business date read for the tickets, and the program ends when
-// the screen closes.
+// the screen closes, with its end line in the log.
 #include "bmMain.h"
 #include "fmItemOut.h"
 #include "fmKC03.h"
@@ -17,6 +17,7 @@
 #include <basBase.h>
 #include "kitchen_display/SureBoxWithOption.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace ZAN::bmMain {
@@ -62,18 +63,33 @@ int MainItemOut(const QString& itemName)
     platform::SingleInstance instance;
     if (!instance.acquire())
         return 0;  // another copy runs: end without a word
+    int exitCode = 0;
     try {
         const QString folder = platform::Paths::programFolder();
         QDir::setCurrent(folder);
         basBase::InitGlobal(platform::Paths::programName() + QStringLiteral(".INI"), folder);
-        if (!connectStore())
-            return 1;
-        fmItemOut::FormShow(itemName);
+        if (connectStore())
+            fmItemOut::FormShow(itemName);
+        else
+            exitCode = 1;
     } catch (...) {
         basBase::ShowError(QStringLiteral("sub_Main"));
     }
     basADODB::gCnn = platform::AdoConnection();
-    return 0;
+    basBase::WriteLog(QStringLiteral("***Program End***"));
+    return exitCode;
+}
+
+bool CloseItemOutScreen()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* screen = dynamic_cast<fmItemOut*>(window);
+        if (screen && screen->isVisible()) {
+            screen->cmdExit_Click();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace ZAN::bmMain

@@ -117,7 +117,10 @@ void EndOnSignal(int signal)
         gControlScreen->cmdExit_Click();
         return;
     }
+    if (!gScreen && CloseItemOutScreen())
+        return;
     if (!gScreen) {
+        basBase::WriteLog(QStringLiteral("***Program End***"));
         gInstance.reset();
         std::fflush(nullptr);
         std::_Exit(0);

@@ -67,7 +67,7 @@ struct PerDishLayout {
     // Modifiers.
     bool portionConsumesModifiers = true;  // a portion slip lists the modifiers too
     bool sameQuantityUnmarked = false;     // a modifier as many as its item gets a blank, not "*q"
-    QString lineModifierPrefix;            // before each entry of the one-per-line list
+    QString lineModifierPrefix{};          // before each entry of the one-per-line list
     bool cursorReturn = false;             // the cursor ends on the printed row, not its last modifier
     bool redModifierLine = false;          // the modifier line switches to red ink
     QString modifierFormat = QStringLiteral("150|3500;");

@@ -109,8 +109,9 @@ TEST_P(ItemOutRules, ARowIsServedOnceAndKeepsItsFirstServingTime)
         const QString first = servedAt(rno);
         EXPECT_FALSE(first.isEmpty()) << c.what;
         EXPECT_EQ(marks(rno), c.marksAfter) << c.what;
-        if (!c.changes)
+        if (!c.changes) {
             EXPECT_EQ(first, QStringLiteral("2024-03-05 13:00:00")) << c.what;
+        }
         EXPECT_FALSE(serving.serveRow(rno)) << c.what << ": a second serve changes nothing";
         EXPECT_EQ(servedAt(rno), first) << c.what;
         EXPECT_EQ(marks(rno), c.marksAfter) << c.what;

@@ -120,6 +120,10 @@ void ZanInstallTest::stop(QProcess& process, const char* why)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock")))) << "the lock was not let go";
+    const QString log = zanLog();
+    EXPECT_GT(log.lastIndexOf(QStringLiteral("***Program End***")),
+              log.lastIndexOf(QStringLiteral("收到系統結束訊號:SIGTERM")))
+        << "the end line follows the stop:\n" << log.toStdString();
 }
 
 }  // namespace testsupport

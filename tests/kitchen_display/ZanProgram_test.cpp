@@ -164,6 +164,20 @@ TEST_F(ZanProgramTest, StartArgumentOpensTheKitchenControlScreen)
     ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped with the control screen up"));
 }
 
+// The dish-out screen ends on the system's stop as its 離開 ends it.
+TEST_F(ZanProgramTest, TheDishOutScreenEndsOnTheSystemsStop)
+{
+    const QString store = file(QStringLiteral("store.db"));
+    {
+        platform::AdoConnection made;
+        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(store, {}, {}, {}), made, 10));
+    }
+    platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("DataSource"), store);
+    QProcess& zan = startZan({}, {QStringLiteral("--item-out"), QStringLiteral("牛肉麵")});
+    ASSERT_TRUE(shows(QStringLiteral("cmdExit\t離開"), 20000));
+    ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped with the dish-out screen up"));
+}
+
 // The kitchen control screen runs all day: a store restart under it (its
 // sessions ended from outside) is logged once, and the screen keeps running,
 // connects again by itself and logs the recovery.

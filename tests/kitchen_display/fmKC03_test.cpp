@@ -35,6 +35,7 @@
 #include <QApplication>
 #include "kitchen_display/SureBoxWithOption.h"
 #include "kitchen_display/NumKeyDoubleZero.h"
+#include <frmMsg.h>
 #include <frmPickF1.h>
 #include <fmSetting.h>
 #include <fmOrderListZAN.h>
@@ -387,6 +388,8 @@ TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
         {QStringLiteral("fmOrderList11"), [] { ZAN::fmOrderList11::instance().ShowForm(); }, QStringLiteral("cmdExit"), 12},
         {QStringLiteral("frmPickF1"), [&] { frmPickF1::instance().PickList(kind); }, QStringLiteral("fgCode"), 21.75},
         {QStringLiteral("fmSetting"), [&] { fmSetting::instance().ShowForm(appStart); }, QStringLiteral("cmdCancel"), 12},
+        {QStringLiteral("frmMsg"), [] { frmMsg::instance().ShowMsg(QStringLiteral("請選擇一個桌次")); },
+         QStringLiteral("txtMsg"), 15.75},
     };
     for (QSize monitor : {QSize(1024, 768), QSize(1920, 1080)}) {
         SCOPED_TRACE(monitor.width());
@@ -411,9 +414,7 @@ TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
                     << "the screen's factor, or as much as the monitor holds";
                 EXPECT_TRUE(testsupport::captionsFit(opened));
                 EXPECT_TRUE(testsupport::textAtLeast(opened->findChild<QWidget*>(window.readable), window.points));
-                testsupport::saveLayoutShot(opened, window.name + QStringLiteral("-on%1x%2")
-                                                                      .arg(monitor.width())
-                                                                      .arg(monitor.height()));
+                testsupport::saveLayoutShot(opened, window.name);
                 if (window.name == u"frmNumKey") {
                     EXPECT_EQ(testsupport::control<platform::ElasticPanel>(opened, QStringLiteral("elaMsg"))->Caption(),
                               QStringLiteral("格式:hhmm, 4碼數字"));
@@ -435,23 +436,26 @@ TEST_P(OrderScreen, AMessageBoxOverTheScreenReadsAsLargeAsTheScreen)
     if (isPostgreSQL())
         GTEST_SKIP() << "the layout does not depend on the store";
     fmKC03& s = open();
-    testsupport::showMaximizedOn(&s, QSize(1920, 1080));
     platform::setMessageHandler(nullptr);
-    int pixels = 0;
-    QScreen* monitor = nullptr;
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        for (QLabel* text : box->findChildren<QLabel*>())
-            if (text->text().contains(QStringLiteral("LPT1")))
-                pixels = QFontInfo(text->font()).pixelSize();
-        monitor = box->screen();
-        testsupport::saveLayoutShot(box, QStringLiteral("MsgBox-on1920x1080"));
-        testsupport::press(box, QStringLiteral("vbOK"));
-    });
-    EXPECT_EQ(platform::MsgBox(QStringLiteral("連接埠無法使用:LPT1")), platform::vbOK);
-    EXPECT_EQ(monitor, s.screen());
-    EXPECT_GE(pixels, QFontInfo(QApplication::font()).pixelSize() * platform::DesignScale::of(s.cmdExit) - 1);
+    for (QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        testsupport::showMaximizedOn(&s, size);
+        int pixels = 0;
+        QScreen* monitor = nullptr;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            for (QLabel* text : box->findChildren<QLabel*>())
+                if (text->text().contains(QStringLiteral("LPT1")))
+                    pixels = QFontInfo(text->font()).pixelSize();
+            monitor = box->screen();
+            testsupport::saveLayoutShot(box, QStringLiteral("MsgBox"));
+            testsupport::press(box, QStringLiteral("vbOK"));
+        });
+        EXPECT_EQ(platform::MsgBox(QStringLiteral("連接埠無法使用:LPT1")), platform::vbOK);
+        EXPECT_EQ(monitor, s.screen());
+        EXPECT_GE(pixels, QFontInfo(QApplication::font()).pixelSize() * platform::DesignScale::of(s.cmdExit) - 1);
+    }
 }
 
 TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)

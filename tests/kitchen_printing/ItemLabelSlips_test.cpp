@@ -458,8 +458,9 @@ TEST_P(ItemLabelSlipTest, AFailedSlipAnswersFalseUnderItsName)
         const QStringList ops = draw([&](frmL90& f) { return row.render(f, rows); }, &answered);
         EXPECT_EQ(answered, !row.fails);
         EXPECT_EQ(readText(QStringLiteral("ZAN.ERR")).contains(QString::fromLatin1(row.name)), row.fails);
-        if (row.fails)
+        if (row.fails) {
             EXPECT_TRUE(ops.isEmpty());  // nothing drawn before the columns were read
+        }
     }
     // The menu look-up of a row without a type fails before anything is drawn.
     platform::AdoRecordset rows = rowsFrom(1);

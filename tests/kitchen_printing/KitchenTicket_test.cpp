@@ -201,8 +201,9 @@ TEST_P(KitchenTicketTest, ItemLinesCarryTheirMarksModifiersAndRedInk)
         EXPECT_EQ(got, c.expected) << c.what.toStdString() << "\n" << got.join(u'\n').toStdString();
         const QString all = lines().join(u'\n');
         EXPECT_EQ(all.contains(QStringLiteral("\"8 cpi (RED)\" 12")), c.red) << c.what.toStdString();
-        if (c.red)  // back to black before the next row
+        if (c.red) {  // back to black before the next row
             EXPECT_TRUE(all.contains(QStringLiteral("\"8 cpi\" 12 c0"))) << c.what.toStdString();
+        }
     }
     EXPECT_TRUE(activityLog().contains(QStringLiteral("SKIP(SCanWait20m): 牛肉麵")));
 }
@@ -272,7 +273,7 @@ TEST_P(KitchenTicketTest, DelayedTicketIsQueuedPrintedWhenDueAndOnlyOnce)
     EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0);  // never twice
 
     // Off, no "@", "@0", "@" alone: printed at once.
-    for (const QString& storeID : {"15", "@0", "@", "@ab"}) {
+    for (const QString& storeID : QStringList{"15", "@0", "@", "@ab"}) {
         basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = ?"), {storeID});
         ASSERT_TRUE(print80());
         EXPECT_EQ(delayRows(), 1) << storeID.toStdString();

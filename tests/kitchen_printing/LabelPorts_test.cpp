@@ -48,7 +48,7 @@ protected:
         for (qint16 no = 1; no < 20; ++no)
             LabelPorts::close(no);
         LabelPorts::setWaitForTests({});
-        for (const QString& key : {"OutputFolder", "LPT1", "COM3", "COM9"})
+        for (const QString& key : QStringList{"OutputFolder", "LPT1", "COM3", "COM9"})
             platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), key);
         StoreDatabaseTest::TearDown();
     }

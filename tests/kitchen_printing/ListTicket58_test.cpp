@@ -38,8 +38,9 @@ TEST_P(ListTicket58Test, RefusalsAndNothingToPrint)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(print58(c.printer, c.port, c.orderPID), c.result) << c.what.toStdString();
-        if (!c.logLine.isEmpty())
+        if (!c.logLine.isEmpty()) {
             EXPECT_TRUE(activityLog().contains(c.logLine)) << c.what.toStdString();
+        }
     }
     EXPECT_EQ(documentsPrinted(), 0);
     EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM xxNO")).value(0).toInt(), 0);
@@ -188,9 +189,10 @@ TEST_P(ListTicket58Test, ItemRowsInTheThreeLayouts)
         EXPECT_TRUE(text.contains(QStringLiteral("\"[共") + QString::number(c.total) + QStringLiteral("項]")))
             << c.what.toStdString() << "\n" << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("\"8 cpi (RED)\" 12")), c.red) << c.what.toStdString();
-        if (c.red)  // back to black before the closing line
+        if (c.red) {  // back to black before the closing line
             EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\"8 cpi\" 12 (bold )?c0 .*\"          \""))))
                 << c.what.toStdString();
+        }
     }
 }
 

@@ -63,7 +63,7 @@ TEST_P(ListTicketItemsTest, NumberingAndReprints)
 
     // A marked batch is a reprint: no number drawn, the mark's value shown.
     const long before = basADODB::gCnn.execute(QStringLiteral("SELECT SUM(NoNext) FROM xxNO")).value(0).toLongLong();
-    for (const QString& mark : {"0000", "0015"}) {
+    for (const QString& mark : QStringList{"0000", "0015"}) {
         basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET KPMark = ?"), {mark});
         ASSERT_TRUE(printItems(kListPrinter, QStringLiteral("KP001")));
         EXPECT_EQ(form.TicketTitle, QStringLiteral("KP001補印單-") + mark);
@@ -102,8 +102,9 @@ TEST_P(ListTicketItemsTest, RowsMarksAndTotals)
         const QString text = all();
         EXPECT_TRUE(text.contains(u'"' + c.totals + u'"')) << c.what.toStdString() << "\n" << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("\"  ..<<通知>>.. \"")), c.red) << c.what.toStdString();
-        if (c.red)  // black again after the row
+        if (c.red) {  // black again after the row
             EXPECT_TRUE(text.contains(QStringLiteral("\"8 cpi\" 14 c0"))) << c.what.toStdString();
+        }
         EXPECT_FALSE(text.contains(QStringLiteral("c255 a6 end \"[共")));
         EXPECT_EQ(text.count(QStringLiteral("line (0,")), 2) << c.what.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("-(3680,"))) << c.what.toStdString();

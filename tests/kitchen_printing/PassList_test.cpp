@@ -18,7 +18,7 @@ struct Item {
     QString itemName, itemType;
     double price, qty, amt;
     QString priceCap, remark;
-    QString storeID;
+    QString storeID{};
     QString refKPType = QStringLiteral("K");
     QString kPort = QStringLiteral("K");
     QString orderTime = QStringLiteral("12:30:45");
@@ -148,8 +148,9 @@ TEST_P(PassListTest, RefusalsPrintNothingAndSayWhy)
         EXPECT_FALSE(form().Print_KList(c.orderPID, kTime, c.printer)) << c.message.toStdString();
         EXPECT_EQ(shownMessages.join(u'|').contains(c.message) && (c.message.isEmpty() == shownMessages.isEmpty()), true)
             << shownMessages.join(u'|').toStdString();
-        if (!c.logLine.isEmpty())
+        if (!c.logLine.isEmpty()) {
             EXPECT_TRUE(activityLog().contains(c.logLine));
+        }
         EXPECT_FALSE(frmTMSlip::instance().vsp->IsDocOpen());
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("p1.txt"))));
@@ -299,9 +300,10 @@ TEST_P(PassListTest, ItemRowsOfEachLayout)
         EXPECT_FALSE(rowLine(QStringLiteral("套餐")).contains(QStringLiteral(" c255 ")));
         EXPECT_EQ(frmTMSlip::instance().vsp->TextColor(), 0);
         // The remark rows of the 2018 and English sheets are red.
-        if (!c.remarkRows.isEmpty())
+        if (!c.remarkRows.isEmpty()) {
             EXPECT_TRUE(rowLine(QStringLiteral("少辣")).contains(QStringLiteral(" c255 ")) ||
                         rowLine(QStringLiteral(" [少辣]")).contains(QStringLiteral(" c255 ")));
+        }
     }
 }
 
@@ -389,8 +391,9 @@ TEST_P(PassListTest, HeadingsAndHeadLines)
             EXPECT_GT(at, last) << line.toStdString() << "\n" << printed.join(u'\n').toStdString();
             last = at;
         }
-        if (c.hideCheckNo == u"Y" || c.noSeqNo == u"Y")
+        if (c.hideCheckNo == u"Y" || c.noSeqNo == u"Y") {
             EXPECT_FALSE(sheet().contains(QStringLiteral(" 單 號: ")));
+        }
         if (!c.redLine.isEmpty()) {
             bool red = false;
             for (const QString& line : lines())
@@ -459,8 +462,9 @@ TEST_P(PassListTest, StandardSheetOptions)
         }
         for (const QString& row : c.rows)
             EXPECT_TRUE(tableRows(QStringLiteral("2120|^580|>880")).contains(row)) << row.toStdString();
-        if (!c.absent.isEmpty())
+        if (!c.absent.isEmpty()) {
             EXPECT_FALSE(sheet().contains(c.absent));
+        }
         // The batch holds "吹上": the red stamp at the top right, after the buzzer.
         const QString all = sheet();
         EXPECT_GT(all.indexOf(QStringLiteral("box (2800,10)-(3600,1500)")), all.indexOf(QStringLiteral("\"control\"")));

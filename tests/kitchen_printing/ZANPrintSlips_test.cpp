@@ -246,7 +246,11 @@ TEST_P(ZANPrintSlipTest, OlderSlipHeadersFollowTheFormsOwnText)
     // The store text reaches the slip only through the form's labels.
     param(QStringLiteral("SlipRemark1"), QStringLiteral(" 歡迎光臨本店下次再來謝謝您 "));  // 26 bytes
     EXPECT_EQ(head(p35("WINP35")).first(), u"12 [A5] 14:05 ⏎");
-    drawn([](fmZANPrint& f) { EXPECT_TRUE(f.WINP35(ItemLabelArgs{.pvCount = 0})); });
+    drawn([](fmZANPrint& f) {
+        ItemLabelArgs none;
+        none.pvCount = 0;
+        EXPECT_TRUE(f.WINP35(none));
+    });
     EXPECT_EQ(form.SlipRemark1, u"歡迎光臨本店下次再來謝謝您");
     EXPECT_EQ(head(p35("WINP35")), (QStringList{"8 歡迎光臨本店下次再來 ⏎", "10 號:12301  數.2/5 ⏎"}));
 }

@@ -193,7 +193,8 @@ void saveLayoutShot(QWidget* window, const QString& name)
     if (folder.isEmpty())
         folder = QStringLiteral(SCREENSHOTS_DIR);
     QDir().mkpath(folder);
-    window->grab().save(QDir(folder).filePath(name + u'-' + sizeText(window->size()) + QStringLiteral(".png")));
+    const QString monitor = window->screen() ? QStringLiteral("-on") + sizeText(window->screen()->geometry().size()) : QString();
+    window->grab().save(QDir(folder).filePath(name + monitor + u'-' + sizeText(window->size()) + QStringLiteral(".png")));
 }
 
 }  // namespace testsupport

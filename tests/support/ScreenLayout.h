@@ -42,8 +42,9 @@ void showMaximizedOn(QWidget* window, QSize monitor);
 // 96 dpi), and a Chinese character in it is at least that high but a fifth.
 ::testing::AssertionResult textAtLeast(QWidget* control, double points);
 
-// Saves the window's picture as <name>-<W>x<H>.png in the folder the test
-// program was built in (screenshots/), or in SCREENSHOT_DIR when set.
+// Saves the window's picture as <name>-on<monitor W>x<H>-<W>x<H>.png (the
+// monitor it stands on, then its own size) in the folder the test program
+// was built in (screenshots/), or in SCREENSHOT_DIR when set.
 void saveLayoutShot(QWidget* window, const QString& name);
 
 }  // namespace testsupport
