@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+class QProcess;
 class QWidget;
 
 namespace testsupport {
@@ -70,6 +71,11 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 // The process id on a lock file's first line (0 when there is none).
 qint64 lockHolder(const QString& lockFile);
+
+// A real program started by a test starts as the system starts it, with no
+// signal ignored: the test program ignores SIGIO, and an ignored signal
+// would stay ignored in the program it starts.
+void startWithDefaultSignals(QProcess& process);
 
 // When SCREENSHOT_DIR is set, saves a PNG of the window there under the name.
 void saveScreenshot(QWidget* window, const QString& name);
