@@ -140,6 +140,12 @@ QVariant TableCsvBoundValue(const QString& literal, bool isDateColumn);
 // ---------------------------------------------------------------------------
 // Generic record queries.
 // ---------------------------------------------------------------------------
+// A field of the current record as text, as CStr writes its value ("" for
+// NULL). FieldText throws AppError when the set has no such field (or no
+// current record); FieldTextIfAny reads a field the selection lacks as "",
+// for readers whose selections differ (a grouped selection selects fewer).
+QString FieldText(const platform::AdoRecordset& rows, const QString& field);
+QString FieldTextIfAny(const platform::AdoRecordset& rows, const QString& field);
 bool getRst(const QString& sql, platform::AdoRecordset& recordset);
 bool getRec(const QString& table, const QString& condition, platform::AdoRecordset& recordset);
 bool getRecByRNo(const QString& table, long rowNumber, platform::AdoRecordset& recordset);

@@ -43,6 +43,16 @@ QVariant keyNumber(const QVariant& value)
 
 }  // namespace
 
+QString FieldText(const platform::AdoRecordset& rows, const QString& field)
+{
+    return vb::CStr(rows.value(field));
+}
+
+QString FieldTextIfAny(const platform::AdoRecordset& rows, const QString& field)
+{
+    return rows.hasField(field) ? FieldText(rows, field) : QString();
+}
+
 bool getRst(const QString& sql, platform::AdoRecordset& recordset)
 {
     try {

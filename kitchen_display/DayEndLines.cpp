@@ -4,6 +4,7 @@
 
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
+#include <StoredDate.h>
 
 #include <QDateTime>
 
@@ -45,32 +46,6 @@ private:
 // runtime's general conversions, as the export always did.
 enum class Dates { AsText, AsStored };
 
-int digitsAt(QStringView text, int at, int count)
-{
-    int number = 0;
-    for (int i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        number = number * 10 + (c - u'0');
-    }
-    return number;
-}
-
-bool isStoredForm(QStringView text)
-{
-    if ((text.size() != 10 && text.size() != 19) || text[4] != u'-' || text[7] != u'-')
-        return false;
-    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
-    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
-        return false;
-    if (text.size() == 10)
-        return true;
-    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
-    return text[10] == u' ' && text[13] == u':' && text[16] == u':' && hour >= 0 && minute >= 0 && second >= 0 &&
-           QTime::isValid(hour, minute, second);
-}
-
 // A date column's text in the stored form; "" for NULL; nothing for any
 // other form.
 std::optional<QString> storedText(const QVariant& value)
@@ -80,7 +55,7 @@ std::optional<QString> storedText(const QVariant& value)
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     QString text = value.toString();
-    if (!isStoredForm(text))
+    if (!platform::StoredDate::parse(text))
         return std::nullopt;
     return text;
 }

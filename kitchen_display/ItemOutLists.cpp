@@ -3,6 +3,7 @@
 #include "VbRuntime.h"
 
 #include <AdoRecordset.h>
+#include <basADODB.h>
 
 namespace ZAN {
 namespace {
@@ -11,14 +12,11 @@ namespace {
 const QString kKitchenRows = QStringLiteral(
     " AND i.Qty > 0 AND i.KPort <> '補單' AND substr(i.RefKPType, 1, 1) = 'K'");
 
-QString text(platform::AdoRecordset& rows, const char* field)
-{
-    return vb::CStr(rows.value(QString::fromLatin1(field)));
-}
+using basADODB::FieldText;
 
 double number(platform::AdoRecordset& rows, const char* field)
 {
-    return vb::Val(text(rows, field));
+    return vb::Val(FieldText(rows, QString::fromLatin1(field)));
 }
 
 QString netQuantity(platform::AdoRecordset& rows)
@@ -35,13 +33,13 @@ ItemOutRow tableRow(platform::AdoRecordset& rows)
 {
     ItemOutRow row;
     row.rno = long(number(rows, "RNo"));
-    row.orderKey = text(rows, "OrderPID");
-    const QString table = text(rows, "TblName");
+    row.orderKey = FieldText(rows, QStringLiteral("OrderPID"));
+    const QString table = FieldText(rows, QStringLiteral("TblName"));
     row.table = ItemOutLists::IsTakeAway(table) ? row.orderKey : table;
     row.quantity = netQuantity(rows);
-    row.remark = text(rows, "Remark");
-    row.flavour = ItemOutLists::FlavourText(text(rows, "PriceCap"), row.remark);
-    row.orderTime = text(rows, "OrderTime").left(5);
+    row.remark = FieldText(rows, QStringLiteral("Remark"));
+    row.flavour = ItemOutLists::FlavourText(FieldText(rows, QStringLiteral("PriceCap")), row.remark);
+    row.orderTime = FieldText(rows, QStringLiteral("OrderTime")).left(5);
     return row;
 }
 
@@ -78,7 +76,7 @@ std::vector<ItemOutRow> ItemOutLists::waiting(const QString& itemName)
         ItemOutRow row = tableRow(rows);
         if (vb::Val(row.quantity) == 0)
             continue;  // voided whole: nothing to hand out
-        row.headRemark = text(rows, "RemarkH");
+        row.headRemark = FieldText(rows, QStringLiteral("RemarkH"));
         list.push_back(row);
     }
     return list;
@@ -113,11 +111,11 @@ std::vector<ItemOutRow> ItemOutLists::takeAwayOrder(const QString& orderKey)
         row.quantity = netQuantity(rows);
         if (vb::Val(row.quantity) == 0)
             continue;
-        row.itemName = text(rows, "ItemName");
-        row.remark = text(rows, "Remark");
-        row.orderTime = text(rows, "OrderTime").left(5);
+        row.itemName = FieldText(rows, QStringLiteral("ItemName"));
+        row.remark = FieldText(rows, QStringLiteral("Remark"));
+        row.orderTime = FieldText(rows, QStringLiteral("OrderTime")).left(5);
         row.servedTime = clockTime(rows.value(QStringLiteral("UpdDate")));
-        row.orderKey = text(rows, "OrderPID");
+        row.orderKey = FieldText(rows, QStringLiteral("OrderPID"));
         list.push_back(row);
     }
     return list;
@@ -144,11 +142,11 @@ std::vector<ItemOutRow> ItemOutLists::otherItemsOfArea(long areaNo)
     for (; !rows.eof(); rows.moveNext()) {
         ItemOutRow row;
         row.rno = long(number(rows, "RNo"));
-        row.table = text(rows, "TblName");
-        row.itemName = text(rows, "ItemName");
-        row.quantity = NumberText(text(rows, "Qty"));
-        row.remark = text(rows, "Remark");
-        row.orderKey = text(rows, "OrderPID");
+        row.table = FieldText(rows, QStringLiteral("TblName"));
+        row.itemName = FieldText(rows, QStringLiteral("ItemName"));
+        row.quantity = NumberText(FieldText(rows, QStringLiteral("Qty")));
+        row.remark = FieldText(rows, QStringLiteral("Remark"));
+        row.orderKey = FieldText(rows, QStringLiteral("OrderPID"));
         list.push_back(row);
     }
     return list;

@@ -7,6 +7,7 @@
 #include "fmKC03.h"
 
 #include <AdoRecordset.h>
+#include <basADODB.h>
 #include <AppError.h>
 #include <Clock.h>
 #include <Cp950.h>
@@ -24,13 +25,11 @@ namespace {
 
 using namespace portTicket;
 
-QString text(platform::AdoRecordset& rows, const char* field)
-{
-    return vb::CStr(rows.value(QString::fromLatin1(field)));
-}
+using basADODB::FieldText;
+
 double number(platform::AdoRecordset& rows, const char* field)
 {
-    return vb::Val(text(rows, field));
+    return vb::Val(FieldText(rows, QString::fromLatin1(field)));
 }
 
 // The item's name as the ticket shows it: set parts and modifiers marked,
@@ -83,7 +82,7 @@ QByteArray ItemOutTickets::itemTicket(long rno, bool& printable)
     if (net == 0)
         return {};
     printable = true;
-    const QString orderKey = text(row, "OrderPID");
+    const QString orderKey = FieldText(row, QStringLiteral("OrderPID"));
     platform::AdoRecordset head = connection_.execute(
         QStringLiteral("SELECT Remark FROM ORDERH WHERE OrderPID = ? AND OrderDate = ?"),
         {orderKey, row.value(QStringLiteral("OrderDate"))});
@@ -95,11 +94,11 @@ QByteArray ItemOutTickets::itemTicket(long rno, bool& printable)
         orderLine += QStringLiteral("\r\n  [") + orderRemark + u']';
     bytes += line(orderLine) + kLineEnd;
     bytes += kNormal + spacing(70);
-    bytes += line(QStringLiteral(" 點單時間:") + text(row, "OrderTime").left(5) + QStringLiteral("   印單時間:") +
+    bytes += line(QStringLiteral(" 點單時間:") + FieldText(row, QStringLiteral("OrderTime")).left(5) + QStringLiteral("   印單時間:") +
                   vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
     bytes += line(rule(32)) + kLarge;
 
-    const QString item = itemText(text(row, "ItemName"), text(row, "ItemType"), text(row, "PriceCap"));
+    const QString item = itemText(FieldText(row, QStringLiteral("ItemName")), FieldText(row, QStringLiteral("ItemType")), FieldText(row, QStringLiteral("PriceCap")));
     const QString quantity = ItemOutLists::NumberText(net);
     const QString itemLine = net < 0 ? QStringLiteral("[退] ") + item + u' ' + quantity + QStringLiteral("份!")
                                      : item + QStringLiteral(" x") + quantity;
@@ -107,7 +106,7 @@ QByteArray ItemOutTickets::itemTicket(long rno, bool& printable)
     if (itemLine.size() > 20)
         bytes += line(itemLine.mid(20, 20));  // a longer line loses its end
 
-    const QString remark = text(row, "Remark");
+    const QString remark = FieldText(row, QStringLiteral("Remark"));
     QString tags = remark.isEmpty() ? QString() : QStringLiteral(" <") + remark + u'>';
     if (number(row, "Price") != 0 && number(row, "Amt") == 0)
         tags += QStringLiteral("[招待]");
@@ -171,7 +170,7 @@ bool ItemOutTickets::TM_LPTpack(const QString& orderKey, const QString& port)
         }
 
         QByteArray bytes = kLarge + line(QStringLiteral(" ")) + kLineEnd + line(QStringLiteral("  <打包單>   ")) +
-                           kLineEnd + line(text(head, "TblName") + QStringLiteral(" - ") + text(head, "TblSeq"));
+                           kLineEnd + line(FieldText(head, QStringLiteral("TblName")) + QStringLiteral(" - ") + FieldText(head, QStringLiteral("TblSeq")));
         bytes += kNormal + kLineEnd + spacing(85) + spacing(20);
         bytes += line(QStringLiteral("             品   名                數量 ")) + line(rule(42));
         bytes += spacing(85) + kWide;
@@ -180,8 +179,8 @@ bool ItemOutTickets::TM_LPTpack(const QString& orderKey, const QString& port)
         double quantityTotal = 0, amountTotal = 0;
         for (; !rows.eof(); rows.moveNext()) {
             ++count;
-            const QString type = text(rows, "ItemType");
-            QString name = text(rows, "ItemName");
+            const QString type = FieldText(rows, QStringLiteral("ItemType"));
+            QString name = FieldText(rows, QStringLiteral("ItemName"));
             if (type == u"S2")
                 name = QStringLiteral(" -") + name;
             else if (type == u"A1" || type == u"T1")
@@ -189,13 +188,13 @@ bool ItemOutTickets::TM_LPTpack(const QString& orderKey, const QString& port)
             // Set heads and "T1" rows are listed but not counted as portions.
             if (type != u"S1" && type != u"T1")
                 quantityTotal += number(rows, "Qty");
-            const QString priceCap = text(rows, "PriceCap");
+            const QString priceCap = FieldText(rows, QStringLiteral("PriceCap"));
             const QString item = priceCap.isEmpty() ? name : name + u'-' + priceCap;
             bytes += line(basBase::PadRightB(item.left(8), 16) +
-                          basBase::PadLeftB(ItemOutLists::NumberText(text(rows, "Qty")), 4));
+                          basBase::PadLeftB(ItemOutLists::NumberText(FieldText(rows, QStringLiteral("Qty"))), 4));
             if (item.size() > 8)
                 bytes += line(item.mid(8));
-            const QString remark = text(rows, "Remark");
+            const QString remark = FieldText(rows, QStringLiteral("Remark"));
             if (!remark.isEmpty())
                 bytes += line(QStringLiteral(" >") + remark);
             amountTotal += number(rows, "Amt");

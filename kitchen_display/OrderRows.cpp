@@ -1,5 +1,6 @@
 // Reading, ordering and paging the shown rows (see OrderRows.h).
 #include "OrderRows.h"
+#include <basADODB.h>
 
 #include <VbRuntime.h>
 
@@ -8,10 +9,7 @@
 namespace kitchen_display {
 namespace {
 
-QString text(const platform::AdoRecordset& rows, const char* name)
-{
-    return vb::CStr(rows.value(QString::fromLatin1(name)));
-}
+using basADODB::FieldText;
 
 }  // namespace
 
@@ -27,20 +25,20 @@ OrderRow orderRowFromRecord(const platform::AdoRecordset& rows)
     QVariant date = rows.value(QStringLiteral("OrderDate"));
     if (vb::IsDate(date))
         row.orderDate = vb::CDate(date);
-    row.orderTime = text(rows, "OrderTime");
-    row.orderKey = text(rows, "OrderPID");
-    row.tableName = text(rows, "TblName");
-    row.storeID = text(rows, "StoreID");
-    row.group = text(rows, "KPort");
+    row.orderTime = FieldText(rows, QStringLiteral("OrderTime"));
+    row.orderKey = FieldText(rows, QStringLiteral("OrderPID"));
+    row.tableName = FieldText(rows, QStringLiteral("TblName"));
+    row.storeID = FieldText(rows, QStringLiteral("StoreID"));
+    row.group = FieldText(rows, QStringLiteral("KPort"));
     row.lineNumber = long(vb::Val(rows.value(QStringLiteral("ListNo"))));
     row.quantity = vb::Val(rows.value(QStringLiteral("Qty")));
     row.voided = vb::Val(rows.value(QStringLiteral("DelMark")));
-    row.itemName = text(rows, "ItemName");
-    row.itemType = text(rows, "ItemType");
-    row.remark = text(rows, "Remark");
-    row.kitchenType = text(rows, "RefKPType");
-    row.preparedAt = text(rows, "KSMark");
-    row.updateText = text(rows, "UpdDate");
+    row.itemName = FieldText(rows, QStringLiteral("ItemName"));
+    row.itemType = FieldText(rows, QStringLiteral("ItemType"));
+    row.remark = FieldText(rows, QStringLiteral("Remark"));
+    row.kitchenType = FieldText(rows, QStringLiteral("RefKPType"));
+    row.preparedAt = FieldText(rows, QStringLiteral("KSMark"));
+    row.updateText = FieldText(rows, QStringLiteral("UpdDate"));
     return row;
 }
 

@@ -5,6 +5,7 @@
 
 #include <Clock.h>
 #include <Paths.h>
+#include <RegularFile.h>
 #include <PrintScheduler.h>
 #include <TermSignals.h>
 #include <basBase.h>
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     platform::Clock::readLocalZoneOnce();
+    platform::RegularFile::ignoreLeaseBreaks();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The order screen's exit ends the program; a closed dialog never does.

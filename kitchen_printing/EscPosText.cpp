@@ -10,6 +10,7 @@
 #include <Cp950.h>
 #include <PrintDocument.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 #include <basBase.h>
 
 namespace escPosText {
@@ -48,10 +49,7 @@ bool step(const QString& procName, const std::function<void()>& work)
 QString fieldText(platform::AdoRecordset& rows, const QString& name, const QString& procName)
 {
     QString text;
-    step(procName, [&] {
-        const QVariant value = rows.value(name);
-        text = value.isNull() ? QString() : vb::CStr(value);
-    });
+    step(procName, [&] { text = basADODB::FieldText(rows, name); });
     return text;
 }
 

@@ -35,17 +35,11 @@ const QString kJoin = QStringLiteral(" FROM ORDERH h INNER JOIN ORDERI i"
 // Complimentary rows carry "f" or "F"; a row without a mark is a paid row.
 const QString kComplimentary = QStringLiteral("COALESCE(i.DelMark, '') IN ('f', 'F')");
 
-QString text(const platform::AdoRecordset& rows, const QString& name)
-{
-    if (!rows.hasField(name))
-        return QString();
-    const QVariant value = rows.value(name);
-    return value.isNull() ? QString() : vb::CStr(value);
-}
+using basADODB::FieldTextIfAny;
 
 double number(const platform::AdoRecordset& rows, const QString& name)
 {
-    return vb::Val(text(rows, name));
+    return vb::Val(FieldTextIfAny(rows, name));
 }
 
 QString amount(double value)
@@ -77,15 +71,15 @@ QString joinedRemarks(const QString& checkNo, const QString& orderPID, const QSt
         {checkNo, orderPID, itemName});
     QString joined;
     for (; !rows.eof(); rows.moveNext())
-        joined += text(rows, QStringLiteral("Remark"));
+        joined += FieldTextIfAny(rows, QStringLiteral("Remark"));
     return joined;
 }
 
 // The printed name of an item line, or an empty text when the line is left out.
 QString itemLineName(const platform::AdoRecordset& row, bool skipZero)
 {
-    const QString itemType = text(row, QStringLiteral("ItemType"));
-    QString name = text(row, QStringLiteral("ItemName"));
+    const QString itemType = FieldTextIfAny(row, QStringLiteral("ItemType"));
+    QString name = FieldTextIfAny(row, QStringLiteral("ItemName"));
     const bool zeroAmount = number(row, QStringLiteral("Amt")) == 0;
     if (itemType == u"DC" || itemType == u"VH")
         return QString();
@@ -149,18 +143,18 @@ QVariant frmTMSlip::PrintCheck(const QVariant& pvCPrinter, const QVariant& pvChe
             return;
         GuestCheckValues& v = checkValues;
         v = GuestCheckValues();
-        v.checkNo = text(bill, QStringLiteral("CheckNo"));
-        v.billTime = text(bill, QStringLiteral("BillTime"));
+        v.checkNo = FieldTextIfAny(bill, QStringLiteral("CheckNo"));
+        v.billTime = FieldTextIfAny(bill, QStringLiteral("BillTime"));
         v.custTotal = number(bill, QStringLiteral("CustTotal"));
         v.checkAmt = number(bill, QStringLiteral("CheckAmt"));
-        v.servID = text(bill, QStringLiteral("ServID"));
-        v.userID = text(bill, QStringLiteral("UserID"));
-        v.payText = guestCheckPayText(text(bill, QStringLiteral("PayType")), number(bill, QStringLiteral("CashAmt")));
+        v.servID = FieldTextIfAny(bill, QStringLiteral("ServID"));
+        v.userID = FieldTextIfAny(bill, QStringLiteral("UserID"));
+        v.payText = guestCheckPayText(FieldTextIfAny(bill, QStringLiteral("PayType")), number(bill, QStringLiteral("CashAmt")));
 
         const bool grouped = fdQM3::gPrintCheckSort == u"Y";
         platform::AdoRecordset items = itemRows(checkNo, grouped);
         if (!items.eof()) {
-            v.orderKey = text(items, QStringLiteral("OrderPID"));
+            v.orderKey = FieldTextIfAny(items, QStringLiteral("OrderPID"));
         } else {
             platform::AdoRecordset room =
                 basADODB::gCnn.execute(QStringLiteral("SELECT * FROM ROOMTIME WHERE CheckNo = ?"), {checkNo});
@@ -168,7 +162,7 @@ QVariant frmTMSlip::PrintCheck(const QVariant& pvCPrinter, const QVariant& pvChe
                 platform::MsgBox(QStringLiteral("無法找到包廂計費檔"), platform::vbQuestion);
                 return;
             }
-            v.orderKey = text(room, QStringLiteral("OrderPID"));
+            v.orderKey = FieldTextIfAny(room, QStringLiteral("OrderPID"));
         }
 
         startDocument(vsp.DocName());  // the check keeps the control's document name
@@ -181,7 +175,7 @@ QVariant frmTMSlip::PrintCheck(const QVariant& pvCPrinter, const QVariant& pvChe
         vsp.setTableBorder(0);
         const bool skipZero = settings.PrintCheckSkip == u"Y";
         for (; !items.eof(); items.moveNext()) {
-            const QString orderPID = text(items, QStringLiteral("OrderPID"));
+            const QString orderPID = FieldTextIfAny(items, QStringLiteral("OrderPID"));
             if (orderPID != v.orderKey) {
                 v.orderKey = orderPID;
                 vsp.AddTable(kItemFormat, QString(), QStringLiteral(" .併單桌:") + orderPID + QStringLiteral(".||;"));
@@ -195,13 +189,13 @@ QVariant frmTMSlip::PrintCheck(const QVariant& pvCPrinter, const QVariant& pvChe
             if (name.isEmpty())
                 continue;
             if (number(items, QStringLiteral("Price")) < 0)
-                name += u'[' + joinedRemarks(checkNo, orderPID, text(items, QStringLiteral("ItemName"))) + u']';
-            const QString itemType = text(items, QStringLiteral("ItemType"));
+                name += u'[' + joinedRemarks(checkNo, orderPID, FieldTextIfAny(items, QStringLiteral("ItemName"))) + u']';
+            const QString itemType = FieldTextIfAny(items, QStringLiteral("ItemType"));
             const QString amountCell = itemType == u"DO" || itemType == u"NS"
                                            ? QString()
                                            : amount(number(items, QStringLiteral("Amt")));
             vsp.AddTable(kItemFormat, QString(),
-                         withPriceCap(name, text(items, QStringLiteral("PriceCap"))) + u'|' + vb::CStr(qty) + u'|' +
+                         withPriceCap(name, FieldTextIfAny(items, QStringLiteral("PriceCap"))) + u'|' + vb::CStr(qty) + u'|' +
                              amountCell + u';');
         }
         vsp.DrawLine(settings.TMXLT, vsp.CurrentY(), settings.TMXLT + 3700, vsp.CurrentY());
@@ -216,19 +210,19 @@ QVariant frmTMSlip::PrintCheck(const QVariant& pvCPrinter, const QVariant& pvChe
                 {checkNo});
             for (; !gifts.eof(); gifts.moveNext())
                 vsp.AddTable(kItemFormat, QString(),
-                             withPriceCap(text(gifts, QStringLiteral("ItemName")), text(gifts, QStringLiteral("PriceCap"))) +
+                             withPriceCap(FieldTextIfAny(gifts, QStringLiteral("ItemName")), FieldTextIfAny(gifts, QStringLiteral("PriceCap"))) +
                                  u'|' + vb::CStr(number(gifts, QStringLiteral("Qty"))) + QStringLiteral("|招待;"));
         }
 
         vsp.setFontSize(12);
         vsp.setCurrentY(vsp.CurrentY() + 100);
         vsp.setTextAlign(platform::PrintDocument::taLeftBaseline);
-        const QString vipNo = text(bill, QStringLiteral("VIPNo"));
+        const QString vipNo = FieldTextIfAny(bill, QStringLiteral("VIPNo"));
         if (!vipNo.isEmpty())
             vsp.Text((vipNo.front() >= u'0' && vipNo.front() <= u'9' ? QStringLiteral("  會員卡:")
                                                                        : QStringLiteral("  學生卡:")) +
                      vipNo + kCrLf);
-        const QString remark = text(bill, QStringLiteral("Remark"));
+        const QString remark = FieldTextIfAny(bill, QStringLiteral("Remark"));
         if (remark.startsWith(u'*'))
             vsp.Text(remark + kCrLf);
 
@@ -243,8 +237,8 @@ QVariant frmTMSlip::PrintCheck(const QVariant& pvCPrinter, const QVariant& pvChe
         for (; !rooms.eof(); rooms.moveNext()) {
             const double roomAmt = number(rooms, QStringLiteral("RoomAmt"));
             vsp.AddTable(QStringLiteral(">450|<1400|>600|>700;"), QString(),
-                         text(rooms, QStringLiteral("TblName")) + QStringLiteral("|->") +
-                             text(rooms, QStringLiteral("TimeB")) + u'-' + text(rooms, QStringLiteral("TimeE")) +
+                         FieldTextIfAny(rooms, QStringLiteral("TblName")) + QStringLiteral("|->") +
+                             FieldTextIfAny(rooms, QStringLiteral("TimeB")) + u'-' + FieldTextIfAny(rooms, QStringLiteral("TimeE")) +
                              QStringLiteral("=|") + vb::CStr(roomAmt - number(rooms, QStringLiteral("RoomDiscount"))) +
                              QStringLiteral("|[") + vb::CStr(roomAmt) + QStringLiteral("];"));
         }

@@ -28,7 +28,7 @@
 
 namespace {
 
-using listticket::field;
+using basADODB::FieldTextIfAny;
 using listticket::number;
 
 const QString kProcName = QStringLiteral("PrintListItem");
@@ -80,7 +80,7 @@ bool ItemListTicket::readHead()
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {orderPID_.trimmed()});
         if (head.eof())
             return;
-        tblName_ = field(head, QStringLiteral("TblName"));
+        tblName_ = FieldTextIfAny(head, QStringLiteral("TblName"));
         found = true;
     });
     if (!found)
@@ -100,7 +100,7 @@ bool ItemListTicket::readItems()
                     {orderPID_.trimmed(), orderTime_.trimmed(), kPort_.trimmed()});
         if (items_.eof())
             return;
-        kpMark_ = field(items_, QStringLiteral("KPMark"));
+        kpMark_ = FieldTextIfAny(items_, QStringLiteral("KPMark"));
         quantityRows_ = static_cast<int>(items_.recordCount());
         found = true;
     });
@@ -156,12 +156,12 @@ void ItemListTicket::printHeader()
 
 void ItemListTicket::printRow()
 {
-    const QString itemType = field(items_, QStringLiteral("ItemType"));
-    const QString itemName = field(items_, QStringLiteral("ItemName"));
-    const QString priceCap = field(items_, QStringLiteral("PriceCap"));
-    const QString remark = field(items_, QStringLiteral("Remark"));
-    const double quantity = vb::Val(field(items_, QStringLiteral("Qty")));
-    const double amount = vb::Val(field(items_, QStringLiteral("Amt")));
+    const QString itemType = FieldTextIfAny(items_, QStringLiteral("ItemType"));
+    const QString itemName = FieldTextIfAny(items_, QStringLiteral("ItemName"));
+    const QString priceCap = FieldTextIfAny(items_, QStringLiteral("PriceCap"));
+    const QString remark = FieldTextIfAny(items_, QStringLiteral("Remark"));
+    const double quantity = vb::Val(FieldTextIfAny(items_, QStringLiteral("Qty")));
+    const double amount = vb::Val(FieldTextIfAny(items_, QStringLiteral("Amt")));
 
     QString itemText;
     if (itemType == u"S2" || itemType == u"S3" || itemType == u"SX") {

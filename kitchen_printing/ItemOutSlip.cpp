@@ -14,6 +14,7 @@
 #include <Clock.h>
 #include <PrintDocument.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 #include <basBase.h>
 
 namespace {
@@ -37,16 +38,15 @@ ItemOutRow readItemOutRow(platform::AdoRecordset& rows)
         if (!rows.hasField(column))
             throw platform::AppError(3265, QStringLiteral("Item cannot be found in the collection: ") + column);
     }
-    auto text = [&](const QString& name) { return vb::CStr(rows.value(name)); };
     ItemOutRow row;
-    row.tblName = text(QStringLiteral("TblName"));
-    row.itemName = text(QStringLiteral("ItemName"));
-    row.priceCap = text(QStringLiteral("PriceCap"));
-    row.remark = text(QStringLiteral("Remark"));
-    row.delMark = text(QStringLiteral("DelMark"));
-    row.qty = vb::Val(text(QStringLiteral("Qty")));
-    row.price = vb::Val(text(QStringLiteral("Price")));
-    row.amt = vb::Val(text(QStringLiteral("Amt")));
+    row.tblName = basADODB::FieldText(rows, QStringLiteral("TblName"));
+    row.itemName = basADODB::FieldText(rows, QStringLiteral("ItemName"));
+    row.priceCap = basADODB::FieldText(rows, QStringLiteral("PriceCap"));
+    row.remark = basADODB::FieldText(rows, QStringLiteral("Remark"));
+    row.delMark = basADODB::FieldText(rows, QStringLiteral("DelMark"));
+    row.qty = vb::Val(basADODB::FieldText(rows, QStringLiteral("Qty")));
+    row.price = vb::Val(basADODB::FieldText(rows, QStringLiteral("Price")));
+    row.amt = vb::Val(basADODB::FieldText(rows, QStringLiteral("Amt")));
     return row;
 }
 

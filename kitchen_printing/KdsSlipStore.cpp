@@ -33,11 +33,6 @@ const QString kOpenRowCondition = QStringLiteral(
 const QString kSlipColumns =
     QStringLiteral("SELECT RNo, KPort, SlipNo, ItemName, Printer, PrintTime, BusinessDay FROM KdsSlip");
 
-QString text(const QVariant& value)
-{
-    return value.isNull() ? QString() : vb::CStr(value);
-}
-
 QList<KdsDishRow> dishRows(platform::AdoRecordset rows)
 {
     QList<KdsDishRow> found;
@@ -46,7 +41,7 @@ QList<KdsDishRow> dishRows(platform::AdoRecordset rows)
                        rows.value(QStringLiteral("Price")), rows.value(QStringLiteral("PriceCap")),
                        rows.value(QStringLiteral("ServType")), rows.value(QStringLiteral("Remark"))},
                       vb::Val(rows.value(QStringLiteral("Qty"))),
-                      vb::Val(text(rows.value(QStringLiteral("DelMark")))),
+                      vb::Val(basADODB::FieldText(rows, QStringLiteral("DelMark"))),
                       static_cast<qint64>(vb::Val(rows.value(QStringLiteral("RNo"))))});
     return found;
 }
@@ -120,9 +115,9 @@ QList<KdsSlipRecord> expiredSlips()
     QList<KdsSlipRecord> slips;
     for (; !rows.eof(); rows.moveNext())
         slips.append({static_cast<qint64>(vb::Val(rows.value(QStringLiteral("RNo")))),
-                      text(rows.value(QStringLiteral("KPort"))), text(rows.value(QStringLiteral("SlipNo"))),
-                      text(rows.value(QStringLiteral("ItemName"))), text(rows.value(QStringLiteral("Printer"))),
-                      text(rows.value(QStringLiteral("PrintTime"))), text(rows.value(QStringLiteral("BusinessDay")))});
+                      basADODB::FieldText(rows, QStringLiteral("KPort")), basADODB::FieldText(rows, QStringLiteral("SlipNo")),
+                      basADODB::FieldText(rows, QStringLiteral("ItemName")), basADODB::FieldText(rows, QStringLiteral("Printer")),
+                      basADODB::FieldText(rows, QStringLiteral("PrintTime")), basADODB::FieldText(rows, QStringLiteral("BusinessDay"))});
     return slips;
 }
 

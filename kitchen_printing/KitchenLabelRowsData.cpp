@@ -4,6 +4,7 @@
 
 #include <AdoRecordset.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 
 #include <QStringList>
 
@@ -61,15 +62,15 @@ LabelItemRow LabelItemRow::read(const platform::AdoRecordset& rows, bool withSer
         rows.field(column);  // throws for a column the set lacks
     LabelItemRow row;
     row.rNo = rows.value(QStringLiteral("RNo"));
-    row.orderPID = text(rows.value(QStringLiteral("OrderPID")));
-    row.tblName = text(rows.value(QStringLiteral("TblName")));
-    row.orderTime = text(rows.value(QStringLiteral("OrderTime")));
-    row.itemName = text(rows.value(QStringLiteral("ItemName")));
-    row.itemType = text(rows.value(QStringLiteral("ItemType")));
-    row.priceCap = text(rows.value(QStringLiteral("PriceCap")));
-    row.remark = text(rows.value(QStringLiteral("Remark")));
-    row.delMark = text(rows.value(QStringLiteral("DelMark")));
-    row.typeNo = text(rows.value(QStringLiteral("TypeNo")));
+    row.orderPID = basADODB::FieldText(rows, QStringLiteral("OrderPID"));
+    row.tblName = basADODB::FieldText(rows, QStringLiteral("TblName"));
+    row.orderTime = basADODB::FieldText(rows, QStringLiteral("OrderTime"));
+    row.itemName = basADODB::FieldText(rows, QStringLiteral("ItemName"));
+    row.itemType = basADODB::FieldText(rows, QStringLiteral("ItemType"));
+    row.priceCap = basADODB::FieldText(rows, QStringLiteral("PriceCap"));
+    row.remark = basADODB::FieldText(rows, QStringLiteral("Remark"));
+    row.delMark = basADODB::FieldText(rows, QStringLiteral("DelMark"));
+    row.typeNo = basADODB::FieldText(rows, QStringLiteral("TypeNo"));
     row.qty = number(rows.value(QStringLiteral("Qty")));
     row.price = number(rows.value(QStringLiteral("Price")));
     row.amt = number(rows.value(QStringLiteral("Amt")));

@@ -20,12 +20,6 @@ const QString kProcName = QStringLiteral("printDueDelayedTickets");
 // in the row itself: the row is free unless its claim here is fresh.
 const QString kNotDone = QStringLiteral("(DoFlag IS NULL OR DoFlag IN ('', 'P'))");
 
-QString text(platform::AdoRecordset& rows, const QString& name)
-{
-    const QVariant value = rows.value(name);
-    return value.isNull() ? QString() : vb::CStr(value);
-}
-
 // The due rows that no station holds a fresh claim on, oldest first.
 platform::AdoRecordset dueRows(const QString& due)
 {
@@ -86,12 +80,12 @@ int printDueDelayedTickets(frmTMSlip& form)
             if (form.printRecords.holds(recordKey(rowNumber)) || !claim(rowNumber))
                 continue;
             KPortTicketBatch call;
-            call.orderPID = text(rows, QStringLiteral("OrderPID"));
-            call.orderTime = text(rows, QStringLiteral("OrderTime"));
-            call.kPort = text(rows, QStringLiteral("KPort"));
-            call.printer = text(rows, QStringLiteral("KPortPrinter"));
-            call.printList = text(rows, QStringLiteral("PrintList"));
-            call.printItem = text(rows, QStringLiteral("PrintItem"));
+            call.orderPID = basADODB::FieldText(rows, QStringLiteral("OrderPID"));
+            call.orderTime = basADODB::FieldText(rows, QStringLiteral("OrderTime"));
+            call.kPort = basADODB::FieldText(rows, QStringLiteral("KPort"));
+            call.printer = basADODB::FieldText(rows, QStringLiteral("KPortPrinter"));
+            call.printList = basADODB::FieldText(rows, QStringLiteral("PrintList"));
+            call.printItem = basADODB::FieldText(rows, QStringLiteral("PrintItem"));
             if (runKitchenTicket(form, call, false)) {
                 // Done right after the printer took the batch, in one statement.
                 form.printRecords.write(recordKey(rowNumber), kProcName,

@@ -89,16 +89,16 @@ bool KitchenTicketDriver::readHead()
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {call_.orderPID});
         if (headRow.eof())
             return;
-        areaNo_ = QString::number(vb::Val(slipColumnText(headRow, QStringLiteral("AreaNo"))));
-        head_.tblName = slipColumnText(headRow, QStringLiteral("TblName"));
+        areaNo_ = QString::number(vb::Val(basADODB::FieldText(headRow, QStringLiteral("AreaNo"))));
+        head_.tblName = basADODB::FieldText(headRow, QStringLiteral("TblName"));
         call_.custTotal = headRow.value(QStringLiteral("CustTotal"));
-        head_.adults = vb::Val(slipColumnText(headRow, QStringLiteral("CustCount01")));
-        head_.children = vb::Val(slipColumnText(headRow, QStringLiteral("CustCount02")));
-        call_.servID = slipColumnText(headRow, QStringLiteral("ServID"));
-        fileDate_ = slipColumnText(headRow, QStringLiteral("FileDate"));
-        updDate_ = slipColumnText(headRow, QStringLiteral("UpdDate"));
-        storeID_ = slipColumnText(headRow, QStringLiteral("StoreID"));
-        form_.OrderRemark = slipColumnText(headRow, QStringLiteral("Remark"));
+        head_.adults = vb::Val(basADODB::FieldText(headRow, QStringLiteral("CustCount01")));
+        head_.children = vb::Val(basADODB::FieldText(headRow, QStringLiteral("CustCount02")));
+        call_.servID = basADODB::FieldText(headRow, QStringLiteral("ServID"));
+        fileDate_ = basADODB::FieldText(headRow, QStringLiteral("FileDate"));
+        updDate_ = basADODB::FieldText(headRow, QStringLiteral("UpdDate"));
+        storeID_ = basADODB::FieldText(headRow, QStringLiteral("StoreID"));
+        form_.OrderRemark = basADODB::FieldText(headRow, QStringLiteral("Remark"));
         found = true;
     });
     if (!found)
@@ -118,7 +118,7 @@ void KitchenTicketDriver::collectTableGroup()
                            "AND length(CheckNo) <= 6 AND Remark = ? ORDER BY AreaNo, TblNo"),
             {(QStringLiteral("主:") + head_.tblName).trimmed()});
         for (; !group.eof(); group.moveNext())
-            form_.OrderRemark += u'/' + slipColumnText(group, QStringLiteral("TblName"));
+            form_.OrderRemark += u'/' + basADODB::FieldText(group, QStringLiteral("TblName"));
     });
 }
 
@@ -134,10 +134,10 @@ bool KitchenTicketDriver::readBatch(platform::AdoRecordset& rows)
     });
     if (!opened || rows.eof())
         return false;
-    head_.orderUserID = slipColumnText(rows, QStringLiteral("OrderUserID"));
-    refKPType_ = slipColumnText(rows, QStringLiteral("RefKPType"));
-    refCheckNo_ = slipColumnText(rows, QStringLiteral("RefCheckNo"));
-    kpMark_ = slipColumnText(rows, QStringLiteral("KPMark"));
+    head_.orderUserID = basADODB::FieldText(rows, QStringLiteral("OrderUserID"));
+    refKPType_ = basADODB::FieldText(rows, QStringLiteral("RefKPType"));
+    refCheckNo_ = basADODB::FieldText(rows, QStringLiteral("RefCheckNo"));
+    kpMark_ = basADODB::FieldText(rows, QStringLiteral("KPMark"));
     call_.deptName = refKPType_;
     step([&] {
         QString name = refKPType_;
@@ -225,7 +225,7 @@ bool KitchenTicketDriver::run()
         platform::AdoRecordset area =
             basADODB::gCnn.execute(QStringLiteral("SELECT * FROM TBLAREA WHERE AreaNo = ?"), {areaNo_});
         if (!area.eof())
-            call_.areaRemark = slipColumnText(area, QStringLiteral("Remark"));
+            call_.areaRemark = basADODB::FieldText(area, QStringLiteral("Remark"));
     });
     platform::AdoRecordset rows = platform::AdoRecordset::create();
     if (!readBatch(rows))

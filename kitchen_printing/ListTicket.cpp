@@ -40,14 +40,6 @@ bool runJob(frmTMSlip& form, const QString& procName, const QString& orderPID, c
     });
 }
 
-QString field(const platform::AdoRecordset& rows, const QString& name)
-{
-    if (!rows.hasField(name))
-        return QString();
-    const QVariant value = rows.value(name);
-    return value.isNull() || !value.isValid() ? QString() : vb::CStr(value);
-}
-
 long drawPortNumber(const QString& port, const QString& shortCode, const QString& longSuffix)
 {
     long drawn = 0;

@@ -34,9 +34,6 @@ bool isTrue(const QVariant& value);
 // open is ended, so the printer never holds half a ticket.
 bool runJob(frmTMSlip& form, const QString& procName, const QString& orderPID, const std::function<bool()>& work);
 
-// A column as text; a NULL or a missing column reads as "".
-QString field(const platform::AdoRecordset& rows, const QString& name);
-
 // Draws the next ticket number of a kitchen port for the business day (the
 // port's counter, kitchenPort::portCounter). A number that cannot be drawn is
 // logged and gives 0: the ticket still prints.

@@ -27,7 +27,7 @@
 
 namespace {
 
-using listticket::field;
+using basADODB::FieldTextIfAny;
 
 const QString kProcName = QStringLiteral("PrintList58");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -118,16 +118,16 @@ bool ListTicket58::readHead()
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {orderPID_.trimmed()});
         if (head.eof())
             return;
-        const QString areaNo = field(head, QStringLiteral("AreaNo"));
+        const QString areaNo = FieldTextIfAny(head, QStringLiteral("AreaNo"));
         hasArea_ = !areaNo.trimmed().isEmpty();
         areaNo_ = vb::Val(areaNo);
-        checkNo_ = field(head, QStringLiteral("CheckNo"));
-        custTotal_ = field(head, QStringLiteral("CustTotal"));
-        headOrderPID_ = field(head, QStringLiteral("OrderPID"));
-        tblName_ = field(head, QStringLiteral("TblName"));
-        fileDate_ = field(head, QStringLiteral("FileDate"));
-        updDate_ = field(head, QStringLiteral("UpdDate"));
-        form_.OrderRemark = field(head, QStringLiteral("Remark"));
+        checkNo_ = FieldTextIfAny(head, QStringLiteral("CheckNo"));
+        custTotal_ = FieldTextIfAny(head, QStringLiteral("CustTotal"));
+        headOrderPID_ = FieldTextIfAny(head, QStringLiteral("OrderPID"));
+        tblName_ = FieldTextIfAny(head, QStringLiteral("TblName"));
+        fileDate_ = FieldTextIfAny(head, QStringLiteral("FileDate"));
+        updDate_ = FieldTextIfAny(head, QStringLiteral("UpdDate"));
+        form_.OrderRemark = FieldTextIfAny(head, QStringLiteral("Remark"));
         found = true;
     });
     if (!found)
@@ -147,7 +147,7 @@ void ListTicket58::joinTables()
                            "AND length(CheckNo) <= 6 AND Remark = ? ORDER BY AreaNo, TblNo"),
             {(QStringLiteral("主:") + tblName_).trimmed()});
         for (; !joined.eof(); joined.moveNext())
-            form_.OrderRemark += u'/' + field(joined, QStringLiteral("TblName"));
+            form_.OrderRemark += u'/' + FieldTextIfAny(joined, QStringLiteral("TblName"));
     });
 }
 
@@ -161,9 +161,9 @@ bool ListTicket58::readItems(bool& failed)
     });
     if (failed || items_.eof())
         return false;
-    orderUserID_ = field(items_, QStringLiteral("OrderUserID"));
-    refKPType_ = field(items_, QStringLiteral("RefKPType"));
-    kpMark_ = field(items_, QStringLiteral("KPMark"));
+    orderUserID_ = FieldTextIfAny(items_, QStringLiteral("OrderUserID"));
+    refKPType_ = FieldTextIfAny(items_, QStringLiteral("RefKPType"));
+    kpMark_ = FieldTextIfAny(items_, QStringLiteral("KPMark"));
     stationName_ = refKPType_;
     step([&] {
         QString name;
@@ -326,7 +326,7 @@ void ListTicket58::printRows()
                                        kProcName};
     while (items_.isOpen() && !items_.eof()) {
         step([&] {
-            const QString itemName = field(items_, QStringLiteral("ItemName"));
+            const QString itemName = FieldTextIfAny(items_, QStringLiteral("ItemName"));
             if (itemName == u"---") {  // the kitchen asked for a new page here
                 vsp_.DrawLine(vsp_.MarginLeft(), vsp_.CurrentY(), kRuleRightX, vsp_.CurrentY());
                 vsp_.Paragraph(QStringLiteral("      (續次頁)"));
@@ -334,7 +334,7 @@ void ListTicket58::printRows()
                 vsp_.Paragraph(form_.TicketTitle + QStringLiteral("  ") + orderPID_ + QStringLiteral(" (續)"));
                 vsp_.DrawLine(vsp_.MarginLeft(), vsp_.CurrentY(), kRuleRightX, vsp_.CurrentY());
                 vsp_.setCurrentY(vsp_.CurrentY() + 50);
-            } else if (field(items_, QStringLiteral("Remark")).startsWith(u'^') && !form_.settings.KPFire.isEmpty()) {
+            } else if (FieldTextIfAny(items_, QStringLiteral("Remark")).startsWith(u'^') && !form_.settings.KPFire.isEmpty()) {
                 return;  // held back until the kitchen fires it
             } else if (itemName == u"------") {
                 vsp_.setCurrentY(vsp_.CurrentY() + 100);
@@ -389,7 +389,7 @@ bool ListTicket58::run()
         platform::AdoRecordset area = basADODB::gCnn.execute(QStringLiteral("SELECT * FROM TBLAREA WHERE AreaNo = ?"),
                                                              {QString::number(areaNo_)});
         if (!area.eof())
-            areaRemark_ = field(area, QStringLiteral("Remark"));
+            areaRemark_ = FieldTextIfAny(area, QStringLiteral("Remark"));
     });
     bool failed = false;
     if (!readItems(failed)) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using listticket::field;
+using basADODB::FieldTextIfAny;
 using listticket::number;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -63,7 +63,7 @@ void RowRenderer::useItemCode(const QString& typeNo)
             QStringLiteral("SELECT * FROM MENUITEM WHERE TypeNo = ? AND ItemName = ?"), {vb::Val(typeNo), itemName_});
         if (menu.eof())
             return;
-        const QString code = field(menu, QStringLiteral("ItemCode"));
+        const QString code = FieldTextIfAny(menu, QStringLiteral("ItemCode"));
         if (!code.isEmpty())
             displayName_ = code;
     });
@@ -97,15 +97,15 @@ void RowRenderer::switchInk(bool red)
 
 void RowRenderer::render(double& totalQuantity)
 {
-    itemName_ = field(rows_, QStringLiteral("ItemName"));
+    itemName_ = FieldTextIfAny(rows_, QStringLiteral("ItemName"));
     displayName_ = itemName_;
-    const QString itemType = field(rows_, QStringLiteral("ItemType"));
-    const double quantity = vb::Val(field(rows_, QStringLiteral("Qty")));
-    const double amount = vb::Val(field(rows_, QStringLiteral("Amt")));
-    const double price = vb::Val(field(rows_, QStringLiteral("Price")));
-    QString priceCap = field(rows_, QStringLiteral("PriceCap"));
-    const QString remark = field(rows_, QStringLiteral("Remark"));
-    const QString typeNo = c_.groupedByName ? QStringLiteral("0") : field(rows_, QStringLiteral("TypeNo"));
+    const QString itemType = FieldTextIfAny(rows_, QStringLiteral("ItemType"));
+    const double quantity = vb::Val(FieldTextIfAny(rows_, QStringLiteral("Qty")));
+    const double amount = vb::Val(FieldTextIfAny(rows_, QStringLiteral("Amt")));
+    const double price = vb::Val(FieldTextIfAny(rows_, QStringLiteral("Price")));
+    QString priceCap = FieldTextIfAny(rows_, QStringLiteral("PriceCap"));
+    const QString remark = FieldTextIfAny(rows_, QStringLiteral("Remark"));
+    const QString typeNo = c_.groupedByName ? QStringLiteral("0") : FieldTextIfAny(rows_, QStringLiteral("TypeNo"));
     const QString& layout = c_.layout;
     red_ = false;
 
@@ -185,13 +185,13 @@ void RowRenderer::gatherModifiers()
             rows_.moveLast();
             break;
         }
-        if (!isModifier(field(rows_, QStringLiteral("ItemType")))) {
+        if (!isModifier(FieldTextIfAny(rows_, QStringLiteral("ItemType")))) {
             rows_.movePrevious();
             break;
         }
-        const double quantity = vb::Val(field(rows_, QStringLiteral("Qty")));
-        const QString remark = field(rows_, QStringLiteral("Remark"));
-        line += field(rows_, QStringLiteral("ItemName"));
+        const double quantity = vb::Val(FieldTextIfAny(rows_, QStringLiteral("Qty")));
+        const QString remark = FieldTextIfAny(rows_, QStringLiteral("Remark"));
+        line += FieldTextIfAny(rows_, QStringLiteral("ItemName"));
         if (quantity > 1)
             line += u'*' + number(quantity);
         if (!remark.isEmpty())

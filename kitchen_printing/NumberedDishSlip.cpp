@@ -10,6 +10,7 @@
 #include <Clock.h>
 #include <PrintDocument.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 #include <basBase.h>
 #include <fdQM3_kitchen.h>
 
@@ -146,12 +147,12 @@ void NumberedDishSlip::printSetParts()
             rows_.moveNext();
             if (rows_.eof())
                 return;
-            if (!slipText::isModifierType(slipColumnText(rows_, QStringLiteral("ItemType")))) {
+            if (!slipText::isModifierType(basADODB::FieldText(rows_, QStringLiteral("ItemType")))) {
                 rows_.movePrevious();
                 return;
             }
             stop = false;
-            vsp.Text(QStringLiteral("    -(") + slipColumnText(rows_, QStringLiteral("ItemName")) + u')' + kCrLf);
+            vsp.Text(QStringLiteral("    -(") + basADODB::FieldText(rows_, QStringLiteral("ItemName")) + u')' + kCrLf);
         });
         if (stop)
             break;

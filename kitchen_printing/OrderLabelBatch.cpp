@@ -28,12 +28,6 @@ namespace {
 
 const QString kProcName = QStringLiteral("PrintLabel");
 
-QString columnText(platform::AdoRecordset& rows, const QString& name)
-{
-    const QVariant value = rows.value(name);
-    return value.isNull() ? QString() : vb::CStr(value);
-}
-
 class OrderLabelBatch {
 public:
     OrderLabelBatch(frmL90& form, const QVariant& tblName, const QVariant& tblSeq, const QVariant& orderTime,
@@ -125,8 +119,8 @@ bool OrderLabelBatch::readHead()
         if (!head.eof()) {
             found = true;
             takeOut_ = vb::Val(head.value(QStringLiteral("AreaNo"))) >= 90 || vb::Val(head.value(QStringLiteral("TblNo"))) == 0;
-            checkNo_ = columnText(head, QStringLiteral("CheckNo")).mid(7, 3);
-            tableName_ = columnText(head, QStringLiteral("TblName"));
+            checkNo_ = basADODB::FieldText(head, QStringLiteral("CheckNo")).mid(7, 3);
+            tableName_ = basADODB::FieldText(head, QStringLiteral("TblName"));
         }
     } catch (...) {
         basBase::LogError(kProcName);
@@ -187,7 +181,7 @@ bool OrderLabelBatch::openRows()
 void OrderLabelBatch::startJob()
 {
     try {
-        const QString kpType = columnText(rows_, QStringLiteral("RefKPType"));
+        const QString kpType = basADODB::FieldText(rows_, QStringLiteral("RefKPType"));
         QString station;
         if (!basADODB::getCodeDscp(QStringLiteral("KPTYPE"), kpType, station))
             station = kpType;
@@ -212,12 +206,12 @@ bool OrderLabelBatch::printRows()
 {
     while (!rows_.eof()) {
         LabelRow row;
-        row.itemName = columnText(rows_, QStringLiteral("ItemName"));
+        row.itemName = basADODB::FieldText(rows_, QStringLiteral("ItemName"));
         row.price = slipText::number(vb::Val(rows_.value(QStringLiteral("Price"))));
-        row.priceCap = columnText(rows_, QStringLiteral("PriceCap"));
-        row.itemType = columnText(rows_, QStringLiteral("ItemType"));
+        row.priceCap = basADODB::FieldText(rows_, QStringLiteral("PriceCap"));
+        row.itemType = basADODB::FieldText(rows_, QStringLiteral("ItemType"));
         row.qty = vb::Val(rows_.value(QStringLiteral("Qty")));
-        row.remark = columnText(rows_, QStringLiteral("Remark"));
+        row.remark = basADODB::FieldText(rows_, QStringLiteral("Remark"));
         rows_.moveNext();
         if (row.itemName == u"---" || row.itemName == u"------")
             continue;  // a separator; what follows it stands on its own
@@ -232,9 +226,9 @@ bool OrderLabelBatch::printRows()
 QString OrderLabelBatch::gatherParts()
 {
     QString parts;
-    while (!rows_.eof() && slipText::isModifierType(columnText(rows_, QStringLiteral("ItemType")))) {
-        QString part = columnText(rows_, QStringLiteral("ItemName"));
-        const QString remark = columnText(rows_, QStringLiteral("Remark"));
+    while (!rows_.eof() && slipText::isModifierType(basADODB::FieldText(rows_, QStringLiteral("ItemType")))) {
+        QString part = basADODB::FieldText(rows_, QStringLiteral("ItemName"));
+        const QString remark = basADODB::FieldText(rows_, QStringLiteral("Remark"));
         if (!remark.isEmpty())
             part += u'-' + remark;
         const double qty = vb::Val(rows_.value(QStringLiteral("Qty")));

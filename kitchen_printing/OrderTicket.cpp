@@ -20,10 +20,7 @@
 namespace {
 
 // A column the selection may lack (the grouped modes select fewer) reads as "".
-QString fieldText(platform::AdoRecordset& rows, const QString& name)
-{
-    return rows.hasField(name) ? slipColumnText(rows, name) : QString();
-}
+using basADODB::FieldTextIfAny;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -59,7 +56,7 @@ QString menuItemCode(const QString& typeNo, const QString& itemName)
         found = menuRow(QStringLiteral("TypeNo = ? AND ItemName = ?"), {vb::Val(typeNo), itemName});
     if (found.isNothing() || found.eof())
         found = menuRow(QStringLiteral("ItemName = ? AND ItemCode <> '' ORDER BY TypeNo"), {itemName});
-    return found.eof() ? QString() : fieldText(found, QStringLiteral("ItemCode"));
+    return found.eof() ? QString() : FieldTextIfAny(found, QStringLiteral("ItemCode"));
 }
 
 // The selection statement of a sort mode, or "" for the modes that keep the
@@ -341,10 +338,10 @@ void OrderTicket::printItemRows()
     });
     while (!rows->eof()) {
         step([&] {
-            QString itemName = fieldText(*rows, QStringLiteral("ItemName"));
+            QString itemName = FieldTextIfAny(*rows, QStringLiteral("ItemName"));
             if (printMarkerRow(itemName))
                 return;
-            const QString remark = fieldText(*rows, QStringLiteral("Remark"));
+            const QString remark = FieldTextIfAny(*rows, QStringLiteral("Remark"));
             if (remark.startsWith(u'^') && !settings.KPFire.isEmpty())
                 return;
             if (itemName == u"------") {
@@ -406,10 +403,10 @@ QString OrderTicket::lineTextFor(const QString& itemName, const QString& itemTyp
     platform::AdoRecordset& rows = *batch_.items;
     const TMSlipSettings& settings = form_.settings;
     QString lineText = itemName;
-    const double quantity = vb::Val(fieldText(rows, QStringLiteral("Qty")));
-    const double amount = vb::Val(fieldText(rows, QStringLiteral("Amt")));
-    const double price = vb::Val(fieldText(rows, QStringLiteral("Price")));
-    typeNo_ = batch_.sortMode == u"G" ? QStringLiteral("0") : fieldText(rows, QStringLiteral("TypeNo"));
+    const double quantity = vb::Val(FieldTextIfAny(rows, QStringLiteral("Qty")));
+    const double amount = vb::Val(FieldTextIfAny(rows, QStringLiteral("Amt")));
+    const double price = vb::Val(FieldTextIfAny(rows, QStringLiteral("Price")));
+    typeNo_ = batch_.sortMode == u"G" ? QStringLiteral("0") : FieldTextIfAny(rows, QStringLiteral("TypeNo"));
 
     if (itemName.endsWith(u')') && (priceCap == u"例" || priceCap == u"小"))
         priceCap.clear();
@@ -422,10 +419,10 @@ QString OrderTicket::lineTextFor(const QString& itemName, const QString& itemTyp
                                                                : QStringLiteral(" AND TypeNo < 900");
             platform::AdoRecordset found = menuRow(QStringLiteral("ItemName = ?") + types + QStringLiteral(" ORDER BY TypeNo"), {itemName});
             if (!found.eof())
-                menuRemark = fieldText(found, QStringLiteral("Remark"));
+                menuRemark = FieldTextIfAny(found, QStringLiteral("Remark"));
         } else if (!typeNo_.isEmpty()) {
             platform::AdoRecordset found = menuRow(QStringLiteral("TypeNo = ? AND ItemName = ?"), {vb::Val(typeNo_), itemName});
-            const QString text = found.eof() ? QString() : fieldText(found, QStringLiteral("Remark"));
+            const QString text = found.eof() ? QString() : FieldTextIfAny(found, QStringLiteral("Remark"));
             if (!text.isEmpty() && !vb::IsNumeric(text))
                 menuRemark = text;
         }
@@ -467,10 +464,10 @@ void OrderTicket::printItemRow(QString itemName, const QString& storedRemark)
 {
     platform::AdoRecordset& rows = *batch_.items;
     const TMSlipSettings& settings = form_.settings;
-    const QString itemType = fieldText(rows, QStringLiteral("ItemType"));
-    const double quantity = vb::Val(fieldText(rows, QStringLiteral("Qty")));
-    const double amount = vb::Val(fieldText(rows, QStringLiteral("Amt")));
-    QString priceCap = fieldText(rows, QStringLiteral("PriceCap"));
+    const QString itemType = FieldTextIfAny(rows, QStringLiteral("ItemType"));
+    const double quantity = vb::Val(FieldTextIfAny(rows, QStringLiteral("Qty")));
+    const double amount = vb::Val(FieldTextIfAny(rows, QStringLiteral("Amt")));
+    QString priceCap = FieldTextIfAny(rows, QStringLiteral("PriceCap"));
     QString remark = storedRemark;
     red_ = false;
     const QString lineText = lineTextFor(itemName, itemType, priceCap, remark);
@@ -554,11 +551,11 @@ void OrderTicket::printModifiers()
             rows.moveLast();
             break;
         }
-        if (!isModifier(fieldText(rows, QStringLiteral("ItemType")))) {
+        if (!isModifier(FieldTextIfAny(rows, QStringLiteral("ItemType")))) {
             rows.movePrevious();
             break;
         }
-        QString name = fieldText(rows, QStringLiteral("ItemName"));
+        QString name = FieldTextIfAny(rows, QStringLiteral("ItemName"));
         step([&] {
             if (fdQM3::gKPPrintItemCode == u"Y") {
                 const QString code = menuItemCode(typeNo_, name);
@@ -566,8 +563,8 @@ void OrderTicket::printModifiers()
                     name = code;
             }
         });
-        const double quantity = vb::Val(fieldText(rows, QStringLiteral("Qty")));
-        QString remark = fieldText(rows, QStringLiteral("Remark"));
+        const double quantity = vb::Val(FieldTextIfAny(rows, QStringLiteral("Qty")));
+        QString remark = FieldTextIfAny(rows, QStringLiteral("Remark"));
         if (!remark.isEmpty())
             remark = u'-' + remark;
         line += quantity > 1 ? name + u'*' + number(quantity) + remark + u' ' : name + remark + u' ';

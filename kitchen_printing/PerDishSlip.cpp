@@ -154,12 +154,12 @@ void PerDishSlip::applyNameRules()
                     menuQuery(QStringLiteral("ItemName = ?") + range + QStringLiteral(" ORDER BY TypeNo"),
                               {row_.ItemName});
                 if (!found.eof())
-                    menuRemark = slipColumnText(found, QStringLiteral("Remark"));
+                    menuRemark = basADODB::FieldText(found, QStringLiteral("Remark"));
             } else {
                 platform::AdoRecordset found =
                     menuQuery(QStringLiteral("TypeNo = ? AND ItemName = ?"), {row_.TypeNo, row_.ItemName});
                 if (!found.eof()) {
-                    const QString remark = slipColumnText(found, QStringLiteral("Remark"));
+                    const QString remark = basADODB::FieldText(found, QStringLiteral("Remark"));
                     if (appended || (!remark.isEmpty() && !vb::IsNumeric(remark)))
                         menuRemark = remark;
                 }
@@ -433,16 +433,16 @@ void PerDishSlip::walkModifiers()
         if (!slipSteps::nextModifierRow(rows_, layout_->procName))
             break;
         step([&] {
-            const qint64 rowNumber = static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo"))));
-            const double quantity = vb::Val(slipColumnText(rows_, QStringLiteral("Qty")));
-            QString name = slipColumnText(rows_, QStringLiteral("ItemName"));
+            const qint64 rowNumber = static_cast<qint64>(vb::Val(basADODB::FieldText(rows_, QStringLiteral("RNo"))));
+            const double quantity = vb::Val(basADODB::FieldText(rows_, QStringLiteral("Qty")));
+            QString name = basADODB::FieldText(rows_, QStringLiteral("ItemName"));
             if (fdQM3::gKPPrintItemCode == u"Y" && layout_->modifierItemCodes) {
                 const QString code = slipText::itemCode(row_.TypeNo, name);
                 if (!code.isEmpty())
                     name = code;
             }
             slipSteps::addModifier(list, settings.KPSlipA1Line == u"Y", layout_->lineModifierPrefix, name, quantity,
-                                   slipColumnText(rows_, QStringLiteral("Remark")),
+                                   basADODB::FieldText(rows_, QStringLiteral("Remark")),
                                    layout_->sameQuantityUnmarked && quantity == row_.Qty);
             consumedModifiers_.append(rowNumber);
             lastRowRead = rowNumber;
@@ -490,7 +490,7 @@ void PerDishSlip::returnCursor(qint64 lastRowRead)
                 rows_.moveFirst();
                 stop = true;
             } else if (!rows_.eof()) {
-                lastRowRead = static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo"))));
+                lastRowRead = static_cast<qint64>(vb::Val(basADODB::FieldText(rows_, QStringLiteral("RNo"))));
             }
         });
         if (stop)

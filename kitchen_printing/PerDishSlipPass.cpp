@@ -153,10 +153,10 @@ private:
     PassRow readRow()
     {
         PassRow row;
-        auto text = [&](const QString& name, QString& into) { step([&] { into = slipColumnText(rows_, name); }); };
+        auto text = [&](const QString& name, QString& into) { step([&] { into = basADODB::FieldText(rows_, name); }); };
         text(QStringLiteral("ItemName"), row.itemName);
         text(QStringLiteral("ItemType"), row.itemType);
-        step([&] { row.qty = vb::Val(slipColumnText(rows_, QStringLiteral("Qty"))); });
+        step([&] { row.qty = vb::Val(basADODB::FieldText(rows_, QStringLiteral("Qty"))); });
         text(QStringLiteral("ServType"), row.servType);
         text(QStringLiteral("RefKPType"), row.refKPType);
         text(QStringLiteral("Remark"), row.remark);
@@ -220,7 +220,7 @@ private:
                     rows_.moveLast();
                     return;
                 }
-                if (slipText::isModifierType(slipColumnText(rows_, QStringLiteral("ItemType")))) {
+                if (slipText::isModifierType(basADODB::FieldText(rows_, QStringLiteral("ItemType")))) {
                     stop = false;
                     return;
                 }
@@ -235,7 +235,7 @@ private:
     {
         step([&] {
             while (!rows_.bof() &&
-                   (rows_.eof() || static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo")))) != rNo))
+                   (rows_.eof() || static_cast<qint64>(vb::Val(basADODB::FieldText(rows_, QStringLiteral("RNo")))) != rNo))
                 rows_.movePrevious();
         });
     }
@@ -262,8 +262,8 @@ private:
     {
         PassRow row = readRow();
         step([&] {
-            row.rNo = static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo"))));
-            row.ksMark = slipColumnText(rows_, QStringLiteral("KSMark"));
+            row.rNo = static_cast<qint64>(vb::Val(basADODB::FieldText(rows_, QStringLiteral("RNo"))));
+            row.ksMark = basADODB::FieldText(rows_, QStringLiteral("KSMark"));
         });
         if (settings_.KPBELL_ALL == u"Y")
             form_.NoBell = false;
@@ -278,7 +278,7 @@ private:
         QString slipNo;
         if (reprint) {
             slipNo = QStringLiteral("補") + row.ksMark;
-            step([&] { row.orderPID = slipColumnText(rows_, QStringLiteral("OrderPID")); });
+            step([&] { row.orderPID = basADODB::FieldText(rows_, QStringLiteral("OrderPID")); });
             basADODB::WriteAPLog(QStringLiteral("QMKPortSrv"), QStringLiteral("補印菜條"),
                                  row.orderPID + u':' + row.itemName + u'(' + QString::number(row.rNo) + u')');
         } else {
@@ -325,7 +325,7 @@ private:
                 backToRow(row.rNo);
                 if (printShortSize(slipNo, 0) && !redSlip) {
                     QString name;
-                    step([&] { name = slipColumnText(rows_, QStringLiteral("ItemName")); });
+                    step([&] { name = basADODB::FieldText(rows_, QStringLiteral("ItemName")); });
                     basBase::WriteLog(QStringLiteral("ZERAP菜條副本:") + name);
                 }
             } else if (!redSlip && settings_.KP_V1IZ == u"Y") {
@@ -341,8 +341,8 @@ private:
         qint64 rNo = 0;
         QString ksMark;
         step([&] {
-            rNo = static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo"))));
-            ksMark = slipColumnText(rows_, QStringLiteral("KSMark"));
+            rNo = static_cast<qint64>(vb::Val(basADODB::FieldText(rows_, QStringLiteral("RNo"))));
+            ksMark = basADODB::FieldText(rows_, QStringLiteral("KSMark"));
         });
         const bool reprint = !ksMark.isEmpty();
         QString number;
@@ -362,7 +362,7 @@ private:
     void groupedRow()
     {
         PassRow row = readRow();
-        step([&] { row.price = vb::Val(slipColumnText(rows_, QStringLiteral("Price"))); });
+        step([&] { row.price = vb::Val(basADODB::FieldText(rows_, QStringLiteral("Price"))); });
         if (row.itemName == u"------" || row.itemName == u"---")
             return;
         if (row.remark.startsWith(u'^') && !settings_.KPFire.isEmpty())

@@ -49,7 +49,7 @@ bool frmTMSlip::PrintKListBrask(const QVariant& pvOrderPID, const QVariant& pvOr
                                "AND RefKPType LIKE 'K%' AND KPort <> '補單' AND substr(ItemName, 1, 1) <> '^' "
                                "AND OrderTime = ?"),
                 {orderPID.trimmed(), orderTime.trimmed()});
-            const double units = sum.eof() ? 0 : vb::Val(listticket::field(sum, QStringLiteral("SumQTy")));
+            const double units = sum.eof() ? 0 : vb::Val(basADODB::FieldTextIfAny(sum, QStringLiteral("SumQTy")));
             long slips = units >= 1 ? static_cast<long>(std::floor(units)) : 0;
             const long bound = static_cast<long>(settings.KListBraskMax);
             if (slips > bound) {

@@ -11,6 +11,7 @@
 #include <Clock.h>
 #include <PrintDocument.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 #include <basBase.h>
 #include <fdQM3_kitchen.h>
 
@@ -168,17 +169,17 @@ QString RedDishSlip::listModifiers()
                 rows_.moveLast();
                 return;
             }
-            if (!slipText::isModifierType(slipColumnText(rows_, QStringLiteral("ItemType")))) {
+            if (!slipText::isModifierType(basADODB::FieldText(rows_, QStringLiteral("ItemType")))) {
                 rows_.movePrevious();
                 return;
             }
             stop = false;
-            const double qty = vb::Val(slipColumnText(rows_, QStringLiteral("Qty")));
-            const QString remark = slipColumnText(rows_, QStringLiteral("Remark"));
-            list += u'/' + slipColumnText(rows_, QStringLiteral("ItemName")) +
+            const double qty = vb::Val(basADODB::FieldText(rows_, QStringLiteral("Qty")));
+            const QString remark = basADODB::FieldText(rows_, QStringLiteral("Remark"));
+            list += u'/' + basADODB::FieldText(rows_, QStringLiteral("ItemName")) +
                     (std::abs(qty) > 1 ? u'*' + slipText::number(qty) : QString()) +
                     (remark.isEmpty() ? QString() : u'-' + remark);
-            listedModifiers_.append(static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo")))));
+            listedModifiers_.append(static_cast<qint64>(vb::Val(basADODB::FieldText(rows_, QStringLiteral("RNo")))));
         });
         if (stop)
             break;

@@ -93,7 +93,7 @@ void ServedLaterSlip::readMenuRemark()
                     : basADODB::gCnn.execute(QStringLiteral("Select * FROM MENUITEM WHERE TypeNo = ? AND ItemName = ?"),
                                              {row_.TypeNo, row_.ItemName});
         if (!found.eof())
-            menuRemark_ = slipColumnText(found, QStringLiteral("Remark"));
+            menuRemark_ = basADODB::FieldText(found, QStringLiteral("Remark"));
     });
 }
 
@@ -158,11 +158,11 @@ void ServedLaterSlip::printModifiers()
         if (!slipSteps::nextModifierRow(rows_, kProcName))
             break;
         step([&] {
-            const double quantity = vb::Val(slipColumnText(rows_, QStringLiteral("Qty")));
+            const double quantity = vb::Val(basADODB::FieldText(rows_, QStringLiteral("Qty")));
             slipSteps::addModifier(list, settings.KPSlipA1Line == u"Y", QString(),
-                                   slipColumnText(rows_, QStringLiteral("ItemName")), quantity,
-                                   slipColumnText(rows_, QStringLiteral("Remark")));
-            consumedModifiers_.append(static_cast<qint64>(vb::Val(slipColumnText(rows_, QStringLiteral("RNo")))));
+                                   basADODB::FieldText(rows_, QStringLiteral("ItemName")), quantity,
+                                   basADODB::FieldText(rows_, QStringLiteral("Remark")));
+            consumedModifiers_.append(static_cast<qint64>(vb::Val(basADODB::FieldText(rows_, QStringLiteral("RNo")))));
         });
     }
     if (list.isEmpty())

@@ -3,13 +3,8 @@
 
 #include <AdoRecordset.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 #include <basBase.h>
-
-QString slipColumnText(platform::AdoRecordset& rows, const QString& name)
-{
-    const QVariant value = rows.value(name);
-    return value.isNull() ? QString() : vb::CStr(value);
-}
 
 SlipRow readSlipRow(platform::AdoRecordset& rows, const QString& procName)
 {
@@ -21,8 +16,8 @@ SlipRow readSlipRow(platform::AdoRecordset& rows, const QString& procName)
             basBase::LogError(procName);
         }
     };
-    auto text = [&](const QString& name, QString& into) { guarded([&] { into = slipColumnText(rows, name); }); };
-    auto number = [&](const QString& name, double& into) { guarded([&] { into = vb::Val(slipColumnText(rows, name)); }); };
+    auto text = [&](const QString& name, QString& into) { guarded([&] { into = basADODB::FieldText(rows, name); }); };
+    auto number = [&](const QString& name, double& into) { guarded([&] { into = vb::Val(basADODB::FieldText(rows, name)); }); };
     text(QStringLiteral("OrderPID"), row.OrderPID);
     text(QStringLiteral("TblName"), row.TblName);
     text(QStringLiteral("OrderTime"), row.OrderTime);
@@ -37,7 +32,7 @@ SlipRow readSlipRow(platform::AdoRecordset& rows, const QString& procName)
     number(QStringLiteral("Price"), row.Price);
     text(QStringLiteral("RefKPType"), row.RefKPType);
     text(QStringLiteral("OrderUserID"), row.OrderUserID);
-    guarded([&] { row.RNo = static_cast<qint64>(vb::Val(slipColumnText(rows, QStringLiteral("RNo")))); });
+    guarded([&] { row.RNo = static_cast<qint64>(vb::Val(basADODB::FieldText(rows, QStringLiteral("RNo")))); });
     return row;
 }
 

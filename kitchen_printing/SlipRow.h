@@ -18,10 +18,6 @@ struct SlipRow {
     qint64 RNo = 0;
 };
 
-// A column of the row under the cursor as text, "" for NULL; throws when the
-// set has no such column or no current row.
-QString slipColumnText(platform::AdoRecordset& rows, const QString& name);
-
 // The printed columns of the ORDERI row under the cursor. A column that
 // cannot be read (the grouped selection has no RNo, for one) stays empty or
 // 0 and is logged under procName; the slip prints without it.

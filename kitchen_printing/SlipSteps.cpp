@@ -10,6 +10,7 @@
 #include <Clock.h>
 #include <PrintDocument.h>
 #include <VbRuntime.h>
+#include <basADODB.h>
 #include <basBase.h>
 #include <fdQM3_kitchen.h>
 
@@ -42,7 +43,7 @@ bool nextModifierRow(platform::AdoRecordset& rows, const QString& procName)
             rows.moveLast();
             return false;
         }
-        if (!slipText::isModifierType(slipColumnText(rows, QStringLiteral("ItemType")))) {
+        if (!slipText::isModifierType(basADODB::FieldText(rows, QStringLiteral("ItemType")))) {
             rows.movePrevious();
             return false;
         }

@@ -7,6 +7,7 @@
 #include "PgPipeline.h"
 #include "PgSession.h"
 #include "SqliteFileWatch.h"
+#include "StoredDate.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -103,40 +104,12 @@ QVariant storedForm(const QVariant& value)
     }
 }
 
-// The stored forms "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS" read digit by
-// digit: QDateTime::fromString builds a parser per call, which a day-end
-// export of 100,000 rows felt.
-QDateTime parseStoredForm(const QString& text)
-{
-    if (text.size() != 10 && text.size() != 19)
-        return QDateTime();
-    const auto number = [&text](int from, int digits, bool& ok) {
-        int value = 0;
-        for (int at = from; at < from + digits; ++at) {
-            const QChar c = text.at(at);
-            if (c < u'0' || c > u'9')
-                ok = false;
-            value = value * 10 + (c.unicode() - u'0');
-        }
-        return value;
-    };
-    bool ok = text.at(4) == u'-' && text.at(7) == u'-';
-    const QDate date(number(0, 4, ok), number(5, 2, ok), number(8, 2, ok));
-    QTime time(0, 0);
-    if (text.size() == 19) {
-        ok = ok && text.at(10) == u' ' && text.at(13) == u':' && text.at(16) == u':';
-        time = QTime(number(11, 2, ok), number(14, 2, ok), number(17, 2, ok));
-    }
-    if (!ok || !date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time);
-}
-
 QVariant parseStoredDate(const QString& text)
 {
-    const QDateTime stored = parseStoredForm(text);
-    if (stored.isValid())
-        return stored;
+    if (const std::optional<StoredDate::Moment> stored = StoredDate::parse(text)) {
+        if (QDateTime moment(stored->date, stored->time); moment.isValid())
+            return moment;
+    }
     static const QStringList forms = {
         QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
         QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),

@@ -1,14 +1,14 @@
 #include "DeadlineWrite.h"
 
+#include "WriteAll.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
 namespace platform::DeadlineWrite {
 namespace {
@@ -80,34 +80,22 @@ bool waitUntilSent(int fd, QString* error, int deadlineMs)
 
 bool writeAll(int fd, const QByteArray& bytes, QString* error, int deadlineMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            clock.restart();  // a slow line that keeps taking bytes is no stall
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return discardAndFail(fd, error, QString::fromLocal8Bit(std::strerror(errno)));
-        const qint64 left = deadlineMs - clock.elapsed();
-        if (left <= 0)
-            return discardAndFail(fd, error,
-                                  QStringLiteral("the device took no bytes for %1 ms (%2 of %3 bytes written)")
-                                      .arg(deadlineMs)
-                                      .arg(done)
-                                      .arg(bytes.size()));
-        pollfd ready{fd, POLLOUT, 0};
-        if (::poll(&ready, 1, int(left)) < 0 && errno != EINTR)
-            return discardAndFail(fd, error, QString::fromLocal8Bit(std::strerror(errno)));
-        if (!(ready.revents & POLLOUT) && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)))
-            return discardAndFail(fd, error, QStringLiteral("the device hung up or failed"));
+    const WriteAll::Result written = WriteAll::write(fd, bytes, deadlineMs);
+    switch (written.outcome) {
+    case WriteAll::Outcome::Written:
+        return waitUntilSent(fd, error, deadlineMs);
+    case WriteAll::Outcome::Stalled:
+        return discardAndFail(fd, error,
+                              QStringLiteral("the device took no bytes for %1 ms (%2 of %3 bytes written)")
+                                  .arg(deadlineMs)
+                                  .arg(written.written)
+                                  .arg(bytes.size()));
+    case WriteAll::Outcome::HungUp:
+        return discardAndFail(fd, error, QStringLiteral("the device hung up or failed"));
+    case WriteAll::Outcome::Failed:
+        break;
     }
-    return waitUntilSent(fd, error, deadlineMs);
+    return discardAndFail(fd, error, QString::fromLocal8Bit(std::strerror(written.error)));
 }
 
 void setOutputQueue(OutputQueue queue)

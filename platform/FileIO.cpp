@@ -1,10 +1,10 @@
 #include "FileIO.h"
 
 #include "StagedFile.h"
+#include "WriteAll.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,19 +40,8 @@ namespace {
 
 bool writeAllAndClose(int fd, const QByteArray& bytes)
 {
-    qsizetype done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        done += n;
-    }
-    return ::close(fd) == 0 && ok;
+    const bool written = WriteAll::write(fd, bytes).ok();
+    return ::close(fd) == 0 && written;
 }
 
 bool writeOpened(const QString& path, int flags, const QByteArray& bytes)

@@ -19,16 +19,10 @@ QString systemError(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// A lease is let go at once, but a process that opens the file in that
-// moment makes the kernel signal the holder (SIGIO, which ends a process by
-// default): the signal is ignored, the lease is given back anyway.
+// A lease is let go at once; the signal of one broken meanwhile is ignored
+// (ignoreLeaseBreaks), the lease is given back anyway.
 int takeLease(int fd, int type)
 {
-    static const bool signalIgnored = [] {
-        std::signal(SIGIO, SIG_IGN);
-        return true;
-    }();
-    (void)signalIgnored;
     if (::fcntl(fd, F_SETLEASE, type) != 0)
         return errno;
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
@@ -142,6 +136,11 @@ Writers writersOf(const QString& path)
 Writers usersOf(const QString& path)
 {
     return holdersOf(path, Use::Any);
+}
+
+void ignoreLeaseBreaks()
+{
+    std::signal(SIGIO, SIG_IGN);
 }
 
 ReadResult read(const QString& path, qint64 maxBytes, OpenElsewhere openElsewhere)

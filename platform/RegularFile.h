@@ -43,4 +43,11 @@ Writers writersOf(const QString& path);
 // and programs in /proc. Unknown also when the path is no regular file.
 Writers usersOf(const QString& path);
 
+// The leases above are let go at once, but a process that opens the file in
+// that moment makes the kernel signal the lease holder with SIGIO (no other
+// signal is chosen with F_SETSIG), which ends a process by default. Each
+// program ignores SIGIO from its start, before any lease is taken; nothing
+// of the programs uses SIGIO otherwise.
+void ignoreLeaseBreaks();
+
 }  // namespace platform::RegularFile

@@ -1,5 +1,7 @@
 #include "StagedFile.h"
 
+#include "WriteAll.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -33,21 +35,6 @@ mode_t modeFor(const QString& target, FileIO::NewFileMode mode)
             return 0600;
     }
     return 0644;
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
 }
 
 // "<target>.XXXXXX", the target's name cut short where the whole would pass
@@ -144,10 +131,9 @@ bool StagedFile::write(const QByteArray& bytes, FileIO::NewFileMode mode)
 {
     if (!open(mode))
         return false;
-    if (!writeAll(fd_, bytes)) {
-        const int number = errno;
+    if (const WriteAll::Result written = WriteAll::write(fd_, bytes); !written.ok()) {
         discard();
-        return fail(number);
+        return fail(written.error);
     }
     return finish();
 }

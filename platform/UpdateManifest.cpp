@@ -7,6 +7,7 @@
 #include "Cp950.h"
 #include "RegularFile.h"
 #include "SettingsStore.h"
+#include "WriteAll.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -227,16 +228,9 @@ bool writeCheckedCopy(const QString& path, const QByteArray& bytes, const QByteA
     const int out = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
         return failCopy(error, QStringLiteral("cannot create ") + path);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t step = ::write(out, bytes.constData() + written, size_t(bytes.size() - written));
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            ::close(out);
-            return failCopy(error, QStringLiteral("cannot write ") + path, native);
-        }
-        written += step;
+    if (!WriteAll::write(out, bytes).ok()) {
+        ::close(out);
+        return failCopy(error, QStringLiteral("cannot write ") + path, native);
     }
     mode_t mode = 0;
     const std::pair<QFileDevice::Permission, mode_t> bits[] = {

@@ -6,6 +6,7 @@
 
 #include <Clock.h>
 #include <Paths.h>
+#include <RegularFile.h>
 #include <Prompts.h>
 #include <ServiceStart.h>
 #include <TermSignals.h>
@@ -17,6 +18,7 @@
 int main(int argc, char** argv)
 {
     platform::Clock::readLocalZoneOnce();
+    platform::RegularFile::ignoreLeaseBreaks();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The window may hide in the notification area; only its exit ends the program.

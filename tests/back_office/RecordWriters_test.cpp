@@ -37,10 +37,6 @@ protected:
     {
         return long(vb::Val(basADODB::gCnn.execute(QStringLiteral("SELECT count(*) FROM ") + table).value(0)));
     }
-    static QString text(const platform::AdoRecordset& rs, const char* column)
-    {
-        return vb::CStr(rs.value(QString::fromLatin1(column)));
-    }
     static double number(const platform::AdoRecordset& rs, const char* column)
     {
         return vb::Val(rs.value(QString::fromLatin1(column)));
@@ -72,14 +68,14 @@ TEST_P(RecordWritersTest, BillIsWrittenInEveryFormAndUpdatedKeepingItsInsertTime
     platform::AdoRecordset rs = row(QStringLiteral("OCHECK"), bill.RNo);
     EXPECT_EQ(date(rs, "OPDate"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     EXPECT_EQ(date(rs, "CheckDate"), QDateTime(QDate(2024, 3, 5), QTime(12, 30, 10)));
-    EXPECT_EQ(text(rs, "ShiftID"), QStringLiteral("1"));
-    EXPECT_EQ(text(rs, "CustNo"), QStringLiteral("Joe's 麵"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("ShiftID")), QStringLiteral("1"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("CustNo")), QStringLiteral("Joe's 麵"));
     EXPECT_EQ(number(rs, "OrderAmt"), 350.5);
     EXPECT_EQ(number(rs, "DOAmt"), 12);
     EXPECT_EQ(number(rs, "PrePayAmt"), 8);
     EXPECT_EQ(number(rs, "PayAmt4"), 99.25);
     EXPECT_EQ(number(rs, "Discount"), 0);       // never filled
-    EXPECT_EQ(text(rs, "ServID"), QString());   // '' not NULL
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("ServID")), QString());   // '' not NULL
     EXPECT_FALSE(vb::IsNull(rs.value(QStringLiteral("ServID"))));
     EXPECT_TRUE(vb::IsNull(rs.value(QStringLiteral("UpdDate"))) || vb::IsEmpty(rs.value(QStringLiteral("UpdDate"))));
     const QDateTime inserted = date(rs, "FileDate");
@@ -92,7 +88,7 @@ TEST_P(RecordWritersTest, BillIsWrittenInEveryFormAndUpdatedKeepingItsInsertTime
     bill.CheckDate = QStringLiteral("not a date");
     ASSERT_TRUE(fdOCHECK::UPD_OCHECK(bill, basADODB::gCnn));
     rs = row(QStringLiteral("OCHECK"), bill.RNo);
-    EXPECT_EQ(text(rs, "CheckNo"), QStringLiteral("A0002"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("CheckNo")), QStringLiteral("A0002"));
     EXPECT_TRUE(vb::IsNull(rs.value(QStringLiteral("CheckDate"))) || vb::IsEmpty(rs.value(QStringLiteral("CheckDate"))));
     EXPECT_EQ(date(rs, "FileDate"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
     EXPECT_TRUE(date(rs, "UpdDate").isValid());
@@ -103,7 +99,7 @@ TEST_P(RecordWritersTest, BillIsWrittenInEveryFormAndUpdatedKeepingItsInsertTime
     stranger.CheckNo = QStringLiteral("X");
     EXPECT_TRUE(fdOCHECK::UPD_OCHECK(stranger, basADODB::gCnn));
     EXPECT_EQ(count(QStringLiteral("OCHECK")), 1);
-    EXPECT_EQ(text(row(QStringLiteral("OCHECK"), bill.RNo), "CheckNo"), QStringLiteral("A0002"));
+    EXPECT_EQ(basADODB::FieldText(row(QStringLiteral("OCHECK"), bill.RNo), QStringLiteral("CheckNo")), QStringLiteral("A0002"));
     EXPECT_TRUE(shownMessages.isEmpty());
 }
 
@@ -118,14 +114,14 @@ TEST_P(RecordWritersTest, EachNewRowGetsItsOwnNumber)
     ASSERT_TRUE(fdMENUTYPE::ADD_MENUTYPE(type, basADODB::gCnn));
     ASSERT_TRUE(fdCUST::ADD_CUST(second, basADODB::gCnn));
     EXPECT_GT(vb::Val(second.RNo), vb::Val(first.RNo));
-    EXPECT_EQ(text(row(QStringLiteral("CUST"), first.RNo), "CustNO"), QStringLiteral("M001"));
-    EXPECT_EQ(text(row(QStringLiteral("CUST"), second.RNo), "CustNO"), QStringLiteral("M002"));
+    EXPECT_EQ(basADODB::FieldText(row(QStringLiteral("CUST"), first.RNo), QStringLiteral("CustNO")), QStringLiteral("M001"));
+    EXPECT_EQ(basADODB::FieldText(row(QStringLiteral("CUST"), second.RNo), QStringLiteral("CustNO")), QStringLiteral("M002"));
 
     // An empty record: '' texts, 0 numbers, NULL dates.
     fdCUST::CustRec empty;
     ASSERT_TRUE(fdCUST::ADD_CUST(empty, basADODB::gCnn));
     platform::AdoRecordset rs = row(QStringLiteral("CUST"), empty.RNo);
-    EXPECT_EQ(text(rs, "EMail"), QString());
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("EMail")), QString());
     EXPECT_FALSE(vb::IsNull(rs.value(QStringLiteral("EMail"))));
     EXPECT_EQ(number(rs, "DiscRate"), 0);
     EXPECT_FALSE(date(rs, "BirthDate").isValid());
@@ -135,7 +131,7 @@ TEST_P(RecordWritersTest, EachNewRowGetsItsOwnNumber)
     ASSERT_TRUE(fdCUST::UPD_CUST(first, basADODB::gCnn));
     rs = row(QStringLiteral("CUST"), first.RNo);
     EXPECT_EQ(number(rs, "TPoint"), 30);
-    EXPECT_EQ(text(rs, "UpdUserID"), QStringLiteral("u9"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("UpdUserID")), QStringLiteral("u9"));
 }
 
 TEST_P(RecordWritersTest, CardLogsAndPointLog)
@@ -153,8 +149,8 @@ TEST_P(RecordWritersTest, CardLogsAndPointLog)
     card.Remark = QStringLiteral("r");
     ASSERT_TRUE(fdVCardLog::UPD_VCardLog(card, basADODB::gCnn));
     platform::AdoRecordset rs = row(QStringLiteral("VCardLog"), card.RNo);
-    EXPECT_EQ(text(rs, "TxnType"), QStringLiteral("抵扣"));
-    EXPECT_EQ(text(rs, "CardNo"), QStringLiteral("123456789012345678901234567890"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("TxnType")), QStringLiteral("抵扣"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("CardNo")), QStringLiteral("123456789012345678901234567890"));
     EXPECT_EQ(number(rs, "TxnPoint"), 7);
     EXPECT_EQ(date(rs, "FileDate"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
 
@@ -163,12 +159,12 @@ TEST_P(RecordWritersTest, CardLogsAndPointLog)
     points.Point = 12;
     ASSERT_TRUE(fdVIPPointI::ADD_VIPPointI(points, basADODB::gCnn));
     rs = row(QStringLiteral("VIPPointI"), points.RNo);
-    EXPECT_EQ(text(rs, "OldVIPNo"), QString());
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("OldVIPNo")), QString());
     EXPECT_FALSE(vb::IsNull(rs.value(QStringLiteral("OldVIPNo"))));
     points.OldVIPNo = QStringLiteral("OLD1");
     ASSERT_TRUE(fdVIPPointI::UPD_VIPPointI(points, basADODB::gCnn));
     rs = row(QStringLiteral("VIPPointI"), points.RNo);
-    EXPECT_EQ(text(rs, "OldVIPNo"), QStringLiteral("OLD1"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("OldVIPNo")), QStringLiteral("OLD1"));
     EXPECT_TRUE(date(rs, "UpdDate").isValid());
 
     fdUCardLog::UCardLogRec reader;
@@ -181,7 +177,7 @@ TEST_P(RecordWritersTest, CardLogsAndPointLog)
     ASSERT_TRUE(fdUCardLog::UPD_UCardLog(reader, basADODB::gCnn));
     rs = row(QStringLiteral("UCardLog"), reader.RNo);
     EXPECT_EQ(number(rs, "TxnSeq"), 17);
-    EXPECT_EQ(text(rs, "RefNo"), QStringLiteral("R9"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("RefNo")), QStringLiteral("R9"));
     EXPECT_TRUE(shownMessages.isEmpty());
 }
 
@@ -192,7 +188,7 @@ TEST_P(RecordWritersTest, SalesInterfaceTables)
     ASSERT_TRUE(fdPAY::ADD_PAY(pay, basADODB::gCnn));
     platform::AdoRecordset rs = basADODB::gCnn.execute(QStringLiteral("SELECT * FROM PAY"));
     EXPECT_EQ(number(rs, "SN"), 0);
-    EXPECT_EQ(text(rs, "CARD_NO"), QString());
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("CARD_NO")), QString());
     EXPECT_FALSE(vb::IsNull(rs.value(QStringLiteral("CARD_NO"))));
 
     fdSALE_MASTER::SaleMasterRec head;
@@ -200,7 +196,7 @@ TEST_P(RecordWritersTest, SalesInterfaceTables)
     head.TAX = QStringLiteral("5");
     ASSERT_TRUE(fdSALE_MASTER::ADD_SALE_MASTER(head, basADODB::gCnn));
     rs = basADODB::gCnn.execute(QStringLiteral("SELECT * FROM SALE_MASTER"));
-    EXPECT_EQ(text(rs, "D_DATE"), QStringLiteral("2024/03/05"));  // a text, not a date
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("D_DATE")), QStringLiteral("2024/03/05"));  // a text, not a date
     EXPECT_EQ(number(rs, "TAX"), 5);
 
     fdSALE_PROD::SaleProdRec line;
@@ -208,7 +204,7 @@ TEST_P(RecordWritersTest, SalesInterfaceTables)
     line.WEIGHT = 1.25;
     ASSERT_TRUE(fdSALE_PROD::ADD_SALE_PROD(line, basADODB::gCnn));
     rs = basADODB::gCnn.execute(QStringLiteral("SELECT * FROM SALE_PROD"));
-    EXPECT_EQ(text(rs, "TAX"), QStringLiteral("TX"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("TAX")), QStringLiteral("TX"));
     EXPECT_EQ(number(rs, "WEIGHT"), 1.25);
 
     // The updates of these tables are placeholders.
@@ -229,7 +225,7 @@ TEST_P(RecordWritersTest, MenuTables)
     type.Price1Cap = QStringLiteral("大");
     ASSERT_TRUE(fdMENUTYPE::ADD_MENUTYPE(type, basADODB::gCnn));
     platform::AdoRecordset rs = row(QStringLiteral("MENUTYPE"), type.RNo);
-    EXPECT_EQ(text(rs, "Price1Cap"), QStringLiteral("大"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("Price1Cap")), QStringLiteral("大"));
     EXPECT_FALSE(date(rs, "UpdDate").isValid());
     EXPECT_TRUE(date(rs, "FileDate").isValid());
     type.Discount = 0.9;
@@ -243,9 +239,9 @@ TEST_P(RecordWritersTest, MenuTables)
     item.Price1 = QString();
     ASSERT_TRUE(fdMENUITEM::ADD_MENUITEM(item, basADODB::gCnn));
     rs = row(QStringLiteral("MENUITEM"), item.RNo);
-    EXPECT_EQ(text(rs, "ItemName"), QStringLiteral("Joe's 牛肉麵"));
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("ItemName")), QStringLiteral("Joe's 牛肉麵"));
     EXPECT_EQ(number(rs, "Price1"), 0);
-    EXPECT_EQ(text(rs, "CtrlFlag"), QString());
+    EXPECT_EQ(basADODB::FieldText(rs, QStringLiteral("CtrlFlag")), QString());
     fdMENUITEM::MenuItemRec stranger = item;
     stranger.RNo = 424242;
     EXPECT_TRUE(fdMENUITEM::UPD_MENUITEM(stranger, basADODB::gCnn));
@@ -255,10 +251,10 @@ TEST_P(RecordWritersTest, MenuTables)
     entry.APID = QStringLiteral("QM");
     entry.MenuNo = 2;
     ASSERT_TRUE(fdNR_MENUITEM::ADD_NR_MENUITEM(entry, basADODB::gCnn));
-    EXPECT_EQ(text(row(QStringLiteral("NR_MENUITEM"), entry.RNo), "APID"), QStringLiteral("QM"));
+    EXPECT_EQ(basADODB::FieldText(row(QStringLiteral("NR_MENUITEM"), entry.RNo), QStringLiteral("APID")), QStringLiteral("QM"));
     entry.ProgID = QStringLiteral("P1");
     ASSERT_TRUE(fdNR_MENUITEM::UPD_NR_MENUITEM(entry, basADODB::gCnn));
-    EXPECT_EQ(text(row(QStringLiteral("NR_MENUITEM"), entry.RNo), "ProgID"), QStringLiteral("P1"));
+    EXPECT_EQ(basADODB::FieldText(row(QStringLiteral("NR_MENUITEM"), entry.RNo), QStringLiteral("ProgID")), QStringLiteral("P1"));
 }
 
 TEST_P(RecordWritersTest, FailuresAreReportedAsEachWriterSays)

@@ -44,6 +44,7 @@ protected:
         environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        startWithDefaultSignals(process);
         process.start(program, QStringList());
         ASSERT_TRUE(process.waitForStarted(10000));
         QElapsedTimer waited;
@@ -84,6 +85,9 @@ TEST_F(ProgramSignalsTest, SystemStopEndsTheProgramAsItsExitDoes)
         QFile::remove(folder.filePath(QStringLiteral("ZAN_PF.LOG")));
         QProcess process;
         ASSERT_NO_FATAL_FAILURE(startProgram(process));
+        // A print file opened while the service held its lease for an
+        // instant: the lease break's signal ends nothing.
+        ASSERT_EQ(::kill(pid_t(process.processId()), SIGIO), 0);
         ASSERT_NO_FATAL_FAILURE(endWith(process, c.signal));
         const QString log = activityLog();
         const qsizetype heard = log.indexOf(QStringLiteral("收到系統結束訊號:") + QLatin1String(c.name));

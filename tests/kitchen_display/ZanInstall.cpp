@@ -92,6 +92,7 @@ QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironmen
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
+    testsupport::startWithDefaultSignals(*process);
     process->start(file(QStringLiteral("ZAN")), arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     processes.push_back(std::move(process));

@@ -122,6 +122,8 @@ TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsSt
                         20000));
     EXPECT_FALSE(shownTexts().contains(QStringLiteral("設定畫面"))) << "the file exists: no settings window";
     EXPECT_FALSE(shownTexts().contains(QStringLiteral("secret-admin")));
+    // A lease broken while the program read a file ends nothing.
+    ASSERT_EQ(::kill(pid_t(zan.processId()), SIGIO), 0);
     ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped with the order screen up"));
     const QString log = zanLog();
     const qsizetype heard = log.indexOf(QStringLiteral("收到系統結束訊號:SIGTERM"));

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <csignal>
+
 namespace testsupport {
 
 void ProgramFolderTest::SetUp()
@@ -160,6 +162,11 @@ bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(5);
     }
     return true;
+}
+
+void startWithDefaultSignals(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::signal(SIGIO, SIG_DFL); });
 }
 
 qint64 lockHolder(const QString& lockFile)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+class QProcess;
 class QWidget;
 
 // Readable texts and lists of texts in failure messages. They are declared
@@ -83,6 +84,11 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 // The process id on a lock file's first line (0 when there is none).
 qint64 lockHolder(const QString& lockFile);
+
+// A real program started by a test starts as the system starts it, with no
+// signal ignored: the test program ignores SIGIO, and an ignored signal
+// would stay ignored in the program it starts.
+void startWithDefaultSignals(QProcess& process);
 
 // When SCREENSHOT_DIR is set, saves a PNG of the window there under the name.
 void saveScreenshot(QWidget* window, const QString& name);

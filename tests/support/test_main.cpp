@@ -4,12 +4,16 @@
 #include "ScreenLayout.h"
 #include "TestSupport.h"
 
+#include <RegularFile.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    // As every program does at its start: the file checks take leases.
+    platform::RegularFile::ignoreLeaseBreaks();
     if (int code = 0; testsupport::runAsChildProcess(argc, argv, code))
         return code;
 

@@ -74,6 +74,7 @@ protected:
         environment.insert(QStringLiteral("TOLVIX_FTP_PORT"), QString::number(ftpPort));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        testsupport::startWithDefaultSignals(process);
         process.start(program, QStringList());
         ASSERT_TRUE(process.waitForStarted(10000));
     }
@@ -123,11 +124,14 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     EXPECT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(process.state(), QProcess::Running);
 
+    // A lease broken while the service looked at a copy ends nothing.
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGIO), 0);
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
     const bool ended = process.waitForFinished(10000);
     if (!ended)
         process.kill();
     ASSERT_TRUE(ended);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     const QString log = text(QStringLiteral("Tolvix.LOG"));
     EXPECT_TRUE(log.contains(QStringLiteral("成功上傳,檔名:")));
