@@ -34,12 +34,25 @@ qint64 uploadBoundMs(qint64 bytes)
     return qint64(limits.connectTimeoutMs) + limits.responseTimeoutMs + bytes * 1000 / limits.slowestBytesPerSecond;
 }
 
-QString boxWith(const QStringList& boxes, const QString& text)
+// The line of a box on the screen that carries the text (a box's message
+// sits in a control of its own, not in its title line); empty when no box
+// shows it.
+QString boxShowing(const ScreenWatch& screen, const QString& text)
 {
-    for (const QString& box : boxes)
-        if (box.contains(text))
-            return box;
+    if (screen.boxes().isEmpty())
+        return {};
+    for (const QString& line : screen.lines())
+        if (line.contains(text))
+            return line;
     return {};
+}
+
+bool anyContains(const QStringList& texts, const QString& text)
+{
+    for (const QString& each : texts)
+        if (each.contains(text))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -77,18 +90,14 @@ void KitchenRun::awaitTrickledUpload(const DayEndAttempt& dayEnd)
     upload.boundMs = uploadBoundMs(upload.exportBytes);
     const QString activityLog = QDir(folders_.watch).filePath(QStringLiteral("order.ZAN.LOG"));
     const int failuresBefore = countInLog(activityLog, QStringLiteral("無法存取檔案"));
-    // Its box may already have come among the day-end's own.
-    upload.box = boxWith(dayEnd.boxes, kUploadBox);
     attended_ = true;
-    if (upload.box.isEmpty() &&
-        pumpUntil([&] { return !boxWith(orderWatch_.boxes(), kUploadBox).isEmpty(); },
-                  dayEnd.confirmedAtMs + upload.boundMs + kUploadBoxSlackMs + 30000 - now()))
-        upload.box = boxWith(orderWatch_.boxes(), kUploadBox);
-    if (!upload.box.isEmpty()) {
+    if (pumpUntil([&] { return !boxShowing(orderWatch_, kUploadBox).isEmpty(); },
+                  dayEnd.confirmedAtMs + upload.boundMs + kUploadBoxSlackMs + 30000 - now())) {
+        upload.box = boxShowing(orderWatch_, kUploadBox);
         upload.endedAfterMs = now() - dayEnd.confirmedAtMs;
         pumpUntil([&] { return orderWatch_.touchesTaken(); }, 5000);
         orderWatch_.answerBox();
-        pumpUntil([&] { return boxWith(orderWatch_.boxes(), kUploadBox).isEmpty(); }, 10000);
+        pumpUntil([&] { return boxShowing(orderWatch_, kUploadBox).isEmpty(); }, 10000);
     }
     attended_ = false;
     upload.failureLogged = countInLog(activityLog, QStringLiteral("無法存取檔案")) > failuresBefore;
@@ -112,15 +121,24 @@ void KitchenRun::dayEndWithCommitAnswerLost()
         note(QStringLiteral("not every order dropped was on the screen before the day-end"));
     const int closedBefore = closedRows();
     const QString temporary = exportPath() + QStringLiteral(".tmp");
-    const DayEndAttempt attempt = dayEnd(QStringLiteral("commit answer lost"), [&] {
+    const auto loseTheAnswer = [&] {
         relay_->setMode(testsupport::TcpRelay::Mode::LoseCommitAnswer);
         lost.awayFromMs = now();
-    });
-    lost.keptAtFailure = QFile::exists(temporary);
+    };
+    // The store stays away while the box is read, so the screen cannot
+    // find it again (and settle the export) before the run has looked.
+    const auto keepTheStoreAway = [&] {
+        if (lost.outcomeUnknownShown || boxShowing(orderWatch_, kClosingUnknown).isEmpty())
+            return;
+        relay_->setMode(testsupport::TcpRelay::Mode::Closed);
+        lost.outcomeUnknownShown = true;
+        lost.keptAtFailure = QFile::exists(temporary);
+    };
+    const DayEndAttempt attempt = dayEnd(QStringLiteral("commit answer lost"), loseTheAnswer, keepTheStoreAway);
     relay_->setMode(testsupport::TcpRelay::Mode::Forward);
     dropsHeld_ = false;
     const qint64 backAt = now();
-    lost.outcomeUnknownShown = !boxWith(attempt.boxes, kClosingUnknown).isEmpty();
+    lost.outcomeUnknownShown = lost.outcomeUnknownShown || anyContains(attempt.boxes, kClosingUnknown);
     if (pumpUntil([&] { return !QFile::exists(temporary); }, kLongestReconnectPauseMs + 15000))
         lost.placedAfterMs = now() - backAt;
     lost.awayToMs = now();

@@ -341,7 +341,8 @@ QStringList KitchenRun::exportsInFolder() const
 // The day-end at the order screen, as the manager asks for it: the button,
 // the password on the touch pad, the confirm box; every box after it is
 // read and answered.
-DayEndAttempt KitchenRun::dayEnd(const QString& folderState, const std::function<void()>& atConfirm)
+DayEndAttempt KitchenRun::dayEnd(const QString& folderState, const std::function<void()>& atConfirm,
+                                 const std::function<void()>& atBox)
 {
     DayEndAttempt attempt;
     attempt.folderState = folderState;
@@ -381,6 +382,8 @@ DayEndAttempt KitchenRun::dayEnd(const QString& folderState, const std::function
             if (boxes.isEmpty())
                 return now() - quietSince > 4000 && !orderWatch_.shows(QStringLiteral("cmdNum7\t"));
             quietSince = now();
+            if (atBox)
+                atBox();
             if (orderWatch_.touchesTaken()) {
                 const QString text = boxes.join(u" | ");
                 if (attempt.boxes.isEmpty() || attempt.boxes.last() != text)

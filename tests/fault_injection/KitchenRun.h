@@ -213,8 +213,10 @@ private:
     bool setProgramClocksOff(qint64 seconds);
     bool screensShowStoreLost() const;
     void silentMinute(const KitchenPlan& plan);
-    // atConfirm runs just before the confirm box is answered.
-    DayEndAttempt dayEnd(const QString& folderState, const std::function<void()>& atConfirm = {});
+    // atConfirm runs just before the confirm box is answered, atBox before
+    // each box after it is answered.
+    DayEndAttempt dayEnd(const QString& folderState, const std::function<void()>& atConfirm = {},
+                         const std::function<void()>& atBox = {});
     bool allDroppedSeen() const;
     // KitchenDayEndFaults.cpp
     void startHeadOffice();
