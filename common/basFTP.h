@@ -50,6 +50,10 @@ QString ShownName(const QString& name);
 // The passive-mode entry of the settings store.
 bool PassiveModeSetting();
 
+// A demo or test server on another port than 21: the port named by the
+// environment variable goes into gConnection; unset or no port, 21 stays.
+void UsePortFromEnvironment(const char* variable);
+
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when complete
 // (FtpClient::put). Messages: "無法開啟連線", "無法登入FTP",

@@ -124,6 +124,14 @@ bool PassiveModeSetting()
                                          QStringLiteral("chkPassiveMode")) == QStringLiteral("Y");
 }
 
+void UsePortFromEnvironment(const char* variable)
+{
+    bool given = false;
+    const int port = qEnvironmentVariableIntValue(variable, &given);
+    if (given && port > 0 && port < 65536)
+        gConnection.controlPort = port;
+}
+
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg)
 {

@@ -9,6 +9,7 @@
 #include <PrintScheduler.h>
 #include <TermSignals.h>
 #include <basBase.h>
+#include <basFTP.h>
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // A print scheduler that stops answering is a line in the activity log.
     platform::PrintScheduler::setLog([](const QString& line) { basBase::WriteLog(line); });
+    // The day-end's upload to a demo or test server of head office.
+    basFTP::UsePortFromEnvironment("ZAN_FTP_PORT");
     // The system's stop ends the program as the screen's exit does. Watched
     // before the single-instance lock is taken: once the lock is seen, a
     // stop is heard.

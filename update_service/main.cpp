@@ -28,11 +28,7 @@ int main(int argc, char** argv)
     // Nobody sits at this window: a box raised by a service step (the start,
     // the cycle) goes to the activity log and a notice that closes itself.
     platform::setUnattendedPrompts([](const QString& text) { basBase::WriteLog(text); });
-    // TOLVIX_FTP_PORT: a demo or test server on another port than 21.
-    bool portGiven = false;
-    const int port = qEnvironmentVariableIntValue("TOLVIX_FTP_PORT", &portGiven);
-    if (portGiven && port > 0 && port < 65536)
-        basFTP::gConnection.controlPort = port;
+    basFTP::UsePortFromEnvironment("TOLVIX_FTP_PORT");
     switch (bmTolvix::Main()) {
     case bmTolvix::Start::AnotherCopyRuns:
         return 0;

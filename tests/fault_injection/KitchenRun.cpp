@@ -1,6 +1,7 @@
 #include "KitchenRun.h"
 
 #include <Cp950.h>
+#include <FtpServer.h>
 #include <SmallDisk.h>
 #include <TcpRelay.h>
 
@@ -26,15 +27,17 @@ constexpr qint64 kRowsReadEveryMs = 1000;
 // fill every RefershTime seconds) is not taken: the manager touches again.
 constexpr int kTouchTries = 8;
 const QString kDayEndFailed = QStringLiteral("日結轉失敗:");
+const testsupport::FtpServer::Behaviour kTricklingHeadOffice{.uploadBytesPerSecond = kHeadOfficeBytesPerSecond};
 
 QMap<QString, QString> clockEnvironment(const KitchenFolders& folders)
 {
     return {{QStringLiteral("ZAN_CLOCK_OFFSET_FILE"), KitchenRun::clockOffsetFile(folders)}};
 }
 
-QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const KitchenFolders& folders)
+QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const KitchenFolders& folders, int ftpPort)
 {
     QMap<QString, QString> environment = clockEnvironment(folders);
+    environment.insert(QStringLiteral("ZAN_FTP_PORT"), QString::number(ftpPort));
     environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), watch.shownTextsFile());
     environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), watch.touchFile());
     environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"),
@@ -83,11 +86,12 @@ KitchenRun::KitchenRun(Store& store, const KitchenFolders& folders, testsupport:
       random_(random),
       orderWatch_(QStringLiteral("order"), folders.watch, QStringLiteral("elaMode"), QStringLiteral("elaHead")),
       controlWatch_(QStringLiteral("control"), folders.watch, QStringLiteral("elaMsg"), QStringLiteral("elaMsg")),
+      headOffice_(std::make_unique<testsupport::FtpServer>(testsupport::FtpServer::BothModes, kTricklingHeadOffice)),
       service_(folders.service, QStringLiteral("ZAN_PF"), {}, clockEnvironment(folders), {}),
-      orderProcess_(folders.orderScreen, QStringLiteral("ZAN"), {}, screenEnvironment(orderWatch_, folders),
+      orderProcess_(folders.orderScreen, QStringLiteral("ZAN"), {}, screenEnvironment(orderWatch_, folders, headOffice_->port()),
                     outputFile(orderWatch_, folders.watch)),
       controlProcess_(folders.controlScreen, QStringLiteral("ZAN"), {QStringLiteral("/KC01")},
-                      screenEnvironment(controlWatch_, folders), outputFile(controlWatch_, folders.watch))
+                      screenEnvironment(controlWatch_, folders, headOffice_->port()), outputFile(controlWatch_, folders.watch))
 {
 }
 
@@ -337,7 +341,8 @@ QStringList KitchenRun::exportsInFolder() const
 // The day-end at the order screen, as the manager asks for it: the button,
 // the password on the touch pad, the confirm box; every box after it is
 // read and answered.
-void KitchenRun::dayEnd(const QString& folderState)
+DayEndAttempt KitchenRun::dayEnd(const QString& folderState, const std::function<void()>& atConfirm,
+                                 const std::function<void()>& atBox)
 {
     DayEndAttempt attempt;
     attempt.folderState = folderState;
@@ -362,6 +367,9 @@ void KitchenRun::dayEnd(const QString& folderState)
         if (attempt.reachedConfirm) {
             attempt.boxes.append(orderWatch_.boxes().join(u" | "));
             pumpUntil([&] { return orderWatch_.touchesTaken(); }, 5000);
+            if (atConfirm)
+                atConfirm();
+            attempt.confirmedAtMs = now();
             orderWatch_.touch({QStringLiteral("cmdOK")});
             pumpUntil([&] { return !orderWatch_.shows(QStringLiteral("確認要日結轉檔")); }, 5000);
         }
@@ -374,6 +382,8 @@ void KitchenRun::dayEnd(const QString& folderState)
             if (boxes.isEmpty())
                 return now() - quietSince > 4000 && !orderWatch_.shows(QStringLiteral("cmdNum7\t"));
             quietSince = now();
+            if (atBox)
+                atBox();
             if (orderWatch_.touchesTaken()) {
                 const QString text = boxes.join(u" | ");
                 if (attempt.boxes.isEmpty() || attempt.boxes.last() != text)
@@ -400,6 +410,15 @@ void KitchenRun::dayEnd(const QString& folderState)
              .arg(exportsAfter.join(u' '))
              .arg(attempt.boxes.join(QStringLiteral(" / "))));
     figures_.dayEnds.append(attempt);
+    return attempt;
+}
+
+bool KitchenRun::allDroppedSeen() const
+{
+    for (int n = 0; n < nextDrop_; ++n)
+        if (figures_.sightings.value(files_[n].upperName()).firstSeenMs < 0)
+            return false;
+    return true;
 }
 
 // The list of the orders served within the hour, opened at the order
@@ -444,6 +463,7 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     files_ = files;
     std::sort(files_.begin(), files_.end(), [](const DropFile& a, const DropFile& b) { return a.dropAtMs < b.dropAtMs; });
     clock_.start();
+    startHeadOffice();
 
     // The store is not there when the programs start.
     if (relay_)
@@ -503,17 +523,14 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
 
     // The day-end that succeeds closes every order the screen has shown.
     dropsHeld_ = true;
-    const auto allDroppedSeen = [&] {
-        for (int n = 0; n < nextDrop_; ++n)
-            if (figures_.sightings.value(files_[n].upperName()).firstSeenMs < 0)
-                return false;
-        return true;
-    };
-    if (!pumpUntil(allDroppedSeen, 60000))
+    if (!pumpUntil([&] { return allDroppedSeen(); }, 60000))
         note(QStringLiteral("not every order dropped was on the screen before the day-end"));
-    dayEnd(QStringLiteral("writable"));
+    const DayEndAttempt closing = dayEnd(QStringLiteral("writable"));
     figures_.closedDay = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
     dropsHeld_ = false;
+    awaitTrickledUpload(closing);
+    if (relay_)
+        dayEndWithCommitAnswerLost();
 
     pumpUntil(plan.dropUntilMs);
     pumpUntil([&] { return nextDrop_ == files_.size() && allDroppedSeen(); }, plan.drainMs);

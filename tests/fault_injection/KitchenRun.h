@@ -6,7 +6,8 @@
 // (PostgreSQL, behind a relay) or a backup is put back with
 // restore-store.sh and another copied over its file (SQLite), and the
 // day-end runs into a full and a read-only program folder before one that
-// succeeds. The run marks the orders it saw as served, as another station
+// succeeds and uploads its export to a head office that trickles its
+// answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run marks the orders it saw as served, as another station
 // would, so that one page holds every open order.
 #pragma once
 
@@ -25,6 +26,7 @@
 #include <random>
 
 namespace testsupport {
+class FtpServer;
 class SmallDisk;
 class TcpRelay;
 }  // namespace testsupport
@@ -37,6 +39,11 @@ inline const QString kStoreLostText = QStringLiteral("資料庫連線中斷");
 constexpr qint64 kLongestReconnectPauseMs = 30000;
 // How often a program's log (code page 950) holds the text.
 int countInLog(const QString& file, const QString& text);
+
+// Head office reads an upload at this many bytes a second, far below the
+// slowest line the upload allows for: it must end as a failure within its
+// bound while the screens go on.
+constexpr int kHeadOfficeBytesPerSecond = 64;
 
 // Where the run's programs live: the order screen's folder is a small disk
 // of its own (its logs are links to files outside it), the others are plain
@@ -63,6 +70,7 @@ struct DayEndAttempt {
     bool dayLeftOpen = false;     // no row closed by it
     bool noExportLeft = false;    // no export and no temporary file in the folder
     bool exportWritten = false;   // the successful one: its file is there
+    qint64 confirmedAtMs = -1;    // its confirm box answered
 };
 
 // The SQLite store's backups put back while the programs run
@@ -96,6 +104,30 @@ struct ClockBackFigures {
     qint64 awayFromMs = 0, awayToMs = 0;  // the store away until the screens were back (or gave up on)
 };
 
+// The successful day-end's upload to a head office that trickles its
+// answers (KitchenDayEndFaults.cpp).
+struct TrickleUploadFigures {
+    bool tried = false;
+    qint64 exportBytes = 0;
+    qint64 boundMs = 0;        // the upload's own bound for a file of that size
+    qint64 endedAfterMs = -1;  // from the day-end's confirm until the upload's box
+    QString box;               // what that box said
+    bool failureLogged = false;
+    bool exportKept = false;  // after the failure: whole, line for line the closed rows
+};
+
+// A day-end whose COMMIT reached the server and whose answer was lost
+// (PostgreSQL, KitchenDayEndFaults.cpp).
+struct LostCommitFigures {
+    bool tried = false;
+    bool outcomeUnknownShown = false;  // a box said the closing is unknown and the export kept
+    bool rowsClosed = false;           // the server made the commit
+    bool keptAtFailure = false;        // the export waited under its temporary name
+    qint64 awayFromMs = 0, awayToMs = 0;  // the lost answer until the export was placed (or given up on)
+    qint64 placedAfterMs = -1;  // from the store's return until the temporary name was gone
+    bool placedWhole = false;   // the export then line for line the rows closed with its date
+};
+
 struct KitchenFigures {
     int unexpectedExits = 0;
     bool endedBySigterm = false;
@@ -104,6 +136,8 @@ struct KitchenFigures {
     bool controlShowedNullError = false;
     RestoreFigures restore;
     ClockBackFigures clockBack;
+    TrickleUploadFigures upload;
+    LostCommitFigures lostCommit;
     bool silentMinute = false;
     qint64 storeUpAtMs = 0;
     qint64 silentFromMs = 0, silentToMs = 0;  // the relay's silent minute
@@ -179,7 +213,16 @@ private:
     bool setProgramClocksOff(qint64 seconds);
     bool screensShowStoreLost() const;
     void silentMinute(const KitchenPlan& plan);
-    void dayEnd(const QString& folderState);
+    // atConfirm runs just before the confirm box is answered, atBox before
+    // each box after it is answered.
+    DayEndAttempt dayEnd(const QString& folderState, const std::function<void()>& atConfirm = {},
+                         const std::function<void()>& atBox = {});
+    bool allDroppedSeen() const;
+    // KitchenDayEndFaults.cpp
+    void startHeadOffice();
+    void awaitTrickledUpload(const DayEndAttempt& dayEnd);
+    void dayEndWithCommitAnswerLost();
+    QString exportPath() const;
     void servedList();
     int closedRows();
     QStringList exportsInFolder() const;
@@ -192,6 +235,7 @@ private:
     testsupport::TcpRelay* relay_;
     std::mt19937& random_;
     ScreenWatch orderWatch_, controlWatch_;
+    std::unique_ptr<testsupport::FtpServer> headOffice_;  // takes uploads at a trickle
     ServiceProcess service_, orderProcess_, controlProcess_;
     QElapsedTimer clock_;
     KitchenFigures figures_;

@@ -48,6 +48,8 @@ void checkDayEnds(KitchenVerdict& verdict, const KitchenFigures& figures)
                 verdict.problems.append(QStringLiteral("day-end failed: the day-end into a writable folder wrote no export"));
             continue;
         }
+        if (attempt.folderState != u"full" && attempt.folderState != u"read-only")
+            continue;  // the lost COMMIT answer is checked on its own
         ++verdict.failedDayEnds;
         const bool clean = attempt.reachedConfirm && attempt.reasonShown && attempt.failureLogged &&
                            attempt.dayLeftOpen && attempt.noExportLeft;
@@ -64,8 +66,7 @@ void checkDayEnds(KitchenVerdict& verdict, const KitchenFigures& figures)
     }
 }
 
-// The closed day's export against the rows closed with its date: as many
-// lines as rows, the same order and item on them.
+// The closed day's export against the rows closed with its date.
 void checkExport(KitchenVerdict& verdict, QSqlDatabase& db, const KitchenFigures& figures, const QString& folder)
 {
     QSqlQuery dates(db);
@@ -79,38 +80,23 @@ void checkExport(KitchenVerdict& verdict, QSqlDatabase& db, const KitchenFigures
     for (const QString& day : closedDays) {
         if (day != figures.closedDay)
             verdict.problems.append(QStringLiteral("rows closed with %1, not with the program's day %2").arg(day, figures.closedDay));
-        const QDate date = QDate::fromString(day, QStringLiteral("yyyy/MM/dd"));
-        const QString name = QStringLiteral("ZANLOG") + date.toString(QStringLiteral("yyMMdd")) + QStringLiteral("_S001.txt");
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
+        const QString name = exportName(QDate::fromString(day, QStringLiteral("yyyy/MM/dd")));
+        const ExportComparison comparison = compareExport(db, QDir(folder).filePath(name));
+        if (!comparison.opened) {
             verdict.problems.append(QStringLiteral("export missing: ") + name);
             continue;
         }
-        const QByteArray bytes = file.readAll();
-        QStringList lines = platform::Cp950::decode(bytes).split(QStringLiteral("\r\n"));
-        const bool whole = bytes.endsWith("\r\n") && !lines.isEmpty() && lines.first() == kHeading;
-        lines.removeLast();  // after the last line end
-        QStringList exported;
-        for (qsizetype n = 1; n < lines.size(); ++n)
-            exported << lines[n].section(u',', 1, 1).trimmed() + u'|' + lines[n].section(u',', 3, 3).trimmed();
-        QSqlQuery rows(db);
-        QStringList closed;
-        if (rows.exec(QStringLiteral("SELECT OrderPID, ItemName FROM ORDERI WHERE OPDate IS NOT NULL")))
-            while (rows.next())
-                closed << rows.value(0).toString().trimmed() + u'|' + rows.value(1).toString().trimmed();
-        std::sort(exported.begin(), exported.end());
-        std::sort(closed.begin(), closed.end());
-        verdict.closedRows += int(closed.size());
-        verdict.exportLines += int(exported.size());
-        if (whole && exported == closed) {
+        verdict.closedRows += comparison.closedRows;
+        verdict.exportLines += comparison.lines;
+        if (comparison.matches) {
             ++verdict.exportsComplete;
             continue;
         }
         verdict.problems.append(QStringLiteral("export %1: %2, %3 lines for %4 closed rows")
                                     .arg(name)
-                                    .arg(whole ? "whole" : "not whole")
-                                    .arg(exported.size())
-                                    .arg(closed.size()));
+                                    .arg(comparison.whole ? "whole" : "not whole")
+                                    .arg(comparison.lines)
+                                    .arg(comparison.closedRows));
     }
     if (figures.dayEnds.isEmpty() || verdict.daysClosed != 1)
         verdict.problems.append(QStringLiteral("days closed: %1 (one day-end succeeded)").arg(verdict.daysClosed));
@@ -168,7 +154,73 @@ void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
     }
 }
 
+// The successful day-end's upload to a trickling head office: a failure in
+// the log and a box within the upload's bound, the export kept whole; and
+// on a server store the day-end whose COMMIT answer was lost: the rows
+// closed, the export kept under its temporary name and placed, line for
+// line those rows, once the screen had the store again.
+void checkDayEndFaults(KitchenVerdict& verdict, const KitchenFigures& figures, bool serverStore)
+{
+    const TrickleUploadFigures& upload = figures.upload;
+    const LostCommitFigures& lost = figures.lostCommit;
+    const struct {
+        bool held;
+        const char* what;
+    } checks[] = {
+        {upload.tried, "the day-end's upload to the trickling head office was not tried"},
+        {upload.endedAfterMs >= 0, "the upload to the trickling head office never ended with a box"},
+        {upload.endedAfterMs <= upload.boundMs + kUploadBoxSlackMs, "the upload outlasted its bound"},
+        {upload.box.contains(QStringLiteral("FTP傳送失敗")), "the upload's box did not say it failed"},
+        {upload.failureLogged, "the upload's failure is not in ZAN.LOG"},
+        {upload.exportKept, "after the failed upload the export was not there whole, line for line its closed rows"},
+        {!serverStore || lost.tried, "the day-end with the COMMIT's answer lost was not tried"},
+        {!serverStore || lost.rowsClosed, "the lost COMMIT answer: the server closed no row"},
+        {!serverStore || lost.outcomeUnknownShown, "the lost COMMIT answer: no box said the closing is unknown"},
+        {!serverStore || lost.keptAtFailure, "the lost COMMIT answer: no export waited under its temporary name"},
+        {!serverStore || lost.placedAfterMs >= 0, "the lost COMMIT answer: the export never took its name"},
+        {!serverStore || lost.placedWhole, "the lost COMMIT answer: the placed export is not line for line the closed rows"},
+    };
+    for (const auto& check : checks) {
+        if (check.held)
+            continue;
+        ++verdict.dayEndFaults;
+        verdict.problems.append(QStringLiteral("day-end fault: ") + QString::fromLatin1(check.what));
+    }
+}
+
 }  // namespace
+
+QString exportName(const QDate& businessDate)
+{
+    return QStringLiteral("ZANLOG") + businessDate.toString(QStringLiteral("yyMMdd")) + QStringLiteral("_S001.txt");
+}
+
+ExportComparison compareExport(QSqlDatabase& db, const QString& path)
+{
+    ExportComparison comparison;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return comparison;
+    comparison.opened = true;
+    const QByteArray bytes = file.readAll();
+    QStringList lines = platform::Cp950::decode(bytes).split(QStringLiteral("\r\n"));
+    comparison.whole = bytes.endsWith("\r\n") && !lines.isEmpty() && lines.first() == kHeading;
+    lines.removeLast();  // after the last line end
+    QStringList exported;
+    for (qsizetype n = 1; n < lines.size(); ++n)
+        exported << lines[n].section(u',', 1, 1).trimmed() + u'|' + lines[n].section(u',', 3, 3).trimmed();
+    QSqlQuery rows(db);
+    QStringList closed;
+    if (rows.exec(QStringLiteral("SELECT OrderPID, ItemName FROM ORDERI WHERE OPDate IS NOT NULL")))
+        while (rows.next())
+            closed << rows.value(0).toString().trimmed() + u'|' + rows.value(1).toString().trimmed();
+    std::sort(exported.begin(), exported.end());
+    std::sort(closed.begin(), closed.end());
+    comparison.lines = int(exported.size());
+    comparison.closedRows = int(closed.size());
+    comparison.matches = comparison.whole && exported == closed;
+    return comparison;
+}
 
 bool KitchenVerdict::passed() const
 {
@@ -176,7 +228,7 @@ bool KitchenVerdict::passed() const
            controlClockGapMs <= kLongestClockGapMs && orderClockGapMs > 0 && controlClockGapMs > 0 &&
            orderSilenceMs <= kLongestSilenceMs && controlSilenceMs <= kLongestSilenceMs &&
            unattendedBoxes == 0 && failedDayEnds == 2 && failedDayEndsClean == failedDayEnds && daysClosed == 1 &&
-           exportsComplete == daysClosed && stampsOffClock == 0 && restoreFaults == 0 &&
+           exportsComplete == daysClosed && stampsOffClock == 0 && restoreFaults == 0 && dayEndFaults == 0 &&
            clockBackReconnected;
 }
 
@@ -187,7 +239,10 @@ void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const 
         qint64 endedAt = 0;
         // A screen that lost its store may show why in place of its clock.
         const qint64 gap = screen->longestClockGapMs(
-            endMs, {{figures.silentFromMs, figures.silentToMs}, {figures.clockBack.awayFromMs, figures.clockBack.awayToMs}},
+            endMs,
+            {{figures.silentFromMs, figures.silentToMs},
+             {figures.clockBack.awayFromMs, figures.clockBack.awayToMs},
+             {figures.lostCommit.awayFromMs, figures.lostCommit.awayToMs}},
             &endedAt);
         const qint64 silence = screen->longestSilenceMs(endMs);
         (screen == &orderScreen ? verdict.orderClockGapMs : verdict.controlClockGapMs) = gap;
@@ -215,6 +270,7 @@ KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const Q
     checkDayEnds(verdict, figures);
     if (!store.file().isEmpty())
         checkRestores(verdict, figures.restore);
+    checkDayEndFaults(verdict, figures, store.file().isEmpty());
     verdict.clockBackReconnected = figures.clockBack.setBack && figures.clockBack.putRight &&
                                    figures.clockBack.reconnectedAfterMs >= 0;
     if (!verdict.clockBackReconnected)

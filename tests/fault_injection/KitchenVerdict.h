@@ -3,7 +3,9 @@
 // never back after it had left served), no screen's clock stood still
 // longer than a silent store can hold a statement, no box waited where
 // nobody attends, each failed day-end said why and left the day open and no
-// export, the day that was closed has its whole export, every stamp the
+// export, the day that was closed has its whole export (also after an
+// upload to a trickling head office failed within its bound, and after a
+// day-end whose COMMIT answer was lost had its export placed), every stamp the
 // import wrote is from the program's clock, and on a file store each backup
 // put back left the backup's rows, with the orders after it shown, and the
 // screens came back to a store that returned while the clock stood an hour
@@ -35,6 +37,7 @@ struct KitchenVerdict {
     int exportLines = 0;
     int stampsOffClock = 0;       // FileDate stamps outside the run's own time
     int restoreFaults = 0;        // what a backup put back did not do as it should
+    int dayEndFaults = 0;         // what the trickled upload or the lost COMMIT answer did not do as it should
     bool clockBackReconnected = false;  // the screens back on the store though the clock was set back
     int shownAfterRestore = 0;    // orders dropped after the last restore and shown
     QStringList problems;
@@ -48,6 +51,22 @@ constexpr qint64 kLongestClockGapMs = 15000;
 // The longest the window thread may stop writing its shown texts: a
 // statement on the silent store holds it until the statement's deadline.
 constexpr qint64 kLongestSilenceMs = 30000;
+// After the upload ended, its box waits for the screen's step and is seen
+// at the next shown texts.
+constexpr qint64 kUploadBoxSlackMs = 5000;
+
+// A day-end export against the rows closed: whole (the heading first, CR LF
+// after every line) and line for line those rows (order and item).
+struct ExportComparison {
+    bool opened = false;
+    bool whole = false;
+    int lines = 0;
+    int closedRows = 0;
+    bool matches = false;
+};
+ExportComparison compareExport(QSqlDatabase& db, const QString& path);
+// The export's file name for a business date.
+QString exportName(const QDate& businessDate);
 
 // The store, the export and the figures of the run; the screens' clocks
 // and boxes are the caller's to fill in.

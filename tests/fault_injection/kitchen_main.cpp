@@ -3,7 +3,9 @@
 // fed print files for about five minutes while the store comes up late,
 // goes silent or has a backup put back with restore-store.sh and another
 // copied over its file, bad rows sit
-// among the open ones and the day-end meets a full and a read-only folder.
+// among the open ones and the day-end meets a full and a read-only folder,
+// then uploads to a head office that trickles its answers; on PostgreSQL a
+// later day-end loses its COMMIT's answer.
 // While the store is away the PC's clock is set back an hour. The programs
 // run in a time zone other than the server's. At the end every
 // order must have been on the order screen once, no screen may have stood
@@ -147,6 +149,26 @@ void printRestores(const RestoreFigures& restore, const KitchenVerdict& verdict)
             .arg(restore.droppedAfter.size()));
 }
 
+void printDayEndFaults(const KitchenFigures& figures, bool postgres)
+{
+    const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
+    const TrickleUploadFigures& upload = figures.upload;
+    out(QStringLiteral("upload to a head office reading %1 bytes/s: %2 bytes, its box after %3 (its bound %4), "
+                       "failed: %5, logged: %6, the export kept whole: %7")
+            .arg(kHeadOfficeBytesPerSecond)
+            .arg(upload.exportBytes)
+            .arg(seconds(upload.endedAfterMs), seconds(upload.boundMs))
+            .arg(yesNo(upload.box.contains(QStringLiteral("FTP傳送失敗"))), yesNo(upload.failureLogged),
+                 yesNo(upload.exportKept)));
+    if (!postgres)
+        return;
+    const LostCommitFigures& lost = figures.lostCommit;
+    out(QStringLiteral("day-end with its COMMIT's answer lost: rows closed: %1, said the closing is unknown: %2, "
+                       "the export waited: %3, took its name after the store's return: %4, line for line: %5")
+            .arg(yesNo(lost.rowsClosed), yesNo(lost.outcomeUnknownShown), yesNo(lost.keptAtFailure),
+                 seconds(lost.placedAfterMs), yesNo(lost.placedWhole)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -240,6 +262,7 @@ int main(int argc, char** argv)
     out(QStringLiteral("clock set back an hour during a lost store: %1, the screens connected again after the "
                        "store's return: %2")
             .arg(figures.clockBack.setBack ? "yes" : "no", seconds(figures.clockBack.reconnectedAfterMs)));
+    printDayEndFaults(figures, postgres);
     out(QStringLiteral("control screen listed beside bad rows: %1").arg(figures.controlListedBesideBadRows ? "yes" : "no"));
     out(QStringLiteral("longest clock gap, order screen: %1").arg(seconds(verdict.orderClockGapMs)));
     out(QStringLiteral("longest clock gap, control screen: %1").arg(seconds(verdict.controlClockGapMs)));
