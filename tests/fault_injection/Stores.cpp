@@ -1,5 +1,7 @@
 #include "Stores.h"
 
+#include <FreePort.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -7,8 +9,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fault_injection {
@@ -126,21 +126,6 @@ QString serverBin()
     return {};
 }
 
-int freePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 const QString kDatabase = QStringLiteral("zanfault");
 
 class PostgreSQLStore : public Store {
@@ -175,7 +160,7 @@ public:
                                            QFileDevice::ExeOther);
         if (::geteuid() == 0)
             runCommand(QStringLiteral("chown"), {QStringLiteral("postgres:"), folder_});
-        port_ = freePort();
+        port_ = testsupport::freeLocalPort();
         CommandResult step = asServerUser(
             QStringLiteral("initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("postgres"),
                                        QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
