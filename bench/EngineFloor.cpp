@@ -69,22 +69,70 @@ EngineFloor::~EngineFloor() = default;
 
 void EngineFloor::oneFile()
 {
-    step(plainRun_, plain, [this](FloorRun& run) { plain.perFileMs.push_back(run.oneFile()); });
+    step(plainRun_, plain, [this](FloorRun& run) {
+        plain.perFileMs.push_back(run.oneFile());
+        ++plainFiles_;
+    });
     step(syncedRun_, synced, [this](FloorRun& run) { synced.perFileMs.push_back(run.oneFile()); });
 }
 
-void EngineFloor::burst(int files)
+bool EngineFloor::fileBeside(std::vector<double>& into)
 {
-    step(plainRun_, plain, [&](FloorRun& run) { plain.burstSeconds = run.burst(files, plain.burstFiles); });
-    step(syncedRun_, synced, [&](FloorRun& run) { synced.burstSeconds = run.burst(files, synced.burstFiles); });
+    step(plainRun_, plain, [&](FloorRun& run) {
+        into.push_back(run.oneFile());
+        ++plainFiles_;
+    });
+    return plainRun_ != nullptr;
 }
 
 double EngineFloor::exchangesPerFile() const
 {
     if (!wire_)
         return 0;
-    const int files = int(plain.perFileMs.size()) + plain.burstFiles;
-    return double(wire_->exchanges() - exchangesAtStart_) / std::max(1, files);
+    return double(wire_->exchanges() - exchangesAtStart_) / std::max(1, plainFiles_);
+}
+
+FloorAlongside::FloorAlongside(EngineFloor& floor) : floor_(floor), thread_([this] { run(); }) {}
+
+FloorAlongside::~FloorAlongside()
+{
+    finish();
+}
+
+void FloorAlongside::keepUpWith(int serviceFiles)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        target_ = serviceFiles;
+    }
+    changed_.notify_one();
+}
+
+std::vector<double> FloorAlongside::finish()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        finishing_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+    return fileMs_;
+}
+
+void FloorAlongside::run()
+{
+    for (int taken = 0;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return taken < target_ || finishing_; });
+            if (taken >= target_)
+                return;
+        }
+        if (!floor_.fileBeside(fileMs_))
+            return;
+        ++taken;
+    }
 }
 
 }  // namespace bench

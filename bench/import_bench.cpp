@@ -3,9 +3,10 @@
 // same file system, taken in turn with the service (EngineFloor.h) so that
 // both meet the same load, or beside a model that says what it is:
 //   - one file at a time: the processing of one print file (two scans,
-//     settle time 0), median and 99th percentile, beside the floor's one
-//     file, one file through each in turn; on PostgreSQL the round trips per file counted at the wire,
-//     beside the floor's count (the least the store's numbering allows: the
+//     settle time 0), one file through each in turn: the median beside the
+//     floor's, the 99th percentile beside the floor's (the load's spikes
+//     make a tail, so that one is no floor); on PostgreSQL the round trips
+//     per file counted at the wire, beside the floor's count (the least the store's numbering allows: the
 //     number, then the rows with the commit);
 //   - drop to filing: files dropped one by one at random moments, the scan
 //     on its real half-second timer with its real settle time, until the
@@ -13,10 +14,12 @@
 //     scan's period, the second scan, the floor's work), which is no floor;
 //   - files renamed in one by one by a shell loop over a few seconds, as
 //     terminals and scripts drop them, each timed from its own arrival to
-//     LOG, beside a file that arrives alone;
+//     LOG, beside a file that arrives alone; the service's work per file
+//     (the time in its ticks) beside the floor taking a file for each one
+//     imported, on a thread of its own over the same seconds;
 //   - a burst dropped at once into the four folders: the drain rate from the
-//     first import to the last filing, and the whole time from the drop,
-//     beside the floor's burst taken right before it;
+//     first import to the last filing, beside the floor taking a file for
+//     each one imported, alongside; and the whole time from the drop;
 //   - the idle service window's processor share, fresh and after a day of
 //     imports has filled its log grid, beside a stat of each of four
 //     folders every half second (the least a scan can ask) and a loop
@@ -58,6 +61,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <vector>
@@ -97,6 +101,11 @@ std::vector<double> timersModelMs(double workMs)
 double ratio(double figure, double floor)
 {
     return floor > 0 ? figure / floor : 0;
+}
+
+double mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 double cpuSeconds(clockid_t clock)
@@ -196,22 +205,8 @@ void addFloorFiles(bench::FigureTable& table, const char* engine, const bench::E
         table.add(syncedName, "one file, median (copy and text synced too)",
                   format("%.3f ms", percentile(synced.perFileMs, 0.5)),
                   ratio(percentile(synced.perFileMs, 0.5), floor.medianMs()));
-        table.add(syncedName, "one file, p99", format("%.3f ms", percentile(synced.perFileMs, 0.99)),
-                  ratio(percentile(synced.perFileMs, 0.99), floor.p99Ms()));
-    }
-}
-
-// The floors' bursts, taken right before the service's.
-void addFloorBurst(bench::FigureTable& table, const char* engine, const bench::EngineFloor& floor)
-{
-    if (floor.plain.error.empty())
-        table.add(std::string(engine) + " floor", format("burst of %.0f, drain (right before the service's)", floor.plain.burstFiles),
-                  format("%.0f files/s", floor.plain.burstFiles / floor.plain.burstSeconds));
-    const bench::FloorFigures& synced = floor.synced;
-    if (synced.error.empty() && synced.burstFiles > 0) {
-        const double syncedMsPerFile = synced.burstSeconds * 1e3 / synced.burstFiles;
-        table.add("SQLite floor+syncs", "burst, drain", format("%.0f files/s", 1e3 / syncedMsPerFile),
-                  ratio(syncedMsPerFile, floor.burstMsPerFile()));
+        table.addBeside(syncedName, "one file, p99", format("%.3f ms", percentile(synced.perFileMs, 0.99)),
+                        ratio(percentile(synced.perFileMs, 0.99), floor.p99Ms()), "the floor's p99");
     }
 }
 
@@ -275,7 +270,14 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
     if (!postgres)
         std::printf("%-10s store %s\n", engine, qPrintable(sqliteSettings()));
     int imports = 0;
-    service.import.orderRead = [&imports](const import_service::PrintFile&) { ++imports; };
+    // While a floor runs alongside, it is told of each import as it happens.
+    bench::FloorAlongside* alongside = nullptr;
+    int alongsideFrom = 0;
+    service.import.orderRead = [&](const import_service::PrintFile&) {
+        ++imports;
+        if (alongside)
+            alongside->keepUpWith(imports - alongsideFrom);
+    };
     std::optional<QElapsedTimer> firstImport;
     auto storeReady = service.scan.storeReady;
     service.scan.storeReady = [&] {
@@ -314,7 +316,9 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
     double median = percentile(perFile, 0.5), p99 = percentile(perFile, 0.99);
     table.add(engine, format("one file, median (%.0f files, two scans)", options.files), format("%.3f ms", median),
               ratio(median, floor.medianMs()));
-    table.add(engine, "one file, p99", format("%.3f ms", p99), ratio(p99, floor.p99Ms()));
+    // A tail is made of the load's spikes, which fall on either side at
+    // random: the floor's p99 stands beside, never under.
+    table.addBeside(engine, "one file, p99", format("%.3f ms", p99), ratio(p99, floor.p99Ms()), "the floor's p99");
     if (wire) {
         // The third is the commit mark's: the claimed file carries the head's
         // row number before the commit, so a crash never writes an order twice.
@@ -365,12 +369,24 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
     if (options.trickle > 0) {
         double dropSeconds = 0;
         const qint64 tickedBefore = ticking.tickNanoseconds();
+        // The floor takes a file for each one the service imported, on a
+        // thread of its own, so that both meet the same load.
+        bench::FloorAlongside trickleFloor(floor);
+        alongsideFrom = imports;
+        alongside = &trickleFloor;
         const std::vector<double> waits = trickleWaitsMs(installation, ticking, options.trickle, dropped, dropSeconds);
+        alongside = nullptr;
+        const std::vector<double> floorMs = trickleFloor.finish();
         // The service's own work per file, the settle waits left out: beside
-        // the floor's one file.
+        // the floor's files taken in turn with its ticks.
         const double workMs = double(ticking.tickNanoseconds() - tickedBefore) / 1e6 / options.trickle;
+        const double floorMeanMs = mean(floorMs);
         table.add(engine, "renamed in by a shell loop: the service's work per file (time in its ticks)",
-                  format("%.3f ms", workMs), ratio(workMs, floor.medianMs()));
+                  format("%.3f ms", workMs), ratio(workMs, floorMeanMs));
+        table.add(engine + std::string(" floor"),
+                  format("  its floor: %.0f files, one for each the service imported, alongside, mean",
+                         double(floorMs.size())),
+                  format("%.3f ms", floorMeanMs));
         const std::string label = format("renamed in by a shell loop (%.0f files", double(options.trickle)) +
                                   format(" over %.1f s): wait to LOG, median", dropSeconds);
         if (!waits.empty()) {
@@ -385,10 +401,11 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
                       format("%.0f", options.trickle - int(waits.size())));
     }
 
-    // A burst into the four folders at once, on the real timer, right after
-    // the floor's.
-    floor.burst(options.burst);
-    addFloorBurst(table, engine, floor);
+    // A burst into the four folders at once, on the real timer; the floor
+    // takes a file for each one imported, alongside.
+    bench::FloorAlongside burstFloor(floor);
+    alongsideFrom = imports;
+    alongside = &burstFloor;
     const int filedBefore = installation.filedCount();
     const int importsBefore = imports;
     firstImport.reset();
@@ -401,12 +418,18 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
         std::max(200000, options.burst * 200), 20);
     double wholeSeconds = double(sinceDrop.nsecsElapsed()) / 1e9;
     double drainSeconds = firstImport ? double(firstImport->nsecsElapsed()) / 1e9 : wholeSeconds;
+    alongside = nullptr;
+    const std::vector<double> floorBurstMs = burstFloor.finish();
+    const double floorMsPerFile = mean(floorBurstMs);
     double drainMsPerFile = drainSeconds * 1e3 / options.burst;
     table.add(engine, format("burst of %.0f, drain (first import to last filing)", options.burst),
-              format("%.0f files/s", options.burst / drainSeconds), ratio(drainMsPerFile, floor.burstMsPerFile()));
+              format("%.0f files/s", options.burst / drainSeconds), ratio(drainMsPerFile, floorMsPerFile));
+    table.add(engine + std::string(" floor"),
+              format("  its floor: %.0f files, one for each the service imported, alongside", double(floorBurstMs.size())),
+              format("%.0f files/s", floorMsPerFile > 0 ? 1e3 / floorMsPerFile : 0));
     // The timers' model of the whole time: the burst seen at the next scan,
     // taken at the one after, then drained at the floor's pace.
-    const double modelSeconds = 1.5 * kScanPeriodMs / 1e3 + floor.plain.burstSeconds;
+    const double modelSeconds = 1.5 * kScanPeriodMs / 1e3 + floorMsPerFile * options.burst / 1e3;
     table.addBeside(engine, "burst, whole time from the drop (with the settle wait)", format("%.2f s", wholeSeconds),
                     ratio(wholeSeconds, modelSeconds), besideModel);
     if (!drained)
