@@ -14,9 +14,10 @@
 //     scan's period, the second scan, the floor's work), which is no floor;
 //   - files renamed in one by one by a shell loop over a few seconds, as
 //     terminals and scripts drop them, each timed from its own arrival to
-//     LOG, beside a file that arrives alone; the service's work per file
-//     (the time in its ticks) beside the floor taking a file for each one
-//     imported, on a thread of its own over the same seconds;
+//     LOG, beside a file that arrives alone; then as many again, the
+//     service's work per file (the time in its ticks) beside the floor
+//     taking a file for each one imported, on a thread of its own over the
+//     same seconds;
 //   - a burst dropped at once into the four folders: the drain rate from the
 //     first import to the last filing, beside the floor taking a file for
 //     each one imported, alongside; and the whole time from the drop;
@@ -365,23 +366,26 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
         table.add(engine, "drop to LOG: files not filed within 60 s",
                   format("%.0f", options.latencyFiles - int(dropToFiling.size())));
 
-    // Renamed in one by one over a few seconds: each file's own wait.
+    // Renamed in one by one over a few seconds, twice: first alone, each
+    // file's own wait; then with the floor taking a file for each one the
+    // service imports, on a thread of its own, for the service's work per
+    // file (a floor beside the first would share its disk and server, and
+    // lengthen the waits it measures).
     if (options.trickle > 0) {
         double dropSeconds = 0;
+        const std::vector<double> waits = trickleWaitsMs(installation, ticking, options.trickle, dropped, dropSeconds);
         const qint64 tickedBefore = ticking.tickNanoseconds();
-        // The floor takes a file for each one the service imported, on a
-        // thread of its own, so that both meet the same load.
         bench::FloorAlongside trickleFloor(floor);
         alongsideFrom = imports;
         alongside = &trickleFloor;
-        const std::vector<double> waits = trickleWaitsMs(installation, ticking, options.trickle, dropped, dropSeconds);
+        double alongsideSeconds = 0;
+        trickleWaitsMs(installation, ticking, options.trickle, dropped, alongsideSeconds);
         alongside = nullptr;
         const std::vector<double> floorMs = trickleFloor.finish();
-        // The service's own work per file, the settle waits left out: beside
-        // the floor's files taken in turn with its ticks.
+        // The service's own work per file, the settle waits left out.
         const double workMs = double(ticking.tickNanoseconds() - tickedBefore) / 1e6 / options.trickle;
         const double floorMeanMs = mean(floorMs);
-        table.add(engine, "renamed in by a shell loop: the service's work per file (time in its ticks)",
+        table.add(engine, "renamed in by a shell loop again: the service's work per file (time in its ticks)",
                   format("%.3f ms", workMs), ratio(workMs, floorMeanMs));
         table.add(engine + std::string(" floor"),
                   format("  its floor: %.0f files, one for each the service imported, alongside, mean",
