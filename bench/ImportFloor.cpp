@@ -155,12 +155,16 @@ CREATE TABLE IF NOT EXISTS ORDERI (RNo INTEGER PRIMARY KEY AUTOINCREMENT, OPDate
 INSERT OR IGNORE INTO xxNO (NoType, NoCode, NoBy, NoNext) VALUES ('ZAN', 'ZANNO', '20240501', 0);
 )";
 
+}  // namespace
+
 // Where the floor writes one order per file.
 class FloorOrders {
 public:
     virtual ~FloorOrders() = default;
     virtual void writeOrder(const std::string& fileName, const std::string& posID) = 0;
 };
+
+namespace {
 
 class SqliteOrders : public FloorOrders {
 public:
@@ -351,34 +355,6 @@ std::unique_ptr<FloorOrders> floorOrders(const FloorOptions& options, const std:
     return std::make_unique<SqliteOrders>(options.store.empty() ? folder + "/STORE.db" : options.store);
 }
 
-struct FloorFolders {
-    std::string program, pos, log;
-};
-
-// One print file from its POS folder to LOG/: the whole per-file work.
-void importOne(FloorOrders& store, const FloorFolders& folders, const std::string& stem, bool syncFiles)
-{
-    const std::string claimed = folders.pos + "/" + stem + ".tmp";
-    renameOrFail(folders.pos + "/" + stem + ".PRT", claimed);
-    const std::string bytes = readWhole(claimed);
-    const std::string copy = folders.program + "/" + stem + ".PRT";
-    writeWhole(copy, bytes, syncFiles);
-    if (syncFiles) {
-        const std::string text = folders.program + "/" + stem + ".TXT";
-        writeWhole(text + ".new", bytes, true);
-        renameOrFail(text + ".new", text);
-    }
-    store.writeOrder(stem + ".PRT", "POS1");
-    renameOrFail(claimed, folders.log + "/" + stem + ".PRT");
-    if (unlink(copy.c_str()) != 0)
-        failErrno("unlink", copy);
-}
-
-void drop(const FloorFolders& folders, int number)
-{
-    writeWhole(folders.pos + "/" + printFileName(number) + ".PRT", printFileBytes(number), false);
-}
-
 }  // namespace
 
 double percentile(std::vector<double> values, double share)
@@ -390,43 +366,82 @@ double percentile(std::vector<double> values, double share)
     return values[index];
 }
 
+FloorRun::FloorRun(const FloorOptions& options)
+    : folders_{options.folder, options.folder + "/POS1", options.folder + "/LOG"}, syncFiles_(options.syncFiles)
+{
+    makeFolder(folders_.program);
+    makeFolder(folders_.pos);
+    makeFolder(folders_.log);
+    orders_ = floorOrders(options, folders_.program);
+}
+
+FloorRun::~FloorRun() = default;
+
+// One print file from its POS folder to LOG/: the whole per-file work.
+void FloorRun::importOne(const std::string& stem)
+{
+    const std::string claimed = folders_.pos + "/" + stem + ".tmp";
+    renameOrFail(folders_.pos + "/" + stem + ".PRT", claimed);
+    const std::string bytes = readWhole(claimed);
+    const std::string copy = folders_.program + "/" + stem + ".PRT";
+    writeWhole(copy, bytes, syncFiles_);
+    if (syncFiles_) {
+        const std::string text = folders_.program + "/" + stem + ".TXT";
+        writeWhole(text + ".new", bytes, true);
+        renameOrFail(text + ".new", text);
+    }
+    orders_->writeOrder(stem + ".PRT", "POS1");
+    renameOrFail(claimed, folders_.log + "/" + stem + ".PRT");
+    if (unlink(copy.c_str()) != 0)
+        failErrno("unlink", copy);
+}
+
+std::string FloorRun::drop()
+{
+    const int number = dropped_++;
+    writeWhole(folders_.pos + "/" + printFileName(number) + ".PRT", printFileBytes(number), false);
+    return printFileName(number);
+}
+
+double FloorRun::oneFile()
+{
+    const std::string stem = drop();
+    const double start = nowSeconds();
+    importOne(stem);
+    return (nowSeconds() - start) * 1e3;
+}
+
+double FloorRun::burst(int files, int& taken)
+{
+    for (int i = 0; i < files; ++i)
+        drop();
+    const double start = nowSeconds();
+    // The burst is taken as a scan finds it: from a listing of the folder.
+    std::vector<std::string> stems;
+    if (DIR* dir = opendir(folders_.pos.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".PRT") == 0)
+                stems.push_back(name.substr(0, name.size() - 4));
+        }
+        closedir(dir);
+    }
+    for (const std::string& stem : stems)
+        importOne(stem);
+    taken = int(stems.size());
+    return nowSeconds() - start;
+}
+
 FloorFigures runFloor(const FloorOptions& options)
 {
     FloorFigures figures;
     try {
-        FloorFolders folders{options.folder, options.folder + "/POS1", options.folder + "/LOG"};
-        makeFolder(folders.program);
-        makeFolder(folders.pos);
-        makeFolder(folders.log);
-        std::unique_ptr<FloorOrders> orders = floorOrders(options, folders.program);
-        FloorOrders& store = *orders;
+        FloorRun run(options);
         if (options.filesStart)
             options.filesStart();
-
-        for (int i = 0; i < options.files; ++i) {
-            drop(folders, i);
-            double start = nowSeconds();
-            importOne(store, folders, printFileName(i), options.syncFiles);
-            figures.perFileMs.push_back((nowSeconds() - start) * 1e3);
-        }
-
-        for (int i = 0; i < options.burst; ++i)
-            drop(folders, options.files + i);
-        double start = nowSeconds();
-        // The burst is taken as a scan finds it: from a listing of the folder.
-        std::vector<std::string> stems;
-        if (DIR* dir = opendir(folders.pos.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".PRT") == 0)
-                    stems.push_back(name.substr(0, name.size() - 4));
-            }
-            closedir(dir);
-        }
-        for (const std::string& stem : stems)
-            importOne(store, folders, stem, options.syncFiles);
-        figures.burstSeconds = nowSeconds() - start;
-        figures.burstFiles = int(stems.size());
+        for (int i = 0; i < options.files; ++i)
+            figures.perFileMs.push_back(run.oneFile());
+        figures.burstSeconds = run.burst(options.burst, figures.burstFiles);
     } catch (const std::exception& error) {
         figures.error = error.what();
     }

@@ -14,6 +14,7 @@
 #include "FigureTable.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,6 +54,44 @@ struct FloorFigures {
     std::string error;  // empty when every file went through
 };
 
+class FloorOrders;  // where the floor writes its orders
+
+// The floor a file at a time, so that a caller can run it beside the
+// program it bounds, one file through each in turn: both then meet the same
+// load, which a floor run before or after the program does not.
+class FloorRun {
+public:
+    // Makes the folders and opens the store; throws std::runtime_error when
+    // either cannot be had. Its files and burst use only the folder, the
+    // engine, the store and syncFiles of the options.
+    explicit FloorRun(const FloorOptions& options);
+    ~FloorRun();
+    FloorRun(const FloorRun&) = delete;
+    FloorRun& operator=(const FloorRun&) = delete;
+
+    // Drops the next print file and imports it; the milliseconds of the
+    // import, the drop left out. Throws when a step fails.
+    double oneFile();
+    // Drops the files at once, then takes them from a listing of the folder
+    // as a scan finds them; the seconds from the first claim to the last
+    // filing, and the files taken in taken.
+    double burst(int files, int& taken);
+
+private:
+    std::string drop();
+    void importOne(const std::string& stem);
+
+    struct Folders {
+        std::string program, pos, log;
+    };
+    Folders folders_;
+    bool syncFiles_;
+    int dropped_ = 0;
+    std::unique_ptr<FloorOrders> orders_;
+};
+
+// The whole floor of the options alone: its files one at a time, then its
+// burst.
 FloorFigures runFloor(const FloorOptions& options);
 
 // The processor share (percent of one core) of a loop that polls four empty

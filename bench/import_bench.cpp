@@ -1,10 +1,12 @@
 // What the store waits for in the print-file import, each figure beside the
 // floor (ImportFloor.h) of the same engine measured in the same run on the
-// same file system, or beside a model that says what it is:
+// same file system, taken in turn with the service (EngineFloor.h) so that
+// both meet the same load, or beside a model that says what it is:
 //   - one file at a time: the processing of one print file (two scans,
-//     settle time 0), median and 99th percentile, beside the floor's one
-//     file; on PostgreSQL the round trips per file counted at the wire,
-//     beside the floor's count (the least the store's numbering allows: the
+//     settle time 0), one file through each in turn: the median beside the
+//     floor's, the 99th percentile beside the floor's (the load's spikes
+//     make a tail, so that one is no floor); on PostgreSQL the round trips
+//     per file counted at the wire, beside the floor's count (the least the store's numbering allows: the
 //     number, then the rows with the commit);
 //   - drop to filing: files dropped one by one at random moments, the scan
 //     on its real half-second timer with its real settle time, until the
@@ -12,10 +14,13 @@
 //     scan's period, the second scan, the floor's work), which is no floor;
 //   - files renamed in one by one by a shell loop over a few seconds, as
 //     terminals and scripts drop them, each timed from its own arrival to
-//     LOG, beside a file that arrives alone;
+//     LOG, beside a file that arrives alone; then as many again, the
+//     service's work per file (the time in its ticks) beside the floor
+//     taking a file for each one imported, on a thread of its own over the
+//     same seconds;
 //   - a burst dropped at once into the four folders: the drain rate from the
-//     first import to the last filing, and the whole time from the drop,
-//     beside the floor's burst;
+//     first import to the last filing, beside the floor taking a file for
+//     each one imported, alongside; and the whole time from the drop;
 //   - the idle service window's processor share, fresh and after a day of
 //     imports has filled its log grid, beside a stat of each of four
 //     folders every half second (the least a scan can ask) and a loop
@@ -30,6 +35,7 @@
 //                [--idle-seconds 60] [--day-files 3000] [--engine sqlite|postgresql|both]
 #include "ArrivalWatch.h"
 #include "BenchStore.h"
+#include "EngineFloor.h"
 #include "FigureTable.h"
 #include "FileSystemType.h"
 #include "ImportFloor.h"
@@ -56,6 +62,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <vector>
@@ -77,15 +84,6 @@ struct Options {
     int dayFiles = 3000;
 };
 
-// One engine's floor, measured in the same run.
-struct Floor {
-    bench::FloorFigures plain;
-    double exchangesPerFile = 0;  // PostgreSQL: counted at the wire
-    double medianMs() const { return percentile(plain.perFileMs, 0.5); }
-    double p99Ms() const { return percentile(plain.perFileMs, 0.99); }
-    double burstMsPerFile() const { return plain.burstSeconds * 1e3 / std::max(1, plain.burstFiles); }
-};
-
 // What the scan's own timers make a file wait before it is filed, as the
 // program keeps them: it arrives at a random moment of the scan's period, is
 // first seen at the next scan and taken at the one after, then costs the
@@ -104,6 +102,11 @@ std::vector<double> timersModelMs(double workMs)
 double ratio(double figure, double floor)
 {
     return floor > 0 ? figure / floor : 0;
+}
+
+double mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 double cpuSeconds(clockid_t clock)
@@ -181,72 +184,31 @@ QString sqliteSettings()
     }
 }
 
-// The floor of one engine: on SQLite a store file made with the store's
-// tables beside the floor's folders; on PostgreSQL a database of its own
-// made alike, reached through a counting proxy as the service reaches its own.
-Floor measureFloor(const QString& folder, const Options& options, bool postgres, const bench::PgServer& server)
-{
-    Floor floor;
-    bench::FloorOptions run(folder.toStdString() + "/plain", options.files, options.burst);
-    QDir().mkpath(folder + QStringLiteral("/plain"));
-    if (!postgres) {
-        const QString store = folder + QStringLiteral("/plain/STORE.db");
-        bench::createSqliteStore(store);
-        run.store = store.toStdString();
-        floor.plain = bench::runFloor(run);
-        return floor;
-    }
-    bench::PgDatabase database(server, QStringLiteral("zan_bench_floor_%1").arg(QCoreApplication::applicationPid()));
-    bench::WireCounter wire(server.host.toStdString(), server.port.toInt());
-    run.engine = bench::FloorOptions::Engine::PostgreSQL;
-    run.store = database.connInfo(QStringLiteral("127.0.0.1:%1").arg(wire.port()));
-    long long atStart = 0;
-    run.filesStart = [&] { atStart = wire.exchanges(); };
-    floor.plain = bench::runFloor(run);
-    const int files = int(floor.plain.perFileMs.size()) + floor.plain.burstFiles;
-    floor.exchangesPerFile = double(wire.exchanges() - atStart) / std::max(1, files);
-    return floor;
-}
-
-void addFloor(bench::FigureTable& table, const char* engine, const Floor& floor, int files)
+// The floors' one-file figures; the synced floor's beside the plain one.
+void addFloorFiles(bench::FigureTable& table, const char* engine, const bench::EngineFloor& floor, int files)
 {
     const std::string name = std::string(engine) + " floor";
     if (!floor.plain.error.empty()) {
         table.add(name, "failed", floor.plain.error);
         return;
     }
-    table.add(name, format("one file, median (%.0f files)", files), format("%.3f ms", floor.medianMs()));
+    table.add(name, format("one file, median (%.0f files, in turn with the service's)", files),
+              format("%.3f ms", floor.medianMs()));
     table.add(name, "one file, p99", format("%.3f ms", floor.p99Ms()));
-    if (floor.exchangesPerFile > 0)
+    if (floor.exchangesPerFile() > 0)
         table.add(name, "round trips per file (at the wire, through the counting proxy)",
-                  format("%.1f", floor.exchangesPerFile));
-    table.add(name, format("burst of %.0f, drain", floor.plain.burstFiles),
-              format("%.0f files/s", floor.plain.burstFiles / floor.plain.burstSeconds));
-}
-
-// The SQLite floor again with the work copy and a cleaned text file synced
-// as well, as an earlier import did: what those syncs would cost.
-void addSyncedFloor(bench::FigureTable& table, const QString& folder, const Options& options, const Floor& floor)
-{
-    const QString store = folder + QStringLiteral("/synced/STORE.db");
-    QDir().mkpath(folder + QStringLiteral("/synced"));
-    bench::createSqliteStore(store);
-    bench::FloorOptions run(folder.toStdString() + "/synced", options.files, options.burst, true);
-    run.store = store.toStdString();
-    const bench::FloorFigures synced = bench::runFloor(run);
-    const char* engine = "SQLite floor+syncs";
+                  format("%.1f", floor.exchangesPerFile()));
+    const bench::FloorFigures& synced = floor.synced;
+    const char* syncedName = "SQLite floor+syncs";
     if (!synced.error.empty()) {
-        table.add(engine, "failed", synced.error);
-        return;
+        table.add(syncedName, "failed", synced.error);
+    } else if (!synced.perFileMs.empty()) {
+        table.add(syncedName, "one file, median (copy and text synced too)",
+                  format("%.3f ms", percentile(synced.perFileMs, 0.5)),
+                  ratio(percentile(synced.perFileMs, 0.5), floor.medianMs()));
+        table.addBeside(syncedName, "one file, p99", format("%.3f ms", percentile(synced.perFileMs, 0.99)),
+                        ratio(percentile(synced.perFileMs, 0.99), floor.p99Ms()), "the floor's p99");
     }
-    table.add(engine, "one file, median (copy and text synced too)",
-              format("%.3f ms", percentile(synced.perFileMs, 0.5)),
-              ratio(percentile(synced.perFileMs, 0.5), floor.medianMs()));
-    table.add(engine, "one file, p99", format("%.3f ms", percentile(synced.perFileMs, 0.99)),
-              ratio(percentile(synced.perFileMs, 0.99), floor.p99Ms()));
-    const double syncedMsPerFile = synced.burstSeconds * 1e3 / std::max(1, synced.burstFiles);
-    table.add(engine, "burst, drain", format("%.0f files/s", 1e3 / syncedMsPerFile),
-              ratio(syncedMsPerFile, floor.burstMsPerFile()));
 }
 
 // Print files renamed one by one into the four folders by a shell loop, as
@@ -284,7 +246,7 @@ std::vector<double> trickleWaitsMs(const bench::Installation& installation, Tick
 }
 
 void measureImports(bench::FigureTable& table, const char* engine, bool postgres, const bench::PgServer& server,
-                    const Options& options, const Floor& floor)
+                    const Options& options, bench::EngineFloor& floor)
 {
     std::unique_ptr<bench::WireCounter> wire;
     if (postgres)
@@ -309,7 +271,14 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
     if (!postgres)
         std::printf("%-10s store %s\n", engine, qPrintable(sqliteSettings()));
     int imports = 0;
-    service.import.orderRead = [&imports](const import_service::PrintFile&) { ++imports; };
+    // While a floor runs alongside, it is told of each import as it happens.
+    bench::FloorAlongside* alongside = nullptr;
+    int alongsideFrom = 0;
+    service.import.orderRead = [&](const import_service::PrintFile&) {
+        ++imports;
+        if (alongside)
+            alongside->keepUpWith(imports - alongsideFrom);
+    };
     std::optional<QElapsedTimer> firstImport;
     auto storeReady = service.scan.storeReady;
     service.scan.storeReady = [&] {
@@ -325,26 +294,38 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
     // road (listing at two scans, claim, copy, import, filing) measured whole.
     const auto realSettleTime = service.scan.settleTime;
     service.scan.settleTime = std::chrono::milliseconds(0);
+    // One file through the service, one through the floor, in turn (each
+    // first every other time), so that both meet the same load.
     std::vector<double> perFile;
     long long exchangesBefore = wire ? wire->exchanges() : 0;
+    long long serviceExchanges = 0;
     for (int i = 0; i < options.files; ++i, ++dropped) {
+        if (i % 2)
+            floor.oneFile();
         bench::drop(installation.posFolder(i % 4 + 1), dropped);
         QElapsedTimer timer;
         timer.start();
         service.Tick();
         service.Tick();
         perFile.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (i % 2 == 0)
+            floor.oneFile();
     }
+    if (wire)
+        serviceExchanges = wire->exchanges() - exchangesBefore;
+    addFloorFiles(table, engine, floor, options.files);
     double median = percentile(perFile, 0.5), p99 = percentile(perFile, 0.99);
     table.add(engine, format("one file, median (%.0f files, two scans)", options.files), format("%.3f ms", median),
               ratio(median, floor.medianMs()));
-    table.add(engine, "one file, p99", format("%.3f ms", p99), ratio(p99, floor.p99Ms()));
+    // A tail is made of the load's spikes, which fall on either side at
+    // random: the floor's p99 stands beside, never under.
+    table.addBeside(engine, "one file, p99", format("%.3f ms", p99), ratio(p99, floor.p99Ms()), "the floor's p99");
     if (wire) {
         // The third is the commit mark's: the claimed file carries the head's
         // row number before the commit, so a crash never writes an order twice.
-        double perFileTrips = double(wire->exchanges() - exchangesBefore) / options.files;
+        double perFileTrips = double(serviceExchanges) / options.files;
         table.add(engine, "round trips per file (at the wire, through the counting proxy)",
-                  format("%.1f", perFileTrips), ratio(perFileTrips, floor.exchangesPerFile));
+                  format("%.1f", perFileTrips), ratio(perFileTrips, floor.exchangesPerFile()));
     }
 
     // Drop to filing: the real settle time and the real timer; each file
@@ -385,16 +366,31 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
         table.add(engine, "drop to LOG: files not filed within 60 s",
                   format("%.0f", options.latencyFiles - int(dropToFiling.size())));
 
-    // Renamed in one by one over a few seconds: each file's own wait.
+    // Renamed in one by one over a few seconds, twice: first alone, each
+    // file's own wait; then with the floor taking a file for each one the
+    // service imports, on a thread of its own, for the service's work per
+    // file (a floor beside the first would share its disk and server, and
+    // lengthen the waits it measures).
     if (options.trickle > 0) {
         double dropSeconds = 0;
-        const qint64 tickedBefore = ticking.tickNanoseconds();
         const std::vector<double> waits = trickleWaitsMs(installation, ticking, options.trickle, dropped, dropSeconds);
-        // The service's own work per file, the settle waits left out: beside
-        // the floor's one file.
+        const qint64 tickedBefore = ticking.tickNanoseconds();
+        bench::FloorAlongside trickleFloor(floor);
+        alongsideFrom = imports;
+        alongside = &trickleFloor;
+        double alongsideSeconds = 0;
+        trickleWaitsMs(installation, ticking, options.trickle, dropped, alongsideSeconds);
+        alongside = nullptr;
+        const std::vector<double> floorMs = trickleFloor.finish();
+        // The service's own work per file, the settle waits left out.
         const double workMs = double(ticking.tickNanoseconds() - tickedBefore) / 1e6 / options.trickle;
-        table.add(engine, "renamed in by a shell loop: the service's work per file (time in its ticks)",
-                  format("%.3f ms", workMs), ratio(workMs, floor.medianMs()));
+        const double floorMeanMs = mean(floorMs);
+        table.add(engine, "renamed in by a shell loop again: the service's work per file (time in its ticks)",
+                  format("%.3f ms", workMs), ratio(workMs, floorMeanMs));
+        table.add(engine + std::string(" floor"),
+                  format("  its floor: %.0f files, one for each the service imported, alongside, mean",
+                         double(floorMs.size())),
+                  format("%.3f ms", floorMeanMs));
         const std::string label = format("renamed in by a shell loop (%.0f files", double(options.trickle)) +
                                   format(" over %.1f s): wait to LOG, median", dropSeconds);
         if (!waits.empty()) {
@@ -409,7 +405,11 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
                       format("%.0f", options.trickle - int(waits.size())));
     }
 
-    // A burst into the four folders at once, on the real timer.
+    // A burst into the four folders at once, on the real timer; the floor
+    // takes a file for each one imported, alongside.
+    bench::FloorAlongside burstFloor(floor);
+    alongsideFrom = imports;
+    alongside = &burstFloor;
     const int filedBefore = installation.filedCount();
     const int importsBefore = imports;
     firstImport.reset();
@@ -422,12 +422,18 @@ void measureImports(bench::FigureTable& table, const char* engine, bool postgres
         std::max(200000, options.burst * 200), 20);
     double wholeSeconds = double(sinceDrop.nsecsElapsed()) / 1e9;
     double drainSeconds = firstImport ? double(firstImport->nsecsElapsed()) / 1e9 : wholeSeconds;
+    alongside = nullptr;
+    const std::vector<double> floorBurstMs = burstFloor.finish();
+    const double floorMsPerFile = mean(floorBurstMs);
     double drainMsPerFile = drainSeconds * 1e3 / options.burst;
     table.add(engine, format("burst of %.0f, drain (first import to last filing)", options.burst),
-              format("%.0f files/s", options.burst / drainSeconds), ratio(drainMsPerFile, floor.burstMsPerFile()));
+              format("%.0f files/s", options.burst / drainSeconds), ratio(drainMsPerFile, floorMsPerFile));
+    table.add(engine + std::string(" floor"),
+              format("  its floor: %.0f files, one for each the service imported, alongside", double(floorBurstMs.size())),
+              format("%.0f files/s", floorMsPerFile > 0 ? 1e3 / floorMsPerFile : 0));
     // The timers' model of the whole time: the burst seen at the next scan,
     // taken at the one after, then drained at the floor's pace.
-    const double modelSeconds = 1.5 * kScanPeriodMs / 1e3 + floor.plain.burstSeconds;
+    const double modelSeconds = 1.5 * kScanPeriodMs / 1e3 + floorMsPerFile * options.burst / 1e3;
     table.addBeside(engine, "burst, whole time from the drop (with the settle wait)", format("%.2f s", wholeSeconds),
                     ratio(wholeSeconds, modelSeconds), besideModel);
     if (!drained)
@@ -532,9 +538,7 @@ int main(int argc, char** argv)
     QTemporaryDir floorFolder;
     std::printf("floor      writes in %s\n", bench::describeFolder(floorFolder.path().toStdString()).c_str());
     if (engine != u"postgresql") {
-        const Floor floor = measureFloor(floorFolder.filePath(QStringLiteral("sqlite")), options, false, bench::PgServer());
-        addFloor(table, "SQLite", floor, options.files);
-        addSyncedFloor(table, floorFolder.filePath(QStringLiteral("sqlite")), options, floor);
+        bench::EngineFloor floor(floorFolder.filePath(QStringLiteral("sqlite")), false, bench::PgServer());
         measureImports(table, "SQLite", false, bench::PgServer(), options, floor);
     }
     if (engine != u"sqlite") {
@@ -543,8 +547,7 @@ int main(int argc, char** argv)
             table.add("PostgreSQL", "skipped: no server named (ZAN_BENCH_PG_HOST or ZAN_TEST_PG_HOST)", "-");
         } else {
             try {
-                const Floor floor = measureFloor(floorFolder.filePath(QStringLiteral("postgresql")), options, true, server);
-                addFloor(table, "PostgreSQL", floor, options.files);
+                bench::EngineFloor floor(floorFolder.filePath(QStringLiteral("postgresql")), true, server);
                 measureImports(table, "PostgreSQL", true, server, options, floor);
             } catch (const std::exception& error) {
                 table.add("PostgreSQL", "skipped: " + std::string(error.what()), "-");

@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 #include <sys/stat.h>
 
@@ -109,8 +108,8 @@ QString FolderScan::errorFolder()
     return found.isEmpty() ? platform::Paths::join(programFolder(), QStringLiteral("ERROR")) : found;
 }
 
-// The program folder's LOG folder, made when missing. Every scan of every
-// folder asks, so the path is spelled once per program folder.
+// The program folder's LOG folder, made when missing. Every scan that lists
+// a folder asks, so the path is spelled once per program folder.
 void FolderScan::makeLogFolder()
 {
     const QString program = programFolder();
@@ -178,12 +177,10 @@ qint64 nanoseconds(const timespec& time)
 std::optional<FolderScan::EmptyLook> FolderScan::lookOf(const QByteArray& folder)
 {
     struct stat info {};
-    timespec now {};
-    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::nullopt;
     return EmptyLook{quint64(info.st_dev), quint64(info.st_ino), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
-                     nanoseconds(now), platform::Clock::steadyNow()};
+                     platform::Clock::fileTimeNow(), platform::Clock::steadyNow()};
 }
 
 // Whether the folder still looks as when a listing found it empty: trusted
@@ -321,7 +318,6 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
     QString step = QStringLiteral("Job_S01");
     int done = 0;
     try {
-        makeLogFolder();
         if (folderSetting.isEmpty()) {
             setLinkState(posID, QString());
             return done;
@@ -338,9 +334,13 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         // Watched before it is listed: a file written after this listing
         // is reported.
         writeWatch_.watch(folder);
-        writeWatch_.collect();
+        // A quiet empty folder costs the idle scan one look and nothing
+        // more: what the kernel reported and the LOG folder are asked for
+        // only when a folder is listed, before any file of it is filed.
         if (look && stillEmpty(folder, *look))
             return done;
+        makeLogFolder();
+        writeWatch_.collect();
         QList<PrintFileWork> work = listFolder(folder);
         if (look && work.isEmpty())
             emptyLooks_.insert(folder, *look);

@@ -55,6 +55,15 @@ double secondsSinceMidnight()
     return now().time().msecsSinceStartOfDay() / 1000.0;
 }
 
+qint64 fileTimeNow()
+{
+    if (fixedMoment)
+        return fixedMoment->toMSecsSinceEpoch() * 1'000'000;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 std::chrono::steady_clock::time_point steadyNow()
 {
     return std::chrono::steady_clock::now() + steadyAdvance;

@@ -18,6 +18,8 @@ namespace platform::Clock {
 QDateTime now();
 QDate today();
 double secondsSinceMidnight();  // the original's Timer
+// Now as the file system stamps its times: nanoseconds since the epoch.
+qint64 fileTimeNow();
 
 // The time that only runs forward, for pauses and waits ("is it time to try
 // again"): the system's steady clock, moved on by advance() so that a test

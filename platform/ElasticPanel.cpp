@@ -11,13 +11,11 @@
 namespace platform {
 
 ElasticPanel::ElasticPanel(QWidget* parent)
-    : QFrame(parent),
-      backColor_(VbColor::toColor(0x8000000F)),
-      foreColor_(VbColor::toColor(0x80000012)),
-      floodColor_(VbColor::toColor(0x8000000D))
+    : QFrame(parent), foreColor_(VbColor::toColor(0x80000012)), floodColor_(VbColor::toColor(0x8000000D))
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
+    setBackColor(VbColor::toColor(0x8000000F));
 }
 
 void ElasticPanel::setCaption(const QString& caption)
@@ -39,6 +37,10 @@ void ElasticPanel::setFloodPercent(int percent)
 void ElasticPanel::setBackColor(const QColor& colour)
 {
     backColor_ = colour;
+    // A panel in a solid colour paints every pixel of its own, so what lies
+    // beneath it is not painted first: the status panels change their
+    // caption every second.
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
     update();
 }
 
@@ -66,7 +68,7 @@ void ElasticPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect inside = contentsRect();
-    painter.fillRect(inside, backColor_);
+    painter.fillRect(rect(), backColor_);  // the frame is drawn over its band
     const QRect flood(inside.left(), inside.top(), inside.width() * floodPercent_ / 100, inside.height());
     if (!flood.isEmpty())
         painter.fillRect(flood, floodColor_);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -228,6 +229,28 @@ TEST_P(ImportTest, AFileDroppedIntoAQuietEmptyFolderIsFoundAtTheNextScans)
     drop(1, QStringLiteral("POS20240501A00001.PRT"), {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(posFolder(1)).constData(), times, 0), 0);
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 1);
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{QStringLiteral("POS20240501A00001.PRT")});
+}
+
+// An idle scan asks a quiet empty folder only whether it changed, nothing of
+// the LOG folder: taken away, LOG is not made again while the folders stay
+// quiet, and the next file is filed in a LOG made for it.
+TEST_P(ImportTest, AnIdleScanAsksAQuietEmptyFolderOnlyWhetherItChanged)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the scan is the same on both engines";
+    // The listing that finds the folders empty comes three seconds after
+    // their last change, so their look is trusted.
+    platform::Clock::setFixed(QDateTime::currentDateTime().addSecs(3));
+    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(QDir(path(QStringLiteral("LOG"))).removeRecursively());
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("LOG"))));
+
+    drop(1, QStringLiteral("POS20240501A00001.PRT"), {QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
     ASSERT_TRUE(scanTwice());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 1);
     EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{QStringLiteral("POS20240501A00001.PRT")});

@@ -47,6 +47,38 @@ TEST(ElasticPanelTest, CaptionAndFloodAreReachedByPropertyAsTheStatusRoutineDoes
     EXPECT_EQ(image.pixelColor(295, 35), elaMsg.BackColor()) << "the right is not";
 }
 
+// The clock's panel changes its caption every second: the panel beneath it
+// is not painted again each time, and the caption shows on the panel's own
+// colour.
+TEST(ElasticPanelTest, ACaptionChangeRepaintsThePanelAloneNotThePanelBeneath)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    ElasticPanel elaMenuType;
+    elaMenuType.resize(400, 60);
+    auto* elaMode = new ElasticPanel(&elaMenuType);
+    elaMode->setGeometry(10, 10, 120, 40);
+    elaMenuType.show();
+    QApplication::processEvents();
+    PaintCount beneath, clock;
+    elaMenuType.installEventFilter(&beneath);
+    elaMode->installEventFilter(&clock);
+
+    elaMode->setCaption(QStringLiteral("12:00:01"));
+    QApplication::processEvents();
+
+    EXPECT_EQ(beneath.paints, 0);
+    EXPECT_EQ(clock.paints, 1);
+    const QImage image = elaMenuType.grab().toImage();
+    EXPECT_EQ(image.pixelColor(12, 12), elaMode->BackColor()) << "inside the clock's frame";
+}
+
 TEST(ElasticPanelTest, ColoursTagAndClicksBehaveAsTheFormsUseThem)
 {
     ElasticPanel elaHead;
