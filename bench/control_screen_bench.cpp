@@ -14,6 +14,7 @@
 
 #include <AdoConnection.h>
 #include <Clock.h>
+#include <RegularFile.h>
 #include <KitchenControlLists.h>
 #include <Paths.h>
 #include <StoreSchema.h>
@@ -96,6 +97,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the programs' main: the import's lease checks must not end the run.
+    platform::RegularFile::ignoreLeaseBreaks();
     platform::Clock::readLocalZoneOnce();
     QTemporaryDir folder;
     qputenv("ZAN_SETTINGS_FILE", QDir(folder.path()).filePath(QStringLiteral("settings.ini")).toLocal8Bit());

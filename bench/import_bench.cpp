@@ -42,6 +42,7 @@
 #include "WireCounter.h"
 
 #include <Clock.h>
+#include <RegularFile.h>
 #include <ImportService.h>
 #include <Prompts.h>
 #include <basADODB.h>
@@ -496,6 +497,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the programs' main: the import's lease checks must not end the run.
+    platform::RegularFile::ignoreLeaseBreaks();
     // As the program's main: the time zone read once for the run.
     platform::Clock::readLocalZoneOnce();
     QTemporaryDir settings;

@@ -9,6 +9,7 @@
 
 #include <AdoRecordset.h>
 #include <Clock.h>
+#include <RegularFile.h>
 #include <OrderRows.h>
 #include <OrderScreenQuery.h>
 #include <PanelFill.h>
@@ -164,6 +165,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the programs' main: the import's lease checks must not end the run.
+    platform::RegularFile::ignoreLeaseBreaks();
     QTemporaryDir settings;
     qputenv("ZAN_SETTINGS_FILE", QDir(settings.path()).filePath(QStringLiteral("settings.ini")).toLocal8Bit());
     QApplication app(argc, argv);
