@@ -65,6 +65,9 @@ void ShowDSNProps();
 // ("host", "host:port" or "host,port") with Catalog as its database.
 QString StoreConnectionText(const QString& dataSource, const QString& catalog, const QString& userID,
                             const QString& password);
+// The store named by ZAN.INI (basBase::gIniFile) [PARAM]: DataSource,
+// Catalog, UserID and Password, as above.
+QString StoreConnectionTextOfIni();
 
 // ---------------------------------------------------------------------------
 // Running numbers.

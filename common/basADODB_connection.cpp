@@ -339,4 +339,12 @@ QString StoreConnectionText(const QString& dataSource, const QString& catalog, c
                                   {QStringLiteral("Pwd"), password}});
 }
 
+QString StoreConnectionTextOfIni()
+{
+    const auto param = [](const char* key) {
+        return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), QString::fromLatin1(key));
+    };
+    return StoreConnectionText(param("DataSource"), param("Catalog"), param("UserID"), param("Password"));
+}
+
 }  // namespace basADODB

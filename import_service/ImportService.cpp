@@ -89,8 +89,7 @@ ImportService::StartOutcome ImportService::StartService()
 bool ImportService::connect(bool quiet)
 {
     const QString type = kLinkLogType;
-    QString text = basADODB::StoreConnectionText(setting(QStringLiteral("DataSource")), setting(QStringLiteral("Catalog")),
-                                                 setting(QStringLiteral("UserID")), setting(QStringLiteral("Password")));
+    QString text = basADODB::StoreConnectionTextOfIni();
     storeNo_ = setting(QStringLiteral("StoreNo"));
     QString shown = platform::ConnectionText::masked(text);
     if (!basADODB::ConnectADO(text, basADODB::gCnn, kStatementSeconds)) {

@@ -24,15 +24,9 @@ namespace ZAN::bmMain {
 
 namespace {
 
-QString param(const QString& key)
-{
-    return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), key);
-}
-
 bool connectStore()
 {
-    const QString text = basADODB::StoreConnectionText(param(QStringLiteral("DataSource")), param(QStringLiteral("Catalog")),
-                                                       param(QStringLiteral("UserID")), param(QStringLiteral("Password")));
+    const QString text = basADODB::StoreConnectionTextOfIni();
     const QString missing = StoreHealth::missingStoreFile(text);
     if (!missing.isEmpty() || !basADODB::ConnectADO(text, basADODB::gCnn, 10)) {
         const QString message = missing.isEmpty() ? QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text)

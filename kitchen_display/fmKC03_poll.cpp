@@ -31,11 +31,7 @@ using namespace kitchen_display;
 
 QString fmKC03::storeConnectionText() const
 {
-    const auto iniValue = [](const char* key) {
-        return basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), QString::fromLatin1(key));
-    };
-    return basADODB::StoreConnectionText(iniValue("DataSource"), iniValue("Catalog"), iniValue("UserID"),
-                                         iniValue("Password"));
+    return basADODB::StoreConnectionTextOfIni();
 }
 
 // The connect, by Timer1 30 s after loading, by "連線", and again by Timer1
