@@ -7,7 +7,9 @@
 #   eval "$(scripts/pg-start.sh)"   ...   scripts/pg-stop.sh "$ZAN_TEST_PG_DIR"
 # With --durable the cluster syncs as a store's server does (for benchmarks:
 # the tests' cluster skips every sync). ZAN_PG_PARENT names the folder that
-# holds the cluster's folder (default /tmp; a benchmark wants one on disk).
+# holds the cluster's folder (default /tmp; a benchmark wants one on disk);
+# it may be relative. The printed folder is absolute and carries a mark that
+# pg-stop.sh knows it by, so the stopping shell needs nothing but the folder.
 set -euo pipefail
 
 durable=no
@@ -23,8 +25,12 @@ as_server_user() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
-dir=$(mktemp -d "${ZAN_PG_PARENT:-/tmp}/zan-pg.XXXXXX")
+parent=$(realpath -e -- "${ZAN_PG_PARENT:-/tmp}") || { echo "pg-start: no folder '${ZAN_PG_PARENT:-/tmp}'" >&2; exit 1; }
+dir=$(mktemp -d "$parent/zan-pg.XXXXXX")
 chmod 755 "$dir"
+# The mark names the folder it lies in: pg-stop.sh removes only a folder
+# whose mark names it.
+printf '%s\n' "$dir" >"$dir/zan-test-cluster"
 [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
