@@ -5,10 +5,12 @@
 
 #include <Paths.h>
 #include <SingleInstance.h>
+#include <basBase.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 namespace ServiceStart {
@@ -24,10 +26,25 @@ Lock takeLock(QString& why)
     auto instance = std::make_unique<platform::SingleInstance>();
     if (!instance->acquire()) {
         why = instance->failure();
-        return why.isEmpty() ? Lock::AnotherCopyRuns : Lock::Unwritable;
+        if (!why.isEmpty())
+            return Lock::Unwritable;
+        reportNoLock(why);
+        return Lock::AnotherCopyRuns;
     }
     gInstance = std::move(instance);
     return Lock::Taken;
+}
+
+void reportNoLock(const QString& failure)
+{
+    const QString program = platform::Paths::programName();
+    const qint64 running = platform::SingleInstance::runningCopy();
+    const QString line = !failure.isEmpty() ? failure + QStringLiteral(", 本次啟動結束")
+                                            : QStringLiteral("%1已在執行中%2, 本次啟動結束")
+                                                  .arg(program, running > 0 ? QStringLiteral(" (程序 %1)").arg(running)
+                                                                            : QString());
+    basBase::WriteLog(line, platform::Paths::join(platform::Paths::programFolder(), program + QStringLiteral(".LOG")));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 void releaseLock()

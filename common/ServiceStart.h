@@ -13,9 +13,14 @@ namespace ServiceStart {
 enum class Lock { Taken, AnotherCopyRuns, Unwritable };
 
 // Takes the program's single-instance lock, held until releaseLock().
-// Unwritable: the lock file could not be written (a full or read-only disk,
-// no right); why says so.
+// AnotherCopyRuns: said in the log (reportNoLock). Unwritable: the lock
+// file could not be opened (a read-only disk, no right); why says so.
 Lock takeLock(QString& why);
+// A start that ends without the lock says why, in the program's activity
+// log (<program>.LOG in the program folder) and on stderr, as it has no
+// window to say it in: failure, or when that is empty, that another copy
+// runs (and its process id).
+void reportNoLock(const QString& failure);
 void releaseLock();
 
 // The program folder becomes the working folder, and its LOG folder is made

@@ -7,15 +7,19 @@
 #include "basFTP.h"
 
 #include <Paths.h>
+#include <SingleInstance.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrentRun>
 
+#include <memory>
 #include <sys/stat.h>
 
 namespace ZAN::DayEndUpload {
@@ -23,6 +27,8 @@ namespace {
 
 // How often a finished transfer's box asks again whether it may be shown.
 constexpr int kBoxRetryMs = 200;
+// How often a transfer asks again for the upload lock another copy holds.
+constexpr int kUploadLockPollMs = 200;
 
 // One thread: the transfers go one after another in the order asked, so the
 // start's round and a day-end never send at once. It ends with the program.
@@ -64,6 +70,8 @@ void showBox(const QString& path, const Result& result)
         ScreenBoxes::message(QStringLiteral("FTP傳送失敗: ") + result.failure + QStringLiteral("\r\n") +
                              QStringLiteral("【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】"));
         break;
+    case Outcome::Gone:
+        break;
     }
 }
 
@@ -81,13 +89,25 @@ void showBoxWhenAllowed(QObject* context, const QString& path, const Result& res
     showBox(path, result);
 }
 
+// Waits for the program folder's upload lock, which another copy of ZAN
+// holds while it sends (bounded by its FTP time-outs; the kernel lets the
+// lock go when that copy ends). A folder where the lock file cannot be
+// opened cannot hold exports either: the transfer goes on without it.
+std::unique_ptr<platform::SingleInstance> uploadLock()
+{
+    auto lock = std::make_unique<platform::SingleInstance>(platform::Paths::programName() + QStringLiteral(".upload"));
+    while (!lock->acquire() && lock->failure().isEmpty())
+        QThread::msleep(kUploadLockPollMs);
+    return lock;
+}
+
 // The start's round, off the window's thread.
 int sendRound(const QStringList& paths, const FtpSettings& settings)
 {
     int sent = 0;
     for (const QString& path : paths) {
         const Result result = Send(path, settings);
-        if (result.outcome == Outcome::NotWhole)
+        if (result.outcome == Outcome::NotWhole || result.outcome == Outcome::Gone)
             continue;
         if (result.outcome == Outcome::Sent) {
             basBase::WriteLog(QStringLiteral("日結檔補傳OK:") + basBase::GetFileName(path));
@@ -123,6 +143,11 @@ FtpSettings ReadSettings()
 Result Send(const QString& path, const FtpSettings& settings)
 {
     const QString name = basBase::GetFileName(path);
+    const auto sending = uploadLock();
+    if (!QFileInfo::exists(path)) {
+        basBase::WriteLog(QStringLiteral("日結檔已由另一個ZAN傳送:") + name);
+        return Result{Outcome::Gone, QString()};
+    }
     if (!DayEndFile::IsWhole(path)) {
         // An empty or cut-short file is no day's export: head office must
         // not take it for one, and it stays here to be looked at.

@@ -33,16 +33,19 @@ struct FtpSettings {
 // Read on the window's thread, before a transfer.
 FtpSettings ReadSettings();
 
-enum class Outcome { NotWhole, Sent, Failed };
+enum class Outcome { NotWhole, Sent, Failed, Gone };
 struct Result {
     Outcome outcome = Outcome::Failed;
     QString failure;  // NotWhole and Failed: what the log and the box say
 };
 // Sends one file under its own name to the host of the settings (which is
-// set); any thread. NotWhole: the file is empty or cut short (no heading
-// line, no line end at its end); it is not sent, stays, and the activity log
-// says so. Sent: the file is deleted, unless a new export took its name
-// meanwhile. Failed: the file stays.
+// set); any thread. Every transfer holds the program folder's upload lock
+// (".ZAN.upload.lock", waited for): a ZAN that ends while its transfer runs
+// lets a new start run, and the two never send at once. NotWhole: the file
+// is empty or cut short (no heading line, no line end at its end); it is not
+// sent, stays, and the activity log says so. Sent: the file is deleted,
+// unless a new export took its name meanwhile. Failed: the file stays. Gone:
+// the file was no longer there once the lock was had (another copy sent it).
 Result Send(const QString& path, const FtpSettings& settings);
 
 // The day-end step. Without an FTP host the activity log says so and the
@@ -65,8 +68,8 @@ QStringList WaitingFiles();
 QFuture<int> SendWaitingFiles();
 
 // Waits until the transfers asked for have ended (each is bounded by the
-// FTP time-outs): at the program's end, before another start may send the
-// same files.
+// FTP time-outs): at the program's end, after the single-instance lock is
+// let go, so that a new start need not wait for them.
 void WaitForTransfers();
 
 }  // namespace ZAN::DayEndUpload

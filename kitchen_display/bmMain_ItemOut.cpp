@@ -10,6 +10,7 @@
 #include <ConnectionText.h>
 #include <Clock.h>
 #include <Paths.h>
+#include <ServiceStart.h>
 #include <SingleInstance.h>
 #include <StoreHealth.h>
 #include <VbRuntime.h>
@@ -55,8 +56,10 @@ QString ItemOutArgument(const QStringList& arguments)
 int MainItemOut(const QString& itemName)
 {
     platform::SingleInstance instance;
-    if (!instance.acquire())
-        return 0;  // another copy runs: end without a word
+    if (!instance.acquire()) {
+        ServiceStart::reportNoLock(instance.failure());
+        return 0;
+    }
     int exitCode = 0;
     try {
         const QString folder = platform::Paths::programFolder();

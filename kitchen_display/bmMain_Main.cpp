@@ -10,6 +10,7 @@
 
 #include <DesignScale.h>
 #include <Paths.h>
+#include <ServiceStart.h>
 #include <SingleInstance.h>
 #include <TermSignals.h>
 #include <VbRuntime.h>
@@ -64,8 +65,12 @@ void ReadStartSettings()
 bool Main()
 {
     auto instance = std::make_unique<platform::SingleInstance>();
-    if (!instance->acquire())
-        return false;  // another copy runs: end without a word
+    if (!instance->acquire()) {
+        // Another copy runs (or the lock file cannot be opened): the start
+        // ends, and says why in the log and on stderr.
+        ServiceStart::reportNoLock(instance->failure());
+        return false;
+    }
     gInstance = std::move(instance);
     try {
         const QString folder = platform::Paths::programFolder();
@@ -134,10 +139,11 @@ void Finish()
     delete gScreen.data();
     delete gControlScreen.data();
     basADODB::gCnn = platform::AdoConnection();
-    // A file on its way to head office is sent (or kept) before another
-    // start may send it again.
-    DayEndUpload::WaitForTransfers();
+    // A new start may run while a file is still on its way to head office:
+    // the two never send at once (each transfer holds the folder's upload
+    // lock), and the new start finds a file this one sent gone.
     gInstance.reset();
+    DayEndUpload::WaitForTransfers();
 }
 
 }  // namespace ZAN::bmMain

@@ -1,12 +1,40 @@
 #include "SingleInstance.h"
 
 #include "Paths.h"
+#include "WriteAll.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSysInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace platform {
+namespace {
+
+int openLockFile(const QString& path, int flags)
+{
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool lockWithoutWaiting(int fd, int kind)
+{
+    int result;
+    do
+        result = ::flock(fd, kind | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+}  // namespace
 
 QString SingleInstance::lockPath(const QString& programName, const QString& folder)
 {
@@ -16,47 +44,65 @@ QString SingleInstance::lockPath(const QString& programName, const QString& fold
 }
 
 SingleInstance::SingleInstance(const QString& programName, const QString& folder)
+    : path_(lockPath(programName, folder))
 {
-    path_ = lockPath(programName, folder);
-    lock_ = std::make_unique<QLockFile>(path_);
-    lock_->setStaleLockTime(0);  // stale only when its process is gone
+}
+
+SingleInstance::~SingleInstance()
+{
+    // Closing lets the lock go. The file stays: removing it could let a start
+    // that opened it just before lock a file nobody else can find.
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 bool SingleInstance::acquire()
 {
-    if (lock_->isLocked())
+    if (fd_ >= 0)
         return true;
-    errno = 0;
-    if (lock_->tryLock(0))
-        return true;
-    errno_ = errno;
-    return false;
-}
-
-QString SingleInstance::failure() const
-{
-    if (lock_->error() == QLockFile::NoError || lock_->error() == QLockFile::LockFailedError)
-        return QString();
-    QString why = QStringLiteral("無法寫入執行鎖定檔:") + path_;
-    if (errno_ != 0)
-        why += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno_)) + u')';
-    return why;
-}
-
-bool SingleInstance::held() const
-{
-    return lock_->isLocked();
+    failure_.clear();
+    const int fd = openLockFile(path_, O_RDWR | O_CREAT);
+    if (fd < 0) {
+        failure_ = QStringLiteral("無法寫入執行鎖定檔:") + path_ + QStringLiteral(" (") +
+                   QString::fromLocal8Bit(std::strerror(errno)) + u')';
+        return false;
+    }
+    if (!lockWithoutWaiting(fd, LOCK_EX)) {
+        const int why = errno;
+        ::close(fd);
+        if (why != EWOULDBLOCK)
+            failure_ = QStringLiteral("無法鎖定執行鎖定檔:") + path_ + QStringLiteral(" (") +
+                       QString::fromLocal8Bit(std::strerror(why)) + u')';
+        return false;
+    }
+    fd_ = fd;
+    // Who holds it, for people and runningCopy; a disk too full to say so
+    // does not matter to the lock.
+    const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n' + Paths::programName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(fd_, 0) == 0)
+        (void)WriteAll::write(fd_, holder);
+    return true;
 }
 
 qint64 SingleInstance::runningCopy(const QString& programName, const QString& folder)
 {
-    qint64 pid = 0;
-    QString host, application;
-    if (!QLockFile(lockPath(programName, folder)).getLockInfo(&pid, &host, &application) || pid <= 0)
+    const int fd = openLockFile(lockPath(programName, folder), O_RDONLY);
+    if (fd < 0)
         return 0;
-    // A lock left by a copy that crashed names a process that is gone.
-    const bool alive = ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-    return alive ? pid : 0;
+    qint64 pid = 0;
+    if (lockWithoutWaiting(fd, LOCK_SH)) {
+        ::flock(fd, LOCK_UN);  // nobody holds it
+    } else {
+        char text[64] = {};
+        const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+        bool number = false;
+        pid = got > 0 ? QByteArray(text, int(got)).split('\n').value(0).toLongLong(&number) : 0;
+        if (!number || pid <= 0)
+            pid = -1;
+    }
+    ::close(fd);
+    return pid;
 }
 
 }  // namespace platform

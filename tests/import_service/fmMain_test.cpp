@@ -12,12 +12,14 @@
 #include <Paths.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
+#include <ServiceStart.h>
 #include <SingleInstance.h>
 #include <basBase.h>
 #include <bmMain.h>
 #include <fmMain.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -158,18 +160,43 @@ TEST_P(WindowTest, HiddenInTrayOnlyWhereTheDesktopHasOne)
 
 INSTANTIATE_TEST_SUITE_P(SQLite, WindowTest, ::testing::Values(Engine::SQLite), engineName);
 
-TEST(ProgramStart, SecondCopyEndsBeforeTouchingAnyFile)
+// A start of ZAN_PF or Tolvix (their start routines share the lock) ends at
+// once while another copy runs, says so in its log and touches nothing
+// else; a lock file left by a copy that ended, one naming another machine,
+// or garbage never stops it.
+TEST(ProgramStart, ASecondCopyEndsWithALogLineAndALeftLockStopsNoStart)
 {
-    QTemporaryDir folder;
-    platform::Paths::setProgramFolder(folder.path());
-    platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
-    platform::SingleInstance running;
-    ASSERT_TRUE(running.acquire());
-    EXPECT_FALSE(bmMain::Main());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral(".ZAN_PF.lock")});
-    platform::Paths::setProgramFolder(QString());
-    platform::Paths::setProgramName(QString());
+    for (const QString& program : {QStringLiteral("ZAN_PF"), QStringLiteral("Tolvix")}) {
+        SCOPED_TRACE(program.toStdString());
+        QTemporaryDir folder;
+        platform::Paths::setProgramFolder(folder.path());
+        platform::Paths::setProgramName(program);
+        {
+            platform::SingleInstance running;
+            ASSERT_TRUE(running.acquire());
+            QString why;
+            EXPECT_EQ(ServiceStart::takeLock(why), ServiceStart::Lock::AnotherCopyRuns);
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{u'.' + program + QStringLiteral(".lock"), program + QStringLiteral(".LOG")}));
+            QFile log(QDir(folder.path()).filePath(program + QStringLiteral(".LOG")));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            const QString line = platform::Cp950::decode(log.readAll());
+            EXPECT_EQ(line.count(u'\n'), 1);
+            EXPECT_TRUE(line.contains(program + QStringLiteral("已在執行中 (程序 %1)").arg(QCoreApplication::applicationPid())))
+                << line.toStdString();
+        }
+        for (const QByteArray& left : {QByteArray("999999\n") + program.toUtf8() + '\n', QByteArray("1\nx\nother-pc\n"),
+                                       QByteArray("\xff\x00garbage", 9)}) {
+            QFile planted(QDir(folder.path()).filePath(u'.' + program + QStringLiteral(".lock")));
+            ASSERT_TRUE(planted.open(QIODevice::WriteOnly | QIODevice::Truncate) && planted.write(left) == left.size());
+            planted.close();
+            QString why;
+            EXPECT_EQ(ServiceStart::takeLock(why), ServiceStart::Lock::Taken) << left.toStdString();
+            ServiceStart::releaseLock();
+        }
+        platform::Paths::setProgramFolder(QString());
+        platform::Paths::setProgramName(QString());
+    }
 }
 
 }  // namespace

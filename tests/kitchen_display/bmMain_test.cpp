@@ -16,11 +16,17 @@
 #include <fmKC03.h>
 #include "kitchen_display/SureBoxWithOption.h"
 
+#include <DayEndUpload.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace testsupport {
 namespace {
@@ -158,6 +164,7 @@ const bool secondStartRegistered = registerChildRoutine(QStringLiteral("zanSecon
     return ZAN::bmMain::Main() ? 1 : 0;
 });
 
+// A second start ends at once, says so in the log, and leaves the first as it was.
 TEST_F(ZanStartTest, ASecondStartEndsAtOnceAndLeavesTheFirstAsItWas)
 {
     writeBytes(QStringLiteral("ZAN.INI"), "[PARAM]\r\nRefershTime=7\r\n");
@@ -168,7 +175,12 @@ TEST_F(ZanStartTest, ASecondStartEndsAtOnceAndLeavesTheFirstAsItWas)
 
     EXPECT_EQ(runChild(QStringLiteral("zanSecondStart"), {folder.path()}), 0) << "the second copy must end";
     EXPECT_EQ(readBytes(QStringLiteral("ZAN.INI")), iniBefore);
-    EXPECT_EQ(readBytes(QStringLiteral("ZAN.LOG")), logBefore);
+    const QByteArray logAfter = readBytes(QStringLiteral("ZAN.LOG"));
+    ASSERT_TRUE(logAfter.startsWith(logBefore));
+    const QString said = platform::Cp950::decode(logAfter.mid(logBefore.size()));
+    EXPECT_EQ(said.count(u'\n'), 1) << "one line of the second start";
+    EXPECT_TRUE(said.contains(QStringLiteral("ZAN已在執行中 (程序 %1), 本次啟動結束").arg(QCoreApplication::applicationPid())))
+        << said.toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
     EXPECT_TRUE(fmKC03::instance().isVisible());
     EXPECT_EQ(ZAN::bmMain::RefershTime, 7);

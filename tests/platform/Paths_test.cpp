@@ -1,10 +1,17 @@
 #include <Paths.h>
 #include <SingleInstance.h>
 
+#include "TestSupport.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -48,7 +55,64 @@ TEST(SingleInstance, ASecondCopyOfTheSameProgramIsRefused)
     EXPECT_TRUE(first.acquire());
     EXPECT_TRUE(first.acquire()) << "asking again keeps the lock";
     EXPECT_FALSE(second.acquire());
+    EXPECT_EQ(second.failure(), QString()) << "another copy runs: no fault";
     EXPECT_TRUE(other.acquire());
+    EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("ZAN"), dir.path()), QCoreApplication::applicationPid());
+}
+
+// A lock file that no living process holds never stops a start, whatever it
+// says: the copy that wrote it crashed, it names another machine, or it
+// holds garbage. Once that start ends, the next one starts too.
+TEST(SingleInstance, ALockFileNoProcessHoldsNeverStopsAStart)
+{
+    struct Case {
+        const char* name;
+        QByteArray contents;
+    } cases[] = {
+        {"a copy that crashed", "999999\nTolvix\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+        {"another machine", QByteArray::number(QCoreApplication::applicationPid()) + "\nTolvix\nkitchen-pc-2\n"},
+        {"garbage", QByteArray("\x00\xff garbage \x01", 13)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QFile planted(dir.filePath(QStringLiteral(".Tolvix.lock")));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly) && planted.write(c.contents) == c.contents.size());
+        planted.close();
+        EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("Tolvix"), dir.path()), 0);
+        {
+            SingleInstance start(QStringLiteral("Tolvix"), dir.path());
+            EXPECT_TRUE(start.acquire()) << start.failure().toStdString();
+            EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("Tolvix"), dir.path()), QCoreApplication::applicationPid());
+        }
+        SingleInstance next(QStringLiteral("Tolvix"), dir.path());
+        EXPECT_TRUE(next.acquire());
+    }
+}
+
+// The lock is let go when the process that holds it ends, however it ends:
+// a holder killed with SIGKILL does not stop the next start.
+TEST(SingleInstance, AHolderKilledHardLeavesNoLockBehind)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral(".ZAN_PF.lock"));
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import fcntl, sys, time\n"
+                                                       "f = open(sys.argv[1], 'a')\n"
+                                                       "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                                       "time.sleep(60)\n"),
+                  file});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(testsupport::waitFor([&] { return SingleInstance::runningCopy(QStringLiteral("ZAN_PF"), dir.path()) != 0; }, 10000));
+    SingleInstance refused(QStringLiteral("ZAN_PF"), dir.path());
+    EXPECT_FALSE(refused.acquire());
+    EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("ZAN_PF"), dir.path()), -1) << "held, by a holder that names none";
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    ASSERT_TRUE(holder.waitForFinished());
+    EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("ZAN_PF"), dir.path()), 0);
+    EXPECT_TRUE(refused.acquire());
 }
 
 }  // namespace
