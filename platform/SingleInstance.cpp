@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -34,6 +35,17 @@ bool lockWithoutWaiting(int fd, int kind)
     return result == 0;
 }
 
+// True when the name still leads to the file behind fd: a copy that ended
+// cleanly removes its lock file, and a start that opened it just before
+// must then lock the file at the name, not the removed one.
+bool stillAtItsName(int fd, const QString& path)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 QString SingleInstance::lockPath(const QString& programName, const QString& folder)
@@ -50,10 +62,14 @@ SingleInstance::SingleInstance(const QString& programName, const QString& folder
 
 SingleInstance::~SingleInstance()
 {
-    // Closing lets the lock go. The file stays: removing it could let a start
-    // that opened it just before lock a file nobody else can find.
-    if (fd_ >= 0)
+    // A clean end removes the file while it still holds the lock, so no
+    // lock file is left behind; a start waiting on the removed file finds it
+    // gone from its name and takes a new one.
+    if (fd_ >= 0) {
+        if (stillAtItsName(fd_, path_))
+            ::unlink(QFile::encodeName(path_).constData());
         ::close(fd_);
+    }
 }
 
 bool SingleInstance::acquire()
@@ -61,28 +77,42 @@ bool SingleInstance::acquire()
     if (fd_ >= 0)
         return true;
     failure_.clear();
-    const int fd = openLockFile(path_, O_RDWR | O_CREAT);
-    if (fd < 0) {
-        failure_ = QStringLiteral("無法寫入執行鎖定檔:") + path_ + QStringLiteral(" (") +
-                   QString::fromLocal8Bit(std::strerror(errno)) + u')';
-        return false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = openLockFile(path_, O_RDWR | O_CREAT);
+        if (fd < 0) {
+            failure_ = QStringLiteral("無法寫入執行鎖定檔:") + path_ + QStringLiteral(" (") +
+                       QString::fromLocal8Bit(std::strerror(errno)) + u')';
+            return false;
+        }
+        if (!lockWithoutWaiting(fd, LOCK_EX)) {
+            const int why = errno;
+            ::close(fd);
+            if (why != EWOULDBLOCK)
+                failure_ = QStringLiteral("無法鎖定執行鎖定檔:") + path_ + QStringLiteral(" (") +
+                           QString::fromLocal8Bit(std::strerror(why)) + u')';
+            return false;
+        }
+        if (!stillAtItsName(fd, path_)) {
+            ::close(fd);  // the copy that held it ended and removed it
+            continue;
+        }
+        // Who holds it, for people and runningCopy. A disk that cannot take
+        // these few bytes cannot take the logs either: the start says so
+        // rather than run blind.
+        const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n' +
+                                  Paths::programName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+        if (::ftruncate(fd, 0) != 0 || !WriteAll::write(fd, holder).ok()) {
+            failure_ = QStringLiteral("無法寫入執行鎖定檔:") + path_ + QStringLiteral(" (") +
+                       QString::fromLocal8Bit(std::strerror(errno)) + u')';
+            ::unlink(QFile::encodeName(path_).constData());
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        return true;
     }
-    if (!lockWithoutWaiting(fd, LOCK_EX)) {
-        const int why = errno;
-        ::close(fd);
-        if (why != EWOULDBLOCK)
-            failure_ = QStringLiteral("無法鎖定執行鎖定檔:") + path_ + QStringLiteral(" (") +
-                       QString::fromLocal8Bit(std::strerror(why)) + u')';
-        return false;
-    }
-    fd_ = fd;
-    // Who holds it, for people and runningCopy; a disk too full to say so
-    // does not matter to the lock.
-    const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n' + Paths::programName().toUtf8() + '\n' +
-                              QSysInfo::machineHostName().toUtf8() + '\n';
-    if (::ftruncate(fd_, 0) == 0)
-        (void)WriteAll::write(fd_, holder);
-    return true;
+    failure_ = QStringLiteral("無法鎖定執行鎖定檔:") + path_;
+    return false;
 }
 
 qint64 SingleInstance::runningCopy(const QString& programName, const QString& folder)

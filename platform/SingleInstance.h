@@ -6,7 +6,8 @@
 // that holds anything at all never stops a start. Only a living process
 // that holds the lock does. The file itself says, for people, which
 // process holds it (its id, program and machine on three lines); the lock
-// never reads it.
+// never reads it. A clean end removes the file; a start that cannot write
+// those lines (a full or read-only disk) does not run.
 #pragma once
 
 #include <QString>
