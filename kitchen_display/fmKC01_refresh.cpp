@@ -138,6 +138,10 @@ void fmKC01::refreshCycle()
             showStoreLost();
         if (store_.lost() && store_.reconnectIfDue())
             storeBack();
+        // A record the store does not take finds it lost as a refresh would,
+        // also while the refresh holds.
+        if (!store_.lost() && !writeKeptSlipRecords() && store_.goneAfterFailure())
+            showStoreLost();
         if (!store_.lost() && refreshSteps())
             faults_.clear();
     } catch (...) {

@@ -21,7 +21,8 @@ public:
     bool write(const QString& key, const QString& procName, const QString& line, const std::function<void()>& record);
     // Runs every kept record once more, oldest first; one that goes through
     // is dropped (with a line in the activity log), one that fails stays.
-    void retry();
+    // False when one failed: the store's error is the connection's last.
+    bool retry();
     // Whether the job of this key printed and its record is still kept.
     bool holds(const QString& key) const;
     bool isEmpty() const { return kept_.isEmpty(); }

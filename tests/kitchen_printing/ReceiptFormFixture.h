@@ -6,6 +6,7 @@
 #pragma once
 
 #include <AdoRecordset.h>
+#include <Clock.h>
 #include <Databases.h>
 #include <PrintDocument.h>
 #include <Printers.h>
@@ -23,6 +24,20 @@
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+// A station's rounds (a control screen's refreshes, the delayed queue's
+// release) every half minute of its clock for two and a half minutes: long
+// enough for it to take over a claim another station left, when the store
+// answered every round. What the rounds printed.
+inline int roundsForTwoMinutes(const std::function<int()>& round)
+{
+    int printed = 0;
+    for (int n = 0; n < 6; ++n) {
+        printed += round();
+        platform::Clock::advance(30000);
+    }
+    return printed;
+}
 
 class ReceiptFormTest : public StoreDatabaseTest {
 protected:
