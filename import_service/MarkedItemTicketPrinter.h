@@ -34,9 +34,9 @@ namespace import_service {
 class MarkedItemTicketPrinter : public MarkedItemTicket {
 public:
     // Loads the print form on first use (its load step prepares its print
-    // document). False when the printer is not installed, or the rows could
-    // not be read or a ticket could not be sent (the error log has the step;
-    // lastFailure the reason).
+    // document). False when the printer is not installed, the rows could not
+    // be read or none of them is in the store any more, or a ticket could not
+    // be sent (the error log has the step; lastFailure the reason).
     bool PrintMarkItem(const QString& printer, const QList<qint64>& itemRows, int ticketsTaken,
                        const TicketTaken& taken) override;
     // The whole open order under its key and time. False also when it has

@@ -13,6 +13,7 @@
 #include <ElasticPanel.h>
 #include <InputBlock.h>
 #include <Prompts.h>
+#include <StationClaims.h>
 #include <VbColor.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -193,6 +194,9 @@ void fmKC01::refreshFailed(const QString& procName)
 
 void fmKC01::showStoreLost()
 {
+    // However short the outage, a claim another screen left is taken over
+    // only after two more minutes of refreshes that reached the store.
+    stationClaims::storeFailed();
     elaMsg->setBackColor(platform::VbColor::toColor(kRed));
     basVS::DispElaMsg(elaMsg, store_.lostText());
 }

@@ -343,7 +343,9 @@ PrintFigures PrintRun::run()
     killsAfterCommit();
     killInRecordWindow();
     printerStopsAfterFirstTicket();
+    orderMovedWhilePrinterAway();
     twoControlScreens();
+    storeAwayThreeMinutes();
     silentScheduler();
 
     for (auto* process : {controlA_.get(), controlB_.get(), orderScreen_.get(), service_.get()})
@@ -484,7 +486,7 @@ void PrintRun::killsAfterCommit()
 int PrintRun::ticketsTakenOf(const QString& order)
 {
     return scalar(QStringLiteral("SELECT COALESCE(MAX(t.TicketsTaken), -1) FROM TicketDue t JOIN ORDERH h "
-                                 "ON h.OrderPID = t.OrderPID WHERE h.Remark = ?"),
+                                 "ON h.RNo = t.HeadRNo WHERE h.Remark = ?"),
                   {order});
 }
 

@@ -32,16 +32,9 @@ void setBusinessDay(const QString& day)
 // given time of the business day 2024/05/06.
 frmTMSlip& kdsStation(const QStringList& arguments)
 {
-    platform::Paths::setProgramFolder(arguments.value(0));
-    platform::Paths::setProgramName(QStringLiteral("ZAN"));
-    basADODB::ConnectADO(arguments.value(1), basADODB::gCnn);
-    basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
-    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime::fromString(arguments.value(3), QStringLiteral("HH:mm:ss"))));
-    platform::Printers::configure(kKdsPrinter, arguments.value(2), QStringLiteral("record"));
-    platform::Printers::setTestPrinters({kKdsPrinter});
+    frmTMSlip& form = childStation(arguments, kKdsPrinter, QDate(2024, 5, 6), QStringLiteral("HH:mm:ss"));
     setBusinessDay(QStringLiteral("2024/05/06"));
     fdQM3::gKPFontSize = 14;
-    frmTMSlip& form = frmTMSlip::instance();
     form.Form_Load();
     return form;
 }

@@ -70,17 +70,10 @@ protected:
 };
 
 // A station of its own process on the test's store, the printer K1 into the
-// given file, the clock at the given time of 2024/05/13.
+// given file, the clock at the given time ("HH:mm") of 2024/05/13.
 frmTMSlip& delayStation(const QStringList& arguments)
 {
-    platform::Paths::setProgramFolder(arguments.value(0));
-    platform::Paths::setProgramName(QStringLiteral("ZAN"));
-    basADODB::ConnectADO(arguments.value(1), basADODB::gCnn);
-    basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
-    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime::fromString(arguments.value(3), QStringLiteral("HH:mm"))));
-    platform::Printers::configure(QStringLiteral("K1"), arguments.value(2), QStringLiteral("record"));
-    platform::Printers::setTestPrinters({QStringLiteral("K1")});
-    frmTMSlip& form = frmTMSlip::instance();
+    frmTMSlip& form = childStation(arguments, QStringLiteral("K1"), QDate(2024, 5, 13), QStringLiteral("HH:mm"));
     form.Form_Load();
     return form;
 }
