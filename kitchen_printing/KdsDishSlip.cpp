@@ -14,8 +14,8 @@
 //
 // What holds: no slip is lost, and a slip prints twice only when its
 // program ends (or is cut off from the store for two minutes while another
-// screen reaches it) in the instant between the printer taking it and the
-// one statement that records it; then that slip alone prints once more,
+// screen reaches it) in the instant between the printer taking it and its
+// record; then that slip alone prints once more,
 // with its own number and rows (finishKdsSlips). A screen that runs on
 // writes its record once the store answers, however long it was away.
 #include "KdsSlipStore.h"

@@ -51,7 +51,7 @@ QList<KdsDishRow> slipRows(qint64 slipRNo);
 QList<KdsDishRow> claim(KdsSlipRecord& slip, const QList<KdsDishRow>& rows);
 // A slip the printer refused: its rows are free again (KSMark empty) and the
 // slip is gone, in one transaction. Throws when that failed: the slip then
-// stays claimed and is printed once its claim expired.
+// stays claimed and is printed once its claim may be taken over.
 void giveBack(const KdsSlipRecord& slip);
 // The record after the printer took the slip: the slip and its list of rows
 // go, in one transaction.
@@ -66,8 +66,8 @@ bool takeOver(qint64 slipRNo);
 // screen.
 void letGo(qint64 slipRNo);
 
-// What older programs and lost records left behind: slips marked printed
-// ('Y', as earlier programs did) and rows listed for no slip on its way.
+// What earlier programs left behind: slips marked printed ('Y', where
+// today's record removes them) and rows listed for no slip on its way.
 void removeFinished(platform::AdoConnection& store);
 
 }  // namespace kdsSlipStore

@@ -482,11 +482,13 @@ void PrintRun::killsAfterCommit()
 }
 
 // How many of the order's tickets its TicketDue row says the printer took;
-// -1 when the order owes none (or the store did not answer).
+// -1 when the order owes none (or the store did not answer). The row names
+// its order by the head's RNo, or, written by an older ZAN_PF, by its key.
 int PrintRun::ticketsTakenOf(const QString& order)
 {
     return scalar(QStringLiteral("SELECT COALESCE(MAX(t.TicketsTaken), -1) FROM TicketDue t JOIN ORDERH h "
-                                 "ON h.RNo = t.HeadRNo WHERE h.Remark = ?"),
+                                 "ON h.RNo = t.HeadRNo OR (t.HeadRNo IS NULL AND h.OrderPID = t.OrderPID) "
+                                 "WHERE h.Remark = ?"),
                   {order});
 }
 
