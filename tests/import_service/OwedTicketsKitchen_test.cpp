@@ -6,14 +6,14 @@
 // An owed order whose rows cannot be found stays owed and is reported.
 #include "TicketFixture.h"
 
+#include <Clock.h>
 #include <DayEnd.h>
 #include <OrderChanges.h>
 #include <OrderLists.h>
 #include <Printers.h>
 #include <basADODB.h>
 
-#include <Clock.h>
-
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
