@@ -2,12 +2,22 @@
 // items that carry a modifier, with their set parts and modifiers, on the
 // printer that the setting OFPrinter names (fmZANPrint.PrintMarkItem). The
 // import calls it through this interface; the print form fills it in.
+//
+// A ticket prints ORDERI rows named by their own row numbers (RNo), never
+// by the order key and time they carried when the order came in: the
+// kitchen may move the order to another table, change its time or close the
+// day before the ticket prints, and the rows keep their numbers through all
+// of it. The ticket shows the rows' key and time as they are when it prints.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
 namespace import_service {
+
+// The mark (ORDERI.KPort) of the rows a marked-item ticket prints.
+inline const QString kMarkedItemPort = QStringLiteral("P*");
 
 class MarkedItemTicket {
 public:
@@ -17,22 +27,16 @@ public:
     using TicketTaken = std::function<void(int ticket, bool last)>;
 
     virtual ~MarkedItemTicket() = default;
-    // Prints the tickets of the open order orderPID whose item rows carry
-    // orderTime, from the ticket after the first ticketsTaken on (those the
+    // Prints the tickets of one order's marked rows (their RNo, in print
+    // order), from the ticket after the first ticketsTaken on (those the
     // printer took before; the order's last ticket still ends with the
     // buzzer). True when they were sent, or none was left; False when the
-    // printer is not installed, the order has no marked item, or the tickets
-    // could not be read or sent (a ticket that failed is not followed by the
-    // order's later ones).
-    virtual bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime,
-                               int ticketsTaken, const TicketTaken& taken) = 0;
-    // The whole order.
-    bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime)
-    {
-        return PrintMarkItem(printer, orderPID, orderTime, 0, {});
-    }
-    // Why the last False came: empty when the order simply had no marked
-    // item (no fault: its line is in the activity log), else the reason.
+    // printer is not installed, or the rows could not be read or the tickets
+    // not sent (a ticket that failed is not followed by the order's later
+    // ones); lastFailure then says why.
+    virtual bool PrintMarkItem(const QString& printer, const QList<qint64>& itemRows, int ticketsTaken,
+                               const TicketTaken& taken) = 0;
+    // Why the last False came.
     virtual QString lastFailure() const { return QStringLiteral("列印失敗"); }
 };
 

@@ -1,13 +1,11 @@
-// The marked-item ticket: the order's marked rows, read with bound values,
-// laid out one ticket per main item on the print form's document.
+// The marked-item ticket: the order's marked rows (MarkedRows), laid out
+// one ticket per main item on the print form's document.
 #include "MarkedItemTicketPrinter.h"
 
-#include <AdoCommand.h>
 #include <AppError.h>
 #include <Clock.h>
 #include <PrintDocument.h>
 #include <VbRuntime.h>
-#include <basADODB.h>
 #include <basBase.h>
 #include <fmZANPrint.h>
 
@@ -21,22 +19,6 @@ const QString kFace = QStringLiteral("Arial");
 constexpr double kRuleEnd = 3650;
 const QString kIndent = QStringLiteral("    ");
 
-QList<MarkedItemTicketPrinter::Row> markedRows(const QString& orderPID, const QString& orderTime)
-{
-    platform::AdoCommand command;
-    command.setActiveConnection(basADODB::gCnn);
-    command.setCommandText(QStringLiteral(" SELECT * From ORDERI WHERE OrderPID = ? AND OPDate Is Null"
-                                          " AND OrderTime = ? AND KPort = 'P*' ORDER BY RNo "));
-    command.appendParameter({QString(), platform::adVarWChar, platform::adParamInput, 50, orderPID});
-    command.appendParameter({QString(), platform::adVarWChar, platform::adParamInput, 50, orderTime});
-    platform::AdoRecordset rows = command.execute();
-    QList<MarkedItemTicketPrinter::Row> result;
-    for (; !rows.eof(); rows.moveNext())
-        result.append({vb::CStr(rows.value(QStringLiteral("ItemName"))), vb::CStr(rows.value(QStringLiteral("ItemType"))).trimmed(),
-                       vb::CStr(rows.value(QStringLiteral("RefCheckNo"))), vb::Val(rows.value(QStringLiteral("Qty")))});
-    return result;
-}
-
 bool isMainItem(const QString& type)
 {
     return type == u"S1" || type == u"-" || type.isEmpty();
@@ -44,12 +26,12 @@ bool isMainItem(const QString& type)
 
 // The order's rows as its tickets: each main item starts a ticket; rows
 // before the first main item make one of their own.
-QList<QList<MarkedItemTicketPrinter::Row>> ticketsOf(const QList<MarkedItemTicketPrinter::Row>& rows)
+QList<QList<MarkedRow>> ticketsOf(const QList<MarkedRow>& rows)
 {
-    QList<QList<MarkedItemTicketPrinter::Row>> tickets;
-    for (const MarkedItemTicketPrinter::Row& row : rows) {
+    QList<QList<MarkedRow>> tickets;
+    for (const MarkedRow& row : rows) {
         if (tickets.isEmpty() || isMainItem(row.itemType))
-            tickets.append(QList<MarkedItemTicketPrinter::Row>());
+            tickets.append(QList<MarkedRow>());
         tickets.last().append(row);
     }
     return tickets;
@@ -57,7 +39,7 @@ QList<QList<MarkedItemTicketPrinter::Row>> ticketsOf(const QList<MarkedItemTicke
 
 // The two cells of an item row: set parts and modifiers are indented, and a
 // modifier has no quantity of its own.
-QString itemRow(const MarkedItemTicketPrinter::Row& row)
+QString itemRow(const MarkedRow& row)
 {
     const QString qty = vb::CStr(row.qty);
     if (row.itemType == u"S2")
@@ -85,8 +67,8 @@ void rule(platform::PrintDocument& vsp)
     vsp.DrawLine(vsp.MarginLeft(), vsp.CurrentY(), kRuleEnd, vsp.CurrentY());
 }
 
-void startTicket(platform::PrintDocument& vsp, const QString& orderPID, const QString& orderTime,
-                 const MarkedItemTicketPrinter::Row& row)
+// The ticket's head: the order key and time its first row carries now.
+void startTicket(platform::PrintDocument& vsp, const MarkedRow& row)
 {
     vsp.StartDoc();
     vsp.setLineSpacing(110);
@@ -94,9 +76,9 @@ void startTicket(platform::PrintDocument& vsp, const QString& orderPID, const QS
     vsp.setFontSize(12);
     vsp.setFontBold(true);
     vsp.setCurrentY(vsp.CurrentY() + 50);
-    vsp.Paragraph(QStringLiteral("桌次:") + orderPID + QStringLiteral("\r\n"));
+    vsp.Paragraph(QStringLiteral("桌次:") + row.orderPID + QStringLiteral("\r\n"));
     vsp.setFontBold(false);
-    vsp.Paragraph(QStringLiteral("點單:") + orderTime + u' ' + row.refCheckNo);
+    vsp.Paragraph(QStringLiteral("點單:") + row.orderTime + u' ' + row.refCheckNo);
     vsp.setCurrentY(vsp.CurrentY() + 50);
     rule(vsp);
     vsp.setLineSpacing(140);
@@ -122,11 +104,10 @@ void endTicket(platform::PrintDocument& vsp, bool last)
 }
 
 // One ticket, a print job of its own; raises when the printer does not take it.
-void printTicket(platform::PrintDocument& vsp, const QString& orderPID, const QString& orderTime,
-                 const QList<MarkedItemTicketPrinter::Row>& rows, bool last)
+void printTicket(platform::PrintDocument& vsp, const QList<MarkedRow>& rows, bool last)
 {
-    startTicket(vsp, orderPID, orderTime, rows.first());
-    for (const MarkedItemTicketPrinter::Row& row : rows)
+    startTicket(vsp, rows.first());
+    for (const MarkedRow& row : rows)
         vsp.AddTable(QStringLiteral("^650|<3000;"), QString(), itemRow(row));
     endTicket(vsp, last);
 }
@@ -146,8 +127,33 @@ void dropOpenTicket(platform::PrintDocument& vsp)
 
 }  // namespace
 
-bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime,
-                                            int ticketsTaken, const TicketTaken& taken)
+bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QList<qint64>& itemRows, int ticketsTaken,
+                                            const TicketTaken& taken)
+{
+    QList<MarkedRow> rows;
+    if (!readyToPrint(printer, [&] { return markedRows::byNumber(itemRows); }, rows))
+        return false;
+    if (rows.isEmpty()) {
+        failure_ = QStringLiteral("點單明細已不在資料庫");
+        return false;
+    }
+    return printRows(rows, ticketsTaken, taken);
+}
+
+bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime)
+{
+    QList<MarkedRow> rows;
+    if (!readyToPrint(printer, [&] { return markedRows::ofOpenOrder(orderPID, orderTime); }, rows))
+        return false;
+    if (rows.isEmpty()) {
+        basBase::WriteLog(QStringLiteral("無法讀取點單明細檔:") + orderPID + u'/' + orderTime);
+        return false;
+    }
+    return printRows(rows, 0, {});
+}
+
+bool MarkedItemTicketPrinter::readyToPrint(const QString& printer, const std::function<QList<MarkedRow>()>& read,
+                                           QList<MarkedRow>& rows)
 {
     failure_.clear();
     fmZANPrint& form = fmZANPrint::instance();
@@ -157,28 +163,29 @@ bool MarkedItemTicketPrinter::PrintMarkItem(const QString& printer, const QStrin
         failure_ = QStringLiteral("印表機未安裝");
         return false;
     }
-    QList<Row> rows;
     try {
         vsp.setDevice(printer);
-        rows = markedRows(orderPID, orderTime);
+        rows = read();
     } catch (...) {
         basBase::LogError(kTrapName);
         failure_ = QStringLiteral("無法讀取點單明細檔:") + reasonOfCurrentError();
         return false;
     }
-    if (rows.isEmpty()) {
-        basBase::WriteLog(QStringLiteral("無法讀取點單明細檔:") + orderPID + u'/' + orderTime);
-        return false;
-    }
-    vsp.setDocName(orderPID + u'-' + orderTime);
-    const QList<QList<Row>> tickets = ticketsOf(rows);
+    return true;
+}
+
+bool MarkedItemTicketPrinter::printRows(const QList<MarkedRow>& rows, int ticketsTaken, const TicketTaken& taken)
+{
+    platform::PrintDocument& vsp = *fmZANPrint::instance().vsp;
+    vsp.setDocName(rows.first().orderPID + u'-' + rows.first().orderTime);
+    const QList<QList<MarkedRow>> tickets = ticketsOf(rows);
     // Once a ticket failed, the order's later tickets are not tried: they
     // wait with it for the next try, and a printer that stopped taking jobs
     // costs the scan one wait, not one per ticket.
     for (qsizetype n = std::max(0, ticketsTaken); n < tickets.size(); ++n) {
         const bool last = n == tickets.size() - 1;
         try {
-            printTicket(vsp, orderPID, orderTime, tickets[n], last);
+            printTicket(vsp, tickets[n], last);
         } catch (...) {
             basBase::LogError(kTrapName);
             failure_ = reasonOfCurrentError();

@@ -19,10 +19,12 @@
 // Each ticket is a print job of its own, and the caller hears of each the
 // printer took before the next is sent, so that an order the printer stopped
 // taking in its middle can go on later from the ticket that failed: that
-// ticket prints again whole, those before it never again.
+// ticket prints again whole, those before it never again. The order key and
+// time on a ticket are those its rows carry when it prints.
 #pragma once
 
 #include "MarkedItemTicket.h"
+#include "MarkedRows.h"
 
 #include <QList>
 #include <QString>
@@ -31,22 +33,25 @@ namespace import_service {
 
 class MarkedItemTicketPrinter : public MarkedItemTicket {
 public:
-    using MarkedItemTicket::PrintMarkItem;
     // Loads the print form on first use (its load step prepares its print
-    // document). False when the printer is not installed, the order has no
-    // marked item (a line in the activity log), or the rows could not be read
-    // or a ticket could not be sent (the error log has the step; lastFailure
-    // the reason).
-    bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime, int ticketsTaken,
+    // document). False when the printer is not installed, the rows could not
+    // be read or none of them is in the store any more, or a ticket could not
+    // be sent (the error log has the step; lastFailure the reason).
+    bool PrintMarkItem(const QString& printer, const QList<qint64>& itemRows, int ticketsTaken,
                        const TicketTaken& taken) override;
+    // The whole open order under its key and time. False also when it has
+    // no marked item: "無法讀取點單明細檔:" with the key and time in the
+    // activity log, and lastFailure empty (no fault).
+    bool PrintMarkItem(const QString& printer, const QString& orderPID, const QString& orderTime);
     QString lastFailure() const override { return failure_; }
 
-    struct Row {
-        QString itemName, itemType, refCheckNo;
-        double qty = 0;
-    };
-
 private:
+    // The form's document on the printer and the rows read; false, with
+    // lastFailure set, when the printer is not installed or the rows could
+    // not be read.
+    bool readyToPrint(const QString& printer, const std::function<QList<MarkedRow>()>& read, QList<MarkedRow>& rows);
+    bool printRows(const QList<MarkedRow>& rows, int ticketsTaken, const TicketTaken& taken);
+
     QString failure_;
 };
 

@@ -181,9 +181,11 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     return true;
 }
 
-// The order's rows under the drawn key: its head and its items.
+// The order's rows under the drawn key: its head and its items; marked,
+// the places among them of the items a marked-item ticket prints.
 void PrintFileImport::buildRows(const QString& posID, const Settings& settings, const QString& orderTime,
-                                long number, fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows) const
+                                long number, fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows,
+                                QList<qsizetype>& marked) const
 {
     const PrintFileHead& head = last_.head;
     const QString tableText = last_.tableText();
@@ -237,6 +239,8 @@ void PrintFileImport::buildRows(const QString& posID, const Settings& settings, 
         item.ItemType = line.itemType;
         item.KPort = mark;
         rows.append(fdORDERI::ORDERI_Insert(item));
+        if (mark == kMarkedItemPort)
+            marked.append(rows.size() - 1);
     }
 }
 
@@ -249,7 +253,11 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
                                  const std::function<void(long)>& beforeCommit, WriterFailure& failure)
 {
     const QString savepoint = QStringLiteral("order_rows");
+    // The rows a ticket will print are owed by their own numbers, which
+    // their inserts give back.
+    const bool owesTicket = !settings.ticketPrinter.isEmpty() && settings.ticket;
     fdORDERH::ORDERH_Rec order;
+    QList<qint64> markedItemRows;
     long number = 1;
     for (int draw = 1;; ++draw) {
         long next = 0;
@@ -258,14 +266,18 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
         number = next;
         last_.head.orderKey = last_.tableText() + u'-' + QString::number(number);
         QList<RowInsert> rows;
-        buildRows(posID, settings, orderTime, number, order, rows);
+        QList<qsizetype> marked;
+        buildRows(posID, settings, orderTime, number, order, rows, marked);
+        if (!owesTicket)
+            marked.clear();
         QList<QPair<QString, QVariantList>> batch = {
             {QStringLiteral("SAVEPOINT ") + savepoint, {}},
             {QStringLiteral("Select rno from OrderH Where OPDate is null and orderpid = ?"), {order.OrderPID}},
             {rows[0].statement.sqlReturningRowNumber(), rows[0].statement.parameters},
         };
         for (qsizetype i = 1; i < rows.size(); ++i)
-            batch.append({rows[i].statement.sql, rows[i].statement.parameters});
+            batch.append({marked.contains(i) ? rows[i].statement.sqlReturningRowNumber() : rows[i].statement.sql,
+                          rows[i].statement.parameters});
         constexpr int kFirstRow = 2;
         int failedIndex = -1;
         QList<platform::AdoRecordset> results;
@@ -283,12 +295,13 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
         if (results[kFirstRow].eof())
             throw platform::AppError(platform::adErrCommandFailed, QStringLiteral("The insert returned no row number"));
         order.RNo = qlonglong(vb::Val(results[kFirstRow].value(0)));
+        for (qsizetype i : std::as_const(marked))
+            markedItemRows.append(results[kFirstRow + i].value(0).toLongLong());
         break;
     }
-    if (!settings.ticketPrinter.isEmpty() && settings.ticket) {
-        const auto due = DueTickets::dueStatement(order.OrderPID.toString(), orderTime);
-        basADODB::gCnn.execute(due.first, due.second);
-    }
+    if (owesTicket)
+        basADODB::gCnn.executeBatch(DueTickets::dueStatements(order.RNo.toLongLong(), order.OrderPID.toString(),
+                                                              orderTime, markedItemRows));
     if (beforeCommit) {
         // A failure here is the file's, not the store's.
         outcome_ = Outcome::Failed;

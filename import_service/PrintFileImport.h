@@ -10,7 +10,9 @@
 // the new head's RNo (the folder scan marks its claimed file with it), so
 // that after a crash the scan can tell a committed order from one that was
 // not. The order's marked-item ticket is made due in the same transaction
-// (DueTickets), so that a crash after the commit cannot lose it.
+// (DueTickets), with the row numbers of the items it prints, so that a crash
+// after the commit cannot lose it and no change of the order's table or time
+// can lose it either.
 #pragma once
 
 #include "DueTickets.h"
@@ -84,7 +86,7 @@ private:
     void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);
     void buildRows(const QString& posID, const Settings& settings, const QString& orderTime, long number,
-                   fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows) const;
+                   fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows, QList<qsizetype>& marked) const;
     void finishImported(const QString& folder, const QString& fileName, const Settings& settings);
 
     const ServiceLog& log_;

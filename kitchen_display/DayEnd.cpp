@@ -2,6 +2,8 @@
 
 #include "DayEndFile.h"
 #include "DayEndLines.h"
+#include "KdsSlipStore.h"
+#include "KitchenTicketDelay.h"
 #include "StoreHealth.h"
 #include "VbRuntime.h"
 #include "basADODB.h"
@@ -103,7 +105,12 @@ QDate DayEnd::clearOldRows(int daysToKeep)
     const QDate cutOff = platform::Clock::today().addDays(-daysToKeep);
     platform::inOneTransaction(connection_, [&] {
         connection_.execute(QStringLiteral("DELETE FROM ORDERH WHERE OPDate < ?"), {cutOff});
-        connection_.execute(QStringLiteral("DELETE FROM ORDERI WHERE OPDate < ?"), {cutOff});
+        // A row whose marked-item ticket is still owed stays until it printed.
+        connection_.execute(
+            QStringLiteral("DELETE FROM ORDERI WHERE OPDate < ? AND RNo NOT IN (SELECT ItemRNo FROM TicketDueRow)"),
+            {cutOff});
+        kdsSlipStore::removeFinished(connection_);
+        removeFinishedDelayClaims(connection_);
     });
     basADODB::WriteAPLog(programID(), QStringLiteral("ClearOrderDOM"),
                          QStringLiteral("清檔作業完成, 清除資料日期:") + DateText(cutOff) + QStringLiteral("(之前)"));

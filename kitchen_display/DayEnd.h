@@ -38,8 +38,10 @@ public:
     // Days to keep from the ini text: its leading number; above 365 gives
     // 31, 1 or below gives 1.
     static int DaysToKeep(const QString& setting);
-    // Deletes heads and items closed before today minus the days to keep,
-    // then writes the application log "ClearOrderDOM". The cut-off date.
+    // Deletes heads and items closed before today minus the days to keep
+    // (items whose marked-item ticket is still owed stay), and the KDS slips
+    // and delayed-ticket claims that older programs left finished, then
+    // writes the application log "ClearOrderDOM". The cut-off date.
     QDate clearOldRows(int daysToKeep);
 
     // The business date as the messages and the log write it.

@@ -43,6 +43,7 @@ fmKC01::fmKC01()
             .toBool();
     };
     finishKdsSlips = [] { frmTMSlip::instance().finishKdsSlips(); };
+    writeKeptSlipRecords = [] { return frmTMSlip::instance().printRecords.retry(); };
     Form_Load();
 }
 

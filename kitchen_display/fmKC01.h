@@ -99,6 +99,11 @@ public:
     // records of slips that printed while the store was away; by default the
     // slip form's finishKdsSlips.
     std::function<void()> finishKdsSlips;
+    // The records of slips that printed while the store was away, written on
+    // every tick, also while the refresh holds: a screen that runs keeps its
+    // slips however long it goes without a refresh. False when one is still
+    // kept; by default the slip form's records.
+    std::function<bool()> writeKeptSlipRecords;
     // The POS front end's command line and the span it is retried for.
     int frontEndRetryMilliseconds = 10000;
 

@@ -13,6 +13,7 @@
 #include <ElasticPanel.h>
 #include <InputBlock.h>
 #include <Prompts.h>
+#include <StationClaims.h>
 #include <VbColor.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -138,6 +139,10 @@ void fmKC01::refreshCycle()
             showStoreLost();
         if (store_.lost() && store_.reconnectIfDue())
             storeBack();
+        // A record the store does not take finds it lost as a refresh would,
+        // also while the refresh holds.
+        if (!store_.lost() && !writeKeptSlipRecords() && store_.goneAfterFailure())
+            showStoreLost();
         if (!store_.lost() && refreshSteps())
             faults_.clear();
     } catch (...) {
@@ -189,6 +194,9 @@ void fmKC01::refreshFailed(const QString& procName)
 
 void fmKC01::showStoreLost()
 {
+    // However short the outage, a claim another screen left is taken over
+    // only after two more minutes of refreshes that reached the store.
+    stationClaims::storeFailed();
     elaMsg->setBackColor(platform::VbColor::toColor(kRed));
     basVS::DispElaMsg(elaMsg, store_.lostText());
 }

@@ -13,12 +13,15 @@
 // number, or one the printer did not take, stamps nothing and answers False.
 //
 // What holds: no slip is lost, and a slip prints twice only when its
-// program ends (or loses the store for good) in the instant between the
-// printer taking it and the one statement that records it; then that slip
-// alone prints once more, with its own number and rows (finishKdsSlips).
+// program ends (or is cut off from the store for two minutes while another
+// screen reaches it) in the instant between the printer taking it and its
+// record; then that slip alone prints once more,
+// with its own number and rows (finishKdsSlips). A screen that runs on
+// writes its record once the store answers, however long it was away.
 #include "KdsSlipStore.h"
 #include "KitchenPort.h"
 #include "OrderTicket.h"
+#include "StationClaims.h"
 #include "frmTMSlip.h"
 
 #include <Clock.h>
@@ -211,7 +214,7 @@ void recordPrinted(frmTMSlip& form, const KdsSlipRecord& slip)
     form.printRecords.write(
         QStringLiteral("KdsSlip:") + QString::number(slipRNo), kProcName,
         QStringLiteral("KDS菜條已印, 資料庫未能記錄, 稍後再記: ") + slip.kport + u' ' + slip.itemName + u' ' + slip.slipNo,
-        [slipRNo] { kdsSlipStore::markPrinted(slipRNo); });
+        [slipRNo] { kdsSlipStore::removePrinted(slipRNo); });
 }
 
 }  // namespace
@@ -271,8 +274,11 @@ int frmTMSlip::finishKdsSlips()
 {
     printRecords.retry();
     QList<KdsSlipRecord> slips;
-    if (!step([&] { slips = kdsSlipStore::expiredSlips(); }))
+    if (!step([&] { slips = kdsSlipStore::slipsToTakeOver(); })) {
+        stationClaims::storeFailed();
         return 0;
+    }
+    stationClaims::storeAnswered();
     int printed = 0;
     for (const KdsSlipRecord& slip : std::as_const(slips)) {
         // A slip this program printed waits for its record, not for paper;

@@ -102,16 +102,20 @@ void giveBack(const KdsSlipRecord& slip)
     });
 }
 
-void markPrinted(qint64 slipRNo)
+void removePrinted(qint64 slipRNo)
 {
-    basADODB::gCnn.execute(QStringLiteral("UPDATE KdsSlip SET Printed = 'Y' WHERE RNo = ?"), {slipRNo});
+    platform::AdoConnection& store = basADODB::gCnn;
+    platform::inOneTransaction(store, [&] {
+        store.executeBatch({{QStringLiteral("DELETE FROM KdsSlip WHERE RNo = ?"), {slipRNo}},
+                            {QStringLiteral("DELETE FROM KdsSlipRow WHERE SlipRNo = ?"), {slipRNo}}});
+    });
 }
 
-QList<KdsSlipRecord> expiredSlips()
+QList<KdsSlipRecord> slipsToTakeOver()
 {
     platform::AdoRecordset rows = basADODB::gCnn.execute(
         kSlipColumns + QStringLiteral(" WHERE Printed IS NULL AND ") +
-        stationClaims::expiredSql(basADODB::gCnn, QStringLiteral("ClaimedAt")) + QStringLiteral(" ORDER BY RNo"));
+        stationClaims::takeableSql(basADODB::gCnn, QStringLiteral("ClaimedAt")) + QStringLiteral(" ORDER BY RNo"));
     QList<KdsSlipRecord> slips;
     for (; !rows.eof(); rows.moveNext())
         slips.append({static_cast<qint64>(vb::Val(rows.value(QStringLiteral("RNo")))),
@@ -127,7 +131,7 @@ bool takeOver(qint64 slipRNo)
     long taken = 0;
     store.execute(QStringLiteral("UPDATE KdsSlip SET Claimant = ?, ClaimedAt = ") + stationClaims::storeNowSql(store) +
                       QStringLiteral(" WHERE RNo = ? AND Printed IS NULL AND ") +
-                      stationClaims::expiredSql(store, QStringLiteral("ClaimedAt")),
+                      stationClaims::takeableSql(store, QStringLiteral("ClaimedAt")),
                   {stationClaims::thisClaimant(), slipRNo}, &taken);
     return taken == 1;
 }
@@ -138,6 +142,12 @@ void letGo(qint64 slipRNo)
     basADODB::gCnn.execute(
         QStringLiteral("UPDATE KdsSlip SET ClaimedAt = 0 WHERE RNo = ? AND Claimant = ? AND Printed IS NULL"),
         {slipRNo, stationClaims::thisClaimant()});
+}
+
+void removeFinished(platform::AdoConnection& store)
+{
+    store.execute(QStringLiteral("DELETE FROM KdsSlipRow WHERE SlipRNo NOT IN (SELECT RNo FROM KdsSlip WHERE Printed IS NULL)"));
+    store.execute(QStringLiteral("DELETE FROM KdsSlip WHERE Printed IS NOT NULL"));
 }
 
 }  // namespace kdsSlipStore

@@ -5,13 +5,17 @@
 // ORDERI rows stamped with the number, each only while its KSMark is empty,
 // so two control screens never put one row on two slips. No transaction is
 // open while the slip prints: imports and other screens write the store
-// meanwhile. Once the printer took the slip, one statement marks it printed.
+// meanwhile. Once the printer took the slip, its record removes it from
+// KdsSlip and KdsSlipRow (the rows keep the slip's number in KSMark): the
+// tables hold only slips on their way to paper.
 //
-// A slip left unprinted by a program that ended (or lost the store) between
-// claim and mark is taken over by any screen once its claim expired
-// (StationClaims) and printed again as it was first drawn. A slip the
-// printer refused gives its rows back.
+// A slip left unprinted by a program that ended (or was cut off from the
+// store) between claim and record is taken over by a screen once the claim
+// may be taken (StationClaims) and printed again as it was first drawn. A
+// slip the printer refused gives its rows back.
 #pragma once
+
+#include <AdoConnection.h>
 
 #include <QList>
 #include <QString>
@@ -47,18 +51,23 @@ QList<KdsDishRow> slipRows(qint64 slipRNo);
 QList<KdsDishRow> claim(KdsSlipRecord& slip, const QList<KdsDishRow>& rows);
 // A slip the printer refused: its rows are free again (KSMark empty) and the
 // slip is gone, in one transaction. Throws when that failed: the slip then
-// stays claimed and is printed once its claim expired.
+// stays claimed and is printed once its claim may be taken over.
 void giveBack(const KdsSlipRecord& slip);
-// The one statement after the printer took the slip.
-void markPrinted(qint64 slipRNo);
+// The record after the printer took the slip: the slip and its list of rows
+// go, in one transaction.
+void removePrinted(qint64 slipRNo);
 
-// Unprinted slips whose claim expired, oldest first.
-QList<KdsSlipRecord> expiredSlips();
-// Takes an expired slip over for this program (one guarded statement);
-// false when another screen took it first or it was printed meanwhile.
+// Unprinted slips this screen may take over now, oldest first.
+QList<KdsSlipRecord> slipsToTakeOver();
+// Takes such a slip over for this program (one guarded statement); false
+// when another screen took it first or it was printed meanwhile.
 bool takeOver(qint64 slipRNo);
 // A taken-over slip its printer refused: free for the next refresh of any
 // screen.
 void letGo(qint64 slipRNo);
+
+// What earlier programs left behind: slips marked printed ('Y', where
+// today's record removes them) and rows listed for no slip on its way.
+void removeFinished(platform::AdoConnection& store);
 
 }  // namespace kdsSlipStore

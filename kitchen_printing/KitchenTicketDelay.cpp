@@ -7,6 +7,7 @@
 #include "frmTMSlip.h"
 
 #include <AdoRecordset.h>
+#include <AdoTransaction.h>
 #include <Clock.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -20,7 +21,8 @@ const QString kProcName = QStringLiteral("printDueDelayedTickets");
 // in the row itself: the row is free unless its claim here is fresh.
 const QString kNotDone = QStringLiteral("(DoFlag IS NULL OR DoFlag IN ('', 'P'))");
 
-// The due rows that no station holds a fresh claim on, oldest first.
+// The due rows that no station holds a claim on that this one may not take
+// over, oldest first.
 platform::AdoRecordset dueRows(const QString& due)
 {
     platform::AdoConnection& store = basADODB::gCnn;
@@ -28,13 +30,14 @@ platform::AdoRecordset dueRows(const QString& due)
         QStringLiteral("SELECT * FROM KPDelayLog d WHERE OPDate IS NULL AND ") + kNotDone +
             QStringLiteral(" AND DoTime <= ? AND NOT EXISTS (SELECT 1 FROM KPDelayClaim c WHERE c.DelayRNo = d.RNo "
                            "AND NOT (") +
-            stationClaims::expiredSql(store, QStringLiteral("c.ClaimedAt")) +
+            stationClaims::takeableSql(store, QStringLiteral("c.ClaimedAt")) +
             QStringLiteral(")) ORDER BY DoTime, RNo"),
         {due});
 }
 
 // Claims a row for this program in one guarded statement: only while it is
-// not done, and only when no station holds it or its claim expired.
+// not done, and only when no station holds it or this one may take the
+// claim over.
 bool claim(const QVariant& rowNumber)
 {
     platform::AdoConnection& store = basADODB::gCnn;
@@ -44,7 +47,7 @@ bool claim(const QVariant& rowNumber)
                       kNotDone +
                       QStringLiteral(" ON CONFLICT (DelayRNo) DO UPDATE SET Claimant = excluded.Claimant, "
                                      "ClaimedAt = excluded.ClaimedAt WHERE ") +
-                      stationClaims::expiredSql(store, QStringLiteral("KPDelayClaim.ClaimedAt")),
+                      stationClaims::takeableSql(store, QStringLiteral("KPDelayClaim.ClaimedAt")),
                   {stationClaims::thisClaimant(), rowNumber}, &claimed);
     return claimed == 1;
 }
@@ -56,9 +59,14 @@ void giveBack(const QVariant& rowNumber)
                            {rowNumber, stationClaims::thisClaimant()});
 }
 
+// The row is done and its claim goes with it, in one transaction.
 void markDone(const QVariant& rowNumber)
 {
-    basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ?"), {rowNumber});
+    platform::AdoConnection& store = basADODB::gCnn;
+    platform::inOneTransaction(store, [&] {
+        store.executeBatch({{QStringLiteral("UPDATE KPDelayLog SET DoFlag = 'Y' WHERE RNo = ?"), {rowNumber}},
+                            {QStringLiteral("DELETE FROM KPDelayClaim WHERE DelayRNo = ?"), {rowNumber}}});
+    });
 }
 
 QString recordKey(const QVariant& rowNumber)
@@ -74,6 +82,7 @@ int printDueDelayedTickets(frmTMSlip& form)
     int printed = 0;
     try {
         platform::AdoRecordset rows = dueRows(platform::Clock::now().toString(kDelayDueFormat));
+        stationClaims::storeAnswered();
         for (; !rows.eof(); rows.moveNext()) {
             const QVariant rowNumber = rows.value(QStringLiteral("RNo"));
             // A batch this program printed waits for its record, not for paper.
@@ -110,7 +119,15 @@ int printDueDelayedTickets(frmTMSlip& form)
             giveBack(rowNumber);
         }
     } catch (...) {
+        stationClaims::storeFailed();
         basBase::LogError(kProcName);
     }
     return printed;
+}
+
+void removeFinishedDelayClaims(platform::AdoConnection& store)
+{
+    store.execute(QStringLiteral("DELETE FROM KPDelayClaim WHERE DelayRNo NOT IN (SELECT RNo FROM KPDelayLog WHERE "
+                                 "OPDate IS NULL AND ") +
+                  kNotDone + u')');
 }

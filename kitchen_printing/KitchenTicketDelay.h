@@ -6,17 +6,22 @@
 //
 // A row is claimed before it prints (KPDelayClaim, one guarded statement
 // that reads the store's clock: StationClaims.h), so no two stations print
-// one batch whatever their clocks say, and marked done (DoFlag "Y") by one
-// statement right after the printer took the batch. A claim older than a
-// print can take was left by a program that ended in between: the batch is
-// free again, so it prints after all.
+// one batch whatever their clocks say, and marked done (DoFlag "Y"), its
+// claim removed, right after the printer took the batch. A claim left by a
+// program that has been silent for two minutes while this station reached
+// the store (it ended in between) may be taken over: the batch prints after
+// all.
 //
 // What holds: no batch is lost. When the store does not take the done mark,
 // the mark is kept and written by the next rounds (PrintRecords), and this
-// program does not print the batch again; only a program that ends in the
-// instant between the printer taking the batch and its mark leaves that one
-// batch to print once more, nothing else.
+// program does not print the batch again, however long the store is away;
+// only a program that ends (or stays cut off from the store for two minutes
+// while another station reaches it) in the instant between the printer
+// taking the batch and its mark leaves that one batch to print once more,
+// nothing else.
 #pragma once
+
+#include <AdoConnection.h>
 
 class frmTMSlip;
 
@@ -24,3 +29,6 @@ class frmTMSlip;
 // how many printed. A batch whose printer refused goes back to the queue.
 // The done marks of earlier rounds that the store did not take go first.
 int printDueDelayedTickets(frmTMSlip& form);
+
+// What older programs left behind: claims of rows that are done or closed.
+void removeFinishedDelayClaims(platform::AdoConnection& store);

@@ -18,18 +18,21 @@ bool PrintRecords::write(const QString& key, const QString& procName, const QStr
     return false;
 }
 
-void PrintRecords::retry()
+bool PrintRecords::retry()
 {
+    bool allWritten = true;
     for (qsizetype i = 0; i < kept_.size();) {
         try {
             kept_[i].record();
         } catch (...) {
             ++i;  // the store still refuses it: already reported when it first failed
+            allWritten = false;
             continue;
         }
         basBase::WriteLog(QStringLiteral("列印紀錄已補記: ") + kept_[i].key);
         kept_.removeAt(i);
     }
+    return allWritten;
 }
 
 bool PrintRecords::holds(const QString& key) const

@@ -1,12 +1,15 @@
-// The records of prints the printer already took: the one statement that
-// says a KDS slip printed or a delayed ticket is done, run right after the
-// printer took the job. A printer acknowledges nothing that would let the
-// record and the paper be one step, so a lost store in that instant leaves
-// paper without its record. The record is then kept here and run again at
-// the start of each later round (a refresh, the next release of the delayed
-// queue) until the store takes it; meanwhile the job is not printed again by
-// this program. Only a program that ends with a record still kept leaves its
-// claim to expire, and then that one job prints once more, nothing else.
+// The records of prints the printer already took: the one transaction that
+// says a KDS slip printed or a delayed ticket is done (and ends its claim),
+// run right after the printer took the job. A printer acknowledges nothing
+// that would let the record and the paper be one step, so a lost store in
+// that instant leaves paper without its record. The record is then kept
+// here and run again at each later round (a control screen's tick, the next
+// release of the delayed queue) until the store takes it; meanwhile the job
+// is not printed again by this program, and no other station takes its
+// claim over (StationClaims.h). Only a program that ends with a record still
+// kept (or stays cut off from the store while others reach it) leaves its
+// claim to be taken over, and then that one job prints once more, nothing
+// else.
 #pragma once
 
 #include <QList>
@@ -21,7 +24,8 @@ public:
     bool write(const QString& key, const QString& procName, const QString& line, const std::function<void()>& record);
     // Runs every kept record once more, oldest first; one that goes through
     // is dropped (with a line in the activity log), one that fails stays.
-    void retry();
+    // False when one failed: the store's error is the connection's last.
+    bool retry();
     // Whether the job of this key printed and its record is still kept.
     bool holds(const QString& key) const;
     bool isEmpty() const { return kept_.isEmpty(); }

@@ -7,7 +7,24 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 
+#include <optional>
+
 namespace stationClaims {
+namespace {
+
+// This station's reach of the store, on its steady clock: when its present
+// unbroken run of answered rounds began, and its last answered round.
+std::chrono::steady_clock::time_point answeredSince;
+std::optional<std::chrono::steady_clock::time_point> lastAnswered;
+
+bool reachedLongEnough()
+{
+    const auto now = platform::Clock::steadyNow();
+    return lastAnswered && now - *lastAnswered <= std::chrono::seconds(kLongestBreakSeconds) &&
+           now - answeredSince >= std::chrono::seconds(kExpirySeconds);
+}
+
+}  // namespace
 
 QString storeNowSql(const platform::AdoConnection& connection)
 {
@@ -19,8 +36,23 @@ QString storeNowSql(const platform::AdoConnection& connection)
     return QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)");
 }
 
-QString expiredSql(const platform::AdoConnection& connection, const QString& column)
+void storeAnswered()
 {
+    const auto now = platform::Clock::steadyNow();
+    if (!lastAnswered || now - *lastAnswered > std::chrono::seconds(kLongestBreakSeconds))
+        answeredSince = now;
+    lastAnswered = now;
+}
+
+void storeFailed()
+{
+    lastAnswered.reset();
+}
+
+QString takeableSql(const platform::AdoConnection& connection, const QString& column)
+{
+    if (!reachedLongEnough())
+        return QStringLiteral("1 = 0");
     return column + QStringLiteral(" < ") + storeNowSql(connection) + QStringLiteral(" - ") +
            QString::number(kExpirySeconds);
 }

@@ -138,14 +138,25 @@ CREATE INDEX IF NOT EXISTS ORDERI_OpenRNo ON ORDERI (RNo) WHERE OPDate IS NULL;
 -- tickets the ticket printer took, in print order, each recorded right after
 -- the printer took it; the row goes once the printer took the last. An order
 -- whose tickets did not all print (a crash, a printer away) prints the rest
--- at the next scan or start.
+-- at the next scan or start. HeadRNo is the order head's RNo, and
+-- TicketDueRow lists the order's marked ORDERI rows by their RNo: the rows
+-- keep their numbers when the kitchen moves the order to another table,
+-- changes its time or closes the day. A row without HeadRNo was owed before
+-- the rows were listed; its rows are found by OrderPID and OrderTime.
 CREATE TABLE IF NOT EXISTS TicketDue (
   RNo INTEGER PRIMARY KEY AUTOINCREMENT,
   OrderPID TEXT,
   OrderTime TEXT,
   FileDate DATETIME,
-  TicketsTaken INTEGER NOT NULL DEFAULT 0
+  TicketsTaken INTEGER NOT NULL DEFAULT 0,
+  HeadRNo INTEGER
 );
+CREATE TABLE IF NOT EXISTS TicketDueRow (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  HeadRNo INTEGER NOT NULL,
+  ItemRNo INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS TicketDueRow_HeadRNo ON TicketDueRow (HeadRNo);
 
 -- Kitchen tickets held back for later printing.
 CREATE TABLE IF NOT EXISTS KPDelayLog (
@@ -999,3 +1010,6 @@ CREATE UNIQUE INDEX IF NOT EXISTS PODepositBack_CheckNo ON PODepositBack (CheckN
 
 -- Stores made before the tickets of a due order were counted.
 ALTER TABLE TicketDue ADD COLUMN TicketsTaken INTEGER NOT NULL DEFAULT 0;
+
+-- Stores made before the owed tickets listed their rows.
+ALTER TABLE TicketDue ADD COLUMN HeadRNo INTEGER;

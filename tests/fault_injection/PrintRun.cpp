@@ -343,7 +343,9 @@ PrintFigures PrintRun::run()
     killsAfterCommit();
     killInRecordWindow();
     printerStopsAfterFirstTicket();
+    orderMovedWhilePrinterAway();
     twoControlScreens();
+    storeAwayThreeMinutes();
     silentScheduler();
 
     for (auto* process : {controlA_.get(), controlB_.get(), orderScreen_.get(), service_.get()})
@@ -480,11 +482,13 @@ void PrintRun::killsAfterCommit()
 }
 
 // How many of the order's tickets its TicketDue row says the printer took;
-// -1 when the order owes none (or the store did not answer).
+// -1 when the order owes none (or the store did not answer). The row names
+// its order by the head's RNo, or, written by an older ZAN_PF, by its key.
 int PrintRun::ticketsTakenOf(const QString& order)
 {
     return scalar(QStringLiteral("SELECT COALESCE(MAX(t.TicketsTaken), -1) FROM TicketDue t JOIN ORDERH h "
-                                 "ON h.OrderPID = t.OrderPID WHERE h.Remark = ?"),
+                                 "ON h.RNo = t.HeadRNo OR (t.HeadRNo IS NULL AND h.OrderPID = t.OrderPID) "
+                                 "WHERE h.Remark = ?"),
                   {order});
 }
 

@@ -5,8 +5,10 @@
 // instant after the ticket printer took a ticket and before its record; an
 // order of three tickets meets a printer that stops after the first; the
 // print scheduler in front of the ticket printer falls silent for a minute
-// while orders arrive; two kitchen control screens print KDS slips for one
-// store, which is lost right after a slip printed and before its record.
+// while orders arrive; an order is moved to another table and given
+// another time while its tickets are owed; two kitchen control screens
+// print KDS slips for one store, which is lost right after a slip printed
+// and before its record, once for seconds and once for three minutes.
 // What each device received is read back and counted per ticket and per
 // row.
 #pragma once
@@ -104,6 +106,13 @@ struct PrintFigures {
     bool storeLostAfterSlip = false;  // right after a slip printed and before its record
     PaperTally kds;
     qint64 controlClockGapMs[2] = {-1, -1};
+    // The store away for three minutes after a slip printed, before its
+    // record: that slip's copies on paper.
+    bool storeAwayLong = false;
+    int longOutageSlipCopies = -1;
+    // An order moved to another table and given another time while its
+    // tickets were owed.
+    PaperTally movedOrder;
     int unexpectedExits = 0;
     QStringList problems;
     QStringList notes;
@@ -133,6 +142,8 @@ private:
     void killsAfterCommit();
     void killInRecordWindow();
     void printerStopsAfterFirstTicket();
+    void orderMovedWhilePrinterAway();
+    QString moveAndRetime(const QString& order);
     void silentScheduler();
     bool useQueueForTickets();
     bool configureTicketPrinter(const QString& device);
@@ -146,7 +157,8 @@ private:
     ImportDelays importDelays(const QStringList& dropped, const QString& scenario);
     // Slip scenarios (two control screens).
     void twoControlScreens();
-    void loseStoreAfterSlip();
+    QString loseStoreAfterSlip(qint64 outageMs, bool& lost);
+    void storeAwayThreeMinutes();
     bool slipInRecordWindow(StoreLock& lock, QString& slip);
     QString unprintedSlip();
     int kdsRowsOnNoSlip();
@@ -191,7 +203,7 @@ private:
     bool dbOpen_ = false;
     int fileIndex_ = 0;
     qint64 importsReadMs_ = -1000;
-    qint64 outageFromMs_ = 0, outageToMs_ = 0;  // the store lost after a slip
+    qint64 outageFromMs_ = 0, outageToMs_ = 0;  // the store lost after a slip, the last time
     int kdsOrders_ = 0;
     QHash<QString, qint64> droppedAtMs_;   // upper-case file name -> when dropped
     QHash<QString, qint64> importedAtMs_;  // upper-case file name -> when first seen in ORDERH

@@ -106,8 +106,11 @@ void PrintRun::twoControlScreens()
         for (int order = 0; order < orders; ++order)
             if (!addKdsOrder())
                 note(QStringLiteral("an order for the KDS ports could not be written"));
-        if (batch == kKdsBatches / 2)
-            loseStoreAfterSlip();
+        if (batch == kKdsBatches / 2) {
+            const QString slip = loseStoreAfterSlip(kOutageMs, figures_.storeLostAfterSlip);
+            if (!slip.isEmpty())
+                slipsInFlight_.insert(slip);
+        }
         pump(kBatchEveryMs);
     }
     if (!pumpUntil([&] { return kdsRowsOnNoSlip() == 0; }, 60000))
@@ -190,25 +193,29 @@ bool PrintRun::slipInRecordWindow(StoreLock& lock, QString& slip)
     return true;
 }
 
-// The store is lost right after a slip printed and before its record: the
-// screen keeps the record and writes it once the store is back.
-void PrintRun::loseStoreAfterSlip()
+// The store is lost for outageMs right after a slip printed and before its
+// record: the screen keeps the record and writes it once the store is back.
+// The slip ("<port> <number>"), empty when the instant could not be opened;
+// lost says whether the store went away.
+QString PrintRun::loseStoreAfterSlip(qint64 outageMs, bool& lost)
 {
     StoreLock lock(store_, QStringLiteral("KdsSlip"));
     QString slip;
     if (!slipInRecordWindow(lock, slip))
-        return;
+        return {};
     db_.close();
     dbOpen_ = false;
-    figures_.storeLostAfterSlip = store_.beginOutage(0);
+    lost = store_.beginOutage(0);
     lock.release();
-    slipsInFlight_.insert(slip);
     outageFromMs_ = now();
-    note(QStringLiteral("store lost after slip %1 printed, before its record: %2").arg(slip, store_.outageName(0)));
-    pump(kOutageMs);
+    note(QStringLiteral("store lost for %1 s after slip %2 printed, before its record: %3")
+             .arg(outageMs / 1000)
+             .arg(slip, store_.outageName(0)));
+    pump(outageMs);
     store_.endOutage();
     outageToMs_ = now();
     note(QStringLiteral("the store is back"));
+    return slip;
 }
 
 // Each printed slip against the rows the store holds under its number: a

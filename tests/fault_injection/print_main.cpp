@@ -4,8 +4,10 @@
 // printer and the bell stop reading while orders arrive; ZAN_PF is killed
 // right after orders' commits, and once after the printer took a ticket and
 // before its record; an order of three tickets meets a printer that stops
-// after the first; two control screens print the KDS slips of one store,
-// which is lost after a slip printed and before its record; the ticket
+// after the first; an order is moved to another table and given another
+// time while its printer is away; two control screens print the KDS slips of
+// one store, which is lost after a slip printed and before its record, once
+// for seconds and once for three minutes; the ticket
 // printer becomes a queue of a print scheduler that falls silent for a
 // minute while orders arrive. Counted per ticket (the order and its main
 // item) and per KDS row: none lost, none printed twice but the one in
@@ -139,7 +141,8 @@ int main(int argc, char** argv)
         out(QStringLiteral("kept: %1").arg(base.path()));
 
     PaperTally tickets = figures.stalled;
-    for (const PaperTally* tally : {&figures.killed, &figures.recordWindow, &figures.stoppedMidOrder, &figures.silentScheduler})
+    for (const PaperTally* tally :
+         {&figures.killed, &figures.recordWindow, &figures.stoppedMidOrder, &figures.movedOrder, &figures.silentScheduler})
         tickets += *tally;
     out(importLine(QStringLiteral("while the printer and the bell stalled"), figures.stalledImports));
     out(QStringLiteral("undelivered tickets reported (出單錯誤:): %1").arg(figures.undeliveredReported));
@@ -167,6 +170,9 @@ int main(int argc, char** argv)
             .arg(figures.slipNumbersTwice)
             .arg(figures.slipsNotMatchingStore));
     out(QStringLiteral("store lost after a slip printed, before its record: %1").arg(figures.storeLostAfterSlip ? "yes" : "no"));
+    out(QStringLiteral("store away three minutes after a slip printed, before its record: %1, that slip on paper %2 times")
+            .arg(figures.storeAwayLong ? "yes" : "no")
+            .arg(figures.longOutageSlipCopies));
     out(QStringLiteral("longest clock gap, control screens (the lost store left out): %1, %2")
             .arg(seconds(figures.controlClockGapMs[0]), seconds(figures.controlClockGapMs[1])));
     out(QStringLiteral("delayed kitchen tickets: not run (no program of the system prints the delayed queue)"));
@@ -174,8 +180,10 @@ int main(int argc, char** argv)
     out(tallyLine(QStringLiteral("tickets, killed after commit"), figures.killed));
     out(tallyLine(QStringLiteral("tickets, killed between paper and record"), figures.recordWindow));
     out(tallyLine(QStringLiteral("tickets, printer stopped after the first of three"), figures.stoppedMidOrder));
+    out(tallyLine(QStringLiteral("tickets, order moved and retimed while its printer was away"), figures.movedOrder));
     out(tallyLine(QStringLiteral("tickets, print scheduler silent"), figures.silentScheduler));
-    out(tallyLine(QStringLiteral("KDS rows, two control screens and the store lost after a slip"), figures.kds));
+    out(tallyLine(QStringLiteral("KDS rows, two control screens and the store lost after a slip (seconds, three minutes)"),
+                  figures.kds));
     PaperTally total = tickets;
     total += figures.kds;
     out(tallyLine(QStringLiteral("total"), total));
@@ -195,7 +203,8 @@ int main(int argc, char** argv)
                         figures.controlClockGapMs[0] >= 0 && figures.controlClockGapMs[0] <= kClockGapLimitMs &&
                         figures.controlClockGapMs[1] >= 0 && figures.controlClockGapMs[1] <= kClockGapLimitMs &&
                         figures.killedInRecordWindow && figures.recordWindow.due == 2 && figures.ticketsTakenAtStop == 1 &&
-                        figures.stopReported && figures.stoppedMidOrder.due == 3 && allInTime(figures.silentImports) &&
+                        figures.stopReported && figures.stoppedMidOrder.due == 3 && figures.movedOrder.due == 2 &&
+                        figures.storeAwayLong && figures.longOutageSlipCopies == 1 && allInTime(figures.silentImports) &&
                         figures.schedulerSilentMs >= 55000 && figures.ticketsOwedWhileSilent > 0 &&
                         figures.schedulerSilenceLogged > 0 && figures.silentScheduler.due > 0 &&
                         figures.unexpectedExits == 0 && !PrintRun::stopRequested;

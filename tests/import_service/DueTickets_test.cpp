@@ -67,11 +67,13 @@ protected:
             addItem(modifiers[n], QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("P*"));
         }
     }
-    // The order's ticket made due as the import does, in a transaction of its own.
+    // The order's ticket made due as the import does, with its marked rows.
     void makeDue()
     {
-        const auto due = import_service::DueTickets::dueStatement(kOrder, kOrderTime);
-        basADODB::gCnn.execute(due.first, due.second);
+        QList<qint64> marked;
+        for (const QVariantMap& row : rows(QStringLiteral("SELECT RNo FROM ORDERI WHERE KPort = 'P*' ORDER BY RNo")))
+            marked.append(row.value(QStringLiteral("rno")).toLongLong());
+        basADODB::gCnn.executeBatch(import_service::DueTickets::dueStatements(1, kOrder, kOrderTime, marked));
     }
     // The order's tickets as ESC/POS jobs, each ending in its cut.
     QList<QByteArray> referenceTickets()
@@ -245,16 +247,19 @@ TEST_P(DueTicketsLockTest, ARecordThatMeetsAHeldLockIsTriedAgain)
         runCase(lockCase);
         basADODB::gCnn.execute(QStringLiteral("DELETE FROM ORDERI"));
         basADODB::gCnn.execute(QStringLiteral("DELETE FROM TicketDue"));
+        basADODB::gCnn.execute(QStringLiteral("DELETE FROM TicketDueRow"));
         QFile::remove(path(QStringLiteral("record.txt")));
         QFile::remove(basBase::gErrFile);
     }
 }
 
-// A store made before the tickets were counted: its TicketDue gains the
-// count (SQLite at the program's next connect, PostgreSQL when the table
-// script runs again), and the order it owed prints whole.
+// A store made before the tickets were counted and their rows listed: its
+// TicketDue gains the count and the head, and TicketDueRow comes (SQLite at
+// the program's next connect, PostgreSQL when the table script runs again);
+// the order it owed is found by its key and time and prints whole.
 TEST_P(DueTicketsTest, AStoreMadeBeforeTheTicketsWereCountedKeepsItsDueOrders)
 {
+    basADODB::gCnn.execute(QStringLiteral("DROP TABLE TicketDueRow"));
     basADODB::gCnn.execute(QStringLiteral("DROP TABLE TicketDue"));
     createTablesFromFile(basADODB::gCnn, QStringLiteral(FIXTURE_DIR "/ticketdue_uncounted.sql"));
     basADODB::gCnn.execute(QStringLiteral("INSERT INTO TicketDue (OrderPID, OrderTime) VALUES (?, ?)"), {kOrder, kOrderTime});
@@ -270,6 +275,7 @@ TEST_P(DueTicketsTest, AStoreMadeBeforeTheTicketsWereCountedKeepsItsDueOrders)
     due.printDue(QStringLiteral("Record"), &ticket);
     EXPECT_EQ(recordedTimes(), (QList<int>{1, 1, 1}));
     EXPECT_TRUE(dueRows().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TicketDueRow")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DueTicketsTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

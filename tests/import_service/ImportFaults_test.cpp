@@ -392,8 +392,7 @@ TEST_P(ImportFaultTest, AnOrderWithoutItemLinesIsImportedAndSaidSo)
 // order was committed, before the file is put away.
 class DyingTicket : public import_service::MarkedItemTicket {
 public:
-    using MarkedItemTicket::PrintMarkItem;
-    bool PrintMarkItem(const QString&, const QString&, const QString&, int, const TicketTaken&) override { _exit(3); }
+    bool PrintMarkItem(const QString&, const QList<qint64>&, int, const TicketTaken&) override { _exit(3); }
 };
 
 const bool registered = registerChildRoutine(QStringLiteral("importThenDie"), [](const QStringList& arguments) {
@@ -434,12 +433,13 @@ TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
 // or refuses while told to.
 class CountingTicket : public import_service::MarkedItemTicket {
 public:
-    using MarkedItemTicket::PrintMarkItem;
-    bool PrintMarkItem(const QString&, const QString& orderPID, const QString&, int, const TicketTaken&) override
+    bool PrintMarkItem(const QString&, const QList<qint64>& itemRows, int, const TicketTaken&) override
     {
         if (refuse)
             return false;
-        printed.append(orderPID);
+        printed.append(basADODB::gCnn.execute(QStringLiteral("SELECT OrderPID FROM ORDERI WHERE RNo = ?"), {itemRows.first()})
+                           .value(0)
+                           .toString());
         return true;
     }
     QString lastFailure() const override { return QStringLiteral("the printer took nothing"); }

@@ -587,6 +587,42 @@ TEST_P(DayEndTest, TheCleanUpKeepsRowsClosedOnTheCutOffDayAndOpenRows)
     EXPECT_EQ(appLog(), QStringList{QStringLiteral("ClearOrderDOM|清檔作業完成, 清除資料日期:2024/02/04(之前)|ZAN")});
 }
 
+// The clean-up also removes what finished prints left behind by programs
+// that kept it (KDS slips marked printed with their rows, rows of no slip,
+// claims on delayed tickets that are done, closed or gone), and keeps what
+// is still on its way: a slip not yet printed, the claim on a ticket not yet
+// done, and an item row whose marked-item ticket is still owed.
+TEST_P(DayEndTest, TheCleanUpRemovesWhatFinishedPrintsLeftAndKeepsWhatIsOnItsWay)
+{
+    const long owed = addItem({.key = QStringLiteral("內用1號-1"), .opDate = QDate(2024, 2, 3)});
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO TicketDueRow (HeadRNo, ItemRNo) VALUES (1, ?)"), {qlonglong(owed)});
+    const auto insert = [](const QString& sql, const QVariantList& rows) {
+        for (const QVariant& row : rows)
+            basADODB::gCnn.execute(sql, row.toList());
+    };
+    insert(QStringLiteral("INSERT INTO KdsSlip (RNo, KPort, SlipNo, Printed) VALUES (?, 'K1', ?, ?)"),
+           {QVariantList{1, QStringLiteral("0001"), QStringLiteral("Y")}, QVariantList{2, QStringLiteral("0002"), QVariant()}});
+    insert(QStringLiteral("INSERT INTO KdsSlipRow (SlipRNo, ItemRNo) VALUES (?, ?)"),
+           {QVariantList{1, 11}, QVariantList{1, 12}, QVariantList{2, 13}, QVariantList{99, 14}});
+    insert(QStringLiteral("INSERT INTO KPDelayLog (RNo, DoFlag, OPDate) VALUES (?, ?, ?)"),
+           {QVariantList{1, QStringLiteral("Y"), QVariant()}, QVariantList{2, QString(), QVariant()},
+            QVariantList{3, QString(), QDate(2024, 3, 4)}});
+    insert(QStringLiteral("INSERT INTO KPDelayClaim (DelayRNo, Claimant, ClaimedAt) VALUES (?, 'other', 0)"),
+           {QVariantList{1}, QVariantList{2}, QVariantList{3}, QVariantList{99}});
+
+    ZAN::DayEnd(basADODB::gCnn).clearOldRows(30);
+    EXPECT_TRUE(item(owed).exists);
+    const auto column = [](const QString& sql) {
+        QStringList values;
+        for (platform::AdoRecordset rows = basADODB::gCnn.execute(sql); !rows.eof(); rows.moveNext())
+            values << vb::CStr(rows.value(0));
+        return values.join(u' ');
+    };
+    EXPECT_EQ(column(QStringLiteral("SELECT SlipNo FROM KdsSlip ORDER BY RNo")), u"0002");
+    EXPECT_EQ(column(QStringLiteral("SELECT ItemRNo FROM KdsSlipRow ORDER BY RNo")), u"13");
+    EXPECT_EQ(column(QStringLiteral("SELECT DelayRNo FROM KPDelayClaim ORDER BY RNo")), u"2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DayEndTest,
                          ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
                          testsupport::engineName);

@@ -16,6 +16,7 @@
 #include <ScreenLayout.h>
 #include <KdsSlipStore.h>
 #include <KitchenControlFrontEnd.h>
+#include <PrintDocument.h>
 #include <Printers.h>
 #include <ProgramEnd.h>
 #include <VbColor.h>
@@ -24,6 +25,7 @@
 #include <basBase.h>
 #include <bmMain.h>
 #include <fmKC01.h>
+#include <frmTMSlip.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -469,9 +471,10 @@ TEST_P(KitchenControlScreen, EachRefreshAsksForTheKdsSlipsOfItsPorts)
 }
 
 // A KDS slip whose screen claimed its lines and ended before recording it
-// (its claim expired by the store's clock) is printed by the next refresh,
-// before the pass: once, under its own number, and the pass asks for no
-// second slip of its lines, which carry that number.
+// (its claim expired by the store's clock) is printed by a refresh once the
+// screen has reached the store for two minutes, before the pass: once,
+// under its own number, and the pass asks for no second slip of its lines,
+// which carry that number. Its record removes it from the store.
 TEST_P(KitchenControlScreen, TheRefreshPrintsAKdsSlipLeftUnprintedOnce)
 {
     lunch();
@@ -485,13 +488,47 @@ TEST_P(KitchenControlScreen, TheRefreshPrintsAKdsSlipLeftUnprintedOnce)
     basADODB::gCnn.execute(QStringLiteral("UPDATE KdsSlip SET ClaimedAt = ClaimedAt - 600"));
     QStringList asked;
     fmKC01& s = refreshedAskingKdsSlips(asked);
-    for (int tick = 0; tick < 6; ++tick)  // two more refreshes
+    for (int tick = 0; tick < 18; ++tick) {  // a refresh every half minute for three minutes
+        platform::Clock::advance(10000);
         s.Timer2_Timer();
+    }
     const QString paper = readText(QStringLiteral("kds1.txt"));
     EXPECT_EQ(paper.count(QStringLiteral("doc \".KDS菜條號: 0007\"")), 1) << paper.toStdString();
     EXPECT_TRUE(paper.contains(QStringLiteral("\"K1  0007\""))) << paper.toStdString();
     EXPECT_FALSE(asked.contains(QStringLiteral("宮保雞丁")));
-    EXPECT_EQ(vb::CStr(basADODB::gCnn.execute(QStringLiteral("SELECT Printed FROM KdsSlip")).value(0)), u"Y");
+    EXPECT_EQ(vb::CStr(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip")).value(0)), u"0");
+}
+
+// The store goes away in the instant between a KDS slip's paper and its
+// record, while the screen's refresh holds (the POS front end in front): the
+// ticks find the store lost, open it again and write the record, without a
+// refresh, so that no other screen takes the slip for one whose screen ended.
+TEST_P(KitchenControlScreen, ASlipRecordIsWrittenWhileTheRefreshHolds)
+{
+    lunch();
+    addKdsPort(QStringLiteral("K1"), QStringLiteral("KDS-1"), QStringLiteral("3"));
+    platform::Printers::configure(QStringLiteral("KDS-1"), path(QStringLiteral("kds1.txt")), QStringLiteral("record"));
+    platform::Printers::setTestPrinters({QStringLiteral("KDS-1")});
+    QStringList asked;
+    fmKC01& s = refreshedAskingKdsSlips(asked);
+    s.cmdQMPOS01->setProperty("tag", QStringLiteral("NoFocus"));  // the front end in front: no refresh
+
+    frmTMSlip& slips = frmTMSlip::instance();
+    const auto hook = QObject::connect(slips.vsp, &platform::PrintDocument::endDocument, [] { basADODB::gCnn.close(); });
+    QVariant slipNo;
+    EXPECT_EQ(slips.PrintKDSitem(QStringLiteral("宮保雞丁"), 0, 1000000, QStringLiteral("K1"), QStringLiteral("KDS-1"),
+                                 QString(), QString(), slipNo),
+              QVariant(true));
+    QObject::disconnect(hook);
+    ASSERT_FALSE(slips.printRecords.isEmpty());
+    for (int tick = 0; tick < 5 && !slips.printRecords.isEmpty(); ++tick) {
+        platform::Clock::advance(2000);
+        s.Timer2_Timer();
+    }
+    EXPECT_TRUE(slips.printRecords.isEmpty());
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_EQ(vb::CStr(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip")).value(0)), u"0");
+    EXPECT_EQ(readText(QStringLiteral("kds1.txt")).count(QStringLiteral("doc \"")), 1);
 }
 
 TEST_P(KitchenControlScreen, IniSwitchesOfTheScreen)

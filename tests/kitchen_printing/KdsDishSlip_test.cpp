@@ -2,8 +2,10 @@
 // by operation, the sums of a dish's lines (voids off their own line only),
 // which rows count, the running numbers per port and business day in both
 // key forms, that only a slip on paper stamps its rows, that the store is
-// free while a slip prints, and that a slip whose record was lost prints
-// again only when its program ended, once, as first drawn.
+// free while a slip prints, that a slip whose record was lost prints again
+// only when its program ended, once, as first drawn (never while its screen
+// runs on, however long the store was away), and that printed slips leave
+// no rows behind.
 #include "ReceiptFormFixture.h"
 
 #include <Clock.h>
@@ -30,16 +32,9 @@ void setBusinessDay(const QString& day)
 // given time of the business day 2024/05/06.
 frmTMSlip& kdsStation(const QStringList& arguments)
 {
-    platform::Paths::setProgramFolder(arguments.value(0));
-    platform::Paths::setProgramName(QStringLiteral("ZAN"));
-    basADODB::ConnectADO(arguments.value(1), basADODB::gCnn);
-    basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
-    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime::fromString(arguments.value(3), QStringLiteral("HH:mm:ss"))));
-    platform::Printers::configure(kKdsPrinter, arguments.value(2), QStringLiteral("record"));
-    platform::Printers::setTestPrinters({kKdsPrinter});
+    frmTMSlip& form = childStation(arguments, kKdsPrinter, QDate(2024, 5, 6), QStringLiteral("HH:mm:ss"));
     setBusinessDay(QStringLiteral("2024/05/06"));
     fdQM3::gKPFontSize = 14;
-    frmTMSlip& form = frmTMSlip::instance();
     form.Form_Load();
     return form;
 }
@@ -58,10 +53,14 @@ const bool slipThenEndRegistered =
         return printed && slipNo.toString() == u"0001" ? 0 : 1;
     });
 
-// Another control screen's refresh: the slips left unprinted; the exit code
-// is how many it printed.
+// Another control screen's refreshes: its first one ("first"), or those of
+// a screen that has reached the store for over two minutes ("running"); the
+// exit code is how many slips left unprinted it printed.
 const bool finishRegistered = registerChildRoutine(QStringLiteral("finishKdsSlips"), [](const QStringList& arguments) {
-    return kdsStation(arguments).finishKdsSlips();
+    frmTMSlip& form = kdsStation(arguments);
+    if (arguments.value(4) == u"first")
+        return form.finishKdsSlips();
+    return roundsForTwoMinutes([&] { return form.finishKdsSlips(); });
 });
 
 struct Row {
@@ -379,14 +378,16 @@ TEST_P(KdsDishSlipTest, WhileASlipWaitsForItsPrinterTheStoreTakesWritesButNoOthe
     EXPECT_EQ(ksMark(1), u"0001");
     EXPECT_EQ(ksMark(2), u"0001");
     EXPECT_TRUE(printer.read(1 << 16, 2000).contains(platform::Cp950::encode(QStringLiteral("P1  0001"))));
-    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip WHERE Printed = 'Y'")).value(0).toInt(), 1);
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip")).value(0).toInt(), 0) << "recorded";
 }
 
 // The store is lost in the instant between the printer taking a slip and its
-// record: the slip answers True (it is on paper, its rows carry its number
-// from the claim), the record is kept, and the next refresh writes it once
-// the store is back, even when the claim has expired by then: the slip is
-// not printed again.
+// record, and stays away longer than a claim lives: the slip answers True
+// (it is on paper, its rows carry its number from the claim) and the record
+// is kept. The screen runs on: another screen's first refresh after the
+// store came back finds the claim old and leaves it, the screen's next
+// refresh writes the record, and no screen prints the slip again, however
+// long they refresh.
 TEST_P(KdsDishSlipTest, ARecordTheStoreDidNotTakeIsWrittenByTheNextRefreshWithoutASecondSlip)
 {
     insert({{1, "牛肉麵", 1, "", "", "", ""}});
@@ -401,21 +402,29 @@ TEST_P(KdsDishSlipTest, ARecordTheStoreDidNotTakeIsWrittenByTheNextRefreshWithou
 
     reconnect();
     EXPECT_EQ(ksMark(1), u"0001");
-    ageClaims();
+    basADODB::gCnn.execute(QStringLiteral("UPDATE KdsSlip SET ClaimedAt = ClaimedAt - 180"));  // three minutes away
+    const QStringList otherScreen = {folder.path(), database.connectionText, path(QStringLiteral("other.txt")),
+                                     QStringLiteral("14:08:00")};
+    EXPECT_EQ(runChild(QStringLiteral("finishKdsSlips"), otherScreen + QStringList{QStringLiteral("first")}), 0);
     EXPECT_EQ(form.finishKdsSlips(), 0);
-    EXPECT_EQ(readText(QStringLiteral("kds.txt")).count(QStringLiteral("doc \"")), 1);
-    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT Printed FROM KdsSlip")).value(0).toString(), u"Y");
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("列印紀錄已補記: KdsSlip:")));
     EXPECT_TRUE(form.printRecords.isEmpty());
+    EXPECT_EQ(runChild(QStringLiteral("finishKdsSlips"), otherScreen), 0);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("other.txt"))));
+    EXPECT_EQ(readText(QStringLiteral("kds.txt")).count(QStringLiteral("doc \"")), 1);
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip")).value(0).toInt(), 0);
 }
 
 // A control screen prints a slip and ends before its record (the store lost
 // in that instant, then the program gone). No other screen takes the slip
-// while its claim is fresh by the store's clock, not even one whose own
-// clock runs hours ahead. Once the claim expired, the next refresh of one of
-// two screens prints it once more, exactly as first drawn: its number, its
-// rows (not a row of the dish that came since), its time; the other screen
-// prints nothing and no number is drawn.
+// while its claim is fresh by the store's clock, not even one that has
+// reached the store for minutes and whose own clock runs hours ahead. The
+// store then goes away for three minutes: right after, the claim is old, but
+// a screen that was cut off too cannot tell the screen that claimed it gone
+// from one that has not reached the store yet, and waits. Two minutes of
+// refreshes later it prints the slip once more, exactly as first drawn: its
+// number, its rows (not a row of the dish that came since), its time; the
+// other screen prints nothing and no number is drawn.
 TEST_P(KdsDishSlipTest, ASlipLeftUnrecordedByAScreenThatEndedPrintsOnceMoreAsFirstDrawn)
 {
     insert({{1, "牛肉麵", 1, "", "", "", ""}, {2, "牛肉麵", 2, "", "少辣", "", ""}});
@@ -428,18 +437,55 @@ TEST_P(KdsDishSlipTest, ASlipLeftUnrecordedByAScreenThatEndedPrintsOnceMoreAsFir
     platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
     frmTMSlip& form = loadedForm();
     platform::Clock::setFixed(platform::Clock::now().addSecs(5 * 3600));
-    EXPECT_EQ(form.finishKdsSlips(), 0) << "a fresh claim is another screen's";
+    const auto refreshes = [&] { return roundsForTwoMinutes([&] { return form.finishKdsSlips(); }); };
+    EXPECT_EQ(refreshes(), 0) << "a fresh claim is another screen's";
 
-    ageClaims();
+    basADODB::gCnn.close();
+    EXPECT_EQ(form.finishKdsSlips(), 0);
+    reconnect();
+    basADODB::gCnn.execute(QStringLiteral("UPDATE KdsSlip SET ClaimedAt = ClaimedAt - 180"));
+    EXPECT_EQ(form.finishKdsSlips(), 0) << "the first refresh after the outage";
+
+    EXPECT_EQ(refreshes(), 1);
     EXPECT_EQ(runChild(QStringLiteral("finishKdsSlips"), {folder.path(), database.connectionText,
                                                           path(QStringLiteral("again.txt")), QStringLiteral("14:15:00")}),
-              1);
-    EXPECT_EQ(form.finishKdsSlips(), 0) << "printed by the other screen";
-    EXPECT_EQ(readText(QStringLiteral("again.txt")).toStdString(), readText(QStringLiteral("first.txt")).toStdString());
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("kds.txt"))));
+              0)
+        << "printed by this screen";
+    EXPECT_EQ(readText(QStringLiteral("kds.txt")).toStdString(), readText(QStringLiteral("first.txt")).toStdString());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("again.txt"))));
     EXPECT_EQ(numberRows(), u"K1/20240506/2");
     EXPECT_EQ(ksMark(3), u"<null>");
-    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT Printed FROM KdsSlip")).value(0).toString(), u"Y");
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip")).value(0).toInt(), 0);
+}
+
+// Many slips, one of them refused by its printer first and one left by a
+// screen that ended before its record: once all are on paper, KdsSlip and
+// KdsSlipRow hold nothing; the rows keep their slip numbers.
+TEST_P(KdsDishSlipTest, PrintedSlipsLeaveNoRowsBehind)
+{
+    constexpr int kSlips = 60;
+    QList<Row> rows = {{kSlips + 1, "牛肉麵", 1, "", "", "", ""}};
+    for (int n = 1; n <= kSlips; ++n)
+        rows.append({n, QStringLiteral("菜%1").arg(n), 1, "", "", "", ""});
+    insert(rows);
+    ASSERT_EQ(runChild(QStringLiteral("kdsSlipThenEndBeforeItsRecord"),
+                       {folder.path(), database.connectionText, path(QStringLiteral("first.txt")),
+                        QStringLiteral("14:05:09")}),
+              0);
+    frmTMSlip& form = loadedForm();
+    QVariant slipNo;
+    platform::Printers::configure(kPrinter, folder.path(), QStringLiteral("record"));  // takes nothing
+    EXPECT_EQ(print(QStringLiteral("菜1"), QStringLiteral("P1"), slipNo), QVariant(false));
+    platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
+    for (int n = 1; n <= kSlips; ++n)
+        EXPECT_EQ(print(QStringLiteral("菜%1").arg(n), QStringLiteral("P1"), slipNo), QVariant(true)) << n;
+    ageClaims();
+    EXPECT_EQ(roundsForTwoMinutes([&] { return form.finishKdsSlips(); }), 1);
+    EXPECT_EQ(readText(QStringLiteral("kds.txt")).count(QStringLiteral("doc \"")), kSlips + 1);
+    for (const char* table : {"KdsSlip", "KdsSlipRow"})
+        EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).value(0).toInt(), 0)
+            << table;
+    EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE KSMark IS NULL")).value(0).toInt(), 0);
 }
 
 // The slip never rings; the bell switch it reads is for the slips after it.

@@ -56,7 +56,27 @@ protected:
     {
         return basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) AS n FROM KPDelayLog")).value(0).toLongLong();
     }
+    static long claimRows()
+    {
+        return basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) AS n FROM KPDelayClaim")).value(0).toLongLong();
+    }
+    // The store again after it was lost.
+    void reconnect() const
+    {
+        basADODB::gCnn = platform::AdoConnection();
+        ASSERT_TRUE(basADODB::ConnectADO(database.connectionText, basADODB::gCnn));
+        basADODB::SetDBType(basADODB::gCnn, database.connectionText);
+    }
 };
+
+// A station of its own process on the test's store, the printer K1 into the
+// given file, the clock at the given time ("HH:mm") of 2024/05/13.
+frmTMSlip& delayStation(const QStringList& arguments)
+{
+    frmTMSlip& form = childStation(arguments, QStringLiteral("K1"), QDate(2024, 5, 13), QStringLiteral("HH:mm"));
+    form.Form_Load();
+    return form;
+}
 
 TEST_P(KitchenTicketTest, RefusalsPrintNothingAndSayWhy)
 {
@@ -319,25 +339,30 @@ TEST_P(KitchenTicketTest, ADelayedTicketThatStaysInTheLinesQueueIsNotDone)
 }
 
 // The program that printed a delayed ticket dies after claiming it and
-// before its printer took it: the claim goes stale and the ticket prints,
-// once, from the next program. The claim's time and its expiry are the
-// store's clock: no station takes another's fresh claim, whichever of them
-// has a clock hours ahead.
+// before its printer took it: the ticket prints, once, from a station that
+// has reached the store for two minutes since. The claim's time and its
+// expiry are the store's clock: no station takes another's fresh claim,
+// whichever of them has a clock hours ahead. The store then goes away for
+// three minutes: right after, the claim is old, but a station that was cut
+// off too cannot tell its program ended from one that has not reached the
+// store yet, and waits two minutes of rounds before it prints the ticket.
 const bool delayedChildRegistered =
     registerChildRoutine(QStringLiteral("claimDelayedTicketThenDie"), [](const QStringList& arguments) {
-        platform::Paths::setProgramFolder(arguments.value(0));
-        platform::Paths::setProgramName(QStringLiteral("ZAN"));
-        if (!basADODB::ConnectADO(arguments.value(1), basADODB::gCnn))
-            return 1;
-        basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
-        platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime::fromString(arguments.value(3), QStringLiteral("HH:mm"))));
-        platform::Printers::configure(QStringLiteral("K1"), arguments.value(2), QStringLiteral("record"));
-        platform::Printers::setTestPrinters({QStringLiteral("K1")});
-        frmTMSlip& form = frmTMSlip::instance();
-        form.Form_Load();
+        frmTMSlip& form = delayStation(arguments);
         QObject::connect(form.vsp, &platform::PrintDocument::endDocument, [] { _exit(3); });
         printDueDelayedTickets(form);
         return 2;  // not reached: the print ended the process
+    });
+
+// Another station's release of the delayed queue: its first round ("first"),
+// or those of a station that has reached the store for over two minutes;
+// the exit code is how many batches it printed.
+const bool releaseChildRegistered =
+    registerChildRoutine(QStringLiteral("releaseDelayedTickets"), [](const QStringList& arguments) {
+        frmTMSlip& form = delayStation(arguments);
+        if (arguments.value(4) == u"first")
+            return printDueDelayedTickets(form);
+        return roundsForTwoMinutes([&] { return printDueDelayedTickets(form); });
     });
 
 TEST_P(KitchenTicketTest, ADelayedTicketClaimedByAProgramThatDiedPrintsOnce)
@@ -351,6 +376,7 @@ TEST_P(KitchenTicketTest, ADelayedTicketClaimedByAProgramThatDiedPrintsOnce)
         {"the other station's clock runs hours ahead", "09:05", "13:06"},
         {"the claiming station's clock runs hours behind", "05:05", "09:06"},
     };
+    const auto rounds = [] { return roundsForTwoMinutes([] { return printDueDelayedTickets(loadedForm()); }); };
     for (const auto& station : stations) {
         SCOPED_TRACE(station.what);
         basADODB::gCnn.execute(QStringLiteral("DELETE FROM KPDelayLog"));
@@ -363,19 +389,23 @@ TEST_P(KitchenTicketTest, ADelayedTicketClaimedByAProgramThatDiedPrintsOnce)
                   3);
 
         platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime::fromString(station.otherStation, QStringLiteral("HH:mm"))));
-        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a fresh claim is another program's";
-        // Three minutes pass on the store's clock.
+        EXPECT_EQ(rounds(), 0) << "a fresh claim is another program's";
+        basADODB::gCnn.close();
+        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0);
+        reconnect();
         basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayClaim SET ClaimedAt = ClaimedAt - 180"));
-        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 1) << "a stale claim is free again";
-        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "never twice";
-        basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayClaim SET ClaimedAt = ClaimedAt - 600"));
-        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "a printed ticket's mark never goes stale";
+        EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0) << "the first round after the outage";
+        EXPECT_EQ(rounds(), 1) << "two minutes of rounds later the claim is free";
+        EXPECT_EQ(rounds(), 0) << "never twice";
+        EXPECT_EQ(claimRows(), 0);
     }
 }
 
 // The store is lost in the instant between the printer taking a delayed
-// batch and its done mark: the mark is kept and written by the next round,
-// even when the claim expired meanwhile, and the batch is not printed again.
+// batch and its done mark, and stays away longer than a claim lives. The
+// mark is kept; another station's first round after the store came back
+// finds the claim old and leaves it; the next round writes the mark, and no
+// station prints the batch again, however long its rounds go on.
 TEST_P(KitchenTicketTest, ADoneMarkTheStoreDidNotTakeIsWrittenByTheNextRound)
 {
     fdQM3::gKPDelay = QStringLiteral("TO");
@@ -390,14 +420,38 @@ TEST_P(KitchenTicketTest, ADoneMarkTheStoreDidNotTakeIsWrittenByTheNextRound)
     QObject::disconnect(hook);
     EXPECT_TRUE(activityLog().contains(QStringLiteral("延單已印, 資料庫未能記錄, 稍後再記:A-7/12:30:45")));
 
-    basADODB::gCnn = platform::AdoConnection();
-    ASSERT_TRUE(basADODB::ConnectADO(database.connectionText, basADODB::gCnn));
-    basADODB::SetDBType(basADODB::gCnn, database.connectionText);
-    basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayClaim SET ClaimedAt = ClaimedAt - 600"));
+    reconnect();
+    basADODB::gCnn.execute(QStringLiteral("UPDATE KPDelayClaim SET ClaimedAt = ClaimedAt - 180"));
+    const QStringList otherStation = {folder.path(), database.connectionText, path(QStringLiteral("other.txt")),
+                                      QStringLiteral("09:08")};
+    EXPECT_EQ(runChild(QStringLiteral("releaseDelayedTickets"), otherStation + QStringList{QStringLiteral("first")}), 0);
     EXPECT_EQ(printDueDelayedTickets(form), 0);
     EXPECT_EQ(documentsPrinted(), before + 1);
     EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT DoFlag FROM KPDelayLog")).value(0).toString(), u"Y");
     EXPECT_TRUE(form.printRecords.isEmpty());
+    EXPECT_EQ(runChild(QStringLiteral("releaseDelayedTickets"), otherStation), 0);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("other.txt"))));
+    EXPECT_EQ(claimRows(), 0);
+}
+
+// Many delayed batches, one refused by its printer first: once all are
+// printed, no claim is left behind.
+TEST_P(KitchenTicketTest, PrintedDelayedBatchesLeaveNoClaimsBehind)
+{
+    constexpr int kBatches = 40;
+    fdQM3::gKPDelay = QStringLiteral("TO");
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERH SET StoreID = '@15'"));
+    rows({{"牛肉麵", "", 120, 1, 120, "", ""}});
+    for (int batch = 0; batch < kBatches; ++batch)
+        ASSERT_TRUE(print80());
+    ASSERT_EQ(delayRows(), kBatches);
+    platform::Clock::setFixed(QDateTime(QDate(2024, 5, 13), QTime(9, 5)));
+    platform::Printers::configure(kPrinter, folder.path(), QStringLiteral("record"));  // takes nothing
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), 0);
+    platform::Printers::configure(kPrinter, path(QStringLiteral("k1.txt")), QStringLiteral("record"));
+    EXPECT_EQ(printDueDelayedTickets(loadedForm()), kBatches);
+    EXPECT_EQ(documentsPrinted(), kBatches);
+    EXPECT_EQ(claimRows(), 0);
 }
 
 // Each ticket kind once as PDF (in SCREENSHOT_DIR when set).

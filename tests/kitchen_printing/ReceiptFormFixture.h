@@ -6,7 +6,9 @@
 #pragma once
 
 #include <AdoRecordset.h>
+#include <Clock.h>
 #include <Databases.h>
+#include <Paths.h>
 #include <PrintDocument.h>
 #include <Printers.h>
 #include <RecordingBackend.h>
@@ -23,6 +25,37 @@
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+// A station of its own process on the test's store, from a child routine's
+// arguments: the program folder, the store's connection text, the file the
+// printer writes into (the only printer installed), and the station's clock
+// as a time of the given day in the given form. The form is not loaded yet.
+inline frmTMSlip& childStation(const QStringList& arguments, const QString& printer, const QDate& day,
+                               const QString& timeForm)
+{
+    platform::Paths::setProgramFolder(arguments.value(0));
+    platform::Paths::setProgramName(QStringLiteral("ZAN"));
+    basADODB::ConnectADO(arguments.value(1), basADODB::gCnn);
+    basADODB::SetDBType(basADODB::gCnn, arguments.value(1));
+    platform::Clock::setFixed(QDateTime(day, QTime::fromString(arguments.value(3), timeForm)));
+    platform::Printers::configure(printer, arguments.value(2), QStringLiteral("record"));
+    platform::Printers::setTestPrinters({printer});
+    return frmTMSlip::instance();
+}
+
+// A station's rounds (a control screen's refreshes, the delayed queue's
+// release) every half minute of its clock for two and a half minutes: long
+// enough for it to take over a claim another station left, when the store
+// answered every round. What the rounds printed.
+inline int roundsForTwoMinutes(const std::function<int()>& round)
+{
+    int printed = 0;
+    for (int n = 0; n < 6; ++n) {
+        printed += round();
+        platform::Clock::advance(30000);
+    }
+    return printed;
+}
 
 class ReceiptFormTest : public StoreDatabaseTest {
 protected:
