@@ -996,6 +996,3 @@ CREATE TABLE IF NOT EXISTS PODepositBack (
   FileDate DATETIME
 );
 CREATE UNIQUE INDEX IF NOT EXISTS PODepositBack_CheckNo ON PODepositBack (CheckNo);
-
--- Stores made before the tickets of a due order were counted.
-ALTER TABLE TicketDue ADD COLUMN TicketsTaken INTEGER NOT NULL DEFAULT 0;
