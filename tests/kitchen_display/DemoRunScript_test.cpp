@@ -7,6 +7,8 @@
 // from its own folder; the third station's dish-out screen prints its
 // tickets into the demo's printer file; and the README's walk through the
 // two screens works on the demo's menu and dining area.
+#include "ZanInstall.h"
+
 #include <TestSupport.h>
 
 #include <Cp950.h>
@@ -113,18 +115,7 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "never shown: " << text.toStdString() << "\n" << shown().toStdString();
     }
-    // Touches (and keys) through the touch file, put in place whole once the
-    // program took the last ones.
-    void touch(const QStringList& lines)
-    {
-        const QString touchFile = folder.filePath(QStringLiteral("touch.txt"));
-        ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(touchFile); }, 10000)) << "the last touches were never taken";
-        QFile touches(touchFile + QStringLiteral(".new"));
-        ASSERT_TRUE(touches.open(QIODevice::WriteOnly));
-        touches.write(lines.join(u'\n').toUtf8() + '\n');
-        touches.close();
-        ASSERT_TRUE(QFile::rename(touches.fileName(), touchFile));
-    }
+    void touch(const QStringList& lines) { testsupport::putTouches(folder.filePath(QStringLiteral("touch.txt")), lines); }
     // Today's sample print files dropped into POS1, and their import awaited.
     ::testing::AssertionResult dropSamples(const QStringList& kinds)
     {
