@@ -45,7 +45,7 @@ void ElasticPanel::fitHeightToCaption()
     if (growLimitTwips_ <= 0 || fitting_)
         return;
     const QRect design = DesignScale::designed(this);
-    const QRect textArea = contentsRect().adjusted(2, 1, -2, -1);
+    const QRect textArea = CaptionFit::captionArea(this);
     int wanted = designedHeight_;
     if (!caption_.isEmpty()) {
         const int needed = CaptionFit::inkSize(font(), textArea.width(), caption_).height() + height() - textArea.height();
