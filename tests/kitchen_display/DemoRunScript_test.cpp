@@ -9,6 +9,7 @@
 // two screens works on the demo's menu and dining area.
 #include "ZanInstall.h"
 
+#include <Commands.h>
 #include <TestSupport.h>
 
 #include <Cp950.h>
@@ -148,7 +149,17 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
 
     const qint64 zan = lockHolder(demo() + QStringLiteral("/.ZAN.lock"));
     ASSERT_TRUE(running(zan)) << output.toStdString();
+    // The store in use keeps what was changed in it: the second run adds
+    // only the menu rows it lacks.
+    const QString store = demo() + QStringLiteral("/STORE.db");
+    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("sqlite3"),
+                                        {store, QStringLiteral(".timeout 5000"),
+                                         QStringLiteral("UPDATE MENUITEM SET ItemName = '烤雞腿飯' WHERE ItemCode = '101'")})
+                    .ok);
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    const testsupport::CommandResult menu = testsupport::runCommand(
+        QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT COUNT(*), SUM(ItemName = '烤雞腿飯') FROM MENUITEM")});
+    EXPECT_EQ(menu.output.trimmed(), QStringLiteral("9|1"));
     EXPECT_FALSE(output.contains(QStringLiteral("Text file busy"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("starts ZAN_PF there"))) << "it started nothing:\n" << output.toStdString();
     // It says what runs, and starts no second ZAN that would end at once.
