@@ -82,21 +82,39 @@ int FlexGrid::columnsRoom() const
 // Every column gives up the same share of its width, so every text is
 // drawn smaller by about as much and the smallest is as large as it can
 // be: a time keeps all its digits (drawn smaller) beside a long dish name.
+// A text is drawn down to half its size; where the columns need more than
+// twice the room, each keeps half its width and the widest give up the
+// rest, so that only the longest texts (a long remark) lose their ends.
 void FlexGrid::keepColumnsInView()
 {
     if (!columnsInView_)
         return;
+    std::vector<int> shown;
     int total = 0;
     for (int col = 0; col < Cols(); ++col)
-        if (!isColumnHidden(col))
+        if (!isColumnHidden(col)) {
+            shown.push_back(col);
             total += columnWidth(col);
+        }
     const int room = columnsRoom();
     if (total <= room || room <= 0)
         return;
-    const double share = double(room) / total;
-    for (int col = 0; col < Cols(); ++col)
-        if (!isColumnHidden(col))
-            setColumnWidth(col, int(columnWidth(col) * share));
+    std::vector<int> widths;
+    for (int col : shown)
+        widths.push_back(total <= 2 * room ? int(columnWidth(col) * double(room) / total) : columnWidth(col) / 2);
+    auto widthUpTo = [&](int cap) {
+        int sum = 0;
+        for (int width : widths)
+            sum += std::min(width, cap);
+        return sum;
+    };
+    int fits = 0, over = *std::max_element(widths.begin(), widths.end()) + 1;
+    while (over - fits > 1) {
+        const int middle = (fits + over) / 2;
+        (widthUpTo(middle) <= room ? fits : over) = middle;
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        setColumnWidth(shown[i], std::min(widths[i], fits));
 }
 
 }  // namespace platform
