@@ -6,6 +6,8 @@
 #   demo/ZAN_PF          the import service, started by ZAN
 #   demo/ZAN.INI         the settings both read: the embedded SQLite store
 #                        demo/STORE.db, the four POS folders, store number S001
+#   demo/STORE.db        the store, with a small menu (dish codes 101 ... 302)
+#                        and a dining area (scripts/demo-menu.sql)
 #   demo/ItemB.txt       the beverage list
 #   demo/alert.wav       the new-order sound, made here
 #   demo/restore-store.sh  puts a backup of demo/STORE.db back while the programs run
@@ -79,12 +81,13 @@ write_ini "$DEMO/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'DataSource=' 'Catalog=STORE'
 
 if [ ! -f "$DEMO/STORE.db" ]; then
   # A new store with its tables and today as its business date (else the
-  # first connect asks to confirm the business date it sets). The script's
-  # closing ALTER TABLE ... ADD COLUMN statements are for stores made before
-  # a column came; a new store has the column from its CREATE.
-  sed '/^ALTER TABLE [A-Za-z0-9_]* ADD COLUMN /d' schema/sqlite.sql | sqlite3 "$DEMO/STORE.db"
+  # first connect asks to confirm the business date it sets).
+  sqlite3 "$DEMO/STORE.db" < schema/sqlite.sql
   sqlite3 "$DEMO/STORE.db" "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', strftime('%Y/%m/%d', 'now', 'localtime'), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'));"
 fi
+# The menu with its dish codes and the dining area, for the control and
+# dish-out screens; only what the store lacks (the store may be in use).
+sqlite3 "$DEMO/STORE.db" < scripts/demo-menu.sql
 
 # The other stations of the pass: one copy of ZAN runs per program folder,
 # so each has its own folder with its own ZAN.INI on the demo store.
@@ -132,17 +135,15 @@ if [ ! -f "$DEMO/alert.wav" ] && command -v sox > /dev/null; then
     2> /dev/null || sox -n -r 22050 -c 1 -b 16 "$DEMO/alert.wav" synth 0.35 sine 1000 vol 0.6
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "run.sh: no display; ZAN and ZAN_PF run without visible windows (QT_QPA_PLATFORM=offscreen)." >&2
-  export QT_QPA_PLATFORM=offscreen
-fi
-echo "run.sh: ZAN runs in $DEMO and starts ZAN_PF there; their logs are $DEMO/ZAN.LOG and $DEMO/ZAN_PF.LOG (code page 950)."
-echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $DEMO/POS1/"
-echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN /KC01);" \
-  "the dish-out screen: (cd $DEMO/ITEMOUT && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN --item-out 雞腿飯)"
-echo "run.sh: the pass printer CPrinter on LPT1 prints into $PRINTOUT/LPT1.prn (ESC/POS, code page 950);" \
-  "read its tickets without the printer's commands:" \
-  "LC_ALL=C sed 's/\x1b@//g; s/\x1b[!3adi].//g; s/\x1c!.//g; s/\r\$//' $PRINTOUT/LPT1.prn | iconv -f CP950 -t UTF-8"
+# What to try, said by the first run and by a run while the programs run.
+tell_what_to_try() {
+  echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $DEMO/POS1/"
+  echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN /KC01);" \
+    "the dish-out screen: (cd $DEMO/ITEMOUT && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN --item-out 雞腿飯)"
+  echo "run.sh: the pass printer CPrinter on LPT1 prints into $PRINTOUT/LPT1.prn (ESC/POS, code page 950);" \
+    "read its tickets without the printer's commands:" \
+    "LC_ALL=C sed 's/\x1b@//g; s/\x1b[!3adi].//g; s/\x1c!.//g; s/\r\$//' $PRINTOUT/LPT1.prn | iconv -f CP950 -t UTF-8"
+}
 cd "$DEMO"
 # running_copy <program>: the process id of the copy of the program that runs
 # from the demo folder (its lock file names it), nothing when none runs.
@@ -168,15 +169,23 @@ window_of() {
   fi
 }
 if zan=$(running_copy ZAN); then
-  # A second ZAN in the folder would end at once: the running one stays.
+  # A second ZAN in the folder would end at once: the running one stays,
+  # and this run started nothing.
   echo "run.sh: ZAN already runs in $DEMO as process $zan and goes on with the program it started with;" \
     "the new one runs from its next start. Stop it with its button 結束 or kill $zan."
   echo "run.sh: $(window_of "$zan"); what it does goes to $DEMO/ZAN.LOG."
   if service=$(running_copy ZAN_PF); then
     echo "run.sh: ZAN_PF runs as process $service: stop it with kill $service."
   fi
+  tell_what_to_try
   exit 0
 fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display; ZAN and ZAN_PF run without visible windows (QT_QPA_PLATFORM=offscreen)." >&2
+  export QT_QPA_PLATFORM=offscreen
+fi
+echo "run.sh: ZAN runs in $DEMO and starts ZAN_PF there; their logs are $DEMO/ZAN.LOG and $DEMO/ZAN_PF.LOG (code page 950)."
+tell_what_to_try
 if [ -n "${DEMO_BACKGROUND:-}" ]; then
   ./ZAN > /dev/null 2>&1 &
   echo "run.sh: ZAN runs in the background as process $!: stop it with kill $!."

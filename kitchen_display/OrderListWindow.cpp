@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace ZAN {
 
 OrderListWindow::OrderListWindow(const Design& design)
@@ -22,8 +24,13 @@ OrderListWindow::OrderListWindow(const Design& design)
     setObjectName(design.name);
     setWindowTitle(design.caption);
     using platform::FormControls::add;
+    // The grid ends where the status bar begins, so that its scroll bar
+    // shows whole (the served list's design put the bar over its bottom).
     fgOrderList = add<platform::FlexGrid>(this, QStringLiteral("fgOrderList"), design.gridLeft, design.gridTop,
-                                          design.gridWidth, design.gridHeight);
+                                          design.gridWidth, std::min(design.gridHeight, design.barTop - design.gridTop));
+    // Both lists read as large as the pre-order list was designed to, as the
+    // order screen's panels do: the cook reads them from where they stand.
+    fgOrderList->setFontSize(14.25);
     fgOrderList->setCols(int(design.headings.size()));
     fgOrderList->setRows(1);
     fgOrderList->setFixedRows(1);

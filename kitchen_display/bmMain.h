@@ -36,6 +36,10 @@ bool CloseItemOutScreen();
 // screen's "切換").
 void ShowOrderScreen();
 
+// Once the activity log is set up: a start without a display, which runs
+// the screen offscreen, says so there.
+void LogOffscreenStart();
+
 // The five settings above from section PARAM of the library's ini file
 // (gIniFile), with their defaults for empty or unusable texts.
 void ReadStartSettings();
@@ -65,7 +69,8 @@ QStringList ShownTexts();
 // five times a second the program takes it away and touches the control of
 // each line, one line a tick, as a finger would (a press and a release). A
 // line is a control's name ("cmdListOrder"), or a grid's cell
-// ("fgOrder0(2,1)"), either followed by " double" for a double touch. The
+// ("fgOrder0(2,1)"), either followed by " double" for a double touch, or a
+// key typed on the window in front ("key 2", a digit or a letter). The
 // control is looked for in the open box or dialog first, else in every shown
 // window; a line whose control is not shown goes to the activity log.
 void WatchTouches();

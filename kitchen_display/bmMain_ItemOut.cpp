@@ -65,6 +65,7 @@ int MainItemOut(const QString& itemName)
         const QString folder = platform::Paths::programFolder();
         QDir::setCurrent(folder);
         basBase::InitGlobal(platform::Paths::programName() + QStringLiteral(".INI"), folder);
+        LogOffscreenStart();
         if (connectStore())
             fmItemOut::FormShow(itemName);
         else

@@ -10,6 +10,7 @@
 
 #include <DesignScale.h>
 #include <Paths.h>
+#include <ScreenPlatform.h>
 #include <ServiceStart.h>
 #include <SingleInstance.h>
 #include <TermSignals.h>
@@ -77,6 +78,7 @@ bool Main()
         // Files named without a folder (alert.wav) are found there.
         QDir::setCurrent(folder);
         basBase::InitGlobal(platform::Paths::programName() + QStringLiteral(".INI"), folder);
+        LogOffscreenStart();
         if (!basBase::FileExist(basBase::gIniFile)) {
             bool appStart = true;
             fmSetting::instance().ShowForm(appStart);
@@ -99,6 +101,12 @@ bool Main()
         basBase::ShowError(QStringLiteral("sub_Main"));
         return (gScreen && gScreen->isVisible()) || (gControlScreen && gControlScreen->isVisible());
     }
+}
+
+void LogOffscreenStart()
+{
+    if (platform::ScreenPlatform::choseOffscreen())
+        basBase::WriteLog(platform::ScreenPlatform::offscreenNote());
 }
 
 void ShowOrderScreen()

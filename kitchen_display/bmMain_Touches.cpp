@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
@@ -26,15 +27,22 @@ struct Touch {
     int row = -1;  // a grid's cell, else -1
     int col = -1;
     bool twice = false;
+    QChar key;  // "key 2": a key typed on the window in front, no control
 };
 
 Touch parseTouch(const QString& line)
 {
+    static const QRegularExpression typed(QStringLiteral(R"(^\s*key\s+([0-9A-Za-z])\s*$)"));
+    Touch touch;
+    if (const QRegularExpressionMatch match = typed.match(line); match.hasMatch()) {
+        touch.key = match.captured(1).at(0);
+        return touch;
+    }
     static const QRegularExpression form(QStringLiteral(R"(^\s*([A-Za-z_][\w]*)(?:\((\d+),(\d+)\))?(\s+double)?\s*$)"));
     const QRegularExpressionMatch match = form.match(line);
     if (!match.hasMatch())
         return {};
-    Touch touch{match.captured(1)};
+    touch.control = match.captured(1);
     if (match.hasCaptured(2) && !match.captured(2).isEmpty()) {
         touch.row = match.captured(2).toInt();
         touch.col = match.captured(3).toInt();
@@ -72,9 +80,29 @@ void post(QWidget* target, QEvent::Type type, const QPoint& at)
                                                         Qt::LeftButton, held, Qt::NoModifier));
 }
 
+// A key as the keyboard types it, on the window in front (the open box first).
+bool type(QChar key)
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (!window && shown->isVisible())
+            window = shown;
+    if (!window)
+        return false;
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    const int code = key.isDigit() ? Qt::Key_0 + key.digitValue() : Qt::Key_A + (key.toUpper().unicode() - u'A');
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, QString(key)));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, QString(key)));
+    return true;
+}
+
 // False when the line's control (or cell) is not shown.
 bool touch(const Touch& wanted)
 {
+    if (!wanted.key.isNull())
+        return type(wanted.key);
     QWidget* control = wanted.control.isEmpty() ? nullptr : findControl(wanted.control);
     if (!control)
         return false;

@@ -110,7 +110,9 @@ void fmKC01::buildGrids()
     fgOrderList = add<FlexGrid>(elaLeft, QStringLiteral("fgOrderList"), 45, 3240, 3675, 4125);
 
     elaMiddle = add<platform::ElasticPanel>(this, QStringLiteral("elaMiddle"), 3795, 510, 4830, 7485);
-    fgOutItem = add<FlexGrid>(elaMiddle, QStringLiteral("fgOutItem"), 120, 60, 4620, 6840);
+    // The design laid the code entry's row over the last rows of the open
+    // lines and their scroll bar: the grid ends above it.
+    fgOutItem = add<FlexGrid>(elaMiddle, QStringLiteral("fgOutItem"), 120, 60, 4620, 6420);
     // The port list is the screen's memory of the KDS ports, not for the eye:
     // it lies inside the open-items grid and stays hidden behind it.
     fgKPort = add<FlexGrid>(elaMiddle, QStringLiteral("fgKPort"), 240, 180, 4245, 1575);
@@ -125,6 +127,7 @@ void fmKC01::buildGrids()
     txtItemCode->setFocusPolicy(Qt::NoFocus);  // filled by the code entry only
     elaMsg = add<platform::ElasticPanel>(elaMiddle, QStringLiteral("elaMsg"), 150, 6945, 4485, 495);
     elaMsg->setFont(face12);
+    statusMessage_ = new kitchen_display::HeldMessage(elaMsg);
 
     elaRight = add<platform::ElasticPanel>(this, QStringLiteral("elaRight"), 8625, 510, 3225, 7485);
     fgMenu = add<FlexGrid>(elaRight, QStringLiteral("fgMenu"), 120, 120, 3015, 7200);
@@ -195,6 +198,8 @@ void fmKC01::layoutGrids()
         {fgOrderList, "Rno|桌名|菜式|數量|出菜|點菜", {0}},
         {fgKPort, "KPort|KPortName|PrintList|PrintItem|Remark", {}},
     };
+    // A long dish name never pushes the station and port columns out of
+    // view: the counter sees every column of every list without scrolling.
     for (const auto& g : grids) {
         const QStringList header = QString::fromUtf8(g.header).split(u'|');
         g.grid->setCols(header.size());
@@ -206,6 +211,7 @@ void fmKC01::layoutGrids()
             g.grid->setColAlignment(col, FlexGrid::flexAlignCenterCenter);
             g.grid->setColHidden(col, g.hidden.contains(col));
         }
+        g.grid->setColumnsInView(true);
     }
     fgMenu->setColWidth(1, 500);
 }

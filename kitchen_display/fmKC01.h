@@ -17,6 +17,7 @@
 // the KitchenControl* classes; this window wires them to its controls.
 #pragma once
 
+#include "HeldMessage.h"
 #include "KitchenControlKds.h"
 #include "KitchenControlLists.h"
 #include "KitchenControlServing.h"
@@ -203,4 +204,7 @@ private:
     static constexpr int kStatementSeconds = 10;
     StoreReconnect store_{kStatementSeconds};
     kitchen_display::TickFaults faults_;
+    // Messages for the counter (a code with no dish, a line changed
+    // meanwhile) outlast the clock the status line shows every second.
+    kitchen_display::HeldMessage* statusMessage_ = nullptr;
 };

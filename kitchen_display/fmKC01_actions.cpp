@@ -91,8 +91,12 @@ void fmKC01::InputItmeCode(const QString& digit)
         }
         txtItemCode->setText(codeEntry_.text());
         const std::optional<QString> dish = ZAN::KitchenControlLists(basADODB::gCnn).dishOfCode(codeEntry_.text());
-        if (!dish)
+        if (!dish) {
+            // A code with no dish changes nothing, and says so: the next
+            // digit starts a new code.
+            statusMessage_->show(QStringLiteral("無此菜號:") + codeEntry_.text(), true);
             return;
+        }
         elaItemName->setCaption(*dish);
         SelectOrderNonOut(elaItemName->Caption());
     } catch (...) {
@@ -140,7 +144,7 @@ void fmKC01::fgTblOrder_Click()
             }
             refreshNow();
             if (!served)
-                showStatus(kNothingChanged);
+                statusMessage_->show(kNothingChanged, false);
         }
     } catch (...) {
         touchFailed(QStringLiteral("fmKC02_fgTblOrder_Click"));
@@ -161,7 +165,7 @@ void fmKC01::fgOrderList_DblClick()
             TickCount = 0;
             QCoreApplication::processEvents();
             if (!reopened)
-                showStatus(kNothingChanged);
+                statusMessage_->show(kNothingChanged, false);
         }
     } catch (...) {
         touchFailed(QStringLiteral("fmKC01_fgOrderList_DblClick"));
@@ -195,7 +199,7 @@ void fmKC01::cmdCancel_Click()
                 fgTblOrder->setRows(1);
                 break;
             case ZAN::VoidOutcome::NothingChanged:
-                showStatus(kNothingChanged);
+                statusMessage_->show(kNothingChanged, false);
                 break;
             case ZAN::VoidOutcome::Failed:
                 break;  // reported by the void; the lists stay as they were

@@ -201,5 +201,7 @@ bool fmKC01::toggleMenuType(int row)
     const bool expand = row + 1 < fgMenu->Rows() && fgMenu->isRowHidden(row + 1);
     for (int child = row + 1; child < fgMenu->Rows() && fgMenu->RowData(child).toString() != kMenuTypeRow; ++child)
         fgMenu->setRowHidden(child, !expand);
+    // The dishes shown now are measured: a closed type's were not.
+    fgMenu->AutoSize(2);
     return true;
 }

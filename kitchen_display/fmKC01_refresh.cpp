@@ -112,7 +112,7 @@ void fmKC01::connectFailed(const QString& text, const QString& reason)
 // and a store that was lost.
 void fmKC01::showStatus(const QString& text)
 {
-    elaMsg->setCaption(text);
+    statusMessage_->setCaption(text);
 }
 
 void fmKC01::Timer2_Timer()

@@ -70,8 +70,13 @@ void fmKC03::buildControls()
     elaMode = add<platform::ElasticPanel>(elaMenuType, QStringLiteral("elaMode"), 45, 30, 1965, 630);
     elaMode->setFont(face);
     cmdSetting = addButton(elaMenuType, QStringLiteral("cmdSetting"), QStringLiteral("設定"), 2055, 75, 705, 555, face, grey);
-    elaHead = add<platform::ElasticPanel>(elaMenuType, QStringLiteral("elaHead"), 2790, 30, 5640, 630);
+    // The header stands on the form, not in the tool bar: a message longer
+    // than its line grows it downward over the panels' top (raised below),
+    // so that the cook reads it whole at the panels' size of text.
+    elaHead = add<platform::ElasticPanel>(this, QStringLiteral("elaHead"), 2790, 30, 5640, 630);
     elaHead->setFont(face);
+    elaHead->setGrowsWithCaption(3 * 630);
+    headerMessage_ = new kitchen_display::HeldMessage(elaHead);
     cmdPOSMsg = addButton(elaHead, QStringLiteral("cmdPOSMsg"), QStringLiteral("POS連線錯誤"), 30, 30, 945, 585, face,
                           0x000000FF);
     cmdPOSMsg->hide();
@@ -120,6 +125,7 @@ void fmKC03::buildControls()
         connect(grid, &platform::FlexGrid::Click, this, [this, i] { fgOrder_Click(i); });
         connect(grid, &platform::FlexGrid::DblClick, this, [this, i] { fgOrder_DblClick(i); });
     }
+    elaHead->raise();
 
     connect(cmdStart, &QPushButton::clicked, this, &fmKC03::cmdStart_Click);
     connect(cmdExit, &QPushButton::clicked, this, &fmKC03::cmdExit_Click);
@@ -207,6 +213,8 @@ void fmKC03::readScreenSettings()
 
 void fmKC03::layoutGrids(bool blueBackground, double fontSize)
 {
+    // What the header says reads at the size of the panels' text.
+    elaHead->setFont(platform::ScreenFonts::font(QStringLiteral("新細明體"), fontSize, true));
     const QColor blue = colour(0x00C00000);
     for (int i = 0; i < fgOrder.size(); ++i) {
         platform::FlexGrid* grid = fgOrder[i];

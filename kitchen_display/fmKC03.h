@@ -22,6 +22,7 @@
 #include "OrderScreenActions.h"
 #include "OrderScreenHost.h"
 #include "OrderScreenQuery.h"
+#include "HeldMessage.h"
 #include "PanelFill.h"
 #include "TickFaults.h"
 
@@ -222,4 +223,7 @@ private:
     StoreReconnect store_{kStatementSeconds};
     bool connected_ = false;  // a connect has opened the store
     kitchen_display::TickFaults faults_;
+    // The header's messages for the cook (an empty list, a table to pick
+    // first) outlast the poll's emptying of it.
+    kitchen_display::HeldMessage* headerMessage_ = nullptr;
 };

@@ -8,7 +8,6 @@
 #include <FlexGrid.h>
 #include <Twips.h>
 #include <VbRuntime.h>
-#include <basVS.h>
 
 #include <QPushButton>
 #include <QTimer>
@@ -115,7 +114,7 @@ QString fmKC03::headerCaption() const
 
 void fmKC03::showHeaderMessage(const QString& text)
 {
-    basVS::DispElaMsg(elaHead, text);
+    headerMessage_->show(text, true);
 }
 
 QString fmKC03::posLinkStatus() const

@@ -79,14 +79,13 @@ void fmKC03::fillPanels(bool nextPage, bool onlyWhenChanged)
     }
 
     auto closing = qScopeGuard([this] {
-        elaHead->setCaption(QString());
+        headerMessage_->setCaption(QString());
         elaHead->setTag(QString());
     });
-    elaHead->setCaption(QString());
     if (pageRows.isEmpty()) {
-        elaHead->setCaption(QStringLiteral("..."));
+        headerMessage_->setCaption(QStringLiteral("..."));
     } else {
-        elaHead->setCaption(QStringLiteral("更新畫面..."));
+        headerMessage_->setCaption(QStringLiteral("更新畫面..."));
         basBase::FlashCtrl(elaMode);
         SelPanel = -1;
     }

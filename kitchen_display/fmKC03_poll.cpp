@@ -163,7 +163,7 @@ void fmKC03::Timer2_Timer()
         if (store_.fileReplaced())
             showStoreLost();
         if (!store_.lost() || reconnectIfDue()) {
-            elaHead->setCaption(QString());
+            headerMessage_->setCaption(QString());
             poll();
             faults_.clear();
         }

@@ -3,8 +3,6 @@
 #include "basADODB.h"
 #include "basBase.h"
 
-#include <FlexGrid.h>
-
 #include <QPushButton>
 
 namespace ZAN {
@@ -18,7 +16,6 @@ fmOrderList11::fmOrderList11()
 {
     try {
         setCaptionButtons(true, false, true);
-        fgOrderList->setFontSize(14.25);
         cmdUnSetTime = addBarButton(QStringLiteral("cmdUnSetTime"), QStringLiteral("取消預點"), 6555, 1395);
         connect(cmdUnSetTime, &QPushButton::clicked, this, &fmOrderList11::cmdUnSetTime_Click);
         connect(cmdExit, &QPushButton::clicked, this, &fmOrderList11::cmdExit_Click);

@@ -6,6 +6,7 @@
 #include <Clock.h>
 #include <Paths.h>
 #include <RegularFile.h>
+#include <ScreenPlatform.h>
 #include <PrintScheduler.h>
 #include <TermSignals.h>
 #include <basBase.h>
@@ -13,10 +14,16 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     platform::Clock::readLocalZoneOnce();
     platform::RegularFile::ignoreLeaseBreaks();
+    // Started from a terminal without a display: the screens run offscreen
+    // (the start writes the same line into the activity log).
+    if (platform::ScreenPlatform::chooseOffscreenWithoutDisplay())
+        std::fprintf(stderr, "ZAN: %s\n", qUtf8Printable(platform::ScreenPlatform::offscreenNote()));
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The order screen's exit ends the program; a closed dialog never does.

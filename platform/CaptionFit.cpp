@@ -12,9 +12,10 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace platform::CaptionFit {
@@ -26,24 +27,106 @@ bool breaksLine(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-QStringList laidOut(const QFont& font, int width, const QString& given, QTextOption::WrapMode mode)
+// The boxes' texts end their lines with CR LF ("...\r\n確定要清除這張單嗎?"):
+// each line of the text is laid out on its own.
+QStringList paragraphs(const QString& text)
 {
-    // The boxes' texts end their lines with CR LF ("...\r\n確定要清除這張單嗎?"):
-    // a line break the layout keeps.
-    QString text = given;
-    const QChar lineBreak(QChar::LineSeparator);
-    text.replace(QStringLiteral("\r\n"), QString(lineBreak)).replace(u'\n', lineBreak).replace(u'\r', lineBreak);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(mode);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : lines)
+        if (breaksLine(c))
+            c = u'\n';
+    return lines.split(u'\n');
+}
+
+// A character of a name: a file or program name, a path, a time, a number
+// ("restore-store.sh", "16:20"). Chinese text and blanks are none.
+bool inName(QChar c)
+{
+    return !c.isSpace() && c.unicode() < 0x2E80;
+}
+
+bool endsPathPart(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+// How finely a text is cut into the units a line is filled with: between
+// words (blanks, Chinese characters, as the text's line-breaking rules
+// allow, never inside a name), then a name wider than the line after the
+// "/" of its path, and last between any two characters.
+enum class Cut { Words, PathParts, Characters };
+
+QStringList cutWords(const QString& text)
+{
+    QStringList units;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
+        if (inName(text[at - 1]) && inName(text[at]))
+            continue;
+        units << text.mid(start, at - start);
+        start = at;
     }
-    layout.endLayout();
+    units << text.mid(start);
+    return units;
+}
+
+QStringList cutAfter(const QString& text, const std::function<bool(QChar)>& endsUnit)
+{
+    QStringList units;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at)
+        if (endsUnit(text[at]) || at + 1 == text.size()) {
+            units << text.mid(start, at + 1 - start);
+            start = at + 1;
+        }
+    return units;
+}
+
+QStringList cut(const QString& text, Cut how)
+{
+    switch (how) {
+    case Cut::Words: return cutWords(text);
+    case Cut::PathParts: return cutAfter(text, endsPathPart);
+    case Cut::Characters: return cutAfter(text, [](QChar) { return true; });
+    }
+    return {text};
+}
+
+// Fills lines with the units, each on the current line while it fits, else
+// on the next; a unit wider than a line of its own is cut finer, down to
+// `finest`, its parts filled on from the current line, and what still does
+// not fit makes a line wider than width.
+void fill(QStringList& lines, QString& current, const QStringList& units, const QFontMetrics& metrics, int width,
+          Cut how, Cut finest)
+{
+    for (const QString& unit : units) {
+        if (metrics.horizontalAdvance((current + unit).trimmed()) <= width) {
+            current += unit;
+            continue;
+        }
+        if (how != finest && metrics.horizontalAdvance(unit.trimmed()) > width) {
+            fill(lines, current, cut(unit, Cut(int(how) + 1)), metrics, width, Cut(int(how) + 1), finest);
+            continue;
+        }
+        if (!current.trimmed().isEmpty())
+            lines << current.trimmed();
+        current = unit;
+    }
+}
+
+QStringList laidOut(const QFont& font, int width, const QString& text, Cut finest)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    for (const QString& paragraph : paragraphs(text)) {
+        QString current;
+        const qsizetype before = lines.size();
+        fill(lines, current, cut(paragraph, Cut::Words), metrics, std::max(1, width), Cut::Words, finest);
+        if (!current.trimmed().isEmpty() || lines.size() == before)
+            lines << current.trimmed();
+    }
     return lines;
 }
 
@@ -53,16 +136,16 @@ bool fitsOneLine(const QFont& font, int width, const QString& text)
            QFontMetrics(font).horizontalAdvance(text) <= std::max(1, width);
 }
 
-// The lines at word boundaries (Chinese text breaks between any two
-// characters there too); a word that does not fit them makes a line wider
-// than width.
+// The lines at word boundaries, a path's name broken after its "/" where
+// it is wider than a line; a name that does not fit even so makes a line
+// wider than width.
 QStringList wordLines(const QFont& font, int width, const QString& text)
 {
     // Most captions fit on their one line: measured, not laid out (the
     // status panel is drawn again every second).
     if (fitsOneLine(font, width, text))
         return {text.trimmed()};
-    return laidOut(font, width, text, QTextOption::WordWrap);
+    return laidOut(font, width, text, Cut::PathParts);
 }
 
 int widestOf(const QFont& font, const QStringList& lines)
@@ -116,7 +199,7 @@ QStringList lines(const QFont& font, int width, const QString& text)
     const QStringList whole = wordLines(font, width, text);
     if (widestOf(font, whole) <= std::max(1, width))
         return whole;
-    return laidOut(font, width, text, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return laidOut(font, width, text, Cut::Characters);
 }
 
 QSize inkSize(const QFont& font, int width, const QString& text)

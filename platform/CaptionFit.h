@@ -1,6 +1,8 @@
 // Captions that never lose a character: a caption wider than its control
 // breaks onto further lines between words (Chinese text between any two
-// characters), as the designed buttons did. A word wider than the control
+// characters), as the designed buttons did, and never inside a name (a
+// program or file name, a time: "restore-store.sh", "16:20"); a path wider
+// than a line breaks after one of its "/". A word wider than the control
 // is drawn smaller rather than broken in two; only a caption that does not
 // fit even at half its size breaks inside a word. A caption taller
 // than its control shows its beginning.
@@ -21,8 +23,9 @@ class QWidget;
 
 namespace platform::CaptionFit {
 
-// The lines of text in font wrapped to width: between words, or where one
-// word is wider than width, between any two characters.
+// The lines of text in font wrapped to width: between words, a path after
+// its "/", or where one word is wider than width, between any two
+// characters.
 QStringList lines(const QFont& font, int width, const QString& text);
 
 // The size the caption's characters take in font when wrapped to width.

@@ -94,6 +94,16 @@ bool isSingleControl(const QWidget* widget)
            qobject_cast<const QAbstractSpinBox*>(widget) || widget->layout();
 }
 
+// The place is marked as applied before it is set, so that a control that
+// asks for its design while it is being resized gets the design, not its
+// new place taken as one.
+void setScaledGeometry(QWidget* control, const QRect& place)
+{
+    control->setProperty(kAppliedRect, place);
+    control->setGeometry(place);
+    control->setProperty(kAppliedRect, control->geometry());
+}
+
 void fitFont(QWidget* control, double scale)
 {
     if (auto* grid = qobject_cast<FlexGrid*>(control)) {
@@ -115,8 +125,7 @@ void fitControl(QWidget* form, QWidget* control, double scale)
     const QVariant applied = control->property(kAppliedRect);
     if (!applied.isValid() || applied.toRect() != control->geometry())
         control->setProperty(kDesignRect, control->geometry().translated(-offsetOf(form, control)));
-    control->setGeometry(scaled(control->property(kDesignRect).toRect(), scale, offsetOf(form, control)));
-    control->setProperty(kAppliedRect, control->geometry());
+    setScaledGeometry(control, scaled(control->property(kDesignRect).toRect(), scale, offsetOf(form, control)));
     fitFont(control, scale);
     // Tab pages fill their tab control by its own layout; their controls
     // are placed as designed.
@@ -210,8 +219,16 @@ void place(QWidget* control, const QRect& designed)
         return;
     }
     control->setProperty(kDesignRect, designed);
-    control->setGeometry(scaled(designed, of(form), offsetOf(form, control)));
-    control->setProperty(kAppliedRect, control->geometry());
+    setScaledGeometry(control, scaled(designed, of(form), offsetOf(form, control)));
+}
+
+QRect designed(const QWidget* control)
+{
+    const QVariant applied = control->property(kAppliedRect);
+    if (applied.isValid() && applied.toRect() == control->geometry())
+        return control->property(kDesignRect).toRect();
+    const QWidget* form = designedForm(control->parentWidget());
+    return form ? control->geometry().translated(-offsetOf(form, control)) : control->geometry();
 }
 
 void apply(QWidget* form)

@@ -25,6 +25,10 @@ double of(const QWidget* widget);
 // window; stored as the control's design so that later fits keep it.
 void place(QWidget* control, const QRect& designed);
 
+// The designed place of control (in pixels at 15 twips): where the last
+// fit or place put it, or where the code placed it since.
+QRect designed(const QWidget* control);
+
 // Fits the form's design to its present size now.
 void apply(QWidget* form);
 

@@ -3,10 +3,14 @@
 #include "CaptionFit.h"
 
 #include "AppError.h"
+#include "DesignScale.h"
+#include "Twips.h"
 #include "VbColor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -23,7 +27,49 @@ void ElasticPanel::setCaption(const QString& caption)
     if (caption == caption_)
         return;  // the clock and the status are set every second, mostly to what they show
     caption_ = caption;
+    fitHeightToCaption();
     update();
+}
+
+void ElasticPanel::setGrowsWithCaption(double maxHeightTwips)
+{
+    designedHeight_ = DesignScale::designed(this).height();
+    growLimitTwips_ = maxHeightTwips;
+    fitHeightToCaption();
+}
+
+// The height the caption needs in the panel's font, as the painting wraps
+// it, in designed pixels (a pixel more, for the factor's rounding).
+void ElasticPanel::fitHeightToCaption()
+{
+    if (growLimitTwips_ <= 0 || fitting_)
+        return;
+    const QRect design = DesignScale::designed(this);
+    const QRect textArea = CaptionFit::captionArea(this);
+    int wanted = designedHeight_;
+    if (!caption_.isEmpty()) {
+        const int needed = CaptionFit::inkSize(font(), textArea.width(), caption_).height() + height() - textArea.height();
+        wanted = std::max(wanted, int(std::ceil(needed / DesignScale::of(this))) + 1);
+    }
+    wanted = std::min(wanted, std::max(designedHeight_, Twips::toPixels(growLimitTwips_)));
+    if (wanted == design.height())
+        return;
+    fitting_ = true;
+    DesignScale::place(this, QRect(design.topLeft(), QSize(design.width(), wanted)));
+    fitting_ = false;
+}
+
+void ElasticPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fitHeightToCaption();
+}
+
+void ElasticPanel::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitHeightToCaption();
 }
 
 void ElasticPanel::setFloodPercent(int percent)

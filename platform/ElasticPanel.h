@@ -41,16 +41,27 @@ public:
     QString Tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
 
+    // A panel whose caption must read at its own size (a screen's header):
+    // where the caption does not fit the designed height, the panel grows
+    // downward over what lies below it, to at most maxHeightTwips designed
+    // twips, and goes back to its designed height once the caption fits.
+    // Its parent must leave it the room (the form itself); raise it.
+    void setGrowsWithCaption(double maxHeightTwips);
+
 signals:
     void Click();
     void DblClick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void fitHeightToCaption();
+
     QString caption_;
     QString tag_;
     int floodPercent_ = 0;
@@ -59,6 +70,9 @@ private:
     QColor floodColor_;
     Qt::Alignment captionAlignment_ = Qt::AlignCenter;
     bool clickTakenByDoubleClick_ = false;
+    double growLimitTwips_ = 0;  // 0: keeps its size
+    int designedHeight_ = 0;     // pixels at 15 twips
+    bool fitting_ = false;
 };
 
 }  // namespace platform

@@ -165,7 +165,7 @@ void FlexGrid::setCols(int cols)
     colAlignment_.resize(size_t(cols), flexAlignGeneral);
     colDataType_.resize(size_t(cols), -1);
     colData_.resize(size_t(cols));
-    widthGiven_.resize(size_t(cols), false);
+    widthGiven_.resize(size_t(cols), columnsInView_);
     keepCurrentInRange();
     syncFixedRows();
     fitStandardColumns();
@@ -409,6 +409,7 @@ void FlexGrid::setColWidth(int col, int twips)
     widthGiven_[size_t(col)] = true;
     setColumnWidth(col, std::max(0, toPixels(twips)));
     fitStandardColumns();
+    keepColumnsInView();
 }
 
 // Columns left at the standard width share the room the others leave, so
@@ -477,6 +478,7 @@ void FlexGrid::setColHidden(int col, bool hidden)
     setColumnHidden(col, hidden);
     fixedRowsView_->setColumnHidden(col, hidden);
     fitStandardColumns();
+    keepColumnsInView();
 }
 
 int FlexGrid::ColDataType(int col) const
@@ -515,6 +517,7 @@ void FlexGrid::AutoSize(int firstCol, int lastCol)
             resizeColumnToContents(col);
         }
     fitStandardColumns();
+    keepColumnsInView();
 }
 
 // ---------------------------------------------------------------------------
@@ -661,6 +664,7 @@ void FlexGrid::setDesignScale(double scale)
     for (int col = 0; col < Cols(); ++col)
         widths.push_back(columnWidth(col));
     scale_ = scale;
+    scaleScrollBars();
     // A new default size resizes every column: the widths are set after it.
     horizontalHeader()->setDefaultSectionSize(toPixels(kDefaultColWidthTwips));
     for (int col = 0; col < Cols(); ++col)
@@ -683,6 +687,7 @@ void FlexGrid::setDesignScale(double scale)
             QTableWidget::setRowHeight(row, int(std::lround(rowsSet[row] * ratio)));
     syncFixedRows();
     fitStandardColumns();
+    keepColumnsInView();
 }
 
 // Rows follow the font's height, as the control's rows do.
@@ -741,6 +746,7 @@ void FlexGrid::resizeEvent(QResizeEvent* event)
     QTableWidget::resizeEvent(event);
     syncFixedRows();
     fitStandardColumns();
+    keepColumnsInView();
 }
 
 int FlexGrid::TopRow() const

@@ -21,6 +21,11 @@
 // - Columns never given a width share the room the others leave (at most
 //   the standard width, at least half of it), so a grid whose design gave
 //   only some columns a width shows them all without scrolling.
+// - With ColumnsInView set, the visible columns never leave the grid's
+//   width: where their widths (sized to their contents) add up to more, the
+//   widest give up width down to one common width and draw their texts
+//   smaller; the grid never scrolls sideways. (FlexGrid_columns.cpp)
+// - The scroll bars grow with the design's factor, as its fonts and rows do.
 // - Editing (Editable set): F2, Enter or a typed character (which replaces
 //   the text) on the current cell, or a double click with the mouse setting,
 //   opens an editor when BeforeEdit does not cancel. Enter, Tab or leaving
@@ -117,6 +122,9 @@ public:
     // The factor of a form that fills its window (DesignScale): widths,
     // heights and the font size stay in designed twips and points here.
     void setDesignScale(double scale);
+    double designScale() const { return scale_; }
+    bool ColumnsInView() const { return columnsInView_; }
+    void setColumnsInView(bool inView);
 
     // Colours and font of single cells over the range of rows and columns.
     QColor CellBackColor(int row, int col) const;  // invalid when not set
@@ -212,10 +220,14 @@ private:
     int fromPixels(int pixels) const;
     void syncFixedRows();
     void fitStandardColumns();
+    void keepColumnsInView();     // FlexGrid_columns.cpp
+    int columnsRoom() const;      // FlexGrid_columns.cpp
+    void scaleScrollBars();       // FlexGrid_columns.cpp
     int fixedRowsHeight() const;
     bool editByKey(QKeyEvent* event);
 
     double scale_ = 1.0;
+    bool columnsInView_ = false;
     int rowHeightMin_ = 0;
     int fixedRows_ = 0;
     int fixedCols_ = 0;

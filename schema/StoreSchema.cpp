@@ -29,31 +29,60 @@ int schemaFingerprint(const QString& text)
     return int(value & 0x7FFFFFFF) | 1;  // never 0, the value of a new file
 }
 
-// "ALTER TABLE <table> ADD COLUMN <column> ...": how a newer program gives an
-// existing store a column its tables lacked. SQLite has no "IF NOT EXISTS"
-// for columns, so such a statement runs only where the column is missing;
-// the PostgreSQL script says ADD COLUMN IF NOT EXISTS itself.
-bool addsColumnThatExists(platform::AdoConnection& connection, const QString& statement)
+// Columns a newer program gave a table that older stores already hold. The
+// script creates each with its table, so it applies as it stands to a new
+// file (sqlite3 new.db < sqlite.sql); a store made before the column came
+// gets it here, where the program opens the store. SQLite has no "ADD
+// COLUMN IF NOT EXISTS": a column is added only where its table lacks it.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    // The tickets of a due order counted as they print.
+    {"TicketDue", "TicketsTaken", "INTEGER NOT NULL DEFAULT 0"},
+    // The head of the order whose marked rows a due ticket lists.
+    {"TicketDue", "HeadRNo", "INTEGER"},
+};
+
+bool hasTable(platform::AdoConnection& connection, const QString& table)
 {
-    static const QRegularExpression addColumn(
-        QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(\w+)\s+ADD\s+COLUMN\s+(\w+)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = addColumn.match(statement);
-    if (!match.hasMatch() || connection.engine() != platform::AdoConnection::Engine::SQLite)
-        return false;
-    platform::AdoRecordset found = connection.execute(
-        QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE lower(name) = lower(?)"),
-        {match.captured(1), match.captured(2)});
-    return !found.eof();
+    return !connection
+                .execute(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
+                         {table})
+                .eof();
+}
+
+bool hasColumn(platform::AdoConnection& connection, const QString& table, const QString& column)
+{
+    return !connection
+                .execute(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE lower(name) = lower(?)"),
+                         {table, column})
+                .eof();
+}
+
+// Before the script, so that its indexes find the columns they name; a
+// table the store lacks is made by the script with its columns.
+void addMissingColumns(platform::AdoConnection& connection)
+{
+    for (const AddedColumn& added : kAddedColumns) {
+        const QString table = QString::fromLatin1(added.table), column = QString::fromLatin1(added.column);
+        if (hasTable(connection, table) && !hasColumn(connection, table, column))
+            connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                   .arg(table, column, QString::fromLatin1(added.definition)));
+    }
+}
+
+void runStatements(platform::AdoConnection& connection, const QString& text)
+{
+    for (const QString& statement : statements(text))
+        connection.execute(statement);
 }
 
 void runScript(platform::AdoConnection& connection, const QString& text)
 {
-    platform::inOneTransaction(connection, [&] {
-        for (const QString& statement : statements(text))
-            if (!addsColumnThatExists(connection, statement))
-                connection.execute(statement);
-    });
+    platform::inOneTransaction(connection, [&] { runStatements(connection, text); });
 }
 
 }  // namespace
@@ -116,7 +145,10 @@ void prepare(platform::AdoConnection& connection)
     platform::AdoRecordset version = connection.execute(QStringLiteral("PRAGMA user_version"));
     if (!version.eof() && version.value(0).toInt() == fingerprint)
         return;
-    runScript(connection, text + QStringLiteral(";\nPRAGMA user_version = %1").arg(fingerprint));
+    platform::inOneTransaction(connection, [&] {
+        addMissingColumns(connection);
+        runStatements(connection, text + QStringLiteral(";\nPRAGMA user_version = %1").arg(fingerprint));
+    });
 }
 
 const QHash<QString, QString>& spellings()

@@ -1007,9 +1007,3 @@ CREATE TABLE IF NOT EXISTS PODepositBack (
   FileDate DATETIME
 );
 CREATE UNIQUE INDEX IF NOT EXISTS PODepositBack_CheckNo ON PODepositBack (CheckNo);
-
--- Stores made before the tickets of a due order were counted.
-ALTER TABLE TicketDue ADD COLUMN TicketsTaken INTEGER NOT NULL DEFAULT 0;
-
--- Stores made before the owed tickets listed their rows.
-ALTER TABLE TicketDue ADD COLUMN HeadRNo INTEGER;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QTextStream>
 
@@ -26,10 +25,7 @@ public:
         share_ = QDir(installFolder).filePath(QStringLiteral("share"));
         file_ = QDir(share_).filePath(QStringLiteral("STORE.db"));
         QDir().mkpath(share_);
-        const QString newStoreScript = QDir(installFolder).filePath(QStringLiteral("new-store.sql"));
-        if (!writeNewStoreScript(newStoreScript, error))
-            return false;
-        CommandResult made = runCommand(QStringLiteral("sqlite3"), {file_, QStringLiteral(".read ") + newStoreScript});
+        CommandResult made = runCommand(QStringLiteral("sqlite3"), {file_, QStringLiteral(".read ") + schemaFile_});
         error = made.output;
         return made.ok;
     }
@@ -93,23 +89,6 @@ public:
     QString backupFile() const override { return file_ + QStringLiteral(".backup"); }
 
 private:
-    // The script without its closing ALTER TABLE ... ADD COLUMN statements:
-    // they are for stores made before a column came (the program runs each
-    // only where the column is missing); a new store has the column from
-    // its CREATE, and the sqlite3 shell would fail them.
-    bool writeNewStoreScript(const QString& path, QString& error) const
-    {
-        QFile script(schemaFile_), copy(path);
-        if (!script.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            error = QStringLiteral("cannot copy the schema script to ") + path;
-            return false;
-        }
-        static const QRegularExpression addColumn(QStringLiteral(R"(^ALTER TABLE \w+ ADD COLUMN [^;]*;)"),
-                                                  QRegularExpression::MultilineOption);
-        copy.write(QString::fromUtf8(script.readAll()).remove(addColumn).toUtf8());
-        return copy.flush();
-    }
-
     QString schemaFile_, share_, file_;
     bool away_ = false;
 };

@@ -1,9 +1,15 @@
 // The demo as the README gives it: ./run.sh prepares the install folder and
 // starts ZAN there, which starts ZAN_PF; ./run.sh again while both run
 // installs the new programs beside the running ones (no "Text file busy"),
-// says that ZAN and ZAN_PF run on and starts no second ZAN; the second station's kitchen control screen
-// connects to the demo store from its own folder, and the third station's
-// dish-out screen prints its tickets into the demo's printer file.
+// says that ZAN and ZAN_PF run on and starts no second ZAN; the second
+// station's kitchen control screen, started by the README's command on a
+// machine without a display, runs offscreen and connects to the demo store
+// from its own folder; the third station's dish-out screen prints its
+// tickets into the demo's printer file; and the README's walk through the
+// two screens works on the demo's menu and dining area.
+#include "ZanInstall.h"
+
+#include <Commands.h>
 #include <TestSupport.h>
 
 #include <Cp950.h>
@@ -19,6 +25,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -42,13 +49,13 @@ class DemoRunScript : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        // What this test started: the control screen, ZAN, and the ZAN_PF
+        // What this test started: the stations' screens, ZAN, and the ZAN_PF
         // that ZAN started.
         if (station.state() != QProcess::NotRunning) {
             station.terminate();
             station.waitForFinished(10000);
         }
-        for (const char* lock : {".ZAN.lock", ".ZAN_PF.lock"}) {
+        for (const char* lock : {"KC01/.ZAN.lock", "ITEMOUT/.ZAN.lock", ".ZAN.lock", ".ZAN_PF.lock"}) {
             const qint64 pid = lockHolder(demo() + u'/' + QString::fromLatin1(lock));
             if (running(pid))
                 ::kill(pid_t(pid), SIGTERM);
@@ -78,6 +85,53 @@ protected:
         return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
     }
 
+    // Starts a station's screen as the README says, from the folder that
+    // holds demo/, on a machine without a display; its texts and touches
+    // through the test files.
+    void startStation(const QString& stationFolder, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(display));
+        environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), shownFile());
+        environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), folder.filePath(QStringLiteral("touch.txt")));
+        station.setProcessEnvironment(environment);
+        station.setProcessChannelMode(QProcess::MergedChannels);
+        station.setWorkingDirectory(folder.path());
+        QFile::remove(shownFile());  // what an earlier station showed
+        QStringList quoted;
+        for (const QString& argument : arguments)
+            quoted << u'\'' + argument + u'\'';
+        station.start(QStringLiteral("bash"),
+                      {QStringLiteral("-c"), QStringLiteral("export ZAN_SETTINGS_FILE=$PWD/demo/settings.ini; cd demo/%1 && "
+                                                            "exec ./ZAN %2")
+                                                 .arg(stationFolder, quoted.join(u' '))});
+        ASSERT_TRUE(station.waitForStarted(10000));
+    }
+    QString shownFile() const { return folder.filePath(QStringLiteral("shown.txt")); }
+    QString shown() const { return QString::fromUtf8(readBytes(shownFile())); }
+    ::testing::AssertionResult shows(const QString& text)
+    {
+        if (waitFor([&] { return shown().contains(text); }, 30000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "never shown: " << text.toStdString() << "\n" << shown().toStdString();
+    }
+    void touch(const QStringList& lines) { testsupport::putTouches(folder.filePath(QStringLiteral("touch.txt")), lines); }
+    // Today's sample print files dropped into POS1, and their import awaited.
+    ::testing::AssertionResult dropSamples(const QStringList& kinds)
+    {
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        for (const QString& kind : kinds) {
+            const QString sample = QStringLiteral("POS") + today + kind + QStringLiteral(".PRT");
+            if (!QFile::copy(demo() + QStringLiteral("/samples/") + sample, demo() + QStringLiteral("/POS1/") + sample))
+                return ::testing::AssertionFailure() << "no sample " << sample.toStdString();
+            if (!waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/") + sample); }, 30000))
+                return ::testing::AssertionFailure() << "ZAN_PF never imported " << sample.toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+    QByteArray printed() const { return readBytes(demo() + QStringLiteral("/PRINTOUT/LPT1.prn")); }
+
     QTemporaryDir folder;
     QProcess station;
 };
@@ -95,8 +149,19 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
 
     const qint64 zan = lockHolder(demo() + QStringLiteral("/.ZAN.lock"));
     ASSERT_TRUE(running(zan)) << output.toStdString();
+    // The store in use keeps what was changed in it: the second run adds
+    // only the menu rows it lacks.
+    const QString store = demo() + QStringLiteral("/STORE.db");
+    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("sqlite3"),
+                                        {store, QStringLiteral(".timeout 5000"),
+                                         QStringLiteral("UPDATE MENUITEM SET ItemName = '烤雞腿飯' WHERE ItemCode = '101'")})
+                    .ok);
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    const testsupport::CommandResult menu = testsupport::runCommand(
+        QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT COUNT(*), SUM(ItemName = '烤雞腿飯') FROM MENUITEM")});
+    EXPECT_EQ(menu.output.trimmed(), QStringLiteral("9|1"));
     EXPECT_FALSE(output.contains(QStringLiteral("Text file busy"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("starts ZAN_PF there"))) << "it started nothing:\n" << output.toStdString();
     // It says what runs, and starts no second ZAN that would end at once.
     EXPECT_TRUE(output.contains(QStringLiteral("ZAN already runs in %1 as process %2").arg(demo()).arg(zan)))
         << output.toStdString();
@@ -120,20 +185,26 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
         EXPECT_TRUE(readBytes(demo() + QStringLiteral("/alert.wav")).startsWith("RIFF")) << "the new-order sound";
     }
 
-    // The control screen's station: its own folder, GCNT on the demo store.
+    // The control screen's station: its own folder, GCNT on the demo store,
+    // started as the README says on a machine without a display: it runs
+    // offscreen and says so on the terminal and in its log.
     const QString stationFolder = demo() + QStringLiteral("/KC01");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), folder.filePath(QStringLiteral("shown.txt")));
-    station.setProcessEnvironment(environment);
-    station.setWorkingDirectory(stationFolder);
-    station.start(stationFolder + QStringLiteral("/ZAN"), {QStringLiteral("/KC01")});
-    ASSERT_TRUE(station.waitForStarted(10000));
-    auto shown = [&] { return QString::fromUtf8(readBytes(folder.filePath(QStringLiteral("shown.txt")))); };
-    EXPECT_TRUE(waitFor([&] { return shown().contains(QStringLiteral("連線成功")); }, 30000)) << shown().toStdString();
+    startStation(QStringLiteral("KC01"), {QStringLiteral("/KC01")});
+    EXPECT_TRUE(shows(QStringLiteral("連線成功")));
     EXPECT_TRUE(shown().contains(QStringLiteral("出菜口控菜作業")));
     EXPECT_EQ(station.state(), QProcess::Running) << "a copy of its own in its own folder";
     EXPECT_FALSE(QFileInfo::exists(stationFolder + QStringLiteral("/STORE.db"))) << "the station made no store";
+    const QString offscreen = QStringLiteral("畫面在offscreen執行");
+    EXPECT_TRUE(platform::Cp950::decode(readBytes(stationFolder + QStringLiteral("/ZAN.LOG"))).contains(offscreen));
+    QByteArray said;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            station.waitForReadyRead(100);
+            said += station.readAll();
+            return QString::fromUtf8(said).contains(offscreen);
+        },
+        5000))
+        << "on the terminal: " << said.toStdString();
 }
 
 // The dish-out station as the README starts it prints its ticket: run.sh
@@ -150,33 +221,11 @@ TEST_F(DemoRunScript, TheDishOutStationPrintsItsTicketIntoThePrintoutFolder)
         << output.toStdString();
 
     // A POS terminal's order: 雞腿飯 x2 for take-away, imported and filed.
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    const QString sample = QStringLiteral("POS") + today + QStringLiteral("A00001.PRT");
-    ASSERT_TRUE(QFile::copy(demo() + QStringLiteral("/samples/") + sample, demo() + QStringLiteral("/POS1/") + sample));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/") + sample); }, 30000))
-        << "ZAN_PF never imported the sample";
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
 
-    const QString shownFile = folder.filePath(QStringLiteral("shown.txt"));
-    const QString touchFile = folder.filePath(QStringLiteral("touch.txt"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), settings);
-    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), shownFile);
-    environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), touchFile);
-    station.setProcessEnvironment(environment);
-    station.setWorkingDirectory(stationFolder);
-    station.start(stationFolder + QStringLiteral("/ZAN"), {QStringLiteral("--item-out"), QStringLiteral("雞腿飯")});
-    ASSERT_TRUE(station.waitForStarted(10000));
-    auto shown = [&] { return QString::fromUtf8(readBytes(shownFile)); };
-    ASSERT_TRUE(waitFor([&] { return shown().contains(QStringLiteral("fgOrderList(1,2)\t2")); }, 30000))
-        << shown().toStdString();
-    {
-        QFile touches(touchFile + QStringLiteral(".new"));
-        ASSERT_TRUE(touches.open(QIODevice::WriteOnly));
-        touches.write("cmdItemOut\n");
-        touches.close();
-        ASSERT_TRUE(QFile::rename(touches.fileName(), touchFile));
-    }
+    ASSERT_NO_FATAL_FAILURE(startStation(QStringLiteral("ITEMOUT"), {QStringLiteral("--item-out"), QStringLiteral("雞腿飯")}));
+    ASSERT_TRUE(shows(QStringLiteral("fgOrderList(1,2)\t2")));
+    touch({QStringLiteral("cmdItemOut")});
     ASSERT_TRUE(station.waitForFinished(15000)) << "出菜 ends the screen:\n" << shown().toStdString();
     EXPECT_EQ(station.exitCode(), 0);
     const QString stationLog = platform::Cp950::decode(readBytes(stationFolder + QStringLiteral("/ZAN.LOG")));
@@ -184,10 +233,9 @@ TEST_F(DemoRunScript, TheDishOutStationPrintsItsTicketIntoThePrintoutFolder)
     EXPECT_TRUE(stationLog.contains(QStringLiteral("***Program End***"))) << stationLog.toStdString();
 
     // The printer's bytes: the item in large print, the ticket cut.
-    const QByteArray printed = readBytes(demo() + QStringLiteral("/PRINTOUT/LPT1.prn"));
-    EXPECT_TRUE(printed.contains("\x1b!0\x1c!\x0c" + platform::Cp950::encode(QStringLiteral("雞腿飯 x2\r\n"))))
-        << printed.toHex(' ').toStdString();
-    EXPECT_TRUE(printed.endsWith("\x1b" "d\x04\x1bi\x01"));
+    EXPECT_TRUE(printed().contains("\x1b!0\x1c!\x0c" + platform::Cp950::encode(QStringLiteral("雞腿飯 x2\r\n"))))
+        << printed().toHex(' ').toStdString();
+    EXPECT_TRUE(printed().endsWith("\x1b" "d\x04\x1bi\x01"));
 
     // What run.sh says to read them with.
     const QString reader = QStringLiteral("read its tickets without the printer's commands: ");
@@ -201,6 +249,52 @@ TEST_F(DemoRunScript, TheDishOutStationPrintsItsTicketIntoThePrintoutFolder)
     EXPECT_TRUE(ticket.contains(QStringLiteral("\n雞腿飯 x2\n"))) << ticket.toStdString();
     EXPECT_TRUE(ticket.contains(QStringLiteral("\n 點單時間:"))) << ticket.toStdString();
     EXPECT_FALSE(ticket.contains(u'\x1b') || ticket.contains(u'\x1c') || ticket.contains(u'\r')) << ticket.toStdString();
+}
+
+// The README's walk through the two stations on the demo store, from a
+// fresh demo folder: the three sample orders; the control screen's menu
+// tree (no beverage type), a dish picked by its code and a line served
+// with its slip, a code with no dish said on the screen; the dish-out
+// screen's 同區續出 listing the other dishes waiting in the dining area,
+// and a touch there serving one of them.
+TEST_F(DemoRunScript, TheReadmesWalkThroughTheControlAndDishOutScreens)
+{
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001"), QStringLiteral("T00012"), QStringLiteral("U00003")}));
+
+    startStation(QStringLiteral("KC01"), {QStringLiteral("/KC01")});
+    ASSERT_TRUE(shows(QStringLiteral("\t麵類")));
+    EXPECT_TRUE(shown().contains(QStringLiteral("\t飯類")) && shown().contains(QStringLiteral("\t套餐")));
+    EXPECT_FALSE(shown().contains(QStringLiteral("\t飲料"))) << "beverages are not the kitchen's";
+    ASSERT_TRUE(shows(QStringLiteral("\tUber1號")));  // the first refresh listed the open lines
+    touch({QStringLiteral("key 2"), QStringLiteral("key 0"), QStringLiteral("key 1")});
+    ASSERT_TRUE(shows(QStringLiteral("elaItemName\t牛肉麵")));
+    ASSERT_TRUE(shows(QStringLiteral("fgTblOrder(1,1)\tUber1號")));
+    touch({QStringLiteral("chkPrintItemOut"), QStringLiteral("fgTblOrder(1,1)")});
+    ASSERT_TRUE(shows(QStringLiteral("fgOrderList(1,2)\t牛肉麵"))) << "served: on top of the served list";
+    EXPECT_TRUE(waitFor([&] { return printed().contains(platform::Cp950::encode(QStringLiteral("牛肉麵"))); }, 10000))
+        << "the served line's slip";
+    touch({QStringLiteral("key 9"), QStringLiteral("key 9"), QStringLiteral("key 9")});
+    EXPECT_TRUE(shows(QStringLiteral("elaMsg\t無此菜號:999")));
+    station.terminate();
+    ASSERT_TRUE(station.waitForFinished(10000));
+
+    startStation(QStringLiteral("ITEMOUT"), {QStringLiteral("--item-out"), QStringLiteral("套餐A")});
+    ASSERT_TRUE(shows(QStringLiteral("elaTable\t內用  12")));
+    touch({QStringLiteral("cmdItemOut2")});
+    ASSERT_TRUE(shows(QStringLiteral("\t雞腿飯"))) << "the dining area's other dishes";
+    const QStringList lines = shown().split(u'\n');
+    const auto other = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("fgOtherItem(")) && line.endsWith(QStringLiteral("\t雞腿飯"));
+    });
+    ASSERT_NE(other, lines.end()) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("fgOtherItem(1,2)\t套餐A"))) << "the dish just served is not listed";
+    touch({other->section(u'\t', 0, 0)});
+    ASSERT_TRUE(station.waitForFinished(15000)) << "a touch there serves it and ends the screen:\n"
+                                                << shown().toStdString();
+    for (const char* dish : {"套餐A x1", "雞腿飯 x2"})
+        EXPECT_TRUE(printed().contains(platform::Cp950::encode(QString::fromUtf8(dish)))) << dish;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -210,23 +211,42 @@ TEST_P(KitchenControlScreen, ConnectsThenFillsItsListsAtTheRefreshTime)
     testsupport::saveScreenshot(&s, QStringLiteral("fmKC01_dish"));
 }
 
-// The control screen on the kitchen's monitors: maximised, the design fills
-// the window, every caption whole, the lists' text at least as large as
-// designed times the layout's factor; late lines stay black on red.
+// The control screen on the kitchen's monitors after the refresh of a busy
+// lunch (more lines than the lists show at once, dishes with long names and
+// remarks): maximised, the design fills the window, every caption whole,
+// the lists' text at least as large as designed times the layout's factor,
+// every column of every list in view with its texts whole (the times too),
+// nothing over a list or its scroll bar; late lines stay black on red.
 TEST_P(KitchenControlScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "the layout does not depend on the store";
     writeIni({QStringLiteral("PrintItemOut=Y"), QStringLiteral("ChangeKDForm=Y")});
     lunch();
+    addMenuItem(1, QStringLiteral("104"), QStringLiteral("招牌紅燒牛肉麵加大碗"));
+    for (int table = 1; table <= 30; ++table) {
+        addLine({.item = QStringLiteral("招牌紅燒牛肉麵加大碗"), .table = QStringLiteral("內用%1號").arg(table),
+                 .port = QStringLiteral("K%1").arg(table % 3 + 1), .ageMinutes = 1,
+                 .remark = QStringLiteral("不要香菜多加辣"), .slipMark = table % 4 ? QString() : QStringLiteral("KC0042")});
+        addLine({.item = QStringLiteral("招牌紅燒牛肉麵加大碗"), .table = QStringLiteral("外帶%1號").arg(table),
+                 .ageMinutes = 40, .served = now().addSecs(-20 * table)});
+    }
     fmKC01& s = refreshed();
+    testsupport::touchCell(s.fgMenu, 1);  // the type opens its dishes
+    testsupport::touchCell(s.fgMenu, rowOf(s.fgMenu, 2, QStringLiteral("招牌紅燒牛肉麵加大碗")), 2);
+    ASSERT_EQ(s.fgTblOrder->Rows(), 31);
     for (QSize monitor : testsupport::kitchenMonitors()) {
         SCOPED_TRACE(monitor.width());
         testsupport::showMaximizedOn(&s, monitor);
         EXPECT_TRUE(testsupport::coversWindow(&s));
         EXPECT_TRUE(testsupport::captionsFit(&s));
-        for (QWidget* grid : std::initializer_list<QWidget*>{s.fgOutItem, s.fgOrderList, s.fgTblOrder, s.fgMenu})
+        EXPECT_TRUE(testsupport::gridsUncovered(&s));
+        for (platform::FlexGrid* grid : {s.fgOutItem, s.fgOrderList, s.fgTblOrder, s.fgMenu}) {
             EXPECT_TRUE(testsupport::textAtLeast(grid, 9));
+            EXPECT_TRUE(testsupport::columnsInView(grid));
+            EXPECT_TRUE(testsupport::cellsWhole(grid));
+        }
+        EXPECT_TRUE(s.fgOutItem->verticalScrollBar()->isVisible()) << "the lines go on below";
         for (QWidget* button : std::initializer_list<QWidget*>{s.cmdSetting, s.cmdRefersh, s.cmdExit, s.cmdQMPOS01})
             EXPECT_TRUE(testsupport::textAtLeast(button, 11.25));
         EXPECT_TRUE(testsupport::textAtLeast(s.lblHead, 15.75));
@@ -395,12 +415,20 @@ TEST_P(KitchenControlScreen, ItemCodeTypedOnTheKeypadPicksTheDish)
     EXPECT_EQ(s.elaItemName->Caption(), QStringLiteral("酸辣湯"));
     EXPECT_EQ(s.fgTblOrder->Rows(), 3);
     EXPECT_TRUE(s.Timer2->isActive());  // the code entry does not pause the refresh
-    // A code without a dish changes nothing else; letters are not typed at all.
+    // A code without a dish changes nothing else and says so in the status
+    // line, past the clock's ticks until the next key; letters are not
+    // typed at all.
     for (const char* key : {"9", "9", "9"})
         testsupport::typeKey(&s, Qt::Key_9, QString::fromLatin1(key));
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("無此菜號:999"));
+    platform::Clock::advance(1000);
+    s.Timer2_Timer();
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("無此菜號:999")) << "a second later";
     testsupport::typeKey(&s, Qt::Key_A, QStringLiteral("a"));
     EXPECT_EQ(s.txtItemCode->text(), QStringLiteral("999"));
     EXPECT_EQ(s.elaItemName->Caption(), QStringLiteral("酸辣湯"));
+    s.Timer2_Timer();
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:10")) << "the next key: read";
 }
 
 TEST_P(KitchenControlScreen, VoidOfPartOfALine)

@@ -99,15 +99,19 @@ QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironmen
     return *processes.back();
 }
 
-void ZanInstallTest::touch(const QStringList& lines)
+void putTouches(const QString& touchFile, const QStringList& lines)
 {
-    const QString path = file(QStringLiteral("touch.txt"));
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(path); }, 5000)) << "the last touches were never taken";
-    QFile next(path + QStringLiteral(".new"));
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(touchFile); }, 10000)) << "the last touches were never taken";
+    QFile next(touchFile + QStringLiteral(".new"));
     ASSERT_TRUE(next.open(QIODevice::WriteOnly));
     next.write(lines.join(u'\n').toUtf8() + '\n');
     next.close();
-    ASSERT_TRUE(QFile::rename(next.fileName(), path));
+    ASSERT_TRUE(QFile::rename(next.fileName(), touchFile));
+}
+
+void ZanInstallTest::touch(const QStringList& lines)
+{
+    putTouches(file(QStringLiteral("touch.txt")), lines);
 }
 
 void ZanInstallTest::stop(QProcess& process, const char* why)

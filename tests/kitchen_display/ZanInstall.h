@@ -19,6 +19,9 @@
 namespace testsupport {
 
 QString readFile(const QString& file, bool cp950);
+// Puts the touches (and keys) into a running ZAN's touch file, whole, once
+// the program took the last ones.
+void putTouches(const QString& touchFile, const QStringList& lines);
 
 class ZanInstallTest : public ::testing::Test {
 protected:

@@ -358,14 +358,17 @@ TEST_P(OrderScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
 // The windows the order screen opens read from as far as the screen: each
 // takes the screen's factor (as much as its monitor holds), stands on the
 // screen's monitor, shows every caption whole, and the pad's instruction
-// reads in the pad. Their pictures go beside the screens'.
+// reads in the pad. Both lists read at the pre-order list's size, their
+// texts whole, nothing over their grids and their scroll bars as thick as
+// the factor makes them. Their pictures go beside the screens'.
 TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "the layout does not depend on the store";
     lunchHour();
-    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ? WHERE OrderPID = ?"),
-                           {basBase::StoredDateText(platform::Clock::now().addSecs(-600)), QStringLiteral("外帶12號-1")});
+    // The lunch served ten minutes ago: more rows than the served list shows at once.
+    basADODB::gCnn.execute(QStringLiteral("UPDATE ORDERI SET UpdDate = ?"),
+                           {basBase::StoredDateText(platform::Clock::now().addSecs(-600))});
     addOrder(basADODB::gCnn, {QStringLiteral("外帶20號-1"), QStringLiteral("外帶20號"), QStringLiteral("18:00:00"),
                               {QStringLiteral("牛肉麵")}});
     fmKC03& s = connected();
@@ -384,8 +387,10 @@ TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
         {QStringLiteral("frmSure"),
          [] { ZAN::frmSure::instance().SHOWMSG(QStringLiteral("外帶12號-1\r\n確定要清除這張單嗎?")); },
          QStringLiteral("elaMsg"), 15.75},
-        {QStringLiteral("fmOrderListZAN"), [] { ZAN::fmOrderListZAN::instance().ShowForm(); }, QStringLiteral("cmdExit"), 12},
-        {QStringLiteral("fmOrderList11"), [] { ZAN::fmOrderList11::instance().ShowForm(); }, QStringLiteral("cmdExit"), 12},
+        {QStringLiteral("fmOrderListZAN"), [] { ZAN::fmOrderListZAN::instance().ShowForm(); },
+         QStringLiteral("fgOrderList"), 14.25},
+        {QStringLiteral("fmOrderList11"), [] { ZAN::fmOrderList11::instance().ShowForm(); },
+         QStringLiteral("fgOrderList"), 14.25},
         {QStringLiteral("frmPickF1"), [&] { frmPickF1::instance().PickList(kind); }, QStringLiteral("fgCode"), 21.75},
         {QStringLiteral("fmSetting"), [&] { fmSetting::instance().ShowForm(appStart); }, QStringLiteral("cmdCancel"), 12},
         {QStringLiteral("frmMsg"), [] { frmMsg::instance().ShowMsg(QStringLiteral("請選擇一個桌次")); },
@@ -414,6 +419,9 @@ TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
                     << "the screen's factor, or as much as the monitor holds";
                 EXPECT_TRUE(testsupport::captionsFit(opened));
                 EXPECT_TRUE(testsupport::textAtLeast(opened->findChild<QWidget*>(window.readable), window.points));
+                EXPECT_TRUE(testsupport::gridsUncovered(opened));
+                for (platform::FlexGrid* grid : opened->findChildren<platform::FlexGrid*>())
+                    EXPECT_TRUE(testsupport::cellsWhole(grid));
                 testsupport::saveLayoutShot(opened, window.name);
                 if (window.name == u"frmNumKey") {
                     EXPECT_EQ(testsupport::control<platform::ElasticPanel>(opened, QStringLiteral("elaMsg"))->Caption(),
@@ -455,6 +463,92 @@ TEST_P(OrderScreen, AMessageBoxOverTheScreenReadsAsLargeAsTheScreen)
         EXPECT_EQ(platform::MsgBox(QStringLiteral("連接埠無法使用:LPT1")), platform::vbOK);
         EXPECT_EQ(monitor, s.screen());
         EXPECT_GE(pixels, QFontInfo(QApplication::font()).pixelSize() * platform::DesignScale::of(s.cmdExit) - 1);
+    }
+}
+
+// A message the cook must read outlasts the poll, which empties the header
+// every second, and the refills: it stays five seconds, or until the next
+// touch on the screen.
+TEST_P(OrderScreen, AMessageInTheHeaderStaysUntilReadOrTouched)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the header does not depend on the store";
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵")}});
+    fmKC03& s = connected();
+    const struct {
+        QPushButton* button;
+        QString message;
+    } cases[] = {
+        {s.cmdQryItemDel, QStringLiteral("沒有1小時內已出餐資料")},
+        {s.cmdQryPreOrder, QStringLiteral("沒有預點資料")},
+        {s.cmdTblID, QStringLiteral("請先點選要改的桌號資料")},  // no panel touched since the refill
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        testsupport::press(c.button);
+        ASSERT_EQ(s.elaHead->Caption(), c.message);
+        for (int second = 1; second < 5; ++second) {
+            platform::Clock::advance(1000);
+            if (second == 2)
+                s.RefreshTick = ZAN::bmMain::RefershTime;  // the periodic refill comes meanwhile
+            s.Timer2_Timer();
+            EXPECT_EQ(s.elaHead->Caption(), c.message) << second << " s after it was put";
+        }
+        platform::Clock::advance(1000);
+        s.Timer2_Timer();
+        EXPECT_EQ(s.elaHead->Caption(), QString()) << "read: the poll has the header again";
+    }
+    testsupport::press(s.cmdQryPreOrder);
+    testsupport::press(s.elaHead);
+    platform::Clock::advance(1000);
+    s.Timer2_Timer();
+    EXPECT_EQ(s.elaHead->Caption(), QString()) << "a touch on the screen: read";
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+}
+
+// The header's message a second after it was put, and the red header of a
+// store file put over under the screen, on the kitchen's monitors: each
+// at the size of the panels' text (a long one grows the header over the
+// panels' top rather than shrink), no name in it broken.
+TEST_P(OrderScreen, TheHeadersMessagesReadAtThePanelsSizeWithEveryNameWhole)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    lunchHour();
+    fmKC03& s = connected();
+    auto readable = [&](const QString& picture) {
+        EXPECT_TRUE(testsupport::coversWindow(&s));
+        EXPECT_TRUE(testsupport::captionsFit(&s));
+        EXPECT_TRUE(testsupport::textAtLeast(s.elaHead, 14));
+        EXPECT_TRUE(testsupport::captionAtItsSize(s.elaHead));
+        if (s.screen()->size() == QSize(1024, 768) || s.screen()->size() == QSize(1920, 1080))
+            testsupport::saveLayoutShot(&s, picture);
+    };
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        testsupport::press(s.cmdQryPreOrder);
+        platform::Clock::advance(1000);
+        s.Timer2_Timer();
+        ASSERT_EQ(s.elaHead->Caption(), QStringLiteral("沒有預點資料"));
+        readable(QStringLiteral("fmKC03-header-message"));
+        platform::Clock::advance(5000);
+        s.Timer2_Timer();
+    }
+
+    const QString backup = path(QStringLiteral("backup.db"));
+    QString error;
+    ASSERT_TRUE(storefaults::makeBackup(database.name, backup, true, [](platform::AdoConnection&) {}, error))
+        << error.toStdString();
+    ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::InPlace, error)) << error.toStdString();
+    s.Timer2_Timer();
+    ASSERT_TRUE(s.storeLost());
+    ASSERT_TRUE(s.elaHead->Caption().contains(QStringLiteral("restore-store.sh")));
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        readable(QStringLiteral("fmKC03-red-header"));
     }
 }
 

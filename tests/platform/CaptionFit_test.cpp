@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +40,36 @@ TEST(CaptionFitTest, AWordWiderThanItsButtonIsDrawnSmallerNotBrokenInTwo)
         EXPECT_TRUE(fits(drawn, area, c.caption));
         EXPECT_EQ(lines(drawn, area.width(), c.caption), c.shown);
         EXPECT_GE(QFontInfo(drawn).pixelSize(), QFontInfo(button.font()).pixelSize() / 2);
+    }
+}
+
+// The red header of a store file put over the store: whatever the header's
+// width, the command to run stands whole on one line, and the path breaks
+// only after one of its "/", never inside a folder's or the file's name.
+TEST(CaptionFitTest, ANameIsNeverBrokenAcrossLines)
+{
+    const QString command = QStringLiteral("restore-store.sh");
+    const QString path = QStringLiteral("/srv/kitchen-store/demo/STORE.db");
+    const QString caption = QStringLiteral("資料庫連線中斷:資料庫檔案已被覆蓋或更換, 請以 ") + command +
+                            QStringLiteral(" 還原備份:") + path;
+    const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 14, true);
+    // From the narrowest line that holds the command whole.
+    for (int width = QFontMetrics(font).horizontalAdvance(command); width <= 700; width += 7) {
+        SCOPED_TRACE(width);
+        const QStringList shown = lines(font, width, caption);
+        const std::string asShown = shown.join(QStringLiteral(" / ")).toStdString();
+        qsizetype at = 0;
+        for (const QString& line : shown.mid(0, shown.size() - 1)) {
+            at = caption.indexOf(line, at);
+            ASSERT_GE(at, 0) << "a line not of the caption: " << asShown;
+            at += line.size();  // where this line broke
+            const qsizetype inCommand = at - caption.indexOf(command), inPath = at - caption.indexOf(path);
+            EXPECT_FALSE(inCommand > 0 && inCommand < command.size()) << asShown;
+            if (inPath > 0 && inPath < path.size()) {
+                EXPECT_EQ(caption.at(at - 1), u'/') << "a path broken inside a name: " << asShown;
+            }
+        }
+        EXPECT_EQ(shown.join(QString()).remove(u' '), QString(caption).remove(u' ')) << "a character lost: " << asShown;
     }
 }
 

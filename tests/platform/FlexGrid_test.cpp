@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -369,6 +370,51 @@ TEST_F(FlexGridTest, ColumnsWithoutAWidthShareTheRoomTheOthersLeave)
         }
     }
     EXPECT_EQ(grid.ColWidth(0), 1500) << "a given width stays";
+}
+
+// A counter's list that keeps its columns in view: whatever the texts,
+// nothing lies beyond the grid's width (the vertical bar's room left free
+// when the rows need it) and the grid never scrolls sideways; each column
+// gives up the same share, so the time and the quantity stay whole beside
+// a long dish name, and only a remark longer than twice the room loses its
+// end. On a form at twice its design the bars are twice as thick.
+TEST_F(FlexGridTest, ColumnsInViewShareTheWidthAndKeepShortTextsWhole)
+{
+    grid.setCols(4);
+    grid.setColumnsInView(true);
+    struct Case {
+        QString remark;
+        int rows;
+        bool remarkWhole;
+    } const cases[] = {
+        {QStringLiteral("少辣"), 2, true},
+        {QStringLiteral("不要香菜多加辣醬另外放"), 2, true},
+        {QStringLiteral("不要香菜多加辣醬另外放").repeated(4), 2, false},
+        {QStringLiteral("不要香菜多加辣醬另外放"), 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remark.size());
+        grid.setRows(1);
+        for (int row = 0; row < c.rows; ++row)
+            grid.AddItem(QStringLiteral("13:45\t2\t招牌紅燒牛肉麵\t") + c.remark);
+        grid.AutoSize(0, 3);
+        QApplication::processEvents();
+        int right = 0;
+        for (int col = 0; col < 4; ++col)
+            right += grid.columnWidth(col);
+        EXPECT_LE(right, grid.viewport()->width());
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+        for (int col = 0; col < 4; ++col) {
+            const QString text = grid.TextMatrix(1, col);
+            const bool whole =
+                QFontMetrics(grid.cellFont(1, col)).horizontalAdvance(text) <= grid.columnWidth(col) - 2;
+            EXPECT_EQ(whole, col < 3 || c.remarkWhole) << text.toStdString();
+        }
+    }
+    const int extent = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    grid.setDesignScale(2);
+    QApplication::processEvents();
+    EXPECT_NEAR(grid.verticalScrollBar()->width(), 2 * extent, 1);
 }
 
 TEST_F(FlexGridTest, CellsOutsideTheGridAreRefusedWithTheControlsError)

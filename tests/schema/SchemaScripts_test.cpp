@@ -1,6 +1,7 @@
 // The store's two table scripts describe one store: a table, column or index
 // added to one engine's script and forgotten in the other's shows up here,
 // read back from what each engine actually created.
+#include <Commands.h>
 #include <Databases.h>
 
 #include <AdoRecordset.h>
@@ -8,6 +9,7 @@
 #include <StoreSchema.h>
 #include <VbRuntime.h>
 
+#include <QDir>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -141,6 +143,24 @@ TEST_F(SchemaScriptsTest, BothEnginesCreateTheSameTablesColumnsTypesAndIndexes)
     ASSERT_TRUE(fromSQLite.columns.contains(QStringLiteral("orderh")));
     expectSame(fromSQLite.columns, fromPostgreSQL.columns, "columns");
     expectSame(fromSQLite.indexes, fromPostgreSQL.indexes, "indexes");
+}
+
+// The SQLite script as a person restoring a store by hand, or a benchmark,
+// applies it: with the sqlite3 shell to a new file, every statement runs
+// (the upgrade of older stores is the programs' own, at their connect), and
+// the programs then open the file as their store.
+TEST_F(SchemaScriptsTest, TheSQLiteScriptAppliesToANewFileWithTheShell)
+{
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("new.db"));
+    const CommandResult applied = runCommand(
+        QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"(sqlite3 "$0" < "$1")"), file,
+                                 QStringLiteral(SCHEMA_DIR "/sqlite.sql")});
+    ASSERT_TRUE(applied.ok) << applied.output.toStdString();
+    EXPECT_TRUE(applied.output.isEmpty()) << applied.output.toStdString();
+
+    platform::AdoConnection store;
+    ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(file, {}, {}, {}), store)) << readText("ZAN.ERR").toStdString();
+    EXPECT_TRUE(sqliteCatalog(store).columns.value(QStringLiteral("ticketdue")).contains(QStringLiteral("ticketstaken integer")));
 }
 
 }  // namespace

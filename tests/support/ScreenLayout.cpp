@@ -15,11 +15,14 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 #include <ElasticPanel.h>
+#include <FlexGrid.h>
 
 namespace testsupport {
 
@@ -111,22 +114,26 @@ void showMaximizedOn(QWidget* window, QSize monitor)
 
 namespace {
 
-// The Latin words and numbers of a caption ("hh", "mm", "10"): a line may
-// break beside a sign (after "RefershTime:"), never inside one of these;
-// Chinese runs break anywhere and are left out.
-QStringList latinWords(const QString& caption)
+// The names of a caption: runs without a blank or a Chinese character
+// ("restore-store.sh", "hh:mm:ss", "10"), a path's cut after each "/".
+// A line may break between them, never inside one; Chinese runs break
+// anywhere and are left out.
+QStringList names(const QString& caption)
 {
-    static const QRegularExpression word(QStringLiteral("[A-Za-z0-9]+"));
-    QStringList words;
-    for (auto match = word.globalMatch(caption); match.hasNext();)
-        words << match.next().captured();
-    return words;
+    static const QRegularExpression name(QStringLiteral("[^\\s\\x{2E80}-\\x{FFFF}]+"));
+    static const QRegularExpression pathPart(QStringLiteral("[^/\\\\]*[/\\\\]?"));
+    QStringList found;
+    for (auto match = name.globalMatch(caption); match.hasNext();)
+        for (auto part = pathPart.globalMatch(match.next().captured()); part.hasNext();)
+            if (const QString piece = part.next().captured(); !piece.isEmpty())
+                found << piece;
+    return found;
 }
 
-// Whether each Latin word of the caption stands whole on one of its lines.
+// Whether each name of the caption stands whole on one of its lines.
 bool wordsWhole(const QStringList& lines, const QString& caption)
 {
-    const QStringList words = latinWords(caption);
+    const QStringList words = names(caption);
     return std::all_of(words.begin(), words.end(), [&](const QString& word) {
         return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(word); });
     });
@@ -185,6 +192,103 @@ bool wordsWhole(const QStringList& lines, const QString& caption)
     return ::testing::AssertionFailure() << control->objectName().toStdString() << ": font " << drawn.pixelSize()
                                          << " px, 菜 " << glyph << " px high; wanted " << wanted << " px (" << points
                                          << " pt x " << scale << ")";
+}
+
+::testing::AssertionResult captionAtItsSize(QWidget* control)
+{
+    const QString caption = platform::CaptionFit::captionOf(control);
+    const QRect area = platform::CaptionFit::captionArea(control);
+    const QFont drawn = platform::CaptionFit::fittingFont(control->font(), area, caption);
+    const QStringList lines = platform::CaptionFit::lines(control->font(), area.width(), caption);
+    if (QFontInfo(drawn).pixelSize() == QFontInfo(control->font()).pixelSize() &&
+        platform::CaptionFit::fits(control->font(), area, caption) && wordsWhole(lines, caption))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << control->objectName().toStdString() << " draws \""
+                                         << caption.toStdString() << "\" at " << QFontInfo(drawn).pixelSize()
+                                         << " px of its " << QFontInfo(control->font()).pixelSize() << " px, as \""
+                                         << lines.join(QStringLiteral(" / ")).toStdString() << "\" in "
+                                         << area.width() << "x" << area.height();
+}
+
+::testing::AssertionResult columnsInView(platform::FlexGrid* grid)
+{
+    QApplication::processEvents();
+    const int room = grid->viewport()->width();
+    QStringList out;
+    int right = 0;
+    for (int col = 0; col < grid->Cols(); ++col) {
+        if (grid->isColumnHidden(col))
+            continue;
+        right += grid->columnWidth(col);
+        if (right > room)
+            out << QStringLiteral("%1 \"%2\" ends at %3").arg(col).arg(grid->TextMatrix(0, col)).arg(right);
+    }
+    if (out.isEmpty() && grid->horizontalScrollBar()->maximum() == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << grid->objectName().toStdString() << " is " << room
+                                         << " px wide; columns out of view: "
+                                         << out.join(QStringLiteral(", ")).toStdString() << "; scrolls sideways by "
+                                         << grid->horizontalScrollBar()->maximum();
+}
+
+::testing::AssertionResult cellsWhole(platform::FlexGrid* grid)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    QStringList cut;
+    for (int row = 0; row < grid->Rows(); ++row) {
+        if (grid->isRowHidden(row))
+            continue;
+        for (int col = 0; col < grid->Cols(); ++col) {
+            const QString text = grid->TextMatrix(row, col);
+            if (grid->isColumnHidden(col) || text.isEmpty())
+                continue;
+            const int needed = QFontMetrics(grid->cellFont(row, col)).horizontalAdvance(text);
+            if (needed > grid->columnWidth(col) - 2 * margin)
+                cut << QStringLiteral("(%1,%2) \"%3\" needs %4 in %5")
+                           .arg(row)
+                           .arg(col)
+                           .arg(text)
+                           .arg(needed)
+                           .arg(grid->columnWidth(col) - 2 * margin);
+        }
+    }
+    if (cut.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << grid->objectName().toStdString() << ": "
+                                         << cut.join(QStringLiteral("; ")).toStdString();
+}
+
+::testing::AssertionResult gridsUncovered(QWidget* window)
+{
+    QApplication::processEvents();
+    auto placeOf = [window](const QWidget* widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
+    QStringList faults;
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    for (platform::FlexGrid* grid : window->findChildren<platform::FlexGrid*>()) {
+        if (!grid->isVisibleTo(window))
+            continue;
+        const QRect place = placeOf(grid);
+        for (QWidget* other : controls)
+            if (other != grid && !other->isWindow() && other->isVisibleTo(window) && !other->isAncestorOf(grid) &&
+                !grid->isAncestorOf(other) && placeOf(other).intersects(place))
+                faults << other->objectName() + QStringLiteral(" lies over ") + grid->objectName();
+        const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int least = int(extent * platform::DesignScale::of(grid)) - 1;
+        if (grid->horizontalScrollBar()->isVisibleTo(window) && grid->horizontalScrollBar()->height() < least)
+            faults << QStringLiteral("%1's horizontal scroll bar is %2 px high of %3")
+                          .arg(grid->objectName())
+                          .arg(grid->horizontalScrollBar()->height())
+                          .arg(least);
+        if (grid->verticalScrollBar()->isVisibleTo(window) && grid->verticalScrollBar()->width() < least)
+            faults << QStringLiteral("%1's vertical scroll bar is %2 px wide of %3")
+                          .arg(grid->objectName())
+                          .arg(grid->verticalScrollBar()->width())
+                          .arg(least);
+    }
+    if (faults.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << window->width() << "x" << window->height() << ": "
+                                         << faults.join(QStringLiteral("; ")).toStdString();
 }
 
 void saveLayoutShot(QWidget* window, const QString& name)

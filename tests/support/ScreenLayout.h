@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 class QWidget;
+namespace platform {
+class FlexGrid;
+}
 
 namespace testsupport {
 
@@ -41,6 +44,25 @@ void showMaximizedOn(QWidget* window, QSize monitor);
 // The control's font is drawn at least at points x the layout's factor (at
 // 96 dpi), and a Chinese character in it is at least that high but a fifth.
 ::testing::AssertionResult textAtLeast(QWidget* control, double points);
+
+// A panel or button draws its caption in its own font: not smaller to fit,
+// and no name in it (a program, a file, a path's part, a time) broken
+// across two lines.
+::testing::AssertionResult captionAtItsSize(QWidget* control);
+
+// Every visible column of the grid lies within its width: nothing to
+// scroll sideways to. Lists the columns out of view.
+::testing::AssertionResult columnsInView(platform::FlexGrid* grid);
+
+// Every text of the grid shows whole: it fits its column in the font the
+// grid draws it in (smaller where it is a little wider than its column).
+// Lists the cells cut.
+::testing::AssertionResult cellsWhole(platform::FlexGrid* grid);
+
+// No other control of the window lies over any of its shown grids, and
+// their shown scroll bars are as thick as the style's at the layout's
+// factor. Lists what covers what and the thin bars.
+::testing::AssertionResult gridsUncovered(QWidget* window);
 
 // Saves the window's picture as <name>-on<monitor W>x<H>-<W>x<H>.png (the
 // monitor it stands on, then its own size) in the folder the test program
