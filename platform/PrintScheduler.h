@@ -48,8 +48,12 @@ QSizeF queuePaper(const QString& queue);
 // if a look-up had found it so.
 void noteNoAnswer(const QString& reason);
 
-// Where the line of a silent spell goes (the program's activity log); unset,
-// it goes to Qt's warning messages.
+// A line about the scheduler for the program's activity log.
+void log(const QString& line);
+
+// Where the line of a silent spell, and every other line about the
+// scheduler, goes (the program's activity log); unset, it goes to Qt's
+// warning messages.
 using Log = std::function<void(const QString& line)>;
 void setLog(Log log);
 
