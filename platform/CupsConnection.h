@@ -68,9 +68,9 @@ private:
     QString failure_;
 };
 
-// A request about a queue or one of its jobs: its printer-uri, and the user
-// the scheduler holds a job's owner (the same in every request, so that the
-// job's own operations are allowed).
+// A request about a queue or one of its jobs: its printer-uri and the
+// requesting user, the same in every request, so that the scheduler lets
+// the job's owner send its document, ask about it and cancel it.
 IppMessage queueRequest(int operation, const QString& queue);
 // The resource that requests about the queue are posted to.
 QByteArray queueResource(const QString& queue);

@@ -17,8 +17,11 @@
 //   after that asks once more.
 // So while the scheduler is silent, ZAN's window and ZAN_PF's scan wait at
 // most 3 s once in every 30 s, and not at all in between. A scheduler that
-// falls silent just after it answered can cost one job's wait (RawPrintJob,
-// 10 s) first: a job that gets no answer starts the spell too.
+// falls silent just after it answered can cost one job's wait first
+// (RawPrintJob: 10 s, and 3 s more to ask about a document without an
+// answer): a job that gets no answer starts the spell too. One that answers
+// questions and is late with its answers to documents is no silent one: it
+// costs each job about a second (RawPrintJob::kAnswerLook).
 // What is remembered belongs to one scheduler address: another one (a
 // changed cupsSetServer) is asked afresh.
 #pragma once

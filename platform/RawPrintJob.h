@@ -8,7 +8,7 @@
 // document is asked about by its number (CupsJob): the scheduler has the
 // document whole, and the job counts as taken, or it is cancelled and
 // refused, so that it prints once when it is sent again. The scheduler is
-// asked already after kAnswerLook (3 s) without an answer: one that has the
+// asked already after kAnswerLook (1 s) without an answer: one that has the
 // document and is slow to say so costs that wait. A job that gets no answer
 // at all by the deadline makes the scheduler silent for the printer look-up
 // as well (PrintScheduler).
@@ -23,7 +23,7 @@
 namespace platform::RawPrintJob {
 
 constexpr std::chrono::milliseconds kQueueDeadline{10000};
-constexpr std::chrono::milliseconds kAnswerLook{3000};
+constexpr std::chrono::milliseconds kAnswerLook{1000};
 
 // Sends one job to the printer. False, with the reason in error, when the
 // printer is unknown or the bytes could not all be delivered.
