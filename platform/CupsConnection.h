@@ -37,20 +37,42 @@ public:
     // false), with the reason in failure().
     IppMessage exchange(const IppMessage& request, const QByteArray& resource, const QByteArray& document = QByteArray());
 
+    // The exchange in its steps, for a caller that looks elsewhere while the
+    // answer is awaited. post: true when the request and the document went
+    // out whole; false when the scheduler answered before (an HTTP refusal,
+    // answered() true) or the connection failed (answered() false).
+    bool post(const IppMessage& request, const QByteArray& resource, const QByteArray& document = QByteArray());
+    // Whether the answer to the posted request begins to arrive within the
+    // wait (cut to the deadline); reads nothing.
+    bool answerArrives(std::chrono::milliseconds wait);
+    // Reads the answer to the posted request, waiting until the deadline.
+    IppMessage answer(const QByteArray& resource);
+
     bool answered() const { return answered_; }
     QString failure() const { return failure_; }
+    // What is left of the deadline (none once it passed).
+    std::chrono::milliseconds remaining() const;
 
     // The scheduler's address as libcups names it: a socket path or host:port.
     static QString server();
 
 private:
     bool beforeDeadline() const;
-    void noAnswer();
+    // Whether the exchange got an answer (a response, or an HTTP refusal);
+    // without one the connection is closed, with the reason in failure().
+    IppMessage settle(IppMessage response);
 
     http_t* http_ = nullptr;
     std::chrono::steady_clock::time_point deadline_;
     bool answered_ = false;
     QString failure_;
 };
+
+// A request about a queue or one of its jobs: its printer-uri and the
+// requesting user, the same in every request, so that the scheduler lets
+// the job's owner send its document, ask about it and cancel it.
+IppMessage queueRequest(int operation, const QString& queue);
+// The resource that requests about the queue are posted to.
+QByteArray queueResource(const QString& queue);
 
 }  // namespace platform

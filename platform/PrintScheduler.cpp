@@ -203,6 +203,11 @@ void noteNoAnswer(const QString& reason)
         writeLog(line);
 }
 
+void log(const QString& line)
+{
+    writeLog(line);
+}
+
 void setLog(Log log)
 {
     logHook() = std::move(log);

@@ -17,8 +17,11 @@
 //   after that asks once more.
 // So while the scheduler is silent, ZAN's window and ZAN_PF's scan wait at
 // most 3 s once in every 30 s, and not at all in between. A scheduler that
-// falls silent just after it answered can cost one job's wait (RawPrintJob,
-// 10 s) first: a job that gets no answer starts the spell too.
+// falls silent just after it answered can cost one job's wait first
+// (RawPrintJob: 10 s, and 3 s more to ask about a document without an
+// answer): a job that gets no answer starts the spell too. One that answers
+// questions and is late with its answers to documents is no silent one: it
+// costs each job about a second (RawPrintJob::kAnswerLook).
 // What is remembered belongs to one scheduler address: another one (a
 // changed cupsSetServer) is asked afresh.
 #pragma once
@@ -48,8 +51,12 @@ QSizeF queuePaper(const QString& queue);
 // if a look-up had found it so.
 void noteNoAnswer(const QString& reason);
 
-// Where the line of a silent spell goes (the program's activity log); unset,
-// it goes to Qt's warning messages.
+// A line about the scheduler for the program's activity log.
+void log(const QString& line);
+
+// Where the line of a silent spell, and every other line about the
+// scheduler, goes (the program's activity log); unset, it goes to Qt's
+// warning messages.
 using Log = std::function<void(const QString& line)>;
 void setLog(Log log);
 

@@ -1,8 +1,9 @@
 // The ticket scenarios of the printing run that need no more than a stalled
 // device or a kill (the record windows are in TicketWindows.cpp, the silent
-// scheduler in SilentScheduler.cpp, the slips in SlipRun.cpp): ZAN_PF's
-// marked-item ticket printer and the order screen's bell stall while orders
-// arrive, then ZAN_PF is killed right after orders' commits. The set-up,
+// and the late scheduler in SilentScheduler.cpp and LateScheduler.cpp, the
+// slips in SlipRun.cpp): ZAN_PF's marked-item ticket printer and the order
+// screen's bell stall while orders arrive, then ZAN_PF is killed right after
+// orders' commits. The set-up,
 // the pump that reads the devices, and the count per ticket.
 #include "PrintRun.h"
 
@@ -347,6 +348,7 @@ PrintFigures PrintRun::run()
     twoControlScreens();
     storeAwayThreeMinutes();
     silentScheduler();
+    lateScheduler();
 
     for (auto* process : {controlA_.get(), controlB_.get(), orderScreen_.get(), service_.get()})
         process->terminate(5000);

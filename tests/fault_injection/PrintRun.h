@@ -5,7 +5,8 @@
 // instant after the ticket printer took a ticket and before its record; an
 // order of three tickets meets a printer that stops after the first; the
 // print scheduler in front of the ticket printer falls silent for a minute
-// while orders arrive; an order is moved to another table and given
+// while orders arrive, then answers each document 12 s late for a minute
+// (LateScheduler.cpp); an order is moved to another table and given
 // another time while its tickets are owed; two kitchen control screens
 // print KDS slips for one store, which is lost right after a slip printed
 // and before its record, once for seconds and once for three minutes.
@@ -97,6 +98,12 @@ struct PrintFigures {
     int schedulerSilenceLogged = 0;     // ZAN_PF's log lines of the silent spell
     int ticketsOwedWhileSilent = -1;    // due when the scheduler answered again
     PaperTally silentScheduler;
+    // The print scheduler answering each document late while orders arrive.
+    qint64 schedulerLateMs = 0;
+    ImportDelays lateImports;
+    int ticketsOwedWhenLateEnded = -1;  // due when it answered in time again
+    int takenLateLogged = 0;            // ZAN_PF's log lines of a ticket taken without an answer
+    PaperTally lateScheduler;
     // The two kitchen control screens and the lost store.
     int kdsRowsAdded = 0;
     int slipsPrinted = 0;
@@ -145,6 +152,7 @@ private:
     void orderMovedWhilePrinterAway();
     QString moveAndRetime(const QString& order);
     void silentScheduler();
+    void lateScheduler();
     bool useQueueForTickets();
     bool configureTicketPrinter(const QString& device);
     bool ticketInRecordWindow(const DropFile& file, StoreLock& lock, OrderTickets& owed);

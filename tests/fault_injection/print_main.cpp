@@ -9,7 +9,8 @@
 // one store, which is lost after a slip printed and before its record, once
 // for seconds and once for three minutes; the ticket
 // printer becomes a queue of a print scheduler that falls silent for a
-// minute while orders arrive. Counted per ticket (the order and its main
+// minute while orders arrive, then answers each document 12 s late for a
+// minute. Counted per ticket (the order and its main
 // item) and per KDS row: none lost, none printed twice but the one in
 // flight at a fault (once more at the most), every order imported within
 // seconds, and no program standing still for a device.
@@ -141,8 +142,8 @@ int main(int argc, char** argv)
         out(QStringLiteral("kept: %1").arg(base.path()));
 
     PaperTally tickets = figures.stalled;
-    for (const PaperTally* tally :
-         {&figures.killed, &figures.recordWindow, &figures.stoppedMidOrder, &figures.movedOrder, &figures.silentScheduler})
+    for (const PaperTally* tally : {&figures.killed, &figures.recordWindow, &figures.stoppedMidOrder, &figures.movedOrder,
+                                     &figures.silentScheduler, &figures.lateScheduler})
         tickets += *tally;
     out(importLine(QStringLiteral("while the printer and the bell stalled"), figures.stalledImports));
     out(QStringLiteral("undelivered tickets reported (出單錯誤:): %1").arg(figures.undeliveredReported));
@@ -162,6 +163,12 @@ int main(int argc, char** argv)
             .arg(figures.ticketsOwedWhileSilent)
             .arg(figures.schedulerSilenceLogged));
     out(importLine(QStringLiteral("while the print scheduler was silent"), figures.silentImports));
+    out(QStringLiteral("print scheduler answering 12 s late for %1: tickets owed when it answered in time again %2, "
+                       "tickets taken without an answer (log lines) %3")
+            .arg(seconds(figures.schedulerLateMs))
+            .arg(figures.ticketsOwedWhenLateEnded)
+            .arg(figures.takenLateLogged));
+    out(importLine(QStringLiteral("while the print scheduler answered late"), figures.lateImports));
     out(QStringLiteral("KDS rows: %1, slips printed: %2 (screen A %3, screen B %4), slip numbers twice: %5, slips not matching the store: %6")
             .arg(figures.kdsRowsAdded)
             .arg(figures.slipsPrinted)
@@ -182,6 +189,7 @@ int main(int argc, char** argv)
     out(tallyLine(QStringLiteral("tickets, printer stopped after the first of three"), figures.stoppedMidOrder));
     out(tallyLine(QStringLiteral("tickets, order moved and retimed while its printer was away"), figures.movedOrder));
     out(tallyLine(QStringLiteral("tickets, print scheduler silent"), figures.silentScheduler));
+    out(tallyLine(QStringLiteral("tickets, print scheduler answering late"), figures.lateScheduler));
     out(tallyLine(QStringLiteral("KDS rows, two control screens and the store lost after a slip (seconds, three minutes)"),
                   figures.kds));
     PaperTally total = tickets;
@@ -207,6 +215,7 @@ int main(int argc, char** argv)
                         figures.storeAwayLong && figures.longOutageSlipCopies == 1 && allInTime(figures.silentImports) &&
                         figures.schedulerSilentMs >= 55000 && figures.ticketsOwedWhileSilent > 0 &&
                         figures.schedulerSilenceLogged > 0 && figures.silentScheduler.due > 0 &&
+                        figures.lateScheduler.due > 0 && figures.takenLateLogged > 0 && allInTime(figures.lateImports) &&
                         figures.unexpectedExits == 0 && !PrintRun::stopRequested;
     out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
     return passed ? 0 : 1;

@@ -23,7 +23,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -160,6 +165,23 @@ TEST_P(WindowTest, HiddenInTrayOnlyWhereTheDesktopHasOne)
 
 INSTANTIATE_TEST_SUITE_P(SQLite, WindowTest, ::testing::Values(Engine::SQLite), engineName);
 
+// What the call wrote to the standard error.
+QByteArray stderrOf(const std::function<void()>& call)
+{
+    QTemporaryFile captured;
+    if (!captured.open())
+        return "no temporary file";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(captured.handle(), STDERR_FILENO);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    captured.seek(0);
+    return captured.readAll();
+}
+
 // A start of ZAN_PF or Tolvix (their start routines share the lock) ends at
 // once while another copy runs, says so in its log and touches nothing
 // else; a lock file left by a copy that ended, one naming another machine,
@@ -175,7 +197,9 @@ TEST(ProgramStart, ASecondCopyEndsWithALogLineAndALeftLockStopsNoStart)
             platform::SingleInstance running;
             ASSERT_TRUE(running.acquire());
             QString why;
-            EXPECT_EQ(ServiceStart::takeLock(why), ServiceStart::Lock::AnotherCopyRuns);
+            const QByteArray onStderr = stderrOf([&] {
+                EXPECT_EQ(ServiceStart::takeLock(why), ServiceStart::Lock::AnotherCopyRuns);
+            });
             EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       (QStringList{u'.' + program + QStringLiteral(".lock"), program + QStringLiteral(".LOG")}));
             QFile log(QDir(folder.path()).filePath(program + QStringLiteral(".LOG")));
@@ -184,6 +208,8 @@ TEST(ProgramStart, ASecondCopyEndsWithALogLineAndALeftLockStopsNoStart)
             EXPECT_EQ(line.count(u'\n'), 1);
             EXPECT_TRUE(line.contains(program + QStringLiteral("已在執行中 (程序 %1)").arg(QCoreApplication::applicationPid())))
                 << line.toStdString();
+            EXPECT_EQ(QString::fromLocal8Bit(onStderr).trimmed(), line.mid(line.indexOf(program)).trimmed())
+                << "the same line on stderr, without the log's time";
         }
         for (const QByteArray& left : {QByteArray("999999\n") + program.toUtf8() + '\n', QByteArray("1\nx\nother-pc\n"),
                                        QByteArray("\xff\x00garbage", 9)}) {

@@ -1,7 +1,8 @@
 // The kitchen display's start: the five program-wide settings and their
 // defaults, the first start without ZAN.INI (the settings window before the
-// order screen), one copy per program folder, and the day-end files still
-// waiting sent while the order screen runs.
+// order screen), one copy per program folder (also while an ended copy
+// still uploads its day-end), and the day-end files still waiting sent
+// while the order screen runs.
 #include <TestSupport.h>
 
 #include <Cp950.h>
@@ -45,6 +46,16 @@ protected:
         ZAN::bmMain::AdminPWD = QStringLiteral("7305");
         ZAN::bmMain::DayEndPWD = QStringLiteral("7305");
         ProgramFolderTest::TearDown();
+    }
+
+    // ZAN's settings, and Tolvix's that name the server as head office,
+    // with its upload folder.
+    bool useHeadOffice(const FtpServer& server)
+    {
+        basFTP::gConnection.controlPort = server.port();
+        writeBytes(QStringLiteral("ZAN.INI"), "[PARAM]\r\nRefershTime=7\r\n");
+        writeBytes(QStringLiteral("Tolvix.ini"), "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+        return server.isRunning() && QDir(server.root()).mkdir(QStringLiteral("upload"));
     }
 };
 
@@ -128,11 +139,7 @@ TEST_F(ZanStartTest, FirstStartCreatesTheSettingsBeforeTheOrderScreenAndTheNextD
 TEST_F(ZanStartTest, AWaitingDayEndFileTravelsWhileTheOrderScreenTicks)
 {
     FtpServer server(FtpServer::BothModes, {.uploadBytesPerSecond = 32});
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
-    basFTP::gConnection.controlPort = server.port();
-    writeBytes(QStringLiteral("ZAN.INI"), "[PARAM]\r\nRefershTime=7\r\n");
-    writeBytes(QStringLiteral("Tolvix.ini"), "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n");
+    ASSERT_TRUE(useHeadOffice(server));
     const QString name = QStringLiteral("ZANLOG240304_A01.txt");
     const QByteArray waiting = platform::Cp950::encode(
         ZAN::DayEndFile::Heading() +
@@ -189,6 +196,73 @@ TEST_F(ZanStartTest, ASecondStartEndsAtOnceAndLeavesTheFirstAsItWas)
     ZAN::bmMain::Finish();
     platform::SingleInstance next;
     EXPECT_TRUE(next.acquire());
+}
+
+// The child is a start of the program in the same folder, with the test's
+// FTP server, that ends once its start's round of waiting day-end files has.
+const bool startDuringUploadRegistered =
+    registerChildRoutine(QStringLiteral("zanStartDuringUpload"), [](const QStringList& args) {
+        platform::Paths::setProgramFolder(args.value(0));
+        platform::Paths::setProgramName(QStringLiteral("ZAN"));
+        basFTP::gConnection.controlPort = args.value(1).toInt();
+        if (!ZAN::bmMain::Main())
+            return 0;
+        runEventsUntil([] { return false; }, 200);  // the round begins once the screen is up
+        ZAN::bmMain::Finish();
+        return 1;
+    });
+
+// After 結束 the program waits for its day-end upload without its lock: a
+// start in that time runs. Its round of waiting files waits for the upload
+// under way, finds that file sent, and sends only the other one: each file
+// reaches head office once.
+TEST_F(ZanStartTest, AStartWhileTheEndedCopyStillUploadsRunsAndEachFileTravelsOnce)
+{
+    FtpServer server(FtpServer::BothModes, {.uploadBytesPerSecond = 32});
+    ASSERT_TRUE(useHeadOffice(server));
+    ASSERT_TRUE(ZAN::bmMain::Main());
+    runEventsUntil([] { return false; }, 200);  // the start's round: nothing waits yet
+
+    // Today's export travels for some 12 s, long enough for the second
+    // start to find it on its way; the earlier one is short.
+    auto export_ = [](const char* day, int rows) {
+        QString text = ZAN::DayEndFile::Heading() + QStringLiteral("\r\n");
+        for (int row = 1; row <= rows; ++row)
+            text += QStringLiteral("內用%1號,內用%1號-1,1,牛肉麵,2024/03/%2 12:00:00,2024/03/%2 ,,01\r\n")
+                        .arg(row)
+                        .arg(QString::fromLatin1(day));
+        return platform::Cp950::encode(text);
+    };
+    const QString today = QStringLiteral("ZANLOG240305_A01.txt"), earlier = QStringLiteral("ZANLOG240304_A01.txt");
+    const QByteArray todays = export_("05", 6), earliers = export_("04", 1);
+    writeBytes(today, todays);
+    writeBytes(earlier, earliers);
+    QObject boxes;
+    ZAN::DayEndUpload::SendWithBoxes(path(today), &boxes, {});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("upload/.") + today + ".part")); }, 20000))
+        << "the day-end's upload is under way";
+
+    std::atomic<int> secondStart{-2};
+    std::thread second([&] {
+        if (waitFor([&] { return platform::SingleInstance::runningCopy() == 0; }, 30000))
+            secondStart = runChild(QStringLiteral("zanStartDuringUpload"), {folder.path(), QString::number(server.port())});
+    });
+    ZAN::bmMain::Finish();  // 結束: the lock goes, the upload is waited for
+    second.join();
+
+    EXPECT_EQ(secondStart.load(), 1) << "the second start ran";
+    for (const QString& name : {today, earlier}) {
+        QFile sent(server.path(QStringLiteral("upload/") + name));
+        ASSERT_TRUE(sent.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(sent.readAll(), name == today ? todays : earliers);
+        EXPECT_EQ(server.log().count("<- STOR ." + name.toLatin1()), 1) << server.log().toStdString();
+        EXPECT_FALSE(QFile::exists(path(name)));
+    }
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_FALSE(log.contains(QStringLiteral("已在執行中"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("日結檔已由另一個ZAN傳送:") + today), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("日結檔補傳OK:") + earlier), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("日結檔補傳OK:") + today)) << log.toStdString();
 }
 
 }  // namespace

@@ -23,6 +23,18 @@ bool writeText(const QString& path, const QString& text, QFileDevice::Permission
     return file.setPermissions(permissions);
 }
 
+// The rules of Debian's stock configuration for jobs: a job's name is told
+// to its owner only, and only its owner sends its documents or cancels it
+// (the requesting user, without a password). The rest is open, so that the
+// test's lpadmin needs no password.
+const QString kStockJobRules = QStringLiteral(
+    "  JobPrivateAccess default\n  JobPrivateValues default\n"
+    "  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes "
+    "Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job "
+    "Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job>\n"
+    "    Require user @OWNER @SYSTEM\n    Order deny,allow\n  </Limit>\n"
+    "  <Limit Cancel-Job CUPS-Authenticate-Job>\n    Require user @OWNER @SYSTEM\n    Order deny,allow\n  </Limit>\n");
+
 }  // namespace
 
 bool PrivateCups::start(QString& error, bool onTcp)
@@ -61,8 +73,8 @@ bool PrivateCups::start(QString& error, bool onTcp)
         writeText(root + QStringLiteral("/cupsd.conf"),
                   QStringLiteral("Listen %1/cups.sock\n%2LogLevel warn\nWebInterface No\nBrowsing No\n"
                                  "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                      .arg(root, tcpListen),
+                                 "<Policy default>\n%3  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                      .arg(root, tcpListen, kStockJobRules),
                   owner);
     if (!written) {
         error = QStringLiteral("cannot write the configuration of cupsd in ") + root;
@@ -122,6 +134,32 @@ bool PrivateCups::setDefault(const QString& name, QString& error)
 QString PrivateCups::output(const QString& queue) const
 {
     return folder.filePath(QStringLiteral("out/") + queue + QStringLiteral(".prn"));
+}
+
+QMap<int, int> PrivateCups::jobStates() const
+{
+    QMap<int, int> states;
+    http_t* http = httpConnect2(socket().toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                5000, nullptr);
+    if (!http)
+        return states;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    static const char* const attributes[] = {"job-id", "job-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, attributes);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    int id = 0;
+    for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute; attribute = ippNextAttribute(response)) {
+        const char* name = ippGetName(attribute);
+        if (name && qstrcmp(name, "job-id") == 0)
+            id = ippGetInteger(attribute, 0);
+        else if (name && qstrcmp(name, "job-state") == 0)
+            states.insert(id, ippGetInteger(attribute, 0));
+    }
+    ippDelete(response);
+    httpClose(http);
+    return states;
 }
 
 QString PrivateCups::socket() const

@@ -2,11 +2,13 @@
 // spool and logs in a temporary folder, reached through its socket there
 // (this process's libcups and CUPS_SERVER point at it while it lives). Its
 // backend "tofile" appends each job to the file that the queue's device
-// names, so a raw queue's jobs land in output(queue) as they were sent. On
+// names, so a raw queue's jobs land in output(queue) as they were sent. Its
+// rules for jobs are those of Debian's stock configuration. On
 // request it listens on a port of 127.0.0.1 too, where a test relay can
 // stand between it and a program.
 #pragma once
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -33,6 +35,9 @@ public:
     // Makes the queue the scheduler's default.
     bool setDefault(const QString& name, QString& error);
     QString output(const QString& queue) const;
+    // Every job the scheduler knows, ended ones too: its number and its
+    // state (IPP job-state: 4 held, 7 cancelled, 9 completed, ...).
+    QMap<int, int> jobStates() const;
 
 private:
     bool admin(const QStringList& arguments, QString& error);

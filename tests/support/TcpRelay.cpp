@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -82,6 +83,17 @@ int connectTo(const QString& host, quint16 port)
     return fd;
 }
 
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// The program's request under way on a connection, in the modes that tell a
+// request carrying a print document from the others.
+struct Request {
+    QByteArray head;  // its bytes until its operation is known
+    bool known = false;
+    bool carriesDocument = false;
+    bool answerBegun = false;  // the server said more than "100 Continue"
+};
+
 // One relayed connection: the program's side and the server's side, with
 // what was read from one and not yet written to the other.
 struct Pair {
@@ -94,12 +106,109 @@ struct Pair {
     bool commitWaiting = false;
     bool commitSent = false;
     bool done = false;
+    Request request;
+    // LateJobAnswers: the answer to a document, passed on at answerDue.
+    QByteArray heldAnswer;
+    SteadyTime answerDue{};
 };
+
+bool watchesRequests(TcpRelay::Mode mode)
+{
+    return mode == TcpRelay::Mode::LateJobAnswers || mode == TcpRelay::Mode::LostJobDocuments;
+}
+
+// The IPP operation of a request whose start is in head: -1 until its HTTP
+// header and the first bytes of its IPP message are in; 0 for a request
+// that posts nothing.
+int operationOf(const QByteArray& head)
+{
+    const qsizetype headerEnd = head.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return -1;
+    if (!head.startsWith("POST "))
+        return 0;
+    QByteArray body = head.mid(headerEnd + 4);
+    if (head.left(headerEnd).toLower().contains("transfer-encoding: chunked")) {
+        const qsizetype sizeLine = body.indexOf("\r\n");
+        if (sizeLine < 0)
+            return -1;
+        body = body.mid(sizeLine + 2);
+    }
+    // version (2 bytes), operation (2 bytes), request id
+    return body.size() < 4 ? -1 : (uchar(body[2]) << 8) | uchar(body[3]);
+}
+
+// What the program sent, into the pair's way to the server.
+void takeFromClient(Pair& pair, QByteArray bytes, TcpRelay::Mode mode)
+{
+    if (!watchesRequests(mode)) {
+        pair.toServer += std::exchange(pair.request, Request{}).head + bytes;
+        return;
+    }
+    if (pair.request.answerBegun)
+        pair.request = Request{};  // the program's next request
+    if (!pair.request.known) {
+        pair.request.head += bytes;
+        const int operation = operationOf(pair.request.head);
+        if (operation < 0)
+            return;
+        pair.request.known = true;
+        pair.request.carriesDocument = operation == 0x0002 || operation == 0x0006;  // Print-Job, Send-Document
+        pair.answerDue = {};
+        bytes = std::exchange(pair.request.head, QByteArray());
+    }
+    if (mode == TcpRelay::Mode::LostJobDocuments && pair.request.carriesDocument)
+        return;
+    pair.toServer += bytes;
+}
+
+// What the server said, into the pair's way to the program; in
+// LateJobAnswers the answer to a document is held, all but an interim
+// "100 Continue".
+void takeFromServer(Pair& pair, QByteArray bytes, TcpRelay::Mode mode)
+{
+    if (watchesRequests(mode) && !pair.request.answerBegun) {
+        while (bytes.startsWith("HTTP/1.1 100 ")) {
+            const qsizetype end = bytes.indexOf("\r\n\r\n");
+            if (end < 0)
+                break;
+            pair.toClient += bytes.left(end + 4);
+            bytes.remove(0, end + 4);
+        }
+        pair.request.answerBegun = !bytes.isEmpty();
+    }
+    const bool holds = mode == TcpRelay::Mode::LateJobAnswers && pair.request.carriesDocument;
+    if (holds && pair.answerDue == SteadyTime{} && !bytes.isEmpty())
+        pair.answerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(TcpRelay::kLateAnswerMs);
+    if (holds && std::chrono::steady_clock::now() < pair.answerDue)
+        pair.heldAnswer += bytes;
+    else
+        pair.toClient += bytes;
+}
+
+// A held answer whose time came (or whose mode ended) goes on.
+void releaseDueAnswer(Pair& pair, TcpRelay::Mode mode)
+{
+    if (!pair.heldAnswer.isEmpty() &&
+        (mode != TcpRelay::Mode::LateJobAnswers || std::chrono::steady_clock::now() >= pair.answerDue))
+        pair.toClient += std::exchange(pair.heldAnswer, QByteArray());
+}
+
+// How long the relay may sleep before a held answer is due.
+int pollWaitMs(const std::vector<Pair>& pairs, int longest)
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const Pair& pair : pairs)
+        if (!pair.heldAnswer.isEmpty())
+            longest = std::min<int>(
+                longest, int(std::chrono::duration_cast<std::chrono::milliseconds>(pair.answerDue - now).count()) + 1);
+    return std::max(longest, 0);
+}
 
 // The modes in which bytes are passed on.
 bool forwards(TcpRelay::Mode mode)
 {
-    return mode == TcpRelay::Mode::Forward || mode == TcpRelay::Mode::LoseCommitAnswer;
+    return mode == TcpRelay::Mode::Forward || mode == TcpRelay::Mode::LoseCommitAnswer || watchesRequests(mode);
 }
 
 // Moves what `from` has to offer into `pending`; false when `from` closed.
@@ -226,7 +335,8 @@ void TcpRelay::run(int listener)
                     watched[watched.size() - 2].events |= POLLOUT;
             }
         // A relay that cannot listen yet (its port taken a moment) looks again soon.
-        ::poll(watched.data(), nfds_t(watched.size()), listener < 0 && mode != Mode::Closed ? 50 : 1000);
+        ::poll(watched.data(), nfds_t(watched.size()),
+               pollWaitMs(pairs, listener < 0 && mode != Mode::Closed ? 50 : 1000));
         char drained[64];
         while (::read(wakeRead_, drained, sizeof drained) > 0) {
         }
@@ -243,7 +353,10 @@ void TcpRelay::run(int listener)
                     ::close(client);
                     continue;
                 }
-                pairs.push_back({client, server, {}, {}, false, false, false});
+                Pair pair;
+                pair.client = client;
+                pair.server = server;
+                pairs.push_back(std::move(pair));
             }
         }
         if (forwards(mode)) {
@@ -253,17 +366,22 @@ void TcpRelay::run(int listener)
                 const short serverEvents = watched[firstPair + 2 * i + 1].revents;
                 bool alive = true;
                 if (clientEvents & (POLLIN | POLLHUP | POLLERR)) {
-                    alive = readInto(pair.client, pair.toServer) && alive;
+                    QByteArray fresh;
+                    alive = readInto(pair.client, fresh) && alive;
+                    takeFromClient(pair, fresh, mode);
                     if (mode == Mode::LoseCommitAnswer && pair.toServer.contains("COMMIT"))
                         pair.commitWaiting = true;
                 }
                 if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
-                    alive = readInto(pair.server, pair.toClient) && alive;
+                    QByteArray fresh;
+                    alive = readInto(pair.server, fresh) && alive;
+                    takeFromServer(pair, fresh, mode);
                     if (pair.commitSent && !pair.toClient.isEmpty()) {
                         closePair(pair);  // the answer is never passed on
                         continue;
                     }
                 }
+                releaseDueAnswer(pair, mode);
                 if (alive && !pair.toServer.isEmpty())
                     alive = writeFrom(pair.server, pair.toServer);
                 if (pair.commitWaiting && pair.toServer.isEmpty())

@@ -12,7 +12,15 @@
 //   LoseCommitAnswer  as Forward until the program sends a COMMIT on a
 //            connection: the server's answer to it is swallowed and the
 //            connection ended once the server has answered (the commit was
-//            made), so the program loses its connection during COMMIT.
+//            made), so the program loses its connection during COMMIT;
+//   LateJobAnswers  as Forward, but the answer to a request that carries a
+//            document to a print scheduler (IPP Print-Job, Send-Document)
+//            reaches the program kLateAnswerMs after the server gave it (an
+//            interim "100 Continue" passes at once): a scheduler that takes
+//            each job whole and answers late;
+//   LostJobDocuments  as Forward, but a request that carries a document
+//            never reaches the server, and nothing answers it: a scheduler
+//            that made the job and never got its document.
 // It runs on a thread of its own, so a test (or a run of the real programs)
 // may block while the relay keeps going. Plain POSIX and Qt Core: the
 // fault-injection runs compile it too.
@@ -28,7 +36,8 @@ namespace testsupport {
 
 class TcpRelay {
 public:
-    enum class Mode { Forward, Silent, Closed, LoseCommitAnswer };
+    enum class Mode { Forward, Silent, Closed, LoseCommitAnswer, LateJobAnswers, LostJobDocuments };
+    static constexpr int kLateAnswerMs = 12000;
 
     TcpRelay(const QString& targetHost, quint16 targetPort);
     ~TcpRelay();
