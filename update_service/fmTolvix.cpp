@@ -94,7 +94,7 @@ void fmTolvix::InitParam()
         hideInTray = settings.hideForm;
         chkHideInTray->setChecked(hideInTray);
         txtCheckMinutes->setText(QString::number(settings.checkSeconds));
-        updatePublicKey = settings.updatePublicKey;
+        updateKey = update_service::UpdateKey::readFrom(settings.updatePublicKey);
         receiveLimitBytes = settings.receiveLimitBytes;
         txtLastCheckTime->setText(update_service::programValue(QStringLiteral("LastCheckTime")));
     } catch (...) {

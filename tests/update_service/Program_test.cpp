@@ -145,11 +145,12 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
 // Tried as an intruder with a local account and a hostile server would: links
 // laid in a receive folder and in the program folder under names the server
 // sends, a rule whose local folder is the program folder with the server
-// offering the key, Tolvix.INI and the programs, a link in the upload folder
-// to Tolvix.INI, and names that cannot be fetched or are too large. Nothing
-// is written through a link, no protected file is replaced, only regular
-// files go up, each name that cannot come is logged, and every other file of
-// the rules still comes, the signed update program among them.
+// offering the key, Tolvix.INI, the programs and a harmless file, a link in
+// the upload folder to Tolvix.INI, and names that cannot be fetched or are
+// too large. Nothing is written through a link, the program folder takes
+// nothing of the rule, only regular files go up, each name that cannot come
+// is logged, and every other file of the rules still comes, the signed
+// update program among them.
 TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
 {
     FtpServer server;
@@ -193,7 +194,7 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     EXPECT_TRUE(testsupport::waitForFile(folder.filePath(QStringLiteral("update.args")), 30000));
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.filePath(QStringLiteral("IN/z.csv"))); }, 30000));
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("SALES/sales.txt"))); }));
-    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("受保護的檔案不可接收,略過:zan_pf")); }));
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("程式目錄只接收更新程式,略過接收規則:HQ=>")); }));
     stop(process);
 
     // Nothing was written through a link, and the links are files now.
@@ -202,11 +203,11 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     EXPECT_FALSE(bytes(QStringLiteral("settings.ini")).contains("crafted"));
     EXPECT_TRUE(bytes(QStringLiteral("settings.ini")).contains("UPD1.EXE=Y"));
     EXPECT_EQ(bytes(QStringLiteral("IN/price.csv")), QByteArray("[Programs]\ncrafted=1\n"));
-    // The protected files stay as they were; the rule still took the rest.
+    // The program folder took nothing of the rule into it.
     EXPECT_EQ(bytes(QStringLiteral("Tolvix.INI")), ini);
     EXPECT_EQ(bytes(QStringLiteral("Tolvix")), programBytes);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("zan_pf"))));
-    EXPECT_EQ(bytes(QStringLiteral("menu.csv")), QByteArray("menu for the program folder"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("menu.csv"))));
     // Only the regular file went up.
     EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("SALES/secret.txt"))));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("OUT/secret.txt"))).isSymLink());
@@ -219,9 +220,7 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     const QString log = text(QStringLiteral("Tolvix.LOG"));
     for (const QString& line :
          {QStringLiteral("非一般檔案,不上傳,檔名:%1/secret.txt").arg(folder.filePath(QStringLiteral("OUT"))),
-          QStringLiteral("受保護的檔案不可接收,略過:hq.pem,下載目錄:%1").arg(folder.path()),
-          QStringLiteral("受保護的檔案不可接收,略過:Tolvix.INI,下載目錄:%1").arg(folder.path()),
-          QStringLiteral("受保護的檔案不可接收,略過:Tolvix,下載目錄:%1").arg(folder.path()),
+          QStringLiteral("程式目錄只接收更新程式,略過接收規則:HQ=>%1").arg(folder.path()),
           QStringLiteral("檔案超過大小上限,檔名:big.csv,下載目錄:%1").arg(in),
           QStringLiteral("無法存取檔案,檔名:menu_dir.csv,下載目錄:%1").arg(in)})
         EXPECT_TRUE(log.contains(line)) << line.toStdString();
