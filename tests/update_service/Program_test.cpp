@@ -3,7 +3,7 @@
 // by itself, uploads a file, files it away, writes its cycle list, starts a
 // signed update program once, and ends on the system's stop as its exit
 // button does. A second copy ends at once.
-#include "CycleFixture.h"
+#include "ProgramFixture.h"
 #include "SmallDisk.h"
 
 #include <Cp950.h>
@@ -23,76 +23,7 @@ namespace {
 
 using testsupport::FtpServer;
 
-class RealProgram : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        program = folder.filePath(QStringLiteral("Tolvix"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVIX_PROGRAM), program));
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    void write(const QString& name, const QByteArray& bytes)
-    {
-        QDir(folder.path()).mkpath(QFileInfo(name).path());
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray bytes(const QString& name) const
-    {
-        QFile file(folder.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    QString text(const QString& name) const { return platform::Cp950::decode(bytes(name)); }
-    // Head office's key as hq.pem in the program folder, and on the server
-    // UPDATE/UPD1.exe, signed, which records its arguments in update.args.
-    QByteArray offerSignedUpdate(FtpServer& server, const testsupport::SigningKey& key)
-    {
-        const QByteArray update = testsupport::argumentRecorder(folder.filePath(QStringLiteral("update.args")));
-        EXPECT_TRUE(key.writePublicPem(folder.filePath(QStringLiteral("hq.pem"))));
-        QDir(server.root()).mkpath(QStringLiteral("UPDATE"));
-        EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe", update));
-        EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), update, 1)));
-        return update;
-    }
-    // Ends the program as the system does and waits for it.
-    static void stop(QProcess& process)
-    {
-        ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-        const bool ended = process.waitForFinished(10000);
-        if (!ended)
-            process.kill();
-        ASSERT_TRUE(ended);
-    }
-    void start(QProcess& process, int ftpPort)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
-        environment.insert(QStringLiteral("TOLVIX_START_DELAY"), QStringLiteral("0"));
-        environment.insert(QStringLiteral("TOLVIX_FTP_PORT"), QString::number(ftpPort));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        testsupport::startWithDefaultSignals(process);
-        process.start(program, QStringList());
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-    // Waits, with a bound, for what the program does.
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (done())
-                return true;
-            QThread::msleep(50);
-        }
-        return done();
-    }
-
-    QTemporaryDir folder;
-    QString program;
-};
+using testsupport::RealProgram;
 
 TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
 {

@@ -15,6 +15,7 @@
 #include <UpdatePrograms.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -552,6 +553,74 @@ TEST_F(Cycle, DailyModeRunsTheFirstCycleOfADayOnly)
 
     s.host = QStringLiteral("  ");
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::MissingServer);
+}
+
+// A cycle ends its transfers at its deadline: the file that is coming stops,
+// nothing of it stays, the names after it are not asked for, and the cycle
+// ends with its list written; they wait for the next cycle.
+TEST_F(Cycle, ACycleStopsItsTransfersAtItsDeadline)
+{
+    FtpServer trickling(FtpServer::BothModes, {.downloadBytesPerSecond = 200});
+    ASSERT_TRUE(trickling.isRunning());
+    basFTP::gConnection.controlPort = trickling.port();
+    QDir(trickling.root()).mkpath(QStringLiteral("MENU"));
+    ASSERT_TRUE(trickling.writeRawName("MENU/a.csv", QByteArray(8192, 'A')));
+    ASSERT_TRUE(trickling.writeRawName("MENU/b.csv", QByteArray(8192, 'B')));
+    const QString in = makeFolder(QStringLiteral("IN"));
+    cycle.deadlineMs = 2000;
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("MENU"), in)}), TransferCycle::Ending::Finished);
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(results(), QStringList{QStringLiteral("a.csv=傳送已停止")});
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!本次傳送已超過時限,其餘檔案留待下次傳送")));
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(trickling.log().contains("RETR b.csv"));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("LOG/LOG_20240305-140509.csv"))));
+}
+
+// The cycle's list is read in spreadsheets: a received name that begins as
+// a formula does is written as text there, and stays the name elsewhere.
+TEST_F(Cycle, NamesThatLookLikeFormulasAreTextInTheCycleList)
+{
+    const char* names[] = {"=1+2.csv", "+cmd.csv", "-x.csv", "@sum.csv", "a=b.csv"};
+    for (const char* name : names)
+        writeServerFile(QStringLiteral("FROMHQ/") + QLatin1String(name), "x");
+    const QString in = makeFolder(QStringLiteral("IN"));
+    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("FROMHQ"), in)}), TransferCycle::Ending::Finished);
+
+    const QString list = readText(QStringLiteral("LOG/LOG_20240305-140509.csv"));
+    for (const char* name : {"=1+2.csv", "+cmd.csv", "-x.csv", "@sum.csv"})
+        EXPECT_TRUE(list.contains(QStringLiteral(",'") + QLatin1String(name) + u',')) << name;
+    EXPECT_TRUE(list.contains(QStringLiteral(",a=b.csv,")));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/=1+2.csv")), QByteArray("x"));
+}
+
+// An upload folder swapped for a link during the cycle (here, while its
+// files settle) sends nothing from where the link leads and files nothing
+// away there: the folder that was listed is the one the cycle works in.
+TEST_F(Cycle, AnUploadFolderSwappedForALinkSendsAndMovesNothing)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    makeFolder(QStringLiteral("OTHER"));
+    makeFolder(QStringLiteral("BACKUP"));
+    server();
+    writeBytes(QStringLiteral("OUT/a.txt"), "order");
+    writeBytes(QStringLiteral("OTHER/a.txt"), "other");
+    duringSettle = [&] {
+        ASSERT_TRUE(QDir().rename(out, path(QStringLiteral("OUT.listed"))));
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("OTHER")), out));
+    };
+    update_service::CycleSettings s = settings();
+    s.backupDir = path(QStringLiteral("BACKUP"));
+    EXPECT_EQ(cycle.run(s, {uploadRule(out, QString())}), TransferCycle::Ending::Finished);
+
+    EXPECT_EQ(results(), QStringList{QStringLiteral("a.txt=上傳目錄已被更換")});
+    EXPECT_FALSE(QFileInfo::exists(server().path(QStringLiteral("a.txt"))));
+    EXPECT_EQ(readBytes(QStringLiteral("OTHER/a.txt")), QByteArray("other"));
+    EXPECT_EQ(readBytes(QStringLiteral("OUT.listed/a.txt")), QByteArray("order"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("BACKUP/20240305-140509"))));
 }
 
 }  // namespace
