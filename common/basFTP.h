@@ -73,9 +73,10 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
              const QString& password, const QString& remoteDir, QString& errMsg);
 
 // Asked about once a second during a transfer (more often while bytes
-// flow): false stops it at once ("傳送已停止"). The update service keeps its
-// window answering in it and stops on the program's end or its cycle's
-// deadline. Empty: never stops.
+// flow), and during the login and the listing: false stops the call at once,
+// which then answers False with the message "傳送已停止", not logged (its
+// caller knows why). The update service keeps its window answering in it and
+// stops on the program's end or its cycle's deadline. Empty: never stops.
 using KeepGoing = std::function<bool()>;
 
 // FTP_put in a mode the caller chooses instead of the settings store's (the

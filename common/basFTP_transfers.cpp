@@ -63,6 +63,16 @@ bool fail(QString& errMsg, const QString& message)
     return false;
 }
 
+// A step that failed; one its caller stopped is no failure to log: the
+// caller knows why (the program is ending, or its time is up).
+bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& message)
+{
+    if (ftp.lastFailure() != platform::FtpClient::Failure::Stopped)
+        return fail(errMsg, message);
+    errMsg = QStringLiteral("傳送已停止");
+    return false;
+}
+
 }  // namespace
 
 bool MatchesPattern(const QString& name, const QString& pattern)
@@ -122,9 +132,9 @@ bool openRemoteFolder(platform::FtpClient& ftp, const QString& remoteDir, const 
     if (!ftp.isOpen())
         return fail(errMsg, QStringLiteral("無法開啟連線"));
     if (!ftp.login())
-        return fail(errMsg, QStringLiteral("無法登入FTP"));
+        return failedStep(ftp, errMsg, QStringLiteral("無法登入FTP"));
     if (!remoteDir.isEmpty() && !ftp.changeFolder(remoteDir))
-        return fail(errMsg, folderMessage + remoteDir);
+        return failedStep(ftp, errMsg, folderMessage + remoteDir);
     return true;
 }
 
@@ -168,7 +178,7 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到上傳目錄:"), errMsg))
             return false;
         if (!ftp.put(localPath, remoteFileName))
-            return fail(errMsg, QStringLiteral("無法存取檔案"));
+            return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案"));
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);
@@ -195,18 +205,19 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
         // folder, or that no local file can carry, is never asked for.
         QList<QByteArray> listed;
         QList<QByteArray> matching;
-        if (ftp.listNames(listed))
-            for (const QByteArray& raw : listed) {
-                const QString name = platform::Cp950::decode(raw);
-                if (name == QStringLiteral(".") || name == QStringLiteral("..") || !MatchesPattern(name, pattern))
-                    continue;
-                if (!IsPlainFileName(name))
-                    report.skipped.append(name);
-                else if (limits.mayFetch && !limits.mayFetch(name))
-                    report.refused.append(name);
-                else
-                    matching.append(raw);
-            }
+        if (!ftp.listNames(listed) && ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
+            return failedStep(ftp, errMsg, QString());
+        for (const QByteArray& raw : listed) {
+            const QString name = platform::Cp950::decode(raw);
+            if (name == QStringLiteral(".") || name == QStringLiteral("..") || !MatchesPattern(name, pattern))
+                continue;
+            if (!IsPlainFileName(name))
+                report.skipped.append(name);
+            else if (limits.mayFetch && !limits.mayFetch(name))
+                report.refused.append(name);
+            else
+                matching.append(raw);
+        }
         if (matching.isEmpty())
             return fail(errMsg, QStringLiteral("沒有下載檔案.."));
 
@@ -227,7 +238,7 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
             }
             report.failed.append({name, fetchFailure(ftp.lastFailure())});
             if (ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
-                break;
+                return failedStep(ftp, errMsg, QString());
         }
         if (report.failed.size() > failedBefore)
             return fail(errMsg, QStringLiteral("無法存取檔案"));

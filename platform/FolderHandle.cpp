@@ -88,11 +88,6 @@ bool FolderHandle::isFolder(const struct stat& other) const
     return isOpen() && S_ISDIR(other.st_mode) && other.st_dev == info_.st_dev && other.st_ino == info_.st_ino;
 }
 
-bool FolderHandle::isSameFolder(const FolderHandle& other) const
-{
-    return other.isOpen() && isFolder(other.info_);
-}
-
 bool FolderHandle::isStillAtItsPath() const
 {
     struct stat now {};
@@ -113,11 +108,6 @@ QStringList FolderHandle::entryNames() const
 bool FolderHandle::entryInfo(const QString& name, struct stat& info) const
 {
     return ::fstatat(fd_, nativeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-int FolderHandle::openEntry(const QString& name, int flags) const
-{
-    return ::openat(fd_, nativeName(name).constData(), flags | O_NOFOLLOW | O_CLOEXEC);
 }
 
 bool FolderHandle::removeEntry(const QString& name) const

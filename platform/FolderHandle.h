@@ -36,8 +36,6 @@ public:
     const QString& path() const { return path_; }
     // Device, inode, owner and rights of the opened folder.
     const struct stat& info() const { return info_; }
-    bool isSameFolder(const FolderHandle& other) const;
-    bool isFolder(const struct stat& other) const;
 
     // Whether the path it was opened by still leads to this very folder,
     // and not to a link or another folder put in its place.
@@ -50,8 +48,6 @@ public:
     QStringList entryNames() const;
     // The entry itself, a link as a link; false (errno set) when none.
     bool entryInfo(const QString& name, struct stat& info) const;
-    // Opens the entry without following a link (O_NOFOLLOW, O_CLOEXEC added).
-    int openEntry(const QString& name, int flags) const;
     bool removeEntry(const QString& name) const;
     bool makeFolder(const QString& name, mode_t mode) const;
     // Moves the entry into the target folder under a name that must be free
@@ -62,6 +58,7 @@ public:
 
 private:
     void close();
+    bool isFolder(const struct stat& other) const;
 
     int fd_ = -1;
     int error_ = 0;

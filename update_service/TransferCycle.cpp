@@ -110,6 +110,13 @@ void TransferCycle::pumpAndNotify()
         fileListChanged(fileList_);
     if (pumpEvents)
         pumpEvents();
+    stopIfEnding();
+}
+
+// The program's end stops the cycle where it stands: a transfer it stopped
+// is no failure to log after the program's last line.
+void TransferCycle::stopIfEnding()
+{
     if (ending && ending())
         throw CycleAbandoned{};
 }
@@ -304,8 +311,7 @@ bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QS
 void TransferCycle::uploadAll(const CycleSettings& settings)
 {
     for (FileListRow& row : fileList_) {
-        if (ending && ending())
-            throw CycleAbandoned{};
+        stopIfEnding();
         if (pastDeadline())
             row.result = QStringLiteral("留待下次傳送");
         else
@@ -339,6 +345,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings)
     QString message;
     if (!basFTP::PutFileInMode(false, folder.entryPath(row.name), row.name, settings.host, settings.user,
                                settings.password, row.target, message, [this] { return keepGoing(); })) {
+        stopIfEnding();
         row.result = message;
         logGridAndFile(message + QStringLiteral(",檔名:") + shownPath);
         return;
@@ -412,6 +419,7 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
     QString message;
     const bool fetched = basFTP::FTP_GetDir(folder, rule.pattern + u'*', received, report, settings.host,
                                             settings.user, settings.password, rule.source, message, limits);
+    stopIfEnding();
     reportNotFetched(rule, isUpdateRule, folder, report);
     if (!fetched && report.failed.isEmpty() && received.isEmpty()) {
         if (!report.folderReplaced)

@@ -148,6 +148,7 @@ private:
     void logGridAndFile(const QString& text, bool red = false);
     void logFirstOfMany(const QStringList& lines);
     void pumpAndNotify();
+    void stopIfEnding();
     bool keepGoing();
     bool pastDeadline();
     void prepareBackupFolder(const QString& backupDir);

@@ -210,6 +210,8 @@ void fmTolvix::Timer1_Timer()
             basBase::WriteLog(begin);
             WriteFGLog(update_service::kCycleLogType, begin);
             ServiceWorking();
+            if (ending_)
+                return;  // the program's end was its last line
             const QString end = QStringLiteral("***傳送/接收檔案完成***");
             basBase::WriteLog(end);
             WriteFGLog(update_service::kCycleLogType, end);

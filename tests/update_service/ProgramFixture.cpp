@@ -72,6 +72,16 @@ void RealProgram::moveProgramTo(const QString& other)
     program = moved;
 }
 
+QString RealProgram::receiveIntoIn(const QString& remote, const QString& iniExtra)
+{
+    const QString in = filePath(QStringLiteral("IN"));
+    QDir(programFolder).mkpath(QStringLiteral("IN"));
+    writeIni(iniExtra);
+    write(QStringLiteral("FileSetting.csv"),
+          platform::Cp950::encode(QStringLiteral("接收,%1,%2,\r\n").arg(remote, in)));
+    return in;
+}
+
 void RealProgram::stop(QProcess& process)
 {
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
@@ -104,6 +114,14 @@ bool RealProgram::waitFor(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(50);
     }
     return done();
+}
+
+void RealProgram::runCycles(int ftpPort, int cycles)
+{
+    QProcess process;
+    start(process, ftpPort);
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= cycles; }, 30000 + cycles * 10000));
+    stop(process);
 }
 
 int RealProgram::cyclesDone() const

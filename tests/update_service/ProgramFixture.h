@@ -31,6 +31,9 @@ protected:
     QByteArray offerSignedUpdate(FtpServer& server, const SigningKey& key);
     // The program copied into another folder, which becomes its program folder.
     void moveProgramTo(const QString& folder);
+    // Tolvix.INI (writeIni) and one rule that receives the server's remote
+    // folder into the folder IN of the program folder; gives IN's path.
+    QString receiveIntoIn(const QString& remote, const QString& iniExtra = QString());
 
     // Starts the program against a server on the port.
     void start(QProcess& process, int ftpPort);
@@ -40,6 +43,8 @@ protected:
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000);
     // The cycles the program has finished, by its log.
     int cyclesDone() const;
+    // Starts the program, lets it finish the cycles (bounded) and stops it.
+    void runCycles(int ftpPort, int cycles);
 
     QTemporaryDir folder;
     QString programFolder;

@@ -113,10 +113,8 @@ TEST_F(RealProgram, AReceiveFolderSwappedForALinkDuringAFetchIsRefused)
     const QByteArray menu(4096, 'M');
     ASSERT_TRUE(server.writeRawName("MENU/a.csv", menu));
     ASSERT_TRUE(server.writeRawName("MENU/hq.pem", intruderPem.readAll()));
-    const QString in = filePath(QStringLiteral("IN")), checked = filePath(QStringLiteral("IN.checked"));
-    QDir(programFolder).mkpath(QStringLiteral("IN"));
-    writeIni(QStringLiteral("UpdatePublicKey=hq.pem\r\n"));
-    write(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("接收,MENU,%1,\r\n").arg(in)));
+    const QString in = receiveIntoIn(QStringLiteral("MENU"), QStringLiteral("UpdatePublicKey=hq.pem\r\n"));
+    const QString checked = filePath(QStringLiteral("IN.checked"));
 
     QProcess process;
     start(process, server.port());
@@ -149,10 +147,7 @@ TEST_F(RealProgram, ALinkedRunFolderIsNeverUsed)
     }
     ASSERT_TRUE(QFile::link(store.path(), filePath(QStringLiteral(".Tolvix.run"))));
 
-    QProcess process;
-    start(process, server.port());
-    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 2; }, 30000));
-    stop(process);
+    runCycles(server.port(), 2);
 
     EXPECT_EQ(entriesOf(store.path()), (QStringList{QStringLiteral("STORE.db"), QStringLiteral("sales.txt")}));
     EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("update.args"))));
@@ -171,10 +166,7 @@ TEST_F(RealProgram, TheSystemsStopEndsATrickleAnnouncedAsLarge)
     ASSERT_TRUE(server.isRunning());
     QDir(server.root()).mkpath(QStringLiteral("MENU"));
     ASSERT_TRUE(server.writeRawName("MENU/menu.csv", QByteArray(8192, 'M')));
-    const QString in = filePath(QStringLiteral("IN"));
-    QDir(programFolder).mkpath(QStringLiteral("IN"));
-    writeIni();
-    write(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("接收,MENU,%1,\r\n").arg(in)));
+    const QString in = receiveIntoIn(QStringLiteral("MENU"));
 
     QProcess process;
     start(process, server.port());
@@ -189,7 +181,7 @@ TEST_F(RealProgram, TheSystemsStopEndsATrickleAnnouncedAsLarge)
     EXPECT_EQ(process.exitCode(), 0);
     const QString log = text(QStringLiteral("Tolvix.LOG"));
     EXPECT_TRUE(log.contains(QStringLiteral("收到系統結束訊號:SIGTERM")));
-    EXPECT_TRUE(log.contains(QStringLiteral("***程式結束***")));
+    EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("***程式結束***"))) << "nothing is logged after the end";
     EXPECT_EQ(entriesOf(in), QStringList());
 }
 
@@ -215,15 +207,9 @@ TEST_F(RealProgram, AFileOfAnotherSizeThanAnnouncedIsNotReceived)
     QDir(server.root()).mkpath(QStringLiteral("MENU"));
     for (const auto& c : cases)
         ASSERT_TRUE(server.writeRawName(QByteArray("MENU/") + c.name, QByteArray(100, 'M')));
-    const QString in = filePath(QStringLiteral("IN"));
-    QDir(programFolder).mkpath(QStringLiteral("IN"));
-    writeIni();
-    write(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("接收,MENU,%1,\r\n").arg(in)));
+    const QString in = receiveIntoIn(QStringLiteral("MENU"));
 
-    QProcess process;
-    start(process, server.port());
-    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 1; }, 30000));
-    stop(process);
+    runCycles(server.port(), 1);
 
     const QString log = text(QStringLiteral("Tolvix.LOG"));
     QStringList arrived;
@@ -257,15 +243,9 @@ TEST_F(RealProgram, ALongListingOnASmallDiskLeavesTheLogShortAndTheMarginFree)
     for (int i = 0; i < 250; ++i)
         ASSERT_TRUE(server.listAlso(QStringLiteral("MENU"), QByteArray::number(i).rightJustified(4, '0') +
                                                                 QByteArray(60000 - 4, 'N')));
-    const QString in = filePath(QStringLiteral("IN"));
-    QDir(programFolder).mkpath(QStringLiteral("IN"));
-    writeIni();
-    write(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("接收,MENU,%1,\r\n").arg(in)));
+    const QString in = receiveIntoIn(QStringLiteral("MENU"));
 
-    QProcess process;
-    start(process, server.port());
-    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 60000));
-    stop(process);
+    runCycles(server.port(), 3);
 
     EXPECT_LT(QFileInfo(filePath(QStringLiteral("Tolvix.LOG"))).size(), 16 * 1024);
     struct statvfs room {};
@@ -312,10 +292,7 @@ TEST_F(RealProgram, APartialDownloadIsHiddenAndGoesAtTheNextCycle)
     ASSERT_TRUE(server.isRunning());
     QDir(server.root()).mkpath(QStringLiteral("MENU"));
     ASSERT_TRUE(server.writeRawName("MENU/R.DAT", QByteArray(64 * 1024, 'R')));
-    const QString in = filePath(QStringLiteral("IN"));
-    QDir(programFolder).mkpath(QStringLiteral("IN"));
-    writeIni();
-    write(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("接收,MENU,%1,\r\n").arg(in)));
+    const QString in = receiveIntoIn(QStringLiteral("MENU"));
 
     QProcess killed;
     start(killed, server.port());
