@@ -4,6 +4,8 @@
 // helpers. Definitions are split by topic over basBase_*.cpp.
 #pragma once
 
+#include <DiskRoom.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -44,8 +46,13 @@ struct ProgramBuild {
     int logLimitKB = 1000;          // start-up roll-over of the logs
     bool keepLogBackup = true;      // the rolled .LOG is copied to .LOG.Bak first
     bool readsPrintCheckLogo = true;
+    // The activity log rolls over at logLimitKB also while the program runs
+    // (a service that runs for months and logs what a server lists).
+    bool logLimitWhileRunning = false;
+    // No log entry is written into the last bytes of its disk (0: no margin).
+    qint64 logKeepFreeBytes = 0;
 
-    static ProgramBuild tolvix() { return {128, 100, false, false}; }
+    static ProgramBuild tolvix() { return {128, 100, false, false, true, platform::DiskRoom::kMarginBytes}; }
 };
 extern ProgramBuild gBuild;
 

@@ -1,6 +1,8 @@
 // The error handlers and the two logs of every program. Both logs are CP950
 // text with CR LF line ends, only ever appended to (one write per entry, so
-// entries never mix), and rolled over at start-up.
+// entries never mix), and rolled over at start-up (Tolvix's activity log also
+// while it runs); where the build keeps a margin on the disk, an entry that
+// would eat into it is not written.
 #include "basBase.h"
 
 #include <AppError.h>
@@ -24,12 +26,21 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// Appends a log entry; one that would leave the disk short of the build's
+// margin is dropped (true: that is no failure of the log).
+bool appendLogEntry(const QString& path, const QByteArray& bytes)
+{
+    if (!platform::DiskRoom::roomForFileIn(path, bytes.size(), gBuild.logKeepFreeBytes))
+        return true;
+    return platform::FileIO::appendBytes(path, bytes);
+}
+
 void appendErrorEntry(const QString& entryText)
 {
     if (gErrFile.isEmpty())
         return;
     QString dateLine = platform::Clock::now().toString(QStringLiteral("'**記錄時間 - 'yy/MM/dd, HH:mm:ss "));
-    platform::FileIO::appendBytes(gErrFile, platform::Cp950::encode(dateLine + kCrLf + entryText));
+    appendLogEntry(gErrFile, platform::Cp950::encode(dateLine + kCrLf + entryText));
 }
 
 void restoreMousePointer()
@@ -106,8 +117,10 @@ void WriteLog(const QString& text, const QString& path)
     try {
         QString line = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                        QStringLiteral(" => ") + text + kCrLf;
-        if (!platform::FileIO::appendBytes(path, platform::Cp950::encode(line)))
+        if (!appendLogEntry(path, platform::Cp950::encode(line)))
             throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
+        if (gBuild.logLimitWhileRunning && path == gLogFile)
+            TrimLogFile(gBuild.logLimitKB);
     } catch (...) {
         LogError(QStringLiteral("WriteLog"));
     }

@@ -10,6 +10,8 @@
 // set it on success; no routine shows a box, so all can run from timers.
 #pragma once
 
+#include <DiskRoom.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,23 +19,29 @@
 
 class QTcpSocket;
 
+namespace platform {
+class FolderHandle;
+}
+
 namespace basFTP {
 
 // How the routines reach a server. The control connection goes to port 21
-// (tests point it at their own server). Every transfer is bounded: reaching
-// the server and logging in by the connect time-out, each later answer of the
-// server and a stalled transfer by the response time-out, and the whole of
-// it by the two time-outs and its size at the slowest rate a store's line is
-// expected to carry (FtpClient). The time-outs are those the kitchen
-// display's day-end upload sets; the other programs use them too, so that no
-// transfer can hold a window for ever. A download also stops before it leaves
-// its disk with less than keepFreeBytes free.
+// (tests point it at their own server). Every transfer is bounded by what
+// really moves: reaching the server and logging in by the connect time-out,
+// each later answer of the server and a stalled transfer by the response
+// time-out, and the whole of it by the two time-outs and the bytes that came
+// (or the file that goes) at the slowest rate a store's line is expected to
+// carry (FtpClient); a size the server announces buys it no time. The
+// time-outs are those the kitchen display's day-end upload sets; the other
+// programs use them too, so that no transfer can hold a window for ever. A
+// download also stops before it leaves its disk with less than keepFreeBytes
+// free.
 struct Connection {
     int controlPort = 21;
     int connectTimeoutMs = 25000;
     int responseTimeoutMs = 30000;
     int slowestBytesPerSecond = 8 * 1024;
-    qint64 keepFreeBytes = 64LL * 1024 * 1024;
+    qint64 keepFreeBytes = platform::DiskRoom::kMarginBytes;
 };
 extern Connection gConnection;
 
@@ -41,10 +49,13 @@ extern Connection gConnection;
 // case; an empty pattern matches every name.
 bool MatchesPattern(const QString& name, const QString& pattern);
 // A name that can become a local file name: it cannot leave its folder or
-// hide in it (no "/", "\\", ".", "..", no control characters).
+// hide in it (no "/", "\\", ".", "..", no control characters) and fits a
+// folder entry (at most 255 bytes).
 bool IsPlainFileName(const QString& name);
 // A listed name as a log line shows it: control characters as <0D>, so that
-// a name cannot break a log line or forge one.
+// a name cannot break a log line or forge one, and a long name as its start
+// and its length ("<start>...(長度<n>)"), so that a server's names cannot
+// fill the log.
 QString ShownName(const QString& name);
 
 // The passive-mode entry of the settings store.
@@ -61,16 +72,25 @@ void UsePortFromEnvironment(const char* variable);
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 
+// Asked about once a second during a transfer (more often while bytes
+// flow), and during the login and the listing: false stops the call at once,
+// which then answers False with the message "傳送已停止", not logged (its
+// caller knows why). The update service keeps its window answering in it and
+// stops on the program's end or its cycle's deadline. Empty: never stops.
+using KeepGoing = std::function<bool()>;
+
 // FTP_put in a mode the caller chooses instead of the settings store's (the
 // update service uploads in active mode whatever the entry says).
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
-                   const QString& user, const QString& password, const QString& remoteDir, QString& errMsg);
+                   const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
+                   const KeepGoing& keepGoing = {});
 
 // What the caller of FTP_GetDir allows it.
 struct GetDirLimits {
     qint64 mostBytes = -1;  // a larger file is stopped and removed (-1: no limit)
     // A name this refuses is never asked for (empty: every plain name).
     std::function<bool(const QString& name)> mayFetch;
+    KeepGoing keepGoing;  // false stops the call: no further name is asked for
 };
 
 // The listed names that match and were not fetched.
@@ -79,9 +99,14 @@ struct GetDirReport {
     QStringList refused;  // refused by the caller's mayFetch: never asked for
     struct Failed {
         QString name;
-        QString why;  // "無法存取檔案", "檔案超過大小上限", "磁碟空間不足", "傳送逾時"
+        // "無法存取檔案", "檔案超過大小上限", "磁碟空間不足", "傳送逾時",
+        // "檔案大小與伺服器所報不符", "傳送已停止"
+        QString why;
     };
     QList<Failed> failed;  // asked for and not kept: nothing of them stays
+    // The local folder's path led elsewhere before a name was asked for (a
+    // link or another folder put in its place): nothing more was asked for.
+    bool folderReplaced = false;
 };
 
 // Fetches every file of the remote folder whose name matches the pattern
@@ -89,13 +114,23 @@ struct GetDirReport {
 // files of the same name (FtpClient::get: a link there is replaced, never
 // written through), and appends each fetched name to names. A listed name
 // that is not a plain file name (IsPlainFileName: "../x", "sub/x", "a\\b", a
-// CR or LF ...) or that the limits refuse is never asked for, and a name
-// that cannot be fetched (the server fails to send it, it passes the size
-// limit, no local file can take it) is reported with why; in each case the
-// other files still come. True when the listing was worked through and every
-// asked-for file came; a file that did not gives "無法存取檔案". Messages as
-// FTP_put, with "無法CD到下載目錄:" + folder, and "沒有下載檔案.." when no
-// name is left to ask for.
+// CR or LF, too long ...) or that the limits refuse is never asked for, and a
+// name that cannot be fetched (the server fails to send it, it passes the
+// size limit, it is not the size announced, no local file can take it) is
+// reported with why; in each case the other files still come. What an
+// earlier, killed download left in the folder (FtpClient's hidden partial
+// files) is removed first. True when the listing was worked through and
+// every asked-for file of this call came; a file that did not gives
+// "無法存取檔案". Messages as FTP_put, with "無法CD到下載目錄:" + folder, and
+// "沒有下載檔案.." when no name is left to ask for.
+//
+// The local folder is the folder held by the handle: every file is written
+// into it, and when its path no longer leads to it nothing more is asked for
+// (report.folderReplaced). The form with a path opens the folder (not
+// through a link at its last part: "無法存取檔案" then).
+bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, QStringList& names,
+                GetDirReport& report, const QString& host, const QString& user, const QString& password,
+                const QString& remoteDir, QString& errMsg, const GetDirLimits& limits = {});
 bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, GetDirReport& report,
                 const QString& host, const QString& user, const QString& password, const QString& remoteDir,
                 QString& errMsg, const GetDirLimits& limits = {});

@@ -5,11 +5,14 @@
 #include "basBase.h"
 
 #include <Cp950.h>
+#include <FolderHandle.h>
 #include <FtpClient.h>
-#include <Paths.h>
 #include <SettingsStore.h>
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <climits>
 
 namespace basFTP {
 
@@ -44,6 +47,10 @@ QString fetchFailure(platform::FtpClient::Failure failure)
         return QStringLiteral("磁碟空間不足");
     case Failure::TooSlow:
         return QStringLiteral("傳送逾時");
+    case Failure::WrongSize:
+        return QStringLiteral("檔案大小與伺服器所報不符");
+    case Failure::Stopped:
+        return QStringLiteral("傳送已停止");
     default:
         return QStringLiteral("無法存取檔案");
     }
@@ -53,6 +60,16 @@ bool fail(QString& errMsg, const QString& message)
 {
     errMsg = message;
     basBase::WriteLog(message);
+    return false;
+}
+
+// A step that failed; one its caller stopped is no failure to log: the
+// caller knows why (the program is ending, or its time is up).
+bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& message)
+{
+    if (ftp.lastFailure() != platform::FtpClient::Failure::Stopped)
+        return fail(errMsg, message);
+    errMsg = QStringLiteral("傳送已停止");
     return false;
 }
 
@@ -80,7 +97,7 @@ bool MatchesPattern(const QString& name, const QString& pattern)
 bool IsPlainFileName(const QString& name)
 {
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
-        name.contains(u'/') || name.contains(u'\\'))
+        name.contains(u'/') || name.contains(u'\\') || QFile::encodeName(name).size() > NAME_MAX)
         return false;
     for (QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -90,13 +107,18 @@ bool IsPlainFileName(const QString& name)
 
 QString ShownName(const QString& name)
 {
+    // Longer names show their first characters: enough to tell them apart.
+    constexpr qsizetype kLongestShown = 100, kStartShown = 60;
+    const QString start = name.size() > kLongestShown ? name.left(kStartShown) : name;
     QString shown;
-    for (QChar c : name) {
+    for (QChar c : start) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             shown += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
         else
             shown += c;
     }
+    if (start.size() < name.size())
+        shown += QStringLiteral("...(長度%1)").arg(name.size());
     return shown;
 }
 
@@ -110,9 +132,9 @@ bool openRemoteFolder(platform::FtpClient& ftp, const QString& remoteDir, const 
     if (!ftp.isOpen())
         return fail(errMsg, QStringLiteral("無法開啟連線"));
     if (!ftp.login())
-        return fail(errMsg, QStringLiteral("無法登入FTP"));
+        return failedStep(ftp, errMsg, QStringLiteral("無法登入FTP"));
     if (!remoteDir.isEmpty() && !ftp.changeFolder(remoteDir))
-        return fail(errMsg, folderMessage + remoteDir);
+        return failedStep(ftp, errMsg, folderMessage + remoteDir);
     return true;
 }
 
@@ -146,14 +168,17 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 }
 
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
-                   const QString& user, const QString& password, const QString& remoteDir, QString& errMsg)
+                   const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
+                   const KeepGoing& keepGoing)
 {
     try {
-        platform::FtpClient ftp(optionsFor(host, user, password, passive));
+        platform::FtpClient::Options options = optionsFor(host, user, password, passive);
+        options.keepGoing = keepGoing;
+        platform::FtpClient ftp(options);
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到上傳目錄:"), errMsg))
             return false;
         if (!ftp.put(localPath, remoteFileName))
-            return fail(errMsg, QStringLiteral("無法存取檔案"));
+            return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案"));
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);
@@ -161,13 +186,17 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
     }
 }
 
-bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, GetDirReport& report,
-                const QString& host, const QString& user, const QString& password, const QString& remoteDir,
-                QString& errMsg, const GetDirLimits& limits)
+bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, QStringList& names,
+                GetDirReport& report, const QString& host, const QString& user, const QString& password,
+                const QString& remoteDir, QString& errMsg, const GetDirLimits& limits)
 {
     try {
+        if (!localDir.isOpen())
+            return fail(errMsg, QStringLiteral("無法存取檔案"));
+        platform::FtpClient::removePartialDownloads(localDir);
         platform::FtpClient::Options options = optionsFor(host, user, password, PassiveModeSetting());
         options.mostBytes = limits.mostBytes;
+        options.keepGoing = limits.keepGoing;
         platform::FtpClient ftp(options);
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到下載目錄:"), errMsg))
             return false;
@@ -176,37 +205,56 @@ bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& na
         // folder, or that no local file can carry, is never asked for.
         QList<QByteArray> listed;
         QList<QByteArray> matching;
-        if (ftp.listNames(listed))
-            for (const QByteArray& raw : listed) {
-                const QString name = platform::Cp950::decode(raw);
-                if (name == QStringLiteral(".") || name == QStringLiteral("..") || !MatchesPattern(name, pattern))
-                    continue;
-                if (!IsPlainFileName(name))
-                    report.skipped.append(name);
-                else if (limits.mayFetch && !limits.mayFetch(name))
-                    report.refused.append(name);
-                else
-                    matching.append(raw);
-            }
+        if (!ftp.listNames(listed) && ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
+            return failedStep(ftp, errMsg, QString());
+        for (const QByteArray& raw : listed) {
+            const QString name = platform::Cp950::decode(raw);
+            if (name == QStringLiteral(".") || name == QStringLiteral("..") || !MatchesPattern(name, pattern))
+                continue;
+            if (!IsPlainFileName(name))
+                report.skipped.append(name);
+            else if (limits.mayFetch && !limits.mayFetch(name))
+                report.refused.append(name);
+            else
+                matching.append(raw);
+        }
         if (matching.isEmpty())
             return fail(errMsg, QStringLiteral("沒有下載檔案.."));
 
         // One name that cannot be fetched is that name's failure: the names
-        // after it still come, this cycle and every later one.
+        // after it still come, this cycle and every later one. A stopped
+        // call asks for nothing more, nor does one whose folder is gone from
+        // its path.
+        const qsizetype failedBefore = report.failed.size();
         for (const QByteArray& raw : matching) {
+            if (!localDir.isStillAtItsPath()) {
+                report.folderReplaced = true;
+                return fail(errMsg, QStringLiteral("無法存取檔案"));
+            }
             const QString name = platform::Cp950::decode(raw);
-            if (ftp.get(raw, platform::Paths::join(localDir, name)))
+            if (ftp.get(raw, localDir, name)) {
                 names.append(name);
-            else
-                report.failed.append({name, fetchFailure(ftp.lastFailure())});
+                continue;
+            }
+            report.failed.append({name, fetchFailure(ftp.lastFailure())});
+            if (ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
+                return failedStep(ftp, errMsg, QString());
         }
-        if (!report.failed.isEmpty())
+        if (report.failed.size() > failedBefore)
             return fail(errMsg, QStringLiteral("無法存取檔案"));
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_GetDir-") + pattern);
         return false;
     }
+}
+
+bool FTP_GetDir(const QString& localDir, const QString& pattern, QStringList& names, GetDirReport& report,
+                const QString& host, const QString& user, const QString& password, const QString& remoteDir,
+                QString& errMsg, const GetDirLimits& limits)
+{
+    return FTP_GetDir(platform::FolderHandle(localDir), pattern, names, report, host, user, password, remoteDir,
+                      errMsg, limits);
 }
 
 }  // namespace basFTP

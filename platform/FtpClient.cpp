@@ -7,11 +7,14 @@
 #include "FtpClient.h"
 
 #include "Cp950.h"
+#include "DiskRoom.h"
+#include "FolderHandle.h"
 #include "StagedFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <curl/curl.h>
 #include <cerrno>
@@ -21,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -72,7 +74,9 @@ struct FtpClient::Transfer {
     qint64 slowestBytesPerSecond = 1;
     qint64 mostBytes = -1;
     qint64 keepFreeBytes = 0;
+    std::function<bool()> keepGoing;
     StagedFile* file = nullptr;  // a download's file
+    qint64 announced = -1;       // the size the server announced for it (-1: none)
     qint64 received = 0;
     Failure stopped = Failure::None;
 
@@ -85,32 +89,28 @@ struct FtpClient::Transfer {
 
 namespace {
 
-// Whether the disk of the open file keeps the margin free after more bytes;
-// a disk that cannot tell lets the write itself find out.
-bool roomFor(int fd, qint64 more, qint64 keepFreeBytes)
-{
-    struct statvfs disk {};
-    if (keepFreeBytes <= 0 || ::fstatvfs(fd, &disk) != 0)
-        return true;
-    return qint64(disk.f_bavail) * qint64(disk.f_frsize) - more >= keepFreeBytes;
-}
+using DiskRoom::roomFor;
 
 // Called by the client library about once a second whatever the server
 // does, so a silent or trickling server cannot hold the request past its
-// limits: the announced or the received size against the download's limit
-// and its disk, and the time against what the size may take.
-int watchTransfer(void* data, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
-                  curl_off_t uploaded)
+// limits: the caller's word first, then the announced or the received size
+// against the download's limit and its disk, and the time against what the
+// bytes that really moved may take. An announced size only ever stops a
+// download early; it never buys a server more time (a server announcing
+// 100 MB and sending a trickle would otherwise hold the call for hours).
+int watchTransfer(void* data, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
 {
     auto* transfer = static_cast<FtpClient::Transfer*>(data);
-    const qint64 downloadSize = std::max<qint64>(downloadTotal, downloaded);
+    if (transfer->keepGoing && !transfer->keepGoing())
+        return transfer->stop(FtpClient::Failure::Stopped);
+    const qint64 downloadSize = std::max<qint64>(transfer->announced, downloaded);
     if (transfer->mostBytes >= 0 && downloadSize > transfer->mostBytes)
         return transfer->stop(FtpClient::Failure::TooLarge);
-    if (transfer->file && downloadTotal > downloaded &&
-        !roomFor(transfer->file->handle(), downloadTotal - downloaded, transfer->keepFreeBytes))
+    if (transfer->file && transfer->announced > downloaded &&
+        !roomFor(transfer->file->handle(), transfer->announced - downloaded, transfer->keepFreeBytes))
         return transfer->stop(FtpClient::Failure::DiskLow);
-    const qint64 size = std::max<qint64>(downloadSize, std::max<qint64>(uploadTotal, uploaded));
-    if (transfer->clock.elapsed() > transfer->baseMs + size * 1000 / transfer->slowestBytesPerSecond)
+    const qint64 moved = std::max<qint64>(downloaded, std::max<qint64>(uploadTotal, uploaded));
+    if (transfer->clock.elapsed() > transfer->baseMs + moved * 1000 / transfer->slowestBytesPerSecond)
         return transfer->stop(FtpClient::Failure::TooSlow);
     return 0;
 }
@@ -134,7 +134,7 @@ size_t writeDownload(char* data, size_t size, size_t count, void* context)
 }
 
 // What one perform asks of the server: nothing but the login and folder
-// change, a store, a name listing or a fetch.
+// change (or, on a file, its size), a store, a name listing or a fetch.
 enum class Request { FolderOnly, Store, ListNames, Fetch };
 
 size_t discardData(char*, size_t size, size_t count, void*)
@@ -194,6 +194,10 @@ void setRequest(CURL* curl, Request request)
     curl_easy_setopt(curl, CURLOPT_NOBODY, long(request == Request::FolderOnly));
     curl_easy_setopt(curl, CURLOPT_UPLOAD, long(request == Request::Store));
     curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, long(request == Request::ListNames));
+    // A fetch reads to the end of what the server sends, so that a file
+    // longer than announced is seen (the library would cut it at the
+    // announced size and call it whole); get() compares the two.
+    curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, long(request == Request::Fetch));
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
@@ -272,6 +276,7 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
 
     transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
     transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
+    transfer.keepGoing = options_.keepGoing;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -373,12 +378,14 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     // a regular file is read (a pipe would hold the call).
     const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
         const int number = fd < 0 ? errno : 0;
         if (fd >= 0)
             ::close(fd);
         lastError_ = localPath + QStringLiteral(": ") +
-                     (number != 0 ? QString::fromLocal8Bit(std::strerror(number)) : QStringLiteral("not a regular file"));
+                     (number != 0                ? QString::fromLocal8Bit(std::strerror(number))
+                      : S_ISREG(info.st_mode) ? QStringLiteral("more than one name")
+                                                : QStringLiteral("not a regular file"));
         lastCode_ = CURLE_READ_ERROR;
         lastFailure_ = number == 0 || number == ELOOP ? Failure::NotRegular : Failure::Other;
         return false;
@@ -430,21 +437,44 @@ bool FtpClient::listNames(QList<QByteArray>& names)
     return true;
 }
 
-bool FtpClient::get(const QByteArray& remoteName, const QString& localPath)
+// The size the server announces for the file (SIZE, through a request
+// without data); -1 when it announces none. False only when the request
+// itself failed.
+bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
+{
+    announced = -1;
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    if (!perform(folderPath() + encodePathPart(remoteName)))
+        return false;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(handle(curl_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+        announced = qint64(length);
+    return true;
+}
+
+bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, const QString& localName)
 {
     auto localFailure = [&](int number) {
-        lastError_ = localPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(number));
+        lastError_ = folder.path() + u'/' + localName + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(std::strerror(number));
         lastFailure_ = Failure::Other;
         return false;
     };
     // A name no folder entry can carry is not asked for.
-    if (QFile::encodeName(QFileInfo(localPath).fileName()).size() > NAME_MAX)
+    if (QFile::encodeName(localName).size() > NAME_MAX)
         return localFailure(ENAMETOOLONG);
-    StagedFile file(localPath);
+    if (!folder.isOpen())
+        return localFailure(folder.error());
+    qint64 announced = -1;
+    if (!askSize(remoteName, announced))
+        return false;
+    StagedFile file(folder.entryPath(localName), folder.entryPath(partialDownloadName(localName)));
     if (!file.open())
         return localFailure(file.errorNumber());
     Transfer transfer;
     transfer.file = &file;
+    transfer.announced = announced;
     transfer.mostBytes = options_.mostBytes;
     transfer.keepFreeBytes = options_.keepFreeBytes;
     if (CURL* curl = handle(curl_)) {
@@ -457,9 +487,46 @@ bool FtpClient::get(const QByteArray& remoteName, const QString& localPath)
         setRequest(curl, Request::FolderOnly);
     if (!fetched)
         return false;  // the staged file goes with `file`
+    if (announced >= 0 && transfer.received != announced) {
+        lastError_ = QStringLiteral("%1 bytes came, %2 were announced").arg(transfer.received).arg(announced);
+        lastFailure_ = Failure::WrongSize;
+        return false;
+    }
     if (!file.finish() || !file.rename())
         return localFailure(file.errorNumber());
     return true;
+}
+
+QString FtpClient::partialDownloadName(const QString& name)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString unique;
+    for (int i = 0; i < 6; ++i)
+        unique += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
+    const QString suffix = u'.' + unique + QStringLiteral(".part");
+    // The name's part is cut, a character at a time, until the whole fits.
+    QString part = name;
+    while (!part.isEmpty() && QFile::encodeName(u'.' + part + suffix).size() > NAME_MAX)
+        part.chop(1);
+    return u'.' + part + suffix;
+}
+
+bool FtpClient::isPartialDownloadName(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral("^\\..*\\.[A-Za-z0-9]{6}\\.part$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return form.match(name).hasMatch();
+}
+
+// Only regular files of the form go: what a killed download left, never a
+// folder or a link.
+void FtpClient::removePartialDownloads(const FolderHandle& folder)
+{
+    for (const QString& name : folder.entryNames()) {
+        struct stat info {};
+        if (isPartialDownloadName(name) && folder.entryInfo(name, info) && S_ISREG(info.st_mode))
+            folder.removeEntry(name);
+    }
 }
 
 }  // namespace platform

@@ -3,23 +3,30 @@
 // changed (never created), files are stored, fetched and listed. Names and
 // folders go to the server as code-page-950 bytes, exactly as given (one CWD
 // with the whole folder text, STOR and RETR with the name). Transfers are
-// binary. Every call is bounded: a connect time-out covers reaching the
-// server and logging in, a response time-out every later answer of the
-// server and every stalled data transfer, and an overall time limit (the two
-// time-outs, and the size at the slowest rate a store's line is expected to
-// carry) a server that trickles its bytes, so no call can hang for ever.
-// A download is written as a file of its own, never into what lies at its
-// name, and stops when it passes its size limit or would leave its disk
-// without a margin free; an upload sends only a regular file.
+// binary. Every call is bounded by what really moves, never by what the
+// server says it will send: a connect time-out covers reaching the server and
+// logging in, a response time-out every later answer of the server and every
+// stalled data transfer, and an overall time limit (the two time-outs, and
+// the bytes that came, or the file that goes, at the slowest rate a store's
+// line is expected to carry) a server that trickles its bytes; the caller
+// may stop any call at about once a second (keepGoing), so no call can hang
+// for ever. A download is written as a hidden file of its own, never into
+// what lies at its name, and stops when it passes its size limit or would
+// leave its disk without a margin free; it counts only when it brought
+// exactly the size the server announced. An upload sends only a regular file
+// with a single name.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 struct curl_slist;
 
 namespace platform {
+
+class FolderHandle;
 
 class FtpClient {
 public:
@@ -32,14 +39,18 @@ public:
         int connectTimeoutMs = 25000;
         int responseTimeoutMs = 30000;
         // Past the two time-outs a transfer may take as long as its bytes
-        // (the announced size, else what has come so far) take at this rate.
+        // (what has come of a download, the file an upload sends) take at
+        // this rate.
         int slowestBytesPerSecond = 8 * 1024;
         qint64 mostBytes = -1;     // a larger download is stopped (-1: no limit)
         qint64 keepFreeBytes = 0;  // a download stops before its disk has less free
+        // Asked about once a second during every call, and more often while
+        // bytes flow; false stops the call (Failure::Stopped). Empty: never.
+        std::function<bool()> keepGoing;
     };
 
     // Why the last call failed, where the client knows more than the library.
-    enum class Failure { None, Other, TooLarge, DiskLow, TooSlow, NotRegular };
+    enum class Failure { None, Other, TooLarge, DiskLow, TooSlow, NotRegular, Stopped, WrongSize };
 
     explicit FtpClient(const Options& options);
     ~FtpClient();
@@ -58,18 +69,30 @@ public:
     // under a temporary name (".<name>.part") renamed when the file is
     // complete, or, on a server that refuses renames, under its name. The
     // file is opened without following a link and must be a regular file
-    // (NotRegular otherwise).
+    // with no other name (NotRegular otherwise: a hard link laid in an
+    // upload folder would send the file it shares, Tolvix.INI among them).
     bool put(const QString& localPath, const QString& remoteName);
     // The names in the current folder as the server lists them (NLST), as raw
     // bytes in the server's order. A name that holds a CR or an LF comes back
     // whole, with it, so that the caller can refuse it.
     bool listNames(QList<QByteArray>& names);
-    // Fetches one listed name into the local file. The file is written under
-    // a fresh name beside it and renamed over the target only when complete
-    // (StagedFile), so a failed or stopped transfer leaves an existing local
-    // file as it was and nothing beside it, and a link at the target's name
-    // is replaced, never written through.
-    bool get(const QByteArray& remoteName, const QString& localPath);
+    // Fetches one listed name into the file localName of the folder. The
+    // size the server announces (SIZE) is asked first; the bytes are written
+    // under a fresh hidden name in the folder (partialDownloadName, which no
+    // reader of the folder takes) and renamed over the target only when
+    // complete and of the announced size (WrongSize otherwise; a server that
+    // announces none is taken at its word), so a failed or stopped transfer
+    // leaves an existing local file as it was and nothing beside it, and a
+    // link at the target's name is replaced, never written through.
+    bool get(const QByteArray& remoteName, const FolderHandle& folder, const QString& localName);
+
+    // The hidden name a download of name is written under while it comes:
+    // ".<name>.<6 letters or digits>.part" (the name cut short where the
+    // whole would not fit a folder entry). What a killed program left under
+    // such a name is removed by removePartialDownloads.
+    static QString partialDownloadName(const QString& name);
+    static bool isPartialDownloadName(const QString& name);
+    static void removePartialDownloads(const FolderHandle& folder);
 
     // The client library's reason for the last failure (for diagnosis).
     QString lastError() const { return lastError_; }
@@ -81,6 +104,7 @@ private:
     bool perform(const QByteArray& encodedPath, Transfer& transfer);
     bool perform(const QByteArray& encodedPath);
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
+    bool askSize(const QByteArray& remoteName, qint64& announced);
     QByteArray folderPath() const;
 
     Options options_;

@@ -4,6 +4,8 @@
 
 #include <Clock.h>
 #include <CommaText.h>
+#include <DiskRoom.h>
+#include <FileCopy.h>
 #include <FileIO.h>
 #include <Paths.h>
 #include <SettingsStore.h>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace update_service {
@@ -27,29 +30,16 @@ namespace {
 
 constexpr int kSettleMs = 3000;       // a file must keep its size this long before it goes
 constexpr int kAfterReceiveMs = 1000;
+constexpr qint64 kPumpEveryMs = 100;  // the window's events while a file moves
+constexpr qsizetype kLinesOfAKind = 5;  // a rule's lines of one kind before the rest is counted
 
 QString sizeText(qint64 bytes)
 {
     return QString::number(bytes);
 }
 
-// What lies under a name, the name itself and not what a link there points at.
-struct Entry {
-    enum Kind { Missing, Regular, Folder, Other } kind = Missing;
-    qint64 size = 0;
-};
-
-Entry entryAt(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    if (S_ISREG(info.st_mode))
-        return {Entry::Regular, qint64(info.st_size)};
-    return {S_ISDIR(info.st_mode) ? Entry::Folder : Entry::Other, 0};
-}
-
 const QString kNotRegular = QStringLiteral("非一般檔案,不上傳");
+const QString kMoreNames = QStringLiteral("檔案有多個連結,不上傳");
 
 // A local folder as the rule names it, found without regard to case when it
 // was stored in upper case by an earlier version of the rule dialog.
@@ -57,6 +47,23 @@ QString localFolderOf(const QString& folder)
 {
     return platform::Paths::resolveNoCase(platform::Paths::normalized(folder));
 }
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A cell that a spreadsheet would take for a formula ("=", "+", "-" or "@"
+// first: a received name can be anything) is written with an apostrophe
+// before it, so that it shows as the text it is.
+QString asSpreadsheetText(const QString& cell)
+{
+    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front()))
+        return u'\'' + cell;
+    return cell;
+}
+
+struct CycleAbandoned {};
 
 }  // namespace
 
@@ -87,9 +94,15 @@ void TransferCycle::logGridAndFile(const QString& text, bool red)
     basBase::WriteLog(text);
 }
 
-namespace {
-struct CycleAbandoned {};
-}  // namespace
+// Red lines of one kind: the first few each, then one line that counts the
+// rest, so that a server listing thousands of names cannot fill the log.
+void TransferCycle::logFirstOfMany(const QStringList& lines)
+{
+    for (const QString& line : lines.mid(0, kLinesOfAKind))
+        logGridAndFile(line, true);
+    if (lines.size() > kLinesOfAKind)
+        logGridAndFile(QStringLiteral("...另有%1個檔名同上,未列出").arg(lines.size() - kLinesOfAKind), true);
+}
 
 void TransferCycle::pumpAndNotify()
 {
@@ -97,8 +110,38 @@ void TransferCycle::pumpAndNotify()
         fileListChanged(fileList_);
     if (pumpEvents)
         pumpEvents();
+    stopIfEnding();
+}
+
+// The program's end stops the cycle where it stands: a transfer it stopped
+// is no failure to log after the program's last line.
+void TransferCycle::stopIfEnding()
+{
     if (ending && ending())
         throw CycleAbandoned{};
+}
+
+// Asked by every transfer, about once a second and more often while bytes
+// flow: the window's events run, and the program's end or the cycle's
+// deadline stops the transfer.
+bool TransferCycle::keepGoing()
+{
+    if (pumpEvents && sincePump_.elapsed() >= kPumpEveryMs) {
+        sincePump_.restart();
+        pumpEvents();
+    }
+    return !(ending && ending()) && !pastDeadline();
+}
+
+bool TransferCycle::pastDeadline()
+{
+    if (cycleClock_.elapsed() <= deadlineMs)
+        return false;
+    if (!deadlineSaid_) {
+        deadlineSaid_ = true;
+        logGridAndFile(QStringLiteral("本次傳送已超過時限,其餘檔案留待下次傳送"), true);
+    }
+    return true;
 }
 
 QString TransferCycle::stamp() const
@@ -132,10 +175,13 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
 
     platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Vanlow"), QStringLiteral("chkPassiveMode"),
                                   settings.passiveMode ? QStringLiteral("Y") : QStringLiteral("N"));
-    const QString backupDir = prepareBackupFolder(settings.backupDir.trimmed());
+    prepareBackupFolder(settings.backupDir.trimmed());
     startTime_ = platform::Clock::now();
+    cycleClock_.start();
+    sincePump_.start();
+    deadlineSaid_ = false;
     skippedThisCycle_.clear();
-    protectedFiles_ = ProtectedFiles::ofThisStore(settings.updatePublicKey);
+    protectedFiles_ = ProtectedFiles::ofThisStore(settings.updateKey.file);
     if (started)
         started(startTime_);
 
@@ -143,16 +189,18 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
         listUploadCandidates(rules);
         pumpAndNotify();
         pause(kSettleMs);
-        uploadAll(trimmed, backupDir);
+        uploadAll(trimmed);
 
         pumpAndNotify();
         basBase::WriteLog(QStringLiteral("開始接收檔案"));
-        UpdatePrograms::removeEndedCopies();
-        UpdatePrograms updates(settings.updatePublicKey, startProgram);
-        receive(updateRule(), trimmed, updates);
+        QString why;
+        if (!UpdatePrograms::removeEndedCopies(why))
+            logGridAndFile(why, true);
+        UpdatePrograms updates(settings.updateKey, startProgram);
+        receive(updateRule(), true, trimmed, updates);
         for (const TransferRule& rule : rules)
             if (!rule.upload && !rule.target.isEmpty())
-                receive(rule, trimmed, updates);
+                receive(rule, false, trimmed, updates);
     } catch (const CycleAbandoned&) {
         return Ending::Abandoned;
     }
@@ -165,32 +213,64 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
 }
 
 // An empty or missing backup folder is created (one level); when that fails
-// the uploaded files of this cycle are deleted.
-QString TransferCycle::prepareBackupFolder(const QString& backupDir)
+// the uploaded files of this cycle are deleted. A backup folder that is
+// there but cannot be used as itself (a link, no right) keeps every
+// uploaded file where it was.
+void TransferCycle::prepareBackupFolder(const QString& backupDir)
 {
-    if (!backupDir.isEmpty() && basBase::IsFolder(backupDir))
-        return localFolderOf(backupDir);
+    backupRoot_ = {};
+    backupCycle_ = {};
+    deleteAfterUpload_ = false;
+    if (!backupDir.isEmpty() && basBase::IsFolder(backupDir)) {
+        backupRoot_ = platform::FolderHandle(localFolderOf(backupDir));
+        if (!backupRoot_.isOpen())
+            logGridAndFile(QStringLiteral("備份目錄無法使用,上傳的檔案留在原處:") + backupDir, true);
+        return;
+    }
     basBase::WriteLog(QStringLiteral("備份目錄不存在,將嘗試建立備份目錄"));
-    if (!backupDir.isEmpty() && QDir().mkdir(platform::Paths::normalized(backupDir)))
-        return platform::Paths::normalized(backupDir);
+    if (!backupDir.isEmpty() && QDir().mkdir(platform::Paths::normalized(backupDir))) {
+        backupRoot_ = platform::FolderHandle(platform::Paths::normalized(backupDir));
+        return;
+    }
     logGridAndFile(QStringLiteral("無法建立備份目錄,檔案上傳後,將刪除上傳檔案"), true);
-    return QString();
+    deleteAfterUpload_ = true;
+}
+
+// This cycle's subfolder of the backup folder, made with the first file
+// that goes there; the backup folder itself when it cannot be made. None
+// when the backup folder is not at its path any more.
+const platform::FolderHandle* TransferCycle::cycleBackupFolder()
+{
+    if (!backupRoot_.isOpen() || !backupRoot_.isStillAtItsPath())
+        return nullptr;
+    if (!backupCycle_.isOpen()) {
+        backupRoot_.makeFolder(stamp(), 0777);
+        backupCycle_ = backupRoot_.folder(stamp());
+    }
+    return backupCycle_.isOpen() ? &backupCycle_ : &backupRoot_;
 }
 
 void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
 {
     fileList_.clear();
+    uploadFolders_.clear();
     try {
         for (const TransferRule& rule : rules) {
             if (!rule.upload || rule.source.isEmpty() || !basBase::IsFolder(rule.source))
                 continue;
             const QString source = basBase::AddTailChar(rule.source, QStringLiteral("/"));
-            const QString folder = localFolderOf(rule.source);
-            QStringList names = platform::FileIO::entryNames(folder);
+            const auto [opened, first] = uploadFolders_.try_emplace(source, localFolderOf(rule.source));
+            const platform::FolderHandle& folder = opened->second;
+            if (!folder.isOpen()) {
+                if (first)
+                    logGridAndFile(QStringLiteral("上傳目錄無法使用,略過:") + source, true);
+                continue;
+            }
+            QStringList names = folder.entryNames();
             std::sort(names.begin(), names.end());
             for (const QString& name : std::as_const(names)) {
                 qint64 size = 0;
-                if (!basFTP::MatchesPattern(name, rule.pattern + u'*') || !takeForUpload(source, name, size) ||
+                if (!basFTP::MatchesPattern(name, rule.pattern + u'*') || !takeForUpload(folder, source, name, size) ||
                     size == 0)
                     continue;
                 fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
@@ -208,112 +288,156 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
         logGridAndFile(QStringLiteral("無待上傳的檔案"));
 }
 
-// Only a regular file goes up: a link (one laid in an upload folder could
-// send the file it points at, the settings with their password among them)
-// or a pipe or device is passed over with a line in the logs; a folder is
-// simply no file of the rule.
-bool TransferCycle::takeForUpload(const QString& source, const QString& name, qint64& size)
+// Only a regular file with one name goes up: a link (one laid in an upload
+// folder could send the file it points at, the settings with their password
+// among them), a hard link (the same, by a second name), a pipe or a device
+// is passed over with a line in the logs; a folder is simply no file of the
+// rule.
+bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
+                                  qint64& size)
 {
-    const Entry entry = entryAt(platform::Paths::join(localFolderOf(source), name));
-    if (entry.kind == Entry::Other)
-        logGridAndFile(kNotRegular + QStringLiteral(",檔名:") + source + name, true);
-    size = entry.size;
-    return entry.kind == Entry::Regular;
+    struct stat entry {};
+    if (!folder.entryInfo(name, entry) || S_ISDIR(entry.st_mode))
+        return false;
+    if (!S_ISREG(entry.st_mode) || entry.st_nlink != 1) {
+        logGridAndFile((S_ISREG(entry.st_mode) ? kMoreNames : kNotRegular) + QStringLiteral(",檔名:") + source + name,
+                       true);
+        return false;
+    }
+    size = qint64(entry.st_size);
+    return true;
 }
 
-void TransferCycle::uploadAll(const CycleSettings& settings, const QString& backupDir)
+void TransferCycle::uploadAll(const CycleSettings& settings)
 {
-    for (FileListRow& row : fileList_)
-        uploadOne(row, settings, backupDir);
+    for (FileListRow& row : fileList_) {
+        stopIfEnding();
+        if (pastDeadline())
+            row.result = QStringLiteral("留待下次傳送");
+        else
+            uploadOne(row, settings);
+    }
 }
 
-void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, const QString& backupDir)
+void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings)
 {
-    const QString path = localFolderOf(row.source) + u'/' + row.name;
     const QString shownPath = row.source + row.name;
     basBase::WriteLog(QStringLiteral("開始傳送檔案:") + shownPath);
-    const Entry file = entryAt(path);
-    if (file.kind == Entry::Missing) {
+    const platform::FolderHandle& folder = uploadFolders_.at(row.source);
+    struct stat file {};
+    if (!folder.isStillAtItsPath())
+        row.result = QStringLiteral("上傳目錄已被更換");
+    else if (!folder.entryInfo(row.name, file))
         row.result = QStringLiteral("檔案不存在");
-        logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath);
-        return;
-    }
-    if (file.kind != Entry::Regular) {
+    else if (!S_ISREG(file.st_mode))
         row.result = kNotRegular;
-        logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath, true);
-        return;
-    }
-    if (sizeText(file.size) != row.size) {
+    else if (file.st_nlink != 1)
+        row.result = kMoreNames;
+    else if (sizeText(qint64(file.st_size)) != row.size)
         row.result = QStringLiteral("檔案大小已改變");
-        logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath);
+    if (!row.result.isEmpty()) {
+        const bool red = row.result != QStringLiteral("檔案不存在") && row.result != QStringLiteral("檔案大小已改變");
+        logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath, red);
         return;
     }
     // Always active mode: the passive setting governs the downloads only.
+    // The file is opened through the folder's handle, never by its path.
     QString message;
-    if (!basFTP::PutFileInMode(false, path, row.name, settings.host, settings.user, settings.password, row.target,
-                               message)) {
+    if (!basFTP::PutFileInMode(false, folder.entryPath(row.name), row.name, settings.host, settings.user,
+                               settings.password, row.target, message, [this] { return keepGoing(); })) {
+        stopIfEnding();
         row.result = message;
         logGridAndFile(message + QStringLiteral(",檔名:") + shownPath);
         return;
     }
     row.result = QStringLiteral("成功上傳");
     logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath + QStringLiteral("=>") + row.target);
-    fileAway(row, path, backupDir);
+    fileAway(row, folder, file);
 }
 
 // A file that cannot leave its folder after the upload is this file's
 // failure only: it stays, is uploaded again by a later cycle, and the other
-// files and the receive rules go on.
-void TransferCycle::fileAway(FileListRow& row, const QString& path, const QString& backupDir)
+// files and the receive rules go on. Only the file that was sent leaves: a
+// file put under its name meanwhile stays where it is.
+void TransferCycle::fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent)
 {
     const QString shownPath = row.source + row.name;
-    if (backupDir.isEmpty()) {
-        if (!QFile::remove(path)) {
+    struct stat now {};
+    const bool stillThere = folder.entryInfo(row.name, now) && sameFile(now, sent);
+    if (deleteAfterUpload_) {
+        if (!stillThere || !folder.removeEntry(row.name)) {
             row.result = QStringLiteral("成功上傳,無法刪除上傳檔案");
             logGridAndFile(QStringLiteral("無法刪除上傳檔案,檔名:") + shownPath, true);
         }
         return;
     }
-    QDir backup(backupDir);
-    QString target = backup.filePath(stamp());
-    if (!QFileInfo(target).isDir() && !backup.mkdir(stamp()))
-        target = backupDir;
-    const QString moved = platform::Paths::join(target, row.name);
-    if (QFileInfo::exists(moved) || QFileInfo(moved).isSymLink() || !QFile::rename(path, moved)) {
+    const platform::FolderHandle* backup = stillThere ? cycleBackupFolder() : nullptr;
+    bool moved = backup && folder.moveTo(row.name, *backup, row.name);
+    // A backup folder on another disk takes a copy, and the file goes after it.
+    struct stat taken {};
+    if (!moved && backup && errno == EXDEV && !backup->entryInfo(row.name, taken))
+        moved = platform::FileCopy::copyReplacing(folder.entryPath(row.name), backup->entryPath(row.name)) &&
+                folder.removeEntry(row.name);
+    if (!moved) {
+        const QString target = backup ? backup->path() : backupRoot_.path();
         row.result = QStringLiteral("成功上傳,無法移入備份目錄");
-        logGridAndFile(QStringLiteral("無法移入備份目錄:") + moved + QStringLiteral(",檔名:") + shownPath, true);
+        logGridAndFile(QStringLiteral("無法移入備份目錄:") + platform::Paths::join(target, row.name) +
+                           QStringLiteral(",檔名:") + shownPath,
+                       true);
     }
 }
 
-void TransferCycle::receive(const TransferRule& rule, const CycleSettings& settings, UpdatePrograms& updates)
+void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const CycleSettings& settings,
+                            UpdatePrograms& updates)
 {
-    const QString localFolder = localFolderOf(rule.target);
-    if (!basBase::IsFolder(localFolder)) {
+    if (pastDeadline())
+        return;
+    const QString localPath = localFolderOf(rule.target);
+    if (!basBase::IsFolder(localPath)) {
         logGridAndFile(QStringLiteral("下載目錄(") + rule.target + QStringLiteral(")不存在"), true);
+        return;
+    }
+    const platform::FolderHandle folder(localPath);
+    if (!folder.isOpen()) {
+        logGridAndFile(QStringLiteral("下載目錄無法使用,略過:") + rule.target, true);
+        return;
+    }
+    if (!isUpdateRule && protectedFiles_.isClosedFolder(folder)) {
+        logGridAndFile(QStringLiteral("程式目錄只接收更新程式,略過接收規則:") + rule.source + QStringLiteral("=>") +
+                           rule.target,
+                       true);
         return;
     }
     QStringList received;
     basFTP::GetDirReport report;
     basFTP::GetDirLimits limits;
     limits.mostBytes = settings.receiveLimitBytes;
-    limits.mayFetch = [&](const QString& name) { return !protectedFiles_.holds(localFolder, name); };
+    limits.mayFetch = [&](const QString& name) {
+        return (!isUpdateRule || ProtectedFiles::isUpdateRuleName(name)) && !protectedFiles_.holds(folder, name);
+    };
+    limits.keepGoing = [this] { return keepGoing(); };
     QString message;
-    const bool fetched = basFTP::FTP_GetDir(localFolder, rule.pattern + u'*', received, report, settings.host,
+    const bool fetched = basFTP::FTP_GetDir(folder, rule.pattern + u'*', received, report, settings.host,
                                             settings.user, settings.password, rule.source, message, limits);
-    reportNotFetched(rule, report);
-    if (!fetched && report.failed.isEmpty()) {
-        logGridAndFile(message + QStringLiteral(",下載目錄:") + rule.target);
+    stopIfEnding();
+    reportNotFetched(rule, isUpdateRule, folder, report);
+    if (!fetched && report.failed.isEmpty() && received.isEmpty()) {
+        if (!report.folderReplaced)
+            logGridAndFile(message + QStringLiteral(",下載目錄:") + rule.target);
         return;
     }
     logGrid(QStringLiteral("下載更新檔案(存入") + rule.target + u')');
     for (const basFTP::GetDirReport::Failed& failed : std::as_const(report.failed))
         fileList_.append({kReceiveWord, rule.source, rule.target, failed.name, QString(), failed.why});
     for (const QString& name : std::as_const(received)) {
-        const QString local = platform::Paths::join(localFolder, name);
-        FileListRow row{kReceiveWord, rule.source, rule.target, name, sizeText(QFileInfo(local).size()),
+        const QString local = platform::Paths::join(localPath, name);
+        struct stat arrived {};
+        FileListRow row{kReceiveWord, rule.source, rule.target, name,
+                        folder.entryInfo(name, arrived) ? sizeText(qint64(arrived.st_size)) : QString(),
                         QStringLiteral("成功下載")};
-        logGridAndFile(QStringLiteral("成功下載") + name + u',' + rule.source + QStringLiteral("=>") + rule.target);
-        const UpdatePrograms::Outcome update = updates.startIfDue(localFolder, name, received);
+        logGridAndFile(QStringLiteral("成功下載") + basFTP::ShownName(name) + u',' + rule.source + QStringLiteral("=>") +
+                       rule.target);
+        const UpdatePrograms::Outcome update = updates.startIfDue(folder, name, received);
         if (update.started) {
             logGridAndFile(QStringLiteral("執行更新程式:") + local + QStringLiteral(" /SILENT,執行檔:") + update.startedAs);
         } else if (!update.why.isEmpty()) {
@@ -326,40 +450,65 @@ void TransferCycle::receive(const TransferRule& rule, const CycleSettings& setti
     pause(kAfterReceiveMs);
 }
 
-// The names the rule did not bring: each refused or failed one with a red
-// line in the logs, the rule having gone on with the others.
-void TransferCycle::reportNotFetched(const TransferRule& rule, const basFTP::GetDirReport& report)
+// The names the rule did not bring: refused and failed ones with red lines
+// in the logs (the first few of each kind, then their count), the rule
+// having gone on with the others.
+void TransferCycle::reportNotFetched(const TransferRule& rule, bool isUpdateRule,
+                                     const platform::FolderHandle& folder, const basFTP::GetDirReport& report)
 {
     reportSkipped(rule, report.skipped);
-    for (const QString& name : report.refused)
-        logGridAndFile(QStringLiteral("受保護的檔案不可接收,略過:") + name + QStringLiteral(",下載目錄:") + rule.target,
-                       true);
-    for (const basFTP::GetDirReport::Failed& failed : report.failed)
-        logGridAndFile(failed.why + QStringLiteral(",檔名:") + failed.name + QStringLiteral(",下載目錄:") + rule.target,
-                       true);
+    QStringList refused;
+    for (const QString& name : report.refused) {
+        if (isUpdateRule && !ProtectedFiles::isUpdateRuleName(name))
+            refused.append(QStringLiteral("程式目錄只接收更新程式,略過:") + basFTP::ShownName(name));
+        else
+            refused.append(QStringLiteral("受保護的檔案不可接收,略過:") + basFTP::ShownName(name) +
+                           QStringLiteral(",下載目錄:") + rule.target);
+    }
+    logFirstOfMany(refused);
+    QStringList failed;
+    for (const basFTP::GetDirReport::Failed& each : report.failed)
+        failed.append(each.why + QStringLiteral(",檔名:") + basFTP::ShownName(each.name) + QStringLiteral(",下載目錄:") +
+                      rule.target);
+    logFirstOfMany(failed);
+    if (report.folderReplaced)
+        logGridAndFile(QStringLiteral("下載目錄已被更換,本次不再接收:") + folder.path(), true);
 }
 
 // A name of the server's listing that is no plain file name was not asked
 // for; it is reported once a cycle, also when two rules list its folder.
 void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& names)
 {
+    QStringList lines;
     for (const QString& name : names) {
         const QString key = rule.source.toUpper() + u'/' + name;
         if (skippedThisCycle_.contains(key))
             continue;
         skippedThisCycle_.insert(key);
-        logGridAndFile(QStringLiteral("檔名不合法,略過:") + basFTP::ShownName(name), true);
+        lines.append(QStringLiteral("檔名不合法,略過:") + basFTP::ShownName(name));
     }
+    logFirstOfMany(lines);
 }
 
+// The cycle's file list, never into the last bytes of its disk: the logs
+// keep the same margin as the downloads.
 void TransferCycle::writeCycleLog()
 {
     QList<QStringList> rows{kFileListHeadings};
-    for (const FileListRow& row : std::as_const(fileList_))
-        rows.append(row.cells());
+    for (const FileListRow& row : std::as_const(fileList_)) {
+        QStringList cells;
+        for (const QString& cell : row.cells())
+            cells.append(asSpreadsheetText(cell));
+        rows.append(cells);
+    }
+    const QByteArray text = platform::CommaText::encode(rows);
     const QString path = cycleLogPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!platform::FileIO::replaceContents(path, platform::CommaText::encode(rows)))
+    if (!platform::DiskRoom::roomForFileIn(path, text.size(), basBase::gBuild.logKeepFreeBytes)) {
+        logGridAndFile(QStringLiteral("磁碟空間不足,不寫入傳送記錄:") + path, true);
+        return;
+    }
+    if (!platform::FileIO::replaceContents(path, text))
         logGridAndFile(QStringLiteral("無法寫入傳送記錄:") + path, true);
 }
 

@@ -3,8 +3,8 @@
 //  1. the upload candidates: every file of each upload rule's local folder
 //     whose name matches the rule's pattern with "*" appended, that is not
 //     empty; then a pause of 3 seconds;
-//     a link or anything else that is no regular file is not taken and is
-//     logged;
+//     a link, a file that has another name too (a hard link) or anything
+//     else that is no regular file is not taken and is logged;
 //  2. each candidate whose size is still the one listed is uploaded (in
 //     active mode, one connection per file) and then moved into the backup
 //     folder's subfolder of this cycle, <BackupDir>/<YYYYMMDD-HHmmss>, or
@@ -15,14 +15,36 @@
 //     built-in receive rule (remote UPDATE, "UPD*.exe", into the program
 //     folder), then each receive rule: the matching files are fetched into
 //     its local folder; a listed name that is no plain file name is not
-//     asked for and is logged once a cycle, one that would replace a
-//     protected file (ProtectedFiles) is not asked for and is logged, and one
-//     that cannot be fetched (or passes the size limit) gets its row and a
-//     log line while the rule goes on with the next names. A received update
-//     program ("UPD..." by name) is started once, with the single argument
-//     "/SILENT", and only when its signed manifest admits it (UpdatePrograms);
+//     asked for and is logged once a cycle, one that may not arrive there
+//     (ProtectedFiles: the program folder takes only updates, and protected
+//     files keep their names) is not asked for and is logged, and one that
+//     cannot be fetched (or passes the size limit, or is not the size the
+//     server announced) gets its row and a log line while the rule goes on
+//     with the next names. A received update program ("UPD..." by name) is
+//     started once, with the single argument "/SILENT", and only when its
+//     signed manifest admits it (UpdatePrograms);
 //  4. the cycle's file list, when it has rows, goes to
-//     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row).
+//     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row), a
+//     cell that a spreadsheet would take for a formula written as text, and
+//     only while its disk keeps the logs' margin free.
+//
+// Each local folder is the folder that was checked: a rule's folder (and the
+// backup folder) is opened once, not through a link at its last part, and
+// everything the cycle creates, renames, files away or deletes there goes
+// relative to that handle; a folder whose path leads elsewhere later (a link
+// or another folder put in its place) is refused for the rest of the cycle
+// with a log line.
+//
+// A cycle is bounded: every transfer by what really moves (FtpClient), the
+// whole cycle by its deadline (deadlineMs), after which what is left waits
+// for the next cycle; and while a file moves the window's events still run
+// (pumpEvents, a few times a second), so that the window answers and the
+// program's end stops the transfer within about a second.
+//
+// What the cycle logs is bounded too: a name from a server is shown short
+// (basFTP::ShownName), and of each kind of refused or failed name of a rule
+// only the first few have a line of their own, the rest one line that
+// counts them.
 //
 // The cycle is a plain class: the window hands it the settings and rules of
 // its controls and wires its reports to the log grid, the file-list grid and
@@ -33,14 +55,17 @@
 #include "TransferRules.h"
 #include "UpdatePrograms.h"
 
+#include <FolderHandle.h>
 #include <basFTP.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 
 namespace update_service {
 
@@ -52,9 +77,12 @@ struct CycleSettings {
     QString backupDir;
     bool execDaily = false;
     bool passiveMode = false;
-    QString updatePublicKey;
+    UpdateKey updateKey;  // head office's key as read at the program's start
     qint64 receiveLimitBytes = 100LL * 1024 * 1024;  // a larger received file is stopped and removed
 };
+
+// How long a cycle may transfer; what is left then waits for the next cycle.
+constexpr qint64 kCycleDeadlineMs = 60LL * 60 * 1000;
 
 // One row of the cycle's file list.
 struct FileListRow {
@@ -78,16 +106,19 @@ public:
     std::function<void(const QDateTime& startTime)> started;
     // The file list changed (the window mirrors it in its grid).
     std::function<void(const QList<FileListRow>& rows)> fileListChanged;
-    // Lets the window handle what waits (its buttons, its timers).
+    // Lets the window handle what waits (its buttons, its timers): between
+    // the cycle's steps, and a few times a second while a file moves.
     std::function<void()> pumpEvents;
     // True once the program is ending (its exit ran inside the event pump):
-    // the cycle stops at its next pause point.
+    // the cycle stops at its next pause point, a transfer within a second.
     std::function<bool()> ending;
     // The program's real waits (3 s before the uploads, 1 s after each
     // receive rule): a blocking sleep; tests move their fixed clock instead.
     std::function<void(int milliseconds)> pause;
     // Starts an admitted update program (UpdatePrograms; empty: detached).
     UpdatePrograms::Starter startProgram;
+    // The cycle's deadline, from its start (tests set a shorter one).
+    qint64 deadlineMs = kCycleDeadlineMs;
 
     TransferCycle();
 
@@ -115,14 +146,21 @@ public:
 private:
     void logGrid(const QString& text, bool red = false);
     void logGridAndFile(const QString& text, bool red = false);
+    void logFirstOfMany(const QStringList& lines);
     void pumpAndNotify();
-    QString prepareBackupFolder(const QString& backupDir);
-    void uploadAll(const CycleSettings& settings, const QString& backupDir);
-    void uploadOne(FileListRow& row, const CycleSettings& settings, const QString& backupDir);
-    void fileAway(FileListRow& row, const QString& path, const QString& backupDir);
-    bool takeForUpload(const QString& source, const QString& name, qint64& size);
-    void receive(const TransferRule& rule, const CycleSettings& settings, UpdatePrograms& updates);
-    void reportNotFetched(const TransferRule& rule, const basFTP::GetDirReport& report);
+    void stopIfEnding();
+    bool keepGoing();
+    bool pastDeadline();
+    void prepareBackupFolder(const QString& backupDir);
+    const platform::FolderHandle* cycleBackupFolder();
+    void uploadAll(const CycleSettings& settings);
+    void uploadOne(FileListRow& row, const CycleSettings& settings);
+    void fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
+    bool takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
+                       qint64& size);
+    void receive(const TransferRule& rule, bool isUpdateRule, const CycleSettings& settings, UpdatePrograms& updates);
+    void reportNotFetched(const TransferRule& rule, bool isUpdateRule, const platform::FolderHandle& folder,
+                          const basFTP::GetDirReport& report);
     void reportSkipped(const TransferRule& rule, const QStringList& names);
     void writeCycleLog();
     QString stamp() const;
@@ -131,6 +169,13 @@ private:
     QList<FileListRow> fileList_;
     QSet<QString> skippedThisCycle_;  // remote folder and name, reported this cycle
     ProtectedFiles protectedFiles_;
+    std::map<QString, platform::FolderHandle> uploadFolders_;  // by the rows' source text
+    platform::FolderHandle backupRoot_;   // BackupDir; not open: uploaded files stay where they are
+    platform::FolderHandle backupCycle_;  // its subfolder of this cycle, once a file went there
+    bool deleteAfterUpload_ = false;      // no backup folder is set or could be made
+    QElapsedTimer cycleClock_;
+    QElapsedTimer sincePump_;
+    bool deadlineSaid_ = false;
 };
 
 }  // namespace update_service

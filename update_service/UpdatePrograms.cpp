@@ -1,7 +1,6 @@
 #include "UpdatePrograms.h"
 
 #include <Clock.h>
-#include <FileIO.h>
 #include <Paths.h>
 #include <Processes.h>
 #include <RegularFile.h>
@@ -28,24 +27,22 @@ QString startedKey(const QString& name)
     return name.toUpper();
 }
 
-// The service's own folder for the programs it starts, private to its user.
-bool privateFolder(const QString& folder, QString& why)
+QString runFolderName()
 {
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat info {};
-    if ((::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(native.constData(), &info) != 0 ||
-        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-        ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)) {
-        why = QStringLiteral("更新程式執行目錄無法使用:") + folder;
-        return false;
-    }
-    return true;
+    return u'.' + platform::Paths::programName() + QStringLiteral(".run");
 }
 
 }  // namespace
 
-UpdatePrograms::UpdatePrograms(const QString& publicKeyFile, Starter starter)
-    : publicKeyFile_(publicKeyFile), start_(std::move(starter))
+UpdateKey UpdateKey::readFrom(const QString& file)
+{
+    UpdateKey key;
+    key.file = file;
+    key.bytes = Sig::readKey(file, key.why);
+    return key;
+}
+
+UpdatePrograms::UpdatePrograms(UpdateKey key, Starter starter) : key_(std::move(key)), start_(std::move(starter))
 {
     if (!start_)
         start_ = [](const QStringList& programAndArguments, const QString& folder, QString* error) {
@@ -55,8 +52,25 @@ UpdatePrograms::UpdatePrograms(const QString& publicKeyFile, Starter starter)
 
 QString UpdatePrograms::runFolder()
 {
-    return platform::Paths::join(platform::Paths::programFolder(),
-                                 u'.' + platform::Paths::programName() + QStringLiteral(".run"));
+    return platform::Paths::join(platform::Paths::programFolder(), runFolderName());
+}
+
+// The run folder through its handle, made (0700) when missing, and used only
+// when it is the service's own: a folder (not a link), owned by the
+// service's user, mode 0700. Anything else is not opened as the run folder:
+// a link laid there, or a folder someone else could write into, would have
+// the clean-up remove files elsewhere or a copy changed before it starts.
+platform::FolderHandle UpdatePrograms::openRunFolder(QString& why)
+{
+    const platform::FolderHandle program(platform::Paths::programFolder());
+    const bool made = program.makeFolder(runFolderName(), 0700);
+    platform::FolderHandle run = program.folder(runFolderName());
+    const bool own = run.isOpen() && run.info().st_uid == ::geteuid() &&
+                     ((run.info().st_mode & 07777) == 0700 || (made && run.setMode(0700)));
+    if (own)
+        return run;
+    why = QStringLiteral("更新程式執行目錄無法使用:") + runFolder();
+    return {};
 }
 
 // The admitted bytes under a fresh name in the run folder, executable by the
@@ -64,15 +78,25 @@ QString UpdatePrograms::runFolder()
 bool UpdatePrograms::copyToRun(const QString& name, const QByteArray& bytes, const QByteArray& sha256, QString& copy,
                                QString& why)
 {
-    const QString folder = runFolder();
-    if (!privateFolder(folder, why))
+    const platform::FolderHandle folder = openRunFolder(why);
+    if (!folder.isOpen())
         return false;
-    copy = platform::Paths::join(
-        folder, name + u'-' + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0'));
+    const QString copyName =
+        name + u'-' + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
     QString error;
-    if (!platform::UpdateSignature::writeCheckedCopy(
-            copy, bytes, sha256, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, &error)) {
+    if (!platform::UpdateSignature::writeCheckedCopy(folder.entryPath(copyName), bytes, sha256,
+                                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner,
+                                                     &error)) {
         why = QStringLiteral("無法複製更新程式:") + error;
+        return false;
+    }
+    // The copy starts by its path: only while that path still leads to the
+    // folder it was written into.
+    copy = platform::Paths::join(runFolder(), copyName);
+    if (!folder.isStillAtItsPath()) {
+        folder.removeEntry(copyName);
+        why = QStringLiteral("更新程式執行目錄無法使用:") + runFolder();
         return false;
     }
     return true;
@@ -80,14 +104,21 @@ bool UpdatePrograms::copyToRun(const QString& name, const QByteArray& bytes, con
 
 // A copy whose program has ended (no process runs it or holds it open) is
 // no longer needed; one that may still be in use stays for a later cycle.
-void UpdatePrograms::removeEndedCopies()
+// Only regular files go, relative to the checked folder's handle.
+bool UpdatePrograms::removeEndedCopies(QString& why)
 {
-    const QString folder = runFolder();
-    for (const QString& name : platform::FileIO::entryNames(folder)) {
-        const QString copy = platform::Paths::join(folder, name);
-        if (platform::RegularFile::usersOf(copy) == platform::RegularFile::Writers::None)
-            QFile::remove(copy);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(runFolder()).constData(), &info) != 0 && errno == ENOENT)
+        return true;  // nothing ran yet
+    const platform::FolderHandle folder = openRunFolder(why);
+    if (!folder.isOpen())
+        return false;
+    for (const QString& name : folder.entryNames()) {
+        if (folder.entryInfo(name, info) && S_ISREG(info.st_mode) &&
+            platform::RegularFile::usersOf(folder.entryPath(name)) == platform::RegularFile::Writers::None)
+            folder.removeEntry(name);
     }
+    return true;
 }
 
 bool UpdatePrograms::isUpdateProgram(const QString& name)
@@ -105,9 +136,9 @@ bool UpdatePrograms::alreadyStarted(const QString& name)
 
 // The program's bytes, read once, when head office's manifest, received by
 // the same rule, admits them under this name; otherwise why not.
-bool UpdatePrograms::admitted(const QString& localFolder, const QString& name, const QStringList& receivedNames,
-                              QByteArray& program, platform::UpdateSignature::Manifest& manifest,
-                              QString& why) const
+bool UpdatePrograms::admitted(const platform::FolderHandle& localFolder, const QString& name,
+                              const QStringList& receivedNames, QByteArray& program,
+                              platform::UpdateSignature::Manifest& manifest, QString& why) const
 {
     // Only a manifest that came with this program counts: one left from an
     // earlier cycle belongs to another release.
@@ -116,19 +147,21 @@ bool UpdatePrograms::admitted(const QString& localFolder, const QString& name, c
         why = Sig::describe(Sig::Refusal::NoManifest, {});
         return false;
     }
-    const QByteArray key = Sig::readKey(publicKeyFile_, why);
-    if (key.isEmpty())
+    if (key_.bytes.isEmpty()) {
+        why = key_.why.isEmpty() ? Sig::describe(Sig::Refusal::NoKey, {}) : key_.why;
         return false;
+    }
     QByteArray manifestText;
-    if (!Sig::readArrived(platform::Paths::join(localFolder, manifestName), manifestText, why) ||
-        !Sig::readArrived(platform::Paths::join(localFolder, name), program, why))
+    if (!Sig::readArrived(localFolder.entryPath(manifestName), manifestText, why) ||
+        !Sig::readArrived(localFolder.entryPath(name), program, why))
         return false;
-    const Sig::Refusal refusal = Sig::admit(name, program, manifestText, key, platform::Clock::today(), manifest);
+    const Sig::Refusal refusal =
+        Sig::admit(name, program, manifestText, key_.bytes, platform::Clock::today(), manifest);
     why = Sig::describe(refusal, manifest);
     return refusal == Sig::Refusal::None;
 }
 
-UpdatePrograms::Outcome UpdatePrograms::startIfDue(const QString& localFolder, const QString& name,
+UpdatePrograms::Outcome UpdatePrograms::startIfDue(const platform::FolderHandle& localFolder, const QString& name,
                                                    const QStringList& receivedNames) const
 {
     Outcome outcome;
@@ -154,7 +187,7 @@ UpdatePrograms::Outcome UpdatePrograms::startIfDue(const QString& localFolder, c
         return outcome;
     }
     QString error;
-    if (!start_(QStringList{program, QStringLiteral("/SILENT")}, localFolder, &error)) {
+    if (!start_(QStringList{program, QStringLiteral("/SILENT")}, localFolder.path(), &error)) {
         QFile::remove(program);
         Sig::rememberVersion(family, previous);
         outcome.why = QStringLiteral("無法執行:") + error;

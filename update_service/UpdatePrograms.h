@@ -4,18 +4,26 @@
 // the settings-store value Harbex\AutoEXEUpdate\<NAME> (the name in upper
 // case), and only when its signed manifest "<name>.manifest", received by the
 // same rule, admits it (platform::UpdateSignature: signed by the key of
-// UpdatePublicKey, for this name, for these bytes, not past its last day, and
-// of a version above the last one started in its family). The received file
-// is read once; what starts is a copy of those checked bytes in the service's
-// own folder (".<program>.run" in the program folder, 0700) under a fresh
-// name, checked again there, never the received file, which another process
-// could change after the check. It starts with the single argument "/SILENT"
-// as an argument list (no shell), in the folder it was received in, without
-// waiting for it. One that is not admitted is kept where it was received and
-// not started; the row of the cycle's file list and the logs say why. A copy
-// is removed at a later cycle once its program has ended.
+// UpdatePublicKey as read at the program's start, for this name, for these
+// bytes, not past its last day, and of a version above the last one started
+// in its family). The received file is read once; what starts is a copy of
+// those checked bytes in the service's own folder (".<program>.run" in the
+// program folder) under a fresh name, checked again there, never the
+// received file, which another process could change after the check. It
+// starts with the single argument "/SILENT" as an argument list (no shell),
+// in the folder it was received in, without waiting for it. One that is not
+// admitted is kept where it was received and not started; the row of the
+// cycle's file list and the logs say why. A copy is removed at a later cycle
+// once its program has ended.
+//
+// The run folder is used only as the service's own: no link, owned by the
+// service's user, mode 0700 (made so when the service creates it), checked
+// through its handle before anything in it is written or removed, and every
+// removal goes relative to that handle; one that is not so is not used, and
+// nothing in or through it is touched.
 #pragma once
 
+#include <FolderHandle.h>
 #include <UpdateSignature.h>
 
 #include <QByteArray>
@@ -25,18 +33,31 @@
 
 namespace update_service {
 
+// Head office's key as the program read it at its start (the README's
+// promise: a new key counts from the next start): the PEM file that
+// UpdatePublicKey names, its 32 bytes, or why there are none.
+struct UpdateKey {
+    QString file;
+    QByteArray bytes;
+    QString why;  // as the logs say it, when bytes is empty
+
+    static UpdateKey readFrom(const QString& file);
+};
+
 class UpdatePrograms {
 public:
     // Starts a program (its path and arguments) in a folder without waiting.
     using Starter = std::function<bool(const QStringList& programAndArguments, const QString& folder, QString* error)>;
 
     // Without a starter, programs start as detached processes.
-    explicit UpdatePrograms(const QString& publicKeyFile, Starter starter = nullptr);
+    explicit UpdatePrograms(UpdateKey key, Starter starter = nullptr);
 
     // The service's own folder that admitted programs start from, and the
-    // removal of the copies there that no process runs or holds open.
+    // removal of the copies there that no process runs or holds open. False,
+    // with why as the logs say it, when the folder is not the service's own
+    // (then nothing in it was touched).
     static QString runFolder();
-    static void removeEndedCopies();
+    static bool removeEndedCopies(QString& why);
 
     // A received name that is an update program (a manifest is not).
     static bool isUpdateProgram(const QString& name);
@@ -47,18 +68,20 @@ public:
         QString why;  // "" when started or when nothing was due
         QString startedAs;  // the copy that was started
     };
-    // The received program name in localFolder, with the names the same rule
-    // received (its manifest must be one of them).
-    Outcome startIfDue(const QString& localFolder, const QString& name, const QStringList& receivedNames) const;
+    // The received program name in the local folder, with the names the same
+    // rule received (its manifest must be one of them).
+    Outcome startIfDue(const platform::FolderHandle& localFolder, const QString& name,
+                       const QStringList& receivedNames) const;
 
 private:
-    bool admitted(const QString& localFolder, const QString& name, const QStringList& receivedNames,
+    bool admitted(const platform::FolderHandle& localFolder, const QString& name, const QStringList& receivedNames,
                   QByteArray& program, platform::UpdateSignature::Manifest& manifest, QString& why) const;
 
+    static platform::FolderHandle openRunFolder(QString& why);
     static bool copyToRun(const QString& name, const QByteArray& bytes, const QByteArray& sha256, QString& copy,
                           QString& why);
 
-    QString publicKeyFile_;
+    UpdateKey key_;
     Starter start_;
 };
 

@@ -94,7 +94,7 @@ void fmTolvix::InitParam()
         hideInTray = settings.hideForm;
         chkHideInTray->setChecked(hideInTray);
         txtCheckMinutes->setText(QString::number(settings.checkSeconds));
-        updatePublicKey = settings.updatePublicKey;
+        updateKey = update_service::UpdateKey::readFrom(settings.updatePublicKey);
         receiveLimitBytes = settings.receiveLimitBytes;
         txtLastCheckTime->setText(update_service::programValue(QStringLiteral("LastCheckTime")));
     } catch (...) {
@@ -210,6 +210,8 @@ void fmTolvix::Timer1_Timer()
             basBase::WriteLog(begin);
             WriteFGLog(update_service::kCycleLogType, begin);
             ServiceWorking();
+            if (ending_)
+                return;  // the program's end was its last line
             const QString end = QStringLiteral("***傳送/接收檔案完成***");
             basBase::WriteLog(end);
             WriteFGLog(update_service::kCycleLogType, end);

@@ -72,7 +72,7 @@ public:
     // Window state.
     bool running = false;       // the service is started (Timer1 belongs to it)
     qint64 tickCount = 0;       // seconds towards the next cycle; kept over stop and start
-    QString updatePublicKey;    // UpdatePublicKey, read at start
+    update_service::UpdateKey updateKey;  // head office's key (UpdatePublicKey), read at start
     qint64 receiveLimitBytes = 0;  // ReceiveLimitMB, read at start
 
 private:

@@ -66,7 +66,7 @@ void fmTolvix::ServiceWorking()
         settings.backupDir = txtBackupDir->text();
         settings.execDaily = chkExecDaily->isChecked();
         settings.passiveMode = chkPassiveMode->isChecked();
-        settings.updatePublicKey = updatePublicKey;
+        settings.updateKey = updateKey;
         settings.receiveLimitBytes = receiveLimitBytes;
         const QList<update_service::TransferRule> ruleList = rules();
         cycle.run(settings, ruleList);

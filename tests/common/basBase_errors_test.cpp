@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include <AppError.h>
@@ -152,6 +153,50 @@ INSTANTIATE_TEST_SUITE_P(ThreePrograms, RollOver,
                          [](const auto& info) {
                              return std::string(info.param.program) + "_" + std::to_string(info.param.size);
                          });
+
+// Tolvix runs for months and logs what a server lists: its activity log is
+// kept under its limit while it runs, not only at its start, and the other
+// programs' logs roll over at their start only.
+TEST_F(ErrorLog, TolvixKeepsItsActivityLogUnderItsLimitWhileItRuns)
+{
+    for (const bool tolvix : {true, false}) {
+        SCOPED_TRACE(tolvix ? "Tolvix" : "ZAN");
+        basBase::gBuild = tolvix ? basBase::ProgramBuild::tolvix() : basBase::ProgramBuild();
+        writeBytes(QStringLiteral("ZAN.LOG"), QByteArray(basBase::gBuild.logLimitKB * 1024 - 10, 'L'));
+        basBase::WriteLog(QStringLiteral("the line that passes the limit"));
+        basBase::WriteLog(QStringLiteral("the next line"));
+        const QByteArray log = readBytes(QStringLiteral("ZAN.LOG"));
+        EXPECT_EQ(log.size() < 1024, tolvix) << log.size();
+        EXPECT_TRUE(log.endsWith("the next line\r\n"));
+    }
+}
+
+// A program that keeps a margin on its disk (Tolvix) writes no log entry
+// into it: the entries stop, the disk keeps its room, nothing fails.
+TEST_F(ErrorLog, TolvixWritesNoLogEntryIntoItsDisksMargin)
+{
+    testsupport::SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    basBase::gBuild = basBase::ProgramBuild::tolvix();
+    basBase::gBuild.logKeepFreeBytes = 1024 * 1024;
+    basBase::gLogFile = disk.path() + QStringLiteral("/Tolvix.LOG");
+    basBase::gErrFile = disk.path() + QStringLiteral("/Tolvix.ERR");
+    basBase::WriteLog(QStringLiteral("room enough"));
+    QFile filler(disk.path() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_EQ(filler.write(QByteArray(1024 * 1024, 'F')), 1024 * 1024);
+    filler.close();
+    basBase::WriteLog(QStringLiteral("into the margin"));
+    basBase::LogError(QStringLiteral("into the margin too"));
+
+    QFile log(basBase::gLogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray written = log.readAll();
+    EXPECT_TRUE(written.contains("room enough"));
+    EXPECT_FALSE(written.contains("into the margin"));
+    EXPECT_FALSE(QFile::exists(basBase::gErrFile));
+}
 
 TEST_F(ErrorLog, TrimWithALimitThatIsNoNumberDeletesAnyFile)
 {

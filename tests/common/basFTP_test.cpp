@@ -276,11 +276,31 @@ TEST_F(FtpTransfers, GetDirFailures)
     EXPECT_TRUE(names.isEmpty());
 }
 
+// The answer is the call's own: a report that the caller carries over from
+// an earlier call, with that call's failures, does not make a clean call fail.
+TEST_F(FtpTransfers, GetDirAnswersByTheFailuresOfItsOwnCall)
+{
+    FtpServer server;
+    useServer(server);
+    ASSERT_TRUE(server.writeRawName("UPD1.exe", "one"));
+    QDir(folder.path()).mkpath(QStringLiteral("IN"));
+    basFTP::GetDirReport carried;
+    carried.failed.append({QStringLiteral("UPD0.exe"), QStringLiteral("無法存取檔案")});
+    QStringList names;
+    QString message = QStringLiteral("untouched");
+    EXPECT_TRUE(basFTP::FTP_GetDir(path(QStringLiteral("IN")), QStringLiteral("UPD*"), names, carried, FtpServer::host(),
+                                   FtpServer::user(), FtpServer::password(), QString(), message));
+    EXPECT_EQ(message, QStringLiteral("untouched"));
+    EXPECT_EQ(names, QStringList{QStringLiteral("UPD1.exe")});
+    EXPECT_EQ(carried.failed.size(), 1);
+}
+
 // A name that cannot be fetched is that name's failure: the server fails to
 // send it (a folder there, a name it lists but does not have), no local file
-// can take it (a local folder of that name, a name longer than a folder entry
-// may be), or the caller refuses it; the names after it still come, and a
-// local file of a failed name stays as it was, with nothing left beside it.
+// can take it (a local folder of that name), or the caller refuses it; a name
+// longer than a folder entry may be is no plain name and never asked for;
+// the names after them still come, and a local file of a failed name stays
+// as it was, with nothing left beside it.
 TEST_F(FtpTransfers, OneNameThatCannotBeFetchedDoesNotStopTheOthers)
 {
     FtpServer server;
@@ -305,9 +325,9 @@ TEST_F(FtpTransfers, OneNameThatCannotBeFetchedDoesNotStopTheOthers)
     EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("UPD1.exe"), QStringLiteral("UPD3.exe"), QStringLiteral("UPD7.exe")}));
     EXPECT_EQ(failures(), (QStringList{QStringLiteral("UPD2.exe=無法存取檔案"), QStringLiteral("UPD4.exe=無法存取檔案"),
-                                       QStringLiteral("UPD5.exe=無法存取檔案"),
-                                       QString::fromLatin1(longName) + QStringLiteral("=無法存取檔案")}));
+                                       QStringLiteral("UPD5.exe=無法存取檔案")}));
     EXPECT_EQ(report.refused, QStringList{QStringLiteral("UPD6.exe")});
+    EXPECT_EQ(report.skipped, QStringList{QString::fromLatin1(longName)});
     EXPECT_EQ(readBytes(QStringLiteral("IN/UPD2.exe")), QByteArray("kept")) << "a failed fetch leaves the local file";
     EXPECT_EQ(readBytes(QStringLiteral("IN/UPD7.exe")), QByteArray("seven"));
     EXPECT_EQ(localNames(), (QStringList{QStringLiteral("UPD1.exe"), QStringLiteral("UPD2.exe"), QStringLiteral("UPD3.exe"),
@@ -491,6 +511,10 @@ TEST(FtpNames, ShownNamesCannotBreakALogLine)
     EXPECT_EQ(basFTP::ShownName(QStringLiteral("UPD\r\n2024-01-01 => x\t.exe")),
               QStringLiteral("UPD<0D><0A>2024-01-01 => x<09>.exe"));
     EXPECT_EQ(basFTP::ShownName(QStringLiteral("日結.txt")), QStringLiteral("日結.txt"));
+    // A server's long name shows its start and its length, not a log line's worth of it.
+    EXPECT_EQ(basFTP::ShownName(QStringLiteral("\r") + QString(59999, u'A')),
+              QStringLiteral("<0D>") + QString(59, u'A') + QStringLiteral("...(長度60000)"));
+    EXPECT_EQ(basFTP::ShownName(QString(100, u'B')), QString(100, u'B'));
 }
 
 TEST_F(FtpTransfers, ConnectTcpAsksTheSocketToConnect)

@@ -19,8 +19,8 @@ namespace {
 // "extra" (lines of folder and name in hex), a refused login answered at
 // once, the data commands of a refused mode removed, so that a client asking
 // for it gets "500", uploads read and downloads sent at a limited rate when
-// asked (a send of at most that many bytes, then a pause), and SIZE refused
-// when asked.
+// asked (a send of at most that many bytes, then a pause), and SIZE refused,
+// or answered with the sizes given for some names ("name:size,...").
 const char* kServerScript = R"PY(
 import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -28,7 +28,8 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra = sys.argv[1:10]
+root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce = sys.argv[1:11]
+announced = dict((name, int(size)) for name, size in (item.rsplit(":", 1) for item in announce.split(",") if item))
 
 def extra_names(folder):
     try:
@@ -52,6 +53,13 @@ class Handler(FTPHandler):
     proto_cmds = dict(FTPHandler.proto_cmds)
     unicode_errors = "surrogateescape"   # names stay the client's bytes
     auth_failed_timeout = 0.1
+
+    def ftp_SIZE(self, path):
+        name = os.path.basename(path)
+        if name in announced:
+            self.respond("213 %d" % announced[name])
+        else:
+            FTPHandler.ftp_SIZE(self, path)
 if refuse_size == "yes":
     del Handler.proto_cmds["SIZE"]
 if modes == "active":
@@ -76,6 +84,14 @@ server = FTPServer(("127.0.0.1", 0), Handler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
+
+QString announcedText(const QMap<QString, qint64>& sizes)
+{
+    QStringList items;
+    for (auto size = sizes.begin(); size != sizes.end(); ++size)
+        items.append(size.key() + u':' + QString::number(size.value()));
+    return items.join(u',');
+}
 
 int removeEntry(const char* path, const struct stat*, int, FTW* where)
 {
@@ -108,7 +124,7 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     behaviour.refuseRename ? QStringLiteral("elradwMT") : QStringLiteral("elradfmwMT"),
                     QString::number(behaviour.uploadBytesPerSecond), QString::number(behaviour.downloadBytesPerSecond),
                     behaviour.refuseSize ? QStringLiteral("yes") : QStringLiteral("no"),
-                    work_.filePath(QStringLiteral("extra"))});
+                    work_.filePath(QStringLiteral("extra")), announcedText(behaviour.announcedSizes)});
     if (!process_.waitForStarted(10000))
         return;
     while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {

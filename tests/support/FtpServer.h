@@ -3,12 +3,14 @@
 // that the server picks itself, serving a temporary folder to one user. It
 // can refuse passive or active data connections, so that a test sees which
 // mode a client used; refuse renames; take uploads slowly (so that a test
-// can cut one off half-way) and trickle downloads; and list names that are no files of its folder,
-// as a hostile server or one on a hostile path would. Stopped when the
-// object goes.
+// can cut one off half-way) and trickle downloads; announce sizes that are
+// not the files'; and list names that are no files of its folder, as a
+// hostile server or one on a hostile path would. Stopped when the object
+// goes.
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@ public:
         int uploadBytesPerSecond = 0;  // 0: as fast as the client sends
         int downloadBytesPerSecond = 0;  // 0: as fast as the client takes; else a few bytes at a time
         bool refuseSize = false;         // no SIZE command: a download's size is never announced
+        QMap<QString, qint64> announcedSizes = {};  // SIZE of a file of this name answers this size
     };
 
     explicit FtpServer(DataModes modes = BothModes);

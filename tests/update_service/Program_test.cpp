@@ -3,7 +3,7 @@
 // by itself, uploads a file, files it away, writes its cycle list, starts a
 // signed update program once, and ends on the system's stop as its exit
 // button does. A second copy ends at once.
-#include "CycleFixture.h"
+#include "ProgramFixture.h"
 #include "SmallDisk.h"
 
 #include <Cp950.h>
@@ -23,76 +23,7 @@ namespace {
 
 using testsupport::FtpServer;
 
-class RealProgram : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        program = folder.filePath(QStringLiteral("Tolvix"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVIX_PROGRAM), program));
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    void write(const QString& name, const QByteArray& bytes)
-    {
-        QDir(folder.path()).mkpath(QFileInfo(name).path());
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray bytes(const QString& name) const
-    {
-        QFile file(folder.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    QString text(const QString& name) const { return platform::Cp950::decode(bytes(name)); }
-    // Head office's key as hq.pem in the program folder, and on the server
-    // UPDATE/UPD1.exe, signed, which records its arguments in update.args.
-    QByteArray offerSignedUpdate(FtpServer& server, const testsupport::SigningKey& key)
-    {
-        const QByteArray update = testsupport::argumentRecorder(folder.filePath(QStringLiteral("update.args")));
-        EXPECT_TRUE(key.writePublicPem(folder.filePath(QStringLiteral("hq.pem"))));
-        QDir(server.root()).mkpath(QStringLiteral("UPDATE"));
-        EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe", update));
-        EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), update, 1)));
-        return update;
-    }
-    // Ends the program as the system does and waits for it.
-    static void stop(QProcess& process)
-    {
-        ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-        const bool ended = process.waitForFinished(10000);
-        if (!ended)
-            process.kill();
-        ASSERT_TRUE(ended);
-    }
-    void start(QProcess& process, int ftpPort)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
-        environment.insert(QStringLiteral("TOLVIX_START_DELAY"), QStringLiteral("0"));
-        environment.insert(QStringLiteral("TOLVIX_FTP_PORT"), QString::number(ftpPort));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        testsupport::startWithDefaultSignals(process);
-        process.start(program, QStringList());
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-    // Waits, with a bound, for what the program does.
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (done())
-                return true;
-            QThread::msleep(50);
-        }
-        return done();
-    }
-
-    QTemporaryDir folder;
-    QString program;
-};
+using testsupport::RealProgram;
 
 TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
 {
@@ -145,11 +76,12 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
 // Tried as an intruder with a local account and a hostile server would: links
 // laid in a receive folder and in the program folder under names the server
 // sends, a rule whose local folder is the program folder with the server
-// offering the key, Tolvix.INI and the programs, a link in the upload folder
-// to Tolvix.INI, and names that cannot be fetched or are too large. Nothing
-// is written through a link, no protected file is replaced, only regular
-// files go up, each name that cannot come is logged, and every other file of
-// the rules still comes, the signed update program among them.
+// offering the key, Tolvix.INI, the programs and a harmless file, a link in
+// the upload folder to Tolvix.INI, and names that cannot be fetched or are
+// too large. Nothing is written through a link, the program folder takes
+// nothing of the rule, only regular files go up, each name that cannot come
+// is logged, and every other file of the rules still comes, the signed
+// update program among them.
 TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
 {
     FtpServer server;
@@ -193,7 +125,7 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     EXPECT_TRUE(testsupport::waitForFile(folder.filePath(QStringLiteral("update.args")), 30000));
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.filePath(QStringLiteral("IN/z.csv"))); }, 30000));
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("SALES/sales.txt"))); }));
-    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("受保護的檔案不可接收,略過:zan_pf")); }));
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("程式目錄只接收更新程式,略過接收規則:HQ=>")); }));
     stop(process);
 
     // Nothing was written through a link, and the links are files now.
@@ -202,11 +134,11 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     EXPECT_FALSE(bytes(QStringLiteral("settings.ini")).contains("crafted"));
     EXPECT_TRUE(bytes(QStringLiteral("settings.ini")).contains("UPD1.EXE=Y"));
     EXPECT_EQ(bytes(QStringLiteral("IN/price.csv")), QByteArray("[Programs]\ncrafted=1\n"));
-    // The protected files stay as they were; the rule still took the rest.
+    // The program folder took nothing of the rule into it.
     EXPECT_EQ(bytes(QStringLiteral("Tolvix.INI")), ini);
     EXPECT_EQ(bytes(QStringLiteral("Tolvix")), programBytes);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("zan_pf"))));
-    EXPECT_EQ(bytes(QStringLiteral("menu.csv")), QByteArray("menu for the program folder"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("menu.csv"))));
     // Only the regular file went up.
     EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("SALES/secret.txt"))));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("OUT/secret.txt"))).isSymLink());
@@ -219,9 +151,7 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     const QString log = text(QStringLiteral("Tolvix.LOG"));
     for (const QString& line :
          {QStringLiteral("非一般檔案,不上傳,檔名:%1/secret.txt").arg(folder.filePath(QStringLiteral("OUT"))),
-          QStringLiteral("受保護的檔案不可接收,略過:hq.pem,下載目錄:%1").arg(folder.path()),
-          QStringLiteral("受保護的檔案不可接收,略過:Tolvix.INI,下載目錄:%1").arg(folder.path()),
-          QStringLiteral("受保護的檔案不可接收,略過:Tolvix,下載目錄:%1").arg(folder.path()),
+          QStringLiteral("程式目錄只接收更新程式,略過接收規則:HQ=>%1").arg(folder.path()),
           QStringLiteral("檔案超過大小上限,檔名:big.csv,下載目錄:%1").arg(in),
           QStringLiteral("無法存取檔案,檔名:menu_dir.csv,下載目錄:%1").arg(in)})
         EXPECT_TRUE(log.contains(line)) << line.toStdString();

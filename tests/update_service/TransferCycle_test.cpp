@@ -15,6 +15,7 @@
 #include <UpdatePrograms.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -180,7 +181,7 @@ TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
     writeServerFile(QStringLiteral("UPDATE/UPD3.exe.manifest"), key.manifest(QStringLiteral("UPD3.exe"), signedProgram, 5));
 
     update_service::CycleSettings s = settings();
-    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
 
     ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("UPD1.args"))));
@@ -223,7 +224,7 @@ TEST_F(Cycle, SignedBytesUnderAnotherNameOrAnOlderOrExpiredReleaseDoNotStart)
     writeServerFile(QStringLiteral("UPDATE/UPD_POS_3.exe"), release3);
     writeServerFile(QStringLiteral("UPDATE/UPD_POS_3.exe.manifest"), key.manifest(QStringLiteral("UPD_POS_3.exe"), release3, 3));
     update_service::CycleSettings s = settings();
-    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
     ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("release3.args"))));
     EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("UpdateVersions"),
@@ -292,7 +293,7 @@ TEST_F(Cycle, TheCheckedBytesAreTheBytesThatRun)
     };
 
     update_service::CycleSettings s = settings();
-    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
 
     ASSERT_TRUE(testsupport::waitForFile(path(QStringLiteral("ran"))));
@@ -319,7 +320,7 @@ TEST_F(Cycle, TheFirstReleaseOfAFamilyNeedsALastDay)
     writeServerFile(QStringLiteral("UPDATE/UPD_POS_2.exe"), old);
     writeServerFile(QStringLiteral("UPDATE/UPD_POS_2.exe.manifest"), key.manifest(QStringLiteral("UPD_POS_2.exe"), old, 2, QDate()));
     update_service::CycleSettings s = settings();
-    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
     EXPECT_EQ(results().value(0), QStringLiteral("UPD_POS_2.exe=成功下載,未執行:簽章清單沒有有效日期,且無已知版本"));
 
@@ -349,7 +350,7 @@ TEST_F(Cycle, ANameThatCannotComeGetsItsRowAndTheRuleGoesOn)
     const QString in = makeFolder(QStringLiteral("IN"));
 
     update_service::CycleSettings s = settings();
-    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
     s.receiveLimitBytes = 1024;
     EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in)}), TransferCycle::Ending::Finished);
 
@@ -367,8 +368,9 @@ TEST_F(Cycle, ANameThatCannotComeGetsItsRowAndTheRuleGoesOn)
 const bool startRegistered = testsupport::registerChildRoutine(
     QStringLiteral("start-update-program"), [](const QStringList& arguments) {
         platform::Paths::setProgramFolder(arguments.value(0));
-        const update_service::UpdatePrograms updates(arguments.value(0) + QStringLiteral("/hq.pem"));
-        const auto outcome = updates.startIfDue(arguments.value(0), QStringLiteral("UPD1.exe"),
+        const update_service::UpdatePrograms updates(
+            update_service::UpdateKey::readFrom(arguments.value(0) + QStringLiteral("/hq.pem")));
+        const auto outcome = updates.startIfDue(platform::FolderHandle(arguments.value(0)), QStringLiteral("UPD1.exe"),
                                                 {QStringLiteral("UPD1.exe"), QStringLiteral("UPD1.exe.manifest")});
         return outcome.why == QStringLiteral("不是一般檔案:UPD1.exe.manifest") ? 0 : 1;
     });
@@ -388,33 +390,46 @@ TEST_F(Cycle, APipeInPlaceOfAManifestIsRefusedAtOnce)
 
 // The files no rule may bring, wherever a rule's folder leads: the program
 // folder also through a link to it, names without regard to case; the same
-// names elsewhere are free.
+// names elsewhere are free. The program folder, its LOG folder and its "."
+// folders take nothing of a rule of the store's.
 TEST_F(Cycle, ProtectedFilesAreFoundWhereverARuleLeads)
 {
     makeFolder(QStringLiteral("keys"));
     makeFolder(QStringLiteral("IN"));
+    makeFolder(QStringLiteral("log"));
+    makeFolder(QStringLiteral(".Tolvix.run"));
     ASSERT_TRUE(QFile::link(folder.path(), path(QStringLiteral("IN/up"))));
     const auto files = update_service::ProtectedFiles::ofThisStore(path(QStringLiteral("keys/hq.pem")));
     const QString settingsFolder = QFileInfo(platform::SettingsStore::filePath()).absolutePath();
     const QString settingsName = QFileInfo(platform::SettingsStore::filePath()).fileName();
+    const QString throughLink = path(QStringLiteral("IN/up")) + QStringLiteral("/.");
     const struct {
         QString folder;
         QString name;
         bool held;
+        bool closed;
     } cases[] = {
-        {folder.path(), QStringLiteral("tolvix.ini"), true},
-        {path(QStringLiteral("IN/up")), QStringLiteral("TOLVIX.INI"), true},
-        {folder.path() + QStringLiteral("/"), QStringLiteral("ZAN_PF"), true},
-        {folder.path(), QStringLiteral("zan.exe"), true},
-        {folder.path(), QStringLiteral("Tolvix"), true},
-        {path(QStringLiteral("keys")), QStringLiteral("HQ.pem"), true},
-        {settingsFolder, settingsName, true},
-        {folder.path(), QStringLiteral("hq.pem"), false},
-        {path(QStringLiteral("IN")), QStringLiteral("Tolvix.INI"), false},
-        {folder.path(), QStringLiteral("menu.csv"), false},
+        {folder.path(), QStringLiteral("tolvix.ini"), true, true},
+        {throughLink, QStringLiteral("TOLVIX.INI"), true, true},
+        {folder.path() + QStringLiteral("/"), QStringLiteral("ZAN_PF"), true, true},
+        {folder.path(), QStringLiteral("zan.exe"), true, true},
+        {folder.path(), QStringLiteral("Tolvix"), true, true},
+        {path(QStringLiteral("keys")), QStringLiteral("HQ.pem"), true, false},
+        {settingsFolder, settingsName, true, false},
+        {folder.path(), QStringLiteral("hq.pem"), false, true},
+        {path(QStringLiteral("IN")), QStringLiteral("Tolvix.INI"), false, false},
+        {path(QStringLiteral("log")), QStringLiteral("LOG_1.csv"), false, true},
+        {path(QStringLiteral(".Tolvix.run")), QStringLiteral("UPD1.exe-1"), false, true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(files.holds(c.folder, c.name), c.held) << c.folder.toStdString() << " " << c.name.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + " " + c.name.toStdString());
+        const platform::FolderHandle handle(c.folder);
+        ASSERT_TRUE(handle.isOpen());
+        EXPECT_EQ(files.holds(handle, c.name), c.held);
+        EXPECT_EQ(files.isClosedFolder(handle), c.closed);
+    }
+    EXPECT_FALSE(platform::FolderHandle(path(QStringLiteral("IN/up"))).isOpen()) << "a link is no rule's folder";
+    EXPECT_FALSE(platform::FolderHandle(path(QStringLiteral("IN/up/"))).isOpen()) << "nor with a slash after it";
 }
 
 TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
@@ -456,7 +471,7 @@ TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkippedAndTheRuleGoesOn)
     writeBytes(QStringLiteral("IN/menu.csv"), "stale");
 
     update_service::CycleSettings s = settings();
-    s.updatePublicKey = path(QStringLiteral("hq.pem"));
+    s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
     EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in, QStringLiteral("*.CSV")),
                             receiveRule(QStringLiteral("FROMHQ"), in2, QStringLiteral("*.CSV"))}),
               TransferCycle::Ending::Finished);
@@ -538,6 +553,74 @@ TEST_F(Cycle, DailyModeRunsTheFirstCycleOfADayOnly)
 
     s.host = QStringLiteral("  ");
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::MissingServer);
+}
+
+// A cycle ends its transfers at its deadline: the file that is coming stops,
+// nothing of it stays, the names after it are not asked for, and the cycle
+// ends with its list written; they wait for the next cycle.
+TEST_F(Cycle, ACycleStopsItsTransfersAtItsDeadline)
+{
+    FtpServer trickling(FtpServer::BothModes, {.downloadBytesPerSecond = 200});
+    ASSERT_TRUE(trickling.isRunning());
+    basFTP::gConnection.controlPort = trickling.port();
+    QDir(trickling.root()).mkpath(QStringLiteral("MENU"));
+    ASSERT_TRUE(trickling.writeRawName("MENU/a.csv", QByteArray(8192, 'A')));
+    ASSERT_TRUE(trickling.writeRawName("MENU/b.csv", QByteArray(8192, 'B')));
+    const QString in = makeFolder(QStringLiteral("IN"));
+    cycle.deadlineMs = 2000;
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("MENU"), in)}), TransferCycle::Ending::Finished);
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(results(), QStringList{QStringLiteral("a.csv=傳送已停止")});
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!本次傳送已超過時限,其餘檔案留待下次傳送")));
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(trickling.log().contains("RETR b.csv"));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("LOG/LOG_20240305-140509.csv"))));
+}
+
+// The cycle's list is read in spreadsheets: a received name that begins as
+// a formula does is written as text there, and stays the name elsewhere.
+TEST_F(Cycle, NamesThatLookLikeFormulasAreTextInTheCycleList)
+{
+    const char* names[] = {"=1+2.csv", "+cmd.csv", "-x.csv", "@sum.csv", "a=b.csv"};
+    for (const char* name : names)
+        writeServerFile(QStringLiteral("FROMHQ/") + QLatin1String(name), "x");
+    const QString in = makeFolder(QStringLiteral("IN"));
+    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("FROMHQ"), in)}), TransferCycle::Ending::Finished);
+
+    const QString list = readText(QStringLiteral("LOG/LOG_20240305-140509.csv"));
+    for (const char* name : {"=1+2.csv", "+cmd.csv", "-x.csv", "@sum.csv"})
+        EXPECT_TRUE(list.contains(QStringLiteral(",'") + QLatin1String(name) + u',')) << name;
+    EXPECT_TRUE(list.contains(QStringLiteral(",a=b.csv,")));
+    EXPECT_EQ(readBytes(QStringLiteral("IN/=1+2.csv")), QByteArray("x"));
+}
+
+// An upload folder swapped for a link during the cycle (here, while its
+// files settle) sends nothing from where the link leads and files nothing
+// away there: the folder that was listed is the one the cycle works in.
+TEST_F(Cycle, AnUploadFolderSwappedForALinkSendsAndMovesNothing)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    makeFolder(QStringLiteral("OTHER"));
+    makeFolder(QStringLiteral("BACKUP"));
+    server();
+    writeBytes(QStringLiteral("OUT/a.txt"), "order");
+    writeBytes(QStringLiteral("OTHER/a.txt"), "other");
+    duringSettle = [&] {
+        ASSERT_TRUE(QDir().rename(out, path(QStringLiteral("OUT.listed"))));
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("OTHER")), out));
+    };
+    update_service::CycleSettings s = settings();
+    s.backupDir = path(QStringLiteral("BACKUP"));
+    EXPECT_EQ(cycle.run(s, {uploadRule(out, QString())}), TransferCycle::Ending::Finished);
+
+    EXPECT_EQ(results(), QStringList{QStringLiteral("a.txt=上傳目錄已被更換")});
+    EXPECT_FALSE(QFileInfo::exists(server().path(QStringLiteral("a.txt"))));
+    EXPECT_EQ(readBytes(QStringLiteral("OTHER/a.txt")), QByteArray("other"));
+    EXPECT_EQ(readBytes(QStringLiteral("OUT.listed/a.txt")), QByteArray("order"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("BACKUP/20240305-140509"))));
 }
 
 }  // namespace

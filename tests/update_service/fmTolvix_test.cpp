@@ -10,10 +10,12 @@
 #include <ProgramEnd.h>
 #include <fmFileSetting.h>
 #include <fmTolvix.h>
+#include <basFTP.h>
 #include <frmSure.h>
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,6 +252,32 @@ TEST_F(ServiceWindow, ExitEndsAtOnceAlsoDuringACycle)
     EXPECT_EQ(endedWith, 0);
     EXPECT_EQ(readBytes(QStringLiteral("OUT/a.txt")), QByteArray("order")) << "nothing was uploaded after the exit";
     EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("***程式結束***")));
+}
+
+// While a file trickles in, the window still answers: its exit, pressed a
+// second into the transfer, ends the program, and the transfer with it,
+// within seconds; nothing of the file stays.
+TEST_F(ServiceWindow, TheWindowAnswersWhileAFileComesAndItsExitEndsTheTransfer)
+{
+    testsupport::FtpServer trickling(testsupport::FtpServer::BothModes, {.downloadBytesPerSecond = 64});
+    ASSERT_TRUE(trickling.isRunning());
+    QDir(trickling.root()).mkpath(QStringLiteral("MENU"));
+    ASSERT_TRUE(trickling.writeRawName("MENU/menu.csv", QByteArray(4096, 'M')));
+    const QString in = makeFolder(QStringLiteral("IN"));
+    writeBytes(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("接收,MENU,%1,\r\n").arg(in)));
+    openWithServer(QStringLiteral("MinCheckTime=1\r\n"));
+    basFTP::gConnection.controlPort = trickling.port();
+    press(window->cmdStart);
+    QTimer::singleShot(1000, window.get(), [&] { press(window->cmdExit); });
+
+    QElapsedTimer clock;
+    clock.start();
+    window->Timer1_Timer();
+    window->Timer1_Timer();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(activityLog().contains(QStringLiteral("***程式結束***")));
 }
 

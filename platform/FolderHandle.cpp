@@ -1,0 +1,144 @@
+#include "FolderHandle.h"
+
+#include "FileIO.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+QByteArray nativeName(const QString& name)
+{
+    return QFile::encodeName(name);
+}
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The path without separators at its end: "link/" would lead through the
+// link whatever O_NOFOLLOW says.
+QByteArray lastPartBare(const QString& path)
+{
+    QByteArray native = nativeName(path);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    return native;
+}
+
+}  // namespace
+
+FolderHandle::FolderHandle(const QString& path) : path_(path)
+{
+    fd_ = ::open(lastPartBare(path).constData(), kFolderFlags);
+    if (fd_ < 0 || ::fstat(fd_, &info_) != 0) {
+        error_ = errno;
+        close();
+    }
+}
+
+FolderHandle::~FolderHandle()
+{
+    close();
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : fd_(other.fd_), error_(other.error_), path_(std::move(other.path_)), info_(other.info_)
+{
+    other.fd_ = -1;
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        error_ = other.error_;
+        path_ = std::move(other.path_);
+        info_ = other.info_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void FolderHandle::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+FolderHandle FolderHandle::folder(const QString& name) const
+{
+    FolderHandle sub;
+    sub.path_ = path_ + u'/' + name;
+    sub.fd_ = isOpen() ? ::openat(fd_, nativeName(name).constData(), kFolderFlags) : -1;
+    if (sub.fd_ < 0 || ::fstat(sub.fd_, &sub.info_) != 0) {
+        sub.error_ = isOpen() ? errno : error_;
+        sub.close();
+    }
+    return sub;
+}
+
+bool FolderHandle::isFolder(const struct stat& other) const
+{
+    return isOpen() && S_ISDIR(other.st_mode) && other.st_dev == info_.st_dev && other.st_ino == info_.st_ino;
+}
+
+bool FolderHandle::isStillAtItsPath() const
+{
+    struct stat now {};
+    return isOpen() && ::lstat(lastPartBare(path_).constData(), &now) == 0 && isFolder(now);
+}
+
+QString FolderHandle::entryPath(const QString& name) const
+{
+    const QString folder = QStringLiteral("/proc/self/fd/") + QString::number(fd_);
+    return name.isEmpty() ? folder : folder + u'/' + name;
+}
+
+QStringList FolderHandle::entryNames() const
+{
+    return isOpen() ? FileIO::entryNames(entryPath()) : QStringList();
+}
+
+bool FolderHandle::entryInfo(const QString& name, struct stat& info) const
+{
+    return ::fstatat(fd_, nativeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderHandle::removeEntry(const QString& name) const
+{
+    return ::unlinkat(fd_, nativeName(name).constData(), 0) == 0;
+}
+
+bool FolderHandle::makeFolder(const QString& name, mode_t mode) const
+{
+    return ::mkdirat(fd_, nativeName(name).constData(), mode) == 0;
+}
+
+bool FolderHandle::moveTo(const QString& name, const FolderHandle& target, const QString& targetName) const
+{
+    const QByteArray from = nativeName(name), to = nativeName(targetName);
+    if (::renameat2(fd_, from.constData(), target.fd_, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot refuse to replace: the name is looked at first.
+    struct stat existing {};
+    if (::fstatat(target.fd_, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fd_, from.constData(), target.fd_, to.constData()) == 0;
+}
+
+bool FolderHandle::setMode(mode_t mode) const
+{
+    return ::fchmod(fd_, mode) == 0;
+}
+
+}  // namespace platform
