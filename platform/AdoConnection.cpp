@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -395,6 +396,7 @@ void AdoConnection::open()
     QString driver = text.value(QStringLiteral("Driver"));
     closeWithTheApplication();
     QSqlDatabase db;
+    bool fileCreatedByOpen = false;
     if (driver.contains(QStringLiteral("SQLite"), Qt::CaseInsensitive)) {
         QString file = text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")});
         if (file.isEmpty())
@@ -402,6 +404,7 @@ void AdoConnection::open()
         QString replaced;
         if (!SqliteFileWatch::mayOpen(Paths::normalized(file), replaced))
             fail(adErrOpenFailed, replaced, QString(), SqliteFileWatch::kNativeError);
+        fileCreatedByOpen = !QFileInfo::exists(Paths::normalized(file));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state_->qtName);
         state_->added = true;
         db.setDatabaseName(Paths::normalized(file));
@@ -445,7 +448,7 @@ void AdoConnection::open()
         }
         applyTimeouts(true);
         if (state_->engine == Engine::SQLite)
-            state_->fileWatch = std::make_shared<SqliteFileWatch>(db, db.databaseName(), walMode);
+            state_->fileWatch = std::make_shared<SqliteFileWatch>(db, db.databaseName(), walMode, fileCreatedByOpen);
     } catch (...) {
         // A session without its time-outs could wait for ever: not opened.
         db = QSqlDatabase();
