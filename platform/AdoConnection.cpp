@@ -257,10 +257,11 @@ struct AdoConnection::State {
 
     void closeDatabase()
     {
-        if (fileWatch) {
-            fileWatch->beforeClose();
-            fileWatch.reset();
-        }
+        // The watch sees the close through: SQLite's checkpoint at close is
+        // recorded, or never runs on a file put over the store.
+        const std::shared_ptr<SqliteFileWatch> closingWatch = std::move(fileWatch);
+        if (closingWatch)
+            closingWatch->beforeClose();
         forgetPrepared();
         watch.reset();
         if (added) {
@@ -271,6 +272,8 @@ struct AdoConnection::State {
             }
             QSqlDatabase::removeDatabase(qtName);
         }
+        if (closingWatch)
+            closingWatch->afterClose();
         open = false;
         transactionDepth = 0;
         beginPending = false;

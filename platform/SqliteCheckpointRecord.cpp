@@ -81,9 +81,10 @@ QByteArray csvField(const QByteArray& text)
     return '"' + QByteArray(text).replace('"', "\"\"") + '"';
 }
 
-// The store's running numbers as the session reads them now, one CSV line
-// each; tables the store lacks are left out.
-QByteArray runningNumbers(sqlite3* session)
+}  // namespace
+
+// One CSV line a number.
+QByteArray SqliteCheckpointRecord::runningNumbers(sqlite3* session)
 {
     static const struct {
         const char* kind;
@@ -110,8 +111,6 @@ QByteArray runningNumbers(sqlite3* session)
     }
     return lines;
 }
-
-}  // namespace
 
 bool StoreFileIdentity::of(const QString& path, StoreFileIdentity& identity)
 {
@@ -169,7 +168,7 @@ SqliteCheckpointRecord::Contents SqliteCheckpointRecord::read(StoreFileIdentity&
     return end > 0 && parseIdentity(bytes.left(end), identity) ? Contents::Recorded : Contents::Unreadable;
 }
 
-bool SqliteCheckpointRecord::record(sqlite3* session, StoreFileIdentity& recorded)
+bool SqliteCheckpointRecord::record(const QByteArray& numbers, StoreFileIdentity& recorded)
 {
     StoreFileIdentity before;
     if (descriptor_ < 0 || !settledIdentity(storePath_, recorded))
@@ -178,7 +177,7 @@ bool SqliteCheckpointRecord::record(sqlite3* session, StoreFileIdentity& recorde
     // numbers it keeps are those the file holds.
     if (read(before) == Contents::Recorded && before == recorded)
         return true;
-    const QByteArray contents = identityLine(recorded) + runningNumbers(session);
+    const QByteArray contents = identityLine(recorded) + numbers;
     if (::lseek(descriptor_, 0, SEEK_SET) != 0 || !WriteAll::write(descriptor_, contents).ok() ||
         ::ftruncate(descriptor_, contents.size()) != 0)
         return false;

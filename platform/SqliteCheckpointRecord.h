@@ -64,11 +64,14 @@ public:
     // Under the lock: the identity recorded.
     Contents read(StoreFileIdentity& identity) const;
     // Under the exclusive lock: records the store file as it is once the
-    // clock has moved past its times, with the running numbers the session
-    // reads; that identity in `recorded`. False when the file is gone or the
-    // record cannot be written.
-    bool record(sqlite3* session, StoreFileIdentity& recorded);
+    // clock has moved past its times, with the running numbers (as
+    // runningNumbers gives them); that identity in `recorded`. False when the
+    // file is gone or the record cannot be written.
+    bool record(const QByteArray& numbers, StoreFileIdentity& recorded);
 
+    // The store's running numbers as the session reads them now; the tables
+    // a store lacks are left out.
+    static QByteArray runningNumbers(sqlite3* session);
     static QString pathFor(const QString& storePath);
 
 private:

@@ -78,7 +78,7 @@ void SqliteFileWatch::takeUp(bool createdByOpen)
     // A store without a record yet, or the new one this open made. A
     // record that cannot be written leaves every later change of the file
     // unexplained: the programs then take it for one put over the store.
-    record.record(handle_, seen_);
+    record.record(SqliteCheckpointRecord::runningNumbers(handle_), seen_);
 }
 
 SqliteFileWatch::Change SqliteFileWatch::check()
@@ -119,15 +119,12 @@ bool SqliteFileWatch::stillKnown(const SqliteCheckpointRecord& record)
     return true;
 }
 
-bool SqliteFileWatch::checkpoint(int lockWaitMs)
+bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record)
 {
-    if (!walMode_ || distrusted(change_))
-        return false;
-    SqliteCheckpointRecord record(path_);
-    if (!record.lock(true, lockWaitMs))
-        return false;  // another program records; the next commit tries again
     // A file put over the store gets no checkpoint: the old log would be
     // written into it.
+    if (!walMode_ || distrusted(change_))
+        return false;
     if (!stillKnown(record)) {
         if (change_ == Change::None)
             distrust(Change::ChangedInPlace);
@@ -136,13 +133,16 @@ bool SqliteFileWatch::checkpoint(int lockWaitMs)
     // Passive: readers are never waited for; what they still need is copied
     // by a later checkpoint.
     sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return record.record(handle_, seen_);
+    return record.record(SqliteCheckpointRecord::runningNumbers(handle_), seen_);
 }
 
+// Another program recording now has the lock: the next commit tries again.
 int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFrames)
 {
-    if (logFrames >= kCheckpointFrames)
-        static_cast<SqliteFileWatch*>(watch)->checkpoint(0);
+    auto* self = static_cast<SqliteFileWatch*>(watch);
+    SqliteCheckpointRecord record(self->path_);
+    if (logFrames >= kCheckpointFrames && record.lock(true, 0))
+        self->checkpoint(record);
     return SQLITE_OK;
 }
 
@@ -151,19 +151,32 @@ void SqliteFileWatch::distrust(Change change)
     change_ = change;
 }
 
+// The session's checkpoint, then SQLite's own at close when the session is
+// the store's last (it copies what readers kept back, and removes the log),
+// both under the record's lock and recorded after the close. A file no
+// longer known, or a record not had in time, gets neither.
 void SqliteFileWatch::beforeClose()
 {
     if (!handle_)
         return;
     if (walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
-        if (check() == Change::None)
-            checkpoint(kCloseRecordWaitMs);
+        closing_ = std::make_unique<SqliteCheckpointRecord>(path_);
+        if (check() == Change::None && closing_->lock(true, kCloseRecordWaitMs) && checkpoint(*closing_))
+            closingNumbers_ = SqliteCheckpointRecord::runningNumbers(handle_);
+        else
+            closing_.reset();
     }
-    // SQLite's checkpoint at close would go unrecorded, or copy the old log
-    // into a file put over the store.
-    sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (!closing_)
+        sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     handle_ = nullptr;
+}
+
+void SqliteFileWatch::afterClose()
+{
+    if (closing_)
+        closing_->record(closingNumbers_, seen_);
+    closing_.reset();
 }
 
 QString SqliteFileWatch::describe(Change change, const QString& path)

@@ -4,10 +4,10 @@
 // The programs share one store file in WAL mode. Their writes go into the
 // write-ahead log beside the file; the file itself changes only when a
 // checkpoint copies the log into it. Every checkpoint of the programs (the
-// one after a commit that left the log long, the one before a session
-// closes) and restore-store.sh's are made under the store's checkpoint
-// record and recorded in it (see SqliteCheckpointRecord): SQLite's own
-// automatic and closing checkpoints are turned off. So before every
+// one after a commit that left the log long, the one as a session closes,
+// SQLite's own at close included) and restore-store.sh's are made under the
+// store's checkpoint record and recorded in it (see SqliteCheckpointRecord):
+// SQLite's automatic checkpoint after a commit is replaced. So before every
 // statement the watch looks at the file (one stat): the identity the
 // session last saw is the file unchanged; another one is another program's
 // checkpoint only when the record names it. Anything else wrote the file: a
@@ -29,7 +29,9 @@
 
 #include "SqliteCheckpointRecord.h"
 
+#include <QByteArray>
 #include <QString>
+#include <memory>
 
 class QSqlDatabase;
 struct sqlite3;
@@ -53,9 +55,11 @@ public:
     Change check();
     Change change() const { return change_; }
     const QString& path() const { return path_; }
-    // Before the session closes: the file still trusted gets its checkpoint,
-    // recorded; SQLite's own at close never runs.
+    // Around the session's close: the file still trusted gets its
+    // checkpoint, and SQLite's own at close, recorded after the close; a file
+    // put over the store gets neither.
     void beforeClose();
+    void afterClose();
 
     // What a program logs and shows for the change.
     static QString describe(Change change, const QString& path);
@@ -72,8 +76,9 @@ private:
     static int afterCommit(void* watch, sqlite3* handle, const char* database, int logFrames);
     // The file as the session first sees it, against the record.
     void takeUp(bool createdByOpen);
-    // A checkpoint of the session, recorded; false when none was made.
-    bool checkpoint(int lockWaitMs);
+    // Under the record's exclusive lock: a checkpoint of the session,
+    // recorded; false when none was made.
+    bool checkpoint(SqliteCheckpointRecord& record);
     // Under the record's lock: the file now is the one the session last saw
     // or the one the record names (then the session takes it as seen).
     bool stillKnown(const SqliteCheckpointRecord& record);
@@ -84,6 +89,10 @@ private:
     bool walMode_ = false;
     StoreFileIdentity seen_;  // the file as the session last knew it
     Change change_ = Change::None;
+    // From beforeClose to afterClose: the record's lock, and the numbers the
+    // session read last.
+    std::unique_ptr<SqliteCheckpointRecord> closing_;
+    QByteArray closingNumbers_;
 };
 
 }  // namespace platform

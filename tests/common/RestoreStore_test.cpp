@@ -166,6 +166,12 @@ struct PutOverCase {
     QStringList byCommand;  // then the sqlite3 command, just before the copy
 };
 
+// Failure messages name the case.
+void PrintTo(const PutOverCase& way, std::ostream* out)
+{
+    *out << way.what;
+}
+
 class StorePutOverTest : public RestoreStoreTest, public ::testing::WithParamInterface<PutOverCase> {
 protected:
     // An order and log rows enough that the commit checkpoints the log.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <cstdio>
@@ -68,6 +69,10 @@ public:
                                       : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             error = db.lastError().text();
+        // A station outside the system leaves the log's checkpoints to the
+        // programs: they take only theirs for changes of the file.
+        else if (!readOnly)
+            QSqlQuery(QStringLiteral("PRAGMA wal_autocheckpoint = 0"), db);
         return db;
     }
 

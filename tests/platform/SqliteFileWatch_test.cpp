@@ -117,6 +117,14 @@ TEST_F(SqliteFileWatchTest, OtherProgramsOfTheSystemWritingAndCheckpointingAreOr
     session.execute(kFewRows);
     EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
     EXPECT_EQ(programOnStore({kFewRows}), 0) << "a program started afresh refused the store";
+
+    // The last program closing leaves a store that a backup with the sqlite3
+    // command, made while no program runs, leaves as it is.
+    session.execute(kFewRows);
+    session.close();
+    const testsupport::CommandResult backedUp = commandOnStore({QStringLiteral(".backup '%1'").arg(backup())});
+    ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
+    EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store was refused after a backup made while no program ran";
 }
 
 // A backup of 28 rows put over a store of 31, as a person would copy it over
@@ -130,6 +138,12 @@ struct PutOverCase {
     QStringList byCommand;
     QStringList byProgram;
 };
+
+// Failure messages name the case.
+void PrintTo(const PutOverCase& way, std::ostream* out)
+{
+    *out << way.what;
+}
 
 class BackupPutOverTest : public SqliteFileWatchTest, public ::testing::WithParamInterface<PutOverCase> {};
 
