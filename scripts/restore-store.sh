@@ -22,6 +22,7 @@ set -euo pipefail
 
 # How long the restore waits for a program that is writing (ms).
 WAIT_MS=${RESTORE_WAIT_MS:-30000}
+TRUNCATE_WAIT_MS=3000
 # The tables every store of this system has.
 STORE_TABLES="'orderh','orderi','xxparam','xxno'"
 # The store's running numbers as CSV lines: kind, table or number type,
@@ -113,8 +114,10 @@ in_copy "CREATE TABLE restore_numbers (kind TEXT, a TEXT, b TEXT, c TEXT, v TEXT
 sqlite3 -bail -cmd ".timeout $WAIT_MS" "$store" ".restore '$copy'" "PRAGMA journal_mode = WAL;" > /dev/null ||
   fail "the backup could not be put in (the store is as it was): $store"
 # The programs see the restore in the log already; copied into the file and
-# emptied, the log holds nothing of the old store any more.
-checkpoint=$(sqlite3 -cmd ".timeout $WAIT_MS" "$store" "PRAGMA wal_checkpoint(TRUNCATE);" || true)
+# emptied, the log holds nothing of the old store any more. Emptying it
+# waits for the programs' reads, but not as long as a program waits for the
+# record (10 s) when it finds the file changed.
+checkpoint=$(sqlite3 -cmd ".timeout $TRUNCATE_WAIT_MS" "$store" "PRAGMA wal_checkpoint(TRUNCATE);" || true)
 [ "${checkpoint%%|*}" = 0 ] ||
   echo "restore-store.sh: the write-ahead log was in use and is copied into the file later: $store" >&2
 
