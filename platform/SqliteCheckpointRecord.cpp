@@ -139,8 +139,18 @@ bool SqliteCheckpointRecord::lock(bool exclusive, int waitMs)
 {
     const QByteArray path = QFile::encodeName(pathFor(storePath_));
     // Never through a link laid at the record's name.
-    descriptor_ = exclusive ? ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)
-                            : ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    descriptor_ = ::open(path.constData(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor_ < 0 && exclusive && errno == ENOENT) {
+        // Made as writable as the store file, as SQLite makes its log: every
+        // program that may write the store must record its checkpoints.
+        struct stat store {};
+        const mode_t mode = ::stat(QFile::encodeName(storePath_).constData(), &store) == 0 ? store.st_mode & 0666 : 0644;
+        descriptor_ = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (descriptor_ >= 0)
+            ::fchmod(descriptor_, mode);
+        else if (errno == EEXIST)
+            descriptor_ = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    }
     if (descriptor_ < 0)
         return !exclusive && errno == ENOENT;
     for (int waited = 0;; waited += 2) {

@@ -91,7 +91,11 @@ in_copy() { sqlite3 -bail "$copy" "$@" 2>&1; }
 # recorded the file it leaves; a program that finds the file changed waits
 # for that record.
 [ ! -L "$record" ] || fail "the store's checkpoint record is a link: $record"
+made_record=$([ -e "$record" ] || echo yes)
 exec 9<> "$record" || fail "the store's checkpoint record cannot be opened: $record"
+# As writable as the store file: every program that writes the store records
+# its checkpoints there.
+[ -z "$made_record" ] || [ ! -e "$store" ] || chmod --reference="$store" -- "$record" || true
 flock -w $((WAIT_MS / 1000 + 1)) 9 || fail "the store's checkpoint record stays locked: $record"
 
 # The running numbers go into the copy where they are higher, so that they

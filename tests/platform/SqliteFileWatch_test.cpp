@@ -90,8 +90,13 @@ protected:
 
 TEST_F(SqliteFileWatchTest, OtherProgramsOfTheSystemWritingAndCheckpointingAreOrdinaryChanges)
 {
+    // A store the programs' group may write: so may it the checkpoint record.
+    ASSERT_TRUE(commandOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB);")}).ok);
+    const QFile::Permissions groupWrites =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(store(), groupWrites));
     AdoConnection session = openSession();
-    session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+    EXPECT_EQ(QFile::permissions(store() + QStringLiteral("-checkpoint")), groupWrites);
     const struct {
         const char* what;
         QStringList statements;
