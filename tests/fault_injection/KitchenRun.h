@@ -4,7 +4,9 @@
 // store is connected, the store comes up 45 seconds after the screens, bad
 // rows sit among the open kitchen rows, the store goes silent for a minute
 // (PostgreSQL, behind a relay) or a backup is put back with
-// restore-store.sh and another copied over its file (SQLite), and the
+// restore-store.sh and two others copied over its file, the second after
+// another program's import whose commit copied the log into it (SQLite),
+// and the
 // day-end runs into a full and a read-only program folder before one that
 // succeeds and uploads its export to a head office that trickles its
 // answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run marks the orders it saw as served, as another station

@@ -1,8 +1,9 @@
 // The fault-injection run of the kitchen: the real ZAN order screen, the
 // real kitchen control screen (ZAN /KC01) and the real ZAN_PF on one store,
 // fed print files for about five minutes while the store comes up late,
-// goes silent or has a backup put back with restore-store.sh and another
-// copied over its file, bad rows sit
+// goes silent or has a backup put back with restore-store.sh and two others
+// copied over its file (the second after an import whose commit copied the
+// log into it), bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a
 // later day-end loses its COMMIT's answer.
