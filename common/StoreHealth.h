@@ -10,8 +10,8 @@
 // the data layer asks before every statement): a file taken away is a store
 // gone, opened again when it is back; a file put in its place, or a backup
 // copied over it, is a store replaced outside SQLite: nothing is read from or
-// written into it, and this program opens it again only after
-// restore-store.sh has put a backup in through SQLite.
+// written into it, and no program opens it again until restore-store.sh has
+// put a backup in through SQLite.
 #pragma once
 
 #include <AdoConnection.h>

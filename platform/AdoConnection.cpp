@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -256,10 +257,11 @@ struct AdoConnection::State {
 
     void closeDatabase()
     {
-        if (fileWatch) {
-            fileWatch->beforeClose();
-            fileWatch.reset();
-        }
+        // The watch sees the close through: SQLite's checkpoint at close is
+        // recorded, or never runs on a file put over the store.
+        const std::shared_ptr<SqliteFileWatch> closingWatch = std::move(fileWatch);
+        if (closingWatch)
+            closingWatch->beforeClose();
         forgetPrepared();
         watch.reset();
         if (added) {
@@ -270,6 +272,8 @@ struct AdoConnection::State {
             }
             QSqlDatabase::removeDatabase(qtName);
         }
+        if (closingWatch)
+            closingWatch->afterClose();
         open = false;
         transactionDepth = 0;
         beginPending = false;
@@ -395,6 +399,7 @@ void AdoConnection::open()
     QString driver = text.value(QStringLiteral("Driver"));
     closeWithTheApplication();
     QSqlDatabase db;
+    bool fileCreatedByOpen = false;
     if (driver.contains(QStringLiteral("SQLite"), Qt::CaseInsensitive)) {
         QString file = text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")});
         if (file.isEmpty())
@@ -402,6 +407,7 @@ void AdoConnection::open()
         QString replaced;
         if (!SqliteFileWatch::mayOpen(Paths::normalized(file), replaced))
             fail(adErrOpenFailed, replaced, QString(), SqliteFileWatch::kNativeError);
+        fileCreatedByOpen = !QFileInfo::exists(Paths::normalized(file));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state_->qtName);
         state_->added = true;
         db.setDatabaseName(Paths::normalized(file));
@@ -445,7 +451,7 @@ void AdoConnection::open()
         }
         applyTimeouts(true);
         if (state_->engine == Engine::SQLite)
-            state_->fileWatch = std::make_shared<SqliteFileWatch>(db, db.databaseName(), walMode);
+            state_->fileWatch = std::make_shared<SqliteFileWatch>(db, db.databaseName(), walMode, fileCreatedByOpen);
     } catch (...) {
         // A session without its time-outs could wait for ever: not opened.
         db = QSqlDatabase();

@@ -81,10 +81,10 @@ public:
     // question code asks to choose engine-specific SQL.
     Engine engine() const;
     // SQLite: the watch on the opened file (see SqliteFileWatch). A file
-    // replaced under the session is never opened again by this program until
-    // a restore, and every statement on the session fails, as a file that
-    // cannot be opened (SqliteFileWatch::kNativeError), with the text to
-    // show. Null on a server or when closed.
+    // replaced under the session is never opened again by any program until
+    // restore-store.sh puts a backup in, and every statement on the session
+    // fails, as a file that cannot be opened (SqliteFileWatch::kNativeError),
+    // with the text to show. Null on a server or when closed.
     std::shared_ptr<SqliteFileWatch> fileWatch() const;
 
     // Runs one statement. A query gives an open record set over its rows,

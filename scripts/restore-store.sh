@@ -6,10 +6,15 @@
 # as one write into the store's write-ahead log: every running program sees
 # the backup's rows at its next read, as it sees any other program's change,
 # and the old log is never replayed over them. Afterwards the log is copied
-# into the file and emptied, so the programs that found the file replaced
-# under them (a copy put over it with cp or mv) take it up again.
-# The running numbers (RNo) of the store's tables never go back: rows made
-# after the restore get numbers above any a screen has seen.
+# into the file and emptied, and the file it leaves is recorded in the
+# store's checkpoint record (<store file>-checkpoint), as the programs record
+# each of their checkpoints: the programs that found the file replaced under
+# them (a copy put over it with cp or mv) take it up again, and no other
+# write ever makes them.
+# The running numbers (RNo of the store's tables, xxNO's next numbers) never
+# go back: the backup gets the highest of its own, the live store's and the
+# ones the last checkpoint recorded (a copy put over the file destroyed the
+# file's own).
 # Refused, with the store left as it was: a backup that is no SQLite file, or
 # no store of this system, or the store itself; a store path that holds
 # something other than an SQLite file.
@@ -17,8 +22,27 @@ set -euo pipefail
 
 # How long the restore waits for a program that is writing (ms).
 WAIT_MS=${RESTORE_WAIT_MS:-30000}
+TRUNCATE_WAIT_MS=3000
 # The tables every store of this system has.
 STORE_TABLES="'orderh','orderi','xxparam','xxno'"
+# The store's running numbers as CSV lines: kind, table or number type,
+# number code, partition, number (the checkpoint record keeps them so).
+NUMBERS_SQL="SELECT 'seq', name, '', '', seq FROM sqlite_sequence;
+SELECT 'no', NoType, NoCode, NoBy, NoNext FROM xxNO WHERE NoNext IS NOT NULL;"
+# Raises the backup's numbers to the highest of each in restore_numbers.
+RAISE_SQL="UPDATE sqlite_sequence SET seq = (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers
+   WHERE kind = 'seq' AND a = sqlite_sequence.name)
+ WHERE seq < (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers WHERE kind = 'seq' AND a = sqlite_sequence.name);
+INSERT INTO sqlite_sequence (name, seq) SELECT a, max(CAST(v AS INTEGER)) FROM restore_numbers
+ WHERE kind = 'seq' AND a NOT IN (SELECT name FROM sqlite_sequence)
+   AND a IN (SELECT name FROM sqlite_master WHERE type = 'table') GROUP BY a;
+UPDATE xxNO SET NoNext = (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers
+   WHERE kind = 'no' AND a = xxNO.NoType AND b = xxNO.NoCode AND c = xxNO.NoBy)
+ WHERE IFNULL(NoNext, 0) < (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers
+   WHERE kind = 'no' AND a = xxNO.NoType AND b = xxNO.NoCode AND c = xxNO.NoBy);
+INSERT INTO xxNO (NoType, NoCode, NoBy, NoNext) SELECT a, b, c, max(CAST(v AS INTEGER)) FROM restore_numbers AS r
+ WHERE kind = 'no' AND NOT EXISTS (SELECT 1 FROM xxNO WHERE NoType = r.a AND NoCode = r.b AND NoBy = r.c)
+ GROUP BY a, b, c;"
 
 fail() {
   echo "restore-store.sh: $*" >&2
@@ -27,8 +51,10 @@ fail() {
 
 [ $# -eq 2 ] || fail "usage: restore-store.sh <store file> <backup file>"
 command -v sqlite3 > /dev/null || fail "sqlite3 is not installed (scripts/install-deps.sh installs it)"
+command -v flock > /dev/null || fail "flock is not installed (util-linux)"
 store=$(realpath -m -- "$1")
 backup=$(realpath -m -- "$2")
+record=$store-checkpoint
 
 is_sqlite_file() {
   [ "$(head -c 16 -- "$1" | od -An -c | tr -d ' \n')" = 'SQLiteformat3\0' ]
@@ -61,26 +87,54 @@ in_copy() { sqlite3 -bail "$copy" "$@" 2>&1; }
 [ "$(in_copy "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN ($STORE_TABLES);")" = 4 ] ||
   fail "not a store of this system (no ORDERH, ORDERI, xxPARAM and xxNO): $backup"
 
-# The live store's running numbers go into the copy where they are higher,
-# so that they go in with the backup in one write. A store that cannot be
-# read has none to give.
-if [ -e "$store" ]; then
-  numbers=$(sqlite3 -cmd ".timeout $WAIT_MS" "$store" "SELECT printf(
-      'UPDATE sqlite_sequence SET seq = max(seq, %d) WHERE name = %Q; INSERT INTO sqlite_sequence (name, seq)
-       SELECT %Q, %d WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = %Q)
-       AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = ''table'' AND name = %Q);',
-      seq, name, name, seq, name, name) FROM sqlite_sequence;" 2> /dev/null) || numbers=""
-  if [ -n "$numbers" ]; then
-    in_copy "BEGIN;" "$numbers" "COMMIT;" > /dev/null || fail "the running numbers could not be set in the copy"
-  fi
+# The programs make no checkpoint, and record none, until the restore has
+# recorded the file it leaves; a program that finds the file changed waits
+# for that record.
+[ ! -L "$record" ] || fail "the store's checkpoint record is a link: $record"
+made_record=$([ -e "$record" ] || echo yes)
+exec 9<> "$record" || fail "the store's checkpoint record cannot be opened: $record"
+# As writable as the store file: every program that writes the store records
+# its checkpoints there.
+[ -z "$made_record" ] || [ ! -e "$store" ] || chmod --reference="$store" -- "$record" || true
+flock -w $((WAIT_MS / 1000 + 1)) 9 || fail "the store's checkpoint record stays locked: $record"
+
+# The running numbers go into the copy where they are higher, so that they
+# go in with the backup in one write: the ones the last checkpoint recorded,
+# and the store's as its file and its whole log give them. They are read
+# from copies of the two, where the log is read from its start: after a copy
+# was put over the file, SQLite on the live store would read the copy alone
+# once the log had been copied into the old file.
+numbers=$work/numbers.csv
+tail -n +2 -- "$record" > "$numbers"
+if [ -e "$store" ] && cp -- "$store" "$work/live.db" &&
+  { [ ! -e "$store-wal" ] || cp -- "$store-wal" "$work/live.db-wal"; } &&
+  live=$(sqlite3 -csv "$work/live.db" "$NUMBERS_SQL" 2> /dev/null) && [ -n "$live" ]; then
+  printf '%s\n' "$live" >> "$numbers"
 fi
+in_copy "CREATE TABLE restore_numbers (kind TEXT, a TEXT, b TEXT, c TEXT, v TEXT);" \
+  ".import --csv $numbers restore_numbers" "BEGIN;" "$RAISE_SQL" "DROP TABLE restore_numbers;" "COMMIT;" > /dev/null ||
+  fail "the running numbers could not be set in the copy"
 
 sqlite3 -bail -cmd ".timeout $WAIT_MS" "$store" ".restore '$copy'" "PRAGMA journal_mode = WAL;" > /dev/null ||
   fail "the backup could not be put in (the store is as it was): $store"
 # The programs see the restore in the log already; copied into the file and
-# emptied, the log holds nothing of the old store any more.
-checkpoint=$(sqlite3 -cmd ".timeout $WAIT_MS" "$store" "PRAGMA wal_checkpoint(TRUNCATE);")
+# emptied, the log holds nothing of the old store any more. Emptying it
+# waits for the programs' reads, but not as long as a program waits for the
+# record (10 s) when it finds the file changed.
+checkpoint=$(sqlite3 -cmd ".timeout $TRUNCATE_WAIT_MS" "$store" "PRAGMA wal_checkpoint(TRUNCATE);" || true)
 [ "${checkpoint%%|*}" = 0 ] ||
   echo "restore-store.sh: the write-ahead log was in use and is copied into the file later: $store" >&2
+
+# The file as the restore left it, once the clock has moved past its times
+# (a later write gives other times), with its running numbers.
+sleep 0.05
+{
+  stat -L -c '%d %i %s %.9Y %.9Z' -- "$store"
+  sqlite3 -csv -cmd ".timeout $WAIT_MS" "$store" "$NUMBERS_SQL"
+} > "$work/record" && cat -- "$work/record" > "$record" ||
+  fail "the restored file could not be recorded, so the programs take it for one put over the store: $record"
+sync -f -- "$record" 2> /dev/null || true
+exec 9>&-
+
 [ "$(sqlite3 "$store" 'PRAGMA quick_check;')" = ok ] || fail "the restored store fails its check: $store"
 echo "restore-store.sh: $backup restored into $store"

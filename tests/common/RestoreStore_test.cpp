@@ -1,13 +1,17 @@
 // restore-store.sh, the way to put a backup into the embedded store while
 // the programs run: the backup goes in through SQLite, so a running session
 // reads it as any other program's change and a session that found its file
-// replaced opens it again; the running numbers never go back; anything that
-// is no backup of a store is refused and the store is left as it was.
+// replaced opens it again; the running numbers (RNo, xxNO's numbers) never
+// go back, also when a copy put over the file destroyed the file's own;
+// anything that is no backup of a store is refused and the store is left as
+// it was.
 #include <Commands.h>
+#include <Databases.h>
 #include <TestSupport.h>
 
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
+#include <AppError.h>
 #include <SqliteFileWatch.h>
 #include <basADODB.h>
 
@@ -17,7 +21,8 @@
 namespace testsupport {
 namespace {
 
-// A store in use: 28 orders in the backup, 3 more after it, in the log.
+// A store in use: 28 orders and 2 numbers drawn in the backup, 3 more of
+// each after it, in the log.
 class RestoreStoreTest : public ProgramFolderTest {
 protected:
     void SetUp() override
@@ -25,10 +30,17 @@ protected:
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
         addOrders(28, QStringLiteral("backed up"));
+        drawNumbers(2);
         const CommandResult made =
             runCommand(QStringLiteral("sqlite3"), {store(), QStringLiteral(".backup '%1'").arg(backup())});
         ASSERT_TRUE(made.ok) << made.output.toStdString();
         addOrders(3, QStringLiteral("after the backup"));
+        drawNumbers(3);
+    }
+    void TearDown() override
+    {
+        basADODB::gCnn = platform::AdoConnection();
+        ProgramFolderTest::TearDown();
     }
 
     QString store() const { return path(QStringLiteral("STORE.db")); }
@@ -40,6 +52,17 @@ protected:
         for (int n = 0; n < count; ++n)
             session.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, Remark) VALUES (?, ?)"),
                             {QStringLiteral("P%1").arg(n), remark});
+    }
+    // Order numbers drawn as the programs draw them; the last one.
+    long drawNumbers(int count)
+    {
+        basADODB::gCnn = session;
+        long number = -1;
+        QString text;
+        for (int n = 0; n < count; ++n)
+            if (!basADODB::getXXNo(QStringLiteral("ZANNO"), QStringLiteral("20240501"), number, text))
+                return -1;
+        return number;
     }
     CommandResult restore(const QString& backupFile) const
     {
@@ -127,6 +150,98 @@ TEST_F(RestoreStoreTest, TheBackupGoesInAsAnOrdinaryChangeAndTheNumbersGoOnRisin
         addOrders(3, QStringLiteral("after the backup"));  // more than the backup again, for the next way
     }
 }
+
+// A copy of the backup put over the store as a person would while the
+// programs run, after another program had copied the rows after the backup
+// into the file (its checkpoint, or the one of an import with many rows), or
+// after a restore and an import: the session runs no statement on it, no
+// program started afresh opens it, the file and its old log stay as the copy
+// left them; restore-store.sh then puts the backup in, and every number
+// after it is above all the ones given before.
+struct PutOverCase {
+    const char* what;
+    const char* putOver;    // the command: cp or mv
+    bool restoredFirst;     // restore-store.sh first
+    bool importFirst;       // then an import of another program of the system
+    QStringList byCommand;  // then the sqlite3 command, just before the copy
+};
+
+// Failure messages name the case.
+void PrintTo(const PutOverCase& way, std::ostream* out)
+{
+    *out << way.what;
+}
+
+class StorePutOverTest : public RestoreStoreTest, public ::testing::WithParamInterface<PutOverCase> {
+protected:
+    // An order and log rows enough that the commit checkpoints the log.
+    int importByAnotherProgram() const
+    {
+        return runStoreProgram(
+            store(), {QStringLiteral("INSERT INTO ORDERH (OrderPID, Remark) VALUES ('I1', 'imported')"),
+                      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+                                     "INSERT INTO xxAPLOG (LogMsg) SELECT hex(randomblob(300)) FROM n")});
+    }
+};
+
+TEST_P(StorePutOverTest, IsNeverWrittenIntoAndTheRestoreGivesNoNumberTwice)
+{
+    const PutOverCase& way = GetParam();
+    if (way.restoredFirst) {
+        const CommandResult restored = restore(backup());
+        ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    }
+    if (way.importFirst) {
+        ASSERT_EQ(importByAnotherProgram(), 0);
+    }
+    const long lastOrder = valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong();
+    const long lastLogRow = valueOf(session, QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM xxAPLOG")).toLong();
+    const long lastNumber = drawNumbers(1);
+    ASSERT_GT(lastNumber, 0);
+    if (!way.byCommand.isEmpty()) {
+        const CommandResult ran =
+            runCommand(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-bail"), store()} + way.byCommand);
+        ASSERT_TRUE(ran.ok) << ran.output.toStdString();
+    }
+
+    const QString copy = path(QStringLiteral("copy.db"));
+    ASSERT_TRUE(QFile::copy(backup(), copy));
+    const CommandResult put = runCommand(QString::fromLatin1(way.putOver), {copy, store()});
+    ASSERT_TRUE(put.ok) << put.output.toStdString();
+    const QString said = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + store();
+    try {
+        addOrders(1, QStringLiteral("into the copy"));
+        ADD_FAILURE() << "the order went into the copy";
+    } catch (const platform::AppError& error) {
+        EXPECT_EQ(error.description(), said);
+    }
+    EXPECT_EQ(drawNumbers(1), -1) << "a number was drawn from the copy";
+    EXPECT_EQ(runStoreProgram(store(), {QStringLiteral("INSERT INTO ORDERH (OrderPID) VALUES ('afresh')")}), 2)
+        << "a program started afresh wrote into the copy";
+    session.close();
+    EXPECT_EQ(readBytes(QStringLiteral("STORE.db")), readBytes(QStringLiteral("backup.db"))) << "the copy was written into";
+
+    const CommandResult restored = restore(backup());
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
+    EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    addOrders(1, QStringLiteral("after the restore"));
+    EXPECT_GT(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(), lastOrder);
+    session.execute(QStringLiteral("INSERT INTO xxAPLOG (LogMsg) VALUES ('after the restore')"));
+    EXPECT_GT(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM xxAPLOG")).toLong(), lastLogRow);
+    EXPECT_GT(drawNumbers(1), lastNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StorePutOverTest,
+    ::testing::Values(
+        PutOverCase{"CopiedOverAfterAPassiveCheckpointOfTheSqliteCommand", "cp", false, false,
+                    {QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);")}},
+        PutOverCase{"CopiedOverAfterAnImportWithItsCheckpoint", "cp", false, true, {}},
+        PutOverCase{"CopiedOverAfterARestoreAndAnImport", "cp", true, true, {}},
+        PutOverCase{"RenamedOverAfterAnImportWithItsCheckpoint", "mv", false, true, {}}),
+    [](const ::testing::TestParamInfo<PutOverCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace testsupport

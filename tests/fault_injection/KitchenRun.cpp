@@ -502,7 +502,9 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     } else {
         restoreBackup();
         pumpUntil(now() + 5000);
-        copyBackupOver();
+        copyBackupOver(figures_.restore.copy, false);
+        pumpUntil(now() + 5000);
+        copyBackupOver(figures_.restore.copyAfterImport, true);
     }
     pumpUntil(plan.clockBackAtMs);
     clockSetBackDuringLostStore();

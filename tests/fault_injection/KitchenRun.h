@@ -4,7 +4,9 @@
 // store is connected, the store comes up 45 seconds after the screens, bad
 // rows sit among the open kitchen rows, the store goes silent for a minute
 // (PostgreSQL, behind a relay) or a backup is put back with
-// restore-store.sh and another copied over its file (SQLite), and the
+// restore-store.sh and two others copied over its file, the second after
+// another program's import whose commit copied the log into it (SQLite),
+// and the
 // day-end runs into a full and a read-only program folder before one that
 // succeeds and uploads its export to a head office that trickles its
 // answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run marks the orders it saw as served, as another station
@@ -73,6 +75,28 @@ struct DayEndAttempt {
     qint64 confirmedAtMs = -1;    // its confirm box answered
 };
 
+// A backup copied over the store file while the programs run, then put in
+// with restore-store.sh (KitchenStoreRestore.cpp).
+struct CopyOverFigures {
+    bool copiedOver = false;
+    qint64 noticedMs = -1;  // until the order screen's header named the restore command
+    bool controlNoticed = false;
+    bool serviceNoticed = false;
+    bool untouched = false;  // the file and the old log as the copy left them, until the restore
+    bool restored = false;
+    bool showsBackup = false;
+    qint64 backAfterMs = -1;  // from the restore until both screens' headers are plain
+};
+
+// The numbers of one table given before a backup went in: the backup holds
+// rows up to inBackup, the store had given numbers up to given; no row may
+// ever take a number in between.
+struct NumbersGiven {
+    QString table;
+    qint64 inBackup = 0;
+    qint64 given = 0;
+};
+
 // The SQLite store's backups put back while the programs run
 // (KitchenStoreRestore.cpp).
 struct RestoreFigures {
@@ -83,15 +107,14 @@ struct RestoreFigures {
     bool restored = false;
     bool showsBackup = false;  // the backup's rows, not the one written after it
     int lostAtRestore = 0;     // store-lost lines the programs logged for it
-    // the backup copied over the file in place, then restore-store.sh
-    bool copiedOver = false;
-    qint64 noticedMs = -1;  // until the order screen's header named the restore command
-    bool controlNoticed = false;
-    bool serviceNoticed = false;
-    bool untouched = false;  // the file and the old log as the copy left them, until the restore
-    bool restoredAfterCopy = false;
-    bool showsBackupAfterCopy = false;
-    qint64 backAfterMs = -1;  // from the restore until both screens' headers are plain
+    // the backup copied over the file in place
+    CopyOverFigures copy;
+    // the same after another program's import whose commit copied the log
+    // into the file
+    bool imported = false;
+    CopyOverFigures copyAfterImport;
+    QList<NumbersGiven> numbersGiven;
+    QHash<QString, qint64> nextNumbers;  // xxNO's NoNext before the restores, by type, code and partition
     QStringList droppedAfter;  // print files dropped after the last restore
 };
 
@@ -200,10 +223,12 @@ private:
     void addBadRows();
     // KitchenStoreRestore.cpp
     void restoreBackup();
-    void copyBackupOver();
+    void copyBackupOver(CopyOverFigures& copy, bool importFirst);
     void holdStore();
     void releaseStore();
     bool backUpAndWriteAfter();
+    bool importWithItsCheckpoint();
+    void rememberNumbersGiven();
     bool storeShowsTheBackup();
     bool runRestoreCommand();
     QStringList programLogs() const;

@@ -1,10 +1,17 @@
 // The kitchen run's restores of an SQLite store while the programs run: a
 // backup put back with restore-store.sh, which the programs take as an
-// ordinary change, and a backup copied over the file in place, which they
-// notice, never write into and name the restore command for, until the
+// ordinary change, and a backup copied over the file in place, once as it
+// is and once after another program of the system imported rows enough
+// that its commit copied the log into the file: the programs notice it,
+// never write into it and name the restore command for it, until the
 // command puts it in. Each time a row is written after the backup, so that
-// the store shows whether the backup or the old write-ahead log won.
+// the store shows whether the backup or the old write-ahead log won, and
+// the numbers given before are remembered: no row may take one again.
 #include "KitchenRun.h"
+
+#include <AdoConnection.h>
+#include <AppError.h>
+#include <basADODB.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +22,8 @@ namespace {
 
 const QString kReplacedText = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:");
 const QString kAfterBackup = QStringLiteral("WRITTEN AFTER THE BACKUP");
+// The tables whose running numbers the run follows through the restores.
+const QStringList kNumberedTables = {QStringLiteral("ORDERH"), QStringLiteral("ORDERI"), QStringLiteral("xxAPLOG")};
 
 QByteArray bytesOf(const QString& path)
 {
@@ -22,7 +31,8 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What another program reads in the store file (empty when it cannot).
+// What a program outside the system reads in the store file (empty when it
+// cannot).
 QString storeSays(const QString& file, const QString& sql)
 {
     const CommandResult said =
@@ -88,12 +98,62 @@ bool KitchenRun::backUpAndWriteAfter()
         storeSays(store_.backupFile(), QStringLiteral("SELECT COUNT(*), IFNULL(MAX(RNo), 0) FROM ORDERH;")).split(u'|');
     figures_.restore.ordersInBackup = backedUp.value(0).toInt();
     backupLastRow_ = backedUp.value(1).toLongLong();
+    // As a program outside the system, it leaves the log's checkpoints to
+    // the programs: they take only theirs for changes of the file.
     const CommandResult written = runCommand(
-        QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), store_.file(),
-                                    QStringLiteral("INSERT INTO ORDERH (OrderPID, Remark) VALUES ('after', '%1');").arg(kAfterBackup)});
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), store_.file(),
+         QStringLiteral("PRAGMA wal_autocheckpoint = 0; INSERT INTO ORDERH (OrderPID, Remark) VALUES ('after', '%1');")
+             .arg(kAfterBackup)});
     if (!written.ok)
         note(QStringLiteral("no row written after the backup: ") + written.output);
     return written.ok;
+}
+
+// Another program of the system imports rows enough that its commit copies
+// the log into the store file, as a large import does: the run itself,
+// through the data layer the programs use.
+bool KitchenRun::importWithItsCheckpoint()
+{
+    try {
+        platform::AdoConnection session = platform::AdoConnection::create();
+        session.setConnectionString(basADODB::StoreConnectionText(store_.file(), {}, {}, {}));
+        session.open();
+        session.execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+            "INSERT INTO xxAPLOG (ProgID, LogMsg) SELECT 'FAULTRUN', hex(randomblob(300)) FROM n"));
+        session.close();
+        return true;
+    } catch (const platform::AppError& error) {
+        note(QStringLiteral("the import before the copy failed: ") + error.description());
+        return false;
+    }
+}
+
+// Before a backup goes in: the highest numbers the store gave and the
+// backup holds, and xxNO's next numbers.
+void KitchenRun::rememberNumbersGiven()
+{
+    RestoreFigures& restore = figures_.restore;
+    const QStringList given =
+        storeSays(store_.file(), QStringLiteral("SELECT name, seq FROM sqlite_sequence;")).split(u'\n');
+    for (const QString& table : kNumberedTables) {
+        NumbersGiven numbers{table};
+        for (const QString& line : given)
+            if (line.section(u'|', 0, 0) == table)
+                numbers.given = line.section(u'|', 1, 1).toLongLong();
+        numbers.inBackup =
+            storeSays(store_.backupFile(), QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM %1;").arg(table)).toLongLong();
+        if (numbers.given > numbers.inBackup)
+            restore.numbersGiven.append(numbers);
+    }
+    const QStringList next = storeSays(store_.file(), QStringLiteral("SELECT NoType || '/' || NoCode || '/' || NoBy, "
+                                                                     "NoNext FROM xxNO WHERE NoNext IS NOT NULL;"))
+                                 .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : next) {
+        const QString key = line.section(u'|', 0, -2);
+        restore.nextNumbers[key] = std::max(restore.nextNumbers.value(key), line.section(u'|', -1).toLongLong());
+    }
 }
 
 // The backup's rows and none written after it (ZAN_PF may have imported
@@ -127,6 +187,7 @@ void KitchenRun::restoreBackup()
     RestoreFigures& restore = figures_.restore;
     holdStore();
     if (backUpAndWriteAfter()) {
+        rememberNumbersGiven();
         const int lostBefore = lostLinesLogged();
         restore.restored = runRestoreCommand();
         restore.showsBackup = storeShowsTheBackup();
@@ -144,14 +205,19 @@ void KitchenRun::restoreBackup()
     releaseStore();
 }
 
-// The backup copied over the store file in place while the programs run;
-// print files keep coming and wait. Then restore-store.sh puts it in.
-void KitchenRun::copyBackupOver()
+// The backup copied over the store file in place while the programs run,
+// after another program's import with its checkpoint when importFirst; print
+// files keep coming and wait. Then restore-store.sh puts it in.
+void KitchenRun::copyBackupOver(CopyOverFigures& copy, bool importFirst)
 {
-    RestoreFigures& restore = figures_.restore;
     holdStore();
     QString error;
-    if (!backUpAndWriteAfter() || !(restore.copiedOver = store_.copyBackupOver(error))) {
+    if (!backUpAndWriteAfter() || (importFirst && !(figures_.restore.imported = importWithItsCheckpoint()))) {
+        releaseStore();
+        return;
+    }
+    rememberNumbersGiven();
+    if (!(copy.copiedOver = store_.copyBackupOver(error))) {
         note(QStringLiteral("the backup not copied over the store: ") + error);
         releaseStore();
         return;
@@ -165,29 +231,30 @@ void KitchenRun::copyBackupOver()
 
     if (pumpUntil([&] { return orderWatch_.shows(QStringLiteral("elaHead\t") + kStoreLostText) && orderWatch_.shows(kReplacedText); },
                   20000))
-        restore.noticedMs = now() - copiedAt;
-    restore.controlNoticed = pumpUntil([&] { return controlWatch_.shows(kReplacedText); }, 10000);
+        copy.noticedMs = now() - copiedAt;
+    copy.controlNoticed = pumpUntil([&] { return controlWatch_.shows(kReplacedText); }, 10000);
     // ZAN_PF runs no statement until a print file comes.
-    restore.serviceNoticed =
+    copy.serviceNoticed =
         pumpUntil([&] { return countInLog(programLogs().last(), kReplacedText) > serviceSaidBefore; }, 20000);
-    restore.untouched = bytesOf(store_.file()) == copied && bytesOf(logFile) == oldLog;
-    note(QStringLiteral("the backup copied over the store file: the order screen said so after %1 ms, the control "
-                        "screen %2, ZAN_PF %3; the file and its old log %4")
-             .arg(restore.noticedMs)
-             .arg(restore.controlNoticed ? "too" : "not")
-             .arg(restore.serviceNoticed ? "too" : "not")
-             .arg(restore.untouched ? "untouched" : "written into"));
+    copy.untouched = bytesOf(store_.file()) == copied && bytesOf(logFile) == oldLog;
+    note(QStringLiteral("the backup copied over the store file%1: the order screen said so after %2 ms, the control "
+                        "screen %3, ZAN_PF %4; the file and its old log %5")
+             .arg(importFirst ? " after an import with its checkpoint" : "")
+             .arg(copy.noticedMs)
+             .arg(copy.controlNoticed ? "too" : "not")
+             .arg(copy.serviceNoticed ? "too" : "not")
+             .arg(copy.untouched ? "untouched" : "written into"));
 
-    restore.restoredAfterCopy = runRestoreCommand();
-    restore.showsBackupAfterCopy = storeShowsTheBackup();
+    copy.restored = runRestoreCommand();
+    copy.showsBackup = storeShowsTheBackup();
     const qint64 restoredAt = now();
     if (pumpUntil([&] { return orderWatch_.clockTicked() && !orderWatch_.shows(kReplacedText) &&
                                !controlWatch_.shows(kReplacedText); },
                   kLongestReconnectPauseMs + 15000))
-        restore.backAfterMs = now() - restoredAt;
+        copy.backAfterMs = now() - restoredAt;
     note(QStringLiteral("restore-store.sh after the copy: the backup's rows %1, the screens back after %2 ms")
-             .arg(restore.showsBackupAfterCopy ? "in" : "not in")
-             .arg(restore.backAfterMs));
+             .arg(copy.showsBackup ? "in" : "not in")
+             .arg(copy.backAfterMs));
     releaseStore();
 }
 

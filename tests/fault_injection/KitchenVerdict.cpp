@@ -123,10 +123,35 @@ void checkStamps(KitchenVerdict& verdict, QSqlDatabase& db, const QDateTime& sta
     }
 }
 
+// A backup copied over the file: noticed by all three programs and never
+// written into, then put in by the command.
+void checkCopyOver(KitchenVerdict& verdict, const CopyOverFigures& copy, const QString& which)
+{
+    const struct {
+        bool held;
+        const char* what;
+    } checks[] = {
+        {copy.copiedOver, "the backup was not copied over the store file"},
+        {copy.noticedMs >= 0, "the order screen's header never named restore-store.sh"},
+        {copy.controlNoticed, "the control screen never named restore-store.sh"},
+        {copy.serviceNoticed, "ZAN_PF never logged the store file copied over"},
+        {copy.untouched, "the file copied over, or its old log, was written into"},
+        {copy.restored, "restore-store.sh after the copy failed"},
+        {copy.showsBackup, "after the copy and restore-store.sh the store did not hold the backup's rows"},
+        {copy.backAfterMs >= 0, "a screen still named restore-store.sh after the restore"},
+    };
+    for (const auto& check : checks) {
+        if (check.held)
+            continue;
+        ++verdict.restoreFaults;
+        verdict.problems.append(QStringLiteral("restore (%1): %2").arg(which, QString::fromLatin1(check.what)));
+    }
+}
+
 // The backups put back on a file store: restore-store.sh an ordinary change
-// with the backup's rows after it; the copy over the file noticed by all
-// three programs and never written into, then put in by the command; the
-// orders that came after shown.
+// with the backup's rows after it; each copy over the file checked as
+// above, the second after another program's import had copied the log into
+// the file; the orders that came after shown.
 void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
 {
     const struct {
@@ -136,14 +161,7 @@ void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
         {restore.restored, "restore-store.sh on the store in use failed"},
         {restore.showsBackup, "after restore-store.sh the store did not hold the backup's rows"},
         {restore.lostAtRestore == 0, "a program called the store lost at restore-store.sh"},
-        {restore.copiedOver, "the backup was not copied over the store file"},
-        {restore.noticedMs >= 0, "the order screen's header never named restore-store.sh"},
-        {restore.controlNoticed, "the control screen never named restore-store.sh"},
-        {restore.serviceNoticed, "ZAN_PF never logged the store file copied over"},
-        {restore.untouched, "the file copied over, or its old log, was written into"},
-        {restore.restoredAfterCopy, "restore-store.sh after the copy failed"},
-        {restore.showsBackupAfterCopy, "after the copy and restore-store.sh the store did not hold the backup's rows"},
-        {restore.backAfterMs >= 0, "a screen still named restore-store.sh after the restore"},
+        {restore.imported, "no import with its checkpoint before the second copy"},
         {!restore.droppedAfter.isEmpty(), "no print file came after the last restore"},
     };
     for (const auto& check : checks) {
@@ -151,6 +169,51 @@ void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
             continue;
         ++verdict.restoreFaults;
         verdict.problems.append(QStringLiteral("restore: ") + QString::fromLatin1(check.what));
+    }
+    checkCopyOver(verdict, restore.copy, QStringLiteral("copied over"));
+    checkCopyOver(verdict, restore.copyAfterImport, QStringLiteral("copied over after an import"));
+}
+
+// No number given before a backup went in was given again: no row holds one
+// between the backup's highest and the store's highest then, and xxNO's
+// next numbers never went back.
+void checkNumbers(KitchenVerdict& verdict, QSqlDatabase& db, const RestoreFigures& restore)
+{
+    for (const NumbersGiven& numbers : restore.numbersGiven) {
+        QSqlQuery again(db);
+        // The table's name is the run's own.
+        again.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RNo > ? AND RNo <= ?").arg(numbers.table));
+        again.addBindValue(numbers.inBackup);
+        again.addBindValue(numbers.given);
+        if (!again.exec() || !again.next()) {
+            verdict.problems.append(QStringLiteral("numbers: %1 cannot be read").arg(numbers.table));
+            continue;
+        }
+        const int rows = again.value(0).toInt();
+        verdict.numbersGivenTwice += rows;
+        if (rows > 0)
+            verdict.problems.append(QStringLiteral("numbers given twice: %1 rows of %2 numbered %3 to %4")
+                                        .arg(rows)
+                                        .arg(numbers.table)
+                                        .arg(numbers.inBackup + 1)
+                                        .arg(numbers.given));
+    }
+    QSqlQuery next(db);
+    if (!next.exec(QStringLiteral("SELECT NoType || '/' || NoCode || '/' || NoBy, NoNext FROM xxNO"))) {
+        verdict.problems.append(QStringLiteral("numbers: xxNO cannot be read"));
+        return;
+    }
+    QHash<QString, qint64> now;
+    while (next.next())
+        now.insert(next.value(0).toString(), next.value(1).toLongLong());
+    for (auto before = restore.nextNumbers.cbegin(); before != restore.nextNumbers.cend(); ++before) {
+        if (now.value(before.key()) >= before.value())
+            continue;
+        ++verdict.numbersGivenTwice;
+        verdict.problems.append(QStringLiteral("numbers given twice: xxNO %1 next %2, %3 before a restore")
+                                    .arg(before.key())
+                                    .arg(now.value(before.key()))
+                                    .arg(before.value()));
     }
 }
 
@@ -228,7 +291,8 @@ bool KitchenVerdict::passed() const
            controlClockGapMs <= kLongestClockGapMs && orderClockGapMs > 0 && controlClockGapMs > 0 &&
            orderSilenceMs <= kLongestSilenceMs && controlSilenceMs <= kLongestSilenceMs &&
            unattendedBoxes == 0 && failedDayEnds == 2 && failedDayEndsClean == failedDayEnds && daysClosed == 1 &&
-           exportsComplete == daysClosed && stampsOffClock == 0 && restoreFaults == 0 && dayEndFaults == 0 &&
+           exportsComplete == daysClosed && stampsOffClock == 0 && restoreFaults == 0 && numbersGivenTwice == 0 &&
+           dayEndFaults == 0 &&
            clockBackReconnected;
 }
 
@@ -282,6 +346,8 @@ KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const Q
     {
         QSqlDatabase db = store.open(error);
         if (db.isOpen()) {
+            if (!store.file().isEmpty())
+                checkNumbers(verdict, db, figures.restore);
             checkExport(verdict, db, figures, folders.orderScreen);
             checkStamps(verdict, db, startedAt, endedAt);
         } else {

@@ -7,9 +7,9 @@
 // upload to a trickling head office failed within its bound, and after a
 // day-end whose COMMIT answer was lost had its export placed), every stamp the
 // import wrote is from the program's clock, and on a file store each backup
-// put back left the backup's rows, with the orders after it shown, and the
-// screens came back to a store that returned while the clock stood an hour
-// back.
+// put back left the backup's rows, with the orders after it shown and no
+// number given before it given again, and the screens came back to a store
+// that returned while the clock stood an hour back.
 #pragma once
 
 #include "KitchenRun.h"
@@ -37,6 +37,7 @@ struct KitchenVerdict {
     int exportLines = 0;
     int stampsOffClock = 0;       // FileDate stamps outside the run's own time
     int restoreFaults = 0;        // what a backup put back did not do as it should
+    int numbersGivenTwice = 0;    // rows numbered again after a backup went in, and xxNO numbers gone back
     int dayEndFaults = 0;         // what the trickled upload or the lost COMMIT answer did not do as it should
     bool clockBackReconnected = false;  // the screens back on the store though the clock was set back
     int shownAfterRestore = 0;    // orders dropped after the last restore and shown

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <cstdio>
@@ -64,6 +65,10 @@ public:
                                       : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             error = db.lastError().text();
+        // A station outside the system leaves the log's checkpoints to the
+        // programs: they take only theirs for changes of the file.
+        else if (!readOnly)
+            QSqlQuery(QStringLiteral("PRAGMA wal_autocheckpoint = 0"), db);
         return db;
     }
 

@@ -1,8 +1,9 @@
 // The fault-injection run of the kitchen: the real ZAN order screen, the
 // real kitchen control screen (ZAN /KC01) and the real ZAN_PF on one store,
 // fed print files for about five minutes while the store comes up late,
-// goes silent or has a backup put back with restore-store.sh and another
-// copied over its file, bad rows sit
+// goes silent or has a backup put back with restore-store.sh and two others
+// copied over its file (the second after an import whose commit copied the
+// log into it), bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a
 // later day-end loses its COMMIT's answer.
@@ -137,12 +138,17 @@ void printRestores(const RestoreFigures& restore, const KitchenVerdict& verdict)
             .arg(restore.ordersInBackup)
             .arg(yesNo(restore.showsBackup))
             .arg(restore.lostAtRestore));
-    out(QStringLiteral("backup copied over the store file: %1, the order screen named restore-store.sh after: %2, "
-                       "the control screen: %3, ZAN_PF: %4, the file untouched: %5")
-            .arg(yesNo(restore.copiedOver), seconds(restore.noticedMs), yesNo(restore.controlNoticed),
-                 yesNo(restore.serviceNoticed), yesNo(restore.untouched)));
-    out(QStringLiteral("restore-store.sh after the copy: %1, the backup's rows: %2, the screens back after: %3")
-            .arg(yesNo(restore.restoredAfterCopy), yesNo(restore.showsBackupAfterCopy), seconds(restore.backAfterMs)));
+    for (const auto& [copy, which] : {std::pair{&restore.copy, "backup copied over the store file"},
+                                      std::pair{&restore.copyAfterImport,
+                                                "backup copied over the store file after an import with its checkpoint"}}) {
+        out(QStringLiteral("%1: %2, the order screen named restore-store.sh after: %3, the control screen: %4, "
+                           "ZAN_PF: %5, the file untouched: %6")
+                .arg(QString::fromLatin1(which), yesNo(copy->copiedOver), seconds(copy->noticedMs),
+                     yesNo(copy->controlNoticed), yesNo(copy->serviceNoticed), yesNo(copy->untouched)));
+        out(QStringLiteral("restore-store.sh after the copy: %1, the backup's rows: %2, the screens back after: %3")
+                .arg(yesNo(copy->restored), yesNo(copy->showsBackup), seconds(copy->backAfterMs)));
+    }
+    out(QStringLiteral("numbers given twice after a restore: %1").arg(verdict.numbersGivenTwice));
     out(QStringLiteral("restore-store.sh's longest run: %1").arg(seconds(restore.commandMs)));
     out(QStringLiteral("orders after the last restore shown: %1 of %2")
             .arg(verdict.shownAfterRestore)

@@ -5,7 +5,8 @@
 // statement, nothing is written into it, the screen's header and ZAN_PF's log
 // name the restore command, and the restore brings both back. The backup
 // holds 雞腿飯 (POS20240501A00001); 牛肉麵 (POS20240501U00003) came after
-// it; 套餐A (POS20240501T00012) comes after the restore.
+// it; 套餐A (POS20240501T00012) comes after the restore. A copy put over the
+// file after a restore and an import is no different.
 #include "StoreFaults.h"
 #include "ZanInstall.h"
 
@@ -88,6 +89,35 @@ TEST_F(StoreRestoreProgramTest, TheRestoreCommandPutsTheBackupInAsAnOrdinaryChan
     expectTheBackupAndTheNewOrderInTheStore();
     EXPECT_FALSE(zanLog().contains(QStringLiteral("資料庫連線中斷"))) << zanLog().toStdString();
     EXPECT_FALSE(serviceLog().contains(QStringLiteral("資料庫連線中斷"))) << serviceLog().toStdString();
+}
+
+// A restore, an import, then the backup copied over the file: ZAN_PF never
+// writes into the copy, so neither screen takes it up again, and the print
+// file that came meanwhile is imported after the next restore, with a
+// number above every one given before.
+TEST_F(StoreRestoreProgramTest, ACopyAfterARestoreAndAnImportStaysReplacedUntilTheNextRestore)
+{
+    QString error;
+    ASSERT_TRUE(storefaults::restoreStore(storeFile(), backup(), error)) << error.toStdString();
+    ASSERT_TRUE(waitFor([&] { return showsTheBackup(); }, 10000)) << shownTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(importAndShow(kAfterRestore, QStringLiteral("套餐A")));
+    const long lastOrder = storeSays(QStringLiteral("SELECT MAX(RNo) FROM ORDERH;")).toLong();
+
+    ASSERT_TRUE(storefaults::putOver(backup(), storeFile(), storefaults::PutOver::InPlace, error)) << error.toStdString();
+    const QString replaced = storefaults::replacedText(storeFile());
+    ASSERT_TRUE(shows(QStringLiteral("elaHead\t資料庫連線中斷:") + replaced, 10000));
+    ASSERT_NO_FATAL_FAILURE(drop(kAfterBackup));
+    ASSERT_TRUE(waitFor([&] { return serviceErrors().count(replaced) >= 2; }, 20000)) << serviceErrors().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(posFolder(1)).filePath(kAfterBackup))) << "imported into the copy";
+    EXPECT_FALSE(waitFor([&] { return !shownTexts().contains(replaced); }, 8000)) << "the screen took the copy up";
+
+    ASSERT_TRUE(storefaults::restoreStore(storeFile(), backup(), error)) << error.toStdString();
+    EXPECT_TRUE(waitFor([&] { return filed(kAfterBackup); }, 40000)) << serviceLog().toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("牛肉麵"), 40000));
+    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE ItemName = '套餐A';")), QStringLiteral("0"));
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QStringLiteral("2"));
+    EXPECT_GT(storeSays(QStringLiteral("SELECT MAX(RNo) FROM ORDERH;")).toLong(), lastOrder) << "an order number given twice";
 }
 
 class StorePutOverProgramTest : public StoreRestoreProgramTest,

@@ -13,8 +13,26 @@
 #include <QDir>
 #include <QFile>
 
+#include <iostream>
+
 namespace testsupport {
 namespace {
+
+const bool storeProgramRegistered =
+    registerChildRoutine(QStringLiteral("store-program"), [](const QStringList& arguments) {
+        try {
+            platform::AdoConnection session = platform::AdoConnection::create();
+            session.setConnectionString(basADODB::StoreConnectionText(arguments.value(0), {}, {}, {}));
+            session.open();
+            for (const QString& statement : arguments.mid(1))
+                session.execute(statement);
+            session.close();
+            return 0;
+        } catch (const platform::AppError& error) {
+            std::cerr << error.description().toStdString() << '\n';
+            return 2;
+        }
+    });
 
 QString postgresText(const QString& database)
 {
@@ -173,6 +191,11 @@ void createTablesFromFile(platform::AdoConnection& connection, const QString& fi
                 .replace(QStringLiteral("DATETIME"), QStringLiteral("timestamp(0)"));
         connection.execute(sql);
     }
+}
+
+int runStoreProgram(const QString& file, const QStringList& statements)
+{
+    return runChild(QStringLiteral("store-program"), QStringList{file} + statements);
 }
 
 }  // namespace testsupport

@@ -61,6 +61,11 @@ protected:
 
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 
+// Another program of the system on an SQLite store file: a child process
+// that opens it through the data layer, runs the statements and closes.
+// 0; 2 when the store refused it (its reason on the child's error output).
+int runStoreProgram(const QString& file, const QStringList& statements);
+
 // Runs the CREATE statements of a fixture file (";" between them) on the
 // connection; on PostgreSQL an identity column and DATETIME take that
 // engine's spelling. A statement that fails throws.
