@@ -81,13 +81,16 @@ write_ini "$DEMO/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'DataSource=' 'Catalog=STORE'
 
 if [ ! -f "$DEMO/STORE.db" ]; then
   # A new store with its tables and today as its business date (else the
-  # first connect asks to confirm the business date it sets).
+  # first connect asks to confirm the business date it sets). The checkpoint
+  # record of a store file that was removed names no file the programs
+  # should trust.
+  rm -f "$DEMO/STORE.db-checkpoint"
   sqlite3 "$DEMO/STORE.db" < schema/sqlite.sql
   sqlite3 "$DEMO/STORE.db" "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', strftime('%Y/%m/%d', 'now', 'localtime'), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'));"
 fi
 # The menu with its dish codes and the dining area, for the control and
 # dish-out screens; only what the store lacks (the store may be in use).
-sqlite3 "$DEMO/STORE.db" < scripts/demo-menu.sql
+sqlite3 "$DEMO/STORE.db" < scripts/demo-menu.sql >/dev/null
 
 # The other stations of the pass: one copy of ZAN runs per program folder,
 # so each has its own folder with its own ZAN.INI on the demo store.

@@ -5,6 +5,11 @@
 -- carry no area, so every imported order is in area 0: the demo's tables
 -- are there. A row is added only where the store lacks it, so an existing
 -- store keeps its own data. Run with the sqlite3 shell (run.sh does).
+-- The log's checkpoints are the programs' own (they record the file each
+-- leaves): this shell copies nothing into the file, also when it is the
+-- store's last session, as after programs that were killed.
+.dbconfig no_ckpt_on_close on
+PRAGMA wal_autocheckpoint = 0;
 .timeout 5000
 BEGIN;
 INSERT INTO MENUTYPE (TypeNo, TypeName)

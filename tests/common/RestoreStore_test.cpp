@@ -16,6 +16,7 @@
 #include <basADODB.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -149,6 +150,30 @@ TEST_F(RestoreStoreTest, TheBackupGoesInAsAnOrdinaryChangeAndTheNumbersGoOnRisin
         EXPECT_EQ(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(), seen + 1);
         addOrders(3, QStringLiteral("after the backup"));  // more than the backup again, for the next way
     }
+}
+
+// The demo's menu goes in with the sqlite3 shell, also into a store whose
+// programs all ended without their checkpoint at close (killed, a power
+// cut): the shell, the store's last session, must leave the log they left
+// to their checkpoints, or they would take the file for one put over it.
+TEST_F(RestoreStoreTest, TheDemoMenuLeavesTheLogToTheProgramsCheckpoints)
+{
+    session.close();
+    const CommandResult unchecked = runCommand(
+        QStringLiteral("sqlite3"), {store(), QStringLiteral(".dbconfig no_ckpt_on_close on"),
+                                    QStringLiteral("INSERT INTO ORDERH (OrderPID, Remark) VALUES ('P99', 'left in the log')")});
+    ASSERT_TRUE(unchecked.ok) << unchecked.output.toStdString();
+    ASSERT_GT(QFileInfo(store() + QStringLiteral("-wal")).size(), 0);
+
+    const CommandResult seeded = runCommand(
+        QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"(sqlite3 "$0" < "$1")"), store(),
+                                 QStringLiteral(SCRIPTS_DIR "/demo-menu.sql")});
+    ASSERT_TRUE(seeded.ok) << seeded.output.toStdString();
+
+    ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10)) << readText("ZAN.ERR").toStdString();
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = 'left in the log'")),
+              QStringLiteral("1"));
+    EXPECT_NE(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM MENUITEM")), QStringLiteral("0"));
 }
 
 // A copy of the backup put over the store as a person would while the
