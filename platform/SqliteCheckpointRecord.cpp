@@ -76,6 +76,9 @@ bool settledIdentity(const QString& path, StoreFileIdentity& identity)
     return true;
 }
 
+// Before the identity of the file as the checkpoint found it.
+const QByteArray kCheckpointingMark = QByteArrayLiteral("checkpointing ");
+
 QByteArray csvField(const QByteArray& text)
 {
     return '"' + QByteArray(text).replace('"', "\"\"") + '"';
@@ -175,7 +178,28 @@ SqliteCheckpointRecord::Contents SqliteCheckpointRecord::read(StoreFileIdentity&
         return Contents::None;  // made by a lock that had nothing to record yet
     const QByteArray bytes(line, length > 0 ? length : 0);
     const qsizetype end = bytes.indexOf('\n');
-    return end > 0 && parseIdentity(bytes.left(end), identity) ? Contents::Recorded : Contents::Unreadable;
+    if (end <= 0)
+        return Contents::Unreadable;
+    const QByteArray first = bytes.left(end);
+    if (first.startsWith(kCheckpointingMark))
+        return parseIdentity(first.mid(kCheckpointingMark.size()), identity) ? Contents::Interrupted
+                                                                            : Contents::Unreadable;
+    return parseIdentity(first, identity) ? Contents::Recorded : Contents::Unreadable;
+}
+
+bool SqliteCheckpointRecord::markCheckpointing(const StoreFileIdentity& before)
+{
+    if (descriptor_ < 0)
+        return false;
+    // The numbers recorded stay below the mark for restore-store.sh.
+    QByteArray contents;
+    char chunk[4096];
+    for (ssize_t got; (got = ::pread(descriptor_, chunk, sizeof chunk, contents.size())) > 0;)
+        contents.append(chunk, got);
+    const qsizetype end = contents.indexOf('\n');
+    contents = kCheckpointingMark + identityLine(before) + (end >= 0 ? contents.mid(end + 1) : QByteArray());
+    return ::lseek(descriptor_, 0, SEEK_SET) == 0 && WriteAll::write(descriptor_, contents).ok() &&
+           ::ftruncate(descriptor_, contents.size()) == 0 && ::fsync(descriptor_) == 0;
 }
 
 bool SqliteCheckpointRecord::record(const QByteArray& numbers, StoreFileIdentity& recorded)

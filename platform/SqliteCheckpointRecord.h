@@ -19,6 +19,15 @@
 // over the file destroys the only place some of them were, and
 // restore-store.sh gives numbers above them.
 //
+// A checkpoint is marked in the record ("checkpointing " and the identity
+// of the file as it found it) before it touches the file, and the mark is
+// replaced by the identity it leaves once that is recorded. A program that
+// ends in between (killed, a power cut) lets go of the lock with the mark
+// still there: whoever takes the lock next knows that the same file was
+// changed by the system's own checkpoint, and takes it up rather than
+// refusing the store for good. (A copy put over the file in place in that
+// same instant would be taken up with it.)
+//
 // The lock is flock(2) on the record, never a lock on SQLite's own files:
 // a descriptor of the program's own on those, once closed, would drop the
 // sessions' POSIX locks.
@@ -49,7 +58,9 @@ struct StoreFileIdentity {
 
 class SqliteCheckpointRecord {
 public:
-    enum class Contents { Recorded, None, Unreadable };
+    // Interrupted: a checkpoint was marked and its maker ended before it
+    // recorded the file it left; read gives the file as it found it.
+    enum class Contents { Recorded, None, Unreadable, Interrupted };
 
     explicit SqliteCheckpointRecord(const QString& storePath);
     ~SqliteCheckpointRecord();  // lets go of the lock
@@ -61,8 +72,12 @@ public:
     // lock was not had in time, or the record cannot be opened to write.
     // A shared lock on a record that does not exist is had at once.
     bool lock(bool exclusive, int waitMs);
-    // Under the lock: the identity recorded.
+    // Under the lock: the identity recorded (or, Interrupted, the one the
+    // checkpoint found).
     Contents read(StoreFileIdentity& identity) const;
+    // Under the exclusive lock, before a checkpoint: the mark (synced, so
+    // that it outlives a power cut that the checkpoint's writes outlive).
+    bool markCheckpointing(const StoreFileIdentity& before);
     // Under the exclusive lock: records the store file as it is once the
     // clock has moved past its times, with the running numbers (as
     // runningNumbers gives them); that identity in `recorded`. False when the

@@ -29,6 +29,15 @@ sqlite3* handleOf(const QSqlDatabase& session)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// The file now is the one the record names, or the one a checkpoint that
+// was never recorded (its maker ended) changed in place.
+bool recordExplains(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded,
+                    const StoreFileIdentity& now)
+{
+    return (contents == SqliteCheckpointRecord::Contents::Recorded && recorded == now) ||
+           (contents == SqliteCheckpointRecord::Contents::Interrupted && recorded.sameFile(now));
+}
+
 bool distrusted(SqliteFileWatch::Change change)
 {
     return change == SqliteFileWatch::Change::Moved || change == SqliteFileWatch::Change::ChangedInPlace;
@@ -69,14 +78,15 @@ void SqliteFileWatch::takeUp(bool createdByOpen)
     const SqliteCheckpointRecord::Contents contents = record.read(recorded);
     if (contents == SqliteCheckpointRecord::Contents::Recorded && recorded == seen_)
         return;
-    if (contents != SqliteCheckpointRecord::Contents::None && !createdByOpen) {
+    const bool interrupted = contents == SqliteCheckpointRecord::Contents::Interrupted && recorded.sameFile(seen_);
+    if (contents != SqliteCheckpointRecord::Contents::None && !interrupted && !createdByOpen) {
         distrust(contents == SqliteCheckpointRecord::Contents::Recorded && !recorded.sameFile(seen_)
                      ? Change::Moved
                      : Change::ChangedInPlace);
         return;
     }
-    // A store without a record yet, or the new one this open made. A
-    // record that cannot be written leaves every later change of the file
+    // A store without a record yet, the new one this open made, or the file
+    // a checkpoint left unrecorded. A record that cannot be written leaves every later change of the file
     // unexplained: the programs then take it for one put over the store.
     record.record(SqliteCheckpointRecord::runningNumbers(handle_), seen_);
 }
@@ -113,13 +123,13 @@ bool SqliteFileWatch::stillKnown(const SqliteCheckpointRecord& record)
     }
     if (now == seen_)
         return true;
-    if (record.read(recorded) != SqliteCheckpointRecord::Contents::Recorded || recorded != now)
+    if (!recordExplains(record.read(recorded), recorded, now))
         return false;
     seen_ = now;
     return true;
 }
 
-bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record)
+bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, bool recordNow)
 {
     // A file put over the store gets no checkpoint: the old log would be
     // written into it.
@@ -130,10 +140,12 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record)
             distrust(Change::ChangedInPlace);
         return false;
     }
+    if (!record.markCheckpointing(seen_))
+        return false;
     // Passive: readers are never waited for; what they still need is copied
     // by a later checkpoint.
     sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return record.record(SqliteCheckpointRecord::runningNumbers(handle_), seen_);
+    return !recordNow || record.record(SqliteCheckpointRecord::runningNumbers(handle_), seen_);
 }
 
 // Another program recording now has the lock: the next commit tries again.
@@ -142,7 +154,7 @@ int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFram
     auto* self = static_cast<SqliteFileWatch*>(watch);
     SqliteCheckpointRecord record(self->path_);
     if (logFrames >= kCheckpointFrames && record.lock(true, 0))
-        self->checkpoint(record);
+        self->checkpoint(record, true);
     return SQLITE_OK;
 }
 
@@ -153,8 +165,8 @@ void SqliteFileWatch::distrust(Change change)
 
 // The session's checkpoint, then SQLite's own at close when the session is
 // the store's last (it copies what readers kept back, and removes the log),
-// both under the record's lock and recorded after the close. A file no
-// longer known, or a record not had in time, gets neither.
+// both under the record's lock and its mark, and recorded after the close.
+// A file no longer known, or a record not had in time, gets neither.
 void SqliteFileWatch::beforeClose()
 {
     if (!handle_)
@@ -162,7 +174,8 @@ void SqliteFileWatch::beforeClose()
     if (walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
         closing_ = std::make_unique<SqliteCheckpointRecord>(path_);
-        if (check() == Change::None && closing_->lock(true, kCloseRecordWaitMs) && checkpoint(*closing_))
+        if (check() == Change::None && closing_->lock(true, kCloseRecordWaitMs) &&
+            checkpoint(*closing_, false))
             closingNumbers_ = SqliteCheckpointRecord::runningNumbers(handle_);
         else
             closing_.reset();
@@ -205,7 +218,7 @@ bool SqliteFileWatch::mayOpen(const QString& path, QString& reason)
     }
     const SqliteCheckpointRecord::Contents contents = record.read(recorded);
     if (contents == SqliteCheckpointRecord::Contents::None || !StoreFileIdentity::of(path, now) ||
-        (contents == SqliteCheckpointRecord::Contents::Recorded && recorded == now))
+        recordExplains(contents, recorded, now))
         return true;
     reason = describe(contents == SqliteCheckpointRecord::Contents::Recorded && !recorded.sameFile(now)
                           ? Change::Moved

@@ -76,9 +76,9 @@ private:
     static int afterCommit(void* watch, sqlite3* handle, const char* database, int logFrames);
     // The file as the session first sees it, against the record.
     void takeUp(bool createdByOpen);
-    // Under the record's exclusive lock: a checkpoint of the session,
-    // recorded; false when none was made.
-    bool checkpoint(SqliteCheckpointRecord& record);
+    // Under the record's exclusive lock: a checkpoint of the session, marked
+    // in the record and (recordNow) recorded; false when none was made.
+    bool checkpoint(SqliteCheckpointRecord& record, bool recordNow);
     // Under the record's lock: the file now is the one the session last saw
     // or the one the record names (then the session takes it as seen).
     bool stillKnown(const SqliteCheckpointRecord& record);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -130,6 +131,46 @@ TEST_F(SqliteFileWatchTest, OtherProgramsOfTheSystemWritingAndCheckpointingAreOr
     const testsupport::CommandResult backedUp = commandOnStore({QStringLiteral(".backup '%1'").arg(backup())});
     ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
     EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store was refused after a backup made while no program ran";
+}
+
+// A program of the system that ends after its checkpoint changed the file
+// and before it recorded the file it left (killed, a power cut): the mark
+// it left in the record lets the others take the same file up, but no file
+// renamed over it in that instant.
+TEST_F(SqliteFileWatchTest, AProgramThatEndedBetweenItsCheckpointAndItsRecordLeavesAStoreTheOthersTakeUp)
+{
+    ASSERT_TRUE(commandOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB);")}).ok);
+    AdoConnection session = openSession();
+    session.execute(kFewRows);
+    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
+    // The program that ends in its checkpoint: the record's lock and mark,
+    // the log copied into the file, no record.
+    const auto endInCheckpoint = [&](const std::function<void()>& thenAlso) {
+        session.execute(kFewRows);  // rows in the log for the checkpoint
+        platform::SqliteCheckpointRecord record(store());
+        platform::StoreFileIdentity before;
+        ASSERT_TRUE(record.lock(true, 1000));
+        ASSERT_TRUE(platform::StoreFileIdentity::of(store(), before));
+        ASSERT_TRUE(record.markCheckpointing(before));
+        const auto stamp = stampOf(store());
+        ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
+        ASSERT_NE(stampOf(store()), stamp);
+        thenAlso();
+    };
+
+    endInCheckpoint([] {});
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+    EXPECT_EQ(programOnStore({kFewRows}), 0) << "a program started afresh refused the store";
+
+    endInCheckpoint([&] {
+        const QString copy = folder.filePath(QStringLiteral("copy.db"));
+        ASSERT_TRUE(QFile::copy(backup(), copy));
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(store()).constData()), 0);
+    });
+    EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Moved);
+    EXPECT_NE(programOnStore({kFewRows}), 0) << "a program started afresh opened the file renamed over the store";
 }
 
 // A backup of 28 rows put over a store of 31, as a person would copy it over
