@@ -14,16 +14,18 @@ HeldMessage::HeldMessage(platform::ElasticPanel* panel) : QObject(panel), panel_
 
 void HeldMessage::show(const QString& text, bool flash)
 {
-    if (flash)
-        basVS::DispElaMsg(panel_, text);
-    else
-        panel_->setCaption(text);
+    // Held before it is shown: the flash lets the screen's timers run, and
+    // a tick that writes the panel then finds the message held.
     text_ = text;
     until_ = platform::Clock::steadyNow() + kReadingTime;
     if (!watching_) {
         QCoreApplication::instance()->installEventFilter(this);
         watching_ = true;
     }
+    if (flash)
+        basVS::DispElaMsg(panel_, text);
+    else
+        panel_->setCaption(text);
 }
 
 bool HeldMessage::holding() const

@@ -80,6 +80,15 @@ bool Main()
         basBase::InitGlobal(platform::Paths::programName() + QStringLiteral(".INI"), folder);
         LogOffscreenStart();
         if (!basBase::FileExist(basBase::gIniFile)) {
+            // The settings window would wait for a person nobody can see,
+            // holding the program's lock.
+            if (platform::ScreenPlatform::choseOffscreen()) {
+                const QString why = QStringLiteral("找不到系統設定檔:") + basBase::gIniFile +
+                                    QStringLiteral(", 沒有顯示器無法開啟設定畫面, 程式結束");
+                basBase::WriteLog(why);
+                std::fprintf(stderr, "ZAN: %s\n", qUtf8Printable(why));
+                return false;
+            }
             bool appStart = true;
             fmSetting::instance().ShowForm(appStart);
         }

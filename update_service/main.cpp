@@ -7,6 +7,7 @@
 #include <Clock.h>
 #include <Paths.h>
 #include <RegularFile.h>
+#include <ScreenPlatform.h>
 #include <Prompts.h>
 #include <ServiceStart.h>
 #include <TermSignals.h>
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
 {
     platform::Clock::readLocalZoneOnce();
     platform::RegularFile::ignoreLeaseBreaks();
+    // Started without a display (at boot, by a service manager), the window
+    // is drawn offscreen and the service runs as on a desktop.
+    platform::ScreenPlatform::chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The window may hide in the notification area; only its exit ends the program.

@@ -36,11 +36,15 @@ protected:
     }
 
     // Starts the program and waits (with a bound) until it holds its lock:
-    // by then it hears the system's stop.
-    void startProgram(QProcess& process)
+    // by then it hears the system's stop. Without a display (a start at
+    // boot) it runs offscreen by itself.
+    void startProgram(QProcess& process, bool display = true)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char* named : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(named));
+        if (display)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -78,13 +82,14 @@ TEST_F(ProgramSignalsTest, SystemStopEndsTheProgramAsItsExitDoes)
     struct Case {
         int signal;
         const char* name;
+        bool display;
     };
     // The second start finds the lock of the first let go.
-    for (Case c : {Case{SIGTERM, "SIGTERM"}, Case{SIGINT, "SIGINT"}}) {
-        SCOPED_TRACE(c.name);
+    for (Case c : {Case{SIGTERM, "SIGTERM", true}, Case{SIGINT, "SIGINT", true}, Case{SIGTERM, "SIGTERM", false}}) {
+        SCOPED_TRACE(c.display ? c.name : "no display");
         QFile::remove(folder.filePath(QStringLiteral("ZAN_PF.LOG")));
         QProcess process;
-        ASSERT_NO_FATAL_FAILURE(startProgram(process));
+        ASSERT_NO_FATAL_FAILURE(startProgram(process, c.display));
         // A print file opened while the service held its lease for an
         // instant: the lease break's signal ends nothing.
         ASSERT_EQ(::kill(pid_t(process.processId()), SIGIO), 0);

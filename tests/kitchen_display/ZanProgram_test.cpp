@@ -113,6 +113,21 @@ TEST_F(ZanProgramTest, FirstStartAsksForTheSettingsAndASecondCopyEndsAtOnce)
     EXPECT_TRUE(zanLog().contains(QStringLiteral("收到系統結束訊號:SIGTERM"))) << zanLog().toStdString();
 }
 
+// Without a display the settings window would wait offscreen for a person
+// nobody can see: a first start there ends at once and says why.
+TEST_F(ZanProgramTest, AFirstStartWithoutADisplayEndsAndSaysWhy)
+{
+    QProcess& zan = startZan({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                              {QStringLiteral("DISPLAY"), QString()},
+                              {QStringLiteral("WAYLAND_DISPLAY"), QString()}});
+    ASSERT_TRUE(zan.waitForFinished(20000)) << "the start waits for a window nobody sees";
+    EXPECT_EQ(zan.exitCode(), 0);
+    EXPECT_TRUE(zanLog().contains(QStringLiteral("找不到系統設定檔:") + file(QStringLiteral("ZAN.INI")) +
+                                  QStringLiteral(", 沒有顯示器無法開啟設定畫面, 程式結束")))
+        << zanLog().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock"))));
+}
+
 TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsStop)
 {
     platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("AdminPWD"),
