@@ -7,6 +7,7 @@
 #include "StoreHealth.h"
 #include "VbRuntime.h"
 #include "basADODB.h"
+#include "basBase.h"
 
 #include <AdoRecordset.h>
 #include <AdoTransaction.h>
@@ -103,7 +104,16 @@ int DayEnd::DaysToKeep(const QString& setting)
 QDate DayEnd::clearOldRows(int daysToKeep)
 {
     const QDate cutOff = platform::Clock::today().addDays(-daysToKeep);
+    const QDate owedCutOff = platform::Clock::today().addDays(-kOwedTicketDays);
+    long ticketsDropped = 0;
     platform::inOneTransaction(connection_, [&] {
+        // An owed ticket waits for its printer a month at most: its order is
+        // history by then, and a printer that never comes back would keep
+        // every order's rows for ever.
+        connection_.execute(
+            QStringLiteral("DELETE FROM TicketDueRow WHERE HeadRNo IN (SELECT HeadRNo FROM TicketDue WHERE FileDate < ?)"),
+            {owedCutOff});
+        connection_.execute(QStringLiteral("DELETE FROM TicketDue WHERE FileDate < ?"), {owedCutOff}, &ticketsDropped);
         connection_.execute(QStringLiteral("DELETE FROM ORDERH WHERE OPDate < ?"), {cutOff});
         // A row whose marked-item ticket is still owed stays until it printed.
         connection_.execute(
@@ -112,6 +122,8 @@ QDate DayEnd::clearOldRows(int daysToKeep)
         kdsSlipStore::removeFinished(connection_);
         removeFinishedDelayClaims(connection_);
     });
+    if (ticketsDropped > 0)
+        basBase::WriteLog(QStringLiteral("菜條待印超過%1天, 不再列印, 點單數:%2").arg(kOwedTicketDays).arg(ticketsDropped));
     basADODB::WriteAPLog(programID(), QStringLiteral("ClearOrderDOM"),
                          QStringLiteral("清檔作業完成, 清除資料日期:") + DateText(cutOff) + QStringLiteral("(之前)"));
     return cutOff;

@@ -39,9 +39,12 @@ public:
     // 31, 1 or below gives 1.
     static int DaysToKeep(const QString& setting);
     // Deletes heads and items closed before today minus the days to keep
-    // (items whose marked-item ticket is still owed stay), and the KDS slips
-    // and delayed-ticket claims that older programs left finished, then
-    // writes the application log "ClearOrderDOM". The cut-off date.
+    // (items whose marked-item ticket is still owed stay), the marked-item
+    // tickets owed for more than kOwedTicketDays (with a line in the log),
+    // and the KDS slips and delayed-ticket claims that older programs left
+    // finished, then writes the application log "ClearOrderDOM". The
+    // cut-off date.
+    static constexpr int kOwedTicketDays = 31;
     QDate clearOldRows(int daysToKeep);
 
     // The business date as the messages and the log write it.

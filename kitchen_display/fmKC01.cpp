@@ -5,12 +5,14 @@
 // (fmKC01_kds.cpp).
 #include "fmKC01.h"
 
+#include "bmMain.h"
 
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormControls.h>
 #include <DesignScale.h>
 #include <ScreenFonts.h>
+#include <StationClaims.h>
 #include <Twips.h>
 #include <VbColor.h>
 #include <WidgetColor.h>
@@ -151,6 +153,8 @@ void fmKC01::Form_Load()
         if (const QString date = basBase::ProgramFileDate(); !date.isEmpty())
             lblHead->setToolTip(QStringLiteral("檔案日期:") + date);
         InitForm();
+        // Its refreshes are its rounds for the claims between screens.
+        stationClaims::setRoundSeconds(ZAN::bmMain::RefershTime);
         Timer1->start();
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC02_Form_Load"));

@@ -20,19 +20,19 @@ bool PrintRecords::write(const QString& key, const QString& procName, const QStr
 
 bool PrintRecords::retry()
 {
-    bool allWritten = true;
-    for (qsizetype i = 0; i < kept_.size();) {
+    while (!kept_.isEmpty()) {
         try {
-            kept_[i].record();
+            kept_.first().record();
         } catch (...) {
-            ++i;  // the store still refuses it: already reported when it first failed
-            allWritten = false;
-            continue;
+            // The store still refuses (already reported when it first
+            // failed): the later ones wait with it rather than each wait
+            // out a held lock on the screen's tick.
+            return false;
         }
-        basBase::WriteLog(QStringLiteral("列印紀錄已補記: ") + kept_[i].key);
-        kept_.removeAt(i);
+        basBase::WriteLog(QStringLiteral("列印紀錄已補記: ") + kept_.first().key);
+        kept_.removeFirst();
     }
-    return allWritten;
+    return true;
 }
 
 bool PrintRecords::holds(const QString& key) const

@@ -22,9 +22,10 @@ public:
     // the error log under procName, the line to the activity log, and the
     // record is kept for retry(); false then.
     bool write(const QString& key, const QString& procName, const QString& line, const std::function<void()>& record);
-    // Runs every kept record once more, oldest first; one that goes through
-    // is dropped (with a line in the activity log), one that fails stays.
-    // False when one failed: the store's error is the connection's last.
+    // Runs the kept records once more, oldest first, until one fails; one
+    // that goes through is dropped (with a line in the activity log), the
+    // one that fails and those after it stay. False when one failed: the
+    // store's error is the connection's last.
     bool retry();
     // Whether the job of this key printed and its record is still kept.
     bool holds(const QString& key) const;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace stationClaims {
@@ -16,12 +17,12 @@ namespace {
 // unbroken run of answered rounds began, and its last answered round.
 std::chrono::steady_clock::time_point answeredSince;
 std::optional<std::chrono::steady_clock::time_point> lastAnswered;
+std::chrono::seconds longestBreak{kLongestBreakSeconds};
 
 bool reachedLongEnough()
 {
     const auto now = platform::Clock::steadyNow();
-    return lastAnswered && now - *lastAnswered <= std::chrono::seconds(kLongestBreakSeconds) &&
-           now - answeredSince >= std::chrono::seconds(kExpirySeconds);
+    return lastAnswered && now - *lastAnswered <= longestBreak && now - answeredSince >= std::chrono::seconds(kExpirySeconds);
 }
 
 }  // namespace
@@ -36,10 +37,15 @@ QString storeNowSql(const platform::AdoConnection& connection)
     return QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)");
 }
 
+void setRoundSeconds(double seconds)
+{
+    longestBreak = std::max(std::chrono::seconds(kLongestBreakSeconds), std::chrono::seconds(qint64(2 * seconds)));
+}
+
 void storeAnswered()
 {
     const auto now = platform::Clock::steadyNow();
-    if (!lastAnswered || now - *lastAnswered > std::chrono::seconds(kLongestBreakSeconds))
+    if (!lastAnswered || now - *lastAnswered > longestBreak)
         answeredSince = now;
     lastAnswered = now;
 }

@@ -30,8 +30,15 @@ constexpr int kExpirySeconds = 120;
 
 // Rounds of a station further apart than this break its reach of the
 // store: an outage may have come and gone between them unseen. A station
-// takes claims over only while its rounds reach the store at least this often.
+// takes claims over only while its rounds reach the store at least this often
+// (or twice as far apart as its rounds come, see setRoundSeconds).
 constexpr int kLongestBreakSeconds = 60;
+
+// A station whose rounds come further apart than half the longest break (a
+// control screen refreshing every 90 s) says how far: its own rounds then
+// never count as breaks, so that it still takes over what a screen that
+// ended left.
+void setRoundSeconds(double seconds);
 
 // The store's clock now, as an SQL expression of the connection's engine:
 // whole seconds since 1970, UTC.

@@ -610,8 +610,19 @@ TEST_P(DayEndTest, TheCleanUpRemovesWhatFinishedPrintsLeftAndKeepsWhatIsOnItsWay
     insert(QStringLiteral("INSERT INTO KPDelayClaim (DelayRNo, Claimant, ClaimedAt) VALUES (?, 'other', 0)"),
            {QVariantList{1}, QVariantList{2}, QVariantList{3}, QVariantList{99}});
 
+    // Tickets owed past a month go with their rows; a younger one keeps them.
+    platform::Clock::setFixed(at(5, 10, 0));
+    const long owedLongAgo = addItem({.key = QStringLiteral("內用2號-2"), .opDate = QDate(2024, 1, 20)});
+    insert(QStringLiteral("INSERT INTO TicketDue (HeadRNo, OrderPID, FileDate) VALUES (?, ?, ?)"),
+           {QVariantList{1, QStringLiteral("內用1號-1"), at(3, 12, 0).addDays(-29)},
+            QVariantList{2, QStringLiteral("內用2號-2"), QDateTime(QDate(2024, 1, 20), QTime(12, 0))}});
+    basADODB::gCnn.execute(QStringLiteral("INSERT INTO TicketDueRow (HeadRNo, ItemRNo) VALUES (2, ?)"),
+                           {qlonglong(owedLongAgo)});
+
     ZAN::DayEnd(basADODB::gCnn).clearOldRows(30);
     EXPECT_TRUE(item(owed).exists);
+    EXPECT_FALSE(item(owedLongAgo).exists);
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("菜條待印超過31天, 不再列印, 點單數:1")));
     const auto column = [](const QString& sql) {
         QStringList values;
         for (platform::AdoRecordset rows = basADODB::gCnn.execute(sql); !rows.eof(); rows.moveNext())
@@ -621,6 +632,8 @@ TEST_P(DayEndTest, TheCleanUpRemovesWhatFinishedPrintsLeftAndKeepsWhatIsOnItsWay
     EXPECT_EQ(column(QStringLiteral("SELECT SlipNo FROM KdsSlip ORDER BY RNo")), u"0002");
     EXPECT_EQ(column(QStringLiteral("SELECT ItemRNo FROM KdsSlipRow ORDER BY RNo")), u"13");
     EXPECT_EQ(column(QStringLiteral("SELECT DelayRNo FROM KPDelayClaim ORDER BY RNo")), u"2");
+    EXPECT_EQ(column(QStringLiteral("SELECT HeadRNo FROM TicketDue ORDER BY RNo")), u"1");
+    EXPECT_EQ(column(QStringLiteral("SELECT ItemRNo FROM TicketDueRow ORDER BY RNo")), QString::number(owed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DayEndTest,

@@ -12,6 +12,7 @@
 #include <Cp950.h>
 #include <Paths.h>
 #include <PseudoTerminal.h>
+#include <StationClaims.h>
 #include <TestSupport.h>
 
 #include <QTimer>
@@ -456,6 +457,30 @@ TEST_P(KdsDishSlipTest, ASlipLeftUnrecordedByAScreenThatEndedPrintsOnceMoreAsFir
     EXPECT_EQ(numberRows(), u"K1/20240506/2");
     EXPECT_EQ(ksMark(3), u"<null>");
     EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT COUNT(*) FROM KdsSlip")).value(0).toInt(), 0);
+}
+
+// A control screen that refreshes only every 90 seconds (RefershTime 90):
+// its own rounds are no breaks of its reach, and it still prints, once, the
+// slip a screen that ended left.
+TEST_P(KdsDishSlipTest, AScreenThatRefreshesSeldomStillTakesOverWhatAnEndedScreenLeft)
+{
+    insert({{1, "牛肉麵", 1, "", "", "", ""}});
+    ASSERT_EQ(runChild(QStringLiteral("kdsSlipThenEndBeforeItsRecord"),
+                       {folder.path(), database.connectionText, path(QStringLiteral("first.txt")),
+                        QStringLiteral("14:05:09")}),
+              0);
+    platform::Printers::configure(kPrinter, path(QStringLiteral("kds.txt")), QStringLiteral("record"));
+    frmTMSlip& form = loadedForm();
+    basADODB::gCnn.execute(QStringLiteral("UPDATE KdsSlip SET ClaimedAt = ClaimedAt - 180"));
+    stationClaims::setRoundSeconds(90);
+    int printed = 0;
+    for (int round = 0; round < 4; ++round) {
+        printed += form.finishKdsSlips();
+        platform::Clock::advance(90000);
+    }
+    stationClaims::setRoundSeconds(0);
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(readText(QStringLiteral("kds.txt")).toStdString(), readText(QStringLiteral("first.txt")).toStdString());
 }
 
 // Many slips, one of them refused by its printer first and one left by a
