@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -53,7 +56,7 @@ public:
     std::unique_ptr<LockHolder> holdLock() override
     {
         return std::make_unique<LockHolder>(QStringLiteral("sqlite3"), QStringList{file_},
-                                            ".timeout 5000\nBEGIN IMMEDIATE;\nSELECT 'lock-' || 'taken';\n",
+                                            ".dbconfig no_ckpt_on_close on\n.timeout 5000\nBEGIN IMMEDIATE;\nSELECT 'lock-' || 'taken';\n",
                                             "ROLLBACK;\n.quit\n");
     }
 
@@ -66,9 +69,15 @@ public:
         if (!db.open())
             error = db.lastError().text();
         // A station outside the system leaves the log's checkpoints to the
-        // programs: they take only theirs for changes of the file.
-        else if (!readOnly)
+        // programs, also the one SQLite makes when the last session closes:
+        // they take only theirs for changes of the file.
+        else if (!readOnly) {
             QSqlQuery(QStringLiteral("PRAGMA wal_autocheckpoint = 0"), db);
+            const QVariant handle = db.driver()->handle();
+            if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                sqlite3_db_config(*static_cast<sqlite3* const*>(handle.constData()), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1,
+                                  nullptr);
+        }
         return db;
     }
 
