@@ -438,7 +438,9 @@ bool FtpClient::listNames(QList<QByteArray>& names)
 }
 
 // The size the server announces for the file (SIZE, through a request
-// without data); -1 when it announces none. False only when the request
+// without data); -1 when it announces none. A 550 to SIZE is no size
+// either: some servers cannot tell it (a file in text mode), and a file
+// that is really missing fails its own fetch. False only when the request
 // itself failed.
 bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
 {
@@ -446,7 +448,7 @@ bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
     if (!perform(folderPath() + encodePathPart(remoteName)))
-        return false;
+        return lastCode_ == CURLE_REMOTE_FILE_NOT_FOUND;
     curl_off_t length = -1;
     if (curl_easy_getinfo(handle(curl_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         announced = qint64(length);

@@ -261,6 +261,21 @@ TEST_F(FtpTransfers, GetDirFetchesTheMatchingFilesWithoutRegardToCase)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("IN/other.txt"))));
 }
 
+// A server that cannot tell a file's size (it answers SIZE with 550, as
+// some do for a file in text mode) still sends the file.
+TEST_F(FtpTransfers, AFileWhoseSizeTheServerCannotTellStillComes)
+{
+    FtpServer server(FtpServer::BothModes, {.announcedSizes = {{QStringLiteral("UPD1.exe"), -1}}});
+    useServer(server);
+    ASSERT_TRUE(server.writeRawName("UPD1.exe", "one"));
+    QDir(folder.path()).mkpath(QStringLiteral("IN"));
+    QStringList names;
+    QString message;
+    EXPECT_TRUE(getDir(QStringLiteral("UPD*.exe"), QString(), names, message));
+    EXPECT_EQ(names, QStringList{QStringLiteral("UPD1.exe")});
+    EXPECT_EQ(readBytes(QStringLiteral("IN/UPD1.exe")), QByteArray("one"));
+}
+
 TEST_F(FtpTransfers, GetDirFailures)
 {
     FtpServer server;

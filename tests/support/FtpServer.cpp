@@ -20,7 +20,8 @@ namespace {
 // once, the data commands of a refused mode removed, so that a client asking
 // for it gets "500", uploads read and downloads sent at a limited rate when
 // asked (a send of at most that many bytes, then a pause), and SIZE refused,
-// or answered with the sizes given for some names ("name:size,...").
+// or answered with the sizes given for some names ("name:size,..."; a
+// negative size answers 550, as a server that cannot tell the size does).
 const char* kServerScript = R"PY(
 import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -56,7 +57,9 @@ class Handler(FTPHandler):
 
     def ftp_SIZE(self, path):
         name = os.path.basename(path)
-        if name in announced:
+        if name in announced and announced[name] < 0:
+            self.respond("550 Could not get file size.")
+        elif name in announced:
             self.respond("213 %d" % announced[name])
         else:
             FTPHandler.ftp_SIZE(self, path)

@@ -30,7 +30,7 @@ public:
         int uploadBytesPerSecond = 0;  // 0: as fast as the client sends
         int downloadBytesPerSecond = 0;  // 0: as fast as the client takes; else a few bytes at a time
         bool refuseSize = false;         // no SIZE command: a download's size is never announced
-        QMap<QString, qint64> announcedSizes = {};  // SIZE of a file of this name answers this size
+        QMap<QString, qint64> announcedSizes = {};  // SIZE of a file of this name answers this size (below 0: 550)
     };
 
     explicit FtpServer(DataModes modes = BothModes);
