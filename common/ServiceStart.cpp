@@ -38,11 +38,14 @@ Lock takeLock(QString& why)
 void reportNoLock(const QString& failure)
 {
     const QString program = platform::Paths::programName();
-    const qint64 running = platform::SingleInstance::runningCopy();
-    const QString line = !failure.isEmpty() ? failure + QStringLiteral(", 本次啟動結束")
-                                            : QStringLiteral("%1已在執行中%2, 本次啟動結束")
-                                                  .arg(program, running > 0 ? QStringLiteral(" (程序 %1)").arg(running)
-                                                                            : QString());
+    QString line;
+    if (!failure.isEmpty()) {
+        line = failure + QStringLiteral(", 本次啟動結束");
+    } else {
+        const qint64 running = platform::SingleInstance::runningCopy();
+        line = QStringLiteral("%1已在執行中%2, 本次啟動結束")
+                   .arg(program, running > 0 ? QStringLiteral(" (程序 %1)").arg(running) : QString());
+    }
     basBase::WriteLog(line, platform::Paths::join(platform::Paths::programFolder(), program + QStringLiteral(".LOG")));
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }

@@ -12,7 +12,10 @@ bool Main()
 {
     try {
         QString why;
-        if (ServiceStart::takeLock(why) != ServiceStart::Lock::Taken)
+        const ServiceStart::Lock lock = ServiceStart::takeLock(why);
+        if (lock == ServiceStart::Lock::Unwritable)
+            ServiceStart::reportNoLock(why);  // no window yet to say it in
+        if (lock != ServiceStart::Lock::Taken)
             return false;
         // The scan files every imported print file away into LOG.
         bool logFolderMade = false;

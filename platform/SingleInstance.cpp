@@ -17,13 +17,28 @@
 namespace platform {
 namespace {
 
+// Never through a link, and never waiting on a pipe laid at the name.
 int openLockFile(const QString& path, int flags)
 {
     int fd;
     do
-        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// The lock file is a plain file of its own: the holder line truncates it,
+// so anything else at the name (a link, another file's second name, a pipe)
+// is not written through.
+bool ownPlainFile(int fd)
+{
+    struct stat held {};
+    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1;
+}
+
+void removeName(const QString& path)
+{
+    ::unlink(QFile::encodeName(path).constData());
 }
 
 bool lockWithoutWaiting(int fd, int kind)
@@ -67,7 +82,7 @@ SingleInstance::~SingleInstance()
     // gone from its name and takes a new one.
     if (fd_ >= 0) {
         if (stillAtItsName(fd_, path_))
-            ::unlink(QFile::encodeName(path_).constData());
+            removeName(path_);
         ::close(fd_);
     }
 }
@@ -79,6 +94,10 @@ bool SingleInstance::acquire()
     failure_.clear();
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd = openLockFile(path_, O_RDWR | O_CREAT);
+        if (fd < 0 && errno == ELOOP) {
+            removeName(path_);  // a link at the name: the lock file goes in its place
+            continue;
+        }
         if (fd < 0) {
             failure_ = QStringLiteral("無法寫入執行鎖定檔:") + path_ + QStringLiteral(" (") +
                        QString::fromLocal8Bit(std::strerror(errno)) + u')';
@@ -96,6 +115,11 @@ bool SingleInstance::acquire()
             ::close(fd);  // the copy that held it ended and removed it
             continue;
         }
+        if (!ownPlainFile(fd)) {
+            removeName(path_);
+            ::close(fd);
+            continue;
+        }
         // Who holds it, for people and runningCopy. A disk that cannot take
         // these few bytes cannot take the logs either: the start says so
         // rather than run blind.
@@ -104,7 +128,7 @@ bool SingleInstance::acquire()
         if (::ftruncate(fd, 0) != 0 || !WriteAll::write(fd, holder).ok()) {
             failure_ = QStringLiteral("無法寫入執行鎖定檔:") + path_ + QStringLiteral(" (") +
                        QString::fromLocal8Bit(std::strerror(errno)) + u')';
-            ::unlink(QFile::encodeName(path_).constData());
+            removeName(path_);
             ::close(fd);
             return false;
         }

@@ -105,5 +105,23 @@ TEST_F(ProgramSignalsTest, SystemStopEndsTheProgramAsItsExitDoes)
     }
 }
 
+// A start that cannot take its lock at all (here a folder at the lock
+// file's name) ends and says why, on stderr and in the activity log.
+TEST_F(ProgramSignalsTest, AStartWithoutAUsableLockFileSaysWhy)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".ZAN_PF.lock")));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
+    process.setProcessEnvironment(environment);
+    process.start(program, QStringList());
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("無法寫入執行鎖定檔:") + lockFile())) << said.toStdString();
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("本次啟動結束"))) << activityLog().toStdString();
+    EXPECT_TRUE(QFileInfo(lockFile()).isDir()) << "the folder at the name stays as it was";
+}
+
 }  // namespace
 }  // namespace testsupport

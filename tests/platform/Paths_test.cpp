@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +91,48 @@ TEST(SingleInstance, ALockFileNoProcessHoldsNeverStopsAStart)
         }
         SingleInstance next(QStringLiteral("Tolvix"), dir.path());
         EXPECT_TRUE(next.acquire());
+    }
+}
+
+// What another hand laid at the lock file's name is never written through:
+// a link to another file, a second name of another file, a pipe. The start
+// takes a lock file of its own in its place, and the other file keeps its
+// bytes.
+TEST(SingleInstance, WhatLiesAtTheLockNameIsNeverWrittenThrough)
+{
+    const QByteArray kept("the other file's bytes\n");
+    const auto link = [](const QString& other, const QString& name) {
+        return QFile::link(other, name);
+    };
+    const auto secondName = [](const QString& other, const QString& name) {
+        return ::link(QFile::encodeName(other).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+    const auto pipe = [](const QString&, const QString& name) {
+        return ::mkfifo(QFile::encodeName(name).constData(), 0644) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&, const QString&)> lay;
+    } cases[] = {{"a link", link}, {"a second name", secondName}, {"a pipe", pipe}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("settings.ini"));
+        const QString name = dir.filePath(QStringLiteral(".Tolvix.lock"));
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
+        file.close();
+        ASSERT_TRUE(c.lay(other, name));
+        {
+            SingleInstance start(QStringLiteral("Tolvix"), dir.path());
+            EXPECT_TRUE(start.acquire()) << start.failure().toStdString();
+            EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("Tolvix"), dir.path()), QCoreApplication::applicationPid());
+            struct stat named {};
+            ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &named), 0);
+            EXPECT_TRUE(S_ISREG(named.st_mode) && named.st_nlink == 1);
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), kept);
     }
 }
 
