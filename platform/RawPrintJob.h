@@ -7,7 +7,10 @@
 // kQueueDeadline (10 s), connect to answer. A job without an answer to its
 // document is asked about by its number (CupsJob): the scheduler has the
 // document whole, and the job counts as taken, or it is cancelled and
-// refused, so that it prints once when it is sent again. The scheduler is
+// refused, so that it prints once when it is sent again. A scheduler that
+// took the document whole and then answers neither the document nor the
+// question by the deadline leaves the job's fate unknown: it counts as
+// refused, and the ticket may then print twice. The scheduler is
 // asked already after kAnswerLook (1 s) without an answer: one that has the
 // document and is slow to say so costs that wait. A job that gets no answer
 // at all by the deadline makes the scheduler silent for the printer look-up
