@@ -1,4 +1,5 @@
 #include "KitchenRun.h"
+#include "RunStart.h"
 
 #include <Cp950.h>
 #include <FtpServer.h>
@@ -101,9 +102,10 @@ KitchenRun::~KitchenRun()
     QSqlDatabase::removeDatabase(QStringLiteral("kitchen"));
 }
 
+// Said as it happens, so that a run stopped by its time-out shows how far it came.
 void KitchenRun::note(const QString& text)
 {
-    figures_.notes.append(QStringLiteral("%1 s: %2").arg(double(now()) / 1000.0, 0, 'f', 1).arg(text));
+    out(QStringLiteral("%1 s: %2").arg(double(now()) / 1000.0, 0, 'f', 1).arg(text));
 }
 
 bool KitchenRun::openStore()

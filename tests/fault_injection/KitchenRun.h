@@ -175,7 +175,6 @@ struct KitchenFigures {
     // zone) and how many of them the list showed.
     int servedBeforeList = 0;
     int servedListed = 0;
-    QStringList notes;
 };
 
 struct KitchenPlan {

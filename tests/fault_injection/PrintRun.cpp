@@ -6,6 +6,7 @@
 // orders' commits. The set-up,
 // the pump that reads the devices, and the count per ticket.
 #include "PrintRun.h"
+#include "RunStart.h"
 
 #include "PrintPaper.h"
 
@@ -171,9 +172,10 @@ QString PrintRun::serviceSettingsFile() const
     return QDir(folders_.service).filePath(QStringLiteral("settings.ini"));
 }
 
+// Said as it happens, so that a run stopped by its time-out shows how far it came.
 void PrintRun::note(const QString& text)
 {
-    figures_.notes.append(QStringLiteral("%1 s: %2").arg(double(now()) / 1000.0, 0, 'f', 1).arg(text));
+    out(QStringLiteral("%1 s: %2").arg(double(now()) / 1000.0, 0, 'f', 1).arg(text));
 }
 
 bool PrintRun::openStore()
@@ -340,15 +342,22 @@ PrintFigures PrintRun::run()
                    40000))
         problem(QStringLiteral("set-up: a screen's clock never ticked"));
     note(QStringLiteral("the screens are up"));
-    stalledDevices();
-    killsAfterCommit();
-    killInRecordWindow();
-    printerStopsAfterFirstTicket();
-    orderMovedWhilePrinterAway();
-    twoControlScreens();
-    storeAwayThreeMinutes();
-    silentScheduler();
-    lateScheduler();
+    const std::pair<const char*, void (PrintRun::*)()> scenarios[] = {
+        {"stalled printer and bell", &PrintRun::stalledDevices},
+        {"kills after a commit", &PrintRun::killsAfterCommit},
+        {"kill between paper and record", &PrintRun::killInRecordWindow},
+        {"printer stopped after the first ticket", &PrintRun::printerStopsAfterFirstTicket},
+        {"order moved while its printer is away", &PrintRun::orderMovedWhilePrinterAway},
+        {"two control screens", &PrintRun::twoControlScreens},
+        {"store away three minutes", &PrintRun::storeAwayThreeMinutes},
+        {"silent print scheduler", &PrintRun::silentScheduler},
+        {"late print scheduler", &PrintRun::lateScheduler},
+    };
+    for (const auto& [name, scenario] : scenarios) {
+        note(QStringLiteral("begins: ") + QLatin1String(name));
+        (this->*scenario)();
+    }
+    note(QStringLiteral("the scenarios are over"));
 
     for (auto* process : {controlA_.get(), controlB_.get(), orderScreen_.get(), service_.get()})
         process->terminate(5000);

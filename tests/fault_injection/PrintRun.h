@@ -122,7 +122,6 @@ struct PrintFigures {
     PaperTally movedOrder;
     int unexpectedExits = 0;
     QStringList problems;
-    QStringList notes;
 };
 
 class PrintRun {

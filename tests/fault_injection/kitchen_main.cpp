@@ -243,8 +243,6 @@ int main(int argc, char** argv)
             for (const QString& box : watch.attendedBoxes())
                 out(QStringLiteral("%1 box answered: %2").arg(notes, box));
         }
-        for (const QString& line : figures.notes)
-            out(line);
         verdict = checkKitchen(*store, figures, files, folders, startedAt, QDateTime::currentDateTime());
         checkScreens(verdict, figures, run.orderScreen(), run.controlScreen(), endMs);
     }

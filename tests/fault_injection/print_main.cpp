@@ -134,8 +134,6 @@ int main(int argc, char** argv)
         out(QStringLiteral("ticket printer OF1: %1, bell COM1: %2").arg(run.ticketPrinterDevice(), run.bellDevice()));
         figures = run.run();
     }
-    for (const QString& line : std::as_const(figures.notes))
-        out(line);
     for (const QString& line : std::as_const(figures.problems))
         out(QStringLiteral("problem: ") + line);
     if (keep)
