@@ -43,6 +43,27 @@ void appendErrorEntry(const QString& entryText)
     appendLogEntry(gErrFile, platform::Cp950::encode(dateLine + kCrLf + entryText));
 }
 
+// A limit that is no number reads as 0, as the runtime's Val does.
+qint64 limitBytesOf(const QVariant& limitKB)
+{
+    bool ok = false;
+    double kb = limitKB.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(kb * 1024) : 0;
+}
+
+QString logBackup()
+{
+    return gBuild.keepLogBackup ? gLogFile + QStringLiteral(".Bak") : QString();
+}
+
+// A log kept under its limit while the program runs rolls over before the
+// entry that would pass the limit, never after it: the entry is then the
+// first line of the new log instead of leaving with the old one.
+void rollLogBefore(qint64 entryBytes)
+{
+    RollOverFile(gLogFile, limitBytesOf(gBuild.logLimitKB) - entryBytes, logBackup());
+}
+
 void restoreMousePointer()
 {
     while (QApplication::overrideCursor())
@@ -117,10 +138,11 @@ void WriteLog(const QString& text, const QString& path)
     try {
         QString line = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                        QStringLiteral(" => ") + text + kCrLf;
-        if (!appendLogEntry(path, platform::Cp950::encode(line)))
-            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
+        const QByteArray entry = platform::Cp950::encode(line);
         if (gBuild.logLimitWhileRunning && path == gLogFile)
-            TrimLogFile(gBuild.logLimitKB);
+            rollLogBefore(entry.size());
+        if (!appendLogEntry(path, entry))
+            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + path);
     } catch (...) {
         LogError(QStringLiteral("WriteLog"));
     }
@@ -159,16 +181,6 @@ bool RollOverFile(const QString& file, qint64 limitBytes, const QString& backup)
     }
 }
 
-namespace {
-// A limit that is no number reads as 0, as the runtime's Val does.
-qint64 limitBytesOf(const QVariant& limitKB)
-{
-    bool ok = false;
-    double kb = limitKB.toString().trimmed().toDouble(&ok);
-    return ok ? qint64(kb * 1024) : 0;
-}
-}  // namespace
-
 void TrimErrFile(const QVariant& limitKB)
 {
     RollOverFile(gErrFile, limitBytesOf(limitKB), QString());
@@ -176,7 +188,7 @@ void TrimErrFile(const QVariant& limitKB)
 
 void TrimLogFile(const QVariant& limitKB)
 {
-    RollOverFile(gLogFile, limitBytesOf(limitKB), gBuild.keepLogBackup ? gLogFile + QStringLiteral(".Bak") : QString());
+    RollOverFile(gLogFile, limitBytesOf(limitKB), logBackup());
 }
 
 void ClearFile(const QString& path)

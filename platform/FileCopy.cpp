@@ -1,5 +1,6 @@
 #include "FileCopy.h"
 
+#include "FolderHandle.h"
 #include "StagedFile.h"
 
 #include <QFile>
@@ -40,6 +41,12 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return failed(error, in.fileName() + QStringLiteral(": ") + in.errorString());
+    return copyReplacing(in, target, error);
+}
+
+bool copyReplacing(QFile& in, const QString& target, QString* error)
+{
+    const QString source = in.fileName();
     struct stat sourceInfo {};
     if (::fstat(in.handle(), &sourceInfo) != 0)
         return failed(error, source + QStringLiteral(": ") + reasonOf(errno));
@@ -59,6 +66,36 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
     if (!takeRightsAndTime(out, sourceInfo) || !out.finish() || !out.rename())
         return failed(error, target + QStringLiteral(": ") + reasonOf(out.errorNumber() ? out.errorNumber() : errno));
     return true;
+}
+
+Moved moveAcrossDisks(const FolderHandle& from, const QString& name, const FolderHandle& to,
+                      const struct stat& expected, QString* error)
+{
+    QFile in;
+    struct stat opened {};
+    switch (from.openForReading(name, in, opened)) {
+    case FolderHandle::Opened::NotRegular:
+        failed(error, name + QStringLiteral(": no regular file"));
+        return Moved::NotRegular;
+    case FolderHandle::Opened::Failed:
+        failed(error, name + QStringLiteral(": ") + reasonOf(errno));
+        return Moved::No;
+    case FolderHandle::Opened::Regular:
+        break;
+    }
+    if (!sameFile(opened, expected)) {
+        failed(error, name + QStringLiteral(": another file took its name"));
+        return Moved::No;
+    }
+    if (!copyReplacing(in, to.entryPath(name), error))
+        return Moved::No;
+    // The name goes only while it still holds the file that was copied.
+    struct stat now {};
+    if (!from.entryInfo(name, now) || !sameFile(now, expected) || !from.removeEntry(name)) {
+        failed(error, name + QStringLiteral(": copied, but not removed"));
+        return Moved::No;
+    }
+    return Moved::Yes;
 }
 
 }  // namespace platform::FileCopy

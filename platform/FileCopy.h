@@ -9,8 +9,29 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
+class QFile;
+
+namespace platform {
+class FolderHandle;
+}
+
 namespace platform::FileCopy {
 
 bool copyReplacing(const QString& source, const QString& target, QString* error = nullptr);
+// The same from a file already open for reading (read from its position).
+bool copyReplacing(QFile& source, const QString& target, QString* error = nullptr);
+
+enum class Moved { Yes, NotRegular, No };
+// Moves the regular file called name from one folder into another where a
+// rename cannot (another disk): a copy under the same name, then the removal
+// of the name. Both go through the folders' handles; the file is read from
+// the descriptor of the entry that was checked (not through a link, never
+// waiting on a pipe or a device in its place: NotRegular), and only when it
+// is still the file expected (its device and inode): another file put under
+// the name stays where it is (No).
+Moved moveAcrossDisks(const FolderHandle& from, const QString& name, const FolderHandle& to,
+                      const struct stat& expected, QString* error = nullptr);
 
 }  // namespace platform::FileCopy

@@ -31,6 +31,11 @@ QByteArray lastPartBare(const QString& path)
 
 }  // namespace
 
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 FolderHandle::FolderHandle(const QString& path) : path_(path)
 {
     fd_ = ::open(lastPartBare(path).constData(), kFolderFlags);
@@ -85,7 +90,7 @@ FolderHandle FolderHandle::folder(const QString& name) const
 
 bool FolderHandle::isFolder(const struct stat& other) const
 {
-    return isOpen() && S_ISDIR(other.st_mode) && other.st_dev == info_.st_dev && other.st_ino == info_.st_ino;
+    return isOpen() && S_ISDIR(other.st_mode) && sameFile(other, info_);
 }
 
 bool FolderHandle::isStillAtItsPath() const
@@ -139,6 +144,29 @@ bool FolderHandle::moveTo(const QString& name, const FolderHandle& target, const
 bool FolderHandle::setMode(mode_t mode) const
 {
     return ::fchmod(fd_, mode) == 0;
+}
+
+FolderHandle::Opened FolderHandle::openForReading(const QString& name, QFile& file, struct stat& info) const
+{
+    const int fd = ::openat(fd_, nativeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? Opened::NotRegular : Opened::Failed;
+    auto closed = [fd](Opened outcome) {
+        const int number = errno;
+        ::close(fd);
+        errno = number;
+        return outcome;
+    };
+    if (::fstat(fd, &info) != 0)
+        return closed(Opened::Failed);
+    if (!S_ISREG(info.st_mode))
+        return closed(Opened::NotRegular);
+    // Reads of a regular file block as they always do.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return closed(Opened::Failed);
+    return Opened::Regular;
 }
 
 }  // namespace platform

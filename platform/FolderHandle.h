@@ -13,7 +13,12 @@
 
 #include <sys/stat.h>
 
+class QFile;
+
 namespace platform {
+
+// Whether two entries are the same file (device and inode).
+bool sameFile(const struct stat& a, const struct stat& b);
 
 class FolderHandle {
 public:
@@ -55,6 +60,14 @@ public:
     bool moveTo(const QString& name, const FolderHandle& target, const QString& targetName) const;
     // Sets the folder's own rights.
     bool setMode(mode_t mode) const;
+
+    enum class Opened { Regular, NotRegular, Failed };
+    // Opens the entry called name for reading into file, with its kind and
+    // identity in info: never through a link (NotRegular), never waiting on
+    // a pipe or a device (opened without blocking, its kind then checked on
+    // the descriptor: NotRegular), Failed (errno set) when it cannot be
+    // opened. Only a regular file is left open.
+    Opened openForReading(const QString& name, QFile& file, struct stat& info) const;
 
 private:
     void close();

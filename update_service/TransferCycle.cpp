@@ -40,17 +40,13 @@ QString sizeText(qint64 bytes)
 
 const QString kNotRegular = QStringLiteral("非一般檔案,不上傳");
 const QString kMoreNames = QStringLiteral("檔案有多個連結,不上傳");
+const QString kNotRegularToBackup = QStringLiteral("非一般檔案,不移入備份目錄");
 
 // A local folder as the rule names it, found without regard to case when it
 // was stored in upper case by an earlier version of the rule dialog.
 QString localFolderOf(const QString& folder)
 {
     return platform::Paths::resolveNoCase(platform::Paths::normalized(folder));
-}
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // A cell that a spreadsheet would take for a formula ("=", "+", "-" or "@"
@@ -137,8 +133,8 @@ bool TransferCycle::pastDeadline()
 {
     if (cycleClock_.elapsed() <= deadlineMs)
         return false;
-    if (!deadlineSaid_) {
-        deadlineSaid_ = true;
+    if (!deadlinePassed_) {
+        deadlinePassed_ = true;
         logGridAndFile(QStringLiteral("本次傳送已超過時限,其餘檔案留待下次傳送"), true);
     }
     return true;
@@ -179,7 +175,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
     startTime_ = platform::Clock::now();
     cycleClock_.start();
     sincePump_.start();
-    deadlineSaid_ = false;
+    deadlinePassed_ = false;
     skippedThisCycle_.clear();
     protectedFiles_ = ProtectedFiles::ofThisStore(settings.updateKey.file);
     if (started)
@@ -207,7 +203,9 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
 
     if (!fileList_.isEmpty())
         writeCycleLog();
-    if (settings.execDaily)
+    // A day is done only when its cycle ran all its transfers: one cut at its
+    // deadline left files for the next tick, which must not end at once.
+    if (settings.execDaily && !deadlinePassed_)
         saveProgramValue(QStringLiteral("ExecDate"), today);
     return Ending::Finished;
 }
@@ -363,7 +361,7 @@ void TransferCycle::fileAway(FileListRow& row, const platform::FolderHandle& fol
 {
     const QString shownPath = row.source + row.name;
     struct stat now {};
-    const bool stillThere = folder.entryInfo(row.name, now) && sameFile(now, sent);
+    const bool stillThere = folder.entryInfo(row.name, now) && platform::sameFile(now, sent);
     if (deleteAfterUpload_) {
         if (!stillThere || !folder.removeEntry(row.name)) {
             row.result = QStringLiteral("成功上傳,無法刪除上傳檔案");
@@ -373,11 +371,15 @@ void TransferCycle::fileAway(FileListRow& row, const platform::FolderHandle& fol
     }
     const platform::FolderHandle* backup = stillThere ? cycleBackupFolder() : nullptr;
     bool moved = backup && folder.moveTo(row.name, *backup, row.name);
-    // A backup folder on another disk takes a copy, and the file goes after it.
+    // A backup folder on another disk takes a copy of the file that was
+    // sent, read through its own descriptor, and the file goes after it.
     struct stat taken {};
-    if (!moved && backup && errno == EXDEV && !backup->entryInfo(row.name, taken))
-        moved = platform::FileCopy::copyReplacing(folder.entryPath(row.name), backup->entryPath(row.name)) &&
-                folder.removeEntry(row.name);
+    if (!moved && backup && errno == EXDEV && !backup->entryInfo(row.name, taken)) {
+        const platform::FileCopy::Moved across = platform::FileCopy::moveAcrossDisks(folder, row.name, *backup, sent);
+        if (across == platform::FileCopy::Moved::NotRegular)
+            logGridAndFile(kNotRegularToBackup + QStringLiteral(",檔名:") + shownPath, true);
+        moved = across == platform::FileCopy::Moved::Yes;
+    }
     if (!moved) {
         const QString target = backup ? backup->path() : backupRoot_.path();
         row.result = QStringLiteral("成功上傳,無法移入備份目錄");

@@ -175,7 +175,7 @@ private:
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made
     QElapsedTimer cycleClock_;
     QElapsedTimer sincePump_;
-    bool deadlineSaid_ = false;
+    bool deadlinePassed_ = false;  // said once in the logs; the day is then not done
 };
 
 }  // namespace update_service

@@ -55,18 +55,20 @@ QString UpdatePrograms::runFolder()
     return platform::Paths::join(platform::Paths::programFolder(), runFolderName());
 }
 
-// The run folder through its handle, made (0700) when missing, and used only
-// when it is the service's own: a folder (not a link), owned by the
-// service's user, mode 0700. Anything else is not opened as the run folder:
-// a link laid there, or a folder someone else could write into, would have
-// the clean-up remove files elsewhere or a copy changed before it starts.
+// The run folder through its handle, made when missing, and used only when
+// it is the service's own: a folder (not a link), owned by the service's
+// user. Anything else is not opened as the run folder: a link laid there
+// would have the clean-up remove files elsewhere. The folder that passed is
+// then set to mode 0700 through its handle (a wider mode, from the umask or
+// a hand that opened it, is repaired, never the mode of whatever its path
+// leads to now), so that nobody else can change a copy before it starts.
 platform::FolderHandle UpdatePrograms::openRunFolder(QString& why)
 {
     const platform::FolderHandle program(platform::Paths::programFolder());
-    const bool made = program.makeFolder(runFolderName(), 0700);
+    program.makeFolder(runFolderName(), 0700);
     platform::FolderHandle run = program.folder(runFolderName());
     const bool own = run.isOpen() && run.info().st_uid == ::geteuid() &&
-                     ((run.info().st_mode & 07777) == 0700 || (made && run.setMode(0700)));
+                     ((run.info().st_mode & 07777) == 0700 || run.setMode(0700));
     if (own)
         return run;
     why = QStringLiteral("更新程式執行目錄無法使用:") + runFolder();

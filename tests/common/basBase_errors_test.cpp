@@ -171,6 +171,28 @@ TEST_F(ErrorLog, TolvixKeepsItsActivityLogUnderItsLimitWhileItRuns)
     }
 }
 
+// Rolled while it runs, Tolvix's activity log loses only what was there
+// before: each line, the one that passes the limit too, is in the log after
+// its write, and the log never grows past its limit.
+TEST_F(ErrorLog, EveryLineTolvixLogsIsInItsLogAfterTheRollOver)
+{
+    basBase::gBuild = basBase::ProgramBuild::tolvix();
+    const qint64 limit = qint64(basBase::gBuild.logLimitKB) * 1024;
+    qint64 before = 0;
+    bool rolled = false;
+    for (int number = 1; !rolled && number < 10000; ++number) {
+        const QString line = QStringLiteral("活動記錄第%1行").arg(number, 5, 10, QLatin1Char('0'));
+        basBase::WriteLog(line);
+        const QByteArray log = readBytes(QStringLiteral("ZAN.LOG"));
+        ASSERT_TRUE(log.endsWith(platform::Cp950::encode(line + QStringLiteral("\r\n")))) << number;
+        ASSERT_LE(log.size(), limit) << number;
+        rolled = log.size() < before;
+        before = log.size();
+    }
+    EXPECT_TRUE(rolled);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.LOG.Bak")))) << "Tolvix keeps no copy";
+}
+
 // A program that keeps a margin on its disk (Tolvix) writes no log entry
 // into it: the entries stop, the disk keeps its room, nothing fails.
 TEST_F(ErrorLog, TolvixWritesNoLogEntryIntoItsDisksMargin)

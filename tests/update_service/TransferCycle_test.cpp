@@ -3,6 +3,7 @@
 // cycle's file list, the receive rules, the update programs and their
 // signatures, and the faults one file or the server can bring.
 #include "CycleFixture.h"
+#include "SmallDisk.h"
 
 #include <Cp950.h>
 #include <Clock.h>
@@ -45,6 +46,20 @@ protected:
     {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // Head office's key for the cycle's settings, and an update program
+    // (recording its arguments into argsFile) with its manifest on the server.
+    update_service::CycleSettings offerUpdate(const testsupport::SigningKey& key, const QString& name,
+                                              const QString& argsFile, qint64 version)
+    {
+        EXPECT_TRUE(key.writePublicPem(path(QStringLiteral("hq.pem"))));
+        const QByteArray program = testsupport::argumentRecorder(path(argsFile));
+        writeServerFile(QStringLiteral("UPDATE/") + name, program);
+        writeServerFile(QStringLiteral("UPDATE/") + name + QStringLiteral(".manifest"),
+                        key.manifest(name, program, version));
+        update_service::CycleSettings s = settings();
+        s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
+        return s;
     }
     QStringList results() const
     {
@@ -89,6 +104,25 @@ TEST_F(Cycle, AFileGoesOnlyWhenItKeptItsSizeForThreeSecondsAndThenIntoTheBackupF
     EXPECT_TRUE(activityLog().contains(QStringLiteral("開始傳送檔案:%1a.txt").arg(source)));
     // The built-in rule finds no UPDATE folder on this server; the cycle goes on.
     EXPECT_TRUE(gridRows.contains(QStringLiteral("無法CD到下載目錄:UPDATE,下載目錄:") + folder.path()));
+}
+
+// A backup folder on another disk takes the uploaded file as a copy, and the
+// file leaves its folder.
+TEST_F(Cycle, ABackupFolderOnAnotherDiskTakesTheUploadedFile)
+{
+    testsupport::SmallDisk disk(1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    server();
+    writeBytes(QStringLiteral("OUT/a.txt"), "order");
+    update_service::CycleSettings s = settings();
+    s.backupDir = disk.path();
+    EXPECT_EQ(cycle.run(s, {uploadRule(out, QString())}), TransferCycle::Ending::Finished);
+
+    EXPECT_EQ(results(), QStringList{QStringLiteral("a.txt=成功上傳")});
+    EXPECT_EQ(readFrom(disk.path() + QStringLiteral("/20240305-140509/a.txt")), QByteArray("order"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("OUT/a.txt"))));
 }
 
 TEST_F(Cycle, WithoutABackupFolderTheUploadedFileIsDeleted)
@@ -211,6 +245,27 @@ TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
     EXPECT_EQ(activityLog().count(QStringLiteral("執行更新程式:")), 1);
     EXPECT_EQ(cycle.fileList().value(0).result, QStringLiteral("成功下載"));
+}
+
+// A run folder of the service's own that is open to others (0777: made by
+// hand, or under another umask) is set back to 0700 through its handle and
+// then used: the copy of an ended program goes, the admitted one starts.
+TEST_F(Cycle, AnOpenRunFolderOfOurOwnIsClosedAndUsed)
+{
+    testsupport::SigningKey key;
+    const update_service::CycleSettings s = offerUpdate(key, QStringLiteral("UPD1.exe"), QStringLiteral("UPD1.args"), 1);
+    const QString run = makeFolder(QStringLiteral(".Tolvix.run"));
+    ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 0777), 0);
+    writeBytes(QStringLiteral(".Tolvix.run/UPD0.exe-00000000000000aa"), "left by an earlier run");
+
+    EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(run).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_TRUE(testsupport::waitForFile(path(QStringLiteral("UPD1.args"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".Tolvix.run/UPD0.exe-00000000000000aa"))));
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("更新程式執行目錄無法使用")));
 }
 
 // Whoever serves the files cannot run again what head office once signed:
@@ -557,7 +612,8 @@ TEST_F(Cycle, DailyModeRunsTheFirstCycleOfADayOnly)
 
 // A cycle ends its transfers at its deadline: the file that is coming stops,
 // nothing of it stays, the names after it are not asked for, and the cycle
-// ends with its list written; they wait for the next cycle.
+// ends with its list written; they wait for the next cycle, which in daily
+// mode is the next tick: the cut cycle does not mark its day done.
 TEST_F(Cycle, ACycleStopsItsTransfersAtItsDeadline)
 {
     FtpServer trickling(FtpServer::BothModes, {.downloadBytesPerSecond = 200});
@@ -568,11 +624,15 @@ TEST_F(Cycle, ACycleStopsItsTransfersAtItsDeadline)
     ASSERT_TRUE(trickling.writeRawName("MENU/b.csv", QByteArray(8192, 'B')));
     const QString in = makeFolder(QStringLiteral("IN"));
     cycle.deadlineMs = 2000;
+    update_service::CycleSettings daily = settings();
+    daily.execDaily = true;
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("MENU"), in)}), TransferCycle::Ending::Finished);
+    EXPECT_EQ(cycle.run(daily, {receiveRule(QStringLiteral("MENU"), in)}), TransferCycle::Ending::Finished);
     EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("Tolvix"), QStringLiteral("ExecDate")),
+              QString());
     EXPECT_EQ(results(), QStringList{QStringLiteral("a.csv=傳送已停止")});
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!本次傳送已超過時限,其餘檔案留待下次傳送")));
     EXPECT_TRUE(QDir(in).entryList(QDir::Files | QDir::Hidden).isEmpty());
