@@ -69,33 +69,24 @@ bool copyReplacing(QFile& in, const QString& target, QString* error)
 }
 
 Moved moveAcrossDisks(const FolderHandle& from, const QString& name, const FolderHandle& to,
-                      const struct stat& expected, QString* error)
+                      const struct stat& expected)
 {
     QFile in;
     struct stat opened {};
     switch (from.openForReading(name, in, opened)) {
     case FolderHandle::Opened::NotRegular:
-        failed(error, name + QStringLiteral(": no regular file"));
         return Moved::NotRegular;
     case FolderHandle::Opened::Failed:
-        failed(error, name + QStringLiteral(": ") + reasonOf(errno));
         return Moved::No;
     case FolderHandle::Opened::Regular:
         break;
     }
-    if (!sameFile(opened, expected)) {
-        failed(error, name + QStringLiteral(": another file took its name"));
-        return Moved::No;
-    }
-    if (!copyReplacing(in, to.entryPath(name), error))
+    if (!sameFile(opened, expected) || !copyReplacing(in, to.entryPath(name)))
         return Moved::No;
     // The name goes only while it still holds the file that was copied.
     struct stat now {};
-    if (!from.entryInfo(name, now) || !sameFile(now, expected) || !from.removeEntry(name)) {
-        failed(error, name + QStringLiteral(": copied, but not removed"));
-        return Moved::No;
-    }
-    return Moved::Yes;
+    const bool removed = from.entryInfo(name, now) && sameFile(now, expected) && from.removeEntry(name);
+    return removed ? Moved::Yes : Moved::No;
 }
 
 }  // namespace platform::FileCopy

@@ -32,6 +32,6 @@ enum class Moved { Yes, NotRegular, No };
 // is still the file expected (its device and inode): another file put under
 // the name stays where it is (No).
 Moved moveAcrossDisks(const FolderHandle& from, const QString& name, const FolderHandle& to,
-                      const struct stat& expected, QString* error = nullptr);
+                      const struct stat& expected);
 
 }  // namespace platform::FileCopy
