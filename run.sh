@@ -68,6 +68,7 @@ for n in 1 2 3 4; do mkdir -p "$DEMO/POS$n"; done
 install_program "$BUILD_DIR/import_service/ZAN_PF" "$DEMO/ZAN_PF"
 install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
 install_program scripts/restore-store.sh "$DEMO/restore-store.sh"
+cp platform/raise-running-numbers.sql "$DEMO/raise-running-numbers.sql"
 [ -f "$DEMO/ItemB.txt" ] || cp import_service/samples/ItemB.txt "$DEMO/ItemB.txt"
 if [ -f "$DEMO/ZAN.INI" ] && ! grep -qi '^[[:space:]]*ZAN_PF[[:space:]]*=' "$DEMO/ZAN.INI"; then
   # A demo folder made for ZAN_PF alone: let ZAN start the service. The

@@ -100,6 +100,12 @@ bool StoreFile::unchanged() const
     return change() == platform::SqliteFileWatch::Change::None;
 }
 
+bool StoreFile::refused() const
+{
+    const auto watch = watch_.lock();
+    return watch && platform::SqliteFileWatch::refusal(watch->change());
+}
+
 QString StoreFile::replacedText() const
 {
     using Change = platform::SqliteFileWatch::Change;

@@ -10,8 +10,7 @@
 // the data layer asks before every statement): a file taken away is a store
 // gone, opened again when it is back; a file put in its place, or a backup
 // copied over it, is a store replaced outside SQLite: nothing is read from or
-// written into it, and no program opens it again until restore-store.sh has
-// put a backup in through SQLite.
+// written into it, and it is opened again only as the store's guard admits it.
 #pragma once
 
 #include <AdoConnection.h>
@@ -38,6 +37,8 @@ public:
     // path when it is gone, or the restore command to use when another file
     // took its place.
     QString replacedText() const;
+    // The opened session's guard refuses the file (see SqliteFileWatch).
+    bool refused() const;
     // Both name the same file (or both a server).
     bool sameAs(const StoreFile& other) const
     {

@@ -71,6 +71,9 @@ public:
     // once), when the SQLite store's file is no longer the one opened (a
     // restored backup copied over it).
     bool fileReplaced();
+    // The SQLite store's file is one the store's guard no longer trusts (put
+    // over the store), not one that is only away.
+    bool fileRefused() const { return storeFile_.refused(); }
     // Inside the catch of a step that worked on the store (or right after
     // its statement failed): what StoreHealth says of the store. Gone marks
     // it lost; Busy and None (the step's own fault) leave it as it is.

@@ -12,6 +12,7 @@
 #include <ConnectionText.h>
 #include <Paths.h>
 #include <Prompts.h>
+#include <SqliteFileWatch.h>
 #include <StoreSchema.h>
 
 #include <QApplication>
@@ -89,7 +90,11 @@ void openInto(platform::AdoConnection& connection, const QString& text, int conn
     connection.setConnectionString(text);
     connection.setConnectionTimeout(connectSeconds);
     connection.setCommandTimeout(commandSeconds);
+    connection.setSharedStore(true);
     connection.open();
+    if (const auto watch = connection.fileWatch(); watch && watch->changedWhileStopped())
+        basBase::WriteLog(QStringLiteral("資料庫檔案在所有程式停止時有變動, 已照現狀接手, 流水號不低於上次記錄:") +
+                          watch->path());
     detail::prepareStoreConnection(connection);
 }
 

@@ -93,11 +93,15 @@ bool ImportService::connect(bool quiet)
     storeNo_ = setting(QStringLiteral("StoreNo"));
     QString shown = platform::ConnectionText::masked(text);
     if (!basADODB::ConnectADO(text, basADODB::gCnn, kStatementSeconds)) {
+        const QList<platform::AdoError> errors = basADODB::gCnn.isNothing() ? QList<platform::AdoError>()
+                                                                              : basADODB::gCnn.errors();
+        lastConnectFailure_ = errors.isEmpty() ? QString() : errors.first().description;
         setConnectionState(QStringLiteral("ERROR"));
         if (!quiet)
-            log.grid(type, QStringLiteral("主機連線失敗:") + shown);
+            log.grid(type, QStringLiteral("主機連線失敗:") + shown + u' ' + lastConnectFailure_);
         return false;
     }
+    lastConnectFailure_.clear();
     connectionText_ = text;
     basADODB::SetDBType();
     fdQM3::InitQM3();

@@ -48,6 +48,9 @@ public:
     const QList<QStringList>& beverageRows() const { return beverageRows_; }
     bool scanning() const { return scanning_; }
     QString connectionText() const { return connectionText_; }
+    // Why the last connect found no store (the store's own reason: a server
+    // that does not answer, a store file the guard refuses ...).
+    QString lastConnectFailure() const { return lastConnectFailure_; }
 
     ServiceLog log;
     // The window's parts of the tick: the clock label (lblMode), given the
@@ -86,6 +89,7 @@ private:
     void reloadChangedBeverageList();
 
     QString connectionText_;
+    QString lastConnectFailure_;
     QString storeNo_;
     QStringList folderSettings_;
     QString ticketPrinter_;

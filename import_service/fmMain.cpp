@@ -227,7 +227,9 @@ void fmMain::releaseStartRows(bool failed)
             WriteFGLog(row[0], row[1]);
     lastFailedStartRows_ = failed ? startRows_ : QList<QStringList>();
     if (failed && !repeated) {
-        const QString text = QStringLiteral("主機連線失敗, 將自動重試連線");
+        const QString reason = service.lastConnectFailure();
+        const QString text =
+            QStringLiteral("主機連線失敗, 將自動重試連線") + (reason.isEmpty() ? QString() : u':' + reason);
         WriteFGLog(QStringLiteral("連線"), text);
         basBase::WriteLog(text);
     }

@@ -199,6 +199,12 @@ private:
     void fillOnTimerPath();
     void timerStepFailed(const QString& procName);
     void showStoreLost();
+    // Inside the catch of a touch's step: a store that is gone (or lost
+    // before) turns the header red like any lost store; anything else is
+    // the step's own fault, in its box.
+    void touchFailed(const QString& procName);
+    // Every panel empty, with no next page.
+    void clearPanels();
     bool reconnectIfDue();
     void placeLeftoverExports();
     kitchen_display::PanelLayout panelLayout() const;

@@ -15,7 +15,8 @@
 void fmKC03::wireActions()
 {
     // Before the screen has connected, a touch on a panel's buttons or the
-    // header only says that the store is not connected yet.
+    // header only says that the store is not connected yet; while the store
+    // is lost, a touch on anything that works on it only shows why.
     for (int i = 0; i < cmdOrderPID.size(); ++i) {
         connect(cmdOrderPID[i], &QPushButton::clicked, this, [this, i] {
             if (storeConnected())
@@ -26,14 +27,26 @@ void fmKC03::wireActions()
                 actions.cmdOrderTime_Click(i);
         });
     }
-    connect(cmdTblID, &QPushButton::clicked, this, [this] { actions.cmdTblID_Click(); });
+    connect(cmdTblID, &QPushButton::clicked, this, [this] {
+        if (storeConnected())
+            actions.cmdTblID_Click();
+    });
     connect(elaHead, &platform::ElasticPanel::DblClick, this, [this] {
         if (storeConnected())
             actions.elaHead_DblClick();
     });
-    connect(cmdQryItemDel, &QPushButton::clicked, this, [this] { actions.cmdQryItemDel_Click(); });
-    connect(cmdQryPreOrder, &QPushButton::clicked, this, [this] { actions.cmdQryPreOrder_Click(); });
-    connect(cmdDayEnd, &QPushButton::clicked, this, [this] { actions.cmdDayEnd_Click(); });
+    connect(cmdQryItemDel, &QPushButton::clicked, this, [this] {
+        if (storeConnected())
+            actions.cmdQryItemDel_Click();
+    });
+    connect(cmdQryPreOrder, &QPushButton::clicked, this, [this] {
+        if (storeConnected())
+            actions.cmdQryPreOrder_Click();
+    });
+    connect(cmdDayEnd, &QPushButton::clicked, this, [this] {
+        if (storeConnected())
+            actions.cmdDayEnd_Click();
+    });
     connect(cmdPOSMsg, &QPushButton::clicked, this, [this] { actions.cmdPOSMsg_Click(); });
     connect(cmdSetting, &QPushButton::clicked, this, [this] { actions.cmdSetting_Click(); });
 }

@@ -52,7 +52,7 @@ bool fmKC03::ScanOrderI(const QVariant& nextPage)
         fillPanels(nextPage.isValid());
         return true;
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_ScanOrderI"));
+        touchFailed(QStringLiteral("fmKC03_ScanOrderI"));
         return false;
     }
 }
@@ -165,6 +165,15 @@ void fmKC03::resetPanel(int index)
     table->setText(QStringLiteral("^ _ ^"));
     cmdOrderTime[index]->setText(QStringLiteral("hh:mm:ss"));
     cmdOrderTime[index]->setVisible(true);
+}
+
+void fmKC03::clearPanels()
+{
+    for (int i = 0; i < fgOrder.size(); ++i)
+        resetPanel(i);
+    cmdListDown->setVisible(false);
+    nextPageStart_.reset();
+    SelPanel = 0;
 }
 
 // What the import service left about its links: the store connection and

@@ -86,10 +86,14 @@ void fmKC03::connectFailed(const QString& text, const QString& reason)
 
 bool fmKC03::storeConnected()
 {
-    if (connected_)
+    if (connected_ && !store_.lost())
         return true;
-    // After a failed connect the red header already says why.
-    if (!store_.lost())
+    // A store lost after the connect: the red header says why and the poll
+    // connects again by itself. After a failed connect the red header
+    // already says why.
+    if (connected_)
+        showStoreLost();
+    else if (!store_.lost())
         elaHead->setCaption(QStringLiteral("資料庫尚未連線"));
     return false;
 }
@@ -215,8 +219,20 @@ void fmKC03::timerStepFailed(const QString& procName)
         elaHead->setCaption(faults_.report(procName));
 }
 
+void fmKC03::touchFailed(const QString& procName)
+{
+    if (store_.lost() || store_.goneAfterFailure())
+        showStoreLost();
+    else
+        basBase::ShowError(procName);
+}
+
+// A store file the guard no longer trusts leaves nothing of it on the
+// screen: its orders may be gone from the file the screen gets back.
 void fmKC03::showStoreLost()
 {
+    if (store_.fileRefused())
+        clearPanels();
     setEnabled(true);
     elaHead->setBackColor(platform::VbColor::toColor(0x000000FF));
     elaHead->setCaption(store_.lostText());

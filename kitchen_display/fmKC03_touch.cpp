@@ -46,7 +46,7 @@ void fmKC03::fgOrder_Click(int index)
         }
         SelPanel = index;
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_fgOrder_Click"));
+        touchFailed(QStringLiteral("fmKC03_fgOrder_Click"));
     }
 }
 
@@ -71,7 +71,7 @@ void fmKC03::fgOrder_DblClick(int index)
             }
         }
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_fgOrder_DblClick"));
+        touchFailed(QStringLiteral("fmKC03_fgOrder_DblClick"));
     }
     if (cmdQryItemDel->isVisible())
         cmdQryItemDel->setFocus();
@@ -89,7 +89,7 @@ void fmKC03::cmdListDown_Click()
         RefreshTick = 0;
         ScanOrderI(QStringLiteral("Y"));
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_cmdListDown_Click"));
+        touchFailed(QStringLiteral("fmKC03_cmdListDown_Click"));
     }
 }
 
@@ -103,6 +103,6 @@ void fmKC03::cmdListOrder_Click()
         Timer2->start(kPollMs);
         QApplication::processEvents();
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmKC03_cmdListOrder_Click"));
+        touchFailed(QStringLiteral("fmKC03_cmdListOrder_Click"));
     }
 }

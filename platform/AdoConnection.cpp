@@ -19,6 +19,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -185,6 +186,7 @@ struct AdoConnection::State {
     int appliedCommandTimeout = -1;  // what the open session runs under; -1 none yet
     bool timeoutsInTransaction = false;  // set inside the open transaction: a rollback undoes them
     Engine engine = Engine::None;
+    bool sharedStore = false;
     bool open = false;
     int transactionDepth = 0;
     // PostgreSQL: a BEGIN not sent yet; it goes with the next statement.
@@ -318,6 +320,8 @@ QString AdoConnection::provider() const
     return ConnectionText(state_->connectionString).provider();
 }
 
+void AdoConnection::setSharedStore(bool shared) { state_->sharedStore = shared; }
+
 void AdoConnection::setProperty(const QString& name, const QString& value)
 {
     state_->properties.insert(name.toLower(), value);
@@ -399,18 +403,26 @@ void AdoConnection::open()
     QString driver = text.value(QStringLiteral("Driver"));
     closeWithTheApplication();
     QSqlDatabase db;
-    bool fileCreatedByOpen = false;
+    std::shared_ptr<SqliteFileWatch> watch;
     if (driver.contains(QStringLiteral("SQLite"), Qt::CaseInsensitive)) {
         QString file = text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")});
         if (file.isEmpty())
             fail(adErrOpenFailed, QStringLiteral("No database file named in the connection text"));
-        QString replaced;
-        if (!SqliteFileWatch::mayOpen(Paths::normalized(file), replaced))
-            fail(adErrOpenFailed, replaced, QString(), SqliteFileWatch::kNativeError);
-        fileCreatedByOpen = !QFileInfo::exists(Paths::normalized(file));
+        file = Paths::normalized(file);
+        bool mayCreate = true;
+        if (state_->sharedStore) {
+            file = SqliteFileWatch::realPath(file);
+            watch = std::make_shared<SqliteFileWatch>(file);
+            if (!watch->beforeOpen(mayCreate))
+                failOnFile(*watch);
+            state_->fileWatch = watch;
+        }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state_->qtName);
         state_->added = true;
-        db.setDatabaseName(Paths::normalized(file));
+        // As a URI, so that a file that may not be made is not.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/")) +
+                           (mayCreate ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
         state_->engine = Engine::SQLite;
     } else if (driver.contains(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive)) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), state_->qtName);
@@ -439,6 +451,9 @@ void AdoConnection::open()
     }
     state_->open = true;
     try {
+        // Before the session's first statement: whether the file may be used.
+        if (watch && !watch->admit(db))
+            failOnFile(*watch);
         bool walMode = false;
         if (state_->engine == Engine::SQLite) {
             // Readers never block the writer (the order screen polls every
@@ -450,10 +465,11 @@ void AdoConnection::open()
             state_->watch = std::make_unique<PgSessionWatch>(PgSession::connectionOf(db.driver()->handle()));
         }
         applyTimeouts(true);
-        if (state_->engine == Engine::SQLite)
-            state_->fileWatch = std::make_shared<SqliteFileWatch>(db, db.databaseName(), walMode, fileCreatedByOpen);
+        if (watch && !watch->takeUp(walMode))
+            failOnFile(*watch);
     } catch (...) {
-        // A session without its time-outs could wait for ever: not opened.
+        // A session without its time-outs could wait for ever, and a file
+        // the guard refused is not used: not opened.
         db = QSqlDatabase();
         state_->closeDatabase();
         state_->engine = Engine::None;
@@ -495,9 +511,11 @@ bool AdoConnection::fileTrusted() const
 // session.
 void AdoConnection::requireTrustedFile() const
 {
-    if (!fileTrusted())
-        fail(adErrCommandFailed, SqliteFileWatch::describe(state_->fileWatch->change(), state_->fileWatch->path()),
-             QString(), SqliteFileWatch::kNativeError);
+    if (!fileTrusted()) {
+        const SqliteFileWatch& watch = *state_->fileWatch;
+        fail(adErrCommandFailed, SqliteFileWatch::describe(watch.change(), watch.path()), QString(),
+             SqliteFileWatch::nativeError(watch.change()));
+    }
 }
 
 std::shared_ptr<SqliteFileWatch> AdoConnection::fileWatch() const
@@ -688,6 +706,12 @@ void AdoConnection::failOnServer(QString description, QString sqlState) const
     requireTrustedFile();
     state_->describeFailure(description, sqlState);
     fail(adErrCommandFailed, description, sqlState);
+}
+
+void AdoConnection::failOnFile(const SqliteFileWatch& watch) const
+{
+    fail(adErrOpenFailed, SqliteFileWatch::describe(watch.change(), watch.path()), QString(),
+         SqliteFileWatch::nativeError(watch.change()));
 }
 
 void AdoConnection::fail(long number, const QString& description, const QString& sqlState, long nativeError) const

@@ -71,6 +71,11 @@ public:
     QString provider() const;  // the text's provider when none was set
     void setProperty(const QString& name, const QString& value);
     QString property(const QString& name) const;
+    // Set before open: the SQLite file is the store the programs share, and
+    // the session works on it under the store's guard (see SqliteFileWatch).
+    // Any other SQLite file (head office's exchange file, the message file)
+    // is opened as it is each time.
+    void setSharedStore(bool shared);
 
     // Opens with the connection text; throws AppError (and fills errors())
     // when the engine cannot be reached.
@@ -80,11 +85,11 @@ public:
     // Which engine the open connection runs on (None when closed): the one
     // question code asks to choose engine-specific SQL.
     Engine engine() const;
-    // SQLite: the watch on the opened file (see SqliteFileWatch). A file
-    // replaced under the session is never opened again by any program until
-    // restore-store.sh puts a backup in, and every statement on the session
-    // fails, as a file that cannot be opened (SqliteFileWatch::kNativeError),
-    // with the text to show. Null on a server or when closed.
+    // The shared store's guard on the opened file (see SqliteFileWatch). A
+    // file the guard does not admit is not opened, and once the session finds
+    // its file replaced every statement on it fails, as a file that cannot
+    // be opened (SqliteFileWatch::nativeError), with the text to show. Null
+    // on a server, on another SQLite file, or when closed.
     std::shared_ptr<SqliteFileWatch> fileWatch() const;
 
     // Runs one statement. A query gives an open record set over its rows,
@@ -155,6 +160,8 @@ private:
     // A call on the server failed: records and throws its error, as a lost
     // connection when the session is lost.
     [[noreturn]] void failOnServer(const QSqlError& error) const;
+    // The shared store's guard did not let the session use its file.
+    [[noreturn]] void failOnFile(const SqliteFileWatch& watch) const;
     [[noreturn]] void failOnServer(QString description, QString sqlState) const;
     QList<ColumnInfo> readColumns(const QString& table) const;
     std::shared_ptr<State> state_;

@@ -1,7 +1,12 @@
-// Telling a store file changed by the system's checkpoints from one put over
-// it (see SqliteFileWatch.h).
+// The guard on the store file the programs share (see SqliteFileWatch.h).
 #include "SqliteFileWatch.h"
 
+#include "SqliteRunningNumbers.h"
+#include "SqliteWriteAheadLog.h"
+#include "StoreFilePages.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
@@ -12,7 +17,7 @@ namespace platform {
 namespace {
 
 // SQLite's own automatic checkpoint comes after a commit that leaves this
-// many frames in the log; the session's recorded one comes at the same point.
+// many frames in the log; the session's checked one comes at the same point.
 constexpr int kCheckpointFrames = 1000;
 // How long a look waits for another program's checkpoint or restore to
 // finish recording the file it left.
@@ -29,33 +34,33 @@ sqlite3* handleOf(const QSqlDatabase& session)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// The file now is the one the record names, or the one a checkpoint that
-// was never recorded (its maker ended) changed in place.
-bool recordExplains(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded,
-                    const StoreFileIdentity& now)
+QString logPath(const QString& store)
 {
-    return (contents == SqliteCheckpointRecord::Contents::Recorded && recorded == now) ||
-           (contents == SqliteCheckpointRecord::Contents::Interrupted && recorded.sameFile(now));
+    return store + QStringLiteral("-wal");
 }
 
-bool distrusted(SqliteFileWatch::Change change)
+std::function<void()>& insideCheckpoint()
 {
-    return change == SqliteFileWatch::Change::Moved || change == SqliteFileWatch::Change::ChangedInPlace;
+    static std::function<void()> call;
+    return call;
+}
+
+bool holdsBytes(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.exists() && (file.size() > 0 || file.isSymLink());
+}
+
+// A log, or a record of a checkpoint: a store was here, and a new one made
+// at the path would take up its log or give its numbers again.
+bool tracesOfAStore(const QString& path)
+{
+    return holdsBytes(logPath(path)) || holdsBytes(SqliteCheckpointRecord::pathFor(path));
 }
 
 }  // namespace
 
-SqliteFileWatch::SqliteFileWatch(const QSqlDatabase& session, const QString& path, bool walMode, bool createdByOpen)
-    : handle_(handleOf(session)), path_(path), walMode_(walMode && handle_)
-{
-    // SQLite's automatic checkpoints give way to the session's recorded ones.
-    if (walMode_)
-        sqlite3_wal_hook(handle_, &SqliteFileWatch::afterCommit, this);
-    if (!StoreFileIdentity::of(path_, seen_))
-        change_ = Change::Missing;
-    else if (walMode_)
-        takeUp(createdByOpen);
-}
+SqliteFileWatch::SqliteFileWatch(const QString& path) : path_(path) {}
 
 SqliteFileWatch::~SqliteFileWatch()
 {
@@ -63,133 +68,296 @@ SqliteFileWatch::~SqliteFileWatch()
         sqlite3_wal_hook(handle_, nullptr, nullptr);
 }
 
-void SqliteFileWatch::takeUp(bool createdByOpen)
+QString SqliteFileWatch::realPath(const QString& path)
 {
-    SqliteCheckpointRecord record(path_);
-    StoreFileIdentity recorded;
-    if (!record.lock(true, kRecordWaitMs)) {
-        distrust(Change::ChangedInPlace);
-        return;
-    }
-    if (!StoreFileIdentity::of(path_, seen_)) {
-        change_ = Change::Missing;
-        return;
-    }
-    const SqliteCheckpointRecord::Contents contents = record.read(recorded);
-    if (contents == SqliteCheckpointRecord::Contents::Recorded && recorded == seen_)
-        return;
-    const bool interrupted = contents == SqliteCheckpointRecord::Contents::Interrupted && recorded.sameFile(seen_);
-    if (contents != SqliteCheckpointRecord::Contents::None && !interrupted && !createdByOpen) {
-        distrust(contents == SqliteCheckpointRecord::Contents::Recorded && !recorded.sameFile(seen_)
-                     ? Change::Moved
-                     : Change::ChangedInPlace);
-        return;
-    }
-    // A store without a record yet, the new one this open made, or the file
-    // a checkpoint left unrecorded. A record that cannot be written leaves every later change of the file
-    // unexplained: the programs then take it for one put over the store.
-    record.record(SqliteCheckpointRecord::runningNumbers(handle_), seen_);
+    const QFileInfo file(path);
+    if (file.exists())
+        return file.canonicalFilePath();
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
 }
 
-SqliteFileWatch::Change SqliteFileWatch::check()
+bool SqliteFileWatch::beforeOpen(bool& mayCreate)
 {
-    if (distrusted(change_))
-        return change_;
+    mayCreate = false;
     StoreFileIdentity now;
-    if (!StoreFileIdentity::of(path_, now))
-        return change_ = Change::Missing;
-    change_ = Change::None;
-    if (!now.sameFile(seen_))
-        distrust(Change::Moved);
-    else if (walMode_ && now != seen_) {
-        SqliteCheckpointRecord record(path_);
-        const bool known = record.lock(false, kRecordWaitMs) && stillKnown(record);
-        if (!known && change_ == Change::None)
-            distrust(Change::ChangedInPlace);
-    }
-    return change_;
-}
-
-bool SqliteFileWatch::stillKnown(const SqliteCheckpointRecord& record)
-{
-    StoreFileIdentity now, recorded;
-    if (!StoreFileIdentity::of(path_, now)) {
+    if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
         change_ = Change::Missing;
         return false;
     }
-    if (!now.sameFile(seen_)) {
-        distrust(Change::Moved);
+    record_ = std::make_unique<SqliteCheckpointRecord>(path_);
+    sessions_ = std::make_unique<SqliteStoreSessions>(path_);
+    if (!record_->lock(true, kRecordWaitMs) || !sessions_->join()) {
+        change_ = Change::Busy;
+    } else if (!StoreFileIdentity::of(path_, now)) {
+        // A new store only where nothing of one is: not while sessions of
+        // the store run (its file moved aside), nor beside its log or record.
+        mayCreate = sessions_->first() && !tracesOfAStore(path_);
+        change_ = mayCreate ? Change::None : Change::Missing;
+    } else if (now.links > 1) {
+        change_ = Change::TwoNames;
+    }
+    if (change_ == Change::None)
+        return true;
+    record_.reset();
+    sessions_.reset();
+    return false;
+}
+
+bool SqliteFileWatch::recordExplains(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
+                                     bool moveKeepsIt) const
+{
+    StoreFileIdentity recorded;
+    const StoreFilePages file(handle_);
+    switch (record.read(recorded)) {
+    case SqliteCheckpointRecord::Contents::Recorded:
+        return (moveKeepsIt ? recorded.sameContentsStamp(now) : recorded.sameStamp(now)) && recorded.pagesAllow(file);
+    case SqliteCheckpointRecord::Contents::Interrupted: {
+        // The file as the ended checkpoint found it, or with pages of the
+        // log it was copying.
+        const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
+        return recorded.pagesAllow(file, &log);
+    }
+    case SqliteCheckpointRecord::Contents::None:
+    case SqliteCheckpointRecord::Contents::Unreadable:
+        break;
+    }
+    return false;
+}
+
+bool SqliteFileWatch::admit(const QSqlDatabase& session)
+{
+    handle_ = handleOf(session);
+    StoreFileIdentity now, recorded;
+    if (!handle_ || !record_ || !StoreFileIdentity::of(path_, now)) {
+        change_ = Change::Missing;
         return false;
     }
-    if (now == seen_)
+    seen_ = now;
+    const SqliteCheckpointRecord::Contents contents = record_->read(recorded);
+    finishCheckpoint_ = contents == SqliteCheckpointRecord::Contents::Interrupted;
+    if (sessions_->first() && !SqliteWriteAheadLog::read(logPath(path_)).hasFrames()) {
+        // Nothing has the file open and no log would put a page into it:
+        // it is whole as it stands.
+        changedWhileStopped_ =
+            contents != SqliteCheckpointRecord::Contents::None && !recordExplains(*record_, now, true);
+        finishCheckpoint_ = false;
         return true;
-    if (!recordExplains(record.read(recorded), recorded, now))
+    }
+    if (recordExplains(*record_, now, sessions_->first()))
+        return true;
+    change_ = sessions_->first()                                                                   ? Change::ForeignLog
+              : contents == SqliteCheckpointRecord::Contents::Recorded && !recorded.sameFile(now) ? Change::Moved
+                                                                                                  : Change::ChangedInPlace;
+    return false;
+}
+
+bool SqliteFileWatch::takeUp(bool walMode)
+{
+    walMode_ = walMode && handle_;
+    bool ok = true;
+    if (!walMode_) {
+        // Without a log there is nothing to mix: only a file taken away or
+        // renamed over is told.
+        ok = StoreFileIdentity::of(path_, seen_);
+    } else {
+        sqlite3_wal_hook(handle_, &SqliteFileWatch::afterCommit, this);
+        if (finishCheckpoint_) {
+            ok = checkpoint(*record_, Mode::Passive);
+        } else {
+            if (changedWhileStopped_ && !SqliteRunningNumbers::raiseTo(handle_, record_->numbers()))
+                ok = false;
+            ok = ok && (sessions_->first() ? recordFile(*record_) : StoreFileIdentity::of(path_, seen_));
+        }
+    }
+    record_.reset();  // lets go of the record's lock
+    if (!ok && trusted())
+        change_ = Change::Busy;
+    return ok && trusted();
+}
+
+bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
+{
+    StoreFileIdentity now;
+    if (!StoreFileIdentity::settled(path_, now)) {
+        change_ = Change::Missing;
+        return false;
+    }
+    now.keepPages(StoreFilePages(handle_));
+    if (!record.record(now, SqliteRunningNumbers::read(handle_)))
         return false;
     seen_ = now;
     return true;
 }
 
-bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, bool recordNow)
+SqliteFileWatch::Change SqliteFileWatch::check()
 {
-    // A file put over the store gets no checkpoint: the old log would be
-    // written into it.
-    if (!walMode_ || distrusted(change_))
-        return false;
-    if (!stillKnown(record)) {
-        if (change_ == Change::None)
-            distrust(Change::ChangedInPlace);
-        return false;
+    if (refusal(change_))
+        return change_;
+    StoreFileIdentity now;
+    if (!StoreFileIdentity::of(path_, now))
+        return change_ = Change::Missing;
+    if (now.sameStamp(seen_))
+        return change_ = Change::None;
+    if (!now.sameFile(seen_))
+        return distrust(Change::Moved);
+    if (!walMode_) {
+        seen_ = now;
+        return change_ = Change::None;
     }
-    if (!record.markCheckpointing(seen_))
-        return false;
-    // Passive: readers are never waited for; what they still need is copied
-    // by a later checkpoint.
-    sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return !recordNow || record.record(SqliteCheckpointRecord::runningNumbers(handle_), seen_);
+    {
+        SqliteCheckpointRecord record(path_);
+        if (!record.lock(false, kRecordWaitMs))
+            return change_ = Change::Busy;
+        // Looked at again under the lock: another program's checkpoint that
+        // held it has recorded the file it left.
+        if (!StoreFileIdentity::of(path_, now))
+            return change_ = Change::Missing;
+        if (!now.sameFile(seen_))
+            return distrust(Change::Moved);
+        StoreFileIdentity recorded;
+        if (record.read(recorded) != SqliteCheckpointRecord::Contents::Interrupted) {
+            if (!recordExplains(record, now, false))
+                return distrust(Change::ChangedInPlace);
+            seen_ = now;
+            return change_ = Change::None;
+        }
+    }
+    return finishInterrupted();
 }
 
-// Another program recording now has the lock: the next commit tries again.
+// Whoever holds the record's lock now holds it alone: a checkpoint that
+// left its mark ended. Its file is checked against the mark, and the
+// checkpoint finished from the log (or, inside a transaction of the
+// session, where none can run, the file recorded as it is).
+SqliteFileWatch::Change SqliteFileWatch::finishInterrupted()
+{
+    SqliteCheckpointRecord record(path_);
+    StoreFileIdentity now;
+    if (!record.lock(true, kRecordWaitMs))
+        return change_ = Change::Busy;
+    if (!StoreFileIdentity::of(path_, now))
+        return change_ = Change::Missing;
+    if (!now.sameFile(seen_))
+        return distrust(Change::Moved);
+    if (!recordExplains(record, now, false))
+        return distrust(Change::ChangedInPlace);
+    seen_ = now;
+    if (sqlite3_get_autocommit(handle_) ? !checkpoint(record, Mode::Passive) : !recordFile(record))
+        return trusted() ? change_ = Change::Busy : change_;
+    return change_ = Change::None;
+}
+
+bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
+{
+    // A file put over the store gets no checkpoint: the log would be
+    // written into it.
+    if (!walMode_ || !trusted())
+        return false;
+    StoreFileIdentity before;
+    if (!StoreFileIdentity::of(path_, before)) {
+        change_ = Change::Missing;
+        return false;
+    }
+    if (!before.sameFile(seen_)) {
+        distrust(Change::Moved);
+        return false;
+    }
+    if (!before.sameStamp(seen_) && !recordExplains(record, before, false)) {
+        distrust(Change::ChangedInPlace);
+        return false;
+    }
+    before.keepPagesFor(StoreFilePages(handle_), SqliteWriteAheadLog::read(logPath(path_)));
+    if (!record.markCheckpointing(before))
+        return false;
+    // Passive: readers are never waited for; what they still need is copied
+    // by a later checkpoint. The last session empties the log as well.
+    sqlite3_wal_checkpoint_v2(handle_, nullptr,
+                              mode == Mode::Truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                              nullptr);
+    if (insideCheckpoint())
+        insideCheckpoint()();
+    // Checked once a later write would stamp the file with another time: a
+    // copy that landed meanwhile has pages neither the file nor the log
+    // gave. The mark then stays, and whoever looks next refuses the file
+    // as well.
+    StoreFileIdentity left;
+    if (!StoreFileIdentity::settled(path_, left)) {
+        change_ = Change::Missing;
+        return false;
+    }
+    const SqliteWriteAheadLog logNow = SqliteWriteAheadLog::read(logPath(path_));
+    if (!left.sameFile(seen_) || !before.pagesAllow(StoreFilePages(handle_), &logNow)) {
+        distrust(left.sameFile(seen_) ? Change::ChangedInPlace : Change::Moved);
+        return false;
+    }
+    left.keepPages(StoreFilePages(handle_));
+    if (!record.record(left, SqliteRunningNumbers::read(handle_)))
+        return false;
+    seen_ = left;
+    return true;
+}
+
+// Another program checkpointing now has the lock: the next commit tries again.
 int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFrames)
 {
     auto* self = static_cast<SqliteFileWatch*>(watch);
+    if (logFrames < kCheckpointFrames || !self->trusted())
+        return SQLITE_OK;
     SqliteCheckpointRecord record(self->path_);
-    if (logFrames >= kCheckpointFrames && record.lock(true, 0))
-        self->checkpoint(record, true);
+    if (record.lock(true, 0))
+        self->checkpoint(record, Mode::Passive);
     return SQLITE_OK;
 }
 
-void SqliteFileWatch::distrust(Change change)
+SqliteFileWatch::Change SqliteFileWatch::distrust(Change change)
 {
-    change_ = change;
+    return change_ = change;
 }
 
-// The session's checkpoint, then SQLite's own at close when the session is
-// the store's last (it copies what readers kept back, and removes the log),
-// both under the record's lock and its mark, and recorded after the close.
-// A file no longer known, or a record not had in time, gets neither.
+// The session's last checkpoint, checked and recorded; the last session of
+// the store empties the log too, so that a store whose programs all ended
+// has no log to take up. SQLite's own checkpoint at close never runs: it
+// would copy the log into the file unchecked. The record's lock and the
+// session's place among the store's sessions are held until the session
+// has closed.
 void SqliteFileWatch::beforeClose()
 {
     if (!handle_)
         return;
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
-        closing_ = std::make_unique<SqliteCheckpointRecord>(path_);
-        if (check() == Change::None && closing_->lock(true, kCloseRecordWaitMs) &&
-            checkpoint(*closing_, false))
-            closingNumbers_ = SqliteCheckpointRecord::runningNumbers(handle_);
-        else
-            closing_.reset();
+        std::unique_ptr<SqliteCheckpointRecord> closing = std::move(record_);
+        if (!closing) {
+            closing = std::make_unique<SqliteCheckpointRecord>(path_);
+            if (!closing->lock(true, kCloseRecordWaitMs))
+                closing.reset();
+        }
+        if (closing && trusted()) {
+            sqlite3_busy_timeout(handle_, 0);  // a reader outside the system is not waited for
+            checkpoint(*closing, sessions_ && sessions_->lastOne() ? Mode::Truncate : Mode::Passive);
+        }
+        record_ = std::move(closing);
     }
-    if (!closing_)
-        sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     handle_ = nullptr;
 }
 
 void SqliteFileWatch::afterClose()
 {
-    if (closing_)
-        closing_->record(closingNumbers_, seen_);
-    closing_.reset();
+    record_.reset();
+    sessions_.reset();
+}
+
+void SqliteFileWatch::setInsideCheckpointForTests(std::function<void()> call)
+{
+    insideCheckpoint() = std::move(call);
+}
+
+bool SqliteFileWatch::refusal(Change change)
+{
+    return change == Change::Moved || change == Change::ChangedInPlace || change == Change::ForeignLog ||
+           change == Change::TwoNames;
 }
 
 QString SqliteFileWatch::describe(Change change, const QString& path)
@@ -198,33 +366,20 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
     case Change::None:
         return QString();
     case Change::Missing:
-        return QStringLiteral("資料庫檔案已被移除或更換:") + path;
+        return QStringLiteral("找不到資料庫檔案:") + path;
+    case Change::Busy:
+        return QStringLiteral("資料庫檔案的檢查記錄(-checkpoint)被占用或無法寫入, 稍後再試:") + path;
+    case Change::ForeignLog:
+        return QStringLiteral("資料庫檔案已被覆蓋或更換, 旁邊的記錄檔(-wal)不屬於它:") + path +
+               QStringLiteral("; 此檔若就是最新資料, 請結束所有程式後以 sqlite3 執行 "
+                              "PRAGMA wal_checkpoint(TRUNCATE); 若是放回的備份, 請以 restore-store.sh 還原");
+    case Change::TwoNames:
+        return QStringLiteral("資料庫檔案有第二個名稱(硬連結), 兩個名稱各有記錄檔會混寫, 請只保留一個名稱:") + path;
     case Change::Moved:
     case Change::ChangedInPlace:
         break;
     }
     return QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + path;
-}
-
-bool SqliteFileWatch::mayOpen(const QString& path, QString& reason)
-{
-    StoreFileIdentity now, recorded;
-    if (!StoreFileIdentity::of(path, now))
-        return true;  // a new store, or a lost one as before
-    SqliteCheckpointRecord record(path);
-    if (!record.lock(false, kRecordWaitMs)) {
-        reason = describe(Change::ChangedInPlace, path);
-        return false;
-    }
-    const SqliteCheckpointRecord::Contents contents = record.read(recorded);
-    if (contents == SqliteCheckpointRecord::Contents::None || !StoreFileIdentity::of(path, now) ||
-        recordExplains(contents, recorded, now))
-        return true;
-    reason = describe(contents == SqliteCheckpointRecord::Contents::Recorded && !recorded.sameFile(now)
-                          ? Change::Moved
-                          : Change::ChangedInPlace,
-                      path);
-    return false;
 }
 
 }  // namespace platform

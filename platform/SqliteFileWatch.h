@@ -1,36 +1,54 @@
-// SqliteFileWatch: whether the SQLite file a session works on is still the
-// file it opened, changed only by the system's checkpoints.
+// SqliteFileWatch: the guard on the store file the programs share, for one
+// session of the data layer.
 //
-// The programs share one store file in WAL mode. Their writes go into the
-// write-ahead log beside the file; the file itself changes only when a
-// checkpoint copies the log into it. Every checkpoint of the programs (the
-// one after a commit that left the log long, the one as a session closes,
-// SQLite's own at close included) and restore-store.sh's are made under the
-// store's checkpoint record and recorded in it (see SqliteCheckpointRecord):
-// SQLite's automatic checkpoint after a commit is replaced. So before every
-// statement the watch looks at the file (one stat): the identity the
-// session last saw is the file unchanged; another one is another program's
-// checkpoint only when the record names it. Anything else wrote the file: a
-// backup copied over it in place, or a program outside the system (the
-// sqlite3 command) that checkpointed it; another inode at the path is a file
-// renamed over it, with the old log still beside it. Whatever ran in
-// between, the session's pages and the log belong to the old file, and
-// replaying them over the new one mixes two stores. So:
-//  - a session that finds its file changed never trusts it again: the data
-//    layer runs no statement on it, it makes no checkpoint, and it closes
-//    without the one SQLite makes at close;
-//  - no program opens the path while the record names another file: only
-//    restore-store.sh, which puts a backup in through SQLite and records the
-//    file it leaves, makes the programs use it again.
-// A file that is only missing (deleted, or its share away) is a lost store as
-// before: the same file may come back. A file the session's open made (a new
-// store) is recorded as it is, as is a store that has no record yet.
+// The store is an SQLite file in WAL mode: the programs' writes go into the
+// write-ahead log beside it, and the file itself changes only when a
+// checkpoint copies the log into it. The harm the guard stops is a log, or a
+// running session's pages, put over a file they do not belong to (a backup
+// copied or renamed over the store, a file put in its place), and running
+// numbers that go back. So:
+//  - A session that opens while no other session of the system has the store
+//    open (SqliteStoreSessions) takes the file up as it stands, whatever was
+//    done to it meanwhile (edited with sqlite3, vacuumed, moved, its owner or
+//    times changed, a backup put in), as long as no log with frames lies
+//    beside it. One that does lie beside it must belong to the file: the file
+//    the checkpoint record names, by its size, modification time and pages,
+//    on whichever disk (a store folder copied whole with its times keeps it).
+//    A file that changed since the record gets running numbers above the
+//    recorded ones.
+//  - A session that opens while others run must find the very file they
+//    work on: the one the record names.
+//  - While it runs, a session looks at the file before every statement (one
+//    stat). Only its contents count: another inode at the path is a file
+//    renamed over the store; another size or modification time must be
+//    another program's checkpoint, which the record names. A change of the
+//    change time alone (chmod, chown, a second name, a backup tool resetting
+//    access times) is none.
+//  - Every checkpoint of the programs (after a commit that left the log long,
+//    and as a session closes) is made under the record's lock: marked before
+//    it touches the file, then checked (the file's kept pages read as the
+//    file or the log gave them, so a copy that landed meanwhile is found),
+//    then recorded once a later write would stamp the file with another
+//    time. A checkpoint that a program left marked when it ended is checked
+//    the same way by the next program that looks, and finished.
+//  - A session that finds its file replaced never trusts it again: the data
+//    layer runs no statement on it, and it closes without a checkpoint.
+//  - A file that is missing (moved aside, a share away) is a lost store; no
+//    session creates a new one where a log, a record or sessions of one are,
+//    and the same file put back is taken up with its log.
+// The record belongs to the file, not to a spelling of its path: the path is
+// the file's real one (links resolved), as SQLite names its log. A file with
+// a second name (a hard link) is refused: SQLite would keep a log for each
+// name and mix both into the one file.
 #pragma once
 
 #include "SqliteCheckpointRecord.h"
+#include "SqliteStoreSessions.h"
+#include "StoreFileIdentity.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSqlDatabase;
@@ -38,61 +56,94 @@ struct sqlite3;
 
 namespace platform {
 
+class SqliteWriteAheadLog;
+
 class SqliteFileWatch {
 public:
-    enum class Change { None, Missing, Moved, ChangedInPlace };
+    // Missing: no file at the path (waits for it); Busy: the record stayed
+    // locked (a restore under way). The others are refusals: Moved and
+    // ChangedInPlace a file put over the store while sessions ran;
+    // ForeignLog a log beside a file it does not belong to; TwoNames a
+    // file with a second name.
+    enum class Change { None, Missing, Busy, Moved, ChangedInPlace, ForeignLog, TwoNames };
 
-    // For the session just opened on the file at path; walMode: the session
-    // runs with a write-ahead log (only then can it tell a change in place);
-    // createdByOpen: the file was not there before the session opened it.
-    SqliteFileWatch(const QSqlDatabase& session, const QString& path, bool walMode, bool createdByOpen);
+    // For the store file at path (its real path).
+    explicit SqliteFileWatch(const QString& path);
     ~SqliteFileWatch();
     SqliteFileWatch(const SqliteFileWatch&) = delete;
     SqliteFileWatch& operator=(const SqliteFileWatch&) = delete;
 
-    // What became of the file since the session last looked. Moved and
-    // ChangedInPlace stay (the session never trusts the file again).
+    // Before the session opens the file: takes the record's lock (held until
+    // takeUp) and joins the store's sessions. False, with change() saying
+    // why, when the file may not be opened now. mayCreate: no file is there
+    // and nothing of a store either, so the open may make a new one.
+    bool beforeOpen(bool& mayCreate);
+    // The session opened the file, before its first statement: whether it
+    // may use it.
+    bool admit(const QSqlDatabase& session);
+    // Once the session runs in WAL mode (walMode false: it could not; only
+    // missing and renamed files are told then): records the file, raises
+    // the numbers of a file that changed while no session ran, and finishes
+    // a checkpoint left marked. False when the file turned out replaced.
+    bool takeUp(bool walMode);
+    // Whether the last take-up found the file changed since the record while
+    // no program had it open (the programs log it).
+    bool changedWhileStopped() const { return changedWhileStopped_; }
+
+    // What became of the file since the session last looked. The refusals
+    // stay (the session never trusts the file again).
     Change check();
     Change change() const { return change_; }
+    bool trusted() const { return !refusal(change_); }
     const QString& path() const { return path_; }
-    // Around the session's close: the file still trusted gets its
-    // checkpoint, and SQLite's own at close, recorded after the close; a file
-    // put over the store gets neither.
+    // Around the session's close: the session's last checkpoint, recorded,
+    // and SQLite's own at close never (it would not be checked).
     void beforeClose();
     void afterClose();
 
     // What a program logs and shows for the change.
     static QString describe(Change change, const QString& path);
-    // Before a session opens the path: false, with the text to show, while
-    // the store's checkpoint record names another file than the one there.
-    static bool mayOpen(const QString& path, QString& reason);
+    static bool refusal(Change change);
+    // The real path of a store file named by path (links resolved, also
+    // for a file that is not there yet).
+    static QString realPath(const QString& path);
 
-    // SQLITE_CANTOPEN: what the data layer reports for a file that is not
-    // the one the session opened.
-    static constexpr long kNativeError = 14;
+    // Tests only: called inside every checkpoint, once the log is copied
+    // into the file and before the file is checked and recorded (a program
+    // killed there, a copy landing there).
+    static void setInsideCheckpointForTests(std::function<void()> call);
+
+    // What the data layer reports for a file that may not be used:
+    // SQLITE_CANTOPEN, or SQLITE_BUSY while the record stays locked.
+    static long nativeError(Change change) { return change == Change::Busy ? 5 : 14; }
 
 private:
+    enum class Mode { Passive, Truncate };
     // SQLite's write-ahead-log hook, after every commit of the session.
     static int afterCommit(void* watch, sqlite3* handle, const char* database, int logFrames);
-    // The file as the session first sees it, against the record.
-    void takeUp(bool createdByOpen);
-    // Under the record's exclusive lock: a checkpoint of the session, marked
-    // in the record and (recordNow) recorded; false when none was made.
-    bool checkpoint(SqliteCheckpointRecord& record, bool recordNow);
-    // Under the record's lock: the file now is the one the session last saw
-    // or the one the record names (then the session takes it as seen).
-    bool stillKnown(const SqliteCheckpointRecord& record);
-    void distrust(Change change);
+    // Under the record's lock: whether the file now is the one the record
+    // names (or the one a checkpoint left marked was writing).
+    bool recordExplains(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
+                        bool moveKeepsIt) const;
+    // Under the record's exclusive lock: a checkpoint of the session, marked,
+    // checked and recorded; false when none was made.
+    bool checkpoint(SqliteCheckpointRecord& record, Mode mode);
+    // Under the record's exclusive lock: records the file as it is now.
+    bool recordFile(SqliteCheckpointRecord& record);
+    // The file changed and the record holds the mark of a checkpoint whose
+    // maker ended: checked against the mark and finished here.
+    Change finishInterrupted();
+    Change distrust(Change change);
 
-    sqlite3* handle_ = nullptr;
     QString path_;
+    sqlite3* handle_ = nullptr;
     bool walMode_ = false;
     StoreFileIdentity seen_;  // the file as the session last knew it
     Change change_ = Change::None;
-    // From beforeClose to afterClose: the record's lock, and the numbers the
-    // session read last.
-    std::unique_ptr<SqliteCheckpointRecord> closing_;
-    QByteArray closingNumbers_;
+    std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
+    std::unique_ptr<SqliteStoreSessions> sessions_;
+    bool finishCheckpoint_ = false;
+    bool changedWhileStopped_ = false;
 };
 
 }  // namespace platform

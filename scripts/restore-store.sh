@@ -17,7 +17,8 @@
 # file's own).
 # Refused, with the store left as it was: a backup that is no SQLite file, or
 # no store of this system, or the store itself; a store path that holds
-# something other than an SQLite file.
+# something other than an SQLite file. A store file that is gone gets the
+# backup in its place; the log it left is kept aside beside it.
 set -euo pipefail
 
 # How long the restore waits for a program that is writing (ms).
@@ -29,20 +30,11 @@ STORE_TABLES="'orderh','orderi','xxparam','xxno'"
 # number code, partition, number (the checkpoint record keeps them so).
 NUMBERS_SQL="SELECT 'seq', name, '', '', seq FROM sqlite_sequence;
 SELECT 'no', NoType, NoCode, NoBy, NoNext FROM xxNO WHERE NoNext IS NOT NULL;"
-# Raises the backup's numbers to the highest of each in restore_numbers.
-RAISE_SQL="UPDATE sqlite_sequence SET seq = (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers
-   WHERE kind = 'seq' AND a = sqlite_sequence.name)
- WHERE seq < (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers WHERE kind = 'seq' AND a = sqlite_sequence.name);
-INSERT INTO sqlite_sequence (name, seq) SELECT a, max(CAST(v AS INTEGER)) FROM restore_numbers
- WHERE kind = 'seq' AND a NOT IN (SELECT name FROM sqlite_sequence)
-   AND a IN (SELECT name FROM sqlite_master WHERE type = 'table') GROUP BY a;
-UPDATE xxNO SET NoNext = (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers
-   WHERE kind = 'no' AND a = xxNO.NoType AND b = xxNO.NoCode AND c = xxNO.NoBy)
- WHERE IFNULL(NoNext, 0) < (SELECT max(CAST(v AS INTEGER)) FROM restore_numbers
-   WHERE kind = 'no' AND a = xxNO.NoType AND b = xxNO.NoCode AND c = xxNO.NoBy);
-INSERT INTO xxNO (NoType, NoCode, NoBy, NoNext) SELECT a, b, c, max(CAST(v AS INTEGER)) FROM restore_numbers AS r
- WHERE kind = 'no' AND NOT EXISTS (SELECT 1 FROM xxNO WHERE NoType = r.a AND NoCode = r.b AND NoBy = r.c)
- GROUP BY a, b, c;"
+# Raises the backup's numbers to the highest of each in restore_numbers: the
+# same raise the programs run on a store that changed while they were stopped.
+here=$(dirname -- "$(realpath -- "$0")")
+RAISE_SQL_FILE=$here/raise-running-numbers.sql
+[ -f "$RAISE_SQL_FILE" ] || RAISE_SQL_FILE=$here/../platform/raise-running-numbers.sql
 
 fail() {
   echo "restore-store.sh: $*" >&2
@@ -52,6 +44,7 @@ fail() {
 [ $# -eq 2 ] || fail "usage: restore-store.sh <store file> <backup file>"
 command -v sqlite3 > /dev/null || fail "sqlite3 is not installed (scripts/install-deps.sh installs it)"
 command -v flock > /dev/null || fail "flock is not installed (util-linux)"
+[ -f "$RAISE_SQL_FILE" ] || fail "raise-running-numbers.sql is not beside the script: $RAISE_SQL_FILE"
 store=$(realpath -m -- "$1")
 backup=$(realpath -m -- "$2")
 record=$store-checkpoint
@@ -67,9 +60,6 @@ if [ -e "$store" ]; then
   [ -f "$store" ] && is_sqlite_file "$store" || fail "the store path holds no SQLite file: $store"
   [ "$(stat -L -c %d:%i -- "$store")" != "$(stat -L -c %d:%i -- "$backup")" ] ||
     fail "the backup is the store itself: $backup"
-elif [ -s "$store-wal" ]; then
-  # Its log would be taken up as the new file's.
-  fail "the store file is gone but its write-ahead log is still there: $store-wal"
 fi
 
 # The backup is read from a copy of its own: it cannot change under the
@@ -98,6 +88,14 @@ exec 9<> "$record" || fail "the store's checkpoint record cannot be opened: $rec
 [ -z "$made_record" ] || [ ! -e "$store" ] || chmod --reference="$store" -- "$record" || true
 flock -w $((WAIT_MS / 1000 + 1)) 9 || fail "the store's checkpoint record stays locked: $record"
 
+# A store file that is gone left its log: no file can take it up any more,
+# and the backup's file would. It is kept aside, never removed.
+if [ ! -e "$store" ] && [ -s "$store-wal" ]; then
+  aside=$store-wal.gone-$(date +%Y%m%d-%H%M%S)
+  mv -- "$store-wal" "$aside" || fail "the log of the store file that is gone cannot be set aside: $store-wal"
+  echo "restore-store.sh: the store file is gone; its write-ahead log is kept as $aside" >&2
+fi
+
 # The running numbers go into the copy where they are higher, so that they
 # go in with the backup in one write: the ones the last checkpoint recorded,
 # and the store's as its file and its whole log give them. They are read
@@ -105,6 +103,7 @@ flock -w $((WAIT_MS / 1000 + 1)) 9 || fail "the store's checkpoint record stays 
 # was put over the file, SQLite on the live store would read the copy alone
 # once the log had been copied into the old file.
 numbers=$work/numbers.csv
+cp -- "$RAISE_SQL_FILE" "$work/raise.sql"
 tail -n +2 -- "$record" > "$numbers"
 if [ -e "$store" ] && cp -- "$store" "$work/live.db" &&
   { [ ! -e "$store-wal" ] || cp -- "$store-wal" "$work/live.db-wal"; } &&
@@ -112,7 +111,7 @@ if [ -e "$store" ] && cp -- "$store" "$work/live.db" &&
   printf '%s\n' "$live" >> "$numbers"
 fi
 in_copy "CREATE TABLE restore_numbers (kind TEXT, a TEXT, b TEXT, c TEXT, v TEXT);" \
-  ".import --csv $numbers restore_numbers" "BEGIN;" "$RAISE_SQL" "DROP TABLE restore_numbers;" "COMMIT;" > /dev/null ||
+  ".import --csv $numbers restore_numbers" "BEGIN;" ".read $work/raise.sql" "DROP TABLE restore_numbers;" "COMMIT;" > /dev/null ||
   fail "the running numbers could not be set in the copy"
 
 sqlite3 -bail -cmd ".timeout $WAIT_MS" "$store" ".restore '$copy'" "PRAGMA journal_mode = WAL;" > /dev/null ||
@@ -125,11 +124,23 @@ checkpoint=$(sqlite3 -cmd ".timeout $TRUNCATE_WAIT_MS" "$store" "PRAGMA wal_chec
 [ "${checkpoint%%|*}" = 0 ] ||
   echo "restore-store.sh: the write-ahead log was in use and is copied into the file later: $store" >&2
 
-# The file as the restore left it, once the clock has moved past its times
-# (a later write gives other times), with its running numbers.
+# The file as the restore left it, once the clock that stamps files has
+# passed its modification time (a later write gives another time; where
+# the file system keeps whole seconds, the next second), with the pages the
+# record keeps (the first and the last three, as the programs read them) and
+# its running numbers.
 sleep 0.05
+[ "$(stat -L -c %y -- "$store" | sed 's/.*\.\([0-9]*\).*/\1/' | tr -d 0)" != "" ] || sleep 2
+page_size=$(od -An -tu1 -j16 -N2 -- "$store" | awk '{ size = $1 * 256 + $2; print size == 1 ? 65536 : size }')
+pages=$((($(stat -L -c %s -- "$store") + page_size - 1) / page_size))
+kept_pages() {
+  local page
+  for page in $(printf '%s\n' 1 $((pages - 2)) $((pages - 1)) "$pages" | awk '$1 >= 1' | sort -nu); do
+    printf ' p%s=%s' "$page" "$(dd if="$store" bs="$page_size" skip=$((page - 1)) count=1 2> /dev/null | sha256sum | cut -c1-16)"
+  done
+}
 {
-  stat -L -c '%d %i %s %.9Y %.9Z' -- "$store"
+  printf '%s%s\n' "$(stat -L -c '%d %i %s %.9Y %.9Z' -- "$store")" "$(kept_pages)"
   sqlite3 -csv -cmd ".timeout $WAIT_MS" "$store" "$NUMBERS_SQL"
 } > "$work/record" && cat -- "$work/record" > "$record" ||
   fail "the restored file could not be recorded, so the programs take it for one put over the store: $record"

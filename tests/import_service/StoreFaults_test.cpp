@@ -8,6 +8,7 @@
 #include "ImportFixture.h"
 
 #include <AdoRecordset.h>
+#include <Commands.h>
 #include <ConnectionText.h>
 #include <SettingsStore.h>
 #include <TcpRelay.h>
@@ -54,6 +55,7 @@ protected:
     {
         platform::AdoConnection other = platform::AdoConnection::create();
         other.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") + file + u';');
+        other.setSharedStore(true);
         other.open();
         return long(other.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH")).value(0).toLongLong());
     }
@@ -150,7 +152,7 @@ TEST_P(StoreFaultTest, AStoreOnAShareThatIsGoneForAWhileKeepsTheFilesWaiting)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("share"))));  // no new store in its place
     EXPECT_TRUE(errorFolder().isEmpty());
     EXPECT_EQ(entries(posFolder(1)).size(), 1);
-    EXPECT_TRUE(gridHas(QStringLiteral("資料庫檔案已被移除或更換:")));
+    EXPECT_TRUE(gridHas(QStringLiteral("找不到資料庫檔案:")));
 
     ASSERT_TRUE(QDir().rename(path(QStringLiteral("share.away")), path(QStringLiteral("share"))));
     for (int tick = 0; tick < 4 && !entries(posFolder(1)).isEmpty(); ++tick)
@@ -160,19 +162,33 @@ TEST_P(StoreFaultTest, AStoreOnAShareThatIsGoneForAWhileKeepsTheFilesWaiting)
     EXPECT_TRUE(errorFolder().isEmpty());
 }
 
-TEST_P(StoreFaultTest, ADeletedStoreFileIsNotWrittenIntoButOpenedAnew)
+// A store file deleted under the service is a lost store, never replaced by
+// an empty one while its log and record lie beside it (the log's orders and
+// the numbers given would be lost): the print files wait, and once a backup
+// is put in with restore-store.sh they are imported into it.
+TEST_P(StoreFaultTest, ADeletedStoreFileIsNeverReplacedByANewOneAndTheFilesWaitForTheRestore)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "an SQLite file";
     moveStoreToShare();
     const QString store = path(QStringLiteral("share/STORE.db"));
+    const QString backup = path(QStringLiteral("backup.db"));
+    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("sqlite3"), {store, QStringLiteral(".backup '%1'").arg(backup)}).ok);
     ASSERT_TRUE(QFile::remove(store));
     drop(1, kFile, kOrder);
-    for (int tick = 0; tick < 4 && !entries(posFolder(1)).isEmpty(); ++tick)
+    for (int tick = 0; tick < 4; ++tick)
         ASSERT_TRUE(service.Tick());
-    EXPECT_TRUE(gridHas(QStringLiteral("資料庫檔案已被移除或更換:") + store));
+    EXPECT_FALSE(QFileInfo::exists(store)) << "a new store was made in place of the deleted one";
+    EXPECT_EQ(entries(posFolder(1)).size(), 1);
+    EXPECT_TRUE(gridHas(QStringLiteral("找不到資料庫檔案:") + store));
+
+    const testsupport::CommandResult restored =
+        testsupport::runCommand(QStringLiteral(SCRIPTS_DIR "/restore-store.sh"), {store, backup}, 60000);
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    for (int tick = 0; tick < 8 && !entries(posFolder(1)).isEmpty(); ++tick)
+        ASSERT_TRUE(service.Tick());
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
-    EXPECT_EQ(ordersIn(store), 1);  // in the new store, with its tables
+    EXPECT_EQ(ordersIn(store), 1);
 }
 
 TEST_P(StoreFaultTest, AFileTheStoreRefusesIsSetAsideAfterSeveralScansWhileTheOthersGoOn)

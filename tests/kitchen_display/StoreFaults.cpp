@@ -4,6 +4,7 @@
 #include <AppError.h>
 #include <Clock.h>
 #include <Commands.h>
+#include <Databases.h>
 #include <basADODB.h>
 
 #include <QDir>
@@ -142,6 +143,12 @@ bool makeBackup(const QString& path, const QString& backup, bool fromStore, cons
 
 bool putOver(const QString& backup, const QString& path, PutOver way, QString& error)
 {
+    if (testsupport::runStoreProgram(path, {QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'AFTERBACKUP'"),
+                                            QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) "
+                                                           "VALUES ('AFTERBACKUP', 'Y')")}) != 0) {
+        error = QStringLiteral("no row could be written after the backup");
+        return false;
+    }
     const QString copy = path + QStringLiteral(".copy");
     QFile::remove(copy);
     const testsupport::CommandResult put =

@@ -58,7 +58,8 @@ void restartStore(testsupport::Engine engine, const QString& connectionText);
 bool makeBackup(const QString& path, const QString& backup, bool fromStore, const Fill& fill, QString& error);
 // Puts a copy of the backup over the store file as a person might while the
 // programs run: copied over it in place (cp), or renamed over it (mv) with
-// the old write-ahead log left beside it.
+// the old write-ahead log left beside it, holding a row another program of
+// the system wrote just before.
 enum class PutOver { InPlace, RenamedOver };
 bool putOver(const QString& backup, const QString& path, PutOver way, QString& error);
 // Puts the backup into the store with restore-store.sh, as the screens say.

@@ -22,6 +22,8 @@ namespace {
 const QString kBackedUp = QStringLiteral("POS20240501A00001.PRT");  // 雞腿飯
 const QString kAfterBackup = QStringLiteral("POS20240501U00003.PRT");  // 牛肉麵
 const QString kAfterRestore = QStringLiteral("POS20240501T00012.PRT");  // 套餐A
+// What every refusal of a file put over the store begins with.
+const QString kRefused = QStringLiteral("資料庫檔案已被覆蓋或更換");
 
 class StoreRestoreProgramTest : public ZanInstallTest {
 protected:
@@ -107,7 +109,9 @@ TEST_F(StoreRestoreProgramTest, ACopyAfterARestoreAndAnImportStaysReplacedUntilT
     const QString replaced = storefaults::replacedText(storeFile());
     ASSERT_TRUE(shows(QStringLiteral("elaHead\t資料庫連線中斷:") + replaced, 10000));
     ASSERT_NO_FATAL_FAILURE(drop(kAfterBackup));
-    ASSERT_TRUE(waitFor([&] { return serviceErrors().count(replaced) >= 2; }, 20000)) << serviceErrors().toStdString();
+    // Each later try refuses the file (once no session is left, as one
+    // whose log lies beside it).
+    ASSERT_TRUE(waitFor([&] { return serviceErrors().count(kRefused) >= 2; }, 20000)) << serviceErrors().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(posFolder(1)).filePath(kAfterBackup))) << "imported into the copy";
     EXPECT_FALSE(waitFor([&] { return !shownTexts().contains(replaced); }, 8000)) << "the screen took the copy up";
 
@@ -143,7 +147,9 @@ TEST_P(StorePutOverProgramTest, IsNoticedNeverWrittenIntoAndNamesTheRestoreComma
     ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + replaced); },
                         10000))
         << serviceLog().toStdString();
-    ASSERT_TRUE(waitFor([&] { return serviceErrors().count(replaced) >= 2; }, 20000)) << serviceErrors().toStdString();
+    // Each later try refuses the file (once no session is left, as one
+    // whose log lies beside it).
+    ASSERT_TRUE(waitFor([&] { return serviceErrors().count(kRefused) >= 2; }, 20000)) << serviceErrors().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(posFolder(1)).filePath(kAfterRestore))) << "imported into the file put over";
     EXPECT_EQ(bytesOf(storeFile()), backupBytes) << "written into the file put over";
     EXPECT_EQ(bytesOf(log), oldLog) << "written into the old log";

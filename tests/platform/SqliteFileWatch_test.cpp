@@ -1,103 +1,77 @@
-// The data layer's watch on an SQLite store file: other programs of the
+// The guard on the store file while programs run: other programs of the
 // system writing and checkpointing are ordinary changes, while a backup
 // copied over the file in place, or renamed over it with the old write-ahead
 // log beside it, is neither read nor written by the session, not even by its
 // checkpoint at close, whatever ran between the session's last statement and
-// the copy, and no program opens it again, a program started afresh
-// included. The other programs are processes of their own: this test
-// program as a child on the data layer (a program of the system), and the
-// sqlite3 command (a program outside it).
-#include <AdoConnection.h>
+// the copy; a copy that lands inside a checkpoint, or within the second of
+// one on a file system of whole seconds, is found as well, and so is one
+// that follows a program killed inside its checkpoint. The record belongs to
+// the file: a link to it shares it, and a second name (which would give the
+// file two logs) is refused.
+#include "StoreFileFixture.h"
+
 #include <AdoRecordset.h>
 #include <AppError.h>
-#include <Commands.h>
-#include <Databases.h>
+#include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
+#include <TestSupport.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
-#include <functional>
-#include <sys/stat.h>
-#include <utility>
+#include <sys/mount.h>
 
 using platform::AdoConnection;
 using platform::SqliteFileWatch;
+using namespace storefile;
 
 namespace {
-
-const QString kReplacedText = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:");
-
-// Read only when no session has the file open: a descriptor of the test's
-// own on it, once closed, would take the session's locks with it.
-QByteArray bytesOf(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
-// The file's size and modification time, without opening it.
-std::pair<qint64, qint64> stampOf(const QString& file)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
-        return {-1, 0};
-    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
 
 // Enough rows (about 5 MB, over 1,000 pages) that the writer's commit
 // checkpoints the log into the file.
 const QString kManyRows = QStringLiteral(
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
-    "INSERT INTO t (v) SELECT randomblob(600) FROM n");
-const QString kFewRows = QStringLiteral("INSERT INTO t (v) VALUES (randomblob(600)), (randomblob(600))");
+    "INSERT INTO t (v) SELECT hex(randomblob(300)) FROM n");
+const QString kFewRows = QStringLiteral("INSERT INTO t (v) VALUES (hex(randomblob(300))), (hex(randomblob(300)))");
 
-class SqliteFileWatchTest : public ::testing::Test {
-protected:
-    QString store() const { return folder.filePath(QStringLiteral("STORE.db")); }
-    QString backup() const { return folder.filePath(QStringLiteral("backup.db")); }
-    AdoConnection openSession() const
-    {
+// A program of the system killed inside its checkpoint: after the log was
+// copied into the file, before the file was checked and recorded.
+const bool killedInCheckpointRegistered =
+    testsupport::registerChildRoutine(QStringLiteral("killed-in-checkpoint"), [](const QStringList& arguments) {
+        SqliteFileWatch::setInsideCheckpointForTests([] { ::raise(SIGKILL); });
         AdoConnection session = AdoConnection::create();
         session.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") +
-                                    store() + u';');
+                                    arguments.value(0) + u';');
+        session.setSharedStore(true);
         session.open();
-        return session;
-    }
+        session.execute(kManyRows);
+        return 3;  // the checkpoint never came
+    });
 
-    // A program outside the system: the sqlite3 command with the statements.
-    testsupport::CommandResult commandOnStore(const QStringList& statements) const
-    {
-        return testsupport::runCommand(QStringLiteral("sqlite3"),
-                                       QStringList{QStringLiteral("-bail"), QStringLiteral("-cmd"),
-                                                   QStringLiteral(".timeout 10000"), store()} +
-                                           statements);
-    }
-    // Another program of the system; its exit code.
-    int programOnStore(const QStringList& statements) const { return testsupport::runStoreProgram(store(), statements); }
-    QString countSeenByAnotherProgram() const
-    {
-        return commandOnStore({QStringLiteral("SELECT COUNT(*) FROM t;")}).output.trimmed();
-    }
-    static QString valueOf(AdoConnection& session, const QString& sql)
-    {
-        return session.execute(sql).value(0).toString();
-    }
+platform::SqliteCheckpointRecord::Contents recordContents(const QString& store)
+{
+    platform::SqliteCheckpointRecord record(store);
+    platform::StoreFileIdentity identity;
+    return record.lock(false, 1000) ? record.read(identity) : platform::SqliteCheckpointRecord::Contents::Unreadable;
+}
 
-    QTemporaryDir folder;
-};
+class SqliteFileWatchTest : public StoreFileTest {};
 
 TEST_F(SqliteFileWatchTest, OtherProgramsOfTheSystemWritingAndCheckpointingAreOrdinaryChanges)
 {
-    // A store the programs' group may write: so may it the checkpoint record.
-    ASSERT_TRUE(commandOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB);")}).ok);
+    createStore();
+    // A store the programs' group may write: so may it its side files.
     const QFile::Permissions groupWrites =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup;
     ASSERT_TRUE(QFile::setPermissions(store(), groupWrites));
     AdoConnection session = openSession();
     EXPECT_EQ(QFile::permissions(store() + QStringLiteral("-checkpoint")), groupWrites);
+    EXPECT_EQ(QFile::permissions(store() + QStringLiteral("-sessions")), groupWrites);
     const struct {
         const char* what;
         QStringList statements;
@@ -117,60 +91,152 @@ TEST_F(SqliteFileWatchTest, OtherProgramsOfTheSystemWritingAndCheckpointingAreOr
     // The session's own commits checkpoint the log as well.
     const auto before = stampOf(store());
     session.execute(kManyRows);
-    session.execute(kManyRows);
     EXPECT_NE(stampOf(store()), before);
     EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
-    session.execute(kFewRows);
     EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
     EXPECT_EQ(programOnStore({kFewRows}), 0) << "a program started afresh refused the store";
 
-    // The last program closing leaves a store that a backup with the sqlite3
-    // command, made while no program runs, leaves as it is.
+    // The last program closing empties the log: nothing of it is left to
+    // take up, and a backup with the sqlite3 command leaves the store as it is.
     session.execute(kFewRows);
     session.close();
+    EXPECT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size(), 0);
     const testsupport::CommandResult backedUp = commandOnStore({QStringLiteral(".backup '%1'").arg(backup())});
     ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
     EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store was refused after a backup made while no program ran";
 }
 
-// A program of the system that ends after its checkpoint changed the file
-// and before it recorded the file it left (killed, a power cut): the mark
-// it left in the record lets the others take the same file up, but no file
-// renamed over it in that instant.
-TEST_F(SqliteFileWatchTest, AProgramThatEndedBetweenItsCheckpointAndItsRecordLeavesAStoreTheOthersTakeUp)
+// A program of the system killed inside its checkpoint, after the log was
+// copied into the file and before it recorded the file it left: the next
+// program that looks checks the file against the mark it left, finishes the
+// checkpoint and records it at once. A copy put over the file after the
+// kill is never taken for the checkpoint's file, by a running program or
+// by one started afresh.
+TEST_F(SqliteFileWatchTest, AProgramKilledInsideItsCheckpointLeavesAStoreTheNextOneChecksAndFinishes)
 {
-    ASSERT_TRUE(commandOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB);")}).ok);
-    AdoConnection session = openSession();
-    session.execute(kFewRows);
+    createStore();
+    ASSERT_EQ(programOnStore({kFewRows}), 0);
     ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
-    // The program that ends in its checkpoint: the record's lock and mark,
-    // the log copied into the file, no record.
-    const auto endInCheckpoint = [&](const std::function<void()>& thenAlso) {
-        session.execute(kFewRows);  // rows in the log for the checkpoint
-        platform::SqliteCheckpointRecord record(store());
-        platform::StoreFileIdentity before;
-        ASSERT_TRUE(record.lock(true, 1000));
-        ASSERT_TRUE(platform::StoreFileIdentity::of(store(), before));
-        ASSERT_TRUE(record.markCheckpointing(before));
-        const auto stamp = stampOf(store());
-        ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
-        ASSERT_NE(stampOf(store()), stamp);
-        thenAlso();
+    const auto killedInCheckpoint = [&] {
+        const auto before = stampOf(store());
+        ASSERT_EQ(testsupport::runChild(QStringLiteral("killed-in-checkpoint"), {store()}), -1);
+        ASSERT_NE(stampOf(store()), before) << "the killed program copied nothing into the file";
+        ASSERT_EQ(recordContents(store()), platform::SqliteCheckpointRecord::Contents::Interrupted);
     };
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM t");
 
-    endInCheckpoint([] {});
-    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+    SCOPED_TRACE("a running program looks next");
+    AdoConnection session = openSession();
+    killedInCheckpoint();
+    EXPECT_EQ(valueOf(session, rows), QStringLiteral("8002"));
     EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
-    EXPECT_EQ(programOnStore({kFewRows}), 0) << "a program started afresh refused the store";
+    EXPECT_EQ(recordContents(store()), platform::SqliteCheckpointRecord::Contents::Recorded)
+        << "the checkpoint the killed program left was not finished at once";
 
-    endInCheckpoint([&] {
-        const QString copy = folder.filePath(QStringLiteral("copy.db"));
-        ASSERT_TRUE(QFile::copy(backup(), copy));
-        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(store()).constData()), 0);
-    });
+    SCOPED_TRACE("a running program, after a copy put over the file");
+    killedInCheckpoint();
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp backup.db STORE.db")).ok);
     EXPECT_THROW(session.execute(kFewRows), platform::AppError);
-    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Moved);
-    EXPECT_NE(programOnStore({kFewRows}), 0) << "a program started afresh opened the file renamed over the store";
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
+    session.close();
+
+    SCOPED_TRACE("a program started afresh, with and without a copy");
+    ASSERT_EQ(std::remove(QFile::encodeName(store()).constData()), 0);
+    ASSERT_EQ(std::remove(QFile::encodeName(store() + QStringLiteral("-wal")).constData()), 0);
+    ASSERT_EQ(std::remove(QFile::encodeName(store() + QStringLiteral("-checkpoint")).constData()), 0);
+    createStore();
+    killedInCheckpoint();
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db killed.db")).ok);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp backup.db STORE.db")).ok);
+    const QByteArray copied = bytesOf(store());
+    EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started afresh took up the copy";
+    EXPECT_EQ(bytesOf(store()), copied);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp killed.db STORE.db")).ok);
+    EXPECT_EQ(programOnStore({kFewRows}), 0) << "a program started afresh refused the killed program's file";
+    EXPECT_EQ(countSeenByAnotherProgram(), QStringLiteral("8002"));
+}
+
+// A copy put over the file while a program of the system checkpoints (after
+// the log was copied in, before the file was recorded) is not recorded as
+// the checkpoint's file: the program stops using it, and no other takes it.
+TEST_F(SqliteFileWatchTest, ACopyThatLandsInsideACheckpointIsNotTakenForItsResult)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kFewRows}), 0);
+    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
+    AdoConnection session = openSession();
+    SqliteFileWatch::setInsideCheckpointForTests(
+        [&] { ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp backup.db STORE.db")).ok); });
+    session.execute(kManyRows);
+    SqliteFileWatch::setInsideCheckpointForTests({});
+    EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
+    session.close();
+    EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started afresh took up the copy";
+}
+
+// On a file system that stamps whole seconds (ext4 with 128-byte inodes), a
+// copy of the same size put over the file within the second of a recorded
+// checkpoint has the recorded time; the checkpoint is recorded only once a
+// later write gets another second.
+TEST_F(SqliteFileWatchTest, OnAFileSystemOfWholeSecondsACopyWithinTheSecondOfACheckpointIsFound)
+{
+    QTemporaryDir mountPoint;
+    const QString image = folder.filePath(QStringLiteral("disk.img"));
+    if (!shell(folder.path(), QStringLiteral("truncate -s 64M disk.img && mkfs.ext4 -q -F -I 128 disk.img")).ok ||
+        !testsupport::runCommand(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image,
+                                                           mountPoint.path()})
+             .ok)
+        GTEST_SKIP() << "cannot mount a file system of whole seconds here (needs root and a loop device)";
+    const QString disk = mountPoint.path();
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+    const QString onDisk = storeIn(disk);
+    {
+        ASSERT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)")},
+                                 onDisk),
+                  0);
+        AdoConnection session = openSession(onDisk);
+        session.execute(kManyRows);  // checkpointed and recorded
+        // The file as it is, with one byte of a page in its middle changed:
+        // the same size, the same first and last pages.
+        ASSERT_TRUE(shell(disk, QStringLiteral("cp STORE.db same-size.db && printf 'X' | dd of=same-size.db bs=1 "
+                                               "seek=$(( $(stat -c %s STORE.db) / 2 )) conv=notrunc 2>/dev/null && "
+                                               "cat same-size.db > STORE.db"))
+                        .ok);
+        EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
+    }
+}
+
+// The record belongs to the file: a program that names the store through a
+// link works on the one record beside the real file, so the others take its
+// checkpoints. A second name (a hard link) would give the file a log for
+// each name: no program opens it by either, while a running one goes on.
+TEST_F(SqliteFileWatchTest, TheRecordBelongsToTheFileNotToTheSpellingOfItsPath)
+{
+    createStore();
+    AdoConnection session = openSession();
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("STORE-link.db"));
+    ASSERT_TRUE(QFile::link(store(), link));
+    ASSERT_EQ(programOnStore({kManyRows}, link), 0);
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("8000"));
+    EXPECT_FALSE(QFileInfo::exists(link + QStringLiteral("-checkpoint")));
+
+    const QString secondName = folder.filePath(QStringLiteral("STORE2.db"));
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("ln STORE.db STORE2.db")).ok);
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("8000"))
+        << "a running program stopped at the second name";
+    for (const QString& name : {store(), secondName}) {
+        try {
+            AdoConnection again = openSession(name);
+            ADD_FAILURE() << "opened by a name of a file that has two: " << name.toStdString();
+        } catch (const platform::AppError& error) {
+            EXPECT_TRUE(error.description().contains(QStringLiteral("硬連結"))) << error.description().toStdString();
+        }
+    }
+    ASSERT_EQ(std::remove(QFile::encodeName(secondName).constData()), 0);
+    EXPECT_EQ(programOnStore({kFewRows}), 0);
 }
 
 // A backup of 28 rows put over a store of 31, as a person would copy it over
@@ -191,7 +257,7 @@ void PrintTo(const PutOverCase& way, std::ostream* out)
     *out << way.what;
 }
 
-class BackupPutOverTest : public SqliteFileWatchTest, public ::testing::WithParamInterface<PutOverCase> {};
+class BackupPutOverTest : public StoreFileTest, public ::testing::WithParamInterface<PutOverCase> {};
 
 TEST_P(BackupPutOverTest, IsNeverWrittenIntoWhateverRanBefore)
 {
@@ -224,27 +290,28 @@ TEST_P(BackupPutOverTest, IsNeverWrittenIntoWhateverRanBefore)
     const QByteArray oldLog = bytesOf(store() + QStringLiteral("-wal"));
     ASSERT_FALSE(oldLog.isEmpty());
 
-    const QString said = kReplacedText + store();
     for (const char* statement : {"INSERT INTO t (v) VALUES ('into the backup')", "SELECT COUNT(*) FROM t"}) {
         SCOPED_TRACE(statement);
         try {
             session.execute(QString::fromLatin1(statement));
             ADD_FAILURE() << "the statement ran";
         } catch (const platform::AppError& error) {
-            EXPECT_EQ(error.description(), said);
+            EXPECT_EQ(error.description(), replacedText(store()));
         }
         ASSERT_EQ(session.errors().size(), 1);
-        EXPECT_EQ(session.errors().first().nativeError, SqliteFileWatch::kNativeError);
+        EXPECT_EQ(session.errors().first().nativeError, SqliteFileWatch::nativeError(session.fileWatch()->change()));
     }
     session.close();
     EXPECT_EQ(bytesOf(store()), backedUp) << "the session wrote into the backup";
     EXPECT_EQ(bytesOf(store() + QStringLiteral("-wal")), oldLog) << "the session wrote into the old log";
 
+    // With no program left, the old log lies beside a file it does not
+    // belong to: no program opens it, a program started afresh included.
     try {
         AdoConnection again = openSession();
         ADD_FAILURE() << "opened again without a restore";
     } catch (const platform::AppError& error) {
-        EXPECT_EQ(error.description(), said);
+        EXPECT_TRUE(error.description().startsWith(foreignLogText(store()))) << error.description().toStdString();
     }
     EXPECT_EQ(programOnStore({QStringLiteral("INSERT INTO t (v) VALUES ('by a program started afresh')")}), 2);
     EXPECT_EQ(bytesOf(store()), backedUp) << "a program started afresh wrote into the backup";

@@ -13,26 +13,37 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <iostream>
 
 namespace testsupport {
 namespace {
 
-const bool storeProgramRegistered =
-    registerChildRoutine(QStringLiteral("store-program"), [](const QStringList& arguments) {
-        try {
-            platform::AdoConnection session = platform::AdoConnection::create();
-            session.setConnectionString(basADODB::StoreConnectionText(arguments.value(0), {}, {}, {}));
-            session.open();
-            for (const QString& statement : arguments.mid(1))
-                session.execute(statement);
-            session.close();
-            return 0;
-        } catch (const platform::AppError& error) {
-            std::cerr << error.description().toStdString() << '\n';
-            return 2;
-        }
-    });
+// A program of the system on the store: opens it through the data layer,
+// runs the statements, and closes (or, killed, ends with its session open).
+int storeProgram(const QStringList& arguments, bool killed)
+{
+    try {
+        platform::AdoConnection session = platform::AdoConnection::create();
+        session.setConnectionString(basADODB::StoreConnectionText(arguments.value(0), {}, {}, {}));
+        session.setSharedStore(true);
+        session.open();
+        for (const QString& statement : arguments.mid(1))
+            session.execute(statement);
+        if (killed)
+            ::raise(SIGKILL);
+        session.close();
+        return 0;
+    } catch (const platform::AppError& error) {
+        std::cerr << error.description().toStdString() << '\n';
+        return 2;
+    }
+}
+
+const bool storeProgramRegistered = registerChildRoutine(
+    QStringLiteral("store-program"), [](const QStringList& arguments) { return storeProgram(arguments, false); });
+const bool killedStoreProgramRegistered = registerChildRoutine(
+    QStringLiteral("killed-store-program"), [](const QStringList& arguments) { return storeProgram(arguments, true); });
 
 QString postgresText(const QString& database)
 {
@@ -196,6 +207,11 @@ void createTablesFromFile(platform::AdoConnection& connection, const QString& fi
 int runStoreProgram(const QString& file, const QStringList& statements)
 {
     return runChild(QStringLiteral("store-program"), QStringList{file} + statements);
+}
+
+bool runKilledStoreProgram(const QString& file, const QStringList& statements)
+{
+    return runChild(QStringLiteral("killed-store-program"), QStringList{file} + statements) == -1;
 }
 
 }  // namespace testsupport

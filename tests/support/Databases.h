@@ -65,6 +65,9 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 // that opens it through the data layer, runs the statements and closes.
 // 0; 2 when the store refused it (its reason on the child's error output).
 int runStoreProgram(const QString& file, const QStringList& statements);
+// The same program killed once its statements ran, its session still open:
+// what it wrote is in the store's log only. True when it ran and was killed.
+bool runKilledStoreProgram(const QString& file, const QStringList& statements);
 
 // Runs the CREATE statements of a fixture file (";" between them) on the
 // connection; on PostgreSQL an identity column and DATETIME take that

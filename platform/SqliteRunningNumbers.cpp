@@ -1,0 +1,131 @@
+// The store's running numbers read and raised through the session (see
+// SqliteRunningNumbers.h).
+#include "SqliteRunningNumbers.h"
+
+#include <QFile>
+#include <QList>
+
+#include <sqlite3.h>
+
+namespace platform::SqliteRunningNumbers {
+namespace {
+
+QByteArray csvField(const QByteArray& text)
+{
+    return '"' + QByteArray(text).replace('"', "\"\"") + '"';
+}
+
+// The fields of one CSV line (quoted fields with their quotes doubled).
+QList<QByteArray> csvFields(const QByteArray& line)
+{
+    QList<QByteArray> fields{QByteArray()};
+    bool quoted = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (quoted && c == '"' && at + 1 < line.size() && line[at + 1] == '"')
+            fields.last() += line[++at];
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.append(QByteArray());
+        else if (c != '\r')
+            fields.last() += c;
+    }
+    return fields;
+}
+
+bool run(sqlite3* session, const char* sql)
+{
+    return sqlite3_exec(session, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool insertLines(sqlite3* session, const QByteArray& lines)
+{
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(session, "INSERT INTO temp.restore_numbers VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr) !=
+        SQLITE_OK)
+        return false;
+    bool ok = true;
+    for (const QByteArray& line : lines.split('\n')) {
+        const QList<QByteArray> fields = csvFields(line);
+        if (fields.size() != 5)
+            continue;
+        for (int i = 0; i < 5; ++i)
+            sqlite3_bind_text(insert, i + 1, fields[i].constData(), int(fields[i].size()), SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return ok;
+}
+
+// The raise's statements one by one: a store without a table (no
+// AUTOINCREMENT table yet, no xxNO) has no numbers of that kind to raise.
+bool runRaise(sqlite3* session)
+{
+    QFile file(QStringLiteral(":/platform/raise-running-numbers.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray sql = file.readAll();
+    const char* next = sql.constData();
+    while (next && *next) {
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(session, next, -1, &statement, &tail) != SQLITE_OK) {
+            if (!QByteArray(sqlite3_errmsg(session)).startsWith("no such table"))
+                return false;
+        } else if (statement && sqlite3_step(statement) != SQLITE_DONE) {
+            sqlite3_finalize(statement);
+            return false;
+        }
+        sqlite3_finalize(statement);
+        if (!tail || tail == next)
+            break;
+        next = tail;
+    }
+    return true;
+}
+
+}  // namespace
+
+QByteArray read(sqlite3* session)
+{
+    static const struct {
+        const char* kind;
+        const char* sql;
+    } queries[] = {
+        {"seq", "SELECT name, '', '', seq FROM sqlite_sequence"},
+        {"no", "SELECT NoType, NoCode, NoBy, NoNext FROM xxNO WHERE NoNext IS NOT NULL"},
+    };
+    QByteArray lines;
+    for (const auto& query : queries) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(session, query.sql, -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            continue;
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            lines += query.kind;
+            for (int column = 0; column < 3; ++column)
+                lines += ',' + csvField(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+            lines += ',' + QByteArray::number(sqlite3_column_int64(statement, 3)) + '\n';
+        }
+        sqlite3_finalize(statement);
+    }
+    return lines;
+}
+
+bool raiseTo(sqlite3* session, const QByteArray& lines)
+{
+    if (!run(session, "BEGIN IMMEDIATE"))
+        return false;
+    const bool raised = run(session, "CREATE TEMP TABLE restore_numbers (kind TEXT, a TEXT, b TEXT, c TEXT, v TEXT)") &&
+                        insertLines(session, lines) && runRaise(session) &&
+                        run(session, "DROP TABLE temp.restore_numbers");
+    if (raised && run(session, "COMMIT"))
+        return true;
+    run(session, "ROLLBACK");
+    return false;
+}
+
+}  // namespace platform::SqliteRunningNumbers

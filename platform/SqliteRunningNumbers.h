@@ -1,0 +1,24 @@
+// SqliteRunningNumbers: the store's running numbers (SQLite's AUTOINCREMENT
+// counters and xxNO's next numbers) as the checkpoint record keeps them, one
+// CSV line a number: "seq,<table>,,,<number>" and
+// "no,<type>,<code>,<by>,<next>". A store file taken up after it changed
+// while the programs were stopped (a backup put in, a copy of an older day)
+// may hold lower numbers than were given; raising them to the recorded ones
+// means no number is given twice. The raise is the one restore-store.sh runs
+// (raise-running-numbers.sql).
+#pragma once
+
+#include <QByteArray>
+
+struct sqlite3;
+
+namespace platform::SqliteRunningNumbers {
+
+// The numbers as the session reads them now; the tables a store lacks are
+// left out.
+QByteArray read(sqlite3* session);
+// Raises every number of the session's store that is below the one in the
+// lines, in one transaction; false when it could not.
+bool raiseTo(sqlite3* session, const QByteArray& lines);
+
+}  // namespace platform::SqliteRunningNumbers

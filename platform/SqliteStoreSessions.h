@@ -1,0 +1,42 @@
+// SqliteStoreSessions: whether a program of the system has the store open.
+// Each session holds a shared lock (flock) on "<file>-sessions" beside the
+// store from before it opens the file until after it closed it; the kernel
+// lets the lock go however the program ends. A session that finds no other
+// holder is the store's first: nothing has the file open, so whatever was
+// done to it meanwhile (edited with sqlite3, vacuumed, moved, a backup put
+// in) can be taken up as it stands, unless a write-ahead log beside it
+// would put pages into it (see SqliteFileWatch).
+// Joining and leaving are asked under the checkpoint record's exclusive
+// lock, so two programs never both take themselves for the first.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+class SqliteStoreSessions {
+public:
+    explicit SqliteStoreSessions(const QString& storePath);
+    ~SqliteStoreSessions();  // the session has left
+    SqliteStoreSessions(const SqliteStoreSessions&) = delete;
+    SqliteStoreSessions& operator=(const SqliteStoreSessions&) = delete;
+
+    // Joins the store's sessions; false when the lock file cannot be had
+    // (a folder the program may not write).
+    bool join();
+    // After join: no other session was open.
+    bool first() const { return first_; }
+    // Before the session closes: whether no other session is open now. The
+    // session then holds the lock alone until it has left, so none joins
+    // meanwhile.
+    bool lastOne();
+
+    static QString pathFor(const QString& storePath);
+
+private:
+    QString storePath_;
+    int descriptor_ = -1;
+    bool first_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+// A store file as the kernel describes it and as some of its pages read (see
+// StoreFileIdentity.h).
+#include "StoreFileIdentity.h"
+
+#include "SqliteWriteAheadLog.h"
+#include "StoreFilePages.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
+
+namespace platform {
+namespace {
+
+constexpr qint64 kSecondNs = 1000000000;
+constexpr int kPagesAtTheEnd = 3;
+
+qint64 nanoseconds(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * kSecondNs + time.tv_nsec;
+}
+
+QByteArray timeText(qint64 ns)
+{
+    return QByteArray::number(ns / kSecondNs) + '.' + QByteArray::number(ns % kSecondNs).rightJustified(9, '0');
+}
+
+bool parseTime(const QByteArray& text, qint64& ns)
+{
+    const QList<QByteArray> parts = text.split('.');
+    bool secondsOk = false, fractionOk = false;
+    if (parts.size() != 2 || parts[1].size() != 9)
+        return false;
+    ns = parts[0].toLongLong(&secondsOk) * kSecondNs + parts[1].toLongLong(&fractionOk);
+    return secondsOk && fractionOk;
+}
+
+// How finely the file system stamps the file's times. Where the times carry
+// no fraction of a second it keeps whole seconds (two on FAT); else they are
+// the kernel's coarse clock as it stood.
+qint64 stampStepNs(const QString& path, const StoreFileIdentity& identity)
+{
+    if (identity.modifiedNs % kSecondNs != 0 || identity.changedNs % kSecondNs != 0)
+        return 1;
+    struct statfs disk {};
+    if (::statfs(QFile::encodeName(path).constData(), &disk) == 0 && disk.f_type == MSDOS_SUPER_MAGIC)
+        return 2 * kSecondNs;
+    return kSecondNs;
+}
+
+}  // namespace
+
+bool StoreFileIdentity::of(const QString& path, StoreFileIdentity& identity)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    identity = {};
+    identity.device = quint64(info.st_dev);
+    identity.inode = quint64(info.st_ino);
+    identity.size = qint64(info.st_size);
+    identity.modifiedNs = nanoseconds(info.st_mtim);
+    identity.changedNs = nanoseconds(info.st_ctim);
+    identity.links = quint64(info.st_nlink);
+    return true;
+}
+
+// Waits until the kernel's coarse clock, which stamps the times, has passed
+// the file's modification time by one step of the file system's stamps: any
+// write after this gives the file another time, so the identity is the file
+// as it is now and no copy made later (within the same second, where the
+// file system keeps whole seconds) can have it. A clock set back while it
+// waits ends the wait after a while.
+bool StoreFileIdentity::settled(const QString& path, StoreFileIdentity& identity)
+{
+    for (int look = 0; look < 5000; ++look) {
+        if (!of(path, identity))
+            return false;
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const qint64 step = stampStepNs(path, identity);
+        const qint64 stamped = identity.modifiedNs - identity.modifiedNs % step;
+        if (nanoseconds(now) >= stamped + step)
+            return true;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log) const
+{
+    const bool logCounts = log && !logSalts.isEmpty() && log->salts() == logSalts;
+    for (auto page = pages.cbegin(); page != pages.cend(); ++page) {
+        const QByteArray now = file.digestOf(page.key());
+        if (!page.value().contains(now) && !(logCounts && log->versionsOf(page.key()).contains(now)))
+            return false;
+    }
+    return true;
+}
+
+void StoreFileIdentity::keepPages(const StoreFilePages& file)
+{
+    pages.clear();
+    logSalts.clear();
+    const quint32 count = file.pageCount();
+    if (count == 0)
+        return;
+    pages.insert(1, {file.digestOf(1)});
+    for (quint32 page = count; page > 1 && page + kPagesAtTheEnd > count; --page)
+        pages.insert(page, {file.digestOf(page)});
+}
+
+void StoreFileIdentity::keepPagesFor(const StoreFilePages& file, const SqliteWriteAheadLog& log)
+{
+    pages.clear();
+    logSalts = log.salts();
+    const quint32 count = file.pageCount();
+    if (count == 0)
+        return;
+    pages.insert(1, QList<QByteArray>{file.digestOf(1)} + log.versionsOf(1));
+    int kept = 0;
+    for (quint32 page = count; page > 1 && kept < kPagesAtTheEnd; --page) {
+        if (log.holds(page))
+            continue;
+        // A page past the store's size after the log's last commit (a
+        // vacuum shrank it) is cut off by a checkpoint that copies it all.
+        QList<QByteArray> contents{file.digestOf(page)};
+        if (log.hasFrames() && page > log.pagesAfterLastCommit())
+            contents.append(StoreFilePages::digestOf(QByteArray()));
+        pages.insert(page, contents);
+        ++kept;
+    }
+}
+
+QByteArray StoreFileIdentity::text() const
+{
+    QByteArray line = QByteArray::number(device) + ' ' + QByteArray::number(inode) + ' ' + QByteArray::number(size) +
+                      ' ' + timeText(modifiedNs) + ' ' + timeText(changedNs);
+    for (auto page = pages.cbegin(); page != pages.cend(); ++page)
+        line += " p" + QByteArray::number(page.key()) + '=' + page.value().join(',');
+    if (!logSalts.isEmpty())
+        line += " log=" + logSalts.toHex();
+    return line;
+}
+
+bool StoreFileIdentity::parse(const QByteArray& line, StoreFileIdentity& identity)
+{
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    if (fields.size() < 5)
+        return false;
+    identity = {};
+    bool deviceOk = false, inodeOk = false, sizeOk = false;
+    identity.device = fields[0].toULongLong(&deviceOk);
+    identity.inode = fields[1].toULongLong(&inodeOk);
+    identity.size = fields[2].toLongLong(&sizeOk);
+    if (!deviceOk || !inodeOk || !sizeOk || !parseTime(fields[3], identity.modifiedNs) ||
+        !parseTime(fields[4], identity.changedNs))
+        return false;
+    for (const QByteArray& field : fields.mid(5)) {
+        if (field.startsWith("log=")) {
+            identity.logSalts = QByteArray::fromHex(field.mid(4));
+            continue;
+        }
+        const qsizetype equals = field.indexOf('=');
+        bool pageOk = false;
+        const quint32 page = field.mid(1, equals - 1).toUInt(&pageOk);
+        if (!field.startsWith('p') || equals < 0 || !pageOk || page == 0)
+            return false;
+        identity.pages.insert(page, field.mid(equals + 1).split(','));
+    }
+    return true;
+}
+
+}  // namespace platform

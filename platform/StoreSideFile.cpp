@@ -1,0 +1,62 @@
+// The files kept beside a store file (see StoreSideFile.h).
+#include "StoreSideFile.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::StoreSideFile {
+
+namespace {
+
+// The store file's read and write rights; a store not there yet gets the
+// usual ones.
+mode_t storeMode(const QString& storePath)
+{
+    struct stat store {};
+    return ::stat(QFile::encodeName(storePath).constData(), &store) == 0 ? store.st_mode & 0666 : 0644;
+}
+
+// A side file of the program's own follows the store's rights as they were
+// changed since it was made (a store opened to the programs' group).
+void followStoreMode(int descriptor, mode_t mode)
+{
+    struct stat side {};
+    if (::fstat(descriptor, &side) == 0 && side.st_uid == ::geteuid() && (side.st_mode & 0666) != mode)
+        ::fchmod(descriptor, mode);
+}
+
+}  // namespace
+
+int open(const QString& storePath, const QString& path, bool writable, bool create)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const mode_t mode = storeMode(storePath);
+    int descriptor = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0 && create && errno == ENOENT) {
+        descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (descriptor < 0 && errno == EEXIST)
+            descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (descriptor >= 0 && writable)
+        followStoreMode(descriptor, mode);  // also the mode as asked, whatever the umask
+    return descriptor;
+}
+
+bool lock(int descriptor, int operation, int waitMs)
+{
+    for (int waited = 0;; waited += 2) {
+        if (::flock(descriptor, operation | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs)
+            return false;
+        QThread::msleep(2);
+    }
+}
+
+}  // namespace platform::StoreSideFile

@@ -1,0 +1,98 @@
+#include "StoreFileFixture.h"
+
+#include <AdoRecordset.h>
+#include <Databases.h>
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace storefile {
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+std::pair<qint64, qint64> stampOf(const QString& file)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return {-1, 0};
+    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+testsupport::CommandResult shell(const QString& folder, const QString& command)
+{
+    return testsupport::runCommand(QStringLiteral("bash"),
+                                   {QStringLiteral("-c"), QStringLiteral("cd \"$0\" && ") + command, folder});
+}
+
+QString replacedText(const QString& store)
+{
+    return QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + store;
+}
+
+QString foreignLogText(const QString& store)
+{
+    return QStringLiteral("資料庫檔案已被覆蓋或更換, 旁邊的記錄檔(-wal)不屬於它:") + store;
+}
+
+QString missingText(const QString& store)
+{
+    return QStringLiteral("找不到資料庫檔案:") + store;
+}
+
+platform::AdoConnection StoreFileTest::openSession(const QString& file) const
+{
+    platform::AdoConnection session = platform::AdoConnection::create();
+    session.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") +
+                                (file.isEmpty() ? store() : file) + u';');
+    session.setSharedStore(true);
+    session.open();
+    return session;
+}
+
+testsupport::CommandResult StoreFileTest::commandOnStore(const QStringList& statements, const QString& file) const
+{
+    return testsupport::runCommand(QStringLiteral("sqlite3"),
+                                   QStringList{QStringLiteral("-bail"), QStringLiteral("-cmd"),
+                                               QStringLiteral(".timeout 10000"), file.isEmpty() ? store() : file} +
+                                       statements);
+}
+
+int StoreFileTest::programOnStore(const QStringList& statements, const QString& file) const
+{
+    return testsupport::runStoreProgram(file.isEmpty() ? store() : file, statements);
+}
+
+bool StoreFileTest::killedProgramOnStore(const QStringList& statements, const QString& file) const
+{
+    return testsupport::runKilledStoreProgram(file.isEmpty() ? store() : file, statements);
+}
+
+QString StoreFileTest::countSeenByAnotherProgram(const QString& file) const
+{
+    return commandOnStore({QStringLiteral("SELECT COUNT(*) FROM t;")}, file).output.trimmed();
+}
+
+QString StoreFileTest::valueOf(platform::AdoConnection& session, const QString& sql)
+{
+    return session.execute(sql).value(0).toString();
+}
+
+void StoreFileTest::createStore() const
+{
+    ASSERT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)")}), 0);
+}
+
+QString StoreFileTest::insertRows(int rows, const QString& text)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO t (v) SELECT '%2' FROM n")
+        .arg(rows)
+        .arg(text);
+}
+
+}  // namespace storefile
