@@ -127,6 +127,32 @@ TEST_P(HeadOfficeTest, SettingsOfTheStore)
     EXPECT_TRUE(notices.isEmpty());
 }
 
+// Head office sends the exchange file anew each time: each one received is
+// read as it is, with nothing of the store's guard kept beside it.
+TEST_P(HeadOfficeTest, EachExchangeFileHeadOfficeSendsIsReadAsItIs)
+{
+    hq(QStringLiteral("INSERT INTO INCOP_X VALUES ('01', '02', '中山店', '10:30', 0, '', '', '', '')"));
+    exchange.close();
+    fdVT_OShift::fdVT_LoadHQSetting(exchangePath);
+    ASSERT_EQ(param("VT_StoreName"), QStringLiteral("中山店"));
+
+    const QString received = path(QStringLiteral("hq-received.db"));
+    platform::AdoConnection next = platform::AdoConnection::create();
+    next.setConnectionString(basADODB::detail::sqliteConnectionText(received));
+    next.open();
+    createExchangeTables(next);
+    next.execute(QStringLiteral("INSERT INTO INCOP_X VALUES ('01', '02', '中山新店', '11:00', 0, '', '', '', '')"));
+    next.close();
+    ASSERT_TRUE(QFile::remove(exchangePath));
+    ASSERT_TRUE(QFile::rename(received, exchangePath));
+    fdVT_OShift::fdVT_LoadHQSetting(exchangePath);
+    EXPECT_EQ(param("VT_StoreName"), QStringLiteral("中山新店"));
+    EXPECT_EQ(param("VT_MOBatch"), QStringLiteral("11:00"));
+    EXPECT_FALSE(QFileInfo::exists(exchangePath + QStringLiteral("-checkpoint")));
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+}
+
 TEST_P(HeadOfficeTest, AFileThatIsMissingOrNoDatabase)
 {
     fdVT_OShift::fdVT_LoadHQSetting(path(QStringLiteral("none.db")));

@@ -4,6 +4,7 @@
 #include "ImportFixture.h"
 
 #include <Clock.h>
+#include <Commands.h>
 #include <Cp950.h>
 #include <Paths.h>
 #include <SettingsStore.h>
@@ -108,6 +109,30 @@ TEST_F(ServiceSettingsTest, FailedConnectIsLoggedWithoutThePassword)
     EXPECT_FALSE(readText(QStringLiteral("ZAN_PF.ERR")).contains(QStringLiteral("s3cret")));
     EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.ERR")).contains(QStringLiteral("ConnectADO:")));
     EXPECT_EQ(linkState(QStringLiteral("DBCONN")), QStringLiteral("ERROR"));
+}
+
+// A store file with a write-ahead log beside it that is not its own (the
+// log of another file) is refused, never opened: the service stays offline
+// and its log says why.
+TEST_F(ServiceSettingsTest, AStoreFileTheGuardRefusesKeepsTheServiceOfflineAndSaysWhy)
+{
+    const auto sqlite = [this](const QStringList& arguments) {
+        const testsupport::CommandResult ran = testsupport::runCommand(QStringLiteral("sqlite3"), arguments);
+        ASSERT_TRUE(ran.ok) << ran.output.toStdString();
+    };
+    sqlite({QStringLiteral("-cmd"), QStringLiteral(".dbconfig no_ckpt_on_close on"), path(QStringLiteral("other.db")),
+            QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE x (a); INSERT INTO x VALUES (1);")});
+    sqlite({path(QStringLiteral("STORE.db")), QStringLiteral("CREATE TABLE y (b);")});
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("other.db-wal")), path(QStringLiteral("STORE.db-wal"))));
+    const QByteArray file = readBytes(QStringLiteral("STORE.db"));
+
+    EXPECT_EQ(service.StartService(), Outcome::Offline);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("資料庫檔案已被覆蓋或更換, 旁邊的記錄檔(-wal)不屬於它:") +
+                                 path(QStringLiteral("STORE.db"))))
+        << rows[0].toStdString();
+    EXPECT_TRUE(service.lastConnectFailure().startsWith(QStringLiteral("資料庫檔案已被覆蓋或更換")));
+    EXPECT_EQ(readBytes(QStringLiteral("STORE.db")), file);
 }
 
 TEST_F(ServiceSettingsTest, EmptyDataSourceIsTheEmbeddedStoreFile)

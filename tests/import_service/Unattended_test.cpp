@@ -244,6 +244,10 @@ TEST_P(UnattendedWindowTest, UnreachableStoreIsTriedAgainWithABackOffUntilStop)
     // Logged once, not at every retry.
     EXPECT_EQ(logRows().filter(QStringLiteral("主機連線失敗:")).size(), 1) << logRows().join(u'\n').toStdString();
     EXPECT_EQ(readText(QStringLiteral("ZAN_PF.LOG")).count(QStringLiteral("主機連線失敗, 將自動重試連線")), 1);
+    EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG"))
+                    .contains(QStringLiteral("主機連線失敗, 將自動重試連線:找不到資料庫檔案:") +
+                              path(QStringLiteral("no/such/folder/store.db"))))
+        << readText(QStringLiteral("ZAN_PF.LOG")).toStdString();
 
     // The store comes back: the next try starts the scan.
     setIni(QStringLiteral("DataSource"), goodSource);

@@ -920,6 +920,59 @@ TEST_P(OrderScreen, AStoreFileReplacedUnderThePollIsOpenedOnlyAfterTheRestore)
     EXPECT_TRUE(shownMessages.isEmpty());
 }
 
+// A backup renamed over the store with nothing in the log to mix into it
+// (the last checkpoint emptied it): the poll finds another file under it,
+// takes every order of the old file off the panels and shows the lost store
+// in its red header; a touch meanwhile only shows it again, never a box. No
+// program holds the store then, so the next try takes the backup up as it
+// stands, its running numbers above the ones given before.
+TEST_P(OrderScreen, ABackupRenamedOverWithNothingToMixIsTakenUpAndNothingOfTheOldFileStays)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:30:00"),
+                              {QStringLiteral("牛肉麵"), QStringLiteral("紅茶"), QStringLiteral("滷蛋")}});
+    const qlonglong lastRow = basADODB::gCnn.execute(QStringLiteral("SELECT MAX(RNo) FROM ORDERI")).value(0).toLongLong();
+    fmKC03& s = connected();
+    s.Timer2_Timer();
+    ASSERT_EQ(tableCaption(0), QStringLiteral("內用1號"));
+    const QString backup = path(QStringLiteral("backup.db"));
+    QString error;
+    ASSERT_TRUE(storefaults::makeBackup(
+        database.name, backup, false,
+        [](platform::AdoConnection& store) {
+            addOrder(store, {QStringLiteral("外帶7號-1"), QStringLiteral("外帶7號"), QStringLiteral("12:40:00"),
+                             {QStringLiteral("炒麵")}});
+        },
+        error))
+        << error.toStdString();
+    ASSERT_TRUE(QFile::copy(backup, backup + QStringLiteral(".copy")));
+    ASSERT_TRUE(QFile::rename(backup + QStringLiteral(".copy"), database.name) ||
+                (QFile::remove(database.name) && QFile::rename(backup + QStringLiteral(".copy"), database.name)));
+    ASSERT_EQ(QFileInfo(database.name + QStringLiteral("-wal")).size(), 0);
+
+    s.Timer2_Timer();
+    EXPECT_TRUE(s.storeLost());
+    EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
+    EXPECT_EQ(tableCaption(0), QStringLiteral("^ _ ^")) << "an order of the old file stayed on the screen";
+    s.cmdListOrder->click();
+    s.cmdListDown->click();
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_TRUE(s.elaHead->Caption().startsWith(QStringLiteral("資料庫連線中斷:"))) << s.elaHead->Caption().toStdString();
+
+    platform::Clock::advance(31000);
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶7號"));
+    EXPECT_GE(basADODB::gCnn.execute(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ORDERI'"))
+                  .value(0)
+                  .toLongLong(),
+              lastRow)
+        << "a running number would be given again";
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫檔案在所有程式停止時有變動")), 1);
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+}
+
 // One row with a value the screen cannot read hides nothing else and is
 // no lost store.
 TEST_P(OrderScreen, ARowWithAValueItCannotReadLeavesTheOtherOrdersShown)
