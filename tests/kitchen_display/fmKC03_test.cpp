@@ -881,6 +881,19 @@ TEST_P(OrderScreen, ATouchBeforeTheScreenConnectsOnlySaysSoAndTheConnectFollows)
     EXPECT_EQ(tableCaption(0), QStringLiteral("內用1號"));
 }
 
+// A store of its own with one order, 外帶7號 (炒麵), put over the store by
+// the tests of a replaced file.
+bool makeTakeAwayBackup(const QString& backup, QString& error)
+{
+    return storefaults::makeBackup(
+        QString(), backup, false,
+        [](platform::AdoConnection& store) {
+            addOrder(store, {QStringLiteral("外帶7號-1"), QStringLiteral("外帶7號"), QStringLiteral("12:40:00"),
+                             {QStringLiteral("炒麵")}});
+        },
+        error);
+}
+
 // A backup renamed over the SQLite store file while the screen polls (the
 // old write-ahead log beside it): the poll notices that the file at the
 // store's path is another one and says so once, naming the restore command;
@@ -895,14 +908,7 @@ TEST_P(OrderScreen, AStoreFileReplacedUnderThePollIsOpenedOnlyAfterTheRestore)
     s.Timer2_Timer();
     const QString backup = path(QStringLiteral("backup.db"));
     QString error;
-    ASSERT_TRUE(storefaults::makeBackup(
-        database.name, backup, false,
-        [](platform::AdoConnection& store) {
-            addOrder(store, {QStringLiteral("外帶7號-1"), QStringLiteral("外帶7號"), QStringLiteral("12:40:00"),
-                             {QStringLiteral("炒麵")}});
-        },
-        error))
-        << error.toStdString();
+    ASSERT_TRUE(makeTakeAwayBackup(backup, error)) << error.toStdString();
     ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
         << error.toStdString();
     s.Timer2_Timer();
@@ -938,14 +944,7 @@ TEST_P(OrderScreen, ABackupRenamedOverWithNothingToMixIsTakenUpAndNothingOfTheOl
     ASSERT_EQ(tableCaption(0), QStringLiteral("內用1號"));
     const QString backup = path(QStringLiteral("backup.db"));
     QString error;
-    ASSERT_TRUE(storefaults::makeBackup(
-        database.name, backup, false,
-        [](platform::AdoConnection& store) {
-            addOrder(store, {QStringLiteral("外帶7號-1"), QStringLiteral("外帶7號"), QStringLiteral("12:40:00"),
-                             {QStringLiteral("炒麵")}});
-        },
-        error))
-        << error.toStdString();
+    ASSERT_TRUE(makeTakeAwayBackup(backup, error)) << error.toStdString();
     ASSERT_TRUE(QFile::copy(backup, backup + QStringLiteral(".copy")));
     ASSERT_TRUE(QFile::rename(backup + QStringLiteral(".copy"), database.name) ||
                 (QFile::remove(database.name) && QFile::rename(backup + QStringLiteral(".copy"), database.name)));
