@@ -32,21 +32,23 @@ ProtectedFiles::Identity ProtectedFiles::identityOf(const struct stat& info)
     return {quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-void ProtectedFiles::add(const QString& folder, const QString& name, bool closed)
+void ProtectedFiles::add(const QString& folder, const QStringList& names, bool closed)
 {
     const platform::FolderHandle handle = openedAsItIs(folder);
     if (!handle.isOpen())
         return;
-    const QByteArray mark = FolderMark::laidIn(handle);
+    QSet<QString> upper;
+    for (const QString& name : names)
+        upper.insert(name.toUpper());
     const Identity identity = identityOf(handle.info());
     for (Place& place : places_) {
         if (place.identity == identity) {
             place.closed = place.closed || closed;
-            place.names.insert(name.toUpper());
+            place.names.unite(upper);
             return;
         }
     }
-    places_.append({mark, identity, closed, {name.toUpper()}});
+    places_.append({FolderMark::laidIn(handle), identity, closed, upper});
 }
 
 // The folders beneath the program folder by device and inode, for those of
@@ -69,17 +71,16 @@ ProtectedFiles ProtectedFiles::ofThisStore(const QString& keyFile)
 {
     ProtectedFiles files;
     const QString programFolder = platform::Paths::programFolder();
-    files.add(programFolder, QStringLiteral("Tolvix.INI"), true);
+    QStringList programFiles{QStringLiteral("Tolvix.INI")};
     for (const QString& program : {QStringLiteral("ZAN"), QStringLiteral("ZAN_PF"), QStringLiteral("Tolvix"),
-                                   platform::Paths::programName()}) {
-        files.add(programFolder, program);
-        files.add(programFolder, program + QStringLiteral(".exe"));
-    }
+                                   platform::Paths::programName()})
+        programFiles << program << program + QStringLiteral(".exe");
+    files.add(programFolder, programFiles, true);
     for (const QString& file : {basBase::gIniFile, keyFile, platform::SettingsStore::filePath()}) {
         if (file.isEmpty())
             continue;
         const QFileInfo info(platform::Paths::normalized(file));
-        files.add(info.absolutePath(), info.fileName());
+        files.add(info.absolutePath(), {info.fileName()});
     }
 
     const platform::FolderHandle program = openedAsItIs(programFolder);

@@ -34,6 +34,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <set>
 #include <utility>
@@ -66,7 +67,7 @@ private:
         bool closed = false;
         QSet<QString> names;
     };
-    void add(const QString& folder, const QString& name, bool closed = false);
+    void add(const QString& folder, const QStringList& names, bool closed = false);
     void addFoldersBeneath(const platform::FolderHandle& folder, int depth);
     bool isProgramFolder(const platform::FolderHandle& folder) const;
 
