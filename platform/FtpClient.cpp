@@ -216,11 +216,12 @@ struct Listing {
 // it into LF before its write callback sees it, so a name holding a CR or an
 // LF would come out as two names; its debug callback sees the bytes before
 // that. Of the control connection only the server's answers are kept (what
-// goes out carries the password). No option of the library stops that conversion for a listing:
-// it always sends TYPE A before LIST and NLST, as RFC 959 asks, and keys the
-// conversion on that type; CURLOPT_TRANSFERTEXT and ";type=i" choose the
-// type of file transfers only, CURLOPT_CRLF concerns uploads, and a TYPE I
-// sent by CURLOPT_PREQUOTE leaves the library converting.
+// goes out carries the password). No option of the library stops that
+// conversion for a listing: it always sends TYPE A before LIST and NLST, as
+// RFC 959 asks, and keys the conversion on that type; CURLOPT_TRANSFERTEXT
+// and ";type=i" choose the type of file transfers only, CURLOPT_CRLF
+// concerns uploads, and a TYPE I sent by CURLOPT_PREQUOTE leaves the library
+// converting.
 int keepIncomingData(CURL*, curl_infotype type, char* data, size_t size, void* context)
 {
     auto* listing = static_cast<Listing*>(context);

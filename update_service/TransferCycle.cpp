@@ -69,6 +69,7 @@ struct CycleAbandoned {};
 TransferCycle::TransferCycle()
 {
     pause = [](int milliseconds) { basBase::Wait(float(milliseconds) / 1000.0f); };
+    sincePump_.start();  // a listing outside a cycle pumps on the same beat
 }
 
 TransferRule TransferCycle::updateRule()
