@@ -76,8 +76,9 @@ class Handler(FTPHandler):
             FTPHandler.ftp_NLST(self, path)
 
     def connect_later(self, port):
-        with open(active_file, "w") as noted:
+        with open(active_file + ".new", "w") as noted:
             noted.write(str(port))
+        os.replace(active_file + ".new", active_file)
         time.sleep(int(active_delay) / 1000.0)
 
     def ftp_PORT(self, line):

@@ -4,9 +4,11 @@
 // can refuse passive or active data connections, so that a test sees which
 // mode a client used; refuse renames; take uploads slowly (so that a test
 // can cut one off half-way) and trickle downloads; announce sizes that are
-// not the files'; and list names that are no files of its folder, as a
-// hostile server or one on a hostile path would. Stopped when the object
-// goes.
+// not the files'; list names that are no files of its folder, as a
+// hostile server or one on a hostile path would; answer every NLST with a
+// line of the test's (a refusal, an empty folder's "No files found"); and
+// connect to an active-mode client only after a wait. Stopped when the
+// object goes.
 #pragma once
 
 #include <QByteArray>

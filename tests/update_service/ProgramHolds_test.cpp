@@ -170,11 +170,11 @@ TEST_F(RealProgram, ALockFileAfterAKillIsNoOtherAccountsToHold)
 
 // Uploads run in active mode: the client listens and the server connects.
 // Another local account that connects to that port first (the server is
-// two seconds away) is refused before a byte of the sales file goes; the
+// three seconds away) is refused before a byte of the sales file goes; the
 // transfer fails with a log line, the file stays, and it goes up next cycle.
 TEST_F(RealProgram, AnUploadsDataConnectionIsTakenOnlyFromTheServer)
 {
-    FtpServer server(FtpServer::ActiveOnly, {.activeConnectDelayMs = 2000});
+    FtpServer server(FtpServer::ActiveOnly, {.activeConnectDelayMs = 3000});
     ASSERT_TRUE(server.isRunning());
     writeIni();
     const QByteArray sales = "card 4111111111111111, 120.00\r\n";
