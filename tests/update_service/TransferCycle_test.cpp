@@ -734,6 +734,21 @@ TEST_F(Cycle, ARefusedListingIsARedFailureAndNoFilesFoundAnEmptyFolder)
     }
 }
 
+// A listing past 16 MB is cut, never taken in part: the rule's failure,
+// red, with its row.
+TEST_F(Cycle, AListingCutAtItsLimitIsAFailure)
+{
+    QDir(server().root()).mkpath(QStringLiteral("MENU"));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(server().listAlso(QStringLiteral("MENU"), QByteArray::number(i).rightJustified(4, '0') +
+                                                                   QByteArray(60000 - 4, 'N')));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
+    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("MENU"), in)}), TransferCycle::Ending::Finished);
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!無法取得檔案清單:檔案清單超過16MB,未完整接收,下載目錄:") + in))
+        << gridRows.join(u'\n').toStdString();
+    EXPECT_EQ(results(), QStringList{QStringLiteral("=無法取得檔案清單:檔案清單超過16MB,未完整接收")});
+}
+
 // The cycle lists stay bounded also where cycles come every few seconds:
 // past 10,000 lists of the last month the oldest go.
 TEST_F(Cycle, AtMostTenThousandCycleListsAreKept)
