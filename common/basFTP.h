@@ -13,6 +13,7 @@
 #include <DiskRoom.h>
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -48,6 +49,16 @@ extern Connection gConnection;
 // The wildcards "*" and "?" of file patterns, matched without regard to
 // case; an empty pattern matches every name.
 bool MatchesPattern(const QString& name, const QString& pattern);
+// The same, made once for a loop over many names.
+class NamePattern {
+public:
+    explicit NamePattern(const QString& pattern);
+    bool matches(const QString& name) const;
+
+private:
+    QRegularExpression wildcard_;
+    bool everyName_ = false;
+};
 // A name that can become a local file name: it cannot leave its folder or
 // hide in it (no "/", "\\", ".", "..", no control characters) and fits a
 // folder entry (at most 255 bytes).
@@ -107,6 +118,9 @@ struct GetDirReport {
     // The local folder's path led elsewhere before a name was asked for (a
     // link or another folder put in its place): nothing more was asked for.
     bool folderReplaced = false;
+    // The listing failed: the server's answer, or why it was cut ("" when
+    // it came whole). An empty folder is no failure.
+    QString listingFailed;
 };
 
 // Fetches every file of the remote folder whose name matches the pattern
@@ -122,7 +136,12 @@ struct GetDirReport {
 // files) is removed first. True when the listing was worked through and
 // every asked-for file of this call came; a file that did not gives
 // "無法存取檔案". Messages as FTP_put, with "無法CD到下載目錄:" + folder, and
-// "沒有下載檔案.." when no name is left to ask for.
+// "沒有下載檔案.." when no name is left to ask for: an empty folder, also one
+// the server answers with 450 or 550 "No files found". Any other refusal of
+// the listing (a 550 "Permission denied", a 425), a listing cut at its
+// limit or one that timed out is no empty folder: "無法取得檔案清單:" and the
+// server's answer or why (report.listingFailed). The loop over the listed
+// names asks keepGoing at each name, so a listing of any size stops at once.
 //
 // The local folder is the folder held by the handle: every file is written
 // into it, and when its path no longer leads to it nothing more is asked for

@@ -51,6 +51,8 @@ QString fetchFailure(platform::FtpClient::Failure failure)
         return QStringLiteral("檔案大小與伺服器所報不符");
     case Failure::Stopped:
         return QStringLiteral("傳送已停止");
+    case Failure::ForeignPeer:
+        return QStringLiteral("資料連線不是來自FTP伺服器,已拒絕");
     default:
         return QStringLiteral("無法存取檔案");
     }
@@ -63,22 +65,46 @@ bool fail(QString& errMsg, const QString& message)
     return false;
 }
 
-// A step that failed; one its caller stopped is no failure to log: the
-// caller knows why (the program is ending, or its time is up).
-bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& message)
+bool stopped(QString& errMsg)
 {
-    if (ftp.lastFailure() != platform::FtpClient::Failure::Stopped)
-        return fail(errMsg, message);
     errMsg = QStringLiteral("傳送已停止");
     return false;
 }
 
+// A step that failed; one its caller stopped is no failure to log: the
+// caller knows why (the program is ending, or its time is up). A data
+// connection from another address than the server's says whose it was.
+bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& message)
+{
+    using Failure = platform::FtpClient::Failure;
+    if (ftp.lastFailure() == Failure::Stopped)
+        return stopped(errMsg);
+    if (ftp.lastFailure() == Failure::ForeignPeer)
+        return fail(errMsg, QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:") + ftp.lastError());
+    return fail(errMsg, message);
+}
+
+// Why a listing failed, as the logs say it: the server's answer, or why it
+// was cut.
+QString listingFailure(const platform::FtpClient& ftp)
+{
+    using Failure = platform::FtpClient::Failure;
+    switch (ftp.lastFailure()) {
+    case Failure::TooLarge:
+        return QStringLiteral("檔案清單超過16MB,未完整接收");
+    case Failure::TooSlow:
+        return QStringLiteral("傳送逾時");
+    default:
+        break;
+    }
+    const QString answer = platform::Cp950::decode(ftp.serverAnswer());
+    return ShownName(answer.isEmpty() ? ftp.lastError() : answer);
+}
+
 }  // namespace
 
-bool MatchesPattern(const QString& name, const QString& pattern)
+NamePattern::NamePattern(const QString& pattern) : everyName_(pattern.isEmpty())
 {
-    if (pattern.isEmpty())
-        return true;
     QString expression;
     for (QChar c : pattern) {
         if (c == u'*')
@@ -88,10 +114,19 @@ bool MatchesPattern(const QString& name, const QString& pattern)
         else
             expression += QRegularExpression::escape(QString(c));
     }
-    QRegularExpression wildcard(QRegularExpression::anchoredPattern(expression),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::DotMatchesEverythingOption);
-    return wildcard.match(name).hasMatch();
+    wildcard_ = QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                                   QRegularExpression::CaseInsensitiveOption |
+                                       QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool NamePattern::matches(const QString& name) const
+{
+    return everyName_ || wildcard_.match(name).hasMatch();
+}
+
+bool MatchesPattern(const QString& name, const QString& pattern)
+{
+    return NamePattern(pattern).matches(name);
 }
 
 bool IsPlainFileName(const QString& name)
@@ -201,15 +236,24 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到下載目錄:"), errMsg))
             return false;
 
-        // The listing is the server's word: a name that could leave the
-        // folder, or that no local file can carry, is never asked for.
+        // A listing that failed is no empty folder: the files head office
+        // put out would stop coming unseen.
         QList<QByteArray> listed;
         QList<QByteArray> matching;
-        if (!ftp.listNames(listed) && ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
-            return failedStep(ftp, errMsg, QString());
+        if (!ftp.listNames(listed)) {
+            if (ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
+                return stopped(errMsg);
+            report.listingFailed = listingFailure(ftp);
+            return fail(errMsg, QStringLiteral("無法取得檔案清單:") + report.listingFailed);
+        }
+        // The listing is the server's word: a name that could leave the
+        // folder, or that no local file can carry, is never asked for.
+        const NamePattern wanted(pattern);
         for (const QByteArray& raw : listed) {
+            if (limits.keepGoing && !limits.keepGoing())
+                return stopped(errMsg);
             const QString name = platform::Cp950::decode(raw);
-            if (name == QStringLiteral(".") || name == QStringLiteral("..") || !MatchesPattern(name, pattern))
+            if (name == QStringLiteral(".") || name == QStringLiteral("..") || !wanted.matches(name))
                 continue;
             if (!IsPlainFileName(name))
                 report.skipped.append(name);

@@ -17,12 +17,14 @@
 #include <QRegularExpression>
 
 #include <curl/curl.h>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,7 @@ constexpr qint64 kLongestListing = 16 * 1024 * 1024;
 
 // What one request may take, and why it was stopped when it took more.
 struct FtpClient::Transfer {
+    CURL* curl = nullptr;
     QElapsedTimer clock;
     qint64 baseMs = 0;
     qint64 slowestBytesPerSecond = 1;
@@ -79,6 +82,7 @@ struct FtpClient::Transfer {
     qint64 announced = -1;       // the size the server announced for it (-1: none)
     qint64 received = 0;
     Failure stopped = Failure::None;
+    QByteArray foreignPeer;  // the address an active-mode data connection came from, refused
 
     int stop(Failure why)
     {
@@ -133,6 +137,59 @@ size_t writeDownload(char* data, size_t size, size_t count, void* context)
     return transfer->file->device().write(data, bytes) == bytes ? size_t(bytes) : 0;
 }
 
+// An address as the one text inet_ntop gives for it ("" for none), so that
+// the server's address and a peer's compare whatever spelling they came in.
+QByteArray addressText(int family, const void* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    return ::inet_ntop(family, address, text, sizeof text) ? QByteArray(text) : QByteArray();
+}
+
+QByteArray canonicalAddress(const char* text)
+{
+    in6_addr six{};
+    in_addr four{};
+    if (text && ::inet_pton(AF_INET, text, &four) == 1)
+        return addressText(AF_INET, &four);
+    if (text && ::inet_pton(AF_INET6, text, &six) == 1)
+        return addressText(AF_INET6, &six);
+    return QByteArray();
+}
+
+QByteArray peerAddress(curl_socket_t fd)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return QByteArray();
+    if (address.ss_family == AF_INET)
+        return addressText(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr);
+    if (address.ss_family == AF_INET6)
+        return addressText(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr);
+    return QByteArray();
+}
+
+// In active mode the client listens and takes the first connection that
+// comes: anyone who reaches the port before the server (a local account,
+// a host on the store's network) would get the file that goes, or hand in
+// one of its own. The client library shows each accepted connection here
+// before it is used: one whose peer is not the control connection's server
+// is refused, the transfer fails, and nothing went over it.
+int acceptOnlyTheServer(void* data, curl_socket_t fd, curlsocktype purpose)
+{
+    if (purpose != CURLSOCKTYPE_ACCEPT)
+        return CURL_SOCKOPT_OK;
+    auto* transfer = static_cast<FtpClient::Transfer*>(data);
+    char* server = nullptr;
+    curl_easy_getinfo(transfer->curl, CURLINFO_PRIMARY_IP, &server);
+    const QByteArray peer = peerAddress(fd), expected = canonicalAddress(server);
+    if (!peer.isEmpty() && peer == expected)
+        return CURL_SOCKOPT_OK;
+    transfer->foreignPeer = peer.isEmpty() ? QByteArray("?") : peer;
+    transfer->stopped = FtpClient::Failure::ForeignPeer;
+    return CURL_SOCKOPT_ERROR;
+}
+
 // What one perform asks of the server: nothing but the login and folder
 // change (or, on a file, its size), a store, a name listing or a fetch.
 enum class Request { FolderOnly, Store, ListNames, Fetch };
@@ -147,21 +204,42 @@ size_t noData(char*, size_t, size_t, void*)
     return 0;
 }
 
+// What a listing brought: the data connection's bytes as they arrived, and
+// the server's last answer on the control connection.
+struct Listing {
+    QByteArray bytes;
+    QByteArray lastAnswer;
+};
+
 // The data connection's bytes as they arrived. A name listing travels in
 // ASCII mode, and the client library turns every CR LF and every lone CR of
 // it into LF before its write callback sees it, so a name holding a CR or an
 // LF would come out as two names; its debug callback sees the bytes before
-// that (and nothing of the control connection is kept: it carries the
-// password). No option of the library stops that conversion for a listing:
-// it always sends TYPE A before LIST and NLST, as RFC 959 asks, and keys the
-// conversion on that type; CURLOPT_TRANSFERTEXT and ";type=i" choose the
-// type of file transfers only, CURLOPT_CRLF concerns uploads, and a TYPE I
-// sent by CURLOPT_PREQUOTE leaves the library converting.
-int keepIncomingData(CURL*, curl_infotype type, char* data, size_t size, void* buffer)
+// that. Of the control connection only the server's answers are kept (what
+// goes out carries the password). No option of the library stops that
+// conversion for a listing: it always sends TYPE A before LIST and NLST, as
+// RFC 959 asks, and keys the conversion on that type; CURLOPT_TRANSFERTEXT
+// and ";type=i" choose the type of file transfers only, CURLOPT_CRLF
+// concerns uploads, and a TYPE I sent by CURLOPT_PREQUOTE leaves the library
+// converting.
+int keepIncomingData(CURL*, curl_infotype type, char* data, size_t size, void* context)
 {
-    if (type == CURLINFO_DATA_IN)
-        static_cast<QByteArray*>(buffer)->append(data, qsizetype(size));
+    auto* listing = static_cast<Listing*>(context);
+    if (type == CURLINFO_DATA_IN) {
+        listing->bytes.append(data, qsizetype(size));
+    } else if (type == CURLINFO_HEADER_IN) {
+        const QByteArray answer = QByteArray(data, qsizetype(size)).trimmed();
+        if (!answer.isEmpty())
+            listing->lastAnswer = answer;
+    }
     return 0;
+}
+
+// Some servers answer NLST on an empty folder with 450 or 550 "No files
+// found" instead of an empty listing.
+bool saysNoFiles(long code, const QByteArray& answer)
+{
+    return (code == 450 || code == 550) && answer.toLower().contains("no files found");
 }
 
 // The lines of a listing. Lines end in CR LF; a name that holds a lone CR or
@@ -274,6 +352,9 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
 
+    transfer.curl = curl;
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, acceptOnlyTheServer);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer);
     transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
     transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
     transfer.keepGoing = options_.keepGoing;
@@ -289,9 +370,13 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, nullptr);
     curl_url_cleanup(url);
     if (code != CURLE_OK) {
         lastError_ = QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + QString::fromUtf8(reason);
+        if (transfer.stopped == Failure::ForeignPeer)
+            lastError_ = QString::fromLatin1(transfer.foreignPeer);
         // A stalled transfer (the low-speed limit, an answer that never
         // came) is as much too slow as a trickling one.
         lastFailure_ = transfer.stopped != Failure::None ? transfer.stopped
@@ -419,7 +504,8 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
 
 bool FtpClient::listNames(QList<QByteArray>& names)
 {
-    QByteArray listing;
+    Listing listing;
+    serverAnswer_.clear();
     if (CURL* curl = handle(curl_)) {
         setRequest(curl, Request::ListNames);
         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepIncomingData);
@@ -429,11 +515,24 @@ bool FtpClient::listNames(QList<QByteArray>& names)
     Transfer transfer;
     transfer.mostBytes = kLongestListing;
     const bool listed = perform(folderPath(), transfer);
-    if (CURL* curl = handle(curl_))
+    long code = 0;
+    if (CURL* curl = handle(curl_)) {
         setRequest(curl, Request::FolderOnly);
-    if (!listed)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    }
+    serverAnswer_ = listing.lastAnswer;
+    const bool noFiles = saysNoFiles(code, serverAnswer_);
+    if (!listed && !(noFiles && lastFailure_ == Failure::Other))
         return false;
-    names = listingLines(listing);
+    // The client library takes any 450 for an empty folder.
+    if (listed && code == 450 && !noFiles) {
+        lastError_ = QString::fromLatin1(serverAnswer_);
+        lastFailure_ = Failure::Other;
+        return false;
+    }
+    lastError_.clear();
+    lastFailure_ = Failure::None;
+    names = noFiles ? QList<QByteArray>() : listingLines(listing.bytes);
     return true;
 }
 

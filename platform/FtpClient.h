@@ -14,7 +14,9 @@
 // what lies at its name, and stops when it passes its size limit or would
 // leave its disk without a margin free; it counts only when it brought
 // exactly the size the server announced. An upload sends only a regular file
-// with a single name.
+// with a single name. In active mode the data connection is taken only from
+// the server's own address (the control connection's peer): whoever else
+// connects to the listening port first is closed before a byte goes.
 #pragma once
 
 #include <QByteArray>
@@ -50,7 +52,10 @@ public:
     };
 
     // Why the last call failed, where the client knows more than the library.
-    enum class Failure { None, Other, TooLarge, DiskLow, TooSlow, NotRegular, Stopped, WrongSize };
+    // ForeignPeer: an active-mode data connection came from another address
+    // than the server's (lastError names it) and was closed before a byte
+    // went over it.
+    enum class Failure { None, Other, TooLarge, DiskLow, TooSlow, NotRegular, Stopped, WrongSize, ForeignPeer };
 
     explicit FtpClient(const Options& options);
     ~FtpClient();
@@ -74,8 +79,14 @@ public:
     bool put(const QString& localPath, const QString& remoteName);
     // The names in the current folder as the server lists them (NLST), as raw
     // bytes in the server's order. A name that holds a CR or an LF comes back
-    // whole, with it, so that the caller can refuse it.
+    // whole, with it, so that the caller can refuse it. An empty folder is an
+    // empty list, also where the server answers NLST with 450 or 550 "No
+    // files found"; any other refusal fails with the server's answer in
+    // serverAnswer(), and a listing past 16 MB fails (TooLarge), never cut.
     bool listNames(QList<QByteArray>& names);
+    // The server's last answer on the control connection in the last
+    // listing ("550 Permission denied."), "" when none.
+    QByteArray serverAnswer() const { return serverAnswer_; }
     // Fetches one listed name into the file localName of the folder. The
     // size the server announces (SIZE) is asked first; the bytes are written
     // under a fresh hidden name in the folder (partialDownloadName, which no
@@ -113,6 +124,7 @@ private:
     QString lastError_;
     int lastCode_ = 0;  // the client library's result of the last request
     Failure lastFailure_ = Failure::None;
+    QByteArray serverAnswer_;
 };
 
 }  // namespace platform

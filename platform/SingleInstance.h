@@ -4,10 +4,23 @@
 // the kernel lets it go when the process ends, however it ends, so a lock
 // file left by a copy that crashed, one that names another machine, or one
 // that holds anything at all never stops a start. Only a living process
-// that holds the lock does. The file itself says, for people, which
-// process holds it (its id, program and machine on three lines); the lock
-// never reads it. A clean end removes the file; a start that cannot write
-// those lines (a full or read-only disk) does not run.
+// that holds the lock does.
+//
+// Only the program's user can hold it: a lock file is the user's own plain
+// file, mode 0600, one name. Anything else at the name (a file of another
+// account or opened wider, which another account could open and lock, a
+// link, a second name of another file, a pipe) is replaced by a file of our
+// own, never obeyed and never written through.
+//
+// A copy whose lock file was removed or renamed under it still holds its
+// lock on the file it opened: the next start looks for it among the
+// processes of its user (the kernel's lock table, /proc/locks, and the
+// lock file each holds open) and ends as it would on the named file.
+//
+// The file itself says, for people and for that search, who holds it: the
+// process id, the lock's name, the machine and the folder on four lines. A
+// clean end removes the file; a start that cannot write those lines (a full
+// or read-only disk) does not run.
 #pragma once
 
 #include <QString>
@@ -31,13 +44,20 @@ public:
     QString path() const { return path_; }
 
     // The process id of the copy that holds the lock of programName in folder
-    // (defaults as above), 0 when no process holds it; -1 when one holds it
-    // and its file does not say which. Takes nothing.
+    // (defaults as above), also one whose lock file is gone from its name; 0
+    // when no process of this user holds it; -1 when one holds it and its
+    // file does not say which. Takes nothing.
     static qint64 runningCopy(const QString& programName = QString(), const QString& folder = QString());
 
 private:
-    static QString lockPath(const QString& programName, const QString& folder);
+    struct Place {
+        QString name;    // the lock's name: the program's, or a lock of its own (ZAN.upload)
+        QString folder;  // the folder as the kernel names it (links resolved)
+        QString path;
+    };
+    static Place placeOf(const QString& programName, const QString& folder);
 
+    Place place_;
     QString path_;
     QString failure_;
     int fd_ = -1;

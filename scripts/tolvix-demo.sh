@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds Tolvix, the update service, and runs it in a demo install folder
 # against a local FTP server (pyftpdlib on 127.0.0.1, port 2121):
-#   demo-tolvix/Tolvix           the program (its folder is its program folder)
-#   demo-tolvix/Tolvix.INI       host 127.0.0.1, user store / password demo,
+#   demo-tolvix/program/Tolvix   the program (its folder is its program folder)
+#   demo-tolvix/program/Tolvix.INI  host 127.0.0.1, user store / password demo,
 #                                a 20-second interval, the backup folder, the
 #                                public key of "head office"
-#   demo-tolvix/FileSetting.csv  upload OUT -> SALES, receive MENU -> IN
+#   demo-tolvix/program/FileSetting.csv  upload OUT -> SALES, receive MENU -> IN
+#   demo-tolvix/OUT, IN, BACKUP  the store's folders, beside the program
+#                                folder: no receive rule writes beneath it
 #   demo-tolvix/ftp/             what the FTP server serves: SALES, MENU and
 #                                UPDATE with an update program and its
 #                                signed manifest
@@ -24,20 +26,23 @@ cmake --build "$BUILD_DIR" --target Tolvix
 
 mkdir -p "$DEMO_DIR"
 DEMO=$(cd "$DEMO_DIR" && pwd)
-mkdir -p "$DEMO"/{OUT,IN,BACKUP,ftp/SALES,ftp/MENU,ftp/UPDATE}
-cp "$BUILD_DIR/update_service/Tolvix" "$DEMO/Tolvix"
+PROGRAM=$DEMO/program
+mkdir -p "$PROGRAM" "$DEMO"/{OUT,IN,BACKUP,ftp/SALES,ftp/MENU,ftp/UPDATE}
+cp "$BUILD_DIR/update_service/Tolvix" "$PROGRAM/Tolvix"
 
 if [ ! -f "$DEMO/hq-key.pem" ]; then
   openssl genpkey -algorithm ed25519 -out "$DEMO/hq-key.pem"
-  openssl pkey -in "$DEMO/hq-key.pem" -pubout -out "$DEMO/hq-public.pem"
 fi
-if [ ! -f "$DEMO/Tolvix.INI" ]; then
+if [ ! -f "$PROGRAM/hq-public.pem" ]; then
+  openssl pkey -in "$DEMO/hq-key.pem" -pubout -out "$PROGRAM/hq-public.pem"
+fi
+if [ ! -f "$PROGRAM/Tolvix.INI" ]; then
   umask 077
   printf '[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=store\r\nFTPPwd=demo\r\nPassiveMode=Y\r\nBackupDir=%s\r\nMinCheckTime=20\r\nUpdatePublicKey=hq-public.pem\r\n' \
-    "$DEMO/BACKUP" > "$DEMO/Tolvix.INI"
+    "$DEMO/BACKUP" > "$PROGRAM/Tolvix.INI"
   umask 022
   printf '%s\r\n%s\r\n' "$(printf '上傳,%s,SALES,' "$DEMO/OUT" | iconv -f UTF-8 -t CP950)" \
-    "$(printf '接收,MENU,%s,' "$DEMO/IN" | iconv -f UTF-8 -t CP950)" > "$DEMO/FileSetting.csv"
+    "$(printf '接收,MENU,%s,' "$DEMO/IN" | iconv -f UTF-8 -t CP950)" > "$PROGRAM/FileSetting.csv"
 fi
 
 # Head office's side: a menu file and a signed update program that says hello.
@@ -65,6 +70,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "tolvix-demo: no display; Tolvix runs without a visible window (QT_QPA_PLATFORM=offscreen)." >&2
   export QT_QPA_PLATFORM=offscreen
 fi
-echo "tolvix-demo: Tolvix runs in $DEMO; its log is $DEMO/Tolvix.LOG (code page 950)."
-cd "$DEMO"
+echo "tolvix-demo: Tolvix runs in $PROGRAM; its log is $PROGRAM/Tolvix.LOG (code page 950)."
+cd "$PROGRAM"
 TOLVIX_FTP_PORT=$PORT TOLVIX_START_DELAY=${TOLVIX_START_DELAY:-5} ./Tolvix

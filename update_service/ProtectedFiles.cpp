@@ -1,67 +1,134 @@
 #include "ProtectedFiles.h"
 
+#include "FolderMark.h"
+
 #include <Paths.h>
 #include <SettingsStore.h>
 #include <basBase.h>
 #include <basFTP.h>
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace update_service {
+namespace {
 
-ProtectedFiles::Place ProtectedFiles::placeOf(const struct stat& folder, const QString& name)
+// How far up a rule's folder is followed, and how deep the program folder's
+// own folders are listed: far beyond any real tree, short of a loop.
+constexpr int kDeepest = 64;
+
+// A folder as it really is (links followed): where the program that reads
+// its file looks.
+platform::FolderHandle openedAsItIs(const QString& folder)
 {
-    return {quint64(folder.st_dev), quint64(folder.st_ino), name.toUpper()};
+    const QString normal = platform::Paths::normalized(folder);
+    const QString canonical = QFileInfo(normal).canonicalFilePath();
+    return platform::FolderHandle(canonical.isEmpty() ? normal : canonical);
 }
 
-// A file's folder as it really is (links followed): where the program that
-// reads the file looks.
-void ProtectedFiles::add(const QString& folder, const QString& name)
+}  // namespace
+
+ProtectedFiles::Identity ProtectedFiles::identityOf(const struct stat& info)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(platform::Paths::normalized(folder)).constData(), &info) == 0)
-        places_.insert(placeOf(info, name));
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+void ProtectedFiles::add(const QString& folder, const QStringList& names, bool closed)
+{
+    const platform::FolderHandle handle = openedAsItIs(folder);
+    if (!handle.isOpen())
+        return;
+    QSet<QString> upper;
+    for (const QString& name : names)
+        upper.insert(name.toUpper());
+    const Identity identity = identityOf(handle.info());
+    for (Place& place : places_) {
+        if (place.identity == identity) {
+            place.closed = place.closed || closed;
+            place.names.unite(upper);
+            return;
+        }
+    }
+    places_.append({FolderMark::laidIn(handle), identity, closed, upper});
+}
+
+// The folders beneath the program folder by device and inode, for those of
+// them mounted elsewhere by themselves; links are not followed.
+void ProtectedFiles::addFoldersBeneath(const platform::FolderHandle& folder, int depth)
+{
+    if (depth > kDeepest)
+        return;
+    for (const QString& name : folder.entryNames()) {
+        struct stat info {};
+        if (!folder.entryInfo(name, info) || !S_ISDIR(info.st_mode))
+            continue;
+        if (!beneathProgramFolder_.insert(identityOf(info)).second)
+            continue;
+        addFoldersBeneath(folder.folder(name), depth + 1);
+    }
 }
 
 ProtectedFiles ProtectedFiles::ofThisStore(const QString& keyFile)
 {
     ProtectedFiles files;
     const QString programFolder = platform::Paths::programFolder();
-    files.add(programFolder, QStringLiteral("Tolvix.INI"));
+    QStringList programFiles{QStringLiteral("Tolvix.INI")};
     for (const QString& program : {QStringLiteral("ZAN"), QStringLiteral("ZAN_PF"), QStringLiteral("Tolvix"),
-                                   platform::Paths::programName()}) {
-        files.add(programFolder, program);
-        files.add(programFolder, program + QStringLiteral(".exe"));
-    }
+                                   platform::Paths::programName()})
+        programFiles << program << program + QStringLiteral(".exe");
+    files.add(programFolder, programFiles, true);
     for (const QString& file : {basBase::gIniFile, keyFile, platform::SettingsStore::filePath()}) {
         if (file.isEmpty())
             continue;
         const QFileInfo info(platform::Paths::normalized(file));
-        files.add(info.absolutePath(), info.fileName());
+        files.add(info.absolutePath(), {info.fileName()});
     }
 
-    const platform::FolderHandle program(programFolder);
+    const platform::FolderHandle program = openedAsItIs(programFolder);
     if (program.isOpen()) {
-        files.closedFolders_.insert(placeOf(program.info(), QString()));
-        for (const QString& name : program.entryNames()) {
-            struct stat info {};
-            if ((name.startsWith(u'.') || name.compare(QStringLiteral("LOG"), Qt::CaseInsensitive) == 0) &&
-                program.entryInfo(name, info) && S_ISDIR(info.st_mode))
-                files.closedFolders_.insert(placeOf(info, QString()));
-        }
+        files.programMark_ = FolderMark::carriedBy(program);
+        files.programFolder_ = identityOf(program.info());
+        files.addFoldersBeneath(program, 1);
     }
     return files;
 }
 
-bool ProtectedFiles::isClosedFolder(const platform::FolderHandle& folder) const
+bool ProtectedFiles::isProgramFolder(const platform::FolderHandle& folder) const
 {
-    return folder.isOpen() && closedFolders_.count(placeOf(folder.info(), QString())) > 0;
+    if (identityOf(folder.info()) == programFolder_)
+        return true;
+    return !programMark_.isEmpty() && FolderMark::carriedBy(folder) == programMark_;
 }
 
-bool ProtectedFiles::holds(const platform::FolderHandle& folder, const QString& name) const
+ProtectedFiles::Guard ProtectedFiles::guardOf(const platform::FolderHandle& folder) const
 {
-    return folder.isOpen() && places_.count(placeOf(folder.info(), name)) > 0;
+    Guard guard;
+    if (!folder.isOpen())
+        return guard;
+    const QByteArray mark = FolderMark::carriedBy(folder);
+    for (const Place& place : places_) {
+        if (place.identity == identityOf(folder.info()) || (!place.mark.isEmpty() && place.mark == mark)) {
+            guard.closed = guard.closed || place.closed;
+            guard.names.unite(place.names);
+        }
+    }
+    if (guard.closed || beneathProgramFolder_.count(identityOf(folder.info())) > 0) {
+        guard.closed = true;
+        return guard;
+    }
+    // Up the tree from the folder as it was opened: ".." of a mount's top
+    // leads out of the mount, so a folder beneath the program folder is
+    // found through whatever mount of the program folder it was reached by.
+    platform::FolderHandle above = folder.folder(QStringLiteral(".."));
+    struct stat below = folder.info();
+    for (int level = 0; level < kDeepest && above.isOpen() && identityOf(above.info()) != identityOf(below); ++level) {
+        if (isProgramFolder(above)) {
+            guard.closed = true;
+            break;
+        }
+        below = above.info();
+        above = above.folder(QStringLiteral(".."));
+    }
+    return guard;
 }
 
 bool ProtectedFiles::isUpdateRuleName(const QString& name)

@@ -3,52 +3,78 @@
 // The program folder takes only updates. Everything else in it is read or
 // run by a program of the system: the settings and rules (*.INI,
 // FileSetting.csv, qt.conf and any *.conf), the store and its side files,
-// scripts, libraries and programs, locks, run folders and every "." name,
-// the logs and the LOG folder. So no receive rule of the store's writes into
-// the program folder, its LOG folder or any of its "." folders (the run
-// folder among them); in the program folder itself only the built-in update
-// rule brings anything, and only update programs "UPD*.exe" and their
-// manifests "UPD*.exe.manifest", not beginning with ".". Names not in any
-// list here are refused all the same: the rule is what may arrive, not what
-// may not.
+// scripts, libraries and programs (Qt's plugin folders "platforms/" and the
+// like beneath it among them), locks, run folders and every "." name, the
+// logs and the LOG folder. So no receive rule of the store's writes into the
+// program folder or any folder beneath it; in the program folder itself only
+// the built-in update rule brings anything, and only update programs
+// "UPD*.exe" and their manifests "UPD*.exe.manifest", not beginning with
+// ".". Names not in any list here are refused all the same: the rule is what
+// may arrive, not what may not.
 //
 // Elsewhere, the files that say whom the store trusts keep their names to
 // themselves: Tolvix.INI and the programs (ZAN, ZAN_PF, Tolvix, also with
 // ".exe"), the key file in its folder and the settings store's file in its
-// folder. Folders compare as the folders they are (device and inode, so
-// that no spelling, link or mount of a path leads around them), names
-// without regard to case, as the programs look them up.
+// folder.
+//
+// A folder is known by the mark it carries (FolderMark): each of these
+// folders is marked when the list is made, and a rule's opened folder is the
+// program folder, or lies beneath it, when it or a folder above it (its
+// "..", its "../.." ...) carries the program folder's mark; so no spelling,
+// link or mount of any kind leads around the rule, a mount made after the
+// start neither. Device and inode count too: a folder that takes no mark
+// (read-only) is known by them, and so is a folder beneath the program
+// folder that is mounted elsewhere by itself (a bind mount of LOG). Names
+// compare without regard to case, as the programs look them up.
 #pragma once
 
 #include <FolderHandle.h>
 
+#include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <set>
-#include <tuple>
+#include <utility>
 
 namespace update_service {
 
 class ProtectedFiles {
 public:
-    // This store's folders and files, as they are at this moment.
+    // This store's folders and files, as they are at this moment; the
+    // folders are marked.
     static ProtectedFiles ofThisStore(const QString& keyFile);
 
-    // A folder no receive rule of the store's writes into: the program
-    // folder, its LOG folder, its "." folders.
-    bool isClosedFolder(const platform::FolderHandle& folder) const;
-    // Whether a file called name in the folder would replace a protected one.
-    bool holds(const platform::FolderHandle& folder, const QString& name) const;
+    // What an opened folder is to the rules, found once for a rule.
+    struct Guard {
+        bool closed = false;  // the program folder or beneath it: no rule of the store's writes there
+        QSet<QString> names;  // upper case: names that would replace a protected file there
+        bool protects(const QString& name) const { return names.contains(name.toUpper()); }
+    };
+    Guard guardOf(const platform::FolderHandle& folder) const;
+
     // What the built-in update rule may bring into the program folder.
     static bool isUpdateRuleName(const QString& name);
 
 private:
-    using Place = std::tuple<quint64, quint64, QString>;  // device, inode, upper-case name ("" for a folder)
-    static Place placeOf(const struct stat& folder, const QString& name);
-    void add(const QString& folder, const QString& name);
+    using Identity = std::pair<quint64, quint64>;  // device, inode
+    static Identity identityOf(const struct stat& info);
+    struct Place {
+        QByteArray mark;  // "" when the folder takes none
+        Identity identity;
+        bool closed = false;
+        QSet<QString> names;
+    };
+    void add(const QString& folder, const QStringList& names, bool closed = false);
+    void addFoldersBeneath(const platform::FolderHandle& folder, int depth);
+    bool isProgramFolder(const platform::FolderHandle& folder) const;
 
-    std::set<Place> places_;
-    std::set<Place> closedFolders_;
+    QList<Place> places_;
+    QByteArray programMark_;
+    Identity programFolder_{};
+    std::set<Identity> beneathProgramFolder_;
 };
 
 }  // namespace update_service

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,8 @@ constexpr int kSettleMs = 3000;       // a file must keep its size this long bef
 constexpr int kAfterReceiveMs = 1000;
 constexpr qint64 kPumpEveryMs = 100;  // the window's events while a file moves
 constexpr qsizetype kLinesOfAKind = 5;  // a rule's lines of one kind before the rest is counted
+constexpr qint64 kCycleListDays = 31;     // cycle lists older than this go
+constexpr qsizetype kMostCycleLists = 10000;  // and past this many, the oldest
 
 QString sizeText(qint64 bytes)
 {
@@ -66,6 +69,7 @@ struct CycleAbandoned {};
 TransferCycle::TransferCycle()
 {
     pause = [](int milliseconds) { basBase::Wait(float(milliseconds) / 1000.0f); };
+    sincePump_.start();  // a listing outside a cycle pumps on the same beat
 }
 
 TransferRule TransferCycle::updateRule()
@@ -104,6 +108,19 @@ void TransferCycle::pumpAndNotify()
 {
     if (fileListChanged)
         fileListChanged(fileList_);
+    if (pumpEvents)
+        pumpEvents();
+    stopIfEnding();
+}
+
+// Inside every loop over names (a folder or a listing can hold any number):
+// the window's events run a few times a second, and the program's end
+// stops the cycle there.
+void TransferCycle::stayAnswering()
+{
+    if (sincePump_.elapsed() < kPumpEveryMs)
+        return;
+    sincePump_.restart();
     if (pumpEvents)
         pumpEvents();
     stopIfEnding();
@@ -197,12 +214,13 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
         for (const TransferRule& rule : rules)
             if (!rule.upload && !rule.target.isEmpty())
                 receive(rule, false, trimmed, updates);
+        if (!fileList_.isEmpty())
+            writeCycleLog();
+        removeOldCycleLists();
     } catch (const CycleAbandoned&) {
         return Ending::Abandoned;
     }
 
-    if (!fileList_.isEmpty())
-        writeCycleLog();
     // A day is done only when its cycle ran all its transfers: one cut at its
     // deadline left files for the next tick, which must not end at once.
     if (settings.execDaily && !deadlinePassed_)
@@ -266,14 +284,18 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
             }
             QStringList names = folder.entryNames();
             std::sort(names.begin(), names.end());
+            const basFTP::NamePattern wanted(rule.pattern + u'*');
+            Refusals refused;
             for (const QString& name : std::as_const(names)) {
+                stayAnswering();
                 qint64 size = 0;
-                if (!basFTP::MatchesPattern(name, rule.pattern + u'*') || !takeForUpload(folder, source, name, size) ||
-                    size == 0)
+                if (!wanted.matches(name) || !takeForUpload(folder, source, name, size, refused) || size == 0)
                     continue;
                 fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
-                pumpAndNotify();
             }
+            logFirstOfMany(refused.notRegular);
+            logFirstOfMany(refused.moreNames);
+            pumpAndNotify();
         }
     } catch (const CycleAbandoned&) {
         throw;
@@ -289,17 +311,18 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
 // Only a regular file with one name goes up: a link (one laid in an upload
 // folder could send the file it points at, the settings with their password
 // among them), a hard link (the same, by a second name), a pipe or a device
-// is passed over with a line in the logs; a folder is simply no file of the
-// rule.
+// is passed over with a line in the logs (the first few of each kind, then
+// their count); a folder is simply no file of the rule.
 bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
-                                  qint64& size)
+                                  qint64& size, Refusals& refused)
 {
     struct stat entry {};
     if (!folder.entryInfo(name, entry) || S_ISDIR(entry.st_mode))
         return false;
     if (!S_ISREG(entry.st_mode) || entry.st_nlink != 1) {
-        logGridAndFile((S_ISREG(entry.st_mode) ? kMoreNames : kNotRegular) + QStringLiteral(",檔名:") + source + name,
-                       true);
+        QStringList& kind = S_ISREG(entry.st_mode) ? refused.moreNames : refused.notRegular;
+        kind.append((S_ISREG(entry.st_mode) ? kMoreNames : kNotRegular) + QStringLiteral(",檔名:") + source +
+                    basFTP::ShownName(name));
         return false;
     }
     size = qint64(entry.st_size);
@@ -404,7 +427,8 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
         logGridAndFile(QStringLiteral("下載目錄無法使用,略過:") + rule.target, true);
         return;
     }
-    if (!isUpdateRule && protectedFiles_.isClosedFolder(folder)) {
+    const ProtectedFiles::Guard guard = protectedFiles_.guardOf(folder);
+    if (!isUpdateRule && guard.closed) {
         logGridAndFile(QStringLiteral("程式目錄只接收更新程式,略過接收規則:") + rule.source + QStringLiteral("=>") +
                            rule.target,
                        true);
@@ -415,7 +439,7 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
     basFTP::GetDirLimits limits;
     limits.mostBytes = settings.receiveLimitBytes;
     limits.mayFetch = [&](const QString& name) {
-        return (!isUpdateRule || ProtectedFiles::isUpdateRuleName(name)) && !protectedFiles_.holds(folder, name);
+        return (!isUpdateRule || ProtectedFiles::isUpdateRuleName(name)) && !guard.protects(name);
     };
     limits.keepGoing = [this] { return keepGoing(); };
     QString message;
@@ -423,6 +447,13 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
                                             settings.user, settings.password, rule.source, message, limits);
     stopIfEnding();
     reportNotFetched(rule, isUpdateRule, folder, report);
+    if (!report.listingFailed.isEmpty()) {
+        // Not an empty folder: what head office put out would stop coming
+        // unseen. Red, with its row, and the rule is asked again next cycle.
+        fileList_.append({kReceiveWord, rule.source, rule.target, QString(), QString(), message});
+        logGridAndFile(message + QStringLiteral(",下載目錄:") + rule.target, true);
+        return;
+    }
     if (!fetched && report.failed.isEmpty() && received.isEmpty()) {
         if (!report.folderReplaced)
             logGridAndFile(message + QStringLiteral(",下載目錄:") + rule.target);
@@ -461,6 +492,7 @@ void TransferCycle::reportNotFetched(const TransferRule& rule, bool isUpdateRule
     reportSkipped(rule, report.skipped);
     QStringList refused;
     for (const QString& name : report.refused) {
+        stayAnswering();
         if (isUpdateRule && !ProtectedFiles::isUpdateRuleName(name))
             refused.append(QStringLiteral("程式目錄只接收更新程式,略過:") + basFTP::ShownName(name));
         else
@@ -469,9 +501,11 @@ void TransferCycle::reportNotFetched(const TransferRule& rule, bool isUpdateRule
     }
     logFirstOfMany(refused);
     QStringList failed;
-    for (const basFTP::GetDirReport::Failed& each : report.failed)
+    for (const basFTP::GetDirReport::Failed& each : report.failed) {
+        stayAnswering();
         failed.append(each.why + QStringLiteral(",檔名:") + basFTP::ShownName(each.name) + QStringLiteral(",下載目錄:") +
                       rule.target);
+    }
     logFirstOfMany(failed);
     if (report.folderReplaced)
         logGridAndFile(QStringLiteral("下載目錄已被更換,本次不再接收:") + folder.path(), true);
@@ -483,6 +517,7 @@ void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& n
 {
     QStringList lines;
     for (const QString& name : names) {
+        stayAnswering();
         const QString key = rule.source.toUpper() + u'/' + name;
         if (skippedThisCycle_.contains(key))
             continue;
@@ -490,6 +525,32 @@ void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& n
         lines.append(QStringLiteral("檔名不合法,略過:") + basFTP::ShownName(name));
     }
     logFirstOfMany(lines);
+}
+
+// The cycle lists stay bounded: those older than a month go, and past the
+// most a LOG folder keeps, the oldest. Only the cycle's own lists
+// ("LOG_<yyyyMMdd-HHmmss>.csv", regular files) are touched, relative to the
+// LOG folder's handle; the other programs' logs there stay.
+void TransferCycle::removeOldCycleLists()
+{
+    static const QRegularExpression form(QStringLiteral("^LOG_(\\d{8}-\\d{6})\\.csv$"));
+    const platform::FolderHandle logFolder(QFileInfo(cycleLogPath()).absolutePath());
+    const QString oldest = startTime_.addDays(-kCycleListDays).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QStringList kept;  // by their stamps, which sort as their times
+    for (const QString& name : logFolder.entryNames()) {
+        stayAnswering();
+        const QRegularExpressionMatch stamp = form.match(name);
+        struct stat info {};
+        if (!stamp.hasMatch() || !logFolder.entryInfo(name, info) || !S_ISREG(info.st_mode))
+            continue;
+        if (stamp.captured(1) < oldest)
+            logFolder.removeEntry(name);
+        else
+            kept.append(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    for (qsizetype i = 0; i + kMostCycleLists < kept.size(); ++i)
+        logFolder.removeEntry(kept[i]);
 }
 
 // The cycle's file list, never into the last bytes of its disk: the logs

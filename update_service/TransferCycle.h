@@ -20,13 +20,16 @@
 //     files keep their names) is not asked for and is logged, and one that
 //     cannot be fetched (or passes the size limit, or is not the size the
 //     server announced) gets its row and a log line while the rule goes on
-//     with the next names. A received update program ("UPD..." by name) is
+//     with the next names. A listing the server refuses (other than an
+//     empty folder's "No files found") or that is cut is the rule's failure:
+//     a red line and a row with the server's answer. A received update program ("UPD..." by name) is
 //     started once, with the single argument "/SILENT", and only when its
 //     signed manifest admits it (UpdatePrograms);
 //  4. the cycle's file list, when it has rows, goes to
 //     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row), a
 //     cell that a spreadsheet would take for a formula written as text, and
-//     only while its disk keeps the logs' margin free.
+//     only while its disk keeps the logs' margin free; lists older than 31
+//     days, and the oldest past 10,000, are removed.
 //
 // Each local folder is the folder that was checked: a rule's folder (and the
 // backup folder) is opened once, not through a link at its last part, and
@@ -41,10 +44,13 @@
 // (pumpEvents, a few times a second), so that the window answers and the
 // program's end stops the transfer within about a second.
 //
-// What the cycle logs is bounded too: a name from a server is shown short
-// (basFTP::ShownName), and of each kind of refused or failed name of a rule
-// only the first few have a line of their own, the rest one line that
-// counts them.
+// What the cycle logs is bounded too: a name from a server or a folder is
+// shown short (basFTP::ShownName), and of each kind of refused or failed
+// name of a rule, upload or receive, only the first few have a line of their
+// own, the rest one line that counts them. Every loop over names lets the
+// window's events run a few times a second (stayAnswering), so that no
+// folder or listing, however large, keeps the window or the program's end
+// waiting.
 //
 // The cycle is a plain class: the window hands it the settings and rules of
 // its controls and wires its reports to the log grid, the file-list grid and
@@ -148,6 +154,7 @@ private:
     void logGridAndFile(const QString& text, bool red = false);
     void logFirstOfMany(const QStringList& lines);
     void pumpAndNotify();
+    void stayAnswering();
     void stopIfEnding();
     bool keepGoing();
     bool pastDeadline();
@@ -156,13 +163,19 @@ private:
     void uploadAll(const CycleSettings& settings);
     void uploadOne(FileListRow& row, const CycleSettings& settings);
     void fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
+    // An upload folder's refused names, by kind.
+    struct Refusals {
+        QStringList notRegular;
+        QStringList moreNames;
+    };
     bool takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
-                       qint64& size);
+                       qint64& size, Refusals& refused);
     void receive(const TransferRule& rule, bool isUpdateRule, const CycleSettings& settings, UpdatePrograms& updates);
     void reportNotFetched(const TransferRule& rule, bool isUpdateRule, const platform::FolderHandle& folder,
                           const basFTP::GetDirReport& report);
     void reportSkipped(const TransferRule& rule, const QStringList& names);
     void writeCycleLog();
+    void removeOldCycleLists();
     QString stamp() const;
 
     QDateTime startTime_;

@@ -1,6 +1,7 @@
 #include <Paths.h>
 #include <SingleInstance.h>
 
+#include "OtherAccount.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,15 +139,16 @@ TEST(SingleInstance, WhatLiesAtTheLockNameIsNeverWrittenThrough)
 }
 
 // The lock is let go when the process that holds it ends, however it ends:
-// a holder killed with SIGKILL does not stop the next start.
+// a holder killed with SIGKILL (its lock file this user's, 0600, as the
+// programs make it) does not stop the next start.
 TEST(SingleInstance, AHolderKilledHardLeavesNoLockBehind)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral(".ZAN_PF.lock"));
     QProcess holder;
     holder.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import fcntl, sys, time\n"
-                                                       "f = open(sys.argv[1], 'a')\n"
+                 {QStringLiteral("-c"), QStringLiteral("import fcntl, os, sys, time\n"
+                                                       "f = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)\n"
                                                        "fcntl.flock(f, fcntl.LOCK_EX)\n"
                                                        "time.sleep(60)\n"),
                   file});
@@ -158,6 +161,96 @@ TEST(SingleInstance, AHolderKilledHardLeavesNoLockBehind)
     ASSERT_TRUE(holder.waitForFinished());
     EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("ZAN_PF"), dir.path()), 0);
     EXPECT_TRUE(refused.acquire());
+}
+
+// Another local account that can open a lock file can lock it (flock needs
+// no more than a read-only descriptor) and keep every start out: a lock file
+// left open to others (0644, as an older version left it after a kill) or
+// of another owner is replaced by one of this user's own, mode 0600, never
+// obeyed. The other account is a child that drops to uid 65534.
+TEST(SingleInstance, OnlyThisUsersOwnLockFileIsObeyed)
+{
+    if (!testsupport::OtherAccount::canBePlayed())
+        GTEST_SKIP() << testsupport::OtherAccount::skipReason().toStdString();
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherOwner;
+    } cases[] = {{"this user's file opened to others", 0644, false}, {"another account's file", 0600, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString file = dir.filePath(QStringLiteral(".Tolvix.lock"));
+        const QByteArray left = "642\nTolvix\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        QFile planted(file);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly) && planted.write(left) == left.size());
+        planted.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        if (c.otherOwner)
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        QProcess other;
+        testsupport::OtherAccount::lockFile(other, file);
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        ASSERT_TRUE(other.readAll().startsWith("held")) << "the other account holds the lock";
+        EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("Tolvix"), dir.path()), 0) << "no copy of ours runs";
+        {
+            SingleInstance start(QStringLiteral("Tolvix"), dir.path());
+            EXPECT_TRUE(start.acquire()) << start.failure().toStdString();
+            struct stat named {};
+            ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &named), 0);
+            EXPECT_EQ(named.st_uid, ::geteuid());
+            EXPECT_EQ(named.st_mode & 07777, 0600u);
+            EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("Tolvix"), dir.path()), QCoreApplication::applicationPid());
+        }
+        other.kill();
+        other.waitForFinished();
+    }
+}
+
+const bool holderRegistered = testsupport::registerChildRoutine(
+    QStringLiteral("hold-single-instance"), [](const QStringList& arguments) {
+        SingleInstance instance(arguments.value(0), arguments.value(1));
+        if (!instance.acquire())
+            return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        ::sleep(60);
+        return 0;
+    });
+
+// A running copy whose lock file was removed or renamed under it still holds
+// its lock on the file it opened: the next start finds it among this user's
+// processes and ends as it would on the named file, until that copy ends.
+TEST(SingleInstance, ALockFileTakenFromItsNameStillKeepsASecondCopyOut)
+{
+    const std::function<bool(const QString&)> removed = [](const QString& name) { return QFile::remove(name); };
+    const std::function<bool(const QString&)> renamed = [](const QString& name) {
+        return QFile::rename(name, name + QStringLiteral(".old"));
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> take;
+    } cases[] = {{"removed", removed}, {"renamed", renamed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QProcess running;
+        testsupport::startChild(running, QStringLiteral("hold-single-instance"), {QStringLiteral("ZAN_PF"), dir.path()});
+        ASSERT_TRUE(testsupport::waitFor([&] { return SingleInstance::runningCopy(QStringLiteral("ZAN_PF"), dir.path()) > 0; },
+                                         20000));
+        ASSERT_TRUE(c.take(dir.filePath(QStringLiteral(".ZAN_PF.lock"))));
+
+        SingleInstance second(QStringLiteral("ZAN_PF"), dir.path());
+        EXPECT_FALSE(second.acquire());
+        EXPECT_EQ(second.failure(), QString()) << "another copy runs: no fault";
+        EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("ZAN_PF"), dir.path()), running.processId());
+
+        running.kill();
+        running.waitForFinished();
+        EXPECT_EQ(SingleInstance::runningCopy(QStringLiteral("ZAN_PF"), dir.path()), 0);
+        EXPECT_TRUE(second.acquire());
+    }
 }
 
 }  // namespace

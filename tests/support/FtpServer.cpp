@@ -1,7 +1,9 @@
 #include "FtpServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <arpa/inet.h>
@@ -21,15 +23,18 @@ namespace {
 // for it gets "500", uploads read and downloads sent at a limited rate when
 // asked (a send of at most that many bytes, then a pause), and SIZE refused,
 // or answered with the sizes given for some names ("name:size,..."; a
-// negative size answers 550, as a server that cannot tell the size does).
+// negative size answers 550, as a server that cannot tell the size does),
+// every NLST answered with a given line (a refusal, or an empty folder's "No
+// files found"), and an active-mode connection made only after a wait, with
+// the port it goes to written to the file "active" first.
 const char* kServerScript = R"PY(
-import logging, os, sys
+import logging, os, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce = sys.argv[1:11]
+root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, nlst_reply, active_delay, active_file = sys.argv[1:14]
 announced = dict((name, int(size)) for name, size in (item.rsplit(":", 1) for item in announce.split(",") if item))
 
 def extra_names(folder):
@@ -63,6 +68,29 @@ class Handler(FTPHandler):
             self.respond("213 %d" % announced[name])
         else:
             FTPHandler.ftp_SIZE(self, path)
+
+    def ftp_NLST(self, path):
+        if nlst_reply:
+            self.respond(nlst_reply)
+        else:
+            FTPHandler.ftp_NLST(self, path)
+
+    def connect_later(self, port):
+        with open(active_file + ".new", "w") as noted:
+            noted.write(str(port))
+        os.replace(active_file + ".new", active_file)
+        time.sleep(int(active_delay) / 1000.0)
+
+    def ftp_PORT(self, line):
+        if int(active_delay) > 0:
+            parts = line.split(",")
+            self.connect_later(int(parts[4]) * 256 + int(parts[5]))
+        FTPHandler.ftp_PORT(self, line)
+
+    def ftp_EPRT(self, line):
+        if int(active_delay) > 0:
+            self.connect_later(int(line[1:-1].split(line[0])[2]))
+        FTPHandler.ftp_EPRT(self, line)
 if refuse_size == "yes":
     del Handler.proto_cmds["SIZE"]
 if modes == "active":
@@ -127,7 +155,9 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     behaviour.refuseRename ? QStringLiteral("elradwMT") : QStringLiteral("elradfmwMT"),
                     QString::number(behaviour.uploadBytesPerSecond), QString::number(behaviour.downloadBytesPerSecond),
                     behaviour.refuseSize ? QStringLiteral("yes") : QStringLiteral("no"),
-                    work_.filePath(QStringLiteral("extra")), announcedText(behaviour.announcedSizes)});
+                    work_.filePath(QStringLiteral("extra")), announcedText(behaviour.announcedSizes),
+                    QString::fromLatin1(behaviour.nlstReply), QString::number(behaviour.activeConnectDelayMs),
+                    work_.filePath(QStringLiteral("active"))});
     if (!process_.waitForStarted(10000))
         return;
     while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
@@ -173,6 +203,72 @@ QByteArray FtpServer::log() const
 {
     QFile file(work_.filePath(QStringLiteral("server.log")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int FtpServer::lastActivePort() const
+{
+    QFile file(work_.filePath(QStringLiteral("active")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+}
+
+DataPortIntruder::DataPortIntruder(const FtpServer& server, int timeoutMs)
+    : thread_([this, &server, timeoutMs] { run(server, timeoutMs); })
+{
+}
+
+DataPortIntruder::~DataPortIntruder()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool DataPortIntruder::connected()
+{
+    if (thread_.joinable())
+        thread_.join();
+    return connected_;
+}
+
+QByteArray DataPortIntruder::received()
+{
+    if (thread_.joinable())
+        thread_.join();
+    return received_;
+}
+
+void DataPortIntruder::run(const FtpServer& server, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int port = 0;
+    while ((port = server.lastActivePort()) == 0 && clock.elapsed() < timeoutMs)
+        ::usleep(5000);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000002);  // 127.0.0.2: not the server's address
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(quint16(port));
+    if (port == 0 || fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    connected_ = true;
+    timeval wait{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char buffer[4096];
+    while (clock.elapsed() < timeoutMs) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            break;
+        if (got > 0)
+            received_.append(buffer, got);
+    }
+    ::close(fd);
 }
 
 SilentServer::SilentServer()

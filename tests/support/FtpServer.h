@@ -4,9 +4,11 @@
 // can refuse passive or active data connections, so that a test sees which
 // mode a client used; refuse renames; take uploads slowly (so that a test
 // can cut one off half-way) and trickle downloads; announce sizes that are
-// not the files'; and list names that are no files of its folder, as a
-// hostile server or one on a hostile path would. Stopped when the object
-// goes.
+// not the files'; list names that are no files of its folder, as a
+// hostile server or one on a hostile path would; answer every NLST with a
+// line of the test's (a refusal, an empty folder's "No files found"); and
+// connect to an active-mode client only after a wait. Stopped when the
+// object goes.
 #pragma once
 
 #include <QByteArray>
@@ -14,6 +16,8 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <thread>
 
 namespace testsupport {
 
@@ -31,6 +35,8 @@ public:
         int downloadBytesPerSecond = 0;  // 0: as fast as the client takes; else a few bytes at a time
         bool refuseSize = false;         // no SIZE command: a download's size is never announced
         QMap<QString, qint64> announcedSizes = {};  // SIZE of a file of this name answers this size (below 0: 550)
+        QByteArray nlstReply = {};      // every NLST is answered with this line ("550 Permission denied.")
+        int activeConnectDelayMs = 0;   // the wait before the server connects to an active-mode client's port
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -53,12 +59,38 @@ public:
     bool listAlso(const QString& folder, const QByteArray& name) const;
     // What the server logged (commands and replies), for a failing test.
     QByteArray log() const;
+    // The port the last PORT or EPRT asked the server to connect to, 0 before one.
+    int lastActivePort() const;
 
 private:
     QTemporaryDir root_;
     QTemporaryDir work_;
     QProcess process_;
     int port_ = 0;
+};
+
+// Another local account that connects to an active-mode client's data port
+// before the server does (the server's activeConnectDelayMs gives it the
+// time): from its own address, 127.0.0.2, it connects to the port of the
+// server's next PORT or EPRT and keeps whatever comes until the other side
+// closes or its time is up. It works on a thread of its own.
+class DataPortIntruder {
+public:
+    explicit DataPortIntruder(const FtpServer& server, int timeoutMs = 60000);
+    ~DataPortIntruder();
+    DataPortIntruder(const DataPortIntruder&) = delete;
+    DataPortIntruder& operator=(const DataPortIntruder&) = delete;
+
+    // Waits for its work to end: whether it got a connection, and what came.
+    bool connected();
+    QByteArray received();
+
+private:
+    void run(const FtpServer& server, int timeoutMs);
+
+    std::thread thread_;
+    bool connected_ = false;
+    QByteArray received_;
 };
 
 // A server that takes connections and never says a word: the kernel accepts

@@ -127,6 +127,12 @@ int runChild(const QString& routine, const QStringList& arguments, int timeoutMs
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
 
+void startChild(QProcess& child, const QString& routine, const QStringList& arguments)
+{
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kChildSwitch), routine} + arguments);
+}
+
 bool runAsChildProcess(int argc, char** argv, int& exitCode)
 {
     if (argc < 3 || qstrcmp(argv[1], kChildSwitch) != 0)

@@ -68,6 +68,9 @@ void setPortOutputFolder(const QString& folder);
 // routine with its arguments; returns the child's exit code.
 int runChild(const QString& routine, const QStringList& arguments, int timeoutMs = 60000);
 
+// The same without waiting: the child runs until it ends or is ended.
+void startChild(QProcess& child, const QString& routine, const QStringList& arguments);
+
 // Registers a routine that runChild can start (call from a static initializer
 // in the test file that needs it).
 using ChildRoutine = std::function<int(const QStringList& arguments)>;

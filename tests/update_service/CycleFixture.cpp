@@ -87,6 +87,30 @@ QString UpdateServiceTest::makeFolder(const QString& name) const
     return path(name);
 }
 
+QString UpdateServiceTest::storePath(const QString& name) const
+{
+    return store.filePath(name);
+}
+
+QString UpdateServiceTest::makeStoreFolder(const QString& name) const
+{
+    QDir(store.path()).mkpath(name);
+    return storePath(name);
+}
+
+QByteArray UpdateServiceTest::storeBytes(const QString& name) const
+{
+    QFile file(storePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void UpdateServiceTest::writeStoreBytes(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(storePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 void UpdateServiceTest::writeServerFile(const QString& relative, const QByteArray& bytes)
 {
     QDir(server().root()).mkpath(QFileInfo(relative).path());

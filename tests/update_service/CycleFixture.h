@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,13 @@ protected:
     update_service::CycleSettings settings() const;
     // Creates a folder of the program folder and gives its path.
     QString makeFolder(const QString& name) const;
+    // The store's own folders beside the program folder, where receive rules
+    // bring their files (no rule of the store's writes beneath the program
+    // folder): a path there, a new folder, a file's bytes.
+    QString storePath(const QString& name) const;
+    QString makeStoreFolder(const QString& name) const;
+    QByteArray storeBytes(const QString& name) const;
+    void writeStoreBytes(const QString& name, const QByteArray& bytes) const;
     void writeServerFile(const QString& relative, const QByteArray& bytes);
 
     // The activity log and the cycle's log grid rows ("text" or "!text" when red).
@@ -40,6 +48,7 @@ protected:
     int pausedMs = 0;
 
     update_service::TransferCycle cycle;
+    QTemporaryDir store;
 
 private:
     std::unique_ptr<FtpServer> server_;

@@ -72,10 +72,21 @@ void RealProgram::moveProgramTo(const QString& other)
     program = moved;
 }
 
+QString RealProgram::storePath(const QString& name) const
+{
+    return store.filePath(name);
+}
+
+QByteArray RealProgram::storeBytes(const QString& name) const
+{
+    QFile file(storePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 QString RealProgram::receiveIntoIn(const QString& remote, const QString& iniExtra)
 {
-    const QString in = filePath(QStringLiteral("IN"));
-    QDir(programFolder).mkpath(QStringLiteral("IN"));
+    const QString in = storePath(QStringLiteral("IN"));
+    QDir(store.path()).mkpath(QStringLiteral("IN"));
     writeIni(iniExtra);
     write(QStringLiteral("FileSetting.csv"),
           platform::Cp950::encode(QStringLiteral("接收,%1,%2,\r\n").arg(remote, in)));

@@ -31,8 +31,13 @@ protected:
     QByteArray offerSignedUpdate(FtpServer& server, const SigningKey& key);
     // The program copied into another folder, which becomes its program folder.
     void moveProgramTo(const QString& folder);
+    // The store's own folders beside the program folder, where receive
+    // rules bring their files (no rule of the store's writes beneath the
+    // program folder): a path there and a file's bytes.
+    QString storePath(const QString& name) const;
+    QByteArray storeBytes(const QString& name) const;
     // Tolvix.INI (writeIni) and one rule that receives the server's remote
-    // folder into the folder IN of the program folder; gives IN's path.
+    // folder into the store's folder IN; gives IN's path.
     QString receiveIntoIn(const QString& remote, const QString& iniExtra = QString());
 
     // Starts the program against a server on the port.
@@ -47,6 +52,7 @@ protected:
     void runCycles(int ftpPort, int cycles);
 
     QTemporaryDir folder;
+    QTemporaryDir store;
     QString programFolder;
     QString program;
 };

@@ -114,7 +114,7 @@ TEST_F(RealProgram, AReceiveFolderSwappedForALinkDuringAFetchIsRefused)
     ASSERT_TRUE(server.writeRawName("MENU/a.csv", menu));
     ASSERT_TRUE(server.writeRawName("MENU/hq.pem", intruderPem.readAll()));
     const QString in = receiveIntoIn(QStringLiteral("MENU"), QStringLiteral("UpdatePublicKey=hq.pem\r\n"));
-    const QString checked = filePath(QStringLiteral("IN.checked"));
+    const QString checked = storePath(QStringLiteral("IN.checked"));
 
     QProcess process;
     start(process, server.port());
@@ -125,7 +125,7 @@ TEST_F(RealProgram, AReceiveFolderSwappedForALinkDuringAFetchIsRefused)
     stop(process);
 
     EXPECT_EQ(bytes(QStringLiteral("hq.pem")), pem) << "the key stays head office's";
-    EXPECT_EQ(bytes(QStringLiteral("IN.checked/a.csv")), menu) << "the file went where the check was";
+    EXPECT_EQ(storeBytes(QStringLiteral("IN.checked/a.csv")), menu) << "the file went where the check was";
     EXPECT_TRUE(text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("下載目錄已被更換,本次不再接收:") + in));
 }
 
@@ -223,7 +223,7 @@ TEST_F(RealProgram, AFileOfAnotherSizeThanAnnouncedIsNotReceived)
             EXPECT_TRUE(log.contains(QStringLiteral("檔案大小與伺服器所報不符,檔名:") + name));
     }
     EXPECT_EQ(entriesOf(in), arrived);
-    EXPECT_EQ(bytes(QStringLiteral("IN/exact.csv")), QByteArray(100, 'M'));
+    EXPECT_EQ(storeBytes(QStringLiteral("IN/exact.csv")), QByteArray(100, 'M'));
 }
 
 // A listing of 250 names of 60,000 characters, cycle after cycle, on a disk

@@ -110,12 +110,12 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     const QByteArray ini = bytes(QStringLiteral("Tolvix.INI")), pem = bytes(QStringLiteral("hq.pem"));
     const QByteArray programBytes = bytes(QStringLiteral("Tolvix"));
     write(QStringLiteral("OUT/sales.txt"), "day sales");
-    QDir(folder.path()).mkpath(QStringLiteral("IN/menu_dir.csv"));
+    QDir(store.path()).mkpath(QStringLiteral("IN/menu_dir.csv"));
     write(QStringLiteral("settings.ini"), "[Programs]\n");
     ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Tolvix.INI")), folder.filePath(QStringLiteral("OUT/secret.txt"))));
-    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("settings.ini")), folder.filePath(QStringLiteral("IN/price.csv"))));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("settings.ini")), storePath(QStringLiteral("IN/price.csv"))));
     ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("hq.pem")), folder.filePath(QStringLiteral("UPD1.exe"))));
-    const QString in = folder.filePath(QStringLiteral("IN"));
+    const QString in = storePath(QStringLiteral("IN"));
     write(QStringLiteral("FileSetting.csv"),
           platform::Cp950::encode(QStringLiteral("上傳,%1,SALES,\r\n接收,HQ,%2,\r\n接收,MENU,%3,\r\n")
                                       .arg(folder.filePath(QStringLiteral("OUT")), folder.path(), in)));
@@ -123,7 +123,7 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     QProcess process;
     start(process, server.port());
     EXPECT_TRUE(testsupport::waitForFile(folder.filePath(QStringLiteral("update.args")), 30000));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.filePath(QStringLiteral("IN/z.csv"))); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(storePath(QStringLiteral("IN/z.csv"))); }, 30000));
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("SALES/sales.txt"))); }));
     EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("程式目錄只接收更新程式,略過接收規則:HQ=>")); }));
     stop(process);
@@ -133,7 +133,7 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     EXPECT_EQ(bytes(QStringLiteral("UPD1.exe")), update);
     EXPECT_FALSE(bytes(QStringLiteral("settings.ini")).contains("crafted"));
     EXPECT_TRUE(bytes(QStringLiteral("settings.ini")).contains("UPD1.EXE=Y"));
-    EXPECT_EQ(bytes(QStringLiteral("IN/price.csv")), QByteArray("[Programs]\ncrafted=1\n"));
+    EXPECT_EQ(storeBytes(QStringLiteral("IN/price.csv")), QByteArray("[Programs]\ncrafted=1\n"));
     // The program folder took nothing of the rule into it.
     EXPECT_EQ(bytes(QStringLiteral("Tolvix.INI")), ini);
     EXPECT_EQ(bytes(QStringLiteral("Tolvix")), programBytes);
@@ -143,9 +143,9 @@ TEST_F(RealProgram, WhatArrivesLandsOnlyAsFilesOfItsOwn)
     EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("SALES/secret.txt"))));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("OUT/secret.txt"))).isSymLink());
     // The names that could not come: logged, nothing of them left.
-    EXPECT_EQ(bytes(QStringLiteral("IN/z.csv")), QByteArray("last"));
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("IN/big.csv"))));
-    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("IN/menu_dir.csv"))).isDir());
+    EXPECT_EQ(storeBytes(QStringLiteral("IN/z.csv")), QByteArray("last"));
+    EXPECT_FALSE(QFileInfo::exists(storePath(QStringLiteral("IN/big.csv"))));
+    EXPECT_TRUE(QFileInfo(storePath(QStringLiteral("IN/menu_dir.csv"))).isDir());
     EXPECT_EQ(QDir(in).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
               (QStringList{QStringLiteral("price.csv"), QStringLiteral("z.csv")}));
     const QString log = text(QStringLiteral("Tolvix.LOG"));

@@ -157,7 +157,7 @@ TEST_F(Cycle, TheListingTakesThePatternAsAPrefixWithoutRegardToCase)
 TEST_F(Cycle, AStuckFileIsOnlyThatFilesError)
 {
     const QString out = makeFolder(QStringLiteral("OUT"));
-    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
     makeFolder(QStringLiteral("BACKUP/20240305-140509/a.txt"));  // the name is taken in this cycle's folder
     writeBytes(QStringLiteral("OUT/a.txt"), "first");
     writeBytes(QStringLiteral("OUT/b.txt"), "second");
@@ -172,14 +172,14 @@ TEST_F(Cycle, AStuckFileIsOnlyThatFilesError)
                                       QStringLiteral("menu.csv=成功下載")}));
     EXPECT_EQ(readBytes(QStringLiteral("OUT/a.txt")), QByteArray("first")) << "the stuck file stays whole";
     EXPECT_EQ(readBytes(QStringLiteral("BACKUP/20240305-140509/b.txt")), QByteArray("second"));
-    EXPECT_EQ(readBytes(QStringLiteral("IN/menu.csv")), QByteArray("menu"));
+    EXPECT_EQ(storeBytes(QStringLiteral("IN/menu.csv")), QByteArray("menu"));
     EXPECT_TRUE(activityLog().contains(QStringLiteral("無法移入備份目錄:")));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("LOG/LOG_20240305-140509.csv"))));
 }
 
 TEST_F(Cycle, AReceiveRuleFetchesIntoItsFolderAndAMissingFolderIsReported)
 {
-    const QString in = makeFolder(QStringLiteral("In"));
+    const QString in = makeStoreFolder(QStringLiteral("In"));
     writeServerFile(QStringLiteral("FROMHQ/PRICE1.CSV"), "1");
     writeServerFile(QStringLiteral("FROMHQ/price2.csv"), "22");
     writeServerFile(QStringLiteral("FROMHQ/menu.csv"), "333");
@@ -188,9 +188,9 @@ TEST_F(Cycle, AReceiveRuleFetchesIntoItsFolderAndAMissingFolderIsReported)
                                      receiveRule(QStringLiteral("FROMHQ"), path(QStringLiteral("gone")))}),
               TransferCycle::Ending::Finished);
 
-    EXPECT_EQ(readBytes(QStringLiteral("In/PRICE1.CSV")), QByteArray("1"));
-    EXPECT_EQ(readBytes(QStringLiteral("In/price2.csv")), QByteArray("22"));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("In/menu.csv"))));
+    EXPECT_EQ(storeBytes(QStringLiteral("In/PRICE1.CSV")), QByteArray("1"));
+    EXPECT_EQ(storeBytes(QStringLiteral("In/price2.csv")), QByteArray("22"));
+    EXPECT_FALSE(QFileInfo::exists(storePath(QStringLiteral("In/menu.csv"))));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("下載更新檔案(存入%1)").arg(in)));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("成功下載PRICE1.CSV,FROMHQ=>%1").arg(in)));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!下載目錄(%1)不存在").arg(path(QStringLiteral("gone")))));
@@ -402,7 +402,7 @@ TEST_F(Cycle, ANameThatCannotComeGetsItsRowAndTheRuleGoesOn)
     writeServerFile(QStringLiteral("UPDATE/UPD1.exe.manifest"), key.manifest(QStringLiteral("UPD1.exe"), program, 1));
     writeServerFile(QStringLiteral("FROMHQ/big.csv"), QByteArray(4096, 'B'));
     writeServerFile(QStringLiteral("FROMHQ/menu.csv"), "menu");
-    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
 
     update_service::CycleSettings s = settings();
     s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
@@ -445,19 +445,29 @@ TEST_F(Cycle, APipeInPlaceOfAManifestIsRefusedAtOnce)
 
 // The files no rule may bring, wherever a rule's folder leads: the program
 // folder also through a link to it, names without regard to case; the same
-// names elsewhere are free. The program folder, its LOG folder and its "."
-// folders take nothing of a rule of the store's.
+// names elsewhere are free. The program folder and every folder beneath it
+// (its LOG and "." folders, Qt's plugin folders) take nothing of a rule of
+// the store's. A folder is known by the mark it carries, so one that shows
+// the program folder's mark (as any mount of the program folder shows it,
+// whatever its device) is the program folder, and a folder beneath it too.
 TEST_F(Cycle, ProtectedFilesAreFoundWhereverARuleLeads)
 {
-    makeFolder(QStringLiteral("keys"));
-    makeFolder(QStringLiteral("IN"));
+    makeStoreFolder(QStringLiteral("keys"));
+    makeStoreFolder(QStringLiteral("IN"));
+    makeStoreFolder(QStringLiteral("mounted/platforms"));
     makeFolder(QStringLiteral("log"));
     makeFolder(QStringLiteral(".Tolvix.run"));
-    ASSERT_TRUE(QFile::link(folder.path(), path(QStringLiteral("IN/up"))));
-    const auto files = update_service::ProtectedFiles::ofThisStore(path(QStringLiteral("keys/hq.pem")));
+    makeFolder(QStringLiteral("platforms"));
+    makeFolder(QStringLiteral("plugins/sqldrivers"));
+    ASSERT_TRUE(QFile::link(folder.path(), storePath(QStringLiteral("IN/up"))));
+    const auto files = update_service::ProtectedFiles::ofThisStore(storePath(QStringLiteral("keys/hq.pem")));
+    const QString mark = path(QStringLiteral(".Tolvix.mark"));
+    ASSERT_TRUE(QFile::copy(mark, storePath(QStringLiteral("mounted/.Tolvix.mark")))) << "the list marks its folders";
+    ASSERT_TRUE(QFile::setPermissions(storePath(QStringLiteral("mounted/.Tolvix.mark")),
+                                      QFile::ReadOwner | QFile::WriteOwner));
     const QString settingsFolder = QFileInfo(platform::SettingsStore::filePath()).absolutePath();
     const QString settingsName = QFileInfo(platform::SettingsStore::filePath()).fileName();
-    const QString throughLink = path(QStringLiteral("IN/up")) + QStringLiteral("/.");
+    const QString throughLink = storePath(QStringLiteral("IN/up")) + QStringLiteral("/.");
     const struct {
         QString folder;
         QString name;
@@ -469,22 +479,30 @@ TEST_F(Cycle, ProtectedFilesAreFoundWhereverARuleLeads)
         {folder.path() + QStringLiteral("/"), QStringLiteral("ZAN_PF"), true, true},
         {folder.path(), QStringLiteral("zan.exe"), true, true},
         {folder.path(), QStringLiteral("Tolvix"), true, true},
-        {path(QStringLiteral("keys")), QStringLiteral("HQ.pem"), true, false},
+        {storePath(QStringLiteral("keys")), QStringLiteral("HQ.pem"), true, false},
         {settingsFolder, settingsName, true, false},
         {folder.path(), QStringLiteral("hq.pem"), false, true},
-        {path(QStringLiteral("IN")), QStringLiteral("Tolvix.INI"), false, false},
+        {storePath(QStringLiteral("IN")), QStringLiteral("Tolvix.INI"), false, false},
         {path(QStringLiteral("log")), QStringLiteral("LOG_1.csv"), false, true},
         {path(QStringLiteral(".Tolvix.run")), QStringLiteral("UPD1.exe-1"), false, true},
+        {path(QStringLiteral("platforms")), QStringLiteral("libqxcb.so"), false, true},
+        {path(QStringLiteral("plugins/sqldrivers")), QStringLiteral("libqsqlite.so"), false, true},
+        {storePath(QStringLiteral("mounted")), QStringLiteral("Tolvix.INI"), true, true},
+        {storePath(QStringLiteral("mounted/platforms")), QStringLiteral("libqxcb.so"), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString() + " " + c.name.toStdString());
         const platform::FolderHandle handle(c.folder);
         ASSERT_TRUE(handle.isOpen());
-        EXPECT_EQ(files.holds(handle, c.name), c.held);
-        EXPECT_EQ(files.isClosedFolder(handle), c.closed);
+        const update_service::ProtectedFiles::Guard guard = files.guardOf(handle);
+        EXPECT_EQ(guard.protects(c.name), c.held);
+        EXPECT_EQ(guard.closed, c.closed);
     }
-    EXPECT_FALSE(platform::FolderHandle(path(QStringLiteral("IN/up"))).isOpen()) << "a link is no rule's folder";
-    EXPECT_FALSE(platform::FolderHandle(path(QStringLiteral("IN/up/"))).isOpen()) << "nor with a slash after it";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(mark).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "the mark is the service's own";
+    EXPECT_FALSE(platform::FolderHandle(storePath(QStringLiteral("IN/up"))).isOpen()) << "a link is no rule's folder";
+    EXPECT_FALSE(platform::FolderHandle(storePath(QStringLiteral("IN/up/"))).isOpen()) << "nor with a slash after it";
 }
 
 TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
@@ -521,9 +539,9 @@ TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkippedAndTheRuleGoesOn)
     ASSERT_TRUE(server().writeRawName("FROMHQ/a,menu.csv", "new menu"));
     ASSERT_TRUE(server().writeRawName("FROMHQ/b\\c.csv", "a backslash"));
     ASSERT_TRUE(server().writeRawName("FROMHQ/z.csv", "last"));
-    const QString in = makeFolder(QStringLiteral("IN"));
-    const QString in2 = makeFolder(QStringLiteral("IN2"));
-    writeBytes(QStringLiteral("IN/menu.csv"), "stale");
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
+    const QString in2 = makeStoreFolder(QStringLiteral("IN2"));
+    writeStoreBytes(QStringLiteral("IN/menu.csv"), "stale");
 
     update_service::CycleSettings s = settings();
     s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
@@ -535,7 +553,7 @@ TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkippedAndTheRuleGoesOn)
     QStringList local = QDir(in).entryList(QDir::Files);
     local.sort();
     EXPECT_EQ(local, (QStringList{QStringLiteral("a,menu.csv"), QStringLiteral("menu.csv"), QStringLiteral("z.csv")}));
-    EXPECT_EQ(readBytes(QStringLiteral("IN/menu.csv")), QByteArray("stale"));
+    EXPECT_EQ(storeBytes(QStringLiteral("IN/menu.csv")), QByteArray("stale"));
     EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.manifest=成功下載"),
                                       QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載"),
                                       QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載")}));
@@ -554,7 +572,7 @@ TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkippedAndTheRuleGoesOn)
 TEST_F(Cycle, AServerThatIsDownLeavesEveryFileForTheNextCycle)
 {
     const QString out = makeFolder(QStringLiteral("OUT"));
-    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
     writeBytes(QStringLiteral("OUT/a.txt"), "order");
     int port = 0;
     {
@@ -622,7 +640,7 @@ TEST_F(Cycle, ACycleStopsItsTransfersAtItsDeadline)
     QDir(trickling.root()).mkpath(QStringLiteral("MENU"));
     ASSERT_TRUE(trickling.writeRawName("MENU/a.csv", QByteArray(8192, 'A')));
     ASSERT_TRUE(trickling.writeRawName("MENU/b.csv", QByteArray(8192, 'B')));
-    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
     cycle.deadlineMs = 2000;
     update_service::CycleSettings daily = settings();
     daily.execDaily = true;
@@ -647,14 +665,14 @@ TEST_F(Cycle, NamesThatLookLikeFormulasAreTextInTheCycleList)
     const char* names[] = {"=1+2.csv", "+cmd.csv", "-x.csv", "@sum.csv", "a=b.csv"};
     for (const char* name : names)
         writeServerFile(QStringLiteral("FROMHQ/") + QLatin1String(name), "x");
-    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
     EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("FROMHQ"), in)}), TransferCycle::Ending::Finished);
 
     const QString list = readText(QStringLiteral("LOG/LOG_20240305-140509.csv"));
     for (const char* name : {"=1+2.csv", "+cmd.csv", "-x.csv", "@sum.csv"})
         EXPECT_TRUE(list.contains(QStringLiteral(",'") + QLatin1String(name) + u',')) << name;
     EXPECT_TRUE(list.contains(QStringLiteral(",a=b.csv,")));
-    EXPECT_EQ(readBytes(QStringLiteral("IN/=1+2.csv")), QByteArray("x"));
+    EXPECT_EQ(storeBytes(QStringLiteral("IN/=1+2.csv")), QByteArray("x"));
 }
 
 // An upload folder swapped for a link during the cycle (here, while its
@@ -681,6 +699,71 @@ TEST_F(Cycle, AnUploadFolderSwappedForALinkSendsAndMovesNothing)
     EXPECT_EQ(readBytes(QStringLiteral("OTHER/a.txt")), QByteArray("other"));
     EXPECT_EQ(readBytes(QStringLiteral("OUT.listed/a.txt")), QByteArray("order"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("BACKUP/20240305-140509"))));
+}
+
+}  // namespace
+
+namespace {
+
+// A listing the server refuses is the rule's failure, red in the window,
+// with its row; the same server's "No files found" for an empty folder is
+// no failure at all.
+TEST_F(Cycle, ARefusedListingIsARedFailureAndNoFilesFoundAnEmptyFolder)
+{
+    const struct {
+        QByteArray reply;
+        QString line;
+        QStringList rows;
+    } cases[] = {
+        {"550 Permission denied.", QStringLiteral("!無法取得檔案清單:550 Permission denied.,下載目錄:%1"),
+         {QStringLiteral("=無法取得檔案清單:550 Permission denied.")}},
+        {"450 No files found", QStringLiteral("沒有下載檔案..,下載目錄:%1"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.constData());
+        FtpServer refusing(FtpServer::BothModes, {.nlstReply = c.reply});
+        ASSERT_TRUE(refusing.isRunning());
+        basFTP::gConnection.controlPort = refusing.port();
+        QDir(refusing.root()).mkpath(QStringLiteral("MENU"));
+        const QString in = makeStoreFolder(QStringLiteral("IN"));
+        gridRows.clear();
+        EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("MENU"), in)}), TransferCycle::Ending::Finished);
+        EXPECT_TRUE(gridRows.contains(c.line.arg(in))) << gridRows.join(u'\n').toStdString();
+        EXPECT_EQ(results(), c.rows);
+        platform::Clock::advance(300000);
+    }
+}
+
+// A listing past 16 MB is cut, never taken in part: the rule's failure,
+// red, with its row.
+TEST_F(Cycle, AListingCutAtItsLimitIsAFailure)
+{
+    QDir(server().root()).mkpath(QStringLiteral("MENU"));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(server().listAlso(QStringLiteral("MENU"), QByteArray::number(i).rightJustified(4, '0') +
+                                                                   QByteArray(60000 - 4, 'N')));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
+    EXPECT_EQ(cycle.run(settings(), {receiveRule(QStringLiteral("MENU"), in)}), TransferCycle::Ending::Finished);
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!無法取得檔案清單:檔案清單超過16MB,未完整接收,下載目錄:") + in))
+        << gridRows.join(u'\n').toStdString();
+    EXPECT_EQ(results(), QStringList{QStringLiteral("=無法取得檔案清單:檔案清單超過16MB,未完整接收")});
+}
+
+// The cycle lists stay bounded also where cycles come every few seconds:
+// past 10,000 lists of the last month the oldest go.
+TEST_F(Cycle, AtMostTenThousandCycleListsAreKept)
+{
+    server();
+    makeFolder(QStringLiteral("LOG"));
+    const QDateTime start = platform::Clock::now();
+    for (int i = 1; i <= 10003; ++i)
+        writeBytes(QStringLiteral("LOG/LOG_%1.csv").arg(start.addSecs(-i).toString(QStringLiteral("yyyyMMdd-HHmmss"))),
+                   "x");
+    EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
+    const QStringList left = QDir(path(QStringLiteral("LOG"))).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left.size(), 10000);
+    EXPECT_EQ(left.value(0),
+              QStringLiteral("LOG_%1.csv").arg(start.addSecs(-10000).toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
 }  // namespace

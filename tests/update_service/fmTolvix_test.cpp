@@ -264,7 +264,7 @@ TEST_F(ServiceWindow, TheWindowAnswersWhileAFileComesAndItsExitEndsTheTransfer)
     ASSERT_TRUE(trickling.isRunning());
     QDir(trickling.root()).mkpath(QStringLiteral("MENU"));
     ASSERT_TRUE(trickling.writeRawName("MENU/menu.csv", QByteArray(4096, 'M')));
-    const QString in = makeFolder(QStringLiteral("IN"));
+    const QString in = makeStoreFolder(QStringLiteral("IN"));
     writeBytes(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("接收,MENU,%1,\r\n").arg(in)));
     openWithServer(QStringLiteral("MinCheckTime=1\r\n"));
     basFTP::gConnection.controlPort = trickling.port();
