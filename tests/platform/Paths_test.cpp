@@ -187,8 +187,9 @@ TEST(SingleInstance, OnlyThisUsersOwnLockFileIsObeyed)
         ASSERT_TRUE(planted.open(QIODevice::WriteOnly) && planted.write(left) == left.size());
         planted.close();
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
-        if (c.otherOwner)
+        if (c.otherOwner) {
             ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        }
         QProcess other;
         testsupport::OtherAccount::lockFile(other, file);
         ASSERT_TRUE(other.waitForReadyRead(10000));
