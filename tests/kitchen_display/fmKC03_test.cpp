@@ -422,6 +422,12 @@ TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
                 EXPECT_TRUE(testsupport::gridsUncovered(opened));
                 for (platform::FlexGrid* grid : opened->findChildren<platform::FlexGrid*>())
                     EXPECT_TRUE(testsupport::cellsWhole(grid));
+                // The two lists widen for their columns: every one reads whole
+                // without scrolling sideways.
+                if (window.name.startsWith(QStringLiteral("fmOrderList"))) {
+                    EXPECT_TRUE(testsupport::columnsInView(
+                        testsupport::control<platform::FlexGrid>(opened, QStringLiteral("fgOrderList"))));
+                }
                 testsupport::saveLayoutShot(opened, window.name);
                 if (window.name == u"frmNumKey") {
                     EXPECT_EQ(testsupport::control<platform::ElasticPanel>(opened, QStringLiteral("elaMsg"))->Caption(),
