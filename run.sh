@@ -139,9 +139,26 @@ if [ ! -f "$DEMO/alert.wav" ] && command -v sox > /dev/null; then
     2> /dev/null || sox -n -r 22050 -c 1 -b 16 "$DEMO/alert.wav" synth 0.35 sine 1000 vol 0.6
 fi
 
+# The first sample under the first name of today that neither LOG nor POS1
+# holds: a new print file, as a terminal would number it. (A name LOG holds
+# already would be filed beside the earlier file.)
+new_print_file() {
+  local n=1 name
+  while :; do
+    name=$(printf 'POS%sA%05d.PRT' "$TODAY" "$n")
+    if [ ! -e "$DEMO/LOG/$name" ] && [ ! -e "$DEMO/POS1/$name" ]; then
+      echo "$name"
+      return
+    fi
+    n=$((n + 1))
+  done
+}
 # What to try, said by the first run and by a run while the programs run.
 tell_what_to_try() {
-  echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $DEMO/POS1/"
+  local name target="$DEMO/POS1/"
+  name=$(new_print_file)
+  [ "$name" = "POS${TODAY}A00001.PRT" ] || target="$DEMO/POS1/$name"
+  echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $target"
   echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN /KC01);" \
     "the dish-out screen: (cd $DEMO/ITEMOUT && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN --item-out 雞腿飯)"
   echo "run.sh: the pass printer CPrinter on LPT1 prints into $PRINTOUT/LPT1.prn (ESC/POS, code page 950);" \

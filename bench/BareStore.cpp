@@ -65,6 +65,16 @@ private:
     std::vector<sqlite3_stmt*> statements_;
 };
 
+// A prepared statement's name on the server: "s0", "s1" ... Appended to a
+// string rather than added to a literal: GCC 12 warns (-Wrestrict) about
+// the inlined copy of a literal plus a temporary string.
+std::string statementName(size_t number)
+{
+    std::string name(1, 's');
+    name += std::to_string(number);
+    return name;
+}
+
 class PostgresStore : public BareStore {
 public:
     explicit PostgresStore(const std::string& connInfo) : connection_(PQconnectdb(connInfo.c_str()))
@@ -83,9 +93,15 @@ public:
         // their literals.
         std::string numbered;
         int values = 0;
-        for (char c : sql)
-            numbered += c == '?' ? "$" + std::to_string(++values) : std::string(1, c);
-        const std::string name = "s" + std::to_string(valueCounts_.size());
+        for (char c : sql) {
+            if (c == '?') {
+                numbered += '$';
+                numbered += std::to_string(++values);
+            } else {
+                numbered += c;
+            }
+        }
+        const std::string name = statementName(valueCounts_.size());
         PGresult* result = PQprepare(connection_, name.c_str(), numbered.c_str(), values, nullptr);
         const bool prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
@@ -100,7 +116,7 @@ public:
         std::vector<const char*> texts;
         for (const std::string& value : values)
             texts.push_back(value.c_str());
-        const std::string name = "s" + std::to_string(number);
+        const std::string name = statementName(size_t(number));
         PGresult* result =
             PQexecPrepared(connection_, name.c_str(), int(texts.size()), texts.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(result);

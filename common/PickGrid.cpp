@@ -14,8 +14,6 @@
 
 #include <Prompts.h>
 
-#include <QStyle>
-
 namespace PickGrid {
 
 void PickWindow::cmdCancel_Click()
@@ -113,21 +111,19 @@ void stretchLastColumn(platform::FlexGrid* grid)
     int last = grid->Cols() - 1;
     while (last >= 0 && grid->ColHidden(last))
         --last;
-    if (last < 0)
-        return;
+    if (last >= 0)
+        stretchColumn(grid, last);
+}
+
+void stretchColumn(platform::FlexGrid* grid, int col)
+{
     int used = 0;
-    for (int col = 0; col < grid->Cols(); ++col)
-        if (!grid->ColHidden(col))
-            used += grid->columnWidth(col);
-    // The grid may not be laid out yet: measure from its own size.
-    int rowsHeight = 0;
-    for (int row = 0; row < grid->Rows(); ++row)
-        rowsHeight += grid->rowHeight(row);
-    const QSize view = grid->maximumViewportSize();
-    const int scrollBar = rowsHeight > view.height() ? grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-    const int room = view.width() - scrollBar - used;
+    for (int shown = 0; shown < grid->Cols(); ++shown)
+        if (!grid->ColHidden(shown))
+            used += grid->columnWidth(shown);
+    const int room = grid->columnsRoom() - used;
     if (room > 0)
-        grid->setColumnWidth(last, grid->columnWidth(last) + room);
+        grid->setColumnWidth(col, grid->columnWidth(col) + room);
 }
 
 bool touchHitsItem(const platform::FlexGrid* grid)

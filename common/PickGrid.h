@@ -62,6 +62,8 @@ bool FGLoad_NoRedraw(platform::FlexGrid* grid, const QVariant& sql, long* count 
 void fitColumns(platform::FlexGrid* grid);
 // Widens the last shown column to the grid's right edge.
 void stretchLastColumn(platform::FlexGrid* grid);
+// Widens the column by the room the shown columns leave.
+void stretchColumn(platform::FlexGrid* grid, int col);
 
 // Whether the last touch on the grid landed on an item: on a row below the
 // heading (not on the heading, not below the last row), which it made the

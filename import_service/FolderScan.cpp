@@ -1,5 +1,6 @@
 // fmMain.DoTheJob: list, settle, claim, copy, import, put away.
 #include "FolderScan.h"
+#include "FilingPlace.h"
 
 #include <AdoRecordset.h>
 #include <AppError.h>
@@ -60,12 +61,6 @@ bool isFolder(const QByteArray& path)
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-QString logFolder()
-{
-    QString found = platform::Paths::findNoCase(programFolder(), QStringLiteral("LOG"));
-    return found.isEmpty() ? platform::Paths::join(programFolder(), QStringLiteral("LOG")) : found;
-}
-
 // The entry itself, never what a link points to.
 EntryState entryState(const QString& path)
 {
@@ -80,24 +75,6 @@ EntryState entryState(const QString& path)
     state.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     state.inode = info.st_ino;
     return state;
-}
-
-// Across disks a rename cannot move a file: it is copied from what a checked
-// read of it gave (never through a link), then removed.
-bool moveByCopy(const QString& source, const QString& target, qint64 maxBytes)
-{
-    platform::RegularFile::ReadResult read = platform::RegularFile::read(source, maxBytes);
-    return read.outcome == platform::RegularFile::Outcome::Read && platform::FileIO::replaceContents(target, read.bytes) &&
-           QFile::remove(source);
-}
-
-// Replaces target by source: the old target goes first (a rename never
-// replaces here), a copy stands in when the two are on different disks.
-bool moveReplacing(const QString& source, const QString& target)
-{
-    if (QFile::exists(target) && !QFile::remove(target))
-        return false;
-    return QFile::rename(source, target) || moveByCopy(source, target, PrintFileImport::kMostFileBytes);
 }
 
 }  // namespace
@@ -465,9 +442,11 @@ FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
 
 void FolderScan::putAwayCommitted(const PrintFileWork& work)
 {
-    QString filed = platform::Paths::join(logFolder(), work.upperName);
-    if (!moveReplacing(work.path, filed))
-        throw platform::AppError(75, QStringLiteral("Path/File access error: ") + filed);
+    const QString filed = FilingPlace::fileIntoLog(work.path, programFolder(), work.upperName, log_, kLogType,
+                                                   PrintFileImport::kMostFileBytes);
+    if (filed.isEmpty())
+        throw platform::AppError(75, QStringLiteral("Path/File access error: ") +
+                                         platform::Paths::join(FilingPlace::logFolder(programFolder()), work.upperName));
     QString workCopy = platform::Paths::join(programFolder(), work.upperName);
     if (QFile::exists(workCopy))
         QFile::remove(workCopy);
@@ -569,24 +548,17 @@ bool FolderScan::setAsideWithReason(const PrintFileWork& work, const QString& wh
 // other entry only moves by rename.
 QString FolderScan::setAside(const QString& source, const QString& upperName, bool regularFile)
 {
-    QString folder = errorFolder();
+    const QString folder = errorFolder();
     if (!QDir().mkpath(folder))
         return {};
-    const QString stem = basBase::GetFileNameNoExt(upperName) + u'_' +
-                         platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString extension = u'.' + basBase::GetFileExt(upperName);
-    for (int count = 1; count < 10000; ++count) {
-        QString target = platform::Paths::join(folder, stem + (count > 1 ? u'_' + QString::number(count) : QString()) +
-                                                           extension);
-        if (entryState(target).size >= 0)
-            continue;
-        if (QFile::rename(source, target))
-            return target;
-        if (!regularFile)
-            return {};
-        return moveByCopy(source, target, kMostSetAsideCopyBytes) ? target : QString();
-    }
-    return {};
+    const QString target = FilingPlace::freePath(folder, upperName, false);
+    if (target.isEmpty())
+        return {};
+    if (QFile::rename(source, target))
+        return target;
+    if (!regularFile)
+        return {};
+    return FilingPlace::moveByCopy(source, target, kMostSetAsideCopyBytes) ? target : QString();
 }
 
 }  // namespace import_service

@@ -1,6 +1,7 @@
 // fmMain.DoKPFile and fmMain.getZANNo: one print file into one order, in one
 // transaction.
 #include "PrintFileImport.h"
+#include "FilingPlace.h"
 #include "fdORDERH.h"
 #include "fdORDERI.h"
 
@@ -15,7 +16,6 @@
 #include <basBase.h>
 #include <VbRuntime.h>
 
-#include <QFile>
 
 namespace import_service {
 namespace {
@@ -86,13 +86,6 @@ QString cleanedText(const PrintFile& file)
     for (const PrintFileLine& line : file.lines)
         text += line.text + kCrLf;
     return text;
-}
-
-// The LOG folder of the program folder, found without regard to case.
-QString logFolder(const QString& folder)
-{
-    QString found = platform::Paths::findNoCase(folder, QStringLiteral("LOG"));
-    return found.isEmpty() ? platform::Paths::join(folder, QStringLiteral("LOG")) : found;
 }
 
 }  // namespace
@@ -325,11 +318,11 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
     }
     dueTickets.printDue(settings.ticketPrinter, settings.ticket);
     try {
-        QString filed = platform::Paths::join(logFolder(folder), fileName);
-        if (QFile::exists(filed))
-            QFile::remove(filed);
-        if (!QFile::rename(platform::Paths::join(folder, fileName), filed))
-            throw platform::AppError(75, QStringLiteral("Path/File access error: ") + filed);
+        if (FilingPlace::fileIntoLog(platform::Paths::join(folder, fileName), folder, fileName, log_, kLogType,
+                                     kMostFileBytes)
+                .isEmpty())
+            throw platform::AppError(75, QStringLiteral("Path/File access error: ") +
+                                             platform::Paths::join(FilingPlace::logFolder(folder), fileName));
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
     }

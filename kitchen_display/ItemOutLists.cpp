@@ -24,11 +24,6 @@ QString netQuantity(platform::AdoRecordset& rows)
     return ItemOutLists::NumberText(number(rows, "Qty") - number(rows, "DelMark"));
 }
 
-QString clockTime(const QVariant& value)
-{
-    return value.isNull() || vb::CStr(value).isEmpty() ? QString() : vb::Format(value, QStringLiteral("hh:mm"));
-}
-
 ItemOutRow tableRow(platform::AdoRecordset& rows)
 {
     ItemOutRow row;
@@ -51,6 +46,11 @@ bool ItemOutLists::IsTakeAway(const QString& tableText)
 {
     const QString firstTwo = tableText.left(2);
     return firstTwo == u"外帶" || firstTwo == u"外賣";
+}
+
+QString ItemOutLists::ClockTime(const QVariant& value)
+{
+    return value.isNull() || vb::CStr(value).isEmpty() ? QString() : vb::Format(value, QStringLiteral("hh:mm"));
 }
 
 QString ItemOutLists::NumberText(const QVariant& value)
@@ -92,7 +92,7 @@ std::vector<ItemOutRow> ItemOutLists::served(const QString& itemName, const QDat
         {itemName, now.addSecs(-2 * 3600)});
     for (; !rows.eof(); rows.moveNext()) {
         ItemOutRow row = tableRow(rows);
-        row.servedTime = clockTime(rows.value(QStringLiteral("UpdDate")));
+        row.servedTime = ClockTime(rows.value(QStringLiteral("UpdDate")));
         list.push_back(row);
     }
     return list;
@@ -114,7 +114,7 @@ std::vector<ItemOutRow> ItemOutLists::takeAwayOrder(const QString& orderKey)
         row.itemName = FieldText(rows, QStringLiteral("ItemName"));
         row.remark = FieldText(rows, QStringLiteral("Remark"));
         row.orderTime = FieldText(rows, QStringLiteral("OrderTime")).left(5);
-        row.servedTime = clockTime(rows.value(QStringLiteral("UpdDate")));
+        row.servedTime = ClockTime(rows.value(QStringLiteral("UpdDate")));
         row.orderKey = FieldText(rows, QStringLiteral("OrderPID"));
         list.push_back(row);
     }

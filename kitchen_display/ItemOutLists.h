@@ -53,6 +53,9 @@ public:
     // The leading number of a text as its shortest decimal text ("" is 0).
     static QString NumberText(const QVariant& value);
     static QString FlavourText(const QString& priceCap, const QString& remark);
+    // The one form the lists give a time of day in: "hh:mm" ("" for Null
+    // or an empty text).
+    static QString ClockTime(const QVariant& value);
 
 private:
     platform::AdoConnection connection_;

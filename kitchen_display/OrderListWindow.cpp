@@ -11,15 +11,18 @@
 #include <ScreenFonts.h>
 #include <Twips.h>
 #include <PickGrid.h>
+#include <DesignScale.h>
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZAN {
 
-OrderListWindow::OrderListWindow(const Design& design)
+OrderListWindow::OrderListWindow(const Design& design) : designWidthTwips_(design.width)
 {
     setObjectName(design.name);
     setWindowTitle(design.caption);
@@ -73,13 +76,58 @@ bool OrderListWindow::ShowList(const QVariant& pvLeft, const std::vector<ListedO
         fgOrderList->AddItem(lines.at(qsizetype(index)));
         fgOrderList->setRowData(fgOrderList->Rows() - 1, rows[index].orderTime);
     }
-    fgOrderList->AutoSize(0, fgOrderList->Cols() - 1);
-    // The list fills its window's width, as a touch anywhere on a row picks it.
-    PickGrid::stretchLastColumn(fgOrderList);
     fgOrderList->setRedraw(true);
-    fgOrderList->setTopRow(fgOrderList->Rows() - 1);
+    // Opened at its design: the screen it opens over sets its factor.
+    widenBy(0);
     platform::ShowModal(this);
     return true;
+}
+
+void OrderListWindow::showEvent(QShowEvent* event)
+{
+    fitColumns();
+    Form::showEvent(event);
+}
+
+void OrderListWindow::fitColumns()
+{
+    fgOrderList->AutoSize(0, fgOrderList->Cols() - 1);
+    int needed = -fgOrderList->columnsRoom();
+    for (int col = 0; col < fgOrderList->Cols(); ++col)
+        if (!fgOrderList->ColHidden(col))
+            needed += fgOrderList->columnWidth(col);
+    if (needed > 0 && screen()) {
+        const int frame = frameGeometry().width() - width();
+        const int spare = screen()->availableGeometry().width() - frame - width();
+        const double scale = platform::DesignScale::of(this);
+        if (spare > 0)
+            widenBy(widenedBy_ + int(std::ceil(std::min(needed, spare) / scale)));
+    }
+    // The list fills its window's width, as a touch anywhere on a row picks it.
+    PickGrid::stretchLastColumn(fgOrderList);
+    fgOrderList->setTopRow(fgOrderList->Rows() - 1);
+}
+
+void OrderListWindow::widenBy(int designPixels)
+{
+    const int more = designPixels - widenedBy_;
+    if (more == 0)
+        return;
+    widenedBy_ = designPixels;
+    using platform::DesignScale::designed;
+    using platform::DesignScale::place;
+    // The designed size stays as designed: the next opening starts from it.
+    const double scale = platform::DesignScale::of(this);
+    const QSize size(int(std::lround((designWidthTwips_ / 15.0 + designPixels) * scale)), height());
+    if (minimumSize() == maximumSize())
+        setFixedSize(size);
+    else
+        resize(size);
+    for (QWidget* stretched : {static_cast<QWidget*>(fgOrderList), static_cast<QWidget*>(elaSBar),
+                               static_cast<QWidget*>(elaMsg)})
+        place(stretched, designed(stretched).adjusted(0, 0, more, 0));
+    for (QWidget* button : elaSBar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        place(button, designed(button).translated(more, 0));
 }
 
 bool OrderListWindow::chosenGroup(QString& orderKey, QString& orderTime,

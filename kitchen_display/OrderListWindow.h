@@ -4,6 +4,12 @@
 // report PROCMSG that tells the order screen what was changed. ShowList
 // fills the grid and shows it modally; the change button acts on the order
 // group of the current row and hides the window.
+//
+// The columns are sized to their texts as the window shows, at the factor
+// of the screen it opens over; where they need more than the designed width,
+// the window widens (its grid and status bar with it, the bar's buttons
+// staying at its right end) as far as its monitor holds it, so that every
+// column reads whole without scrolling sideways.
 #pragma once
 
 #include "OrderLists.h"
@@ -54,6 +60,16 @@ protected:
     // Ends the list after a change.
     void reportChange(const QString& report);
     QPushButton* addBarButton(const QString& name, const QString& caption, double left, double width);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Sizes the columns to their texts and widens the window for them.
+    void fitColumns();
+    // The window wider than its design by designed pixels (15 twips each).
+    void widenBy(int designPixels);
+
+    double designWidthTwips_ = 0;
+    int widenedBy_ = 0;
 };
 
 }  // namespace ZAN

@@ -17,8 +17,9 @@ extern QString StartPosLeft; // left edge of the order screen, twips (upper case
 extern QString AdminPWD;     // password of the order screen's settings button
 extern QString DayEndPWD;    // password of the day-end
 
-// The program's start: false when the program is to end at once (another
-// copy runs, or the start failed before the order screen was shown).
+// The program's start: false when the program is to end at once, which is
+// always a failure (another copy runs, no ZAN.INI and no display for the
+// settings window, or the start failed before the order screen was shown).
 bool Main();
 
 // The start argument "--item-out <item name>" opens the dish-out screen of
@@ -26,7 +27,8 @@ bool Main();
 QString ItemOutArgument(const QStringList& arguments);
 // The program as the dish-out screen: one copy, the library set up and the
 // store connected as the order screen connects; the screen shows until it
-// is closed. The program's exit code (1 when the store cannot be reached).
+// is closed. The program's exit code: 0 once the screen was shown, 1 when
+// another copy runs, the store cannot be reached or the start failed.
 int MainItemOut(const QString& itemName);
 // The system's stop while the dish-out screen shows: the screen closes as
 // 離開 closes it, after the action under way, and MainItemOut ends the
@@ -39,6 +41,10 @@ void ShowOrderScreen();
 // Once the activity log is set up: a start without a display, which runs
 // the screen offscreen, says so there.
 void LogOffscreenStart();
+// A start without a display that cannot go on says why where someone can
+// read it: in the activity log and on stderr (a box would wait offscreen
+// for a person nobody can see).
+void ReportEndWithoutDisplay(const QString& why);
 
 // The five settings above from section PARAM of the library's ini file
 // (gIniFile), with their defaults for empty or unusable texts.

@@ -10,6 +10,7 @@
 #include <ConnectionText.h>
 #include <Clock.h>
 #include <Paths.h>
+#include <ScreenPlatform.h>
 #include <ServiceStart.h>
 #include <SingleInstance.h>
 #include <StoreHealth.h>
@@ -32,8 +33,12 @@ bool connectStore()
     if (!missing.isEmpty() || !basADODB::ConnectADO(text, basADODB::gCnn, 10)) {
         const QString message = missing.isEmpty() ? QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text)
                                                   : missing;
-        basBase::WriteLog(message);
-        ZAN::frmSure::instance().SHOWMSG(message, QString(), QStringLiteral("Y"));
+        if (platform::ScreenPlatform::choseOffscreen()) {
+            ReportEndWithoutDisplay(message);
+        } else {
+            basBase::WriteLog(message);
+            ZAN::frmSure::instance().SHOWMSG(message, QString(), QStringLiteral("Y"));
+        }
         return false;
     }
     basADODB::gGCNT = text;
@@ -58,18 +63,18 @@ int MainItemOut(const QString& itemName)
     platform::SingleInstance instance;
     if (!instance.acquire()) {
         ServiceStart::reportNoLock(instance.failure());
-        return 0;
+        return 1;
     }
-    int exitCode = 0;
+    int exitCode = 1;
     try {
         const QString folder = platform::Paths::programFolder();
         QDir::setCurrent(folder);
         basBase::InitGlobal(platform::Paths::programName() + QStringLiteral(".INI"), folder);
         LogOffscreenStart();
-        if (connectStore())
+        if (connectStore()) {
             fmItemOut::FormShow(itemName);
-        else
-            exitCode = 1;
+            exitCode = 0;
+        }
     } catch (...) {
         basBase::ShowError(QStringLiteral("sub_Main"));
     }

@@ -83,10 +83,8 @@ bool Main()
             // The settings window would wait for a person nobody can see,
             // holding the program's lock.
             if (platform::ScreenPlatform::choseOffscreen()) {
-                const QString why = QStringLiteral("找不到系統設定檔:") + basBase::gIniFile +
-                                    QStringLiteral(", 沒有顯示器無法開啟設定畫面, 程式結束");
-                basBase::WriteLog(why);
-                std::fprintf(stderr, "ZAN: %s\n", qUtf8Printable(why));
+                ReportEndWithoutDisplay(QStringLiteral("找不到系統設定檔:") + basBase::gIniFile +
+                                        QStringLiteral(", 沒有顯示器無法開啟設定畫面, 程式結束"));
                 return false;
             }
             bool appStart = true;
@@ -116,6 +114,12 @@ void LogOffscreenStart()
 {
     if (platform::ScreenPlatform::choseOffscreen())
         basBase::WriteLog(platform::ScreenPlatform::offscreenNote());
+}
+
+void ReportEndWithoutDisplay(const QString& why)
+{
+    basBase::WriteLog(why);
+    std::fprintf(stderr, "ZAN: %s\n", qUtf8Printable(why));
 }
 
 void ShowOrderScreen()

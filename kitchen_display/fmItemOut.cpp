@@ -12,6 +12,7 @@
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormControls.h>
+#include <PickGrid.h>
 #include <Prompts.h>
 #include <DesignScale.h>
 #include <ScreenFonts.h>
@@ -166,7 +167,11 @@ void fmItemOut::InitFrom()
         setUp(fgOrderList, {"RNO|桌次|數量|口味|點餐|出菜|OrderPID", {0, 5, 6}, {{1, 1200}, {3, 1200}}, 500});
         setUp(fgOutItem, {"RNO|桌次|數量|口味|點餐|出菜", {0, 4}, {{1, 1200}, {2, 570}, {3, 1100}}, 280});
         setUp(fgOrder, {"RNO|菜名|數量|口味|點餐|出菜", {0, 4}, {{1, 1300}, {2, 570}, {3, 1200}}, 280});
-        setUp(fgOtherItem, {"RNO|桌名|菜名|數量|口味|OrderPID", {0, 5}, {{2, 1300}, {3, 570}, {4, 1200}}, 500});
+        setUp(fgOtherItem, {"RNO|桌名|菜名|數量|口味|OrderPID", {0, 5}, {}, 500});
+        // The runner serves by the table: its name must read at least as
+        // large as the dish's. The columns are sized by what they hold
+        // (fitOtherItemColumns) and never scroll sideways.
+        fgOtherItem->setColumnsInView(true);
         for (platform::ElasticPanel* panel : {vsElastic2, vsElastic3})
             panel->setFrameShape(QFrame::NoFrame);  // the flat appearance
     } catch (...) {
@@ -398,8 +403,17 @@ bool fmItemOut::serveWaitingRow(int gridRow, long rno)
     const QString moved = rowText(fgOrderList, gridRow, fgOutItem->Cols());
     fgOrderList->RemoveItem(gridRow);
     fgOutItem->AddItem(moved, 1);
-    fgOutItem->setTextMatrix(1, 5, vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+    fgOutItem->setTextMatrix(1, 5, ItemOutLists::ClockTime(platform::Clock::now()));
     return true;
+}
+
+// Each column as wide as its texts (an empty one as its heading), and the
+// room left to the table's name; where they need more than the list's
+// width, every column gives up the same share (FlexGrid::setColumnsInView).
+void fmItemOut::fitOtherItemColumns()
+{
+    fgOtherItem->AutoSize(1, 4);
+    PickGrid::stretchColumn(fgOtherItem, 1);
 }
 
 void fmItemOut::printItemTicket(long rno)
@@ -468,6 +482,7 @@ void fmItemOut::cmdItemOut2_Click()
         for (const ItemOutRow& other : lists().otherItemsOfArea(*area))
             addRow(fgOtherItem, {QString::number(other.rno), other.table, other.itemName, other.quantity,
                                  other.remark, other.orderKey});
+        fitOtherItemColumns();
         if (fgOtherItem->Rows() > 1)
             fgOtherItem->setRow(1);
         cmdPageDown->setVisible(fgOtherItem->Rows() > 9);

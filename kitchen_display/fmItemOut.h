@@ -86,6 +86,7 @@ private:
     // False (told, row taken off the waiting list) when it was served already.
     bool serveWaitingRow(int gridRow, long rno);
     void printItemTicket(long rno);
+    void fitOtherItemColumns();
     void selectFirstWaitingRow();
     void clearSelection();
     void showMessage(const QString& text);

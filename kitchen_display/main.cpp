@@ -40,8 +40,10 @@ int main(int argc, char** argv)
     ZAN::bmMain::WatchTouches();
     if (const QString item = ZAN::bmMain::ItemOutArgument(app.arguments()); !item.isEmpty())
         return ZAN::bmMain::MainItemOut(item);
+    // A start that ends at once failed (another copy runs, no settings and
+    // no display): a service manager or a script must not read success.
     if (!ZAN::bmMain::Main())
-        return 0;
+        return 1;
     const int exitCode = app.exec();
     ZAN::bmMain::Finish();
     return exitCode;

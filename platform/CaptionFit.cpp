@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -51,23 +50,53 @@ bool endsPathPart(QChar c)
     return c == u'/' || c == u'\\';
 }
 
+// The marks after which Chinese text may go on a new line: the clause's
+// commas and stops, and the colon and semicolon, full or half width.
+bool endsClause(QChar c)
+{
+    static const QString marks = QStringLiteral("，、：；。;:");
+    return marks.contains(c);
+}
+
+// An arrow between two steps of a caption ("出菜..-->同區續出") ends the
+// first as a mark does.
+bool endsArrow(const QString& text, qsizetype at)
+{
+    return text[at - 1] == u'→' || (text[at - 1] == u'>' && at >= 2 && text[at - 2] == u'-');
+}
+
+// Whether a line may break between text[at - 1] and text[at]: after a
+// blank, after a mark that ends a clause (except a colon inside a name:
+// "16:20", "hh:mm:ss") or after an arrow. Nowhere else: Chinese text is
+// read in phrases (連線錯誤, 資料庫檔案), and a phrase broken in two reads
+// as two words.
+bool mayBreakBefore(const QString& text, qsizetype at)
+{
+    const QChar before = text[at - 1], after = text[at];
+    if (after.isSpace())
+        return false;
+    if (before.isSpace() || endsArrow(text, at))
+        return true;
+    if (!endsClause(before))
+        return false;
+    return !(before == u':' && at >= 2 && inName(text[at - 2]) && inName(after));
+}
+
 // How finely a text is cut into the units a line is filled with: between
-// words (blanks, Chinese characters, as the text's line-breaking rules
-// allow, never inside a name), then a name wider than the line after the
-// "/" of its path, and last between any two characters.
+// phrases (at blanks and the marks that end a clause, never inside a
+// phrase or a name), then a name wider than the line after the "/" of its
+// path, and last between any two characters.
 enum class Cut { Words, PathParts, Characters };
 
 QStringList cutWords(const QString& text)
 {
     QStringList units;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
     qsizetype start = 0;
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
-        if (inName(text[at - 1]) && inName(text[at]))
-            continue;
-        units << text.mid(start, at - start);
-        start = at;
-    }
+    for (qsizetype at = 1; at < text.size(); ++at)
+        if (mayBreakBefore(text, at)) {
+            units << text.mid(start, at - start);
+            start = at;
+        }
     units << text.mid(start);
     return units;
 }

@@ -1,11 +1,12 @@
 // Captions that never lose a character: a caption wider than its control
-// breaks onto further lines between words (Chinese text between any two
-// characters), as the designed buttons did, and never inside a name (a
-// program or file name, a time: "restore-store.sh", "16:20"); a path wider
-// than a line breaks after one of its "/". A word wider than the control
-// is drawn smaller rather than broken in two; only a caption that does not
-// fit even at half its size breaks inside a word. A caption taller
-// than its control shows its beginning.
+// breaks onto further lines at a blank, after a mark that ends a clause
+// (，、：；。 and ":" ";") or after an arrow ("-->"), never inside a Chinese
+// phrase (連線錯誤, 資料庫檔案) or a name (a program or file name, a time:
+// "restore-store.sh", "16:20"); a path wider than a line breaks after one
+// of its "/". A phrase or word wider than the control is drawn smaller
+// rather than broken in two; only a caption that does not fit even at half
+// its size breaks inside a word. A caption taller than its control shows
+// its beginning.
 // Lines follow each other at 1.2 times the font's size: the CJK faces' own
 // line boxes are nearly half as tall again, and two of them would not fit
 // the buttons designed for two lines of a Ming face.
@@ -23,9 +24,9 @@ class QWidget;
 
 namespace platform::CaptionFit {
 
-// The lines of text in font wrapped to width: between words, a path after
-// its "/", or where one word is wider than width, between any two
-// characters.
+// The lines of text in font wrapped to width: at blanks and after the
+// marks that end a clause, a path after its "/", or where one phrase is
+// wider than width, between any two characters.
 QStringList lines(const QFont& font, int width, const QString& text);
 
 // The size the caption's characters take in font when wrapped to width.

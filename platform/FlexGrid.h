@@ -125,6 +125,9 @@ public:
     double designScale() const { return scale_; }
     bool ColumnsInView() const { return columnsInView_; }
     void setColumnsInView(bool inView);
+    // The width the columns have, in pixels: the grid's inside, less the
+    // vertical scroll bar (at the grid's factor) where the rows need it.
+    int columnsRoom() const;  // FlexGrid_columns.cpp
 
     // Colours and font of single cells over the range of rows and columns.
     QColor CellBackColor(int row, int col) const;  // invalid when not set
@@ -221,7 +224,6 @@ private:
     void syncFixedRows();
     void fitStandardColumns();
     void keepColumnsInView();     // FlexGrid_columns.cpp
-    int columnsRoom() const;      // FlexGrid_columns.cpp
     void scaleScrollBars();       // FlexGrid_columns.cpp
     int fixedRowsHeight() const;
     bool editByKey(QKeyEvent* event);

@@ -67,8 +67,7 @@ void FlexGrid::setColumnsInView(bool inView)
     keepColumnsInView();
 }
 
-// The width the columns have: the grid's inside, less the vertical scroll
-// bar where the rows need more than its height.
+// Measured from the grid's own size: it may not be laid out yet.
 int FlexGrid::columnsRoom() const
 {
     const QSize area = maximumViewportSize();

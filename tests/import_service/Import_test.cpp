@@ -207,6 +207,40 @@ TEST_P(ImportTest, FilesOfAFolderAreImportedInNameOrderWithoutRegardToCase)
     EXPECT_EQ(gridRows.filter(QStringLiteral("轉檔作業完成")).size(), 1);
 }
 
+// A terminal that numbers its files anew (or the same sample dropped again)
+// brings a name that LOG holds already: each drop is an order of its own,
+// and each file is kept, the later ones beside the first under a name with
+// the time they were filed, so that every order can be read again from LOG.
+TEST_P(ImportTest, AFileWhoseNameIsFiledAlreadyIsFiledBesideTheEarlierOne)
+{
+    const QStringList dishes{QStringLiteral("雞腿飯"), QStringLiteral("排骨飯"), QStringLiteral("牛肉麵")};
+    for (const QString& dish : dishes) {
+        drop(1, kFile, {QStringLiteral("外帶"), dish});
+        ASSERT_TRUE(scanTwice());
+    }
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1'").arg(kFile)), 3);
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    const QStringList filed{kFile, QStringLiteral("POS20240501A00001_20240305-140509.PRT"),
+                            QStringLiteral("POS20240501A00001_20240305-140509_2.PRT")};
+    ASSERT_EQ(entries(path(QStringLiteral("LOG"))), filed);
+    for (int drop = 0; drop < filed.size(); ++drop)
+        EXPECT_TRUE(platform::Cp950::decode(readBytes(QStringLiteral("LOG/") + filed[drop])).contains(dishes[drop]))
+            << filed[drop].toStdString();
+    EXPECT_TRUE(gridHas(QStringLiteral("LOG資料夾已有同名出單檔, 另存為:") + path(QStringLiteral("LOG/") + filed[1])));
+
+    // Its order committed, the program died before filing it: the file is
+    // put away beside the one of that name as well.
+    const long committed = count(QStringLiteral("SELECT MAX(RNo) FROM ORDERH"));
+    dropBytes(1, QStringLiteral("POS20240501A00001.tmp.") + QString::number(committed),
+              printFileBytes({QStringLiteral("外帶"), QStringLiteral("滷肉飯")}));
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), 3);
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))).size(), 4);
+    EXPECT_TRUE(platform::Cp950::decode(readBytes(QStringLiteral("LOG/POS20240501A00001_20240305-140509_3.PRT")))
+                    .contains(QStringLiteral("滷肉飯")));
+}
+
 // An idle scan does not read an empty folder again while its entry shows no
 // change; a file dropped later changes the folder's times and is found, even
 // where the modification time comes back the same (coarse times): the

@@ -1,10 +1,11 @@
 // The demo as the README gives it: ./run.sh prepares the install folder and
 // starts ZAN there, which starts ZAN_PF; ./run.sh again while both run
 // installs the new programs beside the running ones (no "Text file busy"),
-// says that ZAN and ZAN_PF run on and starts no second ZAN; the second
-// station's kitchen control screen, started by the README's command on a
-// machine without a display, runs offscreen and connects to the demo store
-// from its own folder; the third station's dish-out screen prints its
+// says that ZAN and ZAN_PF run on, starts no second ZAN and suggests a
+// print file that LOG does not hold yet; the second station's kitchen
+// control screen, started by the README's command on a machine without a
+// display, runs offscreen and connects to the demo store from its own
+// folder; the third station's dish-out screen prints its
 // tickets into the demo's printer file; and the README's walk through the
 // two screens works on the demo's menu and dining area.
 #include "ZanInstall.h"
@@ -156,6 +157,8 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
                                         {store, QStringLiteral(".timeout 5000"),
                                          QStringLiteral("UPDATE MENUITEM SET ItemName = '烤雞腿飯' WHERE ItemCode = '101'")})
                     .ok);
+    // The first run's drop, done: the second run suggests a file LOG does not hold.
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
     const testsupport::CommandResult menu = testsupport::runCommand(
         QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT COUNT(*), SUM(ItemName = '烤雞腿飯') FROM MENUITEM")});
@@ -170,6 +173,18 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     EXPECT_TRUE(output.contains(QStringLiteral("its screen is offscreen"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("what it does goes to %1/ZAN.LOG").arg(demo()))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("ZAN runs in the background"))) << output.toStdString();
+    // What it says to try is a new order: a print file of its own in LOG.
+    const QString tryLine = QStringLiteral("run.sh: try: ");
+    const qsizetype tryAt = output.indexOf(tryLine);
+    ASSERT_GE(tryAt, 0) << output.toStdString();
+    const QString suggested = output.mid(tryAt + tryLine.size()).section(u'\n', 0, 0);
+    const QString next = QStringLiteral("POS%1A00002.PRT").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/POS1/") + next)) << suggested.toStdString();
+    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("bash"), {QStringLiteral("-c"), suggested}).ok);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/") + next); }, 30000))
+        << "ZAN_PF never imported " << next.toStdString();
+    EXPECT_EQ(QDir(demo() + QStringLiteral("/LOG")).entryList(QDir::Files).size(), 2);
+
     EXPECT_TRUE(running(zan));
     EXPECT_TRUE(running(service)) << "ZAN_PF runs on, on its old file";
     EXPECT_EQ(lockHolder(serviceLock), service);

@@ -17,6 +17,7 @@
 #include <fmItemOut.h>
 #include <frmMsg.h>
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -157,7 +158,9 @@ TEST_P(ItemOutScreen, ServeAndStayMovesTheRowAndTellsWhatCannotBeServed)
     onScreen([this](fmItemOut& screen) {
         testsupport::press(screen.cmdRepeatOut);
         EXPECT_EQ(column(screen.fgOutItem, 1).first(), QStringLiteral("A5"));
-        EXPECT_EQ(column(screen.fgOutItem, 5).first(), QStringLiteral("14:05:09"));
+        EXPECT_EQ(column(screen.fgOutItem, 5), (QStringList{QStringLiteral("14:05"), QStringLiteral("13:40"),
+                                                           QStringLiteral("12:55")}))
+            << "one form of time in the served list";
         EXPECT_FALSE(column(screen.fgOrderList, 1).contains(QStringLiteral("A5")));
         readMessage();
         testsupport::press(screen.cmdRepeatOut);  // the same table again
@@ -309,6 +312,42 @@ TEST_P(ItemOutScreen, ServeInTheSameAreaListsTheAreasOtherWaitingItems)
     EXPECT_FALSE(servedAt(b2).isEmpty());
     EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), 2);
     EXPECT_TRUE(portBytes().contains(platform::Cp950::encode(QStringLiteral("燙青菜 x1"))));
+}
+
+// The 同區續出 list on the kitchen's monitors: the runner serves by the
+// table, so its name reads at least as large as the dish's (an empty
+// column gives its width to the table), every column in view, every text
+// whole, nothing over the list.
+TEST_P(ItemOutScreen, TheSameAreaListReadsTheTablesAtLeastAsLargeAsTheDishes)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the layout does not depend on the store";
+    service();
+    addHead({.key = QStringLiteral("內用  12-1"), .table = QStringLiteral("內用  12"), .area = 3, .tblNo = 12});
+    addTable(QStringLiteral("內用  12"), 3);
+    addRow({.key = QStringLiteral("內用  12-1"), .item = QStringLiteral("Joe's 麵")});
+    onScreen([](fmItemOut& screen) {
+        testsupport::touchCell(screen.fgOrderList, 3);  // B2, area 3
+        testsupport::press(screen.cmdItemOut2);
+        ASSERT_TRUE(screen.vsElastic3->isVisible());
+        platform::FlexGrid* list = screen.fgOtherItem;
+        ASSERT_TRUE(column(list, 1).contains(QStringLiteral("內用  12")));
+        for (QSize monitor : {QSize(1024, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(monitor.width());
+            testsupport::showMaximizedOn(&screen, monitor);
+            EXPECT_TRUE(testsupport::coversWindow(&screen));
+            EXPECT_TRUE(testsupport::captionsFit(&screen));
+            EXPECT_TRUE(testsupport::gridsUncovered(&screen));
+            EXPECT_TRUE(testsupport::columnsInView(list));
+            EXPECT_TRUE(testsupport::cellsWhole(list));
+            EXPECT_TRUE(testsupport::textAtLeast(list, 12));
+            for (int row = 1; row < list->Rows(); ++row)
+                EXPECT_GE(QFontInfo(list->cellFont(row, 1)).pixelSize(), QFontInfo(list->cellFont(row, 2)).pixelSize())
+                    << list->TextMatrix(row, 1).toStdString() << " beside " << list->TextMatrix(row, 2).toStdString();
+            testsupport::saveLayoutShot(&screen, QStringLiteral("fmItemOut-same-area"));
+        }
+    });
+    fmItemOut::FormShow(QStringLiteral("牛肉麵"));
 }
 
 TEST_P(ItemOutScreen, TakeAwayAllServesTheOrderAndPrintsItsPackingSlip)

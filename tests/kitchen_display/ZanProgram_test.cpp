@@ -105,7 +105,7 @@ TEST_F(ZanProgramTest, FirstStartAsksForTheSettingsAndASecondCopyEndsAtOnce)
 
     QProcess& second = startZan();
     ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 1) << "a start that did not run is no success";
     EXPECT_EQ(first.state(), QProcess::Running) << "the first copy runs on";
     EXPECT_TRUE(shownTexts().contains(said));
 
@@ -113,19 +113,45 @@ TEST_F(ZanProgramTest, FirstStartAsksForTheSettingsAndASecondCopyEndsAtOnce)
     EXPECT_TRUE(zanLog().contains(QStringLiteral("收到系統結束訊號:SIGTERM"))) << zanLog().toStdString();
 }
 
-// Without a display the settings window would wait offscreen for a person
-// nobody can see: a first start there ends at once and says why.
-TEST_F(ZanProgramTest, AFirstStartWithoutADisplayEndsAndSaysWhy)
+// Without a display a box would wait offscreen for a person nobody can
+// see: a start there that cannot go on (no ZAN.INI for the settings
+// window, no store for the dish-out screen) ends at once, says why in its
+// log and on stderr, and ends with a status a service manager reads as a
+// failure.
+TEST_F(ZanProgramTest, AStartWithoutADisplayThatCannotGoOnEndsAsAFailureAndSaysWhy)
 {
-    QProcess& zan = startZan({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                              {QStringLiteral("DISPLAY"), QString()},
-                              {QStringLiteral("WAYLAND_DISPLAY"), QString()}});
-    ASSERT_TRUE(zan.waitForFinished(20000)) << "the start waits for a window nobody sees";
-    EXPECT_EQ(zan.exitCode(), 0);
-    EXPECT_TRUE(zanLog().contains(QStringLiteral("找不到系統設定檔:") + file(QStringLiteral("ZAN.INI")) +
-                                  QStringLiteral(", 沒有顯示器無法開啟設定畫面, 程式結束")))
-        << zanLog().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock"))));
+    struct Case {
+        const char* name;
+        QString storeFile;  // "" leaves ZAN.INI out
+        QStringList arguments;
+        QString said;
+    } const cases[] = {
+        {"no settings", QString(), {},
+         QStringLiteral("找不到系統設定檔:") + file(QStringLiteral("ZAN.INI")) +
+             QStringLiteral(", 沒有顯示器無法開啟設定畫面, 程式結束")},
+        {"the dish-out screen without its store", file(QStringLiteral("gone.db")),
+         {QStringLiteral("--item-out"), QStringLiteral("牛肉麵")},
+         QStringLiteral("找不到資料庫檔案:") + file(QStringLiteral("gone.db"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file(QStringLiteral("ZAN.INI")));
+        QFile::remove(file(QStringLiteral("ZAN.LOG")));
+        QFile::remove(file(QStringLiteral("shown.txt")));
+        if (!c.storeFile.isEmpty())
+            platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"),
+                                     QStringLiteral("DataSource"), c.storeFile);
+        QProcess& zan = startZan({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                  {QStringLiteral("DISPLAY"), QString()},
+                                  {QStringLiteral("WAYLAND_DISPLAY"), QString()}},
+                                 c.arguments);
+        ASSERT_TRUE(zan.waitForFinished(20000)) << "the start waits for a window nobody sees";
+        EXPECT_EQ(zan.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(zan.exitCode(), 1);
+        EXPECT_TRUE(zanLog().contains(c.said)) << zanLog().toStdString();
+        EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << shownTexts().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock"))));
+    }
 }
 
 TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsStop)

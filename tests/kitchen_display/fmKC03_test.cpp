@@ -422,6 +422,12 @@ TEST_P(OrderScreen, TheWindowsItOpensReadAsLargeAsTheScreen)
                 EXPECT_TRUE(testsupport::gridsUncovered(opened));
                 for (platform::FlexGrid* grid : opened->findChildren<platform::FlexGrid*>())
                     EXPECT_TRUE(testsupport::cellsWhole(grid));
+                // The two lists widen for their columns: every one reads whole
+                // without scrolling sideways.
+                if (window.name.startsWith(QStringLiteral("fmOrderList"))) {
+                    EXPECT_TRUE(testsupport::columnsInView(
+                        testsupport::control<platform::FlexGrid>(opened, QStringLiteral("fgOrderList"))));
+                }
                 testsupport::saveLayoutShot(opened, window.name);
                 if (window.name == u"frmNumKey") {
                     EXPECT_EQ(testsupport::control<platform::ElasticPanel>(opened, QStringLiteral("elaMsg"))->Caption(),
@@ -803,6 +809,15 @@ TEST_P(OrderScreen, AStoreThatComesUpLateIsTriedAgainWithoutABoxUntilItAnswers)
     EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
     EXPECT_TRUE(s.elaHead->Caption().startsWith(QStringLiteral("連線錯誤:"))) << s.elaHead->Caption().toStdString();
     EXPECT_FALSE(s.elaHead->Caption().contains(QStringLiteral("secret")));
+    // It reads whole on every kitchen monitor, no phrase (連線錯誤,
+    // 資料庫檔案) or name broken across its lines.
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        EXPECT_TRUE(testsupport::captionsFit(&s));
+        if (!isPostgreSQL() && (monitor == QSize(1024, 768) || monitor == QSize(1920, 1080)))
+            testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-connect-error"));
+    }
     EXPECT_TRUE(s.Timer1->isActive()) << "the tries go on by themselves";
     EXPECT_FALSE(s.Timer2->isActive());
     EXPECT_FALSE(s.cmdStart->isHidden());

@@ -43,6 +43,60 @@ TEST(CaptionFitTest, AWordWiderThanItsButtonIsDrawnSmallerNotBrokenInTwo)
     }
 }
 
+// Where a caption breaks: at a blank, after a mark that ends a clause
+// (，、：；。, ":" and ";" outside a name), after an arrow or after a
+// path's "/", where its line has one; never inside a phrase (連線錯誤,
+// 資料庫檔案) or a name. Each width is that of the text that sets it, so
+// the breaks are the rule's, not the font's.
+TEST(CaptionFitTest, ALineBreaksAtABlankAMarkOrAPathsSeparatorNeverInsideAPhrase)
+{
+    struct Case {
+        QString caption;
+        QString widest;  // the line that sets the width
+        QStringList shown;
+    } const cases[] = {
+        {QStringLiteral("連線錯誤:Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=/srv/store/STORE.db;"),
+         QStringLiteral("Driver};Database=/srv/store/"),
+         {QStringLiteral("連線錯誤:Provider=MSDASQL;"), QStringLiteral("Driver={SQLite3 ODBC"),
+          QStringLiteral("Driver};Database=/srv/store/"), QStringLiteral("STORE.db;")}},
+        {QStringLiteral("找不到資料庫檔案:/srv/store/STORE.db"), QStringLiteral("找不到資料庫檔案:"),
+         {QStringLiteral("找不到資料庫檔案:"), QStringLiteral("/srv/store/"), QStringLiteral("STORE.db")}},
+        {QStringLiteral("找不到系統設定檔:/srv/ZAN.INI, 沒有顯示器無法開啟設定畫面, 程式結束"),
+         QStringLiteral("沒有顯示器無法開啟設定畫面,"),
+         {QStringLiteral("找不到系統設定檔:"), QStringLiteral("/srv/ZAN.INI,"), QStringLiteral("沒有顯示器無法開啟設定畫面,"),
+          QStringLiteral("程式結束")}},
+        {QStringLiteral("無此菜號:999"), QStringLiteral("無此菜號:"), {QStringLiteral("無此菜號:"), QStringLiteral("999")}},
+        {QStringLiteral("牛肉麵，加辣、少蔥；不要香菜。"), QStringLiteral("牛肉麵，加辣、"),
+         {QStringLiteral("牛肉麵，加辣、"), QStringLiteral("少蔥；"), QStringLiteral("不要香菜。")}},
+        {QStringLiteral("出菜..-->同區續出"), QStringLiteral("出菜..-->"),
+         {QStringLiteral("出菜..-->"), QStringLiteral("同區續出")}},
+        {QStringLiteral("出菜時間 16:20"), QStringLiteral("出菜時間"), {QStringLiteral("出菜時間"), QStringLiteral("16:20")}},
+        {QStringLiteral("外帶12號-1\r\n確定要清除這張單嗎?"), QStringLiteral("確定要清除這張單嗎?"),
+         {QStringLiteral("外帶12號-1"), QStringLiteral("確定要清除這張單嗎?")}},
+    };
+    const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 14, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const int width = QFontMetrics(font).horizontalAdvance(c.widest) + 2;
+        EXPECT_EQ(lines(font, width, c.caption).join(u'|').toStdString(), c.shown.join(u'|').toStdString());
+    }
+}
+
+// A phrase wider than its control is drawn smaller, whole on its line,
+// rather than broken inside; only past half its size does it break.
+TEST(CaptionFitTest, APhraseWiderThanItsControlIsDrawnSmallerNotBrokenInside)
+{
+    const QString caption = QStringLiteral("資料庫檔案已被覆蓋或更換");
+    const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 14, true);
+    const int whole = QFontMetrics(font).horizontalAdvance(caption);
+    const int height = QFontMetrics(font).height() * 3;
+    const QFont drawn = fittingFont(font, QRect(0, 0, whole * 3 / 4, height), caption);
+    EXPECT_LT(QFontInfo(drawn).pixelSize(), QFontInfo(font).pixelSize());
+    EXPECT_EQ(lines(drawn, whole * 3 / 4, caption), QStringList{caption});
+    const QFont tiny = fittingFont(font, QRect(0, 0, whole / 3, height), caption);
+    EXPECT_TRUE(fits(tiny, QRect(0, 0, whole / 3, height), caption)) << "past half its size it breaks, every character shown";
+}
+
 // The red header of a store file put over the store: whatever the header's
 // width, the command to run stands whole on one line, and the path breaks
 // only after one of its "/", never inside a folder's or the file's name.

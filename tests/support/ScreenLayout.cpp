@@ -114,26 +114,46 @@ void showMaximizedOn(QWidget* window, QSize monitor)
 
 namespace {
 
-// The names of a caption: runs without a blank or a Chinese character
-// ("restore-store.sh", "hh:mm:ss", "10"), a path's cut after each "/".
-// A line may break between them, never inside one; Chinese runs break
-// anywhere and are left out.
-QStringList names(const QString& caption)
+// What no line of a caption breaks: its names, runs without a blank or a
+// Chinese character ("restore-store.sh", "hh:mm:ss", "10"), cut after a
+// path's "/" and after a ";" (a colon after Chinese text is the text's),
+// and its Chinese phrases, runs of Chinese characters between blanks and
+// marks (連線錯誤, 資料庫檔案).
+QStringList unbroken(const QString& caption)
 {
     static const QRegularExpression name(QStringLiteral("[^\\s\\x{2E80}-\\x{FFFF}]+"));
-    static const QRegularExpression pathPart(QStringLiteral("[^/\\\\]*[/\\\\]?"));
+    static const QRegularExpression part(QStringLiteral("[^/\\\\;]*[/\\\\;]?"));
+    static const QRegularExpression phrase(QStringLiteral("[^\\s\\x{0}-\\x{2E7F}，、：；。]+"));
     QStringList found;
-    for (auto match = name.globalMatch(caption); match.hasNext();)
-        for (auto part = pathPart.globalMatch(match.next().captured()); part.hasNext();)
-            if (const QString piece = part.next().captured(); !piece.isEmpty())
-                found << piece;
+    for (auto match = name.globalMatch(caption); match.hasNext();) {
+        const QRegularExpressionMatch run = match.next();
+        QString text = run.captured();
+        // A colon right after Chinese text ends the text's clause.
+        if (text.startsWith(u':') && run.capturedStart() > 0 && caption.at(run.capturedStart() - 1).unicode() >= 0x2E80)
+            text.remove(0, 1);
+        for (auto piece = part.globalMatch(text); piece.hasNext();)
+            if (const QString cut = piece.next().captured(); !cut.isEmpty())
+                found << cut;
+    }
+    for (auto match = phrase.globalMatch(caption); match.hasNext();)
+        found << match.next().captured();
     return found;
 }
 
-// Whether each name of the caption stands whole on one of its lines.
+// The stretches of a caption between the places a line may break: blanks,
+// after a mark that ends a clause (a colon inside a name is none) and after
+// an arrow.
+QStringList stretches(const QString& caption)
+{
+    static const QRegularExpression breaks(
+        QStringLiteral("\\s+|(?<=[，、：；。;→])|(?<=[\\x{2E80}-\\x{FFFF}]:)|(?<=->)"));
+    return caption.split(breaks, Qt::SkipEmptyParts);
+}
+
+// Whether each name and phrase of the caption stands whole on one of its lines.
 bool wordsWhole(const QStringList& lines, const QString& caption)
 {
-    const QStringList words = names(caption);
+    const QStringList words = unbroken(caption);
     return std::all_of(words.begin(), words.end(), [&](const QString& word) {
         return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(word); });
     });
@@ -151,13 +171,12 @@ bool wordsWhole(const QStringList& lines, const QString& caption)
         const QRect area = platform::CaptionFit::captionArea(control);
         // Buttons and panels draw a caption that even wrapped is too large a
         // little smaller: a fifth smaller at most passes, half where one
-        // word alone is wider than the control (it is not broken in two).
+        // stretch without a place to break ("hh:mm:ss", 出菜..-->同區續出)
+        // alone is wider than the control (it is not broken in two).
         QFont drawn = control->font();
         if (qobject_cast<QAbstractButton*>(control) || qobject_cast<platform::ElasticPanel*>(control))
             drawn = platform::CaptionFit::fittingFont(drawn, area, caption);
-        // A run of Latin text without a blank ("hh:mm:ss") is one word here.
-        const QStringList runs = caption.split(QRegularExpression(QStringLiteral("[\\s\\x{2E80}-\\x{FFFF}]+")),
-                                               Qt::SkipEmptyParts);
+        const QStringList runs = stretches(caption);
         const bool wideWord = std::any_of(runs.begin(), runs.end(), [&](const QString& run) {
             return QFontMetrics(control->font()).horizontalAdvance(run) > area.width();
         });

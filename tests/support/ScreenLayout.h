@@ -37,8 +37,9 @@ void showMaximizedOn(QWidget* window, QSize monitor);
 // of it: the caption, wrapped as the control draws it, fits inside the
 // control in the control's font (a button's or panel's a fifth smaller at
 // most, where it draws a caption too large even wrapped smaller; half where
-// one word alone is wider than the control), and no Latin word or number
-// is broken across two lines. Lists the ones that do not.
+// one stretch without a place to break alone is wider than the control),
+// and no name or number, nor a Chinese phrase (連線錯誤), is broken across
+// two lines. Lists the ones that do not.
 ::testing::AssertionResult captionsFit(QWidget* window);
 
 // The control's font is drawn at least at points x the layout's factor (at
@@ -46,8 +47,8 @@ void showMaximizedOn(QWidget* window, QSize monitor);
 ::testing::AssertionResult textAtLeast(QWidget* control, double points);
 
 // A panel or button draws its caption in its own font: not smaller to fit,
-// and no name in it (a program, a file, a path's part, a time) broken
-// across two lines.
+// and no name in it (a program, a file, a path's part, a time) nor a
+// Chinese phrase broken across two lines.
 ::testing::AssertionResult captionAtItsSize(QWidget* control);
 
 // Every visible column of the grid lies within its width: nothing to

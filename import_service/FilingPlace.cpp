@@ -1,0 +1,68 @@
+#include "FilingPlace.h"
+
+#include <Clock.h>
+#include <FileIO.h>
+#include <Paths.h>
+#include <RegularFile.h>
+#include <basBase.h>
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace import_service::FilingPlace {
+namespace {
+
+// Any entry at the path, a link or a folder too, never what a link names.
+bool taken(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+}  // namespace
+
+QString logFolder(const QString& programFolder)
+{
+    const QString found = platform::Paths::findNoCase(programFolder, QStringLiteral("LOG"));
+    return found.isEmpty() ? platform::Paths::join(programFolder, QStringLiteral("LOG")) : found;
+}
+
+QString freePath(const QString& folder, const QString& upperName, bool keepName)
+{
+    const QString own = platform::Paths::join(folder, upperName);
+    if (keepName && !taken(own))
+        return own;
+    const QString stem = basBase::GetFileNameNoExt(upperName) + u'_' +
+                         platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString extension = u'.' + basBase::GetFileExt(upperName);
+    for (int count = 1; count < 10000; ++count) {
+        const QString path =
+            platform::Paths::join(folder, stem + (count > 1 ? u'_' + QString::number(count) : QString()) + extension);
+        if (!taken(path))
+            return path;
+    }
+    return {};
+}
+
+QString fileIntoLog(const QString& source, const QString& programFolder, const QString& upperName,
+                    const ServiceLog& log, const QString& logType, qint64 maxBytes)
+{
+    const QString filed = freePath(logFolder(programFolder), upperName, true);
+    // A rename never replaces here: a file that took the name meanwhile
+    // stays, and this one waits for the next try.
+    if (filed.isEmpty() || !(QFile::rename(source, filed) || moveByCopy(source, filed, maxBytes)))
+        return {};
+    if (!filed.endsWith(u'/' + upperName))
+        log.gridAndFile(logType, QStringLiteral("LOG資料夾已有同名出單檔, 另存為:") + filed);
+    return filed;
+}
+
+bool moveByCopy(const QString& source, const QString& target, qint64 maxBytes)
+{
+    platform::RegularFile::ReadResult read = platform::RegularFile::read(source, maxBytes);
+    return read.outcome == platform::RegularFile::Outcome::Read && !taken(target) &&
+           platform::FileIO::replaceContents(target, read.bytes) && QFile::remove(source);
+}
+
+}  // namespace import_service::FilingPlace
