@@ -78,7 +78,7 @@ SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
 
     // Versions are taken into the log's contents only up to the last frame
     // that ends a commit: what follows it was never committed.
-    QHash<quint32, QList<QByteArray>> committed, pending;
+    QHash<quint32, QList<qsizetype>> committed, pending;
     const qint64 frameBytes = kFrameHeaderBytes + qint64(pageSize);
     for (qint64 at = kHeaderBytes; at + frameBytes <= bytes.size(); at += frameBytes) {
         const uchar* frame = data + at;
@@ -88,9 +88,7 @@ SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
         checksum.add(frame + kFrameHeaderBytes, int(pageSize));
         if (!checksum.matches(frame + 16))
             break;
-        const quint32 page = bigEndian32(frame);
-        pending[page].append(StoreFilePages::digestOf(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(frame + kFrameHeaderBytes), int(pageSize))));
+        pending[bigEndian32(frame)].append(at + kFrameHeaderBytes);
         if (const quint32 pagesAfter = bigEndian32(frame + 4); pagesAfter != 0) {  // the frame ends a commit
             log.pagesAfterLastCommit_ = pagesAfter;
             for (auto it = pending.cbegin(); it != pending.cend(); ++it)
@@ -100,8 +98,17 @@ SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
     }
     log.pageSize_ = int(pageSize);
     log.salts_ = bytes.mid(16, 8);
-    log.pages_ = committed;
+    log.frames_ = committed;
+    log.bytes_ = bytes;
     return log;
+}
+
+QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page) const
+{
+    QList<QByteArray> digests;
+    for (const qsizetype at : frames_.value(page))
+        digests.append(StoreFilePages::digestOf(bytes_.mid(at, pageSize_)));
+    return digests;
 }
 
 }  // namespace platform

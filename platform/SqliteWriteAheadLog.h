@@ -29,16 +29,16 @@ public:
     // valid header holds no frames.
     static SqliteWriteAheadLog read(const QString& path);
 
-    bool hasFrames() const { return !pages_.isEmpty(); }
+    bool hasFrames() const { return !frames_.isEmpty(); }
     int pageSize() const { return pageSize_; }
     // The header's two salts: a log that started again has others.
     QByteArray salts() const { return salts_; }
     bool sameLogAs(const SqliteWriteAheadLog& other) const { return hasFrames() && salts_ == other.salts_; }
     // Whether a frame of the log holds the page (pages count from 1).
-    bool holds(quint32 page) const { return pages_.contains(page); }
+    bool holds(quint32 page) const { return frames_.contains(page); }
     // The digests (StoreFilePages::digestOf) of every version of the page
     // that the log holds.
-    QList<QByteArray> versionsOf(quint32 page) const { return pages_.value(page); }
+    QList<QByteArray> versionsOf(quint32 page) const;
     // The store's size in pages after the log's last commit: a checkpoint
     // that copies the whole log cuts the file there.
     quint32 pagesAfterLastCommit() const { return pagesAfterLastCommit_; }
@@ -46,7 +46,9 @@ public:
 private:
     int pageSize_ = 0;
     QByteArray salts_;
-    QHash<quint32, QList<QByteArray>> pages_;
+    QByteArray bytes_;
+    // Page number -> where its versions' contents begin in the log.
+    QHash<quint32, QList<qsizetype>> frames_;
     quint32 pagesAfterLastCommit_ = 0;
 };
 
