@@ -188,6 +188,8 @@ private:
     void fillOrderLists();  // throws
     void loadMenuTree();    // throws
     void listDishLines(const QString& itemName);  // throws
+    // The open, served and chosen dish's lines all emptied.
+    void clearLines();
     bool toggleMenuType(int row);
 
     // fmKC01_kds.cpp

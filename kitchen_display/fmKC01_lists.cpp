@@ -169,6 +169,12 @@ void fmKC01::SelectOrderNonOut(const QString& itemName)
     }
 }
 
+void fmKC01::clearLines()
+{
+    for (platform::FlexGrid* grid : {fgOutItem, fgOrderList, fgTblOrder})
+        emptyToHeader(grid);
+}
+
 void fmKC01::listDishLines(const QString& itemName)
 {
     const std::vector<ZAN::ControlLine> lines = ZAN::KitchenControlLists(basADODB::gCnn).dishLines(itemName);

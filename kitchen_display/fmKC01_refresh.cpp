@@ -192,8 +192,12 @@ void fmKC01::refreshFailed(const QString& procName)
         showStatus(faults_.report(procName));
 }
 
+// A store file the guard no longer trusts leaves none of its lines on the
+// screen: they may be gone from the file the screen gets back.
 void fmKC01::showStoreLost()
 {
+    if (store_.fileRefused())
+        clearLines();
     // However short the outage, a claim another screen left is taken over
     // only after two more minutes of refreshes that reached the store.
     stationClaims::storeFailed();

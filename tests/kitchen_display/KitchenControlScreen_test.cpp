@@ -730,6 +730,8 @@ TEST_P(KitchenControlScreen, AStoreFileReplacedUnderTheRefreshIsOpenedOnlyAfterT
     EXPECT_TRUE(s.storeLost());
     EXPECT_TRUE(s.elaMsg->Caption().contains(storefaults::replacedText(database.name)))
         << s.elaMsg->Caption().toStdString();
+    for (const platform::FlexGrid* lines : {s.fgOutItem, s.fgOrderList, s.fgTblOrder})
+        EXPECT_EQ(lines->Rows(), 1) << "a line of the replaced file stayed on the screen: " << lines->objectName().toStdString();
     ASSERT_TRUE(storefaults::lostUntilRestored([&] { s.Timer2_Timer(); }, [&] { return s.storeLost(); },
                                                database.name, backup));
     EXPECT_FALSE(s.storeLost());
