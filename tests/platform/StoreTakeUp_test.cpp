@@ -150,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"BackupCopiedOverAfterAKill", true, run(QStringLiteral("cp backup.db STORE.db")), true},
         StoppedCase{"BackupRenamedOverAfterAKill", true,
                     run(QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db")), true},
+        // Removing the record to get past the refusal lets no mix through.
+        StoppedCase{"BackupCopiedOverAndItsRecordRemovedAfterAKill", true,
+                    run(QStringLiteral("cp backup.db STORE.db && rm STORE.db-checkpoint")), true},
         // Its contents are the log's own, but nothing tells them from a copy
         // of the same size: refused, and the README names the way out.
         StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), true}),
