@@ -111,7 +111,7 @@ bool SqliteFileWatch::recordExplains(const SqliteCheckpointRecord& record, const
     const StoreFilePages file(handle_);
     switch (record.read(recorded)) {
     case SqliteCheckpointRecord::Contents::Recorded:
-        return (moveKeepsIt ? recorded.sameContentsStamp(now) : recorded.sameStamp(now)) && recorded.pagesAllow(file);
+        return (moveKeepsIt ? recorded.movedWhole(now) : recorded.sameStamp(now)) && recorded.pagesAllow(file);
     case SqliteCheckpointRecord::Contents::Interrupted: {
         // The file as the ended checkpoint found it, or with pages of the
         // log it was copying.

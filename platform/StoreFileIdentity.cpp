@@ -91,6 +91,17 @@ bool StoreFileIdentity::settled(const QString& path, StoreFileIdentity& identity
     return true;
 }
 
+bool StoreFileIdentity::movedWhole(const StoreFileIdentity& copy) const
+{
+    if (size != copy.size)
+        return false;
+    for (const qint64 step : {qint64(1), qint64(1000), kSecondNs}) {
+        if (copy.modifiedNs % step == 0 && modifiedNs - modifiedNs % step == copy.modifiedNs)
+            return true;
+    }
+    return false;
+}
+
 bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log) const
 {
     const bool logCounts = log && !logSalts.isEmpty() && log->salts() == logSalts;

@@ -10,9 +10,10 @@
 //    chmod, a chown, a second name or a backup tool that resets the access
 //    time; none of them touches a byte.
 //  - a start that finds a log beside the file and no session open: the same
-//    size and modification time (sameContentsStamp), on whichever device or
-//    inode: the store folder copied whole with its times (cp -a, tar), or a
-//    disk mounted again, still holds the log's own file.
+//    size and modification time (movedWhole), on whichever device or inode,
+//    the time as finely as the copy kept it: the store folder copied whole
+//    with its times (cp -a keeps nanoseconds, tar's usual format whole
+//    seconds), or a disk mounted again, still holds the log's own file.
 //  - always: each page kept reads as one of its contents (pagesAllow). A
 //    backup made with sqlite3's .backup never does: SQLite raises the schema
 //    counter in the first page of every backup it writes.
@@ -47,6 +48,9 @@ struct StoreFileIdentity {
         return size == other.size && modifiedNs == other.modifiedNs;
     }
     bool sameStamp(const StoreFileIdentity& other) const { return sameFile(other) && sameContentsStamp(other); }
+    // The file now (`copy`) is this one copied with its times, which the
+    // copy may have kept to the microsecond or the second only.
+    bool movedWhole(const StoreFileIdentity& copy) const;
     // Every page kept reads in the file as one of its contents, or as a
     // version of it that the log (when it is the log the mark names) holds.
     bool pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log = nullptr) const;

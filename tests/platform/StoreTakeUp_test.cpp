@@ -147,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                     run(QStringLiteral("tar --atime-preserve=replace -cf ../store.tar .")), false},
         StoppedCase{"FolderCopiedToAnotherDiskAfterAKill", true, copiedElsewhere(QStringLiteral("cp -a . {to}")),
                     false},
+        // tar's usual format keeps whole seconds of the times.
+        StoppedCase{"FolderMovedWithTarAfterAKill", true,
+                    copiedElsewhere(QStringLiteral("tar -cpf - . | tar -C {to} -xpf -")), false},
         StoppedCase{"BackupCopiedOverAfterAKill", true, run(QStringLiteral("cp backup.db STORE.db")), true},
         StoppedCase{"BackupRenamedOverAfterAKill", true,
                     run(QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db")), true},
