@@ -134,6 +134,8 @@ void KitchenRun::dropDueFiles()
 
 void KitchenRun::watchProcesses()
 {
+    if (programsStopped_)
+        return;
     for (auto [process, name] : {std::pair{&service_, "ZAN_PF"}, std::pair{&orderProcess_, "ZAN (order screen)"},
                                  std::pair{&controlProcess_, "ZAN /KC01"}}) {
         if (process->running())
@@ -504,9 +506,10 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     } else {
         restoreBackup();
         pumpUntil(now() + 5000);
-        copyBackupOver(figures_.restore.copy, false);
+        copyBackupOver(figures_.restore.copy, BeforeCopy::Nothing);
         pumpUntil(now() + 5000);
-        copyBackupOver(figures_.restore.copyAfterImport, true);
+        copyBackupOver(figures_.restore.copyAfterImport, BeforeCopy::ImportWithCheckpoint);
+        storeFaults();
     }
     pumpUntil(plan.clockBackAtMs);
     clockSetBackDuringLostStore();

@@ -16,6 +16,8 @@
 #include "PrintFiles.h"
 #include "Processes.h"
 #include "ScreenWatch.h"
+#include "StoreComplaints.h"
+#include "StoreSnapshot.h"
 #include "Stores.h"
 
 #include <QHash>
@@ -88,6 +90,18 @@ struct CopyOverFigures {
     qint64 backAfterMs = -1;  // from the restore until both screens' headers are plain
 };
 
+// A fault to the SQLite store's file that the programs must outlive without
+// a refusal (KitchenStoreFaults.cpp and the scenarios beside it): what it
+// must show, each held or not, what else it measured, and what it cost.
+struct StoreFaultFigures {
+    QString name;
+    QList<QPair<QString, bool>> checks = {};  // what it must show, and whether it did
+    QStringList notes = {};  // what else it measured
+    int lost = 0;               // orders the store held before it and not after
+    int doubled = 0;            // running numbers lower after it: they would be given twice
+    int refusedForNothing = 0;  // refusals and store-lost lines logged, and screens that showed them, where none was due
+};
+
 // The numbers of one table given before a backup went in: the backup holds
 // rows up to inBackup, the store had given numbers up to given; no row may
 // ever take a number in between.
@@ -113,6 +127,11 @@ struct RestoreFigures {
     // into the file
     bool imported = false;
     CopyOverFigures copyAfterImport;
+    // the same after another program of the system was killed inside its
+    // checkpoint, its mark still in the record or finished by a program
+    bool killedInCheckpoint = false;
+    bool markAtCopy = false;  // the mark still there just before the copy
+    CopyOverFigures copyAfterKilledCheckpoint;
     QList<NumbersGiven> numbersGiven;
     QHash<QString, qint64> nextNumbers;  // xxNO's NoNext before the restores, by type, code and partition
     QStringList droppedAfter;  // print files dropped after the last restore
@@ -158,6 +177,13 @@ struct KitchenFigures {
     bool controlListedBesideBadRows = false;
     bool controlShowedNullError = false;
     RestoreFigures restore;
+    QList<StoreFaultFigures> storeFaults;
+    // The programs stopped on purpose (from, to): the screens' clocks and
+    // windows stand still meanwhile.
+    QList<QPair<qint64, qint64>> programsStopped;
+    // The store's file away or refused on purpose, until the screens have
+    // it again: they show why in place of their clocks.
+    QList<QPair<qint64, qint64>> storeRefused;
     ClockBackFigures clockBack;
     TrickleUploadFigures upload;
     LostCommitFigures lostCommit;
@@ -221,17 +247,39 @@ private:
     void serveSeenOrders();
     void addBadRows();
     // KitchenStoreRestore.cpp
+    enum class BeforeCopy { Nothing, ImportWithCheckpoint, StationKilledInCheckpoint };
     void restoreBackup();
-    void copyBackupOver(CopyOverFigures& copy, bool importFirst);
+    void copyBackupOver(CopyOverFigures& copy, BeforeCopy before);
     void holdStore();
+    void leaveStore();
     void releaseStore();
     bool backUpAndWriteAfter();
     bool importWithItsCheckpoint();
+    bool stationKilledInCheckpoint();
     void rememberNumbersGiven();
     bool storeShowsTheBackup();
     bool runRestoreCommand();
     QStringList programLogs() const;
     int lostLinesLogged() const;
+    // KitchenStoreFaults.cpp
+    void storeFaults();
+    QList<DropFile> dropNextNow(int count);
+    bool allShown(const QList<DropFile>& files) const;
+    bool stopPrograms(bool kill);
+    bool startPrograms();
+    bool runsOn(StoreFaultFigures& fault, StoreComplaints& complaints, qint64 stoppedAtMs = -1);
+    bool logHasFrames() const;
+    int takeUpLinesLogged() const;
+    void judgeStoreFault(StoreFaultFigures& fault, const StoreSnapshot& before, int refusedForNothing);
+    // KitchenStoppedStore.cpp
+    void editedWhileStopped();
+    void movedWhileStopped();
+    void lookedAtAfterKill();
+    // KitchenStoreAside.cpp
+    void movedAsideWhileImporting();
+    bool waitingInFolder(const DropFile& file) const;
+    // KitchenCheckpointKill.cpp
+    void killedInCheckpointAlone();
     // KitchenClockBack.cpp
     void clockSetBackDuringLostStore();
     bool setProgramClocksOff(qint64 seconds);
@@ -268,6 +316,7 @@ private:
     int nextDrop_ = 0;
     bool dropsHeld_ = false;
     bool storeHeld_ = false;  // the run's own station keeps off the store while a backup goes in
+    bool programsStopped_ = false;  // stopped on purpose: not started again when found ended
     long long backupLastRow_ = 0;  // the highest ORDERH row of the last backup
     bool attended_ = false;  // the run answers the order screen's boxes (day-end)
     bool badRowsIn_ = false;

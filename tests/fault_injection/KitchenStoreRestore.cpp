@@ -8,10 +8,7 @@
 // the store shows whether the backup or the old write-ahead log won, and
 // the numbers given before are remembered: no row may take one again.
 #include "KitchenRun.h"
-
-#include <AdoConnection.h>
-#include <AppError.h>
-#include <basADODB.h>
+#include "Station.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,15 +26,6 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What a program outside the system reads in the store file (empty when it
-// cannot).
-QString storeSays(const QString& file, const QString& sql)
-{
-    const CommandResult said =
-        runCommand(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), file, sql});
-    return said.ok ? said.output.trimmed() : QString();
 }
 
 }  // namespace
@@ -75,6 +63,12 @@ void KitchenRun::holdStore()
             return emptyLooks > 40;
         },
         30000);
+    leaveStore();
+}
+
+// The run's own station off the store, print files still coming.
+void KitchenRun::leaveStore()
+{
     db_.close();
     dbOpen_ = false;
     storeHeld_ = true;
@@ -115,19 +109,20 @@ bool KitchenRun::backUpAndWriteAfter()
 // through the data layer the programs use.
 bool KitchenRun::importWithItsCheckpoint()
 {
-    try {
-        platform::AdoConnection session = platform::AdoConnection::create();
-        session.setConnectionString(basADODB::StoreConnectionText(store_.file(), {}, {}, {}));
-        session.open();
-        session.execute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
-            "INSERT INTO xxAPLOG (ProgID, LogMsg) SELECT 'FAULTRUN', hex(randomblob(300)) FROM n"));
-        session.close();
-        return true;
-    } catch (const platform::AppError& error) {
-        note(QStringLiteral("the import before the copy failed: ") + error.description());
-        return false;
-    }
+    QString error;
+    if (!importThroughDataLayer(store_.file(), QStringLiteral("FAULTRUN"), error))
+        note(QStringLiteral("the import before the copy failed: ") + error);
+    return error.isEmpty();
+}
+
+// The same import in another process, killed inside its checkpoint: the
+// record keeps the checkpoint's mark until a program that looks finishes it.
+bool KitchenRun::stationKilledInCheckpoint()
+{
+    const KilledStation station = killStationInCheckpoint(store_.file(), QStringLiteral("FAULTKILL"));
+    if (!station.killedInside)
+        note(QStringLiteral("the station was not killed inside its checkpoint: ") + station.output);
+    return station.killedInside;
 }
 
 // Before a backup goes in: the highest numbers the store gave and the
@@ -135,25 +130,16 @@ bool KitchenRun::importWithItsCheckpoint()
 void KitchenRun::rememberNumbersGiven()
 {
     RestoreFigures& restore = figures_.restore;
-    const QStringList given =
-        storeSays(store_.file(), QStringLiteral("SELECT name, seq FROM sqlite_sequence;")).split(u'\n');
+    const StoreSnapshot given = StoreSnapshot::of(store_.file());
     for (const QString& table : kNumberedTables) {
-        NumbersGiven numbers{table};
-        for (const QString& line : given)
-            if (line.section(u'|', 0, 0) == table)
-                numbers.given = line.section(u'|', 1, 1).toLongLong();
-        numbers.inBackup =
-            storeSays(store_.backupFile(), QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM %1;").arg(table)).toLongLong();
+        const NumbersGiven numbers{
+            table, storeSays(store_.backupFile(), QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM %1;").arg(table)).toLongLong(),
+            given.sequences.value(table)};
         if (numbers.given > numbers.inBackup)
             restore.numbersGiven.append(numbers);
     }
-    const QStringList next = storeSays(store_.file(), QStringLiteral("SELECT NoType || '/' || NoCode || '/' || NoBy, "
-                                                                     "NoNext FROM xxNO WHERE NoNext IS NOT NULL;"))
-                                 .split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& line : next) {
-        const QString key = line.section(u'|', 0, -2);
-        restore.nextNumbers[key] = std::max(restore.nextNumbers.value(key), line.section(u'|', -1).toLongLong());
-    }
+    for (auto next = given.nextNumbers.cbegin(); next != given.nextNumbers.cend(); ++next)
+        restore.nextNumbers[next.key()] = std::max(restore.nextNumbers.value(next.key()), next.value());
 }
 
 // The backup's rows and none written after it (ZAN_PF may have imported
@@ -206,17 +192,26 @@ void KitchenRun::restoreBackup()
 }
 
 // The backup copied over the store file in place while the programs run,
-// after another program's import with its checkpoint when importFirst; print
-// files keep coming and wait. Then restore-store.sh puts it in.
-void KitchenRun::copyBackupOver(CopyOverFigures& copy, bool importFirst)
+// after another program's import with its checkpoint, or after another
+// program was killed inside its checkpoint; print files keep coming and
+// wait. Then restore-store.sh puts it in.
+void KitchenRun::copyBackupOver(CopyOverFigures& copy, BeforeCopy before)
 {
+    RestoreFigures& restore = figures_.restore;
     holdStore();
     QString error;
-    if (!backUpAndWriteAfter() || (importFirst && !(figures_.restore.imported = importWithItsCheckpoint()))) {
+    bool ready = backUpAndWriteAfter();
+    if (ready && before == BeforeCopy::ImportWithCheckpoint)
+        ready = restore.imported = importWithItsCheckpoint();
+    if (ready && before == BeforeCopy::StationKilledInCheckpoint)
+        ready = restore.killedInCheckpoint = stationKilledInCheckpoint();
+    if (!ready) {
         releaseStore();
         return;
     }
     rememberNumbersGiven();
+    if (before == BeforeCopy::StationKilledInCheckpoint)
+        restore.markAtCopy = checkpointMarkLeft(store_.file());
     if (!(copy.copiedOver = store_.copyBackupOver(error))) {
         note(QStringLiteral("the backup not copied over the store: ") + error);
         releaseStore();
@@ -227,19 +222,21 @@ void KitchenRun::copyBackupOver(CopyOverFigures& copy, bool importFirst)
     const QString logFile = store_.file() + QStringLiteral("-wal");
     const QByteArray oldLog = bytesOf(logFile);
     const int serviceSaidBefore = countInLog(programLogs().last(), kReplacedText);
+    // ZAN_PF runs no statement until a print file comes.
     dropsHeld_ = false;
+    dropNextNow(1);
 
     if (pumpUntil([&] { return orderWatch_.shows(QStringLiteral("elaHead\t") + kStoreLostText) && orderWatch_.shows(kReplacedText); },
                   20000))
         copy.noticedMs = now() - copiedAt;
     copy.controlNoticed = pumpUntil([&] { return controlWatch_.shows(kReplacedText); }, 10000);
-    // ZAN_PF runs no statement until a print file comes.
     copy.serviceNoticed =
         pumpUntil([&] { return countInLog(programLogs().last(), kReplacedText) > serviceSaidBefore; }, 20000);
     copy.untouched = bytesOf(store_.file()) == copied && bytesOf(logFile) == oldLog;
+    const char* const after[] = {"", " after an import with its checkpoint", " after a station killed inside its checkpoint"};
     note(QStringLiteral("the backup copied over the store file%1: the order screen said so after %2 ms, the control "
                         "screen %3, ZAN_PF %4; the file and its old log %5")
-             .arg(importFirst ? " after an import with its checkpoint" : "")
+             .arg(QString::fromLatin1(after[int(before)]))
              .arg(copy.noticedMs)
              .arg(copy.controlNoticed ? "too" : "not")
              .arg(copy.serviceNoticed ? "too" : "not")
@@ -252,6 +249,7 @@ void KitchenRun::copyBackupOver(CopyOverFigures& copy, bool importFirst)
                                !controlWatch_.shows(kReplacedText); },
                   kLongestReconnectPauseMs + 15000))
         copy.backAfterMs = now() - restoredAt;
+    figures_.storeRefused.append({copiedAt, now()});
     note(QStringLiteral("restore-store.sh after the copy: the backup's rows %1, the screens back after %2 ms")
              .arg(copy.showsBackup ? "in" : "not in")
              .arg(copy.backAfterMs));

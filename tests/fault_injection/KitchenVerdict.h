@@ -41,6 +41,13 @@ struct KitchenVerdict {
     int dayEndFaults = 0;         // what the trickled upload or the lost COMMIT answer did not do as it should
     bool clockBackReconnected = false;  // the screens back on the store though the clock was set back
     int shownAfterRestore = 0;    // orders dropped after the last restore and shown
+    // The faults to the store's file that the programs must outlive
+    // (SQLite): what they did not show as they should, the orders they
+    // lost, the numbers that went back, and refusals where none was due.
+    int storeFaultsMissed = 0;
+    int storeFaultsLost = 0;
+    int storeFaultsDoubled = 0;
+    int refusedForNothing = 0;
     QStringList problems;
 
     bool passed() const;
