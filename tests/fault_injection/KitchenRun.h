@@ -3,14 +3,19 @@
 // own, on one store, while print files arrive. Touches come before the
 // store is connected, the store comes up 45 seconds after the screens, bad
 // rows sit among the open kitchen rows, the store goes silent for a minute
-// (PostgreSQL, behind a relay) or a backup is put back with
-// restore-store.sh and two others copied over its file, the second after
-// another program's import whose commit copied the log into it (SQLite),
-// and the
-// day-end runs into a full and a read-only program folder before one that
-// succeeds and uploads its export to a head office that trickles its
-// answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run marks the orders it saw as served, as another station
-// would, so that one page holds every open order.
+// (PostgreSQL, behind a relay) or (SQLite) a backup is put back with
+// restore-store.sh and three others copied over its file, the second after
+// another program's import whose commit copied the log into it, the third
+// after another program was killed inside its checkpoint; before the third
+// the store is edited with sqlite3 and its folder moved to another disk and
+// back while the programs are stopped, looked at with sqlite3 after they
+// were all killed, moved aside while ZAN_PF imports, and another program
+// is killed inside its checkpoint, none of which the programs may refuse.
+// The day-end runs into a full and a read-only program folder before one
+// that succeeds and uploads its export to a head office that trickles its
+// answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run
+// marks the orders it saw as served, as another station would, so that one
+// page holds every open order.
 #pragma once
 
 #include "PrintFiles.h"
@@ -21,6 +26,7 @@
 #include "Stores.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -267,6 +273,7 @@ private:
     bool allShown(const QList<DropFile>& files) const;
     bool stopPrograms(bool kill);
     bool startPrograms();
+    void pausePrograms(bool paused);
     bool runsOn(StoreFaultFigures& fault, StoreComplaints& complaints, qint64 stoppedAtMs = -1);
     bool logHasFrames() const;
     int takeUpLinesLogged() const;
@@ -326,6 +333,7 @@ private:
     qint64 lastRowsReadMs_ = -100000;
     QHash<long, QString> rowOrder_;                      // open ORDERI row -> its order's print file
     QHash<QString, QPair<QString, QString>> orderKeys_;  // print file -> OrderPID, POSID
+    QSet<QString> onScreen_;                             // the orders on the order screen's panels now
 };
 
 }  // namespace fault_injection

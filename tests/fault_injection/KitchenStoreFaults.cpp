@@ -68,6 +68,12 @@ bool KitchenRun::stopPrograms(bool kill)
     return ended;
 }
 
+void KitchenRun::pausePrograms(bool paused)
+{
+    for (ServiceProcess* process : {&service_, &orderProcess_, &controlProcess_})
+        process->pause(paused);
+}
+
 bool KitchenRun::startPrograms()
 {
     bool started = true;
@@ -87,6 +93,11 @@ bool KitchenRun::runsOn(StoreFaultFigures& fault, StoreComplaints& complaints, q
 {
     if (stoppedAtMs >= 0) {
         const bool started = startPrograms();
+        // The cook connects the order screen at once (連線) rather than
+        // waiting for its own connect half a minute after it opened.
+        if (pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdStart\t")) && orderWatch_.touchesTaken(); },
+                      kBackWithinMs))
+            orderWatch_.touch({QStringLiteral("cmdStart")});
         const bool ticking = pumpUntil(
             [&] { return orderWatch_.lastClockChangeMs() > stoppedAtMs && controlWatch_.lastClockChangeMs() > stoppedAtMs; },
             kBackWithinMs);

@@ -1,8 +1,9 @@
 // The kitchen run's restores of an SQLite store while the programs run: a
 // backup put back with restore-store.sh, which the programs take as an
 // ordinary change, and a backup copied over the file in place, once as it
-// is and once after another program of the system imported rows enough
-// that its commit copied the log into the file: the programs notice it,
+// is, once after another program of the system imported rows enough
+// that its commit copied the log into the file, and once right after
+// another program was killed inside that checkpoint: the programs notice it,
 // never write into it and name the restore command for it, until the
 // command puts it in. Each time a row is written after the backup, so that
 // the store shows whether the backup or the old write-ahead log won, and
@@ -203,17 +204,26 @@ void KitchenRun::copyBackupOver(CopyOverFigures& copy, BeforeCopy before)
     bool ready = backUpAndWriteAfter();
     if (ready && before == BeforeCopy::ImportWithCheckpoint)
         ready = restore.imported = importWithItsCheckpoint();
-    if (ready && before == BeforeCopy::StationKilledInCheckpoint)
+    // The programs held by the kernel from before the kill until the copy
+    // landed, so that it lands on the checkpoint's mark: none of them looks
+    // at the file and finishes the checkpoint first.
+    const bool holdPrograms = before == BeforeCopy::StationKilledInCheckpoint;
+    const qint64 heldAt = now();
+    if (holdPrograms)
+        pausePrograms(true);
+    if (ready && holdPrograms)
         ready = restore.killedInCheckpoint = stationKilledInCheckpoint();
-    if (!ready) {
-        releaseStore();
-        return;
+    if (ready) {
+        rememberNumbersGiven();
+        restore.markAtCopy = holdPrograms && checkpointMarkLeft(store_.file());
+        if (!(copy.copiedOver = store_.copyBackupOver(error)))
+            note(QStringLiteral("the backup not copied over the store: ") + error);
     }
-    rememberNumbersGiven();
-    if (before == BeforeCopy::StationKilledInCheckpoint)
-        restore.markAtCopy = checkpointMarkLeft(store_.file());
-    if (!(copy.copiedOver = store_.copyBackupOver(error))) {
-        note(QStringLiteral("the backup not copied over the store: ") + error);
+    if (holdPrograms) {
+        pausePrograms(false);
+        figures_.programsStopped.append({heldAt, now()});
+    }
+    if (!copy.copiedOver) {
         releaseStore();
         return;
     }

@@ -163,6 +163,7 @@ void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
         {restore.lostAtRestore == 0, "a program called the store lost at restore-store.sh"},
         {restore.imported, "no import with its checkpoint before the second copy"},
         {restore.killedInCheckpoint, "no station killed inside its checkpoint before the third copy"},
+        {restore.markAtCopy, "the third copy did not land on the killed checkpoint's mark"},
         {!restore.droppedAfter.isEmpty(), "no print file came after the last restore"},
     };
     for (const auto& check : checks) {

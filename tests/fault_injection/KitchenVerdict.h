@@ -8,8 +8,10 @@
 // day-end whose COMMIT answer was lost had its export placed), every stamp the
 // import wrote is from the program's clock, and on a file store each backup
 // put back left the backup's rows, with the orders after it shown and no
-// number given before it given again, and the screens came back to a store
-// that returned while the clock stood an hour back.
+// number given before it given again, each change of the store's file the
+// programs must outlive lost no order, sent no number back and had nothing
+// refused, and the screens came back to a store that returned while the
+// clock stood an hour back.
 #pragma once
 
 #include "KitchenRun.h"

@@ -1,17 +1,22 @@
 // The fault-injection run of the kitchen: the real ZAN order screen, the
 // real kitchen control screen (ZAN /KC01) and the real ZAN_PF on one store,
 // fed print files for about five minutes while the store comes up late,
-// goes silent or has a backup put back with restore-store.sh and two others
+// goes silent or has a backup put back with restore-store.sh and three others
 // copied over its file (the second after an import whose commit copied the
-// log into it), bad rows sit
+// log into it, the third after another program was killed inside its
+// checkpoint), while the store is changed behind the stopped programs
+// (edited with sqlite3, moved to another disk and back, looked at with
+// sqlite3 after they were killed), moved aside while ZAN_PF imports, and
+// another program is killed inside its checkpoint, bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a
 // later day-end loses its COMMIT's answer.
 // While the store is away the PC's clock is set back an hour. The programs
 // run in a time zone other than the server's. At the end every
 // order must have been on the order screen once, no screen may have stood
-// still, no box may have waited for nobody, and the day closed must have its
-// whole export.
+// still, no box may have waited for nobody, the day closed must have its
+// whole export, and on SQLite no order may be lost, no running number given
+// twice and no store refused for nothing.
 //
 //   kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>
 //   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
