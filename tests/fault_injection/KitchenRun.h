@@ -256,6 +256,7 @@ private:
     enum class BeforeCopy { Nothing, ImportWithCheckpoint, StationKilledInCheckpoint };
     void restoreBackup();
     void copyBackupOver(CopyOverFigures& copy, BeforeCopy before);
+    bool copyAfter(CopyOverFigures& copy, BeforeCopy before, QByteArray& file, QByteArray& log);
     void holdStore();
     void leaveStore();
     void releaseStore();
@@ -274,11 +275,13 @@ private:
     bool stopPrograms(bool kill);
     bool startPrograms();
     void pausePrograms(bool paused);
-    bool runsOn(StoreFaultFigures& fault, StoreComplaints& complaints, qint64 stoppedAtMs = -1);
+    void startAgain(StoreFaultFigures& fault, qint64 stoppedAtMs);
+    void runsOn(StoreFaultFigures& fault, StoreComplaints& complaints);
     bool logHasFrames() const;
     int takeUpLinesLogged() const;
     void judgeStoreFault(StoreFaultFigures& fault, const StoreSnapshot& before, int refusedForNothing);
     // KitchenStoppedStore.cpp
+    void stoppedCleanly(StoreFaultFigures& fault, StoreComplaints& complaints, const std::function<void()>& meanwhile);
     void editedWhileStopped();
     void movedWhileStopped();
     void lookedAtAfterKill();

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace fault_injection {
@@ -26,6 +28,21 @@ bool sameDevice(const QString& a, const QString& b)
 
 }  // namespace
 
+// The programs stopped as their exit buttons stop them (the run's own
+// station off the store too), the store changed meanwhile, and the
+// programs started again: they must run on.
+void KitchenRun::stoppedCleanly(StoreFaultFigures& fault, StoreComplaints& complaints, const std::function<void()>& meanwhile)
+{
+    const qint64 stoppedAt = now();
+    leaveStore();
+    fault.checks.append({QStringLiteral("stopped cleanly"), stopPrograms(false)});
+    meanwhile();
+    startAgain(fault, stoppedAt);
+    runsOn(fault, complaints);
+}
+
+// A parameter edited with the plain sqlite3 command, which copies its
+// change into the file as it closes.
 void KitchenRun::editedWhileStopped()
 {
     StoreFaultFigures fault{.name = QStringLiteral("store edited with sqlite3 while the programs were stopped")};
@@ -33,19 +50,14 @@ void KitchenRun::editedWhileStopped()
     const StoreSnapshot before = StoreSnapshot::of(store_.file());
     const int takenUpBefore = takeUpLinesLogged();
     const QString edit = QStringLiteral("edited while stopped ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-    const qint64 stoppedAt = now();
-    leaveStore();
-    const bool stopped = stopPrograms(false);
-    const bool logEmptied = !logHasFrames();
-    const bool edited = runCommand(QStringLiteral("sqlite3"),
-                                   {store_.file(), QStringLiteral("UPDATE xxPARAM SET Remark = '%1' WHERE ParamID = 'OPDATE'").arg(edit)})
-                            .ok;
-    fault.checks += {{QStringLiteral("stopped cleanly"), stopped}, {QStringLiteral("edited with sqlite3"), edited}};
-    runsOn(fault, complaints, stoppedAt);
+    stoppedCleanly(fault, complaints, [&] {
+        fault.notes << QStringLiteral("the clean stop left no log: ") + yesNo(!logHasFrames());
+        const QString update = QStringLiteral("UPDATE xxPARAM SET Remark = '%1' WHERE ParamID = 'OPDATE'").arg(edit);
+        fault.checks.append({QStringLiteral("edited with sqlite3"), runCommand(QStringLiteral("sqlite3"), {store_.file(), update}).ok});
+    });
     fault.checks += {{QStringLiteral("the edit kept"),
                       storeSays(store_.file(), QStringLiteral("SELECT Remark FROM xxPARAM WHERE ParamID = 'OPDATE';")) == edit},
                      {QStringLiteral("the take-up logged"), takeUpLinesLogged() > takenUpBefore}};
-    fault.notes << QStringLiteral("the clean stop left no log: ") + yesNo(logEmptied);
     judgeStoreFault(fault, before, complaints.all());
 }
 
@@ -59,16 +71,13 @@ void KitchenRun::movedWhileStopped()
     const QString folder = QFileInfo(store_.file()).absolutePath();
     QTemporaryDir otherDisk(QStringLiteral("/dev/shm/zan-store-XXXXXX"));
     const QString away = otherDisk.filePath(QFileInfo(folder).fileName());
-    const qint64 stoppedAt = now();
-    leaveStore();
-    const bool stopped = stopPrograms(false);
-    const bool moved = otherDisk.isValid() && runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), folder, otherDisk.path()}).ok &&
-                       QDir(folder).removeRecursively() &&
-                       runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), away, QFileInfo(folder).absolutePath()}).ok;
-    const bool otherDevice = !sameDevice(away, folder);
-    fault.checks += {{QStringLiteral("stopped cleanly"), stopped},
-                     {QStringLiteral("moved to another disk and back"), moved && otherDevice}};
-    runsOn(fault, complaints, stoppedAt);
+    stoppedCleanly(fault, complaints, [&] {
+        const bool moved =
+            otherDisk.isValid() && runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), folder, otherDisk.path()}).ok &&
+            QDir(folder).removeRecursively() &&
+            runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), away, QFileInfo(folder).absolutePath()}).ok;
+        fault.checks.append({QStringLiteral("moved to another disk and back"), moved && !sameDevice(away, folder)});
+    });
     judgeStoreFault(fault, before, complaints.all());
 }
 
@@ -99,7 +108,8 @@ void KitchenRun::lookedAtAfterKill()
     const bool logCopiedIn = !logHasFrames();
     fault.checks += {{QStringLiteral("killed while ZAN_PF imported, the log holding rows"), importing && logHeld && !burst.isEmpty()},
                      {QStringLiteral("the look copied the log into the file"), logCopiedIn}};
-    runsOn(fault, complaints, killedAt);
+    startAgain(fault, killedAt);
+    runsOn(fault, complaints);
     fault.checks += {{QStringLiteral("the print files in flight imported"), pumpUntil([&] { return allShown(burst); }, 30000)},
                      {QStringLiteral("the take-up logged"), takeUpLinesLogged() > takenUpBefore}};
     fault.notes << QStringLiteral("orders the look counted: %1").arg(looked.orders.size());

@@ -83,28 +83,31 @@ bool KitchenRun::startPrograms()
     return started;
 }
 
-// After the fault: the programs started again when they were stopped at
-// stoppedAtMs (-1: they ran on), both screens' clocks tick (the time in
-// between they stood still on purpose), and an order dropped then is
-// imported by ZAN_PF and shown on the order screen, the run's own station
-// back on the store to tell the orders on the screen apart. Meanwhile
-// neither screen may call the store lost or refuse it.
-bool KitchenRun::runsOn(StoreFaultFigures& fault, StoreComplaints& complaints, qint64 stoppedAtMs)
+// The programs started again after they were stopped at stoppedAtMs, until
+// both screens' clocks tick: the time in between they stood still on
+// purpose.
+void KitchenRun::startAgain(StoreFaultFigures& fault, qint64 stoppedAtMs)
 {
-    if (stoppedAtMs >= 0) {
-        const bool started = startPrograms();
-        // The cook connects the order screen at once (連線) rather than
-        // waiting for its own connect half a minute after it opened.
-        if (pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdStart\t")) && orderWatch_.touchesTaken(); },
-                      kBackWithinMs))
-            orderWatch_.touch({QStringLiteral("cmdStart")});
-        const bool ticking = pumpUntil(
-            [&] { return orderWatch_.lastClockChangeMs() > stoppedAtMs && controlWatch_.lastClockChangeMs() > stoppedAtMs; },
-            kBackWithinMs);
-        figures_.programsStopped.append({stoppedAtMs, now()});
-        fault.checks.append({QStringLiteral("started again, both screens' clocks ticking"), started && ticking});
-        fault.notes << QStringLiteral("the screens' clocks ticked %1 s after the stop").arg(double(now() - stoppedAtMs) / 1000.0, 0, 'f', 1);
-    }
+    const bool started = startPrograms();
+    // The cook connects the order screen at once (連線) rather than waiting
+    // for its own connect half a minute after it opened.
+    if (pumpUntil([&] { return orderWatch_.shows(QStringLiteral("cmdStart\t")) && orderWatch_.touchesTaken(); },
+                  kBackWithinMs))
+        orderWatch_.touch({QStringLiteral("cmdStart")});
+    const bool ticking = pumpUntil(
+        [&] { return orderWatch_.lastClockChangeMs() > stoppedAtMs && controlWatch_.lastClockChangeMs() > stoppedAtMs; },
+        kBackWithinMs);
+    figures_.programsStopped.append({stoppedAtMs, now()});
+    fault.checks.append({QStringLiteral("started again, both screens' clocks ticking"), started && ticking});
+    fault.notes << QStringLiteral("the screens' clocks ticked %1 s after the stop").arg(double(now() - stoppedAtMs) / 1000.0, 0, 'f', 1);
+}
+
+// After the fault: an order dropped now is imported by ZAN_PF and shown on
+// the order screen, the run's own station back on the store to tell the
+// orders on the screen apart. Meanwhile neither screen may call the store
+// lost or refuse it.
+void KitchenRun::runsOn(StoreFaultFigures& fault, StoreComplaints& complaints)
+{
     releaseStore();
     const qint64 droppedAt = now();
     const QList<DropFile> dropped = dropNextNow(1);
@@ -116,7 +119,6 @@ bool KitchenRun::runsOn(StoreFaultFigures& fault, StoreComplaints& complaints, q
         kBackWithinMs);
     fault.checks.append({QStringLiteral("ran on: an order dropped after it imported and shown"), shown});
     fault.notes << QStringLiteral("that order shown after %1 s").arg(double(now() - droppedAt) / 1000.0, 0, 'f', 1);
-    return shown;
 }
 
 bool KitchenRun::logHasFrames() const

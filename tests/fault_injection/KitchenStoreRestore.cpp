@@ -192,45 +192,55 @@ void KitchenRun::restoreBackup()
     releaseStore();
 }
 
+// The backup copied over the store file, after what comes before it; with
+// the numbers the store gave until then remembered, and the file and its
+// log as the copy left them.
+bool KitchenRun::copyAfter(CopyOverFigures& copy, BeforeCopy before, QByteArray& file, QByteArray& log)
+{
+    RestoreFigures& restore = figures_.restore;
+    const auto rememberAndCopy = [&] {
+        rememberNumbersGiven();
+        restore.markAtCopy = before == BeforeCopy::StationKilledInCheckpoint && checkpointMarkLeft(store_.file());
+        QString error;
+        if (!(copy.copiedOver = store_.copyBackupOver(error)))
+            note(QStringLiteral("the backup not copied over the store: ") + error);
+        file = bytesOf(store_.file());
+        log = bytesOf(store_.file() + QStringLiteral("-wal"));
+        return copy.copiedOver;
+    };
+    switch (before) {
+    case BeforeCopy::Nothing:
+        return rememberAndCopy();
+    case BeforeCopy::ImportWithCheckpoint:
+        return (restore.imported = importWithItsCheckpoint()) && rememberAndCopy();
+    case BeforeCopy::StationKilledInCheckpoint:
+        break;
+    }
+    // The programs held by the kernel from before the kill until the copy
+    // landed, so that it lands on the checkpoint's mark: none of them looks
+    // at the file and finishes the checkpoint first.
+    const qint64 heldAt = now();
+    pausePrograms(true);
+    const bool copied = (restore.killedInCheckpoint = stationKilledInCheckpoint()) && rememberAndCopy();
+    pausePrograms(false);
+    figures_.programsStopped.append({heldAt, now()});
+    return copied;
+}
+
 // The backup copied over the store file in place while the programs run,
 // after another program's import with its checkpoint, or after another
 // program was killed inside its checkpoint; print files keep coming and
 // wait. Then restore-store.sh puts it in.
 void KitchenRun::copyBackupOver(CopyOverFigures& copy, BeforeCopy before)
 {
-    RestoreFigures& restore = figures_.restore;
     holdStore();
-    QString error;
-    bool ready = backUpAndWriteAfter();
-    if (ready && before == BeforeCopy::ImportWithCheckpoint)
-        ready = restore.imported = importWithItsCheckpoint();
-    // The programs held by the kernel from before the kill until the copy
-    // landed, so that it lands on the checkpoint's mark: none of them looks
-    // at the file and finishes the checkpoint first.
-    const bool holdPrograms = before == BeforeCopy::StationKilledInCheckpoint;
-    const qint64 heldAt = now();
-    if (holdPrograms)
-        pausePrograms(true);
-    if (ready && holdPrograms)
-        ready = restore.killedInCheckpoint = stationKilledInCheckpoint();
-    if (ready) {
-        rememberNumbersGiven();
-        restore.markAtCopy = holdPrograms && checkpointMarkLeft(store_.file());
-        if (!(copy.copiedOver = store_.copyBackupOver(error)))
-            note(QStringLiteral("the backup not copied over the store: ") + error);
-    }
-    if (holdPrograms) {
-        pausePrograms(false);
-        figures_.programsStopped.append({heldAt, now()});
-    }
-    if (!copy.copiedOver) {
+    QByteArray copied, oldLog;
+    if (!backUpAndWriteAfter() || !copyAfter(copy, before, copied, oldLog)) {
         releaseStore();
         return;
     }
     const qint64 copiedAt = now();
-    const QByteArray copied = bytesOf(store_.file());
     const QString logFile = store_.file() + QStringLiteral("-wal");
-    const QByteArray oldLog = bytesOf(logFile);
     const int serviceSaidBefore = countInLog(programLogs().last(), kReplacedText);
     // ZAN_PF runs no statement until a print file comes.
     dropsHeld_ = false;
