@@ -133,8 +133,9 @@ struct RestoreFigures {
     // into the file
     bool imported = false;
     CopyOverFigures copyAfterImport;
-    // the same after another program of the system was killed inside its
-    // checkpoint, its mark still in the record or finished by a program
+    // the same right after another program of the system was killed inside
+    // its checkpoint, the copy landing on the mark it left (the programs
+    // held meanwhile, so that none finishes the checkpoint first)
     bool killedInCheckpoint = false;
     bool markAtCopy = false;  // the mark still there just before the copy
     CopyOverFigures copyAfterKilledCheckpoint;

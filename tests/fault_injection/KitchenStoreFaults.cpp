@@ -11,8 +11,6 @@
 
 #include <SqliteWriteAheadLog.h>
 
-#include <QDir>
-
 namespace fault_injection {
 namespace {
 
