@@ -134,6 +134,8 @@ void KitchenRun::dropDueFiles()
 
 void KitchenRun::watchProcesses()
 {
+    if (programsStopped_)
+        return;
     for (auto [process, name] : {std::pair{&service_, "ZAN_PF"}, std::pair{&orderProcess_, "ZAN (order screen)"},
                                  std::pair{&controlProcess_, "ZAN /KC01"}}) {
         if (process->running())
@@ -185,6 +187,7 @@ void KitchenRun::watchOrders()
                 shown.insert(rowOrder_.value(row));
         }
     }
+    onScreen_ = shown;
     for (const QString& order : std::as_const(shown)) {
         OrderSighting& sighting = figures_.sightings[order];
         if (sighting.firstSeenMs < 0)
@@ -202,12 +205,14 @@ void KitchenRun::watchOrders()
 }
 
 // Another station serves the orders the screen has shown for a while: at
-// most a page stays open.
+// most a page stays open. Only an order on the screen now: one the screen
+// took off its panels with a store it lost is shown again once it has the
+// store, and served only then.
 void KitchenRun::serveSeenOrders()
 {
     for (auto it = figures_.sightings.begin(); it != figures_.sightings.end(); ++it) {
         if (it->firstSeenMs < 0 || it->servedAtMs >= 0 || now() - it->firstSeenMs < kServeAfterSeenMs ||
-            !orderKeys_.contains(it.key()) || !openStore())
+            !onScreen_.contains(it.key()) || !orderKeys_.contains(it.key()) || !openStore())
             continue;
         QSqlQuery serve(db_);
         serve.prepare(QStringLiteral("UPDATE ORDERI SET UpdDate = ? WHERE OrderPID = ? AND POSID = ? AND OPDate IS NULL"));
@@ -504,9 +509,10 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     } else {
         restoreBackup();
         pumpUntil(now() + 5000);
-        copyBackupOver(figures_.restore.copy, false);
+        copyBackupOver(figures_.restore.copy, BeforeCopy::Nothing);
         pumpUntil(now() + 5000);
-        copyBackupOver(figures_.restore.copyAfterImport, true);
+        copyBackupOver(figures_.restore.copyAfterImport, BeforeCopy::ImportWithCheckpoint);
+        storeFaults();
     }
     pumpUntil(plan.clockBackAtMs);
     clockSetBackDuringLostStore();

@@ -3,22 +3,30 @@
 // own, on one store, while print files arrive. Touches come before the
 // store is connected, the store comes up 45 seconds after the screens, bad
 // rows sit among the open kitchen rows, the store goes silent for a minute
-// (PostgreSQL, behind a relay) or a backup is put back with
-// restore-store.sh and two others copied over its file, the second after
-// another program's import whose commit copied the log into it (SQLite),
-// and the
-// day-end runs into a full and a read-only program folder before one that
-// succeeds and uploads its export to a head office that trickles its
-// answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run marks the orders it saw as served, as another station
-// would, so that one page holds every open order.
+// (PostgreSQL, behind a relay) or (SQLite) a backup is put back with
+// restore-store.sh and three others copied over its file, the second after
+// another program's import whose commit copied the log into it, the third
+// after another program was killed inside its checkpoint; before the third
+// the store is edited with sqlite3 and its folder moved to another disk and
+// back while the programs are stopped, looked at with sqlite3 after they
+// were all killed, moved aside while ZAN_PF imports, and another program
+// is killed inside its checkpoint, none of which the programs may refuse.
+// The day-end runs into a full and a read-only program folder before one
+// that succeeds and uploads its export to a head office that trickles its
+// answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run
+// marks the orders it saw as served, as another station would, so that one
+// page holds every open order.
 #pragma once
 
 #include "PrintFiles.h"
 #include "Processes.h"
 #include "ScreenWatch.h"
+#include "StoreComplaints.h"
+#include "StoreSnapshot.h"
 #include "Stores.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -88,6 +96,18 @@ struct CopyOverFigures {
     qint64 backAfterMs = -1;  // from the restore until both screens' headers are plain
 };
 
+// A fault to the SQLite store's file that the programs must outlive without
+// a refusal (KitchenStoreFaults.cpp and the scenarios beside it): what it
+// must show, each held or not, what else it measured, and what it cost.
+struct StoreFaultFigures {
+    QString name;
+    QList<QPair<QString, bool>> checks = {};  // what it must show, and whether it did
+    QStringList notes = {};  // what else it measured
+    int lost = 0;               // orders the store held before it and not after
+    int doubled = 0;            // running numbers lower after it: they would be given twice
+    int refusedForNothing = 0;  // refusals and store-lost lines logged, and screens that showed them, where none was due
+};
+
 // The numbers of one table given before a backup went in: the backup holds
 // rows up to inBackup, the store had given numbers up to given; no row may
 // ever take a number in between.
@@ -113,6 +133,12 @@ struct RestoreFigures {
     // into the file
     bool imported = false;
     CopyOverFigures copyAfterImport;
+    // the same right after another program of the system was killed inside
+    // its checkpoint, the copy landing on the mark it left (the programs
+    // held meanwhile, so that none finishes the checkpoint first)
+    bool killedInCheckpoint = false;
+    bool markAtCopy = false;  // the mark still there just before the copy
+    CopyOverFigures copyAfterKilledCheckpoint;
     QList<NumbersGiven> numbersGiven;
     QHash<QString, qint64> nextNumbers;  // xxNO's NoNext before the restores, by type, code and partition
     QStringList droppedAfter;  // print files dropped after the last restore
@@ -158,6 +184,13 @@ struct KitchenFigures {
     bool controlListedBesideBadRows = false;
     bool controlShowedNullError = false;
     RestoreFigures restore;
+    QList<StoreFaultFigures> storeFaults;
+    // The programs stopped on purpose (from, to): the screens' clocks and
+    // windows stand still meanwhile.
+    QList<QPair<qint64, qint64>> programsStopped;
+    // The store's file away or refused on purpose, until the screens have
+    // it again: they show why in place of their clocks.
+    QList<QPair<qint64, qint64>> storeRefused;
     ClockBackFigures clockBack;
     TrickleUploadFigures upload;
     LostCommitFigures lostCommit;
@@ -221,17 +254,43 @@ private:
     void serveSeenOrders();
     void addBadRows();
     // KitchenStoreRestore.cpp
+    enum class BeforeCopy { Nothing, ImportWithCheckpoint, StationKilledInCheckpoint };
     void restoreBackup();
-    void copyBackupOver(CopyOverFigures& copy, bool importFirst);
+    void copyBackupOver(CopyOverFigures& copy, BeforeCopy before);
+    bool copyAfter(CopyOverFigures& copy, BeforeCopy before, QByteArray& file, QByteArray& log);
     void holdStore();
+    void leaveStore();
     void releaseStore();
     bool backUpAndWriteAfter();
     bool importWithItsCheckpoint();
+    bool stationKilledInCheckpoint();
     void rememberNumbersGiven();
     bool storeShowsTheBackup();
     bool runRestoreCommand();
     QStringList programLogs() const;
     int lostLinesLogged() const;
+    // KitchenStoreFaults.cpp
+    void storeFaults();
+    QList<DropFile> dropNextNow(int count);
+    bool allShown(const QList<DropFile>& files) const;
+    bool stopPrograms(bool kill);
+    bool startPrograms();
+    void pausePrograms(bool paused);
+    void startAgain(StoreFaultFigures& fault, qint64 stoppedAtMs);
+    void runsOn(StoreFaultFigures& fault, StoreComplaints& complaints);
+    bool logHasFrames() const;
+    int takeUpLinesLogged() const;
+    void judgeStoreFault(StoreFaultFigures& fault, const StoreSnapshot& before, int refusedForNothing);
+    // KitchenStoppedStore.cpp
+    void stoppedCleanly(StoreFaultFigures& fault, StoreComplaints& complaints, const std::function<void()>& meanwhile);
+    void editedWhileStopped();
+    void movedWhileStopped();
+    void lookedAtAfterKill();
+    // KitchenStoreAside.cpp
+    void movedAsideWhileImporting();
+    bool waitingInFolder(const DropFile& file) const;
+    // KitchenCheckpointKill.cpp
+    void killedInCheckpointAlone();
     // KitchenClockBack.cpp
     void clockSetBackDuringLostStore();
     bool setProgramClocksOff(qint64 seconds);
@@ -268,6 +327,7 @@ private:
     int nextDrop_ = 0;
     bool dropsHeld_ = false;
     bool storeHeld_ = false;  // the run's own station keeps off the store while a backup goes in
+    bool programsStopped_ = false;  // stopped on purpose: not started again when found ended
     long long backupLastRow_ = 0;  // the highest ORDERH row of the last backup
     bool attended_ = false;  // the run answers the order screen's boxes (day-end)
     bool badRowsIn_ = false;
@@ -277,6 +337,7 @@ private:
     qint64 lastRowsReadMs_ = -100000;
     QHash<long, QString> rowOrder_;                      // open ORDERI row -> its order's print file
     QHash<QString, QPair<QString, QString>> orderKeys_;  // print file -> OrderPID, POSID
+    QSet<QString> onScreen_;                             // the orders on the order screen's panels now
 };
 
 }  // namespace fault_injection

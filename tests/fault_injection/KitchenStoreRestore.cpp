@@ -1,17 +1,15 @@
 // The kitchen run's restores of an SQLite store while the programs run: a
 // backup put back with restore-store.sh, which the programs take as an
 // ordinary change, and a backup copied over the file in place, once as it
-// is and once after another program of the system imported rows enough
-// that its commit copied the log into the file: the programs notice it,
+// is, once after another program of the system imported rows enough
+// that its commit copied the log into the file, and once right after
+// another program was killed inside that checkpoint: the programs notice it,
 // never write into it and name the restore command for it, until the
 // command puts it in. Each time a row is written after the backup, so that
 // the store shows whether the backup or the old write-ahead log won, and
 // the numbers given before are remembered: no row may take one again.
 #include "KitchenRun.h"
-
-#include <AdoConnection.h>
-#include <AppError.h>
-#include <basADODB.h>
+#include "Station.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,15 +27,6 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What a program outside the system reads in the store file (empty when it
-// cannot).
-QString storeSays(const QString& file, const QString& sql)
-{
-    const CommandResult said =
-        runCommand(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), file, sql});
-    return said.ok ? said.output.trimmed() : QString();
 }
 
 }  // namespace
@@ -75,6 +64,12 @@ void KitchenRun::holdStore()
             return emptyLooks > 40;
         },
         30000);
+    leaveStore();
+}
+
+// The run's own station off the store, print files still coming.
+void KitchenRun::leaveStore()
+{
     db_.close();
     dbOpen_ = false;
     storeHeld_ = true;
@@ -115,19 +110,20 @@ bool KitchenRun::backUpAndWriteAfter()
 // through the data layer the programs use.
 bool KitchenRun::importWithItsCheckpoint()
 {
-    try {
-        platform::AdoConnection session = platform::AdoConnection::create();
-        session.setConnectionString(basADODB::StoreConnectionText(store_.file(), {}, {}, {}));
-        session.open();
-        session.execute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
-            "INSERT INTO xxAPLOG (ProgID, LogMsg) SELECT 'FAULTRUN', hex(randomblob(300)) FROM n"));
-        session.close();
-        return true;
-    } catch (const platform::AppError& error) {
-        note(QStringLiteral("the import before the copy failed: ") + error.description());
-        return false;
-    }
+    QString error;
+    if (!importThroughDataLayer(store_.file(), QStringLiteral("FAULTRUN"), error))
+        note(QStringLiteral("the import before the copy failed: ") + error);
+    return error.isEmpty();
+}
+
+// The same import in another process, killed inside its checkpoint: the
+// record keeps the checkpoint's mark until a program that looks finishes it.
+bool KitchenRun::stationKilledInCheckpoint()
+{
+    const KilledStation station = killStationInCheckpoint(store_.file(), QStringLiteral("FAULTKILL"));
+    if (!station.killedInside)
+        note(QStringLiteral("the station was not killed inside its checkpoint: ") + station.output);
+    return station.killedInside;
 }
 
 // Before a backup goes in: the highest numbers the store gave and the
@@ -135,25 +131,16 @@ bool KitchenRun::importWithItsCheckpoint()
 void KitchenRun::rememberNumbersGiven()
 {
     RestoreFigures& restore = figures_.restore;
-    const QStringList given =
-        storeSays(store_.file(), QStringLiteral("SELECT name, seq FROM sqlite_sequence;")).split(u'\n');
+    const StoreSnapshot given = StoreSnapshot::of(store_.file());
     for (const QString& table : kNumberedTables) {
-        NumbersGiven numbers{table};
-        for (const QString& line : given)
-            if (line.section(u'|', 0, 0) == table)
-                numbers.given = line.section(u'|', 1, 1).toLongLong();
-        numbers.inBackup =
-            storeSays(store_.backupFile(), QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM %1;").arg(table)).toLongLong();
+        const NumbersGiven numbers{
+            table, storeSays(store_.backupFile(), QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM %1;").arg(table)).toLongLong(),
+            given.sequences.value(table)};
         if (numbers.given > numbers.inBackup)
             restore.numbersGiven.append(numbers);
     }
-    const QStringList next = storeSays(store_.file(), QStringLiteral("SELECT NoType || '/' || NoCode || '/' || NoBy, "
-                                                                     "NoNext FROM xxNO WHERE NoNext IS NOT NULL;"))
-                                 .split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& line : next) {
-        const QString key = line.section(u'|', 0, -2);
-        restore.nextNumbers[key] = std::max(restore.nextNumbers.value(key), line.section(u'|', -1).toLongLong());
-    }
+    for (auto next = given.nextNumbers.cbegin(); next != given.nextNumbers.cend(); ++next)
+        restore.nextNumbers[next.key()] = std::max(restore.nextNumbers.value(next.key()), next.value());
 }
 
 // The backup's rows and none written after it (ZAN_PF may have imported
@@ -205,41 +192,71 @@ void KitchenRun::restoreBackup()
     releaseStore();
 }
 
+// The backup copied over the store file, after what comes before it; with
+// the numbers the store gave until then remembered, and the file and its
+// log as the copy left them.
+bool KitchenRun::copyAfter(CopyOverFigures& copy, BeforeCopy before, QByteArray& file, QByteArray& log)
+{
+    RestoreFigures& restore = figures_.restore;
+    const auto rememberAndCopy = [&] {
+        rememberNumbersGiven();
+        restore.markAtCopy = before == BeforeCopy::StationKilledInCheckpoint && checkpointMarkLeft(store_.file());
+        QString error;
+        if (!(copy.copiedOver = store_.copyBackupOver(error)))
+            note(QStringLiteral("the backup not copied over the store: ") + error);
+        file = bytesOf(store_.file());
+        log = bytesOf(store_.file() + QStringLiteral("-wal"));
+        return copy.copiedOver;
+    };
+    switch (before) {
+    case BeforeCopy::Nothing:
+        return rememberAndCopy();
+    case BeforeCopy::ImportWithCheckpoint:
+        return (restore.imported = importWithItsCheckpoint()) && rememberAndCopy();
+    case BeforeCopy::StationKilledInCheckpoint:
+        break;
+    }
+    // The programs held by the kernel from before the kill until the copy
+    // landed, so that it lands on the checkpoint's mark: none of them looks
+    // at the file and finishes the checkpoint first.
+    const qint64 heldAt = now();
+    pausePrograms(true);
+    const bool copied = (restore.killedInCheckpoint = stationKilledInCheckpoint()) && rememberAndCopy();
+    pausePrograms(false);
+    figures_.programsStopped.append({heldAt, now()});
+    return copied;
+}
+
 // The backup copied over the store file in place while the programs run,
-// after another program's import with its checkpoint when importFirst; print
-// files keep coming and wait. Then restore-store.sh puts it in.
-void KitchenRun::copyBackupOver(CopyOverFigures& copy, bool importFirst)
+// after another program's import with its checkpoint, or after another
+// program was killed inside its checkpoint; print files keep coming and
+// wait. Then restore-store.sh puts it in.
+void KitchenRun::copyBackupOver(CopyOverFigures& copy, BeforeCopy before)
 {
     holdStore();
-    QString error;
-    if (!backUpAndWriteAfter() || (importFirst && !(figures_.restore.imported = importWithItsCheckpoint()))) {
-        releaseStore();
-        return;
-    }
-    rememberNumbersGiven();
-    if (!(copy.copiedOver = store_.copyBackupOver(error))) {
-        note(QStringLiteral("the backup not copied over the store: ") + error);
+    QByteArray copied, oldLog;
+    if (!backUpAndWriteAfter() || !copyAfter(copy, before, copied, oldLog)) {
         releaseStore();
         return;
     }
     const qint64 copiedAt = now();
-    const QByteArray copied = bytesOf(store_.file());
     const QString logFile = store_.file() + QStringLiteral("-wal");
-    const QByteArray oldLog = bytesOf(logFile);
     const int serviceSaidBefore = countInLog(programLogs().last(), kReplacedText);
+    // ZAN_PF runs no statement until a print file comes.
     dropsHeld_ = false;
+    dropNextNow(1);
 
     if (pumpUntil([&] { return orderWatch_.shows(QStringLiteral("elaHead\t") + kStoreLostText) && orderWatch_.shows(kReplacedText); },
                   20000))
         copy.noticedMs = now() - copiedAt;
     copy.controlNoticed = pumpUntil([&] { return controlWatch_.shows(kReplacedText); }, 10000);
-    // ZAN_PF runs no statement until a print file comes.
     copy.serviceNoticed =
         pumpUntil([&] { return countInLog(programLogs().last(), kReplacedText) > serviceSaidBefore; }, 20000);
     copy.untouched = bytesOf(store_.file()) == copied && bytesOf(logFile) == oldLog;
+    const char* const after[] = {"", " after an import with its checkpoint", " after a station killed inside its checkpoint"};
     note(QStringLiteral("the backup copied over the store file%1: the order screen said so after %2 ms, the control "
                         "screen %3, ZAN_PF %4; the file and its old log %5")
-             .arg(importFirst ? " after an import with its checkpoint" : "")
+             .arg(QString::fromLatin1(after[int(before)]))
              .arg(copy.noticedMs)
              .arg(copy.controlNoticed ? "too" : "not")
              .arg(copy.serviceNoticed ? "too" : "not")
@@ -252,6 +269,7 @@ void KitchenRun::copyBackupOver(CopyOverFigures& copy, bool importFirst)
                                !controlWatch_.shows(kReplacedText); },
                   kLongestReconnectPauseMs + 15000))
         copy.backAfterMs = now() - restoredAt;
+    figures_.storeRefused.append({copiedAt, now()});
     note(QStringLiteral("restore-store.sh after the copy: the backup's rows %1, the screens back after %2 ms")
              .arg(copy.showsBackup ? "in" : "not in")
              .arg(copy.backAfterMs));

@@ -162,6 +162,8 @@ void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
         {restore.showsBackup, "after restore-store.sh the store did not hold the backup's rows"},
         {restore.lostAtRestore == 0, "a program called the store lost at restore-store.sh"},
         {restore.imported, "no import with its checkpoint before the second copy"},
+        {restore.killedInCheckpoint, "no station killed inside its checkpoint before the third copy"},
+        {restore.markAtCopy, "the third copy did not land on the killed checkpoint's mark"},
         {!restore.droppedAfter.isEmpty(), "no print file came after the last restore"},
     };
     for (const auto& check : checks) {
@@ -172,6 +174,38 @@ void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
     }
     checkCopyOver(verdict, restore.copy, QStringLiteral("copied over"));
     checkCopyOver(verdict, restore.copyAfterImport, QStringLiteral("copied over after an import"));
+    checkCopyOver(verdict, restore.copyAfterKilledCheckpoint,
+                  QStringLiteral("copied over after a station killed inside its checkpoint"));
+}
+
+// The faults to the store's file the programs must outlive: all five came,
+// each showed what it must, and none lost an order, sent a number back or
+// had the store refused or called lost for nothing.
+void checkStoreFaults(KitchenVerdict& verdict, const QList<StoreFaultFigures>& faults)
+{
+    constexpr int kStoreFaults = 5;
+    if (faults.size() != kStoreFaults) {
+        ++verdict.storeFaultsMissed;
+        verdict.problems.append(QStringLiteral("store faults: %1 of %2 came").arg(faults.size()).arg(kStoreFaults));
+    }
+    for (const StoreFaultFigures& fault : faults) {
+        for (const auto& [what, held] : fault.checks) {
+            if (held)
+                continue;
+            ++verdict.storeFaultsMissed;
+            verdict.problems.append(QStringLiteral("store fault (%1): not %2").arg(fault.name, what));
+        }
+        verdict.storeFaultsLost += fault.lost;
+        verdict.storeFaultsDoubled += fault.doubled;
+        verdict.refusedForNothing += fault.refusedForNothing;
+        if (fault.lost + fault.doubled + fault.refusedForNothing > 0)
+            verdict.problems.append(QStringLiteral("store fault (%1): %2 orders lost, %3 numbers gone back, %4 refusals "
+                                                   "for nothing")
+                                        .arg(fault.name)
+                                        .arg(fault.lost)
+                                        .arg(fault.doubled)
+                                        .arg(fault.refusedForNothing));
+    }
 }
 
 // No number given before a backup went in was given again: no row holds one
@@ -292,6 +326,7 @@ bool KitchenVerdict::passed() const
            orderSilenceMs <= kLongestSilenceMs && controlSilenceMs <= kLongestSilenceMs &&
            unattendedBoxes == 0 && failedDayEnds == 2 && failedDayEndsClean == failedDayEnds && daysClosed == 1 &&
            exportsComplete == daysClosed && stampsOffClock == 0 && restoreFaults == 0 && numbersGivenTwice == 0 &&
+           storeFaultsMissed == 0 && storeFaultsLost == 0 && storeFaultsDoubled == 0 && refusedForNothing == 0 &&
            dayEndFaults == 0 &&
            clockBackReconnected;
 }
@@ -302,13 +337,13 @@ void checkScreens(KitchenVerdict& verdict, const KitchenFigures& figures, const 
     for (const ScreenWatch* screen : {&orderScreen, &controlScreen}) {
         qint64 endedAt = 0;
         // A screen that lost its store may show why in place of its clock.
-        const qint64 gap = screen->longestClockGapMs(
-            endMs,
-            {{figures.silentFromMs, figures.silentToMs},
-             {figures.clockBack.awayFromMs, figures.clockBack.awayToMs},
-             {figures.lostCommit.awayFromMs, figures.lostCommit.awayToMs}},
-            &endedAt);
-        const qint64 silence = screen->longestSilenceMs(endMs);
+        const QList<QPair<qint64, qint64>> outages = QList<QPair<qint64, qint64>>{
+            {figures.silentFromMs, figures.silentToMs},
+            {figures.clockBack.awayFromMs, figures.clockBack.awayToMs},
+            {figures.lostCommit.awayFromMs, figures.lostCommit.awayToMs}} +
+                                                   figures.programsStopped + figures.storeRefused;
+        const qint64 gap = screen->longestClockGapMs(endMs, outages, &endedAt);
+        const qint64 silence = screen->longestSilenceMs(endMs, figures.programsStopped);
         (screen == &orderScreen ? verdict.orderClockGapMs : verdict.controlClockGapMs) = gap;
         (screen == &orderScreen ? verdict.orderSilenceMs : verdict.controlSilenceMs) = silence;
         if (gap > kLongestClockGapMs || gap == 0)
@@ -332,8 +367,10 @@ KitchenVerdict checkKitchen(Store& store, const KitchenFigures& figures, const Q
     verdict.import = checkOutcome(store, folders.service, files);
     checkOrders(verdict, figures, files);
     checkDayEnds(verdict, figures);
-    if (!store.file().isEmpty())
+    if (!store.file().isEmpty()) {
         checkRestores(verdict, figures.restore);
+        checkStoreFaults(verdict, figures.storeFaults);
+    }
     checkDayEndFaults(verdict, figures, store.file().isEmpty());
     verdict.clockBackReconnected = figures.clockBack.setBack && figures.clockBack.putRight &&
                                    figures.clockBack.reconnectedAfterMs >= 0;

@@ -8,8 +8,10 @@
 // day-end whose COMMIT answer was lost had its export placed), every stamp the
 // import wrote is from the program's clock, and on a file store each backup
 // put back left the backup's rows, with the orders after it shown and no
-// number given before it given again, and the screens came back to a store
-// that returned while the clock stood an hour back.
+// number given before it given again, each change of the store's file the
+// programs must outlive lost no order, sent no number back and had nothing
+// refused, and the screens came back to a store that returned while the
+// clock stood an hour back.
 #pragma once
 
 #include "KitchenRun.h"
@@ -41,6 +43,13 @@ struct KitchenVerdict {
     int dayEndFaults = 0;         // what the trickled upload or the lost COMMIT answer did not do as it should
     bool clockBackReconnected = false;  // the screens back on the store though the clock was set back
     int shownAfterRestore = 0;    // orders dropped after the last restore and shown
+    // The faults to the store's file that the programs must outlive
+    // (SQLite): what they did not show as they should, the orders they
+    // lost, the numbers that went back, and refusals where none was due.
+    int storeFaultsMissed = 0;
+    int storeFaultsLost = 0;
+    int storeFaultsDoubled = 0;
+    int refusedForNothing = 0;
     QStringList problems;
 
     bool passed() const;

@@ -60,6 +60,12 @@ void ServiceProcess::killHard()
     process_->waitForFinished(5000);
 }
 
+void ServiceProcess::pause(bool paused)
+{
+    if (running())
+        ::kill(pid_t(pid_), paused ? SIGSTOP : SIGCONT);
+}
+
 bool ServiceProcess::terminate(int waitMs)
 {
     if (!running())

@@ -33,6 +33,7 @@ public:
     bool running();
     void killHard();                 // SIGKILL, then reaped
     bool terminate(int waitMs);      // SIGTERM; true when it ended within waitMs
+    void pause(bool paused);         // SIGSTOP, or SIGCONT: held by the kernel meanwhile
     qint64 pid() const { return pid_; }
 
 private:

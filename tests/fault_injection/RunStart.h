@@ -16,6 +16,10 @@ constexpr int kSkipped = 77;
 
 // A line of the run's report, written at once.
 void out(const QString& line);
+inline QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
 struct RunStart {
     bool postgres = false;

@@ -10,6 +10,27 @@ namespace {
 // The windows that wait for a person: a message box, the confirm box, the
 // timed message, Qt's own box.
 const char* const kBoxes[] = {"MsgBox\t", "frmSure\t", "frmMsg\t", "qt_msgbox_label\t"};
+// Shorter stills are a screen at work, never kept.
+constexpr qint64 kKeptGapMs = 3000;
+
+// The longest of the gaps (from, to), each without the time it shares with
+// the outages; and when it ended.
+qint64 longestOutside(const QList<QPair<qint64, qint64>>& gaps, const QList<QPair<qint64, qint64>>& outages,
+                      qint64* endedAtMs)
+{
+    qint64 longest = 0;
+    for (const auto& [from, to] : gaps) {
+        qint64 excluded = 0;
+        for (const auto& [outageFrom, outageTo] : outages)
+            excluded += std::max<qint64>(0, std::min(to, outageTo) - std::max(from, outageFrom));
+        if (to - from - excluded > longest) {
+            longest = to - from - excluded;
+            if (endedAtMs)
+                *endedAtMs = to;
+        }
+    }
+    return longest;
+}
 
 }  // namespace
 
@@ -45,8 +66,8 @@ bool ScreenWatch::sample(qint64 atMs, bool attended)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     lastModifiedMs_ = modified;
-    if (lastWrittenMs_ >= 0)
-        longestSilence_ = std::max(longestSilence_, atMs - lastWrittenMs_);
+    if (lastWrittenMs_ >= 0 && atMs - lastWrittenMs_ > kKeptGapMs)
+        silences_.append({lastWrittenMs_, atMs});
     lastWrittenMs_ = atMs;
     lines_ = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 
@@ -54,7 +75,7 @@ bool ScreenWatch::sample(qint64 atMs, bool attended)
         const QRegularExpressionMatch clock = clockPattern_.match(line);
         if (clock.hasMatch() && clock.captured(1) != clockText_) {
             clockText_ = clock.captured(1);
-            if (lastClockChangeMs_ >= 0 && atMs - lastClockChangeMs_ > 3000)
+            if (lastClockChangeMs_ >= 0 && atMs - lastClockChangeMs_ > kKeptGapMs)
                 clockGaps_.append({lastClockChangeMs_, atMs});
             lastClockChangeMs_ = atMs;
         }
@@ -141,23 +162,16 @@ qint64 ScreenWatch::longestClockGapMs(qint64 atMs, const QList<QPair<qint64, qin
         return 0;
     QList<QPair<qint64, qint64>> gaps = clockGaps_;
     gaps.append({lastClockChangeMs_, atMs});
-    qint64 longest = 0;
-    for (const auto& [from, to] : gaps) {
-        qint64 excluded = 0;
-        for (const auto& [outageFrom, outageTo] : outages)
-            excluded += std::max<qint64>(0, std::min(to, outageTo) - std::max(from, outageFrom));
-        if (to - from - excluded > longest) {
-            longest = to - from - excluded;
-            if (endedAtMs)
-                *endedAtMs = to;
-        }
-    }
-    return longest;
+    return longestOutside(gaps, outages, endedAtMs);
 }
 
-qint64 ScreenWatch::longestSilenceMs(qint64 atMs) const
+qint64 ScreenWatch::longestSilenceMs(qint64 atMs, const QList<QPair<qint64, qint64>>& outages) const
 {
-    return lastWrittenMs_ < 0 ? atMs : std::max(longestSilence_, atMs - lastWrittenMs_);
+    if (lastWrittenMs_ < 0)
+        return atMs;
+    QList<QPair<qint64, qint64>> silences = silences_;
+    silences.append({lastWrittenMs_, atMs});
+    return longestOutside(silences, outages, nullptr);
 }
 
 QHash<int, QList<long>> ScreenWatch::panelRows() const

@@ -52,9 +52,13 @@ public:
     // counted.
     qint64 longestClockGapMs(qint64 atMs, const QList<QPair<qint64, qint64>>& outages, qint64* endedAtMs) const;
     // The longest time the program did not write its shown texts: its
-    // window thread stood still (a statement that waits, a hang).
-    qint64 longestSilenceMs(qint64 atMs) const;
+    // window thread stood still (a statement that waits, a hang); the
+    // outages given (the program stopped on purpose) not counted.
+    qint64 longestSilenceMs(qint64 atMs, const QList<QPair<qint64, qint64>>& outages = {}) const;
     bool clockTicked() const { return lastClockChangeMs_ >= 0; }
+    // When the clock caption last changed (-1: never); a program started
+    // again has ticked once this is past its start.
+    qint64 lastClockChangeMs() const { return lastClockChangeMs_; }
     // The boxes seen while nobody attended, one line each.
     const QStringList& unattendedBoxes() const { return unattendedBoxes_; }
     // The boxes seen while the run attended the screen.
@@ -76,7 +80,7 @@ private:
     qint64 lastClockChangeMs_ = -1;
     QList<QPair<qint64, qint64>> clockGaps_;  // from, to: the longer ones
     qint64 lastWrittenMs_ = -1;
-    qint64 longestSilence_ = 0;
+    QList<QPair<qint64, qint64>> silences_;  // from, to: the longer ones
     QStringList unattendedBoxes_;
     QStringList attendedBoxes_;
     QStringList statusCaptions_;

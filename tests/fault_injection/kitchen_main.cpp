@@ -1,17 +1,22 @@
 // The fault-injection run of the kitchen: the real ZAN order screen, the
 // real kitchen control screen (ZAN /KC01) and the real ZAN_PF on one store,
 // fed print files for about five minutes while the store comes up late,
-// goes silent or has a backup put back with restore-store.sh and two others
+// goes silent or has a backup put back with restore-store.sh and three others
 // copied over its file (the second after an import whose commit copied the
-// log into it), bad rows sit
+// log into it, the third after another program was killed inside its
+// checkpoint), while the store is changed behind the stopped programs
+// (edited with sqlite3, moved to another disk and back, looked at with
+// sqlite3 after they were killed), moved aside while ZAN_PF imports, and
+// another program is killed inside its checkpoint, bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a
 // later day-end loses its COMMIT's answer.
 // While the store is away the PC's clock is set back an hour. The programs
 // run in a time zone other than the server's. At the end every
 // order must have been on the order screen once, no screen may have stood
-// still, no box may have waited for nobody, and the day closed must have its
-// whole export.
+// still, no box may have waited for nobody, the day closed must have its
+// whole export, and on SQLite no order may be lost, no running number given
+// twice and no store refused for nothing.
 //
 //   kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>
 //   FAULT_SEED=<n> repeats a run; FAULT_KEEP=1 keeps its folders.
@@ -19,6 +24,7 @@
 #include "KitchenRun.h"
 #include "KitchenVerdict.h"
 #include "RunStart.h"
+#include "Station.h"
 
 #include <Cp950.h>
 #include <SmallDisk.h>
@@ -131,16 +137,20 @@ QString seconds(qint64 ms)
 
 void printRestores(const RestoreFigures& restore, const KitchenVerdict& verdict)
 {
-    const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
     out(QStringLiteral("restore-store.sh on the store in use: %1, the backup's rows (the last backup: %2 orders) and not the row after it: %3, "
                        "store-lost lines logged: %4")
             .arg(yesNo(restore.restored))
             .arg(restore.ordersInBackup)
             .arg(yesNo(restore.showsBackup))
             .arg(restore.lostAtRestore));
-    for (const auto& [copy, which] : {std::pair{&restore.copy, "backup copied over the store file"},
-                                      std::pair{&restore.copyAfterImport,
-                                                "backup copied over the store file after an import with its checkpoint"}}) {
+    out(QStringLiteral("a station killed inside its checkpoint before the third copy: %1, its mark still in the "
+                       "record just before the copy: %2")
+            .arg(yesNo(restore.killedInCheckpoint), yesNo(restore.markAtCopy)));
+    for (const auto& [copy, which] :
+         {std::pair{&restore.copy, "backup copied over the store file"},
+          std::pair{&restore.copyAfterImport, "backup copied over the store file after an import with its checkpoint"},
+          std::pair{&restore.copyAfterKilledCheckpoint,
+                    "backup copied over the store file after a station killed inside its checkpoint"}}) {
         out(QStringLiteral("%1: %2, the order screen named restore-store.sh after: %3, the control screen: %4, "
                            "ZAN_PF: %5, the file untouched: %6")
                 .arg(QString::fromLatin1(which), yesNo(copy->copiedOver), seconds(copy->noticedMs),
@@ -155,9 +165,24 @@ void printRestores(const RestoreFigures& restore, const KitchenVerdict& verdict)
             .arg(restore.droppedAfter.size()));
 }
 
+void printStoreFaults(const QList<StoreFaultFigures>& faults)
+{
+    for (const StoreFaultFigures& fault : faults) {
+        QStringList checks;
+        for (const auto& [what, held] : fault.checks)
+            checks << what + QStringLiteral(": ") + yesNo(held);
+        out(QStringLiteral("%1: orders lost %2, numbers given twice %3, refusals for nothing %4; %5%6")
+                .arg(fault.name)
+                .arg(fault.lost)
+                .arg(fault.doubled)
+                .arg(fault.refusedForNothing)
+                .arg(checks.join(QStringLiteral(", ")))
+                .arg(fault.notes.isEmpty() ? QString() : QStringLiteral("; ") + fault.notes.join(QStringLiteral(", "))));
+    }
+}
+
 void printDayEndFaults(const KitchenFigures& figures, bool postgres)
 {
-    const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
     const TrickleUploadFigures& upload = figures.upload;
     out(QStringLiteral("upload to a head office reading %1 bytes/s: %2 bytes, its box after %3 (its bound %4), "
                        "failed: %5, logged: %6, the export kept whole: %7")
@@ -182,6 +207,8 @@ int main(int argc, char** argv)
     const QString zone = chooseProgramTimeZone();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.value(1) == kStationKilledInCheckpoint)
+        return runStationKilledInCheckpoint(arguments);
     int exitCode = 0;
     const std::optional<RunStart> start =
         startRun(arguments, 5, QStringLiteral("kitchen_fault_injection <sqlite|postgresql> <ZAN> <ZAN_PF> <schema folder>"), KitchenRun::stopRequested, exitCode);
@@ -252,8 +279,10 @@ int main(int argc, char** argv)
 
     out(QStringLiteral("files: %1").arg(files.size()));
     out(QStringLiteral("orders: %1").arg(verdict.import.orders));
-    out(QStringLiteral("lost: %1").arg(verdict.import.lost + verdict.neverShown));
+    out(QStringLiteral("lost: %1").arg(verdict.import.lost + verdict.neverShown + verdict.storeFaultsLost));
     out(QStringLiteral("doubled: %1").arg(verdict.import.doubled + verdict.shownTwice));
+    out(QStringLiteral("numbers given twice: %1").arg(verdict.numbersGivenTwice + verdict.storeFaultsDoubled));
+    out(QStringLiteral("refusals for nothing: %1").arg(verdict.refusedForNothing));
     out(QStringLiteral("mismatched: %1").arg(verdict.import.mismatched));
     out(QStringLiteral("shown on the order screen: %1").arg(verdict.seen));
     out(QStringLiteral("touches before the connection answered in the header: %1")
@@ -261,8 +290,10 @@ int main(int argc, char** argv)
     out(QStringLiteral("store came up at: %1").arg(seconds(figures.storeUpAtMs)));
     if (postgres)
         out(QStringLiteral("silent minute: %1").arg(figures.silentMinute ? "yes" : "no"));
-    else
+    else {
         printRestores(figures.restore, verdict);
+        printStoreFaults(figures.storeFaults);
+    }
     out(QStringLiteral("clock set back an hour during a lost store: %1, the screens connected again after the "
                        "store's return: %2")
             .arg(figures.clockBack.setBack ? "yes" : "no", seconds(figures.clockBack.reconnectedAfterMs)));
