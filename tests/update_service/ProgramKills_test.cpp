@@ -64,7 +64,7 @@ TEST_F(RealProgram, AnAdmittedUpdateRunsOnceWhereverAKillFallsInItsStart)
         const QString log = text(QStringLiteral("Tolvix.LOG"));
         // Where threads are made by clone too (clone3 refused), the kill
         // falls at the first thread instead.
-        if (!log.contains(QStringLiteral("成功下載UPD1.exe.manifest")))
+        if (!log.contains(QStringLiteral("成功下載UPD1.exe,")))
             GTEST_SKIP() << "the program's main thread called " << c.call << " before the update's start";
         ASSERT_FALSE(log.contains(QStringLiteral("執行更新程式:")));
         if (c.ranBeforeTheRestart) {
