@@ -1,10 +1,10 @@
-// The cycle's own session for asking the server the size of a name in a
-// folder (SIZE), beside the uploads' sessions: before each upload (what the
-// name held before it began) and for a file whose last upload may have
-// ended inside its final rename (UploadMarks). One login serves the cycle
-// (the client library logs in again by itself where the server dropped the
-// connection); a server that cannot be reached is not asked again this
-// cycle: every size is then unknown.
+// A session of the cycle's own for asking the server the size of a name in
+// a folder (SIZE), before the uploads go: what each name held before its
+// upload began, and whether a file whose last upload may have ended inside
+// its final rename is there whole (UploadMarks). One login serves all the
+// names (the client library logs in again by itself where the server
+// dropped the connection); a server that cannot be reached is not asked
+// again: every size is then unknown.
 #pragma once
 
 #include <FtpClient.h>

@@ -70,7 +70,6 @@
 #pragma once
 
 #include "ProtectedFiles.h"
-#include "ServerSizes.h"
 #include "TransferRules.h"
 #include "UpdatePrograms.h"
 #include "UploadMarks.h"
@@ -80,6 +79,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -177,8 +177,9 @@ private:
     void prepareBackupFolder(const QString& backupDir);
     const platform::FolderHandle* cycleBackupFolder();
     void uploadAll(const CycleSettings& settings);
-    void uploadOne(FileListRow& row, const CycleSettings& settings, ServerSizes& sizes);
-    bool deliveredBefore(const FileListRow& row, const QByteArray& key, const struct stat& file, ServerSizes& sizes);
+    QHash<QByteArray, qint64> serverSizes(const CycleSettings& settings);
+    void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
+    bool deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const;
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
     // An upload folder's refused names, by kind.
     struct Refusals {

@@ -10,6 +10,8 @@
 // whole. Nothing filed away keeps a set-user-id, set-group-id or sticky bit.
 #include "TransferCycle.h"
 
+#include "ServerSizes.h"
+
 #include <Cp950.h>
 #include <FileCopy.h>
 #include <Paths.h>
@@ -18,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -190,9 +193,8 @@ bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QS
     return true;
 }
 
-// Each upload asks the server through one session of the cycle's own what
-// its name holds before it goes (ServerSizes); the marks of files that are
-// no upload any more are forgotten.
+// The marks of files that are no upload any more are forgotten, and what
+// the server holds under each name is asked before the first upload goes.
 void TransferCycle::uploadAll(const CycleSettings& settings)
 {
     uploadMarks_.load();
@@ -200,21 +202,40 @@ void TransferCycle::uploadAll(const CycleSettings& settings)
     for (const FileListRow& row : std::as_const(fileList_))
         keys.insert(UploadMarks::keyOf(row.source, row.name, row.target));
     uploadMarks_.keepOnly(keys);
-
-    platform::FtpClient::Options options =
-        basFTP::ClientOptions(settings.host, settings.user, settings.password, false);
-    options.keepGoing = [this] { return keepGoing(); };
-    ServerSizes sizes(options);
+    const QHash<QByteArray, qint64> onServer = serverSizes(settings);
     for (FileListRow& row : fileList_) {
         stopIfEnding();
         if (pastDeadline())
             row.result = QStringLiteral("留待下次傳送");
         else
-            uploadOne(row, settings, sizes);
+            uploadOne(row, settings,
+                      onServer.value(UploadMarks::keyOf(row.source, row.name, row.target), UploadMarks::kSizeUnknown));
     }
 }
 
-void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, ServerSizes& sizes)
+// The sizes of the names about to go as the server holds them now, by the
+// uploads' keys (none for a name it could not be asked about): through one
+// session of the cycle's own, closed before the uploads begin, so that a
+// server that takes one connection at a time still takes them.
+QHash<QByteArray, qint64> TransferCycle::serverSizes(const CycleSettings& settings)
+{
+    platform::FtpClient::Options options =
+        basFTP::ClientOptions(settings.host, settings.user, settings.password, false);
+    options.keepGoing = [this] { return keepGoing(); };
+    ServerSizes sizes(options);
+    QHash<QByteArray, qint64> found;
+    for (const FileListRow& row : std::as_const(fileList_)) {
+        stopIfEnding();
+        qint64 size = -1;
+        if (pastDeadline())
+            break;
+        if (sizes.sizeOf(row.target, row.name, size))
+            found.insert(UploadMarks::keyOf(row.source, row.name, row.target), size);
+    }
+    return found;
+}
+
+void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize)
 {
     const QString shown = shownPath(row);
     basBase::WriteLog(QStringLiteral("開始傳送檔案:") + shown);
@@ -242,7 +263,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, S
         return;
     }
     const QByteArray key = UploadMarks::keyOf(row.source, row.name, row.target);
-    if (deliveredBefore(row, key, file, sizes)) {
+    if (deliveredBefore(key, file, serverSize)) {
         row.result = QStringLiteral("成功上傳");
         logGridAndFile(QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:") + shown + QStringLiteral("=>") +
                        row.target);
@@ -250,11 +271,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, S
             uploadMarks_.end(key);
         return;
     }
-    qint64 serverSizeBefore = UploadMarks::kSizeUnknown;
-    if (!sizes.sizeOf(row.target, row.name, serverSizeBefore))
-        serverSizeBefore = UploadMarks::kSizeUnknown;
-    stopIfEnding();
-    uploadMarks_.begin(key, file, serverSizeBefore);
+    uploadMarks_.begin(key, file, serverSize);
 
     // Always active mode: the passive setting governs the downloads only.
     // The file is opened through the folder's handle, never by its path.
@@ -285,16 +302,11 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, S
 // this very file) went up whole when the server now holds its name at the
 // file's size and held it at another size, or not at all, before that
 // upload began.
-bool TransferCycle::deliveredBefore(const FileListRow& row, const QByteArray& key, const struct stat& file,
-                                    ServerSizes& sizes)
+bool TransferCycle::deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const
 {
-    qint64 before = UploadMarks::kSizeUnknown, now = -1;
-    if (!uploadMarks_.sizeBefore(key, file, before) || before == UploadMarks::kSizeUnknown ||
-        before == qint64(file.st_size))
-        return false;
-    const bool asked = sizes.sizeOf(row.target, row.name, now);
-    stopIfEnding();
-    return asked && now == qint64(file.st_size);
+    qint64 before = UploadMarks::kSizeUnknown;
+    return uploadMarks_.sizeBefore(key, file, before) && before != UploadMarks::kSizeUnknown &&
+           before != qint64(file.st_size) && serverSize == qint64(file.st_size);
 }
 
 // A file that cannot leave its folder after the upload is this file's

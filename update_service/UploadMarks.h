@@ -4,8 +4,9 @@
 // the server already holds it whole. Each upload is marked before it
 // begins: its local folder, name and remote folder (as a digest), the
 // file's identity as it goes (device, inode, size, modification time) and
-// the size the server gave for the name just before (-1: none; unknown when
-// the server could not be asked). The mark goes once the file is filed away.
+// the size the server gave for the name before the cycle's uploads began
+// (-1: none; unknown when the server could not be asked). The mark goes
+// once the file is filed away.
 //
 // A later cycle takes a marked file as delivered only when it is still the
 // very file that was marked, the server now holds the name at the file's
