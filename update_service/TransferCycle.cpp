@@ -1,3 +1,6 @@
+// TransferCycle: a cycle's course, its logs and its time, the receive rules
+// with the update programs they bring, and the cycle's list; the uploads are
+// in TransferCycle_uploads.cpp.
 #include "TransferCycle.h"
 
 #include "ServiceSettings.h"
@@ -134,7 +137,7 @@ bool TransferCycle::keepGoing()
     return !(ending && ending()) && !pastDeadline();
 }
 
-// The cycle's time in two shares: the uploads' half (uploadAll), then the
+// The cycle's time in two shares: the uploads' half (run), then the
 // whole deadline for the receive rules. A share that runs out is said once
 // in the logs, and a cycle cut so does not count as the day's.
 void TransferCycle::beginPhase(qint64 endMs, const QString& lateLine)

@@ -135,7 +135,8 @@ public:
     // The program's real waits (3 s before the uploads, 1 s after each
     // receive rule): a blocking sleep; tests move their fixed clock instead.
     std::function<void(int milliseconds)> pause;
-    // Starts an admitted update program (UpdatePrograms; empty: detached).
+    // Starts an admitted update program (UpdatePrograms; empty: a process
+    // of its own that marks its start, MarkedStart).
     UpdatePrograms::Starter startProgram;
     // The cycle's deadline, from its start (tests set a shorter one).
     qint64 deadlineMs = kCycleDeadlineMs;

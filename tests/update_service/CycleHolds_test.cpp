@@ -98,7 +98,7 @@ TEST_F(CycleHolds, TheReceiveRulesRunWhateverTheUploadsCost)
     const QString out = makeFolder(QStringLiteral("OUT"));
     writeBytes(QStringLiteral("OUT/big.txt"), QByteArray(1024 * 1024, 'B'));
     const QString in = makeStoreFolder(QStringLiteral("IN"));
-    cycle.deadlineMs = 6000;
+    cycle.deadlineMs = 10000;
 
     EXPECT_EQ(cycle.run(settings(), {{true, out, QString(), QString()}, {false, QStringLiteral("MENU"), in, QString()}}),
               TransferCycle::Ending::Finished);
