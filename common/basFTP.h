@@ -11,6 +11,7 @@
 #pragma once
 
 #include <DiskRoom.h>
+#include <FtpClient.h>
 
 #include <QList>
 #include <QRegularExpression>
@@ -45,6 +46,10 @@ struct Connection {
     qint64 keepFreeBytes = platform::DiskRoom::kMarginBytes;
 };
 extern Connection gConnection;
+// A client's options for the server as gConnection reaches it, for a caller
+// that keeps a session of its own.
+platform::FtpClient::Options ClientOptions(const QString& host, const QString& user, const QString& password,
+                                           bool passive);
 
 // The wildcards "*" and "?" of file patterns, matched without regard to
 // case; an empty pattern matches every name.
@@ -60,10 +65,10 @@ private:
     bool everyName_ = false;
 };
 // A name that can become a local file name: it cannot leave its folder or
-// hide in it (no "/", "\\", ".", "..", no control characters) and fits a
-// folder entry (at most 255 bytes).
+// hide in it (no "/", "\\", ".", "..", no control characters, C1 among
+// them) and fits a folder entry (at most 255 bytes).
 bool IsPlainFileName(const QString& name);
-// A listed name as a log line shows it: control characters as <0D>, so that
+// A name as a log line shows it: control characters as <0D>, so that
 // a name cannot break a log line or forge one, and a long name as its start
 // and its length ("<start>...(長度<n>)"), so that a server's names cannot
 // fill the log.
@@ -128,7 +133,9 @@ struct GetDirReport {
 // files of the same name (FtpClient::get: a link there is replaced, never
 // written through), and appends each fetched name to names. A listed name
 // that is not a plain file name (IsPlainFileName: "../x", "sub/x", "a\\b", a
-// CR or LF, too long ...) or that the limits refuse is never asked for, and a
+// CR or LF, too long ...), whose bytes do not decode whole from code page
+// 950, or that the limits refuse is never asked for (a name listed again is
+// taken once), and a
 // name that cannot be fetched (the server fails to send it, it passes the
 // size limit, it is not the size announced, no local file can take it) is
 // reported with why; in each case the other files still come. What an

@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <climits>
 
 namespace basFTP {
@@ -103,6 +105,12 @@ QString listingFailure(const platform::FtpClient& ftp)
 
 }  // namespace
 
+platform::FtpClient::Options ClientOptions(const QString& host, const QString& user, const QString& password,
+                                           bool passive)
+{
+    return optionsFor(host, user, password, passive);
+}
+
 NamePattern::NamePattern(const QString& pattern) : everyName_(pattern.isEmpty())
 {
     QString expression;
@@ -129,15 +137,22 @@ bool MatchesPattern(const QString& name, const QString& pattern)
     return NamePattern(pattern).matches(name);
 }
 
+namespace {
+
+// C0, DEL and C1 (code page 950 decodes a lone 0x80 to U+0080).
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+}  // namespace
+
 bool IsPlainFileName(const QString& name)
 {
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
         name.contains(u'/') || name.contains(u'\\') || QFile::encodeName(name).size() > NAME_MAX)
         return false;
-    for (QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    return true;
+    return std::none_of(name.begin(), name.end(), isControl);
 }
 
 QString ShownName(const QString& name)
@@ -147,7 +162,7 @@ QString ShownName(const QString& name)
     const QString start = name.size() > kLongestShown ? name.left(kStartShown) : name;
     QString shown;
     for (QChar c : start) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (isControl(c))
             shown += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
         else
             shown += c;
@@ -247,15 +262,22 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
             return fail(errMsg, QStringLiteral("無法取得檔案清單:") + report.listingFailed);
         }
         // The listing is the server's word: a name that could leave the
-        // folder, or that no local file can carry, is never asked for.
+        // folder, or that no local file can carry, is never asked for; nor is
+        // one whose bytes do not decode whole (two such names, "\xff..." and
+        // "?...", would become one local file). A name listed again is the
+        // same file: it is taken once.
         const NamePattern wanted(pattern);
+        QSet<QByteArray> seen;
         for (const QByteArray& raw : listed) {
             if (limits.keepGoing && !limits.keepGoing())
                 return stopped(errMsg);
+            if (seen.contains(raw))
+                continue;
+            seen.insert(raw);
             const QString name = platform::Cp950::decode(raw);
             if (name == QStringLiteral(".") || name == QStringLiteral("..") || !wanted.matches(name))
                 continue;
-            if (!IsPlainFileName(name))
+            if (!IsPlainFileName(name) || platform::Cp950::encode(name) != raw)
                 report.skipped.append(name);
             else if (limits.mayFetch && !limits.mayFetch(name))
                 report.refused.append(name);

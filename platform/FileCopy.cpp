@@ -25,12 +25,15 @@ QString reasonOf(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// The source's rights and modification time on the copy, set last so that no
-// write of the copy changes the time again.
+// The source's permission bits and modification time on the copy, set last
+// so that no write of the copy changes the time again. Never its set-user-id,
+// set-group-id or sticky bit: the copy belongs to whoever copies, and a
+// program running as root would make another account's 6755 file a root
+// program.
 bool takeRightsAndTime(StagedFile& copy, const struct stat& source)
 {
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-    return copy.device().flush() && ::fchmod(copy.handle(), source.st_mode & 07777) == 0 &&
+    return copy.device().flush() && ::fchmod(copy.handle(), source.st_mode & 0777) == 0 &&
            ::futimens(copy.handle(), times) == 0;
 }
 

@@ -2,9 +2,10 @@
 // the copy is written under a temporary name beside the target and renamed
 // over it, so a failure (a full disk, a source that cannot be read) leaves
 // the old target in place, and a link at the target's name is replaced, not
-// written through (StagedFile). The copy keeps the source's permissions and
-// modification time, as the original platform's file copy does; the update
-// routines compare those times.
+// written through (StagedFile). The copy keeps the source's permission bits
+// (never a set-user-id, set-group-id or sticky bit) and modification time,
+// as the original platform's file copy does; the update routines compare
+// those times.
 #pragma once
 
 #include <QString>

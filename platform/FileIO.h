@@ -31,9 +31,10 @@ enum NewFileMode { KeepMode, PrivateMode, PublicMode };
 // Writes to a temporary file beside the target, checked and synced, then
 // renames it over the target (StagedFile): false, and the old file as it
 // was, when any step fails. A link at the path is replaced by the file, not
-// written through. KeepMode and PublicMode keep an existing regular file's
-// permissions (new files 0644; a file in place of a link 0600 in KeepMode);
-// PrivateMode gives 0600 for files that hold passwords.
+// written through. KeepMode and PublicMode keep the permission bits of this
+// user's own regular file with one name (new files 0644; a file in place of
+// a link or of any other file 0600 in KeepMode, 0644 in PublicMode);
+// PrivateMode gives 0600 for files that hold passwords (StagedFile).
 bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode = KeepMode);
 
 }  // namespace platform::FileIO

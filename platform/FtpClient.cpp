@@ -554,6 +554,11 @@ bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
     return true;
 }
 
+bool FtpClient::sizeOf(const QString& remoteName, qint64& size)
+{
+    return askSize(Cp950::encode(remoteName), size);
+}
+
 bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, const QString& localName)
 {
     auto localFailure = [&](int number) {
@@ -571,7 +576,7 @@ bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, co
     if (!askSize(remoteName, announced))
         return false;
     StagedFile file(folder.entryPath(localName), folder.entryPath(partialDownloadName(localName)));
-    if (!file.open())
+    if (!file.open(FileIO::PublicMode))
         return localFailure(file.errorNumber());
     Transfer transfer;
     transfer.file = &file;
@@ -619,13 +624,15 @@ bool FtpClient::isPartialDownloadName(const QString& name)
     return form.match(name).hasMatch();
 }
 
-// Only regular files of the form go: what a killed download left, never a
-// folder or a link.
+// Only this user's own regular files of the form go: what a killed download
+// of ours left, never a folder or a link, nor another account's file in a
+// folder the store's programs share.
 void FtpClient::removePartialDownloads(const FolderHandle& folder)
 {
     for (const QString& name : folder.entryNames()) {
         struct stat info {};
-        if (isPartialDownloadName(name) && folder.entryInfo(name, info) && S_ISREG(info.st_mode))
+        if (isPartialDownloadName(name) && folder.entryInfo(name, info) && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
             folder.removeEntry(name);
     }
 }

@@ -97,10 +97,16 @@ public:
     // link at the target's name is replaced, never written through.
     bool get(const QByteArray& remoteName, const FolderHandle& folder, const QString& localName);
 
+    // The size the server announces for the name in the current folder
+    // (SIZE), -1 when it has no such file or tells no size; false only when
+    // the request itself failed.
+    bool sizeOf(const QString& remoteName, qint64& size);
+
     // The hidden name a download of name is written under while it comes:
     // ".<name>.<6 letters or digits>.part" (the name cut short where the
     // whole would not fit a folder entry). What a killed program left under
-    // such a name is removed by removePartialDownloads.
+    // such a name is removed by removePartialDownloads (only this user's
+    // own files: a receive folder may be shared with other accounts).
     static QString partialDownloadName(const QString& name);
     static bool isPartialDownloadName(const QString& name);
     static void removePartialDownloads(const FolderHandle& folder);

@@ -20,21 +20,24 @@ QByteArray nativeName(const QString& path)
     return QFile::encodeName(path);
 }
 
-// The rights the new file gets. Only a regular file's own rights are kept: a
-// link's target is no file of ours, and what it points at says nothing of who
-// may read what is written here.
+// The rights the new file gets, never a set-user-id, set-group-id or
+// sticky bit: a program running as root would otherwise hand them to a file
+// of its own. Only the rights of this user's own regular file with one name
+// are kept: a file another account laid at the name (6755 to gain a root
+// program, 0666 to rewrite what arrives), a second name of a file, or a
+// link says nothing of who may read or run what is written here, and gets
+// what a link gets: 0600 in KeepMode (the file may hold a password), 0644
+// in PublicMode.
 mode_t modeFor(const QString& target, FileIO::NewFileMode mode)
 {
     if (mode == FileIO::PrivateMode)
         return 0600;
     struct stat existing {};
-    if (::lstat(nativeName(target).constData(), &existing) == 0) {
-        if (S_ISREG(existing.st_mode))
-            return existing.st_mode & 07777;
-        if (S_ISLNK(existing.st_mode) && mode == FileIO::KeepMode)
-            return 0600;
-    }
-    return 0644;
+    if (::lstat(nativeName(target).constData(), &existing) != 0 || !(S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode)))
+        return 0644;
+    if (S_ISREG(existing.st_mode) && existing.st_uid == ::geteuid() && existing.st_nlink == 1)
+        return existing.st_mode & 0777;
+    return mode == FileIO::KeepMode ? 0600 : 0644;
 }
 
 // "<target>.XXXXXX", the target's name cut short where the whole would pass

@@ -34,10 +34,13 @@ public:
     bool write(const QByteArray& bytes, FileIO::NewFileMode mode = FileIO::KeepMode);
 
     // The same in steps, for a file written as it comes: creates the
-    // temporary file with the rights of the mode (KeepMode: those of the
-    // target when it is a regular file; a new file, or one in place of a
-    // link, 0644, and 0600 in PrivateMode or in KeepMode over a link), then
-    // device() takes the bytes and finish() checks, syncs and closes them.
+    // temporary file with the rights of the mode (KeepMode and PublicMode:
+    // the permission bits of the target when it is this user's own regular
+    // file with one name; a new file 0644; one in place of a link, of
+    // another account's file or of a file with more names 0600 in KeepMode
+    // and 0644 in PublicMode; PrivateMode 0600; never a set-user-id,
+    // set-group-id or sticky bit), then device() takes the bytes and
+    // finish() checks, syncs and closes them.
     bool open(FileIO::NewFileMode mode = FileIO::KeepMode);
     QFile& device() { return device_; }
     int handle() const { return fd_; }

@@ -13,6 +13,7 @@ packages=(
   openssl cups
   sqlite3 libsqlite3-dev
   sox alsa-utils
+  strace
 )
 
 missing=()

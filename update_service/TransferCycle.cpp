@@ -1,3 +1,6 @@
+// TransferCycle: a cycle's course, its logs and its time, the receive rules
+// with the update programs they bring, and the cycle's list; the uploads are
+// in TransferCycle_uploads.cpp.
 #include "TransferCycle.h"
 
 #include "ServiceSettings.h"
@@ -5,7 +8,6 @@
 #include <Clock.h>
 #include <CommaText.h>
 #include <DiskRoom.h>
-#include <FileCopy.h>
 #include <FileIO.h>
 #include <Paths.h>
 #include <SettingsStore.h>
@@ -36,22 +38,6 @@ constexpr qsizetype kLinesOfAKind = 5;  // a rule's lines of one kind before the
 constexpr qint64 kCycleListDays = 31;     // cycle lists older than this go
 constexpr qsizetype kMostCycleLists = 10000;  // and past this many, the oldest
 
-QString sizeText(qint64 bytes)
-{
-    return QString::number(bytes);
-}
-
-const QString kNotRegular = QStringLiteral("非一般檔案,不上傳");
-const QString kMoreNames = QStringLiteral("檔案有多個連結,不上傳");
-const QString kNotRegularToBackup = QStringLiteral("非一般檔案,不移入備份目錄");
-
-// A local folder as the rule names it, found without regard to case when it
-// was stored in upper case by an earlier version of the rule dialog.
-QString localFolderOf(const QString& folder)
-{
-    return platform::Paths::resolveNoCase(platform::Paths::normalized(folder));
-}
-
 // A cell that a spreadsheet would take for a formula ("=", "+", "-" or "@"
 // first: a received name can be anything) is written with an apostrophe
 // before it, so that it shows as the text it is.
@@ -62,9 +48,14 @@ QString asSpreadsheetText(const QString& cell)
     return cell;
 }
 
-struct CycleAbandoned {};
-
 }  // namespace
+
+// A local folder as the rule names it, found without regard to case when it
+// was stored in upper case by an earlier version of the rule dialog.
+QString TransferCycle::localFolderOf(const QString& folder)
+{
+    return platform::Paths::resolveNoCase(platform::Paths::normalized(folder));
+}
 
 TransferCycle::TransferCycle()
 {
@@ -131,7 +122,7 @@ void TransferCycle::stayAnswering()
 void TransferCycle::stopIfEnding()
 {
     if (ending && ending())
-        throw CycleAbandoned{};
+        throw Abandoned{};
 }
 
 // Asked by every transfer, about once a second and more often while bytes
@@ -146,13 +137,24 @@ bool TransferCycle::keepGoing()
     return !(ending && ending()) && !pastDeadline();
 }
 
+// The cycle's time in two shares: the uploads' half (run), then the
+// whole deadline for the receive rules. A share that runs out is said once
+// in the logs, and a cycle cut so does not count as the day's.
+void TransferCycle::beginPhase(qint64 endMs, const QString& lateLine)
+{
+    phaseEndMs_ = endMs;
+    phaseLateLine_ = lateLine;
+    phaseLateSaid_ = false;
+}
+
 bool TransferCycle::pastDeadline()
 {
-    if (cycleClock_.elapsed() <= deadlineMs)
+    if (cycleClock_.elapsed() <= phaseEndMs_)
         return false;
-    if (!deadlinePassed_) {
+    if (!phaseLateSaid_) {
+        phaseLateSaid_ = true;
         deadlinePassed_ = true;
-        logGridAndFile(QStringLiteral("本次傳送已超過時限,其餘檔案留待下次傳送"), true);
+        logGridAndFile(phaseLateLine_, true);
     }
     return true;
 }
@@ -199,6 +201,10 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
         started(startTime_);
 
     try {
+        // The uploads (with their listing and settling) have half the
+        // cycle's time: what they leave waits for the next cycle, and the
+        // receive rules and update programs always get the rest.
+        beginPhase(deadlineMs / 2, QStringLiteral("本次上傳已超過時限,其餘上傳檔案留待下次傳送"));
         listUploadCandidates(rules);
         pumpAndNotify();
         pause(kSettleMs);
@@ -206,10 +212,12 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
 
         pumpAndNotify();
         basBase::WriteLog(QStringLiteral("開始接收檔案"));
+        beginPhase(deadlineMs, QStringLiteral("本次傳送已超過時限,其餘檔案留待下次傳送"));
+        UpdatePrograms updates(settings.updateKey, startProgram);
+        finishPendingUpdates(updates);
         QString why;
         if (!UpdatePrograms::removeEndedCopies(why))
             logGridAndFile(why, true);
-        UpdatePrograms updates(settings.updateKey, startProgram);
         receive(updateRule(), true, trimmed, updates);
         for (const TransferRule& rule : rules)
             if (!rule.upload && !rule.target.isEmpty())
@@ -217,7 +225,7 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
         if (!fileList_.isEmpty())
             writeCycleLog();
         removeOldCycleLists();
-    } catch (const CycleAbandoned&) {
+    } catch (const Abandoned&) {
         return Ending::Abandoned;
     }
 
@@ -226,190 +234,6 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
     if (settings.execDaily && !deadlinePassed_)
         saveProgramValue(QStringLiteral("ExecDate"), today);
     return Ending::Finished;
-}
-
-// An empty or missing backup folder is created (one level); when that fails
-// the uploaded files of this cycle are deleted. A backup folder that is
-// there but cannot be used as itself (a link, no right) keeps every
-// uploaded file where it was.
-void TransferCycle::prepareBackupFolder(const QString& backupDir)
-{
-    backupRoot_ = {};
-    backupCycle_ = {};
-    deleteAfterUpload_ = false;
-    if (!backupDir.isEmpty() && basBase::IsFolder(backupDir)) {
-        backupRoot_ = platform::FolderHandle(localFolderOf(backupDir));
-        if (!backupRoot_.isOpen())
-            logGridAndFile(QStringLiteral("備份目錄無法使用,上傳的檔案留在原處:") + backupDir, true);
-        return;
-    }
-    basBase::WriteLog(QStringLiteral("備份目錄不存在,將嘗試建立備份目錄"));
-    if (!backupDir.isEmpty() && QDir().mkdir(platform::Paths::normalized(backupDir))) {
-        backupRoot_ = platform::FolderHandle(platform::Paths::normalized(backupDir));
-        return;
-    }
-    logGridAndFile(QStringLiteral("無法建立備份目錄,檔案上傳後,將刪除上傳檔案"), true);
-    deleteAfterUpload_ = true;
-}
-
-// This cycle's subfolder of the backup folder, made with the first file
-// that goes there; the backup folder itself when it cannot be made. None
-// when the backup folder is not at its path any more.
-const platform::FolderHandle* TransferCycle::cycleBackupFolder()
-{
-    if (!backupRoot_.isOpen() || !backupRoot_.isStillAtItsPath())
-        return nullptr;
-    if (!backupCycle_.isOpen()) {
-        backupRoot_.makeFolder(stamp(), 0777);
-        backupCycle_ = backupRoot_.folder(stamp());
-    }
-    return backupCycle_.isOpen() ? &backupCycle_ : &backupRoot_;
-}
-
-void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
-{
-    fileList_.clear();
-    uploadFolders_.clear();
-    try {
-        for (const TransferRule& rule : rules) {
-            if (!rule.upload || rule.source.isEmpty() || !basBase::IsFolder(rule.source))
-                continue;
-            const QString source = basBase::AddTailChar(rule.source, QStringLiteral("/"));
-            const auto [opened, first] = uploadFolders_.try_emplace(source, localFolderOf(rule.source));
-            const platform::FolderHandle& folder = opened->second;
-            if (!folder.isOpen()) {
-                if (first)
-                    logGridAndFile(QStringLiteral("上傳目錄無法使用,略過:") + source, true);
-                continue;
-            }
-            QStringList names = folder.entryNames();
-            std::sort(names.begin(), names.end());
-            const basFTP::NamePattern wanted(rule.pattern + u'*');
-            Refusals refused;
-            for (const QString& name : std::as_const(names)) {
-                stayAnswering();
-                qint64 size = 0;
-                if (!wanted.matches(name) || !takeForUpload(folder, source, name, size, refused) || size == 0)
-                    continue;
-                fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
-            }
-            logFirstOfMany(refused.notRegular);
-            logFirstOfMany(refused.moreNames);
-            pumpAndNotify();
-        }
-    } catch (const CycleAbandoned&) {
-        throw;
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("ListFile"));
-    }
-    if (fileListChanged)
-        fileListChanged(fileList_);
-    if (fileList_.isEmpty())
-        logGridAndFile(QStringLiteral("無待上傳的檔案"));
-}
-
-// Only a regular file with one name goes up: a link (one laid in an upload
-// folder could send the file it points at, the settings with their password
-// among them), a hard link (the same, by a second name), a pipe or a device
-// is passed over with a line in the logs (the first few of each kind, then
-// their count); a folder is simply no file of the rule.
-bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
-                                  qint64& size, Refusals& refused)
-{
-    struct stat entry {};
-    if (!folder.entryInfo(name, entry) || S_ISDIR(entry.st_mode))
-        return false;
-    if (!S_ISREG(entry.st_mode) || entry.st_nlink != 1) {
-        QStringList& kind = S_ISREG(entry.st_mode) ? refused.moreNames : refused.notRegular;
-        kind.append((S_ISREG(entry.st_mode) ? kMoreNames : kNotRegular) + QStringLiteral(",檔名:") + source +
-                    basFTP::ShownName(name));
-        return false;
-    }
-    size = qint64(entry.st_size);
-    return true;
-}
-
-void TransferCycle::uploadAll(const CycleSettings& settings)
-{
-    for (FileListRow& row : fileList_) {
-        stopIfEnding();
-        if (pastDeadline())
-            row.result = QStringLiteral("留待下次傳送");
-        else
-            uploadOne(row, settings);
-    }
-}
-
-void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings)
-{
-    const QString shownPath = row.source + row.name;
-    basBase::WriteLog(QStringLiteral("開始傳送檔案:") + shownPath);
-    const platform::FolderHandle& folder = uploadFolders_.at(row.source);
-    struct stat file {};
-    if (!folder.isStillAtItsPath())
-        row.result = QStringLiteral("上傳目錄已被更換");
-    else if (!folder.entryInfo(row.name, file))
-        row.result = QStringLiteral("檔案不存在");
-    else if (!S_ISREG(file.st_mode))
-        row.result = kNotRegular;
-    else if (file.st_nlink != 1)
-        row.result = kMoreNames;
-    else if (sizeText(qint64(file.st_size)) != row.size)
-        row.result = QStringLiteral("檔案大小已改變");
-    if (!row.result.isEmpty()) {
-        const bool red = row.result != QStringLiteral("檔案不存在") && row.result != QStringLiteral("檔案大小已改變");
-        logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath, red);
-        return;
-    }
-    // Always active mode: the passive setting governs the downloads only.
-    // The file is opened through the folder's handle, never by its path.
-    QString message;
-    if (!basFTP::PutFileInMode(false, folder.entryPath(row.name), row.name, settings.host, settings.user,
-                               settings.password, row.target, message, [this] { return keepGoing(); })) {
-        stopIfEnding();
-        row.result = message;
-        logGridAndFile(message + QStringLiteral(",檔名:") + shownPath);
-        return;
-    }
-    row.result = QStringLiteral("成功上傳");
-    logGridAndFile(row.result + QStringLiteral(",檔名:") + shownPath + QStringLiteral("=>") + row.target);
-    fileAway(row, folder, file);
-}
-
-// A file that cannot leave its folder after the upload is this file's
-// failure only: it stays, is uploaded again by a later cycle, and the other
-// files and the receive rules go on. Only the file that was sent leaves: a
-// file put under its name meanwhile stays where it is.
-void TransferCycle::fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent)
-{
-    const QString shownPath = row.source + row.name;
-    struct stat now {};
-    const bool stillThere = folder.entryInfo(row.name, now) && platform::sameFile(now, sent);
-    if (deleteAfterUpload_) {
-        if (!stillThere || !folder.removeEntry(row.name)) {
-            row.result = QStringLiteral("成功上傳,無法刪除上傳檔案");
-            logGridAndFile(QStringLiteral("無法刪除上傳檔案,檔名:") + shownPath, true);
-        }
-        return;
-    }
-    const platform::FolderHandle* backup = stillThere ? cycleBackupFolder() : nullptr;
-    bool moved = backup && folder.moveTo(row.name, *backup, row.name);
-    // A backup folder on another disk takes a copy of the file that was
-    // sent, read through its own descriptor, and the file goes after it.
-    struct stat taken {};
-    if (!moved && backup && errno == EXDEV && !backup->entryInfo(row.name, taken)) {
-        const platform::FileCopy::Moved across = platform::FileCopy::moveAcrossDisks(folder, row.name, *backup, sent);
-        if (across == platform::FileCopy::Moved::NotRegular)
-            logGridAndFile(kNotRegularToBackup + QStringLiteral(",檔名:") + shownPath, true);
-        moved = across == platform::FileCopy::Moved::Yes;
-    }
-    if (!moved) {
-        const QString target = backup ? backup->path() : backupRoot_.path();
-        row.result = QStringLiteral("成功上傳,無法移入備份目錄");
-        logGridAndFile(QStringLiteral("無法移入備份目錄:") + platform::Paths::join(target, row.name) +
-                           QStringLiteral(",檔名:") + shownPath,
-                       true);
-    }
 }
 
 void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const CycleSettings& settings,
@@ -462,25 +286,54 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
     logGrid(QStringLiteral("下載更新檔案(存入") + rule.target + u')');
     for (const basFTP::GetDirReport::Failed& failed : std::as_const(report.failed))
         fileList_.append({kReceiveWord, rule.source, rule.target, failed.name, QString(), failed.why});
+    // Every arrival is logged before any update program starts: its
+    // manifest arrived before the start that it admits.
+    QList<FileListRow> rows;
     for (const QString& name : std::as_const(received)) {
-        const QString local = platform::Paths::join(localPath, name);
         struct stat arrived {};
-        FileListRow row{kReceiveWord, rule.source, rule.target, name,
-                        folder.entryInfo(name, arrived) ? sizeText(qint64(arrived.st_size)) : QString(),
-                        QStringLiteral("成功下載")};
+        rows.append({kReceiveWord, rule.source, rule.target, name,
+                     folder.entryInfo(name, arrived) ? QString::number(qint64(arrived.st_size)) : QString(),
+                     QStringLiteral("成功下載")});
         logGridAndFile(QStringLiteral("成功下載") + basFTP::ShownName(name) + u',' + rule.source + QStringLiteral("=>") +
                        rule.target);
-        const UpdatePrograms::Outcome update = updates.startIfDue(folder, name, received);
-        if (update.started) {
-            logGridAndFile(QStringLiteral("執行更新程式:") + local + QStringLiteral(" /SILENT,執行檔:") + update.startedAs);
-        } else if (!update.why.isEmpty()) {
-            row.result += QStringLiteral(",未執行:") + update.why;
-            logGridAndFile(QStringLiteral("更新程式未執行:") + local + u',' + update.why, true);
-        }
-        fileList_.append(row);
     }
+    startUpdates(rows, folder, received, updates);
+    fileList_.append(rows);
     pumpAndNotify();
     pause(kAfterReceiveMs);
+}
+
+// The received update programs that are due start, each row saying why one
+// did not.
+void TransferCycle::startUpdates(QList<FileListRow>& rows, const platform::FolderHandle& folder,
+                                 const QStringList& received, UpdatePrograms& updates)
+{
+    for (FileListRow& row : rows)
+        reportUpdate(updates.startIfDue(folder, row.name, received), &row);
+}
+
+// The starts a killed run left between their record and their end: before
+// anything is received, so that the program due starts (once) before its
+// name could be offered again.
+void TransferCycle::finishPendingUpdates(const UpdatePrograms& updates)
+{
+    for (const UpdatePrograms::Outcome& update : updates.finishPendingStarts())
+        reportUpdate(update, nullptr);
+}
+
+void TransferCycle::reportUpdate(const UpdatePrograms::Outcome& update, FileListRow* row)
+{
+    if (update.started) {
+        logGridAndFile(QStringLiteral("執行更新程式:") + update.received + QStringLiteral(" /SILENT,執行檔:") +
+                       update.startedAs);
+    } else if (update.startedBefore) {
+        logGridAndFile(QStringLiteral("更新程式已於前次執行:") + update.received + QStringLiteral(",執行檔:") +
+                       update.startedAs);
+    } else if (!update.why.isEmpty()) {
+        if (row)
+            row->result += QStringLiteral(",未執行:") + update.why;
+        logGridAndFile(QStringLiteral("更新程式未執行:") + update.received + u',' + update.why, true);
+    }
 }
 
 // The names the rule did not bring: refused and failed ones with red lines

@@ -4,25 +4,34 @@
 //     whose name matches the rule's pattern with "*" appended, that is not
 //     empty; then a pause of 3 seconds;
 //     a link, a file that has another name too (a hard link) or anything
-//     else that is no regular file is not taken and is logged;
+//     else that is no regular file is not taken and is logged, and so is a
+//     name that cannot travel as it is (code page 950 lacks one of its
+//     characters, or it holds a CR, LF or NUL): it is never logged in for;
 //  2. each candidate whose size is still the one listed is uploaded (in
-//     active mode, one connection per file) and then moved into the backup
+//     active mode, one connection per file, marked before it begins:
+//     UploadMarks) and then moved into the backup
 //     folder's subfolder of this cycle, <BackupDir>/<YYYYMMDD-HHmmss>, or
 //     deleted when there is no backup folder. A file that changed size, whose
-//     upload failed, or that cannot be filed away after its upload keeps its
-//     place and its row says why; the other files and rules go on;
-//  3. the copies of update programs that have ended are removed; then the
+//     upload failed, that changed while it travelled, or that cannot be
+//     filed away after its upload keeps its place and its row says why; the
+//     other files and rules go on. A marked file of an earlier run that the
+//     server already holds whole is filed away without being sent again;
+//  3. the starts of update programs that a killed run left pending are
+//     finished, and the copies of update programs that have ended are
+//     removed; then the
 //     built-in receive rule (remote UPDATE, "UPD*.exe", into the program
 //     folder), then each receive rule: the matching files are fetched into
-//     its local folder; a listed name that is no plain file name is not
-//     asked for and is logged once a cycle, one that may not arrive there
+//     its local folder; a listed name that is no plain file name, or whose
+//     bytes do not decode whole, is not asked for and is logged once a
+//     cycle, a name listed again is fetched once, one that may not arrive there
 //     (ProtectedFiles: the program folder takes only updates, and protected
 //     files keep their names) is not asked for and is logged, and one that
 //     cannot be fetched (or passes the size limit, or is not the size the
 //     server announced) gets its row and a log line while the rule goes on
 //     with the next names. A listing the server refuses (other than an
 //     empty folder's "No files found") or that is cut is the rule's failure:
-//     a red line and a row with the server's answer. A received update program ("UPD..." by name) is
+//     a red line and a row with the server's answer. Every arrival is
+//     logged, then a received update program ("UPD..." by name) is
 //     started once, with the single argument "/SILENT", and only when its
 //     signed manifest admits it (UpdatePrograms);
 //  4. the cycle's file list, when it has rows, goes to
@@ -39,13 +48,16 @@
 // with a log line.
 //
 // A cycle is bounded: every transfer by what really moves (FtpClient), the
-// whole cycle by its deadline (deadlineMs), after which what is left waits
+// uploads by half the cycle's deadline (so that the receive rules and the
+// update programs run whatever the uploads cost), the whole cycle by its
+// deadline (deadlineMs), after which what is left waits
 // for the next cycle; and while a file moves the window's events still run
 // (pumpEvents, a few times a second), so that the window answers and the
 // program's end stops the transfer within about a second.
 //
-// What the cycle logs is bounded too: a name from a server or a folder is
-// shown short (basFTP::ShownName), and of each kind of refused or failed
+// What the cycle logs is bounded too, and in the order things happened: a
+// name from a server or a folder is shown short, its control characters
+// spelt out (basFTP::ShownName), and of each kind of refused or failed
 // name of a rule, upload or receive, only the first few have a line of their
 // own, the rest one line that counts them. Every loop over names lets the
 // window's events run a few times a second (stayAnswering), so that no
@@ -60,12 +72,14 @@
 #include "ProtectedFiles.h"
 #include "TransferRules.h"
 #include "UpdatePrograms.h"
+#include "UploadMarks.h"
 
 #include <FolderHandle.h>
 #include <basFTP.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -121,7 +135,8 @@ public:
     // The program's real waits (3 s before the uploads, 1 s after each
     // receive rule): a blocking sleep; tests move their fixed clock instead.
     std::function<void(int milliseconds)> pause;
-    // Starts an admitted update program (UpdatePrograms; empty: detached).
+    // Starts an admitted update program (UpdatePrograms; empty: a process
+    // of its own that marks its start, MarkedStart).
     UpdatePrograms::Starter startProgram;
     // The cycle's deadline, from its start (tests set a shorter one).
     qint64 deadlineMs = kCycleDeadlineMs;
@@ -150,6 +165,7 @@ public:
     static TransferRule updateRule();
 
 private:
+    struct Abandoned {};  // the program's end stops the cycle where it stands
     void logGrid(const QString& text, bool red = false);
     void logGridAndFile(const QString& text, bool red = false);
     void logFirstOfMany(const QStringList& lines);
@@ -158,25 +174,34 @@ private:
     void stopIfEnding();
     bool keepGoing();
     bool pastDeadline();
+    void beginPhase(qint64 endMs, const QString& lateLine);
     void prepareBackupFolder(const QString& backupDir);
     const platform::FolderHandle* cycleBackupFolder();
     void uploadAll(const CycleSettings& settings);
-    void uploadOne(FileListRow& row, const CycleSettings& settings);
-    void fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
+    QHash<QByteArray, qint64> serverSizes(const CycleSettings& settings);
+    void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
+    bool deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const;
+    bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
     // An upload folder's refused names, by kind.
     struct Refusals {
         QStringList notRegular;
         QStringList moreNames;
+        QStringList cannotTravel;
     };
     bool takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
                        qint64& size, Refusals& refused);
     void receive(const TransferRule& rule, bool isUpdateRule, const CycleSettings& settings, UpdatePrograms& updates);
+    void startUpdates(QList<FileListRow>& rows, const platform::FolderHandle& folder, const QStringList& received,
+                      UpdatePrograms& updates);
+    void finishPendingUpdates(const UpdatePrograms& updates);
+    void reportUpdate(const UpdatePrograms::Outcome& update, FileListRow* row);
     void reportNotFetched(const TransferRule& rule, bool isUpdateRule, const platform::FolderHandle& folder,
                           const basFTP::GetDirReport& report);
     void reportSkipped(const TransferRule& rule, const QStringList& names);
     void writeCycleLog();
     void removeOldCycleLists();
     QString stamp() const;
+    static QString localFolderOf(const QString& folder);
 
     QDateTime startTime_;
     QList<FileListRow> fileList_;
@@ -186,9 +211,13 @@ private:
     platform::FolderHandle backupRoot_;   // BackupDir; not open: uploaded files stay where they are
     platform::FolderHandle backupCycle_;  // its subfolder of this cycle, once a file went there
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made
+    UploadMarks uploadMarks_;
     QElapsedTimer cycleClock_;
     QElapsedTimer sincePump_;
-    bool deadlinePassed_ = false;  // said once in the logs; the day is then not done
+    qint64 phaseEndMs_ = kCycleDeadlineMs;  // the uploads' share of the deadline, then the whole
+    QString phaseLateLine_;
+    bool phaseLateSaid_ = false;
+    bool deadlinePassed_ = false;  // a phase ran late; the day is then not done
 };
 
 }  // namespace update_service

@@ -55,6 +55,29 @@ TEST(FileCopy, TheCopyKeepsTimeAndRightsOfTheSource)
     EXPECT_TRUE(QFileInfo(target).isExecutable());
 }
 
+// A copy belongs to whoever copies: made by a program running as root, a
+// copy that took another account's set-user-id bit would be a root program.
+// It takes the permission bits alone.
+TEST(FileCopy, TheCopyTakesThePermissionBitsAlone)
+{
+    const struct {
+        mode_t source;
+        mode_t copy;
+    } cases[] = {{06755, 0755}, {02640, 0640}, {01777, 0777}, {0750, 0750}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(c.source, 8).toStdString());
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("tool")), target = dir.filePath(QStringLiteral("copy"));
+        write(source, "#!/bin/sh\nid\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.source), 0);
+        QString why;
+        ASSERT_TRUE(FileCopy::copyReplacing(source, target, &why)) << why.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.copy);
+    }
+}
+
 TEST(FileCopy, AFailedCopyLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +74,55 @@ TEST(StagedFile, ReplacingKeepsTheRightsOfARegularFile)
     EXPECT_EQ(rightsOf(kept), 0640u);
     EXPECT_EQ(rightsOf(fresh), 0644u);
     EXPECT_EQ(rightsOf(secret), 0600u);
+}
+
+// A program running as root replaces files that other accounts may have
+// laid at their names: only its own file with one name passes its rights
+// on, and never a set-user-id, set-group-id or sticky bit; any other file
+// at the name is taken as a link is (private in KeepMode, 0644 in
+// PublicMode, as a received file is written).
+TEST(StagedFile, OnlyTheUsersOwnFileWithOneNamePassesOnItsRights)
+{
+    const bool otherAccounts = ::geteuid() == 0;
+    const struct {
+        const char* label;
+        mode_t mode;
+        bool otherAccount;
+        bool secondName;
+        mode_t keep;    // the replacement's rights in KeepMode
+        mode_t publik;  // and in PublicMode
+    } cases[] = {
+        {"own 0640", 0640, false, false, 0640, 0640},
+        {"own 6755", 06755, false, false, 0755, 0755},
+        {"own 1777", 01777, false, false, 0777, 0777},
+        {"own with a second name", 0640, false, true, 0600, 0644},
+        {"another account's 6755", 06755, true, false, 0600, 0644},
+        {"another account's 0666", 0666, true, false, 0600, 0644},
+    };
+    for (const auto& c : cases) {
+        if (c.otherAccount && !otherAccounts)
+            continue;  // only root can lay another account's file
+        for (const platform::FileIO::NewFileMode mode : {platform::FileIO::KeepMode, platform::FileIO::PublicMode}) {
+            SCOPED_TRACE(std::string(c.label) + (mode == platform::FileIO::KeepMode ? ", KeepMode" : ", PublicMode"));
+            QTemporaryDir dir;
+            const QString target = dir.filePath(QStringLiteral("tool.bin"));
+            ASSERT_TRUE(replaceContents(target, "laid there"));
+            const QByteArray native = QFile::encodeName(target);
+            if (c.otherAccount) {
+                ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+            }
+            ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+            if (c.secondName) {
+                ASSERT_EQ(::link(native.constData(), QFile::encodeName(dir.filePath(QStringLiteral("hard"))).constData()), 0);
+            }
+
+            ASSERT_TRUE(replaceContents(target, "received", mode));
+            struct stat info {};
+            ASSERT_EQ(::lstat(native.constData(), &info), 0);
+            EXPECT_EQ(info.st_uid, ::geteuid());
+            EXPECT_EQ(info.st_mode & 07777, mode == platform::FileIO::KeepMode ? c.keep : c.publik);
+        }
+    }
 }
 
 // Whoever can put a link (or a second name of a file) where the programs

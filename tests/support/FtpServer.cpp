@@ -25,8 +25,11 @@ namespace {
 // or answered with the sizes given for some names ("name:size,..."; a
 // negative size answers 550, as a server that cannot tell the size does),
 // every NLST answered with a given line (a refusal, or an empty folder's "No
-// files found"), and an active-mode connection made only after a wait, with
-// the port it goes to written to the file "active" first.
+// files found"), an active-mode connection made only after a wait, with
+// the port it goes to written to the file "active" first, and the first
+// rename done at once but answered only once the file "release" is there,
+// or after two minutes (the file "renamed" says it was done; the whole
+// server waits meanwhile).
 const char* kServerScript = R"PY(
 import logging, os, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -34,7 +37,8 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, nlst_reply, active_delay, active_file = sys.argv[1:14]
+root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, nlst_reply, active_delay, active_file, hold_rename, renamed_file, release_file = sys.argv[1:17]
+rename_to_hold = [hold_rename == "yes"]
 announced = dict((name, int(size)) for name, size in (item.rsplit(":", 1) for item in announce.split(",") if item))
 
 def extra_names(folder):
@@ -86,6 +90,23 @@ class Handler(FTPHandler):
             parts = line.split(",")
             self.connect_later(int(parts[4]) * 256 + int(parts[5]))
         FTPHandler.ftp_PORT(self, line)
+
+    def ftp_RNTO(self, path):
+        if not rename_to_hold[0]:
+            return FTPHandler.ftp_RNTO(self, path)
+        rename_to_hold[0] = False
+        answers = []
+        self.respond = lambda line, logfun=None: answers.append(line)
+        try:
+            FTPHandler.ftp_RNTO(self, path)
+        finally:
+            del self.respond
+        open(renamed_file, "w").close()
+        deadline = time.time() + 120
+        while not os.path.exists(release_file) and time.time() < deadline:
+            time.sleep(0.05)
+        for line in answers:
+            self.respond(line)
 
     def ftp_EPRT(self, line):
         if int(active_delay) > 0:
@@ -157,7 +178,9 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     behaviour.refuseSize ? QStringLiteral("yes") : QStringLiteral("no"),
                     work_.filePath(QStringLiteral("extra")), announcedText(behaviour.announcedSizes),
                     QString::fromLatin1(behaviour.nlstReply), QString::number(behaviour.activeConnectDelayMs),
-                    work_.filePath(QStringLiteral("active"))});
+                    work_.filePath(QStringLiteral("active")),
+                    behaviour.holdFirstRenameAnswer ? QStringLiteral("yes") : QStringLiteral("no"),
+                    work_.filePath(QStringLiteral("renamed")), work_.filePath(QStringLiteral("release"))});
     if (!process_.waitForStarted(10000))
         return;
     while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
@@ -203,6 +226,17 @@ QByteArray FtpServer::log() const
 {
     QFile file(work_.filePath(QStringLiteral("server.log")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool FtpServer::renameHeld() const
+{
+    return QFile::exists(work_.filePath(QStringLiteral("renamed")));
+}
+
+void FtpServer::releaseRename() const
+{
+    QFile release(work_.filePath(QStringLiteral("release")));
+    release.open(QIODevice::WriteOnly);
 }
 
 int FtpServer::lastActivePort() const

@@ -6,9 +6,9 @@
 // can cut one off half-way) and trickle downloads; announce sizes that are
 // not the files'; list names that are no files of its folder, as a
 // hostile server or one on a hostile path would; answer every NLST with a
-// line of the test's (a refusal, an empty folder's "No files found"); and
-// connect to an active-mode client only after a wait. Stopped when the
-// object goes.
+// line of the test's (a refusal, an empty folder's "No files found");
+// connect to an active-mode client only after a wait; and hold the answer
+// to its first rename. Stopped when the object goes.
 #pragma once
 
 #include <QByteArray>
@@ -37,6 +37,10 @@ public:
         QMap<QString, qint64> announcedSizes = {};  // SIZE of a file of this name answers this size (below 0: 550)
         QByteArray nlstReply = {};      // every NLST is answered with this line ("550 Permission denied.")
         int activeConnectDelayMs = 0;   // the wait before the server connects to an active-mode client's port
+        // The first rename (RNTO) is done, and its answer held until
+        // releaseRename() (at most two minutes): a client can be ended while
+        // the answer is outstanding.
+        bool holdFirstRenameAnswer = false;
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -61,6 +65,10 @@ public:
     QByteArray log() const;
     // The port the last PORT or EPRT asked the server to connect to, 0 before one.
     int lastActivePort() const;
+    // Whether the held rename was done (its answer is outstanding), and the
+    // answer let go.
+    bool renameHeld() const;
+    void releaseRename() const;
 
 private:
     QTemporaryDir root_;

@@ -87,6 +87,14 @@ QString UpdateServiceTest::makeFolder(const QString& name) const
     return path(name);
 }
 
+QStringList UpdateServiceTest::results() const
+{
+    QStringList list;
+    for (const auto& row : cycle.fileList())
+        list.append(row.name + u'=' + row.result);
+    return list;
+}
+
 QString UpdateServiceTest::storePath(const QString& name) const
 {
     return store.filePath(name);

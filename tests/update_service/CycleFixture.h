@@ -39,6 +39,8 @@ protected:
     void writeStoreBytes(const QString& name, const QByteArray& bytes) const;
     void writeServerFile(const QString& relative, const QByteArray& bytes);
 
+    // The cycle's file list as "name=result" rows.
+    QStringList results() const;
     // The activity log and the cycle's log grid rows ("text" or "!text" when red).
     QString activityLog() const { return readText(QStringLiteral("Tolvix.LOG")); }
     QStringList gridRows;

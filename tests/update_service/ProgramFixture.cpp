@@ -102,7 +102,7 @@ void RealProgram::stop(QProcess& process)
     ASSERT_TRUE(ended);
 }
 
-void RealProgram::start(QProcess& process, int ftpPort)
+void RealProgram::start(QProcess& process, int ftpPort, const QStringList& runUnder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -112,7 +112,10 @@ void RealProgram::start(QProcess& process, int ftpPort)
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     startWithDefaultSignals(process);
-    process.start(program, QStringList());
+    if (runUnder.isEmpty())
+        process.start(program, QStringList());
+    else
+        process.start(runUnder.first(), runUnder.mid(1) + QStringList{program});
     ASSERT_TRUE(process.waitForStarted(10000));
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -40,8 +41,9 @@ protected:
     // folder into the store's folder IN; gives IN's path.
     QString receiveIntoIn(const QString& remote, const QString& iniExtra = QString());
 
-    // Starts the program against a server on the port.
-    void start(QProcess& process, int ftpPort);
+    // Starts the program against a server on the port; with runUnder, as
+    // the program of that command (strace and its options).
+    void start(QProcess& process, int ftpPort, const QStringList& runUnder = {});
     // Ends the program as the system does and waits for it.
     static void stop(QProcess& process);
     // Waits, with a bound, for what the program does.

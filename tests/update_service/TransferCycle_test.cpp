@@ -61,13 +61,6 @@ protected:
         s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
         return s;
     }
-    QStringList results() const
-    {
-        QStringList list;
-        for (const auto& row : cycle.fileList())
-            list.append(row.name + u'=' + row.result);
-        return list;
-    }
 };
 
 TEST_F(Cycle, AFileGoesOnlyWhenItKeptItsSizeForThreeSecondsAndThenIntoTheBackupFolder)

@@ -1,0 +1,351 @@
+// TransferCycle: the uploads, from the listing of each upload rule's folder
+// to the filing away of what was sent. A name goes up only when it travels
+// as it is (its code-page-950 form names this file and no other, and holds
+// no CR, LF or NUL that would end an FTP command); a file goes only when it
+// kept its size while it settled, and is filed away only when it is still,
+// after the upload, the file that went (its size and modification time on
+// the descriptor held while it travelled); each upload is marked before it
+// begins (UploadMarks), so that a file whose last run ended inside its
+// upload is filed away, not sent again, when the server already holds it
+// whole. Nothing filed away keeps a set-user-id, set-group-id or sticky bit.
+#include "TransferCycle.h"
+
+#include "ServerSizes.h"
+
+#include <Cp950.h>
+#include <FileCopy.h>
+#include <Paths.h>
+#include <basBase.h>
+#include <basFTP.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace update_service {
+
+namespace {
+
+constexpr mode_t kSpecialBits = S_ISUID | S_ISGID | S_ISVTX;
+
+const QString kNotRegular = QStringLiteral("非一般檔案,不上傳");
+const QString kMoreNames = QStringLiteral("檔案有多個連結,不上傳");
+const QString kCannotTravel = QStringLiteral("檔名含無法傳送的字元,不上傳");
+const QString kNotRegularToBackup = QStringLiteral("非一般檔案,不移入備份目錄");
+const QString kChangedWhileSent = QStringLiteral("檔案於傳送中改變,留待下次傳送");
+
+QString sizeText(qint64 bytes)
+{
+    return QString::number(bytes);
+}
+
+// A name the server gets as this very name: code page 950 carries every
+// character of it (two names that differ only in characters it lacks would
+// both go as the same "?" name), and no CR, LF or NUL ends the command
+// that carries it.
+bool travelsAsItIs(const QString& name)
+{
+    const QByteArray bytes = platform::Cp950::encode(name);
+    return !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0') &&
+           platform::Cp950::decode(bytes) == name;
+}
+
+// A path as a log line shows it: the configured folder, and the file's name
+// as a server's names are shown, so that no name can break or forge a line.
+QString shownPath(const FileListRow& row)
+{
+    return row.source + basFTP::ShownName(row.name);
+}
+
+bool sameContents(const struct stat& before, const struct stat& after)
+{
+    return platform::sameFile(before, after) && before.st_size == after.st_size &&
+           before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
+
+// A file another account put in an upload folder keeps its owner when it is
+// moved into the backup folder; it loses the bits that would let it run as
+// that owner, as a copy does.
+void dropSpecialBits(const platform::FolderHandle& folder, const QString& name, const struct stat& sent)
+{
+    if ((sent.st_mode & kSpecialBits) == 0)
+        return;
+    QFile file;
+    struct stat opened {};
+    if (folder.openForReading(name, file, opened) == platform::FolderHandle::Opened::Regular &&
+        platform::sameFile(opened, sent))
+        ::fchmod(file.handle(), opened.st_mode & 0777);
+}
+
+}  // namespace
+
+// An empty or missing backup folder is created (one level); when that fails
+// the uploaded files of this cycle are deleted. A backup folder that is
+// there but cannot be used as itself (a link, no right) keeps every
+// uploaded file where it was.
+void TransferCycle::prepareBackupFolder(const QString& backupDir)
+{
+    backupRoot_ = {};
+    backupCycle_ = {};
+    deleteAfterUpload_ = false;
+    if (!backupDir.isEmpty() && basBase::IsFolder(backupDir)) {
+        backupRoot_ = platform::FolderHandle(localFolderOf(backupDir));
+        if (!backupRoot_.isOpen())
+            logGridAndFile(QStringLiteral("備份目錄無法使用,上傳的檔案留在原處:") + backupDir, true);
+        return;
+    }
+    basBase::WriteLog(QStringLiteral("備份目錄不存在,將嘗試建立備份目錄"));
+    if (!backupDir.isEmpty() && QDir().mkdir(platform::Paths::normalized(backupDir))) {
+        backupRoot_ = platform::FolderHandle(platform::Paths::normalized(backupDir));
+        return;
+    }
+    logGridAndFile(QStringLiteral("無法建立備份目錄,檔案上傳後,將刪除上傳檔案"), true);
+    deleteAfterUpload_ = true;
+}
+
+// This cycle's subfolder of the backup folder, made with the first file
+// that goes there (without the set-group-id bit a backup folder would pass
+// on to it); the backup folder itself when it cannot be made. None when the
+// backup folder is not at its path any more.
+const platform::FolderHandle* TransferCycle::cycleBackupFolder()
+{
+    if (!backupRoot_.isOpen() || !backupRoot_.isStillAtItsPath())
+        return nullptr;
+    if (!backupCycle_.isOpen()) {
+        backupRoot_.makeFolder(stamp(), 0777);
+        backupCycle_ = backupRoot_.folder(stamp());
+        if (backupCycle_.isOpen() && (backupCycle_.info().st_mode & kSpecialBits) != 0)
+            backupCycle_.setMode(backupCycle_.info().st_mode & 0777);
+    }
+    return backupCycle_.isOpen() ? &backupCycle_ : &backupRoot_;
+}
+
+void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
+{
+    fileList_.clear();
+    uploadFolders_.clear();
+    try {
+        for (const TransferRule& rule : rules) {
+            if (!rule.upload || rule.source.isEmpty() || !basBase::IsFolder(rule.source))
+                continue;
+            const QString source = basBase::AddTailChar(rule.source, QStringLiteral("/"));
+            const auto [opened, first] = uploadFolders_.try_emplace(source, localFolderOf(rule.source));
+            const platform::FolderHandle& folder = opened->second;
+            if (!folder.isOpen()) {
+                if (first)
+                    logGridAndFile(QStringLiteral("上傳目錄無法使用,略過:") + source, true);
+                continue;
+            }
+            QStringList names = folder.entryNames();
+            std::sort(names.begin(), names.end());
+            const basFTP::NamePattern wanted(rule.pattern + u'*');
+            Refusals refused;
+            for (const QString& name : std::as_const(names)) {
+                stayAnswering();
+                qint64 size = 0;
+                if (!wanted.matches(name) || !takeForUpload(folder, source, name, size, refused) || size == 0)
+                    continue;
+                fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
+            }
+            logFirstOfMany(refused.cannotTravel);
+            logFirstOfMany(refused.notRegular);
+            logFirstOfMany(refused.moreNames);
+            pumpAndNotify();
+        }
+    } catch (const Abandoned&) {
+        throw;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("ListFile"));
+    }
+    if (fileListChanged)
+        fileListChanged(fileList_);
+    if (fileList_.isEmpty())
+        logGridAndFile(QStringLiteral("無待上傳的檔案"));
+}
+
+// Only a regular file with one name goes up: a link (one laid in an upload
+// folder could send the file it points at, the settings with their password
+// among them), a hard link (the same, by a second name), a pipe or a device
+// is passed over with a line in the logs (the first few of each kind, then
+// their count), and so is a file whose name cannot travel as it is; a
+// folder is simply no file of the rule.
+bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
+                                  qint64& size, Refusals& refused)
+{
+    struct stat entry {};
+    if (!folder.entryInfo(name, entry) || S_ISDIR(entry.st_mode))
+        return false;
+    const QString shown = QStringLiteral(",檔名:") + source + basFTP::ShownName(name);
+    if (!travelsAsItIs(name)) {
+        refused.cannotTravel.append(kCannotTravel + shown);
+        return false;
+    }
+    if (!S_ISREG(entry.st_mode) || entry.st_nlink != 1) {
+        QStringList& kind = S_ISREG(entry.st_mode) ? refused.moreNames : refused.notRegular;
+        kind.append((S_ISREG(entry.st_mode) ? kMoreNames : kNotRegular) + shown);
+        return false;
+    }
+    size = qint64(entry.st_size);
+    return true;
+}
+
+// The marks of files that are no upload any more are forgotten, and what
+// the server holds under each name is asked before the first upload goes.
+void TransferCycle::uploadAll(const CycleSettings& settings)
+{
+    uploadMarks_.load();
+    QSet<QByteArray> keys;
+    for (const FileListRow& row : std::as_const(fileList_))
+        keys.insert(UploadMarks::keyOf(row.source, row.name, row.target));
+    uploadMarks_.keepOnly(keys);
+    const QHash<QByteArray, qint64> onServer = serverSizes(settings);
+    for (FileListRow& row : fileList_) {
+        stopIfEnding();
+        if (pastDeadline())
+            row.result = QStringLiteral("留待下次傳送");
+        else
+            uploadOne(row, settings,
+                      onServer.value(UploadMarks::keyOf(row.source, row.name, row.target), UploadMarks::kSizeUnknown));
+    }
+}
+
+// The sizes of the names about to go as the server holds them now, by the
+// uploads' keys (none for a name it could not be asked about): through one
+// session of the cycle's own, closed before the uploads begin, so that a
+// server that takes one connection at a time still takes them.
+QHash<QByteArray, qint64> TransferCycle::serverSizes(const CycleSettings& settings)
+{
+    platform::FtpClient::Options options =
+        basFTP::ClientOptions(settings.host, settings.user, settings.password, false);
+    options.keepGoing = [this] { return keepGoing(); };
+    ServerSizes sizes(options);
+    QHash<QByteArray, qint64> found;
+    for (const FileListRow& row : std::as_const(fileList_)) {
+        stopIfEnding();
+        qint64 size = -1;
+        if (pastDeadline())
+            break;
+        if (sizes.sizeOf(row.target, row.name, size))
+            found.insert(UploadMarks::keyOf(row.source, row.name, row.target), size);
+    }
+    return found;
+}
+
+void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize)
+{
+    const QString shown = shownPath(row);
+    basBase::WriteLog(QStringLiteral("開始傳送檔案:") + shown);
+    const platform::FolderHandle& folder = uploadFolders_.at(row.source);
+    // The file is held open while it travels: what it is afterwards is
+    // asked of this descriptor.
+    QFile held;
+    struct stat file {};
+    using Opened = platform::FolderHandle::Opened;
+    const bool stillThere = folder.isStillAtItsPath();
+    const Opened opened = stillThere ? folder.openForReading(row.name, held, file) : Opened::Failed;
+    if (!stillThere)
+        row.result = QStringLiteral("上傳目錄已被更換");
+    else if (opened == Opened::Failed)
+        row.result = QStringLiteral("檔案不存在");
+    else if (opened == Opened::NotRegular)
+        row.result = kNotRegular;
+    else if (file.st_nlink != 1)
+        row.result = kMoreNames;
+    else if (sizeText(qint64(file.st_size)) != row.size)
+        row.result = QStringLiteral("檔案大小已改變");
+    if (!row.result.isEmpty()) {
+        const bool red = row.result != QStringLiteral("檔案不存在") && row.result != QStringLiteral("檔案大小已改變");
+        logGridAndFile(row.result + QStringLiteral(",檔名:") + shown, red);
+        return;
+    }
+    const QByteArray key = UploadMarks::keyOf(row.source, row.name, row.target);
+    if (deliveredBefore(key, file, serverSize)) {
+        row.result = QStringLiteral("成功上傳");
+        logGridAndFile(QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:") + shown + QStringLiteral("=>") +
+                       row.target);
+        if (fileAway(row, folder, file))
+            uploadMarks_.end(key);
+        return;
+    }
+    uploadMarks_.begin(key, file, serverSize);
+
+    // Always active mode: the passive setting governs the downloads only.
+    // The file is opened through the folder's handle, never by its path.
+    QString message;
+    if (!basFTP::PutFileInMode(false, folder.entryPath(row.name), row.name, settings.host, settings.user,
+                               settings.password, row.target, message, [this] { return keepGoing(); })) {
+        stopIfEnding();
+        row.result = message;
+        logGridAndFile(message + QStringLiteral(",檔名:") + shown);
+        return;  // the mark stays: the server may have it whole all the same
+    }
+    struct stat after {};
+    if (::fstat(held.handle(), &after) != 0 || !sameContents(file, after)) {
+        // What the server got is not this file as it stands now (records
+        // were appended while it travelled): it goes again whole next cycle.
+        uploadMarks_.end(key);
+        row.result = kChangedWhileSent;
+        logGridAndFile(kChangedWhileSent + QStringLiteral(",檔名:") + shown);
+        return;
+    }
+    row.result = QStringLiteral("成功上傳");
+    logGridAndFile(row.result + QStringLiteral(",檔名:") + shown + QStringLiteral("=>") + row.target);
+    if (fileAway(row, folder, file))
+        uploadMarks_.end(key);
+}
+
+// A file whose last upload was begun and never filed away (its mark names
+// this very file) went up whole when the server now holds its name at the
+// file's size and held it at another size, or not at all, before that
+// upload began.
+bool TransferCycle::deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const
+{
+    qint64 before = UploadMarks::kSizeUnknown;
+    return uploadMarks_.sizeBefore(key, file, before) && before != UploadMarks::kSizeUnknown &&
+           before != qint64(file.st_size) && serverSize == qint64(file.st_size);
+}
+
+// A file that cannot leave its folder after the upload is this file's
+// failure only: it stays, is uploaded again by a later cycle, and the other
+// files and the receive rules go on. Only the file that was sent leaves: a
+// file put under its name meanwhile stays where it is. True once it left.
+bool TransferCycle::fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent)
+{
+    const QString shown = shownPath(row);
+    struct stat now {};
+    const bool stillThere = folder.entryInfo(row.name, now) && platform::sameFile(now, sent);
+    if (deleteAfterUpload_) {
+        if (stillThere && folder.removeEntry(row.name))
+            return true;
+        row.result = QStringLiteral("成功上傳,無法刪除上傳檔案");
+        logGridAndFile(QStringLiteral("無法刪除上傳檔案,檔名:") + shown, true);
+        return false;
+    }
+    const platform::FolderHandle* backup = stillThere ? cycleBackupFolder() : nullptr;
+    bool moved = backup && folder.moveTo(row.name, *backup, row.name);
+    if (moved)
+        dropSpecialBits(*backup, row.name, sent);
+    // A backup folder on another disk takes a copy of the file that was
+    // sent, read through its own descriptor, and the file goes after it.
+    struct stat taken {};
+    if (!moved && backup && errno == EXDEV && !backup->entryInfo(row.name, taken)) {
+        const platform::FileCopy::Moved across = platform::FileCopy::moveAcrossDisks(folder, row.name, *backup, sent);
+        if (across == platform::FileCopy::Moved::NotRegular)
+            logGridAndFile(kNotRegularToBackup + QStringLiteral(",檔名:") + shown, true);
+        moved = across == platform::FileCopy::Moved::Yes;
+    }
+    if (!moved) {
+        const QString target = backup ? backup->path() : backupRoot_.path();
+        row.result = QStringLiteral("成功上傳,無法移入備份目錄");
+        logGridAndFile(QStringLiteral("無法移入備份目錄:") + platform::Paths::join(target, basFTP::ShownName(row.name)) +
+                           QStringLiteral(",檔名:") + shown,
+                       true);
+    }
+    return moved;
+}
+
+}  // namespace update_service

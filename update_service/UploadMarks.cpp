@@ -1,0 +1,115 @@
+// The marks of begun uploads in their file: one line a mark, "<key>
+// <device> <inode> <size> <modified ns> <server size before>", the key the
+// hex SHA-256 of the upload's folder, name and remote folder.
+#include "UploadMarks.h"
+
+#include <FileIO.h>
+#include <Paths.h>
+#include <RegularFile.h>
+
+#include <QCryptographicHash>
+#include <QList>
+
+#include <algorithm>
+
+namespace update_service {
+
+namespace {
+
+constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
+constexpr int kFields = 6;
+
+}  // namespace
+
+QString UploadMarks::filePath()
+{
+    return platform::Paths::join(platform::Paths::programFolder(),
+                                 u'.' + platform::Paths::programName() + QStringLiteral(".sending"));
+}
+
+QByteArray UploadMarks::keyOf(const QString& source, const QString& name, const QString& target)
+{
+    const QByteArray text = (source + u'\0' + name + u'\0' + target).toUtf8();
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+}
+
+UploadMarks::Mark UploadMarks::markOf(const struct stat& file)
+{
+    Mark mark;
+    mark.device = file.st_dev;
+    mark.inode = file.st_ino;
+    mark.size = qint64(file.st_size);
+    mark.modifiedNs = qint64(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec;
+    return mark;
+}
+
+void UploadMarks::load()
+{
+    marks_.clear();
+    const platform::RegularFile::ReadResult read =
+        platform::RegularFile::read(filePath(), kLongestMarksFile, platform::RegularFile::OpenElsewhere::Read);
+    if (read.outcome != platform::RegularFile::Outcome::Read)
+        return;
+    for (const QByteArray& line : read.bytes.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() != kFields)
+            continue;
+        Mark mark;
+        bool ok[kFields - 1] = {};
+        mark.device = dev_t(fields[1].toULongLong(&ok[0]));
+        mark.inode = ino_t(fields[2].toULongLong(&ok[1]));
+        mark.size = fields[3].toLongLong(&ok[2]);
+        mark.modifiedNs = fields[4].toLongLong(&ok[3]);
+        mark.serverSizeBefore = fields[5].toLongLong(&ok[4]);
+        if (std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }))
+            marks_.insert(fields[0], mark);
+    }
+}
+
+bool UploadMarks::sizeBefore(const QByteArray& key, const struct stat& file, qint64& size) const
+{
+    const auto found = marks_.constFind(key);
+    if (found == marks_.cend())
+        return false;
+    const Mark now = markOf(file);
+    if (found->device != now.device || found->inode != now.inode || found->size != now.size ||
+        found->modifiedNs != now.modifiedNs)
+        return false;
+    size = found->serverSizeBefore;
+    return true;
+}
+
+bool UploadMarks::begin(const QByteArray& key, const struct stat& file, qint64 serverSizeBefore)
+{
+    Mark mark = markOf(file);
+    mark.serverSizeBefore = serverSizeBefore;
+    marks_.insert(key, mark);
+    return save();
+}
+
+void UploadMarks::end(const QByteArray& key)
+{
+    if (marks_.remove(key) > 0)
+        save();
+}
+
+void UploadMarks::keepOnly(const QSet<QByteArray>& keys)
+{
+    const qsizetype before = marks_.size();
+    marks_.removeIf([&keys](const auto& mark) { return !keys.contains(mark.key()); });
+    if (marks_.size() != before)
+        save();
+}
+
+bool UploadMarks::save() const
+{
+    QByteArray text;
+    for (auto mark = marks_.cbegin(); mark != marks_.cend(); ++mark) {
+        text += mark.key() + ' ' + QByteArray::number(quint64(mark->device)) + ' ' +
+                QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
+                QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + '\n';
+    }
+    return platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
+}
+
+}  // namespace update_service

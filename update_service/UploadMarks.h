@@ -1,0 +1,66 @@
+// The uploads that were begun and whose files are not yet filed away, so
+// that a file whose last run ended inside its upload (a kill, the system's
+// stop, a lost answer to the final rename) is not sent a second time when
+// the server already holds it whole. Each upload is marked before it
+// begins: its local folder, name and remote folder (as a digest), the
+// file's identity as it goes (device, inode, size, modification time) and
+// the size the server gave for the name before the cycle's uploads began
+// (-1: none; unknown when the server could not be asked). The mark goes
+// once the file is filed away.
+//
+// A later cycle takes a marked file as delivered only when it is still the
+// very file that was marked, the server now holds the name at the file's
+// size, and held it at another size (or not at all) before the upload
+// began: a size that matched before proves nothing (an earlier day's file of
+// the same name and size), and a name the service never began to send has
+// no mark at all.
+//
+// The marks are the file ".<program>.sending" in the program folder (the
+// service's own, 0600, replaced whole, read never through a link), one line
+// each.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <sys/stat.h>
+
+namespace update_service {
+
+class UploadMarks {
+public:
+    static constexpr qint64 kSizeUnknown = -2;
+
+    // The marks as the last run left them (none when there is no file).
+    void load();
+    static QString filePath();
+    static QByteArray keyOf(const QString& source, const QString& name, const QString& target);
+
+    // The server's size of the name before the marked upload began, when the
+    // mark names this very file as it is now; false when there is no such
+    // mark.
+    bool sizeBefore(const QByteArray& key, const struct stat& file, qint64& size) const;
+    // Marks an upload before it begins, and forgets it once its file is
+    // filed away; false when the mark could not be written.
+    bool begin(const QByteArray& key, const struct stat& file, qint64 serverSizeBefore);
+    void end(const QByteArray& key);
+    // Forgets the marks of files that are no upload any more.
+    void keepOnly(const QSet<QByteArray>& keys);
+
+private:
+    struct Mark {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 serverSizeBefore = kSizeUnknown;
+    };
+    static Mark markOf(const struct stat& file);
+    bool save() const;
+
+    QMap<QByteArray, Mark> marks_;
+};
+
+}  // namespace update_service
