@@ -211,7 +211,8 @@ TEST_F(RealProgram, AnotherAccountFirstAtEveryDataPortCostsNoTransfer)
 // A server that withholds the answer it owes (the 226 after a file's data,
 // up or down, the 250 to the rename, the 221 to QUIT) holds no one: the
 // system's stop, sent while Tolvix waits for it, ends the program within ten
-// seconds, its log ended as its exit ends it.
+// seconds, with its exit's end line in the log (a file that went up whole
+// before the stop, the QUIT case, is still recorded after it).
 TEST_F(RealProgram, TheSystemsStopEndsAWaitForAWithheldAnswer)
 {
     for (const char* withheld : {"STOR", "RETR", "RNTO", "QUIT"}) {
@@ -244,7 +245,8 @@ TEST_F(RealProgram, TheSystemsStopEndsAWaitForAWithheldAnswer)
         }
         EXPECT_TRUE(ended) << "the stop waited " << clock.elapsed() << " ms for the withheld answer";
         const QString log = text(QStringLiteral("Tolvix.LOG"));
-        EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("***程式結束***"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("收到系統結束訊號:SIGTERM"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("***程式結束***"))) << log.toStdString();
     }
 }
 
