@@ -33,8 +33,9 @@ namespace {
 // server connects to it only once the file "first" has as many lines (the
 // other account has connected), or 10 seconds passed. A withheld answer
 // (the 226 after a STOR's or a RETR's data, the 250 to RNTO, the 221 to
-// QUIT) is never sent, nor anything after it on that control connection,
-// which stays open: "withheld" and the answer go to the log. Active-mode
+// QUIT) is never sent, and no later command on that control connection is
+// answered or acted on, QUIT included: the connection stays open.
+// "withheld" and the answer go to the log. Active-mode
 // connections may come from another address than the control connection's.
 const char* kServerScript = R"PY(
 import logging, os, sys, time
@@ -123,6 +124,9 @@ class Handler(FTPHandler):
     command = None
 
     def pre_process_command(self, line, cmd, arg):
+        if self.silent:
+            logging.info("silent, not even to %s", cmd)
+            return
         self.command = cmd
         FTPHandler.pre_process_command(self, line, cmd, arg)
 

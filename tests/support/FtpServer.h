@@ -44,8 +44,8 @@ public:
         // activeConnectDelayMs: a server farther away than a local account.
         bool otherAccountFirst = false;
         // "STOR", "RETR" (their 226 after the data), "RNTO" (its 250) or
-        // "QUIT" (its 221): that answer never comes, nor anything after it,
-        // and the control connection stays open.
+        // "QUIT" (its 221): that answer never comes, no later command (QUIT
+        // included) is answered, and the control connection stays open.
         QByteArray withholdAnswerTo = {};
         // The address active-mode connections come from ("127.0.0.3"), where
         // it is not the control connection's: a server behind a NAT or on a
