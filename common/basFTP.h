@@ -8,6 +8,13 @@
 // anything else (also no entry) active. Failures are written to the activity
 // log and handed back in the message argument, which is left as the caller
 // set it on success; no routine shows a box, so all can run from timers.
+//
+// In active mode a connection to the data port from another address than
+// the server's (another local account that reached the port first) is closed
+// before a byte goes, and the transfer goes on waiting for the server's own;
+// the log names each such address once a call ("資料連線不是來自FTP伺服器,
+// 已拒絕:" + address). A transfer whose own data connection never came after
+// such a refusal fails with that text as its message.
 #pragma once
 
 #include <DiskRoom.h>

@@ -15,12 +15,33 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace basFTP {
 
 Connection gConnection;
 
 namespace {
+
+QString refusalText(const QString& addresses)
+{
+    return QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:") + addresses;
+}
+
+// A connection to an active-mode data port from another address than the
+// server's costs the transfer nothing (FtpClient waits for the server's
+// own); each such address is logged once a call, however many of the
+// call's transfers it reached.
+std::function<void(const QString&)> logEachRefusedPeerOnce()
+{
+    auto logged = std::make_shared<QSet<QString>>();
+    return [logged](const QString& address) {
+        if (logged->contains(address))
+            return;
+        logged->insert(address);
+        basBase::WriteLog(refusalText(address));
+    };
+}
 
 platform::FtpClient::Options optionsFor(const QString& host, const QString& user, const QString& password,
                                          bool passive)
@@ -35,6 +56,7 @@ platform::FtpClient::Options optionsFor(const QString& host, const QString& user
     options.responseTimeoutMs = gConnection.responseTimeoutMs;
     options.slowestBytesPerSecond = gConnection.slowestBytesPerSecond;
     options.keepFreeBytes = gConnection.keepFreeBytes;
+    options.refusedDataPeer = logEachRefusedPeerOnce();
     return options;
 }
 
@@ -74,20 +96,25 @@ bool stopped(QString& errMsg)
 }
 
 // A step that failed; one its caller stopped is no failure to log: the
-// caller knows why (the program is ending, or its time is up). A data
-// connection from another address than the server's says whose it was.
+// caller knows why (the program is ending, or its time is up). A step whose
+// data connection came only from elsewhere says whose it was (those
+// addresses are in the log already).
 bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& message)
 {
     using Failure = platform::FtpClient::Failure;
     if (ftp.lastFailure() == Failure::Stopped)
         return stopped(errMsg);
-    if (ftp.lastFailure() == Failure::ForeignPeer)
-        return fail(errMsg, QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:") + ftp.lastError());
+    if (ftp.lastFailure() == Failure::ForeignPeer) {
+        errMsg = refusalText(ftp.lastError());
+        return false;
+    }
     return fail(errMsg, message);
 }
 
-// Why a listing failed, as the logs say it: the server's answer, or why it
-// was cut.
+// Why a listing failed, as the logs say it: the server's refusal, why it
+// was cut, or what the library found wrong. The server's answer is the
+// reason only when it refuses (4xx, 5xx): a listing that failed after "150
+// Here comes the listing." failed for a reason of this side's telling.
 QString listingFailure(const platform::FtpClient& ftp)
 {
     using Failure = platform::FtpClient::Failure;
@@ -96,11 +123,14 @@ QString listingFailure(const platform::FtpClient& ftp)
         return QStringLiteral("檔案清單超過16MB,未完整接收");
     case Failure::TooSlow:
         return QStringLiteral("傳送逾時");
+    case Failure::ForeignPeer:
+        return refusalText(ftp.lastError());
     default:
         break;
     }
-    const QString answer = platform::Cp950::decode(ftp.serverAnswer());
-    return ShownName(answer.isEmpty() ? ftp.lastError() : answer);
+    const QByteArray answer = ftp.serverAnswer();
+    const bool refusal = answer.startsWith('4') || answer.startsWith('5');
+    return ShownName(refusal || ftp.lastError().isEmpty() ? platform::Cp950::decode(answer) : ftp.lastError());
 }
 
 }  // namespace

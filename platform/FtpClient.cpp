@@ -9,6 +9,7 @@
 #include "Cp950.h"
 #include "DiskRoom.h"
 #include "FolderHandle.h"
+#include "FtpDataPort.h"
 #include "StagedFile.h"
 
 #include <QElapsedTimer>
@@ -17,13 +18,13 @@
 #include <QRegularExpression>
 
 #include <curl/curl.h>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +72,6 @@ constexpr qint64 kLongestListing = 16 * 1024 * 1024;
 
 // What one request may take, and why it was stopped when it took more.
 struct FtpClient::Transfer {
-    CURL* curl = nullptr;
     QElapsedTimer clock;
     qint64 baseMs = 0;
     qint64 slowestBytesPerSecond = 1;
@@ -82,7 +82,6 @@ struct FtpClient::Transfer {
     qint64 announced = -1;       // the size the server announced for it (-1: none)
     qint64 received = 0;
     Failure stopped = Failure::None;
-    QByteArray foreignPeer;  // the address an active-mode data connection came from, refused
 
     int stop(Failure why)
     {
@@ -135,59 +134,6 @@ size_t writeDownload(char* data, size_t size, size_t count, void* context)
         return 0;
     }
     return transfer->file->device().write(data, bytes) == bytes ? size_t(bytes) : 0;
-}
-
-// An address as the one text inet_ntop gives for it ("" for none), so that
-// the server's address and a peer's compare whatever spelling they came in.
-QByteArray addressText(int family, const void* address)
-{
-    char text[INET6_ADDRSTRLEN] = {};
-    return ::inet_ntop(family, address, text, sizeof text) ? QByteArray(text) : QByteArray();
-}
-
-QByteArray canonicalAddress(const char* text)
-{
-    in6_addr six{};
-    in_addr four{};
-    if (text && ::inet_pton(AF_INET, text, &four) == 1)
-        return addressText(AF_INET, &four);
-    if (text && ::inet_pton(AF_INET6, text, &six) == 1)
-        return addressText(AF_INET6, &six);
-    return QByteArray();
-}
-
-QByteArray peerAddress(curl_socket_t fd)
-{
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return QByteArray();
-    if (address.ss_family == AF_INET)
-        return addressText(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr);
-    if (address.ss_family == AF_INET6)
-        return addressText(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr);
-    return QByteArray();
-}
-
-// In active mode the client listens and takes the first connection that
-// comes: anyone who reaches the port before the server (a local account,
-// a host on the store's network) would get the file that goes, or hand in
-// one of its own. The client library shows each accepted connection here
-// before it is used: one whose peer is not the control connection's server
-// is refused, the transfer fails, and nothing went over it.
-int acceptOnlyTheServer(void* data, curl_socket_t fd, curlsocktype purpose)
-{
-    if (purpose != CURLSOCKTYPE_ACCEPT)
-        return CURL_SOCKOPT_OK;
-    auto* transfer = static_cast<FtpClient::Transfer*>(data);
-    char* server = nullptr;
-    curl_easy_getinfo(transfer->curl, CURLINFO_PRIMARY_IP, &server);
-    const QByteArray peer = peerAddress(fd), expected = canonicalAddress(server);
-    if (!peer.isEmpty() && peer == expected)
-        return CURL_SOCKOPT_OK;
-    transfer->foreignPeer = peer.isEmpty() ? QByteArray("?") : peer;
-    transfer->stopped = FtpClient::Failure::ForeignPeer;
-    return CURL_SOCKOPT_ERROR;
 }
 
 // What one perform asks of the server: nothing but the login and folder
@@ -280,6 +226,7 @@ void setRequest(CURL* curl, Request request)
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 0L);
 }
 
 }  // namespace
@@ -292,8 +239,10 @@ FtpClient::FtpClient(const Options& options) : options_(options)
 
 FtpClient::~FtpClient()
 {
-    if (curl_)
-        curl_easy_cleanup(handle(curl_));
+    if (!curl_)
+        return;
+    sayGoodbye();
+    curl_easy_cleanup(handle(curl_));
 }
 
 QByteArray FtpClient::folderPath() const
@@ -352,9 +301,13 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
 
-    transfer.curl = curl;
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, acceptOnlyTheServer);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer);
+    // Every socket of the request is opened by the data port, which keeps
+    // active mode's for the server alone.
+    FtpDataPort dataPort(curl, options_.responseTimeoutMs, options_.keepGoing, [this](const QByteArray& address) {
+        if (options_.refusedDataPeer)
+            options_.refusedDataPeer(QString::fromLatin1(address));
+    });
+    dataPort.install();
     transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
     transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
     transfer.keepGoing = options_.keepGoing;
@@ -370,22 +323,61 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, nullptr);
+    dataPort.uninstall();
     curl_url_cleanup(url);
+    if (transfer.stopped == Failure::None && dataPort.outcome() == FtpDataPort::Outcome::Stopped)
+        transfer.stopped = Failure::Stopped;
+    if (transfer.stopped == Failure::None && dataPort.outcome() == FtpDataPort::Outcome::ServerNeverCame)
+        transfer.stopped = Failure::ForeignPeer;
     if (code != CURLE_OK) {
         lastError_ = QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + QString::fromUtf8(reason);
         if (transfer.stopped == Failure::ForeignPeer)
-            lastError_ = QString::fromLatin1(transfer.foreignPeer);
-        // A stalled transfer (the low-speed limit, an answer that never
-        // came) is as much too slow as a trickling one.
-        lastFailure_ = transfer.stopped != Failure::None ? transfer.stopped
-                       : code == CURLE_OPERATION_TIMEDOUT ? Failure::TooSlow
-                                                          : Failure::Other;
+            lastError_ = QString::fromLatin1(dataPort.refusedAddresses().join(','));
+        // A stalled transfer (the low-speed limit, an answer or a data
+        // connection that never came) is as much too slow as a trickling one.
+        lastFailure_ = transfer.stopped != Failure::None                                         ? transfer.stopped
+                       : code == CURLE_OPERATION_TIMEDOUT || code == CURLE_FTP_ACCEPT_TIMEOUT ? Failure::TooSlow
+                                                                                                : Failure::Other;
+        if (transfer.stopped != Failure::None)
+            dropConnection();
         return false;
     }
     lastFailure_ = Failure::None;
     return true;
+}
+
+// A request cut off on this side leaves the server's answer to it owed (a
+// server that withholds it may never give it): the control connection is
+// ended without QUIT, whose answer would be waited for behind the owed one
+// up to the response time-out, at the end of the session, where no caller
+// can stop the wait. The next request logs in afresh.
+void FtpClient::dropConnection()
+{
+    curl_socket_t control = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle(curl_), CURLINFO_ACTIVESOCKET, &control) == CURLE_OK && control != CURL_SOCKET_BAD)
+        ::shutdown(control, SHUT_RDWR);
+}
+
+// The session ends with QUIT, in a request of its own, so that the wait for
+// the server's goodbye is one the caller can stop and the time-outs bound:
+// the library's own end of a session waits for it and asks nobody. After a
+// stop, and on a connection that is no longer clean (dropped, closed by the
+// server, or holding an answer nobody asked for), nothing is said.
+void FtpClient::sayGoodbye()
+{
+    CURL* curl = handle(curl_);
+    curl_socket_t control = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &control) != CURLE_OK || control == CURL_SOCKET_BAD)
+        return;
+    pollfd waiting{control, POLLIN | POLLRDHUP, 0};
+    const bool clean = ::poll(&waiting, 1, 0) == 0;
+    if (!clean || (options_.keepGoing && !options_.keepGoing())) {
+        dropConnection();
+        return;
+    }
+    setRequest(curl, Request::FolderOnly);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    perform(folderPath());
 }
 
 bool FtpClient::login()

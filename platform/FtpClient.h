@@ -16,7 +16,11 @@
 // exactly the size the server announced. An upload sends only a regular file
 // with a single name. In active mode the data connection is taken only from
 // the server's own address (the control connection's peer): whoever else
-// connects to the listening port first is closed before a byte goes.
+// connects to the listening port, first or not, is closed before a byte goes,
+// and the call goes on waiting for the server's (FtpDataPort). A request
+// stopped or cut off on this side ends the control connection without QUIT
+// (the server may never give the answer it owes); the session's end says
+// QUIT in a request the caller can stop.
 #pragma once
 
 #include <QByteArray>
@@ -46,15 +50,20 @@ public:
         int slowestBytesPerSecond = 8 * 1024;
         qint64 mostBytes = -1;     // a larger download is stopped (-1: no limit)
         qint64 keepFreeBytes = 0;  // a download stops before its disk has less free
-        // Asked about once a second during every call, and more often while
-        // bytes flow; false stops the call (Failure::Stopped). Empty: never.
+        // Asked about once a second during every call and the session's end,
+        // and more often while bytes flow or a data connection is awaited;
+        // false stops the call (Failure::Stopped). Empty: never.
         std::function<bool()> keepGoing;
+        // Told the address of each connection to an active-mode data port
+        // that was not the server's and was closed, once a request.
+        std::function<void(const QString& address)> refusedDataPeer;
     };
 
     // Why the last call failed, where the client knows more than the library.
     // ForeignPeer: an active-mode data connection came from another address
-    // than the server's (lastError names it) and was closed before a byte
-    // went over it.
+    // than the server's and was closed before a byte went over it, and the
+    // server's own did not come within the response time-out (lastError
+    // names the refused addresses, comma-separated).
     enum class Failure { None, Other, TooLarge, DiskLow, TooSlow, NotRegular, Stopped, WrongSize, ForeignPeer };
 
     explicit FtpClient(const Options& options);
@@ -123,6 +132,8 @@ private:
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     bool askSize(const QByteArray& remoteName, qint64& announced);
     QByteArray folderPath() const;
+    void dropConnection();
+    void sayGoodbye();
 
     Options options_;
     void* curl_ = nullptr;

@@ -521,6 +521,106 @@ TEST_F(FtpTransfers, OnlyPlainListedNamesAreAskedForAndTheOthersGoOn)
     EXPECT_EQ(report.skipped, (QStringList{QStringLiteral("UPD\n.exe"), QStringLiteral("UPD\r.exe")}));
 }
 
+// Another local account that connects first to every active-mode data port
+// (the server is 30 ms farther away) costs no transfer: its connections are
+// closed before a byte goes, each call goes on waiting for the server's own,
+// and the log names the address once a call.
+TEST_F(FtpTransfers, AnotherAccountFirstAtEveryDataPortCostsNoTransfer)
+{
+    setPassiveMode(QString());
+    FtpServer server(FtpServer::ActiveOnly, {.activeConnectDelayMs = 30, .otherAccountFirst = true});
+    useServer(server);
+    testsupport::DataPortRacer otherAccount(server);
+    writeBytes(QStringLiteral("sales.txt"), dayEnd);
+    ASSERT_TRUE(server.writeRawName("menu.csv", "menu"));
+    ASSERT_TRUE(server.writeRawName("price.csv", "price"));
+
+    QString message;
+    EXPECT_TRUE(put(QStringLiteral("sales.txt"), QStringLiteral("sales.txt"), QString(), message)) << message.toStdString();
+    QStringList names;
+    EXPECT_TRUE(getDir(QStringLiteral("*.csv"), QString(), names, message)) << message.toStdString();
+
+    EXPECT_EQ(fileBytes(server.path(QStringLiteral("sales.txt"))), dayEnd);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("menu.csv"), QStringLiteral("price.csv")}));
+    EXPECT_EQ(fileBytes(path(QStringLiteral("IN/price.csv"))), "price");
+    const qsizetype ports = server.activePorts().size();
+    EXPECT_GE(ports, 4) << "the upload, the listing and the two fetches";
+    EXPECT_EQ(otherAccount.connections(), ports) << "it was first at every port";
+    EXPECT_EQ(otherAccount.closedByTheClient(), ports);
+    EXPECT_EQ(otherAccount.received(), QByteArray());
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:127.0.0.2")), 2);
+}
+
+// A server whose data connections come from another address than the one
+// logged in to gets no active-mode transfer: the connection is refused, the
+// wait for the server's own ends at the response time-out, and the failure
+// says why, the listing's too.
+TEST_F(FtpTransfers, ADataConnectionThatNeverComesFromTheServerSaysWhy)
+{
+    setPassiveMode(QString());
+    basFTP::gConnection.responseTimeoutMs = 2000;
+    FtpServer server(FtpServer::ActiveOnly, {.activeConnectFrom = "127.0.0.3"});
+    useServer(server);
+    writeBytes(QStringLiteral("sales.txt"), dayEnd);
+    ASSERT_TRUE(server.writeRawName("menu.csv", "menu"));
+    const QString refused = QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:127.0.0.3");
+
+    QString message;
+    QStringList names;
+    EXPECT_FALSE(getDir(QStringLiteral("*.csv"), QString(), names, message));
+    EXPECT_EQ(message, QStringLiteral("無法取得檔案清單:") + refused);
+    EXPECT_EQ(report.listingFailed, refused);
+    EXPECT_FALSE(put(QStringLiteral("sales.txt"), QStringLiteral("sales.txt"), QString(), message));
+    EXPECT_EQ(message, refused);
+    EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("sales.txt"))));
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(refused), 3) << "each call's refusal, and the listing's failure";
+}
+
+// A server that withholds the answer it owes (the 226 after a file's data,
+// the 250 to the rename, the 221 to QUIT) keeps no call waiting once its
+// caller stops it: the session ends without waiting for the answer, well
+// within the response time-out.
+TEST_F(FtpTransfers, AStopCutsTheWaitForAWithheldAnswer)
+{
+    basFTP::gConnection.responseTimeoutMs = 30000;
+    writeBytes(QStringLiteral("sales.txt"), dayEnd);
+    const struct {
+        QByteArray withheld;
+        bool upload;
+        bool done;  // the transfer itself was whole before the answer was withheld
+    } cases[] = {
+        {"STOR", true, false},
+        {"RNTO", true, false},
+        {"QUIT", true, true},
+        {"RETR", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.withheld.constData());
+        FtpServer server(FtpServer::BothModes, {.withholdAnswerTo = c.withheld});
+        useServer(server);
+        ASSERT_TRUE(server.writeRawName("menu.csv", "menu"));
+        const basFTP::KeepGoing untilWithheld = [&] { return !server.hasWithheldAnAnswer(); };
+        QElapsedTimer clock;
+        clock.start();
+        QString message;
+        if (c.upload) {
+            EXPECT_EQ(basFTP::PutFileInMode(false, path(QStringLiteral("sales.txt")), QStringLiteral("sales.txt"),
+                                            FtpServer::host(), FtpServer::user(), FtpServer::password(), QString(),
+                                            message, untilWithheld),
+                      c.done);
+        } else {
+            QStringList names;
+            basFTP::GetDirLimits limits;
+            limits.keepGoing = untilWithheld;
+            EXPECT_FALSE(getDir(QStringLiteral("*.csv"), QString(), names, message, limits));
+            EXPECT_EQ(localNames(), QStringList());
+        }
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_TRUE(server.hasWithheldAnAnswer()) << server.log().toStdString();
+        EXPECT_EQ(message, c.done ? QString() : QStringLiteral("傳送已停止"));
+    }
+}
+
 TEST(FtpNames, ShownNamesCannotBreakALogLine)
 {
     EXPECT_EQ(basFTP::ShownName(QStringLiteral("UPD\r\n2024-01-01 => x\t.exe")),

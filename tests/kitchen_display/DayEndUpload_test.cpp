@@ -146,6 +146,39 @@ TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThem
     EXPECT_EQ(asked.size(), 1) << "the start sends without boxes";
 }
 
+// The upload runs in active mode (no passive-mode entry). Another local
+// account that connects first to its data port (the server is 30 ms
+// farther away) is closed before a byte of the export goes and costs
+// nothing: the day-end's file and, at the next start, the files waiting are
+// sent, and the log names the other account's address once an upload.
+TEST_F(DayEndUploadTest, AnotherAccountFirstAtTheDataPortCostsNoUpload)
+{
+    testsupport::FtpServer server(testsupport::FtpServer::ActiveOnly,
+                                  {.activeConnectDelayMs = 30, .otherAccountFirst = true});
+    ASSERT_NO_FATAL_FAILURE(uploadTo(server));
+    testsupport::DataPortRacer otherAccount(server);
+    const QString today = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), dayFile("today\r\n"));
+
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    sendWithBoxes(today);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送檔案OK，檔名:ZANLOG240305_A01.txt")});
+    writeDayFile(QStringLiteral("ZANLOG240306_A01.txt"), dayFile("next\r\n"));
+    writeDayFile(QStringLiteral("ZANLOG240307_A01.txt"), dayFile("after\r\n"));
+    EXPECT_EQ(sendWaitingFiles(), 2);
+
+    for (const char* name : {"ZANLOG240305_A01.txt", "ZANLOG240306_A01.txt", "ZANLOG240307_A01.txt"}) {
+        EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/") + QLatin1String(name)))) << name;
+        EXPECT_FALSE(QFile::exists(path(QLatin1String(name)))) << name;
+    }
+    const qsizetype ports = server.activePorts().size();
+    EXPECT_GE(ports, 3);
+    EXPECT_EQ(otherAccount.connections(), ports) << "it was first at every port";
+    EXPECT_EQ(otherAccount.received(), QByteArray());
+    const QString log = readText(QStringLiteral("ZAN.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:127.0.0.2")), 3) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("日結檔補傳失敗")));
+}
+
 // The transfer may end while the screen runs a step of its own or shows
 // another box: the upload's box waits until the screen is free, and a
 // screen that went meanwhile takes the box with it.

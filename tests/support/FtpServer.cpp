@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <ftw.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,19 +28,36 @@ namespace {
 // negative size answers 550, as a server that cannot tell the size does),
 // every NLST answered with a given line (a refusal, or an empty folder's "No
 // files found"), an active-mode connection made only after a wait, with
-// the port it goes to written to the file "active" first, and the first
-// rename done at once but answered only once the file "release" is there,
-// or after two minutes (the file "renamed" says it was done; the whole
-// server waits meanwhile).
+// the port it goes to written to the file "active" first; when the other
+// account goes first, each port is also added to the file "ports" and the
+// server connects to it only once the file "first" has as many lines (the
+// other account has connected), or 10 seconds passed. The first rename may be
+// done at once but answered only once the file "release" is there, or after
+// two minutes (the file "renamed" says it was done; the whole server waits
+// meanwhile). A withheld answer (the 226 after a STOR's or a RETR's data, the
+// 250 to RNTO, the 221 to QUIT) is never sent, and no later command on that
+// control connection is answered or acted on, QUIT included: the connection
+// stays open. "withheld" and the answer go to the log. Active-mode
+// connections may come from another address than the control connection's.
 const char* kServerScript = R"PY(
 import logging, os, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, nlst_reply, active_delay, active_file, hold_rename, renamed_file, release_file = sys.argv[1:17]
+root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, nlst_reply, active_delay, active_file = sys.argv[1:14]
+hold_rename, renamed_file, release_file = sys.argv[14:17]
+other_first, ports_file, first_file, withhold, connect_from = sys.argv[17:22]
 rename_to_hold = [hold_rename == "yes"]
+final_answers = {"STOR": "226", "RETR": "226", "RNTO": "250", "QUIT": "221"}
+
+def lines_of(name):
+    try:
+        with open(name, "rb") as lines:
+            return lines.read().count(b"\n")
+    except FileNotFoundError:
+        return 0
 announced = dict((name, int(size)) for name, size in (item.rsplit(":", 1) for item in announce.split(",") if item))
 
 def extra_names(folder):
@@ -83,10 +102,19 @@ class Handler(FTPHandler):
         with open(active_file + ".new", "w") as noted:
             noted.write(str(port))
         os.replace(active_file + ".new", active_file)
+        if other_first == "yes":
+            with open(ports_file, "a") as ports:
+                ports.write("%d\n" % port)
+            asked, deadline = lines_of(ports_file), time.time() + 10
+            while lines_of(first_file) < asked and time.time() < deadline:
+                time.sleep(0.002)
         time.sleep(int(active_delay) / 1000.0)
 
+    def connects_later(self):
+        return int(active_delay) > 0 or other_first == "yes"
+
     def ftp_PORT(self, line):
-        if int(active_delay) > 0:
+        if self.connects_later():
             parts = line.split(",")
             self.connect_later(int(parts[4]) * 256 + int(parts[5]))
         FTPHandler.ftp_PORT(self, line)
@@ -109,9 +137,40 @@ class Handler(FTPHandler):
             self.respond(line)
 
     def ftp_EPRT(self, line):
-        if int(active_delay) > 0:
+        if self.connects_later():
             self.connect_later(int(line[1:-1].split(line[0])[2]))
         FTPHandler.ftp_EPRT(self, line)
+
+    silent = False
+    command = None
+
+    def pre_process_command(self, line, cmd, arg):
+        if self.silent:
+            logging.info("silent, not even to %s", cmd)
+            return
+        self.command = cmd
+        FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def respond(self, resp, logfun=logging.debug):
+        if self.silent:
+            return
+        if self.command == withhold and resp.startswith(final_answers.get(withhold, "-")):
+            self.silent = True
+            logging.info("withheld %s", resp)
+            return
+        FTPHandler.respond(self, resp, logfun)
+
+    def ftp_QUIT(self, line):
+        if withhold == "QUIT":
+            self.silent = True
+            logging.info("withheld the answer to QUIT")
+            return
+        FTPHandler.ftp_QUIT(self, line)
+class ElsewhereDTP(ActiveDTP):
+    def connect_af_unspecified(self, addr, source_address=None):
+        return ActiveDTP.connect_af_unspecified(self, addr, (connect_from, 0))
+if connect_from:
+    Handler.active_dtp = ElsewhereDTP
 if refuse_size == "yes":
     del Handler.proto_cmds["SIZE"]
 if modes == "active":
@@ -180,7 +239,10 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     QString::fromLatin1(behaviour.nlstReply), QString::number(behaviour.activeConnectDelayMs),
                     work_.filePath(QStringLiteral("active")),
                     behaviour.holdFirstRenameAnswer ? QStringLiteral("yes") : QStringLiteral("no"),
-                    work_.filePath(QStringLiteral("renamed")), work_.filePath(QStringLiteral("release"))});
+                    work_.filePath(QStringLiteral("renamed")), work_.filePath(QStringLiteral("release")),
+                    behaviour.otherAccountFirst ? QStringLiteral("yes") : QStringLiteral("no"),
+                    work_.filePath(QStringLiteral("ports")), work_.filePath(QStringLiteral("first")),
+                    QString::fromLatin1(behaviour.withholdAnswerTo), QString::fromLatin1(behaviour.activeConnectFrom)});
     if (!process_.waitForStarted(10000))
         return;
     while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
@@ -245,6 +307,29 @@ int FtpServer::lastActivePort() const
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
 }
 
+QList<int> FtpServer::activePorts() const
+{
+    QFile file(work_.filePath(QStringLiteral("ports")));
+    QList<int> ports;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                ports.append(line.toInt());
+    return ports;
+}
+
+void FtpServer::letServerConnect() const
+{
+    QFile file(work_.filePath(QStringLiteral("first")));
+    if (file.open(QIODevice::Append))
+        file.write("\n");
+}
+
+bool FtpServer::hasWithheldAnAnswer() const
+{
+    return log().contains("withheld");
+}
+
 DataPortIntruder::DataPortIntruder(const FtpServer& server, int timeoutMs)
     : thread_([this, &server, timeoutMs] { run(server, timeoutMs); })
 {
@@ -303,6 +388,102 @@ void DataPortIntruder::run(const FtpServer& server, int timeoutMs)
             received_.append(buffer, got);
     }
     ::close(fd);
+}
+
+namespace {
+
+// A connection from 127.0.0.2 (not the server's address) to the port on
+// 127.0.0.1; -1 when none can be had.
+int connectFromElsewhere(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000002);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(quint16(port));
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+DataPortRacer::DataPortRacer(const FtpServer& server) : thread_([this, &server] { run(server); })
+{
+}
+
+DataPortRacer::~DataPortRacer()
+{
+    stop();
+}
+
+void DataPortRacer::stop()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+int DataPortRacer::connections()
+{
+    stop();
+    return connections_;
+}
+
+int DataPortRacer::closedByTheClient()
+{
+    stop();
+    return closedByTheClient_;
+}
+
+QByteArray DataPortRacer::received()
+{
+    stop();
+    return received_;
+}
+
+void DataPortRacer::run(const FtpServer& server)
+{
+    std::vector<pollfd> held;
+    qsizetype raced = 0;
+    while (!stopping_) {
+        const QList<int> ports = server.activePorts();
+        for (; raced < ports.size(); ++raced) {
+            const int fd = connectFromElsewhere(ports.at(raced));
+            if (fd >= 0) {
+                ++connections_;
+                held.push_back({fd, POLLIN, 0});
+            }
+            server.letServerConnect();
+        }
+        if (::poll(held.data(), nfds_t(held.size()), 5) <= 0)
+            continue;
+        for (auto at = held.begin(); at != held.end();) {
+            if (!at->revents) {
+                ++at;
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = ::recv(at->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0)
+                received_.append(buffer, got);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                ++closedByTheClient_;
+                ::close(at->fd);
+                at = held.erase(at);
+                continue;
+            }
+            ++at;
+        }
+    }
+    for (const pollfd& open : held)
+        ::close(open.fd);
 }
 
 SilentServer::SilentServer()

@@ -7,16 +7,19 @@
 // not the files'; list names that are no files of its folder, as a
 // hostile server or one on a hostile path would; answer every NLST with a
 // line of the test's (a refusal, an empty folder's "No files found");
-// connect to an active-mode client only after a wait; and hold the answer
-// to its first rename. Stopped when the object goes.
+// connect to an active-mode client only after a wait, or only after another
+// account did; hold the answer to its first rename; and withhold a final
+// answer. Stopped when the object goes.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 namespace testsupport {
@@ -41,6 +44,18 @@ public:
         // releaseRename() (at most two minutes): a client can be ended while
         // the answer is outstanding.
         bool holdFirstRenameAnswer = false;
+        // The server connects to an active-mode client's port only once the
+        // other account (DataPortRacer) has connected to it, then after
+        // activeConnectDelayMs: a server farther away than a local account.
+        bool otherAccountFirst = false;
+        // "STOR", "RETR" (their 226 after the data), "RNTO" (its 250) or
+        // "QUIT" (its 221): that answer never comes, no later command (QUIT
+        // included) is answered, and the control connection stays open.
+        QByteArray withholdAnswerTo = {};
+        // The address active-mode connections come from ("127.0.0.3"), where
+        // it is not the control connection's: a server behind a NAT or on a
+        // host with two addresses.
+        QByteArray activeConnectFrom = {};
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -69,6 +84,12 @@ public:
     // answer let go.
     bool renameHeld() const;
     void releaseRename() const;
+    // With otherAccountFirst: every port PORT and EPRT named, in order, and
+    // the other account's word that it went first to the next of them.
+    QList<int> activePorts() const;
+    void letServerConnect() const;
+    // Whether the server has withheld its answer (withholdAnswerTo).
+    bool hasWithheldAnAnswer() const;
 
 private:
     QTemporaryDir root_;
@@ -98,6 +119,37 @@ private:
 
     std::thread thread_;
     bool connected_ = false;
+    QByteArray received_;
+};
+
+// Another local account that goes first to every data port an active-mode
+// client opens for the server (FtpServer with otherAccountFirst, which
+// connects only once this did): from its own address, 127.0.0.2, it
+// connects to each port the server is asked to connect to, for as long as
+// it lives, and keeps whatever comes on each connection. It works on a
+// thread of its own.
+class DataPortRacer {
+public:
+    explicit DataPortRacer(const FtpServer& server);
+    ~DataPortRacer();
+    DataPortRacer(const DataPortRacer&) = delete;
+    DataPortRacer& operator=(const DataPortRacer&) = delete;
+
+    // Ends its work (the connections it holds are closed) and says what it
+    // did: the ports it got into, how many of those the client closed, and
+    // every byte that came over them.
+    void stop();
+    int connections();
+    int closedByTheClient();
+    QByteArray received();
+
+private:
+    void run(const FtpServer& server);
+
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    int connections_ = 0;
+    int closedByTheClient_ = 0;
     QByteArray received_;
 };
 

@@ -1,9 +1,9 @@
 // The real Tolvix against a second local account and a slow or failing
 // server: a mount of the program folder or a folder beneath it takes no
-// rule, another account's lock is not obeyed, an upload's data connection is
-// taken only from the server, a folder of thousands of links keeps neither
-// the log nor the stop waiting, a refused listing is a failure, and the
-// cycle lists stay bounded.
+// rule, another account's lock is not obeyed, another account at the data
+// ports costs no transfer, a withheld answer keeps no stop waiting, a folder
+// of thousands of links keeps neither the log nor the stop waiting, a
+// refused listing is a failure, and the cycle lists stay bounded.
 #include "OtherAccount.h"
 #include "ProgramFixture.h"
 
@@ -168,35 +168,86 @@ TEST_F(RealProgram, ALockFileAfterAKillIsNoOtherAccountsToHold)
     EXPECT_FALSE(text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("已在執行中")));
 }
 
-// Uploads run in active mode: the client listens and the server connects.
-// Another local account that connects to that port first (the server is
-// three seconds away) is refused before a byte of the sales file goes; the
-// transfer fails with a log line, the file stays, and it goes up next cycle.
-TEST_F(RealProgram, AnUploadsDataConnectionIsTakenOnlyFromTheServer)
+// Uploads, listings and downloads run in active mode: the client listens
+// and the server connects. Another local account that connects first to
+// every one of those ports (the server is 30 ms farther away) is closed
+// before a byte of the sales files goes, and costs no transfer: every sales
+// file goes up and the menu comes in the first cycle, and the log names the
+// other account's address.
+TEST_F(RealProgram, AnotherAccountFirstAtEveryDataPortCostsNoTransfer)
 {
-    FtpServer server(FtpServer::ActiveOnly, {.activeConnectDelayMs = 3000});
+    FtpServer server(FtpServer::ActiveOnly, {.activeConnectDelayMs = 30, .otherAccountFirst = true});
     ASSERT_TRUE(server.isRunning());
-    writeIni();
-    const QByteArray sales = "card 4111111111111111, 120.00\r\n";
-    write(QStringLiteral("OUT/sales.txt"), sales);
+    QDir(server.root()).mkpath(QStringLiteral("SALES"));
+    QDir(server.root()).mkpath(QStringLiteral("MENU"));
+    ASSERT_TRUE(server.writeRawName("MENU/menu.csv", "menu"));
+    const QString in = receiveIntoIn(QStringLiteral("MENU"));
+    const QString out = filePath(QStringLiteral("OUT"));
+    QList<QByteArray> sales;
+    for (int i = 1; i <= 5; ++i) {
+        sales.append("card 4111111111111111, 12" + QByteArray::number(i) + ".00\r\n");
+        write(QStringLiteral("OUT/sales%1.txt").arg(i), sales.last());
+    }
     write(QStringLiteral("FileSetting.csv"),
-          platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n").arg(filePath(QStringLiteral("OUT")))));
-    testsupport::DataPortIntruder intruder(server);
+          platform::Cp950::encode(QStringLiteral("上傳,%1,SALES,\r\n接收,MENU,%2,\r\n").arg(out, in)));
+    testsupport::DataPortRacer otherAccount(server);
 
-    QProcess process;
-    start(process, server.port());
-    const QString refused = QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:127.0.0.2,檔名:%1/sales.txt")
-                                .arg(filePath(QStringLiteral("OUT")));
-    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(refused); }, 30000));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("sales.txt"))); }, 30000))
-        << "the next cycle sends it";
-    stop(process);
+    runCycles(server.port(), 1);
 
-    EXPECT_TRUE(intruder.connected());
-    EXPECT_EQ(intruder.received(), QByteArray()) << "nothing of the file went to the other account";
-    QFile arrived(server.path(QStringLiteral("sales.txt")));
-    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
-    EXPECT_EQ(arrived.readAll(), sales);
+    for (int i = 1; i <= 5; ++i) {
+        QFile arrived(server.path(QStringLiteral("SALES/sales%1.txt").arg(i)));
+        EXPECT_TRUE(arrived.open(QIODevice::ReadOnly) && arrived.readAll() == sales.at(i - 1)) << i;
+    }
+    EXPECT_EQ(storeBytes(QStringLiteral("IN/menu.csv")), "menu");
+    const qsizetype ports = server.activePorts().size();
+    EXPECT_GE(ports, 7) << "five uploads, the listing and the fetch";
+    EXPECT_EQ(otherAccount.connections(), ports) << "it was first at every port";
+    EXPECT_EQ(otherAccount.received(), QByteArray()) << "nothing of the files went to the other account";
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("資料連線不是來自FTP伺服器,已拒絕:127.0.0.2"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("已拒絕:127.0.0.2,"))) << "no transfer failed for it";
+}
+
+// A server that withholds the answer it owes (the 226 after a file's data,
+// up or down, the 250 to the rename, the 221 to QUIT) holds no one: the
+// system's stop, sent while Tolvix waits for it, ends the program within ten
+// seconds, with its exit's end line in the log (a file that went up whole
+// before the stop, the QUIT case, is still recorded after it).
+TEST_F(RealProgram, TheSystemsStopEndsAWaitForAWithheldAnswer)
+{
+    for (const char* withheld : {"STOR", "RETR", "RNTO", "QUIT"}) {
+        SCOPED_TRACE(withheld);
+        QFile::remove(filePath(QStringLiteral("Tolvix.LOG")));
+        FtpServer server(FtpServer::BothModes, {.withholdAnswerTo = withheld});
+        ASSERT_TRUE(server.isRunning());
+        if (QByteArray(withheld) == "RETR") {
+            QDir(server.root()).mkpath(QStringLiteral("MENU"));
+            ASSERT_TRUE(server.writeRawName("MENU/menu.csv", "menu"));
+            receiveIntoIn(QStringLiteral("MENU"));
+        } else {
+            writeIni();
+            write(QStringLiteral("OUT/sales.txt"), "sales\r\n");
+            write(QStringLiteral("FileSetting.csv"),
+                  platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n").arg(filePath(QStringLiteral("OUT")))));
+        }
+
+        QProcess process;
+        start(process, server.port());
+        const bool waiting = waitFor([&] { return server.hasWithheldAnAnswer(); }, 30000);
+        EXPECT_TRUE(waiting) << server.log().toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+        const bool ended = process.waitForFinished(10000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "the stop waited " << clock.elapsed() << " ms for the withheld answer";
+        const QString log = text(QStringLiteral("Tolvix.LOG"));
+        EXPECT_TRUE(log.contains(QStringLiteral("收到系統結束訊號:SIGTERM"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("***程式結束***"))) << log.toStdString();
+    }
 }
 
 // An upload folder of 1,500 links: five lines and one that counts the rest,
