@@ -330,66 +330,6 @@ bool FtpServer::hasWithheldAnAnswer() const
     return log().contains("withheld");
 }
 
-DataPortIntruder::DataPortIntruder(const FtpServer& server, int timeoutMs)
-    : thread_([this, &server, timeoutMs] { run(server, timeoutMs); })
-{
-}
-
-DataPortIntruder::~DataPortIntruder()
-{
-    if (thread_.joinable())
-        thread_.join();
-}
-
-bool DataPortIntruder::connected()
-{
-    if (thread_.joinable())
-        thread_.join();
-    return connected_;
-}
-
-QByteArray DataPortIntruder::received()
-{
-    if (thread_.joinable())
-        thread_.join();
-    return received_;
-}
-
-void DataPortIntruder::run(const FtpServer& server, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    int port = 0;
-    while ((port = server.lastActivePort()) == 0 && clock.elapsed() < timeoutMs)
-        ::usleep(5000);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7F000002);  // 127.0.0.2: not the server's address
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(quint16(port));
-    if (port == 0 || fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return;
-    }
-    connected_ = true;
-    timeval wait{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    char buffer[4096];
-    while (clock.elapsed() < timeoutMs) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
-            break;
-        if (got > 0)
-            received_.append(buffer, got);
-    }
-    ::close(fd);
-}
-
 namespace {
 
 // A connection from 127.0.0.2 (not the server's address) to the port on

@@ -98,30 +98,6 @@ private:
     int port_ = 0;
 };
 
-// Another local account that connects to an active-mode client's data port
-// before the server does (the server's activeConnectDelayMs gives it the
-// time): from its own address, 127.0.0.2, it connects to the port of the
-// server's next PORT or EPRT and keeps whatever comes until the other side
-// closes or its time is up. It works on a thread of its own.
-class DataPortIntruder {
-public:
-    explicit DataPortIntruder(const FtpServer& server, int timeoutMs = 60000);
-    ~DataPortIntruder();
-    DataPortIntruder(const DataPortIntruder&) = delete;
-    DataPortIntruder& operator=(const DataPortIntruder&) = delete;
-
-    // Waits for its work to end: whether it got a connection, and what came.
-    bool connected();
-    QByteArray received();
-
-private:
-    void run(const FtpServer& server, int timeoutMs);
-
-    std::thread thread_;
-    bool connected_ = false;
-    QByteArray received_;
-};
-
 // Another local account that goes first to every data port an active-mode
 // client opens for the server (FtpServer with otherAccountFirst, which
 // connects only once this did): from its own address, 127.0.0.2, it
