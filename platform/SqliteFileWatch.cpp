@@ -190,17 +190,28 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
     return true;
 }
 
+bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now)
+{
+    if (!StoreFileIdentity::of(path_, now)) {
+        change_ = Change::Missing;
+        return false;
+    }
+    if (!now.sameFile(seen_)) {
+        distrust(Change::Moved);
+        return false;
+    }
+    return true;
+}
+
 SqliteFileWatch::Change SqliteFileWatch::check()
 {
     if (refusal(change_))
         return change_;
     StoreFileIdentity now;
-    if (!StoreFileIdentity::of(path_, now))
-        return change_ = Change::Missing;
+    if (!sameFileNow(now))
+        return change_;
     if (now.sameStamp(seen_))
         return change_ = Change::None;
-    if (!now.sameFile(seen_))
-        return distrust(Change::Moved);
     if (!walMode_) {
         seen_ = now;
         return change_ = Change::None;
@@ -211,10 +222,8 @@ SqliteFileWatch::Change SqliteFileWatch::check()
             return change_ = Change::Busy;
         // Looked at again under the lock: another program's checkpoint that
         // held it has recorded the file it left.
-        if (!StoreFileIdentity::of(path_, now))
-            return change_ = Change::Missing;
-        if (!now.sameFile(seen_))
-            return distrust(Change::Moved);
+        if (!sameFileNow(now))
+            return change_;
         StoreFileIdentity recorded;
         if (record.read(recorded) != SqliteCheckpointRecord::Contents::Interrupted) {
             if (!recordExplains(record, now, false))
@@ -236,10 +245,8 @@ SqliteFileWatch::Change SqliteFileWatch::finishInterrupted()
     StoreFileIdentity now;
     if (!record.lock(true, kRecordWaitMs))
         return change_ = Change::Busy;
-    if (!StoreFileIdentity::of(path_, now))
-        return change_ = Change::Missing;
-    if (!now.sameFile(seen_))
-        return distrust(Change::Moved);
+    if (!sameFileNow(now))
+        return change_;
     if (!recordExplains(record, now, false))
         return distrust(Change::ChangedInPlace);
     seen_ = now;
@@ -255,14 +262,8 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     if (!walMode_ || !trusted())
         return false;
     StoreFileIdentity before;
-    if (!StoreFileIdentity::of(path_, before)) {
-        change_ = Change::Missing;
+    if (!sameFileNow(before))
         return false;
-    }
-    if (!before.sameFile(seen_)) {
-        distrust(Change::Moved);
-        return false;
-    }
     if (!before.sameStamp(seen_) && !recordExplains(record, before, false)) {
         distrust(Change::ChangedInPlace);
         return false;
@@ -272,9 +273,12 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
         return false;
     // Passive: readers are never waited for; what they still need is copied
     // by a later checkpoint. The last session empties the log as well.
+    int logFrames = 0, copiedFrames = 0;
     sqlite3_wal_checkpoint_v2(handle_, nullptr,
-                              mode == Mode::Truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                              nullptr);
+                              mode == Mode::Truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                              &logFrames, &copiedFrames);
+    // A log copied whole starts again at its next write.
+    framesLeftByLastCheckpoint_ = logFrames > copiedFrames ? logFrames : 0;
     if (insideCheckpoint())
         insideCheckpoint()();
     // Checked once a later write would stamp the file with another time: a
@@ -299,10 +303,16 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
 }
 
 // Another program checkpointing now has the lock: the next commit tries again.
+// A checkpoint that could not copy the whole log (a reader holds it back)
+// is tried again only once the log has grown by as much once more: each try
+// reads the whole log, which would otherwise cost every commit more as the
+// log grows.
 int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFrames)
 {
     auto* self = static_cast<SqliteFileWatch*>(watch);
-    if (logFrames < kCheckpointFrames || !self->trusted())
+    const int left = self->framesLeftByLastCheckpoint_;
+    const bool restarted = logFrames < left;  // another program's checkpoint copied it whole
+    if (logFrames < kCheckpointFrames || (!restarted && logFrames < left + kCheckpointFrames) || !self->trusted())
         return SQLITE_OK;
     SqliteCheckpointRecord record(self->path_);
     if (record.lock(true, 0))

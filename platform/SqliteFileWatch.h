@@ -121,6 +121,9 @@ private:
     enum class Mode { Passive, Truncate };
     // SQLite's write-ahead-log hook, after every commit of the session.
     static int afterCommit(void* watch, sqlite3* handle, const char* database, int logFrames);
+    // The file at the path now (`now`), still the inode the session opened;
+    // false when it is missing or another (change() says which).
+    bool sameFileNow(StoreFileIdentity& now);
     // Under the record's lock: whether the file now is the one the record
     // names (or the one a checkpoint left marked was writing).
     bool recordExplains(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
@@ -143,6 +146,9 @@ private:
     std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
     std::unique_ptr<SqliteStoreSessions> sessions_;
     bool finishCheckpoint_ = false;
+    // The log's frames when the last checkpoint could not copy them all (a
+    // reader held it back); 0 after one that copied the whole log.
+    int framesLeftByLastCheckpoint_ = 0;
     bool changedWhileStopped_ = false;
 };
 
