@@ -64,8 +64,10 @@ public:
     // The numbers recorded stay below it.
     bool markCheckpointing(const StoreFileIdentity& before);
     // Under the exclusive lock: records the file's identity (see
-    // StoreFileIdentity::settled) with the running numbers.
-    bool record(const StoreFileIdentity& identity, const QByteArray& numbers);
+    // StoreFileIdentity::settled) with the running numbers; `synced`: so
+    // that it outlives a power cut (a commit's record need not: its log
+    // frames are not synced either).
+    bool record(const StoreFileIdentity& identity, const QByteArray& numbers, bool synced = true);
 
     static QString pathFor(const QString& storePath);
 
