@@ -226,6 +226,7 @@ bool SqliteFileWatch::takeUp(bool walMode)
         // finds a log put over theirs before its first statement.
         logSeen_ = StoreFileIdentity();
         logSalts_ = SqliteWriteAheadLog::indexOf(handle_).salts;
+        inHook_ = true;  // the record is held here: the raise's commit records nothing of its own
         if (sessions_->first()) {
             // The numbers never go back, whatever file was put in; those
             // whose tables are missing follow once the tables are made.
@@ -238,6 +239,7 @@ bool SqliteFileWatch::takeUp(bool walMode)
             ok = checkpoint(*record_, Mode::Passive);
         else if (ok)
             ok = sessions_->first() || recordAtTakeUp_ ? recordFile(*record_) : StoreFileIdentity::of(path_, seen_);
+        inHook_ = false;
     }
     record_.reset();  // lets go of the record's lock
     if (!ok && trusted())
