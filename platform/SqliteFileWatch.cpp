@@ -138,8 +138,14 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
     if (contents == Contents::Recorded && recorded.sameStamp(now) && recorded.pagesAllow(file))
         return Verdict::Recorded;
     const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
-    if (recorded.pagesAllow(file, &log))
-        return Verdict::FromTheLog;
+    if (recorded.pagesAllow(file, &log)) {
+        // Another client's checkpoint moves SQLite's count of the frames
+        // copied past the record's; a copy of the file moves nothing there.
+        const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+        const bool copiedOutside =
+            index.valid && index.salts == recorded.logSalts && index.copied > recorded.logCopied;
+        return contents == Contents::Interrupted || copiedOutside ? Verdict::FromTheLog : Verdict::Unexplained;
+    }
     // The log the record names is still there to check against, or the
     // record names none: nothing but a copy changes the file then.
     if (recorded.logSalts.isEmpty() || (log.hasFrames() && log.salts() == recorded.logSalts))
@@ -171,8 +177,13 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
         return true;
     }
     // The file's own log: the salts the record names, and no fewer frames
-    // than it recorded (an older copy of the log has fewer).
-    const bool ownLog = known && log.salts() == recorded.logSalts && log.frames() >= recorded.logFrames;
+    // than it recorded (an older copy of the log has fewer). Where the record
+    // names none (the last program emptied it), every frame was written onto
+    // the file as recorded: by sqlite3 leaving its log to the programs'
+    // checkpoints, or by a program killed before its first commit was
+    // recorded.
+    const bool ownLog = known && (recorded.logSalts.isEmpty() ||
+                                  (log.salts() == recorded.logSalts && log.frames() >= recorded.logFrames));
     const bool fileAsRecorded =
         known && (contents == Contents::Interrupted || recorded.size == seen_.size) &&
         recorded.pagesAllow(file, contents == Contents::Interrupted ? &log : nullptr);
@@ -440,16 +451,20 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
 // After each commit of the session: the log's salts and frames and the
 // running numbers go into the record, so that a start after a crash knows
 // the log, and no number is given twice even if the log is lost.
-void SqliteFileWatch::recordCommit(quint32 logFrames)
+void SqliteFileWatch::recordCommit()
 {
-    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
+    // SQLite's index gives the log's salts and frames as one: a log started
+    // afresh by another program meanwhile is never recorded with this one's
+    // frames.
+    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     SqliteCheckpointRecord record(path_);
     StoreFileIdentity recorded;
     // A mark is left to whoever finishes its checkpoint.
-    if (!header.valid || !record.lock(true, kCommitRecordWaitMs) || record.read(recorded) != Contents::Recorded)
+    if (!index.valid || index.frames == 0 || !record.lock(true, kCommitRecordWaitMs) ||
+        record.read(recorded) != Contents::Recorded)
         return;
-    logSalts_ = header.salts;
-    goWithLog(recorded, recorded, header.salts, logFrames, 0);
+    logSalts_ = index.salts;
+    goWithLog(recorded, recorded, index.salts, index.frames, 0);
     record.record(recorded, SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_)), false);
 }
 
@@ -472,7 +487,7 @@ int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFram
         return SQLITE_OK;
     self->inHook_ = true;  // the raise commits as well
     self->raiseWhenTablesExist();
-    self->recordCommit(quint32(logFrames));
+    self->recordCommit();
     const int left = self->framesLeftByLastCheckpoint_;
     const bool restarted = logFrames < left;  // another program's checkpoint copied it whole
     if (logFrames >= kCheckpointFrames && (restarted || logFrames >= left + kCheckpointFrames)) {

@@ -177,7 +177,7 @@ private:
     // the log it goes with).
     bool recordFile(SqliteCheckpointRecord& record);
     // The record's log and numbers after a commit of the session.
-    void recordCommit(quint32 logFrames);
+    void recordCommit();
     // The numbers of the record raised into a store whose tables were
     // missing, once they are there.
     void raiseWhenTablesExist();
