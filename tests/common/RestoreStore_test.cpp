@@ -158,7 +158,7 @@ TEST_F(RestoreStoreTest, TheBackupGoesInAsAnOrdinaryChangeAndTheNumbersGoOnRisin
 TEST_F(RestoreStoreTest, TheRestoreBringsTheStoreBackAfterEveryRefusal)
 {
     const QString otherLog = QStringLiteral(
-        "sqlite3 -cmd '.dbconfig no_ckpt_on_close on' other.db 'PRAGMA journal_mode = WAL; CREATE TABLE x (a); "
+        "rm -f other.db* && sqlite3 -cmd '.dbconfig no_ckpt_on_close on' other.db 'PRAGMA journal_mode = WAL; CREATE TABLE x (a); "
         "INSERT INTO x VALUES (1), (2), (3);' && ");
     const struct {
         const char* what;
