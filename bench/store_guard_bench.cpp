@@ -5,6 +5,8 @@
 //    to --log-mb megabytes;
 //  - a start after a crash with --frames frames in the log (the open, the
 //    first statement, and the close, whose checkpoint copies the log);
+//  - a start, a commit and the close of a store whose file's time is an
+//    hour ahead of the clock (a clock set back);
 //  - the look before each statement when nothing changed, in time and in
 //    system calls (counted with strace when it is installed: the looks of
 //    a run of this program with and without them, told apart).
@@ -125,6 +127,24 @@ StartTimes startAfterCrash(const QString& folder, bool guarded)
     return times;
 }
 
+// A start, a commit and a close of a store whose file's time the clock is an
+// hour behind, in milliseconds.
+double startWithClockBehind(const QString& folder, bool guarded)
+{
+    const QString file = folder + QStringLiteral("/STORE.db");
+    {
+        AdoConnection session = openStore(file, guarded);
+        session.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+    }
+    QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("+1 hour"), file});
+    QElapsedTimer timer;
+    timer.start();
+    AdoConnection session = openStore(file, guarded);
+    session.execute(kRow);
+    session.close();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 // The looks of an idle session: `looks` of them, then the close.
 void idleLooks(const QString& folder, int looks)
 {
@@ -211,6 +231,13 @@ int main(int argc, char** argv)
         printFigure("open and first statement, guarded, to SQLite's recovery", withGuard.openMs, withoutGuard.openMs,
                     "ms");
         printFigure("close with its checkpoint, guarded, to SQLite's own", withGuard.closeMs, withoutGuard.closeMs, "ms");
+    }
+
+    std::printf("store guard: the clock an hour behind the file's time\n");
+    {
+        QTemporaryDir guarded, bare;
+        printFigure("start, commit and close, guarded, to the data layer without the guard",
+                    startWithClockBehind(guarded.path(), true), startWithClockBehind(bare.path(), false), "ms");
     }
 
     std::printf("store guard: the look before a statement when nothing changed, %d looks\n", looks);

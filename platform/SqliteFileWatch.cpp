@@ -144,7 +144,8 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
         const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
         const bool copiedOutside =
             index.valid && index.salts == recorded.logSalts && index.copied > recorded.logCopied;
-        return contents == Contents::Interrupted || copiedOutside ? Verdict::FromTheLog : Verdict::Unexplained;
+        if (contents == Contents::Interrupted || copiedOutside)
+            return Verdict::FromTheLog;
     }
     // The log the record names is still there to check against, or the
     // record names none: nothing but a copy changes the file then.
@@ -161,8 +162,8 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
 {
     const bool known = contents == Contents::Recorded || contents == Contents::Interrupted;
     const StoreFilePages file(handle_);
-    const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
-    if (!log.hasFrames()) {
+    const SqliteWriteAheadLog::Glance log = SqliteWriteAheadLog::glance(logPath(path_), recorded.logFrames);
+    if (!log.hasFrames) {
         // Nothing has the file open and no log would put a page into it: it
         // is whole as it stands. The record tells what became of it.
         finishCheckpoint_ = false;
@@ -176,17 +177,19 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
         }
         return true;
     }
-    // The file's own log: the salts the record names, and no fewer frames
-    // than it recorded (an older copy of the log has fewer). Where the record
-    // names none (the last program emptied it), every frame was written onto
-    // the file as recorded: by sqlite3 leaving its log to the programs'
-    // checkpoints, or by a program killed before its first commit was
-    // recorded.
-    const bool ownLog = known && (recorded.logSalts.isEmpty() ||
-                                  (log.salts() == recorded.logSalts && log.frames() >= recorded.logFrames));
-    const bool fileAsRecorded =
-        known && (contents == Contents::Interrupted || recorded.size == seen_.size) &&
-        recorded.pagesAllow(file, contents == Contents::Interrupted ? &log : nullptr);
+    // The file's own log: the salts the record names, reaching the last
+    // commit it recorded (an older copy of the log stops short of it). Where
+    // the record names none (the last program emptied it), every frame was
+    // written onto the file as recorded: by sqlite3 leaving its log to the
+    // programs' checkpoints, or by a program killed before its first commit
+    // was recorded.
+    const bool ownLog = known && (recorded.logSalts.isEmpty() || (log.salts == recorded.logSalts && log.reaches));
+    // A checkpoint left marked may have put pages of the log in.
+    bool fileAsRecorded = contents == Contents::Recorded && recorded.size == seen_.size && recorded.pagesAllow(file);
+    if (contents == Contents::Interrupted) {
+        const SqliteWriteAheadLog whole = SqliteWriteAheadLog::read(logPath(path_));
+        fileAsRecorded = recorded.pagesAllow(file, &whole);
+    }
     if (ownLog && fileAsRecorded)
         return true;
     change_ = fileAsRecorded ? Change::LogNotItsOwn : Change::ForeignLog;

@@ -205,6 +205,35 @@ SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
     return log;
 }
 
+SqliteWriteAheadLog::Glance SqliteWriteAheadLog::glance(const QString& path, quint32 frame)
+{
+    Glance glance;
+    const LogFile file(path);
+    uchar header[kHeaderBytes];
+    Checksum checksum;
+    int pageSize = 0;
+    if (file.readAt(0, header, kHeaderBytes) != kHeaderBytes || !(pageSize = validHeader(header, checksum)))
+        return glance;
+    glance.salts = QByteArray(reinterpret_cast<const char*>(header + 16), 8);
+    QByteArray bytes(kFrameHeaderBytes + pageSize, Qt::Uninitialized);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    for (quint32 at = 1; !glance.hasFrames; ++at) {
+        if (file.readAt(frameOffset(at, pageSize), bytes.data(), bytes.size()) != bytes.size() ||
+            memcmp(data + 8, header + 16, 8) != 0)
+            return glance;
+        checksum.add(data, 8);
+        checksum.add(data + kFrameHeaderBytes, pageSize);
+        if (!checksum.matches(data + 16))
+            return glance;
+        glance.hasFrames = bigEndian32(data + 4) != 0;
+    }
+    uchar frameHeader[kFrameHeaderBytes];
+    glance.reaches = frame == 0 || (file.readAt(frameOffset(frame, pageSize), frameHeader, kFrameHeaderBytes) ==
+                                        kFrameHeaderBytes &&
+                                    memcmp(frameHeader + 8, header + 16, 8) == 0 && bigEndian32(frameHeader + 4) != 0);
+    return glance;
+}
+
 bool SqliteWriteAheadLog::holds(quint32 page, quint32 afterFrame) const
 {
     const QList<quint32> frames = framesOfPage_.value(page);

@@ -52,6 +52,18 @@ public:
     // valid header holds no frames.
     static SqliteWriteAheadLog read(const QString& path);
 
+    // A look at the log that costs a few frames, whatever its length:
+    // whether it holds a commit at all (its frames up to the first commit
+    // checked as recovery checks them), its salts, and whether frame
+    // `frame` is there as a commit of the same log (its salts and its mark
+    // of a commit; frame 0 always is).
+    struct Glance {
+        bool hasFrames = false;
+        QByteArray salts;
+        bool reaches = false;
+    };
+    static Glance glance(const QString& path, quint32 frame);
+
     bool hasFrames() const { return frames_ > 0; }
     // The frames up to the last one that ends a commit.
     quint32 frames() const { return frames_; }

@@ -242,6 +242,7 @@ struct RunningCase {
     const char* what;
     QString command;
     SqliteFileWatch::Change refusal;  // None: the program runs on
+    bool takenUpOnceAllStopped = false;  // the way out the refusal names
 };
 
 void PrintTo(const RunningCase& c, std::ostream* out)
@@ -269,7 +270,8 @@ TEST_P(RunningStoreTest, OnlyAChangeOfTheContentsCounts)
         EXPECT_EQ(programOnStore({kAfterwards}), 2) << "a program started afresh took up the replaced store";
         session.close();
         EXPECT_EQ(stampOf(store()), left) << "the refused file was written";
-        EXPECT_EQ(programOnStore({kAfterwards}), 2) << "the first program started afresh took up the replaced store";
+        EXPECT_EQ(programOnStore({kAfterwards}), c.takenUpOnceAllStopped ? 0 : 2)
+            << "the first program started afresh went against the refusal's way out";
         return;
     }
     session.execute(kAfterwards);
@@ -289,6 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Another SQLite client copies the store's own log into the file.
         RunningCase{"CheckpointedBySqlite3", QStringLiteral("sqlite3 STORE.db 'PRAGMA wal_checkpoint'"),
                     SqliteFileWatch::Change::None},
+        // One that empties the log too leaves nothing to check the file
+        // against: refused until every program stopped, then taken up.
+        RunningCase{"CheckpointedAndEmptiedBySqlite3", QStringLiteral("sqlite3 STORE.db 'PRAGMA wal_checkpoint(TRUNCATE)'"),
+                    SqliteFileWatch::Change::WrittenOutside, true},
         RunningCase{"BackupCopiedOver", QStringLiteral("cp backup.db STORE.db"),
                     SqliteFileWatch::Change::ChangedInPlace},
         RunningCase{"BackupRenamedOver", QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db"),
