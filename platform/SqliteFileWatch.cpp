@@ -584,7 +584,7 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
     case Change::LogNotItsOwn:
         // The file is the store's as last recorded; the log is another's.
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 它旁邊的記錄檔(-wal)不是它的, 資料庫檔案本身完好:") + path +
-               QStringLiteral("; 請結束所有程式後把記錄檔 ") + path + QStringLiteral("-wal 移到別處");
+               QStringLiteral("; 請結束所有程式後把這個記錄檔(-wal)移到別處");
     case Change::WrittenOutside:
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 或在程式執行中被其他程式(如 sqlite3)寫入, 已無從檢查:") + path +
                QStringLiteral("; 請結束所有程式後再開啟, 檔案會照現狀接手");
