@@ -108,6 +108,9 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
     ASSERT_EQ(programOnStore({insertRows(3, QStringLiteral("after the backup"))}), 0);
     int given = 31;
     if (c.afterAKill) {
+        // The file's time at an odd second with nanoseconds: each coarser
+        // step a copy keeps cuts it to another time.
+        inFolder(QStringLiteral("s=$(date +%s) && touch -m -d \"@$(((s - 2) | 1)).123456789\" STORE.db"), folder.path());
         ASSERT_TRUE(killedProgramOnStore({insertRows(3, QStringLiteral("in the log"))}));
         ASSERT_GT(QFileInfo(store() + QStringLiteral("-wal")).size(), 0);
         given = 34;
