@@ -234,12 +234,6 @@ SqliteWriteAheadLog::Glance SqliteWriteAheadLog::glance(const QString& path, qui
     return glance;
 }
 
-bool SqliteWriteAheadLog::holds(quint32 page, quint32 afterFrame) const
-{
-    const QList<quint32> frames = framesOfPage_.value(page);
-    return !frames.isEmpty() && frames.last() > afterFrame;
-}
-
 QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page, quint32 afterFrame) const
 {
     QList<QByteArray> digests;

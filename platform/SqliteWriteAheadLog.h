@@ -69,9 +69,6 @@ public:
     quint32 frames() const { return frames_; }
     int pageSize() const { return pageSize_; }
     QByteArray salts() const { return salts_; }
-    // Whether a frame after the first `afterFrame` holds the page (pages
-    // count from 1).
-    bool holds(quint32 page, quint32 afterFrame = 0) const;
     // The digests (StoreFilePages::digestOf) of the page's versions in the
     // frames after the first `afterFrame`, read from the log now.
     QList<QByteArray> versionsOf(quint32 page, quint32 afterFrame = 0) const;

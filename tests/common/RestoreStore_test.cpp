@@ -182,8 +182,9 @@ TEST_F(RestoreStoreTest, TheRestoreBringsTheStoreBackAfterEveryRefusal)
                                                                        QStringLiteral("cd \"$0\" && ") + refusal.command,
                                                                        folder.path()});
         ASSERT_TRUE(done.ok) << done.output.toStdString();
-        if (!refusal.killedFirst)
+        if (!refusal.killedFirst) {
             EXPECT_THROW(session.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), platform::AppError);
+        }
         session.close();
         EXPECT_EQ(runStoreProgram(store(), {QStringLiteral("INSERT INTO ORDERH (OrderPID) VALUES ('afresh')")}), 2);
 

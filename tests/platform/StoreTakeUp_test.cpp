@@ -145,9 +145,10 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
                   0);
     }
     AdoConnection session = openSession(opened);
-    if (c.logged)
+    if (c.logged) {
         EXPECT_TRUE(session.fileWatch()->takeUpText().contains(QString::fromUtf8(c.logged)))
             << session.fileWatch()->takeUpText().toStdString();
+    }
     session.execute(kTableIfMissing);
     session.execute(kAfterwards);
     session.close();
