@@ -141,7 +141,10 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
     if (recorded.pagesAllow(file, &log)) {
         // Another client's checkpoint moves SQLite's count of the frames
         // copied past the record's; a copy of the file moves nothing there.
-        const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+        // (Only a session in WAL mode asks SQLite's index: the index a session
+        // maps is let go only by its log's close.)
+        const SqliteWriteAheadLog::Index index =
+            walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
         const bool copiedOutside =
             index.valid && index.salts == recorded.logSalts && index.copied > recorded.logCopied;
         if (contents == Contents::Interrupted || copiedOutside)

@@ -39,7 +39,9 @@ public:
     // What the session's SQLite takes the log for: the header of its
     // shared-memory index (the salts of the log it writes and reads, its
     // frames) and how many of them a checkpoint copied into the file. A log
-    // put over the store's under SQLite has other salts than these.
+    // put over the store's under SQLite has other salts than these. Asked
+    // only of a session in WAL mode: the index it maps is let go only as its
+    // log closes.
     struct Index {
         bool valid = false;
         QByteArray salts;
