@@ -93,8 +93,7 @@ void openInto(platform::AdoConnection& connection, const QString& text, int conn
     connection.setSharedStore(true);
     connection.open();
     if (const auto watch = connection.fileWatch(); watch && watch->changedWhileStopped())
-        basBase::WriteLog(QStringLiteral("資料庫檔案在所有程式停止時有變動, 已照現狀接手, 流水號不低於上次記錄:") +
-                          watch->path());
+        basBase::WriteLog(watch->takeUpText());
     detail::prepareStoreConnection(connection);
 }
 

@@ -87,13 +87,14 @@ bool SqliteCheckpointRecord::markCheckpointing(const StoreFileIdentity& before)
     return rewrite(kCheckpointingMark + before.text() + '\n' + numbers()) && ::fsync(descriptor_) == 0;
 }
 
-bool SqliteCheckpointRecord::record(const StoreFileIdentity& identity, const QByteArray& numbers)
+bool SqliteCheckpointRecord::record(const StoreFileIdentity& identity, const QByteArray& numbers, bool synced)
 {
     if (!rewrite(identity.text() + '\n' + numbers))
         return false;
     // A journalling file system commits the store file's new times with
     // the record, so that after a power cut the two still agree.
-    ::fsync(descriptor_);
+    if (synced)
+        ::fsync(descriptor_);
     return true;
 }
 

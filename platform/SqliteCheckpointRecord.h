@@ -1,5 +1,6 @@
 // SqliteCheckpointRecord: the store file as the system's last checkpoint
-// left it, kept beside the file as "<file>-checkpoint".
+// left it, and the write-ahead log it goes with, kept beside the file as
+// "<file>-checkpoint".
 //
 // In WAL mode the store file changes only when a checkpoint copies the
 // write-ahead log into it. The programs make every checkpoint under this
@@ -8,22 +9,23 @@
 // restore-store.sh does the same when it puts a backup in. So a session that
 // finds the file other than it last saw asks the record: the identity
 // recorded is another program's checkpoint, any other is a file put over the
-// store (copied with cp, renamed with mv) or written by a program outside the
-// system. A start with no session open asks it too, when a log lies beside
-// the file: only the file the record names may take that log.
-// The record also keeps the running numbers as the checkpoint left them
-// (SQLite's AUTOINCREMENT counters and xxNO's next numbers, as CSV lines
-// "seq,<table>,,,<number>" and "no,<type>,<code>,<by>,<next>"): a file put in
-// while the programs were stopped, or a backup restore-store.sh puts in, gets
-// numbers above them.
+// store (copied with cp, renamed with mv), or written by another SQLite
+// client, which the log the record names must then explain.
+// Each commit of the programs records the log it went into (its salts and
+// frames) and the running numbers (SQLite's AUTOINCREMENT counters and
+// xxNO's next numbers, as CSV lines "seq,<table>,,,<number>" and
+// "no,<type>,<code>,<by>,<next>"), never lower than recorded: a start after a
+// crash takes up only the file's own log, and a file put in while the
+// programs were stopped, or a backup restore-store.sh puts in, gets numbers
+// above every one given, also those of a log that was lost.
 //
 // A checkpoint is marked in the record ("checkpointing " and the identity of
-// the file as it found it, with the contents its kept pages may take from
-// the log) before it touches the file, and the mark is replaced by the
-// identity it leaves once that is recorded. A program that ends in between
-// (killed, a power cut) lets go of the lock with the mark still there:
-// whoever takes the lock next reads from the mark whether the file is the
-// one the checkpoint was writing, and finishes it.
+// the file as it found it, with its first page also as a checkpoint that
+// copies the whole log leaves it) before it touches the file, and the mark is
+// replaced by the identity it leaves once that is recorded. A program that
+// ends in between (killed, a power cut) lets go of the lock with the mark
+// still there: whoever takes the lock next reads from the mark and the log
+// whether the file is the one the checkpoint was writing, and finishes it.
 //
 // The lock is flock(2) on the record, never a lock on SQLite's own files:
 // a descriptor of the program's own on those, once closed, would drop the
@@ -64,8 +66,10 @@ public:
     // The numbers recorded stay below it.
     bool markCheckpointing(const StoreFileIdentity& before);
     // Under the exclusive lock: records the file's identity (see
-    // StoreFileIdentity::settled) with the running numbers.
-    bool record(const StoreFileIdentity& identity, const QByteArray& numbers);
+    // StoreFileIdentity::settled) with the running numbers; `synced`: so
+    // that it outlives a power cut (a commit's record need not: its log
+    // frames are not synced either).
+    bool record(const StoreFileIdentity& identity, const QByteArray& numbers, bool synced = true);
 
     static QString pathFor(const QString& storePath);
 

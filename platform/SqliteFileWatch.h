@@ -5,32 +5,41 @@
 // write-ahead log beside it, and the file itself changes only when a
 // checkpoint copies the log into it. The harm the guard stops is a log, or a
 // running session's pages, put over a file they do not belong to (a backup
-// copied or renamed over the store, a file put in its place), and running
-// numbers that go back. So:
+// copied or renamed over the store, another store's or an older log put
+// beside it), and running numbers that go back. It knows the file by its
+// identity and pages, and the log by its header's salts and its frames, both
+// kept in the checkpoint record. So:
 //  - A session that opens while no other session of the system has the store
 //    open (SqliteStoreSessions) takes the file up as it stands, whatever was
-//    done to it meanwhile (edited with sqlite3, vacuumed, moved, its owner or
-//    times changed, a backup put in), as long as no log with frames lies
-//    beside it. One that does lie beside it must belong to the file: the file
-//    the checkpoint record names, by its size, modification time and pages,
-//    on whichever disk (a store folder copied whole with its times keeps it).
-//    A file that changed since the record gets running numbers above the
-//    recorded ones.
+//    done to it meanwhile (edited with sqlite3, vacuumed, moved, copied with
+//    coarser times, a backup put in), as long as no log with frames lies
+//    beside it. One that does must be the file's own: the log the record
+//    names, with at least the frames it recorded, beside the file the record
+//    names by its size and pages (on whichever disk, at whichever time).
+//    Any other pair is refused, with the one way out that fits: a file that
+//    is not the log's was put in (restore a backup), or a log that is not
+//    the file's was put beside it (move it aside).
+//  - The running numbers never go back: the record keeps the highest given
+//    (each commit of the system records them), and a file taken up gets
+//    them, once its tables exist.
 //  - A session that opens while others run must find the very file they
 //    work on: the one the record names.
-//  - While it runs, a session looks at the file before every statement (one
-//    stat). Only its contents count: another inode at the path is a file
-//    renamed over the store; another size or modification time must be
-//    another program's checkpoint, which the record names. A change of the
-//    change time alone (chmod, chown, a second name, a backup tool resetting
-//    access times) is none.
+//  - While it runs, a session looks at the file and at its log before every
+//    statement (a stat of each; the log's header only when its stat moved).
+//    Another inode at the path is a file renamed over the store; another
+//    size or modification time must be another program's checkpoint, which
+//    the record names, or another SQLite client's checkpoint of the store's
+//    own log (the file's pages are what that log gives). A log whose salts
+//    are not those SQLite's index holds was put over the store's. A change
+//    of the change time alone (chmod, chown, a second name, a backup tool
+//    resetting access times) is none.
 //  - Every checkpoint of the programs (after a commit that left the log long,
 //    and as a session closes) is made under the record's lock: marked before
-//    it touches the file, then checked (the file's kept pages read as the
-//    file or the log gave them, so a copy that landed meanwhile is found),
-//    then recorded once a later write would stamp the file with another
-//    time. A checkpoint that a program left marked when it ended is checked
-//    the same way by the next program that looks, and finished.
+//    it touches the file, then checked (the file's first page as the frames
+//    it copied left it), then recorded once a later write would stamp the
+//    file with another time. A checkpoint that a program left marked when it
+//    ended is checked by the next program that looks against the mark and
+//    the log, and finished.
 //  - A session that finds its file replaced never trusts it again: the data
 //    layer runs no statement on it, and it closes without a checkpoint.
 //  - A file that is missing (moved aside, a share away) is a lost store; no
@@ -38,8 +47,8 @@
 //    and the same file put back is taken up with its log.
 // The record belongs to the file, not to a spelling of its path: the path is
 // the file's real one (links resolved), as SQLite names its log. A file with
-// a second name (a hard link) is refused: SQLite would keep a log for each
-// name and mix both into the one file.
+// a second name (a hard link) is opened only by the name the record keeps:
+// SQLite would keep a log for each name and mix both into the one file.
 #pragma once
 
 #include "SqliteCheckpointRecord.h"
@@ -63,9 +72,24 @@ public:
     // Missing: no file at the path (waits for it); Busy: the record stayed
     // locked (a restore under way). The others are refusals: Moved and
     // ChangedInPlace a file put over the store while sessions ran;
-    // ForeignLog a log beside a file it does not belong to; TwoNames a
-    // file with a second name.
-    enum class Change { None, Missing, Busy, Moved, ChangedInPlace, ForeignLog, TwoNames };
+    // ForeignLog a log beside a file it does not belong to (a file put in);
+    // LogNotItsOwn a log that is not the file's put beside or over it;
+    // WrittenOutside a file another SQLite client checkpointed and started
+    // the log afresh, so that nothing is left to check it against; TwoNames
+    // a file opened by a second name.
+    enum class Change {
+        None,
+        Missing,
+        Busy,
+        Moved,
+        ChangedInPlace,
+        ForeignLog,
+        LogNotItsOwn,
+        WrittenOutside,
+        TwoNames
+    };
+    // What a take-up found, for the programs' log.
+    enum class TakeUp { AsRecorded, ChangedWhileStopped, LogLost };
 
     // For the store file at path (its real path).
     explicit SqliteFileWatch(const QString& path);
@@ -86,9 +110,12 @@ public:
     // the numbers of a file that changed while no session ran, and finishes
     // a checkpoint left marked. False when the file turned out replaced.
     bool takeUp(bool walMode);
-    // Whether the last take-up found the file changed since the record while
-    // no program had it open (the programs log it).
-    bool changedWhileStopped() const { return changedWhileStopped_; }
+    // What the take-up found: the file changed since the record while no
+    // program had it open, or the log with orders not yet in the file gone
+    // (the programs log it, with takeUpText).
+    TakeUp takenUp() const { return takenUp_; }
+    bool changedWhileStopped() const { return takenUp_ != TakeUp::AsRecorded; }
+    QString takeUpText() const;
 
     // What became of the file since the session last looked. The refusals
     // stay (the session never trusts the file again).
@@ -121,29 +148,59 @@ private:
     enum class Mode { Passive, Truncate };
     // SQLite's write-ahead-log hook, after every commit of the session.
     static int afterCommit(void* watch, sqlite3* handle, const char* database, int logFrames);
-    // Under the record's lock: whether the file now is the one the record
-    // names (or the one a checkpoint left marked was writing).
-    bool recordExplains(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
-                        bool moveKeepsIt) const;
+    // The file at the path now (`now`), still the inode the session opened;
+    // false when it is missing or another (change() says which).
+    bool sameFileNow(StoreFileIdentity& now);
+    // The log beside the file, looked at when its stat moved: false (and
+    // refused) when it is not the one SQLite's index holds; a log started
+    // afresh is recorded.
+    bool logStillOurs();
+    // The first session: whether the log beside the file may be taken up
+    // with it (change_ says why not).
+    bool logBelongs(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded);
+    // Under the record's lock: what the file now is. Recorded: the one the
+    // record names; FromTheLog: what the log the record names makes of it (a
+    // checkpoint marked and left, another SQLite client's checkpoint);
+    // Unverifiable: that log was copied whole and started afresh outside the
+    // system, leaving nothing to check the file against; else Unexplained.
+    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unexplained };
+    Verdict judge(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
+                  StoreFileIdentity& recorded) const;
+    // Under the record's exclusive lock: the file changed under the session
+    // and the record does not name it; taken up (and a checkpoint left
+    // marked finished) or refused.
+    Change explainChange(SqliteCheckpointRecord& record, const StoreFileIdentity& now);
     // Under the record's exclusive lock: a checkpoint of the session, marked,
     // checked and recorded; false when none was made.
     bool checkpoint(SqliteCheckpointRecord& record, Mode mode);
-    // Under the record's exclusive lock: records the file as it is now.
+    // Under the record's exclusive lock: records the file as it is now (and
+    // the log it goes with).
     bool recordFile(SqliteCheckpointRecord& record);
-    // The file changed and the record holds the mark of a checkpoint whose
-    // maker ended: checked against the mark and finished here.
-    Change finishInterrupted();
+    // The record's log and numbers after a commit of the session.
+    void recordCommit();
+    // The numbers of the record raised into a store whose tables were
+    // missing, once they are there.
+    void raiseWhenTablesExist();
     Change distrust(Change change);
 
     QString path_;
     sqlite3* handle_ = nullptr;
     bool walMode_ = false;
-    StoreFileIdentity seen_;  // the file as the session last knew it
+    StoreFileIdentity seen_;     // the file as the session last knew it
+    StoreFileIdentity logSeen_;  // the log's stat as the session last knew it
+    QByteArray logSalts_;        // the salts of the log the session works with
     Change change_ = Change::None;
     std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
     std::unique_ptr<SqliteStoreSessions> sessions_;
     bool finishCheckpoint_ = false;
-    bool changedWhileStopped_ = false;
+    bool recordAtTakeUp_ = false;  // a later session found the file checkpointed outside the system
+    // The log's frames when the last checkpoint could not copy them all (a
+    // reader held it back); 0 after one that copied the whole log.
+    int framesLeftByLastCheckpoint_ = 0;
+    TakeUp takenUp_ = TakeUp::AsRecorded;
+    // Numbers of the record still to raise (their tables are not there yet).
+    QByteArray numbersToRaise_;
+    bool inHook_ = false;
 };
 
 }  // namespace platform

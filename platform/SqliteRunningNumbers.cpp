@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QMap>
 
 #include <sqlite3.h>
 
@@ -86,7 +87,46 @@ bool runRaise(sqlite3* session)
     return true;
 }
 
+// Each number of the lines by its kind and names.
+QMap<QByteArray, qint64> numbersOf(const QByteArray& lines)
+{
+    QMap<QByteArray, qint64> numbers;
+    for (const QByteArray& line : lines.split('\n')) {
+        const QList<QByteArray> fields = csvFields(line);
+        bool ok = false;
+        const qint64 number = fields.size() == 5 ? fields[4].toLongLong(&ok) : 0;
+        if (!ok || (fields[0] != "seq" && fields[0] != "no"))
+            continue;
+        const QByteArray key = fields[0] + ',' + csvField(fields[1]) + ',' + csvField(fields[2]) + ',' + csvField(fields[3]);
+        numbers[key] = qMax(numbers.value(key, number), number);
+    }
+    return numbers;
+}
+
 }  // namespace
+
+QByteArray merged(const QByteArray& recorded, const QByteArray& current)
+{
+    QMap<QByteArray, qint64> numbers = numbersOf(recorded);
+    const QMap<QByteArray, qint64> now = numbersOf(current);
+    for (auto number = now.cbegin(); number != now.cend(); ++number)
+        numbers[number.key()] = qMax(numbers.value(number.key(), number.value()), number.value());
+    QByteArray lines;
+    for (auto number = numbers.cbegin(); number != numbers.cend(); ++number)
+        lines += number.key() + ',' + QByteArray::number(number.value()) + '\n';
+    return lines;
+}
+
+bool reached(sqlite3* session, const QByteArray& lines)
+{
+    const QMap<QByteArray, qint64> now = numbersOf(read(session));
+    const QMap<QByteArray, qint64> wanted = numbersOf(lines);
+    for (auto number = wanted.cbegin(); number != wanted.cend(); ++number) {
+        if (now.value(number.key(), -1) < number.value())
+            return false;
+    }
+    return true;
+}
 
 QByteArray read(sqlite3* session)
 {

@@ -18,7 +18,15 @@ namespace platform::SqliteRunningNumbers {
 // left out.
 QByteArray read(sqlite3* session);
 // Raises every number of the session's store that is below the one in the
-// lines, in one transaction; false when it could not.
+// lines, in one transaction; false when it could not. A number whose table
+// the store lacks is left for a later raise (see reached).
 bool raiseTo(sqlite3* session, const QByteArray& lines);
+// Whether the store holds every number of the lines, none lower: false
+// while a table of one of them is missing (a store file without tables,
+// whose tables the program makes next).
+bool reached(sqlite3* session, const QByteArray& lines);
+// The lines of both with the higher number of each: what the record keeps,
+// so that its numbers never go back, whatever file was put in.
+QByteArray merged(const QByteArray& recorded, const QByteArray& current);
 
 }  // namespace platform::SqliteRunningNumbers

@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +19,8 @@ namespace {
 constexpr int kHeaderBytes = 32;
 constexpr int kFrameHeaderBytes = 24;
 constexpr quint32 kMagic = 0x377f0682;  // the low bit: checksums in big-endian words
+// Frames read at once: about a megabyte with the usual 4 KB pages.
+constexpr int kFramesPerRead = 256;
 
 quint32 bigEndian32(const uchar* bytes)
 {
@@ -35,80 +41,233 @@ struct Checksum {
 
     void add(const uchar* bytes, int length)
     {
-        for (int at = 0; at + 8 <= length; at += 8) {
-            const quint32 x0 = bigEndianWords ? bigEndian32(bytes + at) : littleEndian32(bytes + at);
-            const quint32 x1 = bigEndianWords ? bigEndian32(bytes + at + 4) : littleEndian32(bytes + at + 4);
-            first += x0 + second;
-            second += x1 + first;
+        if (bigEndianWords) {
+            for (int at = 0; at + 8 <= length; at += 8) {
+                first += bigEndian32(bytes + at) + second;
+                second += bigEndian32(bytes + at + 4) + first;
+            }
+        } else {
+            for (int at = 0; at + 8 <= length; at += 8) {
+                first += littleEndian32(bytes + at) + second;
+                second += littleEndian32(bytes + at + 4) + first;
+            }
         }
     }
     bool matches(const uchar* stored) const { return bigEndian32(stored) == first && bigEndian32(stored + 4) == second; }
 };
 
-// The whole log: it is at most a few megabytes between two checkpoints.
-QByteArray contentsOf(const QString& path)
+class LogFile {
+public:
+    explicit LogFile(const QString& path)
+        : descriptor_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK))
+    {
+    }
+    ~LogFile()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Up to length bytes at the offset; fewer at the file's end.
+    qint64 readAt(qint64 offset, void* into, qint64 length) const
+    {
+        qint64 got = 0;
+        while (descriptor_ >= 0 && got < length) {
+            const ssize_t now = ::pread(descriptor_, static_cast<char*>(into) + got, size_t(length - got), offset + got);
+            if (now <= 0)
+                break;
+            got += now;
+        }
+        return got;
+    }
+
+private:
+    int descriptor_;
+};
+
+// The header's page size when the header holds (magic, size, checksum).
+int validHeader(const uchar* header, Checksum& checksum)
 {
-    QByteArray bytes;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0)
-        return bytes;
-    char chunk[65536];
-    for (ssize_t got; (got = ::pread(descriptor, chunk, sizeof chunk, bytes.size())) > 0;)
-        bytes.append(chunk, got);
-    ::close(descriptor);
-    return bytes;
+    if ((bigEndian32(header) & ~1u) != kMagic)
+        return 0;
+    const quint32 pageSize = bigEndian32(header + 8);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return 0;
+    checksum.bigEndianWords = (bigEndian32(header) & 1) != 0;
+    checksum.add(header, 24);
+    return checksum.matches(header + 24) ? int(pageSize) : 0;
 }
 
+qint64 frameOffset(quint32 frame, int pageSize)
+{
+    return kHeaderBytes + qint64(frame - 1) * (kFrameHeaderBytes + pageSize);
+}
+
+// The index's header, kept twice at its start (48 bytes each, in the
+// machine's byte order): the frames at 16, the log's salts (its header's
+// bytes) at 32. The count of frames copied into the file follows at 96.
+constexpr int kIndexHeaderBytes = 48;
+constexpr int kIndexFramesAt = 16;
+constexpr int kIndexSaltsAt = 32;
+constexpr int kIndexCopiedAt = 96;
+
 }  // namespace
+
+SqliteWriteAheadLog::Index SqliteWriteAheadLog::indexOf(sqlite3* session)
+{
+    // The region SQLite mapped for the session: no descriptor of ours on
+    // the index, whose locks are the sessions' own.
+    sqlite3_file* file = nullptr;
+    if (!session || sqlite3_file_control(session, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return Index();
+    volatile void* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region)
+        return Index();
+    // SQLite writes the second copy first: the two agree when no writer is
+    // in the middle of them.
+    const auto* bytes = const_cast<const uchar*>(static_cast<const volatile uchar*>(region));
+    uchar copies[2][kIndexHeaderBytes];
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        memcpy(copies[0], bytes, kIndexHeaderBytes);
+        memcpy(copies[1], bytes + kIndexHeaderBytes, kIndexHeaderBytes);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (memcmp(copies[0], copies[1], kIndexHeaderBytes) != 0)
+            continue;
+        Index index;
+        index.valid = copies[0][12] != 0;  // isInit
+        memcpy(&index.frames, copies[0] + kIndexFramesAt, 4);
+        index.salts = QByteArray(reinterpret_cast<const char*>(copies[0] + kIndexSaltsAt), 8);
+        memcpy(&index.copied, bytes + kIndexCopiedAt, 4);
+        return index;
+    }
+    return Index();
+}
+
+SqliteWriteAheadLog::Header SqliteWriteAheadLog::headerOf(const QString& path)
+{
+    Header header;
+    uchar bytes[kHeaderBytes];
+    Checksum checksum;
+    if (LogFile(path).readAt(0, bytes, kHeaderBytes) != kHeaderBytes || !(header.pageSize = validHeader(bytes, checksum)))
+        return Header();
+    header.valid = true;
+    header.salts = QByteArray(reinterpret_cast<const char*>(bytes + 16), 8);
+    return header;
+}
 
 SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
 {
     SqliteWriteAheadLog log;
-    const QByteArray bytes = contentsOf(path);
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    if (bytes.size() < kHeaderBytes || (bigEndian32(data) & ~1u) != kMagic)
+    const LogFile file(path);
+    uchar header[kHeaderBytes];
+    Checksum checksum;
+    int pageSize = 0;
+    if (file.readAt(0, header, kHeaderBytes) != kHeaderBytes || !(pageSize = validHeader(header, checksum)))
         return log;
-    const quint32 pageSize = bigEndian32(data + 8);
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return log;
-    Checksum checksum{(bigEndian32(data) & 1) != 0};
-    checksum.add(data, 24);
-    if (!checksum.matches(data + 24))
-        return log;
+    log.path_ = path;
+    log.pageSize_ = pageSize;
+    log.salts_ = QByteArray(reinterpret_cast<const char*>(header + 16), 8);
 
-    // Versions are taken into the log's contents only up to the last frame
-    // that ends a commit: what follows it was never committed.
-    QHash<quint32, QList<qsizetype>> committed, pending;
+    // Frames are taken only up to the last one that ends a commit: what
+    // follows it was never committed.
     const qint64 frameBytes = kFrameHeaderBytes + qint64(pageSize);
-    for (qint64 at = kHeaderBytes; at + frameBytes <= bytes.size(); at += frameBytes) {
-        const uchar* frame = data + at;
-        if (memcmp(frame + 8, data + 16, 8) != 0)
-            break;  // salts of an earlier log
-        checksum.add(frame, 8);
-        checksum.add(frame + kFrameHeaderBytes, int(pageSize));
-        if (!checksum.matches(frame + 16))
-            break;
-        pending[bigEndian32(frame)].append(at + kFrameHeaderBytes);
-        if (const quint32 pagesAfter = bigEndian32(frame + 4); pagesAfter != 0) {  // the frame ends a commit
-            log.pagesAfterLastCommit_ = pagesAfter;
-            for (auto it = pending.cbegin(); it != pending.cend(); ++it)
-                committed[it.key()].append(it.value());
-            pending.clear();
+    QByteArray chunk(int(frameBytes * kFramesPerRead), Qt::Uninitialized);
+    QList<quint32> pending;  // pages of the frames since the last commit
+    quint32 frame = 0;
+    for (bool going = true; going;) {
+        const qint64 got = file.readAt(frameOffset(frame + 1, pageSize), chunk.data(), chunk.size());
+        const auto* data = reinterpret_cast<const uchar*>(chunk.constData());
+        qint64 at = 0;
+        for (; at + frameBytes <= got; at += frameBytes) {
+            const uchar* frameHeader = data + at;
+            if (memcmp(frameHeader + 8, header + 16, 8) != 0)
+                break;  // salts of an earlier log
+            checksum.add(frameHeader, 8);
+            checksum.add(frameHeader + kFrameHeaderBytes, pageSize);
+            if (!checksum.matches(frameHeader + 16))
+                break;
+            ++frame;
+            pending.append(bigEndian32(frameHeader));
+            if (const quint32 pagesAfter = bigEndian32(frameHeader + 4); pagesAfter != 0) {  // ends a commit
+                log.pagesAfterLastCommit_ = pagesAfter;
+                for (qsizetype i = 0; i < pending.size(); ++i)
+                    log.framesOfPage_[pending[i]].append(frame - quint32(pending.size() - 1 - i));
+                pending.clear();
+                log.frames_ = frame;
+            }
         }
+        going = got == chunk.size() && at == got;
     }
-    log.pageSize_ = int(pageSize);
-    log.salts_ = bytes.mid(16, 8);
-    log.frames_ = committed;
-    log.bytes_ = bytes;
     return log;
 }
 
-QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page) const
+SqliteWriteAheadLog::Glance SqliteWriteAheadLog::glance(const QString& path, quint32 frame)
+{
+    Glance glance;
+    const LogFile file(path);
+    uchar header[kHeaderBytes];
+    Checksum checksum;
+    int pageSize = 0;
+    if (file.readAt(0, header, kHeaderBytes) != kHeaderBytes || !(pageSize = validHeader(header, checksum)))
+        return glance;
+    glance.salts = QByteArray(reinterpret_cast<const char*>(header + 16), 8);
+    QByteArray bytes(kFrameHeaderBytes + pageSize, Qt::Uninitialized);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    for (quint32 at = 1; !glance.hasFrames; ++at) {
+        if (file.readAt(frameOffset(at, pageSize), bytes.data(), bytes.size()) != bytes.size() ||
+            memcmp(data + 8, header + 16, 8) != 0)
+            return glance;
+        checksum.add(data, 8);
+        checksum.add(data + kFrameHeaderBytes, pageSize);
+        if (!checksum.matches(data + 16))
+            return glance;
+        glance.hasFrames = bigEndian32(data + 4) != 0;
+    }
+    uchar frameHeader[kFrameHeaderBytes];
+    glance.reaches = frame == 0 || (file.readAt(frameOffset(frame, pageSize), frameHeader, kFrameHeaderBytes) ==
+                                        kFrameHeaderBytes &&
+                                    memcmp(frameHeader + 8, header + 16, 8) == 0 && bigEndian32(frameHeader + 4) != 0);
+    return glance;
+}
+
+QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page, quint32 afterFrame) const
 {
     QList<QByteArray> digests;
-    for (const qsizetype at : frames_.value(page))
-        digests.append(StoreFilePages::digestOf(bytes_.mid(at, pageSize_)));
+    const LogFile file(path_);
+    QByteArray bytes(pageSize_, Qt::Uninitialized);
+    for (const quint32 frame : framesOfPage_.value(page)) {
+        if (frame > afterFrame &&
+            file.readAt(frameOffset(frame, pageSize_) + kFrameHeaderBytes, bytes.data(), pageSize_) == pageSize_)
+            digests.append(StoreFilePages::digestOf(bytes));
+    }
     return digests;
+}
+
+QByteArray SqliteWriteAheadLog::lastVersionOf(const QString& path, const QByteArray& salts, quint32 page, quint32 from,
+                                              quint32 to)
+{
+    const Header header = headerOf(path);
+    if (!header.valid || header.salts != salts)
+        return QByteArray();
+    const LogFile file(path);
+    uchar frameHeader[kFrameHeaderBytes];
+    for (quint32 frame = to; frame > from; --frame) {
+        const qint64 offset = frameOffset(frame, header.pageSize);
+        if (file.readAt(offset, frameHeader, kFrameHeaderBytes) != kFrameHeaderBytes ||
+            memcmp(frameHeader + 8, salts.constData(), 8) != 0)
+            return QByteArray();
+        if (bigEndian32(frameHeader) != page)
+            continue;
+        QByteArray bytes(header.pageSize, Qt::Uninitialized);
+        if (file.readAt(offset + kFrameHeaderBytes, bytes.data(), header.pageSize) != header.pageSize)
+            return QByteArray();
+        return StoreFilePages::digestOf(bytes);
+    }
+    return QByteArray();
 }
 
 }  // namespace platform

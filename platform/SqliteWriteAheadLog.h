@@ -3,12 +3,13 @@
 // salts, then the frames whose salts match the header and whose running
 // checksums hold, up to the last frame that ends a commit. Nothing else
 // counts: frames after a torn write, or left from before the log started
-// again, are never put into the file.
+// again, are never put into the file, and they are never read either, so
+// a look costs what the log's valid frames cost, not the file's size.
 //
-// The store's guard asks it two things: whether a log would put anything
-// into the file beside it at all (hasFrames), and which contents a page of
-// the file may take when a checkpoint copies the log into it (the versions
-// of that page the log holds).
+// The header's salts name the log: SQLite draws new ones each time the log
+// starts again after a checkpoint copied it whole, so the store's guard
+// knows the file's own log by them (and by its count of frames, which only
+// grows while the salts stay).
 //
 // The log is read through a descriptor of its own: SQLite holds no lock on
 // the log file itself (its locks are on the file and the shared-memory
@@ -21,34 +22,76 @@
 #include <QString>
 #include <QtGlobal>
 
+struct sqlite3;
+
 namespace platform {
 
 class SqliteWriteAheadLog {
 public:
+    // The log's first 32 bytes, when they hold a valid header.
+    struct Header {
+        bool valid = false;
+        int pageSize = 0;
+        QByteArray salts;  // 8 bytes
+    };
+    static Header headerOf(const QString& path);
+
+    // What the session's SQLite takes the log for: the header of its
+    // shared-memory index (the salts of the log it writes and reads, its
+    // frames) and how many of them a checkpoint copied into the file. A log
+    // put over the store's under SQLite has other salts than these. Asked
+    // only of a session in WAL mode: the index it maps is let go only as its
+    // log closes.
+    struct Index {
+        bool valid = false;
+        QByteArray salts;
+        quint32 frames = 0;
+        quint32 copied = 0;
+    };
+    static Index indexOf(sqlite3* session);
+
     // Reads the log at the path; a log that is missing, empty, or has no
     // valid header holds no frames.
     static SqliteWriteAheadLog read(const QString& path);
 
-    bool hasFrames() const { return !frames_.isEmpty(); }
+    // A look at the log that costs a few frames, whatever its length:
+    // whether it holds a commit at all (its frames up to the first commit
+    // checked as recovery checks them), its salts, and whether frame
+    // `frame` is there as a commit of the same log (its salts and its mark
+    // of a commit; frame 0 always is).
+    struct Glance {
+        bool hasFrames = false;
+        QByteArray salts;
+        bool reaches = false;
+    };
+    static Glance glance(const QString& path, quint32 frame);
+
+    bool hasFrames() const { return frames_ > 0; }
+    // The frames up to the last one that ends a commit.
+    quint32 frames() const { return frames_; }
     int pageSize() const { return pageSize_; }
-    // The header's two salts: a log that started again has others.
     QByteArray salts() const { return salts_; }
-    bool sameLogAs(const SqliteWriteAheadLog& other) const { return hasFrames() && salts_ == other.salts_; }
-    // Whether a frame of the log holds the page (pages count from 1).
-    bool holds(quint32 page) const { return frames_.contains(page); }
-    // The digests (StoreFilePages::digestOf) of every version of the page
-    // that the log holds.
-    QList<QByteArray> versionsOf(quint32 page) const;
+    // The digests (StoreFilePages::digestOf) of the page's versions in the
+    // frames after the first `afterFrame`, read from the log now.
+    QList<QByteArray> versionsOf(quint32 page, quint32 afterFrame = 0) const;
     // The store's size in pages after the log's last commit: a checkpoint
     // that copies the whole log cuts the file there.
     quint32 pagesAfterLastCommit() const { return pagesAfterLastCommit_; }
 
+    // The digest of the page's last version among frames from+1..to of the
+    // log with the salts, looking back from frame `to` over frame headers
+    // only; empty when none of them holds the page. What a checkpoint that
+    // copied those frames left in the file.
+    static QByteArray lastVersionOf(const QString& path, const QByteArray& salts, quint32 page, quint32 from,
+                                    quint32 to);
+
 private:
+    QString path_;
     int pageSize_ = 0;
     QByteArray salts_;
-    QByteArray bytes_;
-    // Page number -> where its versions' contents begin in the log.
-    QHash<quint32, QList<qsizetype>> frames_;
+    quint32 frames_ = 0;
+    // Page number -> the frames (from 1) that hold a version of it.
+    QHash<quint32, QList<quint32>> framesOfPage_;
     quint32 pagesAfterLastCommit_ = 0;
 };
 

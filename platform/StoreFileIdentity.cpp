@@ -73,41 +73,46 @@ bool StoreFileIdentity::of(const QString& path, StoreFileIdentity& identity)
 // the file's modification time by one step of the file system's stamps: any
 // write after this gives the file another time, so the identity is the file
 // as it is now and no copy made later (within the same second, where the
-// file system keeps whole seconds) can have it. A clock set back while it
-// waits ends the wait after a while.
+// file system keeps whole seconds) can have it. A clock behind the file's
+// time (set back) is not waited for: every write gives an earlier time then.
 bool StoreFileIdentity::settled(const QString& path, StoreFileIdentity& identity)
 {
-    for (int look = 0; look < 5000; ++look) {
+    for (int look = 0; look < 10000; ++look) {
         if (!of(path, identity))
             return false;
         struct timespec now {};
         clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const qint64 step = stampStepNs(path, identity);
         const qint64 stamped = identity.modifiedNs - identity.modifiedNs % step;
-        if (nanoseconds(now) >= stamped + step)
+        if (nanoseconds(now) >= stamped + step || nanoseconds(now) < stamped - step)
             return true;
         QThread::usleep(500);
     }
     return true;
 }
 
-bool StoreFileIdentity::movedWhole(const StoreFileIdentity& copy) const
+bool StoreFileIdentity::sameTimeAsCopied(const StoreFileIdentity& copy) const
 {
-    if (size != copy.size)
-        return false;
-    for (const qint64 step : {qint64(1), qint64(1000), kSecondNs}) {
+    for (const qint64 step : {qint64(1), qint64(100), qint64(1000), qint64(10000000), kSecondNs, 2 * kSecondNs}) {
         if (copy.modifiedNs % step == 0 && modifiedNs - modifiedNs % step == copy.modifiedNs)
             return true;
     }
     return false;
 }
 
-bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log) const
+bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log, bool firstPageOnly) const
 {
-    const bool logCounts = log && !logSalts.isEmpty() && log->salts() == logSalts;
-    for (auto page = pages.cbegin(); page != pages.cend(); ++page) {
+    const bool logCounts = log && log->hasFrames() && !logSalts.isEmpty() && log->salts() == logSalts;
+    for (auto page = pages.cbegin(); page != pages.cend() && !(firstPageOnly && page.key() > 1); ++page) {
         const QByteArray now = file.digestOf(page.key());
-        if (!page.value().contains(now) && !(logCounts && log->versionsOf(page.key()).contains(now)))
+        if (page.value().contains(now))
+            continue;
+        if (!logCounts)
+            return false;
+        // A page past the store's size after the log's last commit (a vacuum
+        // shrank it) is cut off by a checkpoint that copies it all.
+        const bool cutOff = page.key() > log->pagesAfterLastCommit() && now == StoreFilePages::digestOf(QByteArray());
+        if (!cutOff && !log->versionsOf(page.key(), logCopied).contains(now))
             return false;
     }
     return true;
@@ -116,35 +121,12 @@ bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWrite
 void StoreFileIdentity::keepPages(const StoreFilePages& file)
 {
     pages.clear();
-    logSalts.clear();
     const quint32 count = file.pageCount();
     if (count == 0)
         return;
     pages.insert(1, {file.digestOf(1)});
     for (quint32 page = count; page > 1 && page + kPagesAtTheEnd > count; --page)
         pages.insert(page, {file.digestOf(page)});
-}
-
-void StoreFileIdentity::keepPagesFor(const StoreFilePages& file, const SqliteWriteAheadLog& log)
-{
-    pages.clear();
-    logSalts = log.salts();
-    const quint32 count = file.pageCount();
-    if (count == 0)
-        return;
-    pages.insert(1, QList<QByteArray>{file.digestOf(1)} + log.versionsOf(1));
-    int kept = 0;
-    for (quint32 page = count; page > 1 && kept < kPagesAtTheEnd; --page) {
-        if (log.holds(page))
-            continue;
-        // A page past the store's size after the log's last commit (a
-        // vacuum shrank it) is cut off by a checkpoint that copies it all.
-        QList<QByteArray> contents{file.digestOf(page)};
-        if (log.hasFrames() && page > log.pagesAfterLastCommit())
-            contents.append(StoreFilePages::digestOf(QByteArray()));
-        pages.insert(page, contents);
-        ++kept;
-    }
 }
 
 QByteArray StoreFileIdentity::text() const
@@ -154,7 +136,10 @@ QByteArray StoreFileIdentity::text() const
     for (auto page = pages.cbegin(); page != pages.cend(); ++page)
         line += " p" + QByteArray::number(page.key()) + '=' + page.value().join(',');
     if (!logSalts.isEmpty())
-        line += " log=" + logSalts.toHex();
+        line += " log=" + logSalts.toHex() + " frames=" + QByteArray::number(logFrames) +
+                " copied=" + QByteArray::number(logCopied);
+    if (!name.isEmpty())
+        line += " name=" + name.toUtf8().toHex();
     return line;
 }
 
@@ -174,6 +159,17 @@ bool StoreFileIdentity::parse(const QByteArray& line, StoreFileIdentity& identit
     for (const QByteArray& field : fields.mid(5)) {
         if (field.startsWith("log=")) {
             identity.logSalts = QByteArray::fromHex(field.mid(4));
+            continue;
+        }
+        if (field.startsWith("frames=") || field.startsWith("copied=")) {
+            bool countOk = false;
+            (field.startsWith('f') ? identity.logFrames : identity.logCopied) = field.mid(7).toUInt(&countOk);
+            if (!countOk)
+                return false;
+            continue;
+        }
+        if (field.startsWith("name=")) {
+            identity.name = QString::fromUtf8(QByteArray::fromHex(field.mid(5)));
             continue;
         }
         const qsizetype equals = field.indexOf('=');

@@ -1,19 +1,19 @@
 // StoreFileIdentity: a store file as the kernel describes it (device, inode,
 // size, modification and change times) and as some of its pages read, each
-// page with the contents it may have. It is what the checkpoint record
-// keeps of the file a checkpoint left, and what a checkpoint under way
-// marks of the file it found.
+// page with the contents it may have, with the write-ahead log the file
+// goes with (its salts, its frames and how many of them the file holds) and
+// the name the programs open it by. It is what the checkpoint record keeps
+// of the file a checkpoint left, and what a checkpoint under way marks of
+// the file it found.
 //
 // What counts as the same file depends on who asks:
 //  - a session that has the file open: the same device and inode, size and
 //    modification time (sameStamp). The change time alone moves with a
 //    chmod, a chown, a second name or a backup tool that resets the access
 //    time; none of them touches a byte.
-//  - a start that finds a log beside the file and no session open: the same
-//    size and modification time (movedWhole), on whichever device or inode,
-//    the time as finely as the copy kept it: the store folder copied whole
-//    with its times (cp -a keeps nanoseconds, tar's usual format whole
-//    seconds), or a disk mounted again, still holds the log's own file.
+//  - a start with no session open: the same size and pages, on whichever
+//    device or inode and at whichever time; the time counts only for what
+//    the programs log, kept as finely as the copy kept it (sameTimeAsCopied).
 //  - always: each page kept reads as one of its contents (pagesAllow). A
 //    backup made with sqlite3's .backup never does: SQLite raises the schema
 //    counter in the first page of every backup it writes.
@@ -39,8 +39,13 @@ struct StoreFileIdentity {
     quint64 links = 1;  // names the file has; never kept in the record
     // Page number -> the digests its contents may have (StoreFilePages).
     QMap<quint32, QList<QByteArray>> pages;
-    // A checkpoint's mark: the salts of the log it was copying (empty else).
+    // The log the file goes with: its salts (empty: none), its frames up to
+    // the last commit recorded, and the first of them the file holds.
     QByteArray logSalts;
+    quint32 logFrames = 0;
+    quint32 logCopied = 0;
+    // The real path the programs open the file by (empty: not recorded).
+    QString name;
 
     bool sameFile(const StoreFileIdentity& other) const { return device == other.device && inode == other.inode; }
     bool sameContentsStamp(const StoreFileIdentity& other) const
@@ -48,29 +53,31 @@ struct StoreFileIdentity {
         return size == other.size && modifiedNs == other.modifiedNs;
     }
     bool sameStamp(const StoreFileIdentity& other) const { return sameFile(other) && sameContentsStamp(other); }
-    // The file now (`copy`) is this one copied with its times, which the
-    // copy may have kept to the microsecond or the second only.
-    bool movedWhole(const StoreFileIdentity& copy) const;
-    // Every page kept reads in the file as one of its contents, or as a
-    // version of it that the log (when it is the log the mark names) holds.
-    bool pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log = nullptr) const;
+    // The file now (`copy`) has this one's modification time as finely as
+    // its disk or the copy kept it (100 ns on NTFS, 10 ms on exFAT, whole
+    // seconds in tar's usual format, two on FAT).
+    bool sameTimeAsCopied(const StoreFileIdentity& copy) const;
+    // Every page kept reads in the file as one of its contents, or (given
+    // the log this identity goes with) as a version of it that the log's
+    // frames after the ones the file holds would put there. firstPageOnly:
+    // the first page alone is asked (a log copied whole and started afresh
+    // keeps no versions to ask).
+    bool pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log = nullptr,
+                    bool firstPageOnly = false) const;
 
     // The file at the path now (no pages); false when there is none.
     static bool of(const QString& path, StoreFileIdentity& identity);
-    // The same, once a write from now on would give the file a later
+    // The same, once a write from now on would give the file another
     // modification time (see the .cpp).
     static bool settled(const QString& path, StoreFileIdentity& identity);
 
     // The pages a record keeps: the first and the last three.
     void keepPages(const StoreFilePages& file);
-    // The pages a checkpoint's mark keeps: the first, with every version the
-    // log holds of it, and the last three the log does not hold (also as
-    // cut off, where the log's last commit left the store shorter).
-    void keepPagesFor(const StoreFilePages& file, const SqliteWriteAheadLog& log);
 
     // One line: "<device> <inode> <size> <mtime> <ctime>", then
-    // " p<page>=<digest>[,<digest>...]" for each page kept and
-    // " log=<salts>" for a mark; restore-store.sh writes the same.
+    // " p<page>=<digest>[,<digest>...]" for each page kept, and
+    // " log=<salts> frames=<n> copied=<n>" and " name=<path>" (both in
+    // hexadecimal) where known; restore-store.sh writes the same.
     QByteArray text() const;
     static bool parse(const QByteArray& line, StoreFileIdentity& identity);
 };

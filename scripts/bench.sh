@@ -5,12 +5,13 @@
 # be free). The cluster is stopped at the end. In turn: drop to screen and
 # the screens' idle cost with both real programs (drop_to_screen_bench), the
 # kitchen control screen's refresh (control_screen_bench), the day-end
-# (dayend_bench), then the import (import_bench). Each prints its figures
+# (dayend_bench), the store's guard beside SQLite's own work
+# (store_guard_bench), then the import (import_bench). Each prints its figures
 # beside the floors measured in the same run, and the ratios; the script
 # exits non-zero when a benchmark failed or a figure beat its floor.
 # Arguments go to import_bench, for example:
 #   scripts/bench.sh --files 50 --burst 200 --idle-seconds 10
-# ONLY=screen|control|dayend|import runs one of them; DROPS and IDLE_SECONDS
+# ONLY=screen|control|dayend|guard|import runs one of them; DROPS and IDLE_SECONDS
 # size drop_to_screen_bench. BUILD_DIR chooses another build folder (default
 # build-release).
 set -euo pipefail
@@ -19,7 +20,8 @@ BUILD_DIR=${BUILD_DIR:-build-release}
 
 scripts/install-deps.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" --target import_bench import_floor drop_to_screen_bench control_screen_bench dayend_bench
+cmake --build "$BUILD_DIR" --target import_bench import_floor drop_to_screen_bench control_screen_bench dayend_bench \
+  store_guard_bench
 
 parent=/tmp
 case "$(stat -f -c %T /tmp)" in tmpfs | ramfs) parent=/var/tmp ;; esac
@@ -48,6 +50,10 @@ fi
 if [[ $only == all || $only == dayend ]]; then
   echo "== the day-end"
   run dayend_bench "$BUILD_DIR/bench/dayend_bench"
+fi
+if [[ $only == all || $only == guard ]]; then
+  echo "== the store's guard"
+  run store_guard_bench "$BUILD_DIR/bench/store_guard_bench"
 fi
 if [[ $only == all || $only == import ]]; then
   echo "== the import"

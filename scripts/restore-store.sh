@@ -18,11 +18,17 @@
 # Refused, with the store left as it was: a backup that is no SQLite file, or
 # no store of this system, or the store itself; a store path that holds
 # something other than an SQLite file. A store file that is gone gets the
-# backup in its place; the log it left is kept aside beside it.
+# backup in its place; the log it left is kept aside beside it. So is a log
+# that is not the store file's own (another store's, an older copy put back):
+# once no program of the system has the store open, it is moved aside, so
+# that SQLite never reads its pages as the store's.
 set -euo pipefail
 
 # How long the restore waits for a program that is writing (ms).
 WAIT_MS=${RESTORE_WAIT_MS:-30000}
+# How long it waits for the programs that refused a log not the file's own
+# to let the store go (they try again after a pause of up to 30 s).
+SESSIONS_WAIT_S=${RESTORE_SESSIONS_WAIT_S:-45}
 TRUNCATE_WAIT_MS=3000
 # The tables every store of this system has.
 STORE_TABLES="'orderh','orderi','xxparam','xxno'"
@@ -96,6 +102,28 @@ if [ ! -e "$store" ] && [ -s "$store-wal" ]; then
   echo "restore-store.sh: the store file is gone; its write-ahead log is kept as $aside" >&2
 fi
 
+# A log beside the file whose salts (bytes 16 to 23 of its header) are not
+# the ones the record names is not the file's own: the programs refuse it.
+# Once they have let the store go (none joins while the record is locked),
+# it is moved aside with SQLite's index of it left to be built anew.
+log_salts() {
+  [ "$(od -An -tx1 -N4 -- "$1" 2> /dev/null | tr -d ' \n')" = 377f0682 ] ||
+    [ "$(od -An -tx1 -N4 -- "$1" 2> /dev/null | tr -d ' \n')" = 377f0683 ] || return 0
+  od -An -tx1 -j16 -N8 -- "$1" | tr -d ' \n'
+}
+recorded_salts=$(sed -n '1s/.* log=\([0-9a-f]*\).*/\1/p' -- "$record")
+if [ -e "$store" ] && [ -s "$store-wal" ] && [ -s "$record" ] &&
+  [ -n "$(log_salts "$store-wal")" ] && [ "$(log_salts "$store-wal")" != "$recorded_salts" ]; then
+  if exec 8<> "$store-sessions" && flock -x -w "$SESSIONS_WAIT_S" 8; then
+    aside=$store-wal.not-its-own-$(date +%Y%m%d-%H%M%S)
+    mv -- "$store-wal" "$aside" || fail "the log that is not the store file's own cannot be set aside: $store-wal"
+    echo "restore-store.sh: the write-ahead log beside the store file was not its own; it is kept as $aside" >&2
+  else
+    echo "restore-store.sh: programs still hold the store; the log beside it is left as it is: $store-wal" >&2
+  fi
+  exec 8>&-
+fi
+
 # The running numbers go into the copy where they are higher, so that they
 # go in with the backup in one write: the ones the last checkpoint recorded,
 # and the store's as its file and its whole log give them. They are read
@@ -139,8 +167,17 @@ kept_pages() {
     printf ' p%s=%s' "$page" "$(dd if="$store" bs="$page_size" skip=$((page - 1)) count=1 2> /dev/null | sha256sum | cut -c1-16)"
   done
 }
+# The log the file goes with: none once emptied; else the one the programs
+# still read, whose later frames are theirs. And the name the programs open
+# the file by.
+log_fields() {
+  local salts
+  [ -s "$store-wal" ] && salts=$(log_salts "$store-wal") && [ -n "$salts" ] || return 0
+  printf ' log=%s frames=0 copied=0' "$salts"
+}
 {
-  printf '%s%s\n' "$(stat -L -c '%d %i %s %.9Y %.9Z' -- "$store")" "$(kept_pages)"
+  printf '%s%s%s name=%s\n' "$(stat -L -c '%d %i %s %.9Y %.9Z' -- "$store")" "$(kept_pages)" "$(log_fields)" \
+    "$(printf '%s' "$store" | od -An -tx1 | tr -d ' \n')"
   sqlite3 -csv -cmd ".timeout $WAIT_MS" "$store" "$NUMBERS_SQL"
 } > "$work/record" && cat -- "$work/record" > "$record" ||
   fail "the restored file could not be recorded, so the programs take it for one put over the store: $record"

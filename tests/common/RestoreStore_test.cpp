@@ -152,6 +152,54 @@ TEST_F(RestoreStoreTest, TheBackupGoesInAsAnOrdinaryChangeAndTheNumbersGoOnRisin
     }
 }
 
+// restore-store.sh brings the store back after each refusal the programs
+// make: SQLite never reads a log that is not the file's own as the store's
+// (it is kept aside), nor its stale index; the numbers go on rising.
+TEST_F(RestoreStoreTest, TheRestoreBringsTheStoreBackAfterEveryRefusal)
+{
+    const QString otherLog = QStringLiteral(
+        "rm -f other.db* && sqlite3 -cmd '.dbconfig no_ckpt_on_close on' other.db 'PRAGMA journal_mode = WAL; CREATE TABLE x (a); "
+        "INSERT INTO x VALUES (1), (2), (3);' && ");
+    const struct {
+        const char* what;
+        QString command;  // in the program folder, the program running with three orders in the log
+        bool killedFirst;  // the program was killed first, with its orders in the log
+    } refusals[] = {
+        {"another store's log copied over the running store's", otherLog + QStringLiteral("cp other.db-wal STORE.db-wal"),
+         false},
+        {"another store's log copied over a killed program's", otherLog + QStringLiteral("cp other.db-wal STORE.db-wal"),
+         true},
+        {"a backup copied over a killed program's file", QStringLiteral("cp backup.db STORE.db"), true},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        const long lastOrder = valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong();
+        if (refusal.killedFirst) {
+            session.close();
+            ASSERT_TRUE(runKilledStoreProgram(store(), {QStringLiteral("INSERT INTO ORDERH (OrderPID) VALUES ('K')")}));
+        }
+        const CommandResult done = runCommand(QStringLiteral("bash"), {QStringLiteral("-c"),
+                                                                       QStringLiteral("cd \"$0\" && ") + refusal.command,
+                                                                       folder.path()});
+        ASSERT_TRUE(done.ok) << done.output.toStdString();
+        if (!refusal.killedFirst) {
+            EXPECT_THROW(session.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH")), platform::AppError);
+        }
+        session.close();
+        EXPECT_EQ(runStoreProgram(store(), {QStringLiteral("INSERT INTO ORDERH (OrderPID) VALUES ('afresh')")}), 2);
+
+        const CommandResult restored = restore(backup());
+        ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+        ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10)) << readText("ZAN.ERR").toStdString();
+        EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
+        EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        addOrders(1, QStringLiteral("after the restore"));
+        EXPECT_GT(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(),
+                  lastOrder + (refusal.killedFirst ? 1 : 0));
+        addOrders(3, QStringLiteral("after the backup"));  // in the log, for the next refusal
+    }
+}
+
 // The demo's menu goes in with the sqlite3 shell, also into a store whose
 // programs all ended without their checkpoint at close (killed, a power
 // cut): the shell, the store's last session, must leave the log they left

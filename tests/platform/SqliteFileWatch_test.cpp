@@ -211,7 +211,8 @@ TEST_F(SqliteFileWatchTest, OnAFileSystemOfWholeSecondsACopyWithinTheSecondOfACh
 // The record belongs to the file: a program that names the store through a
 // link works on the one record beside the real file, so the others take its
 // checkpoints. A second name (a hard link) would give the file a log for
-// each name: no program opens it by either, while a running one goes on.
+// each name: no program opens the file by it, while the name the record keeps
+// still opens it, and a running one goes on.
 TEST_F(SqliteFileWatchTest, TheRecordBelongsToTheFileNotToTheSpellingOfItsPath)
 {
     createStore();
@@ -224,17 +225,22 @@ TEST_F(SqliteFileWatchTest, TheRecordBelongsToTheFileNotToTheSpellingOfItsPath)
     EXPECT_FALSE(QFileInfo::exists(link + QStringLiteral("-checkpoint")));
 
     const QString secondName = folder.filePath(QStringLiteral("STORE2.db"));
+    const QString snapshot = elsewhere.filePath(QStringLiteral("STORE.db"));
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("ln STORE.db STORE2.db")).ok);
     EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("8000"))
         << "a running program stopped at the second name";
-    for (const QString& name : {store(), secondName}) {
+    // A snapshot of the store's files as backup tools make it: its record
+    // is the store's, which keeps the store's name.
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp -al STORE.db STORE.db-checkpoint '%1/'").arg(elsewhere.path())).ok);
+    for (const QString& name : {secondName, snapshot}) {
         try {
             AdoConnection again = openSession(name);
-            ADD_FAILURE() << "opened by a name of a file that has two: " << name.toStdString();
+            ADD_FAILURE() << "opened by a second name: " << name.toStdString();
         } catch (const platform::AppError& error) {
             EXPECT_TRUE(error.description().contains(QStringLiteral("硬連結"))) << error.description().toStdString();
         }
     }
+    EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store's own name stopped at a second name";
     ASSERT_EQ(std::remove(QFile::encodeName(secondName).constData()), 0);
     EXPECT_EQ(programOnStore({kFewRows}), 0);
 }

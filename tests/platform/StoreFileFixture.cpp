@@ -39,6 +39,11 @@ QString foreignLogText(const QString& store)
     return QStringLiteral("資料庫檔案已被覆蓋或更換, 旁邊的記錄檔(-wal)不屬於它:") + store;
 }
 
+QString logNotItsOwnText(const QString& store)
+{
+    return QStringLiteral("資料庫檔案已被覆蓋或更換, 它旁邊的記錄檔(-wal)不是它的, 資料庫檔案本身完好:") + store;
+}
+
 QString missingText(const QString& store)
 {
     return QStringLiteral("找不到資料庫檔案:") + store;

@@ -30,6 +30,7 @@ testsupport::CommandResult shell(const QString& folder, const QString& command);
 // The texts a program shows when its store is refused.
 QString replacedText(const QString& store);
 QString foreignLogText(const QString& store);
+QString logNotItsOwnText(const QString& store);
 QString missingText(const QString& store);
 
 // The store file in a folder.
@@ -57,7 +58,10 @@ protected:
 
     // A store with the table t (a running number RNo and a text).
     void createStore() const;
+public:
     static QString insertRows(int rows, const QString& text = QStringLiteral("row"));
+
+protected:
 
     QTemporaryDir folder;
 };

@@ -1,18 +1,23 @@
-// What a store's IT person does to the store file, and whether the programs
-// run on with its data and numbers afterwards: with every program stopped
-// (after a clean end, and after one was killed with rows in the log only)
-// and while one runs. Every ordinary operation runs on, with every row and a
-// running number above any given before; each real replacement (a backup
-// put over a file whose log is still beside it, or under a running program)
-// is refused, the file and its log left as they were; a store moved aside
-// keeps its orders, and no program makes a new one in its place.
+// What a store's IT person does to the store file and its log, and whether
+// the programs run on with its data and numbers afterwards: with every
+// program stopped (after a clean end, and after one was killed with rows in
+// the log only) and while one runs. Every ordinary operation runs on, with
+// every row and a running number above any given before; each real
+// replacement (a backup put over a file whose log is still beside it, a log
+// that is not the file's put beside it, either under a running program) is
+// refused with the one way out that fits, the file and its log left as they
+// were, and that way out works; a log lost after a crash loses its rows but
+// never their numbers; a store moved aside keeps its orders, and no program
+// makes a new one in its place.
 #include "StoreFileFixture.h"
 
 #include <AdoRecordset.h>
 #include <AppError.h>
+#include <Databases.h>
 #include <SqliteFileWatch.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -25,6 +30,12 @@ using namespace storefile;
 namespace {
 
 const QString kAfterwards = QStringLiteral("INSERT INTO t (v) VALUES ('afterwards')");
+// A program makes the tables it lacks (a file without tables put in).
+const QString kTableIfMissing = QStringLiteral("CREATE TABLE IF NOT EXISTS t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
+// Another store's log: committed rows that were never checkpointed.
+const QString kAnotherStoresLog = QStringLiteral(
+    "sqlite3 -cmd '.dbconfig no_ckpt_on_close on' other.db 'PRAGMA journal_mode = WAL; CREATE TABLE x (a); "
+    "INSERT INTO x VALUES (1), (2), (3);'");
 
 // An operation on the store's folder; the store file to open afterwards
 // (empty: the same). `elsewhere` is a folder on another disk.
@@ -42,6 +53,17 @@ Operation run(const QString& command)
     return [command](const QString& folder, const QString&) { return inFolder(command, folder); };
 }
 
+// A program killed with three rows more in the log, after the folder was
+// copied; then the copy's log put back.
+Operation olderLogPutBack()
+{
+    return [](const QString& folder, const QString&) {
+        inFolder(QStringLiteral("mkdir copy && cp -a STORE.db STORE.db-* copy/"), folder);
+        EXPECT_TRUE(testsupport::runKilledStoreProgram(storeIn(folder), {StoreFileTest::insertRows(3, QStringLiteral("more work"))}));
+        return inFolder(QStringLiteral("cp copy/STORE.db-wal STORE.db-wal"), folder);
+    };
+}
+
 // The folder copied whole to another disk with the command, and opened there.
 Operation copiedElsewhere(const QString& command)
 {
@@ -51,18 +73,28 @@ Operation copiedElsewhere(const QString& command)
     };
 }
 
+// The way out a refusal names, and the start of its text.
+enum class Refusal { None, RestoreABackup, MoveTheLogAside };
+
 struct StoppedCase {
     const char* what;
     bool afterAKill;  // a program was killed with three rows in the log only
     Operation operation;
-    bool refused;
-    int rowsAdded = 0;       // by the operation
-    int rowsOfBackup = 0;    // the store holds the backup's rows (28) instead
+    Refusal refused;
+    int rowsAdded = 0;      // by the operation
+    int rowsOfBackup = 0;   // the store holds the backup's rows (28) instead
+    int rowsLost = 0;       // rows of a log that is gone, or moved aside as the refusal says
+    const char* logged = nullptr;  // what the taking program logs
 };
 
 void PrintTo(const StoppedCase& c, std::ostream* out)
 {
     *out << c.what;
+}
+
+QString wayOutText(Refusal refused, const QString& store)
+{
+    return refused == Refusal::RestoreABackup ? foreignLogText(store) : logNotItsOwnText(store);
 }
 
 class StoppedStoreTest : public StoreFileTest, public ::testing::WithParamInterface<StoppedCase> {};
@@ -76,6 +108,9 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
     ASSERT_EQ(programOnStore({insertRows(3, QStringLiteral("after the backup"))}), 0);
     int given = 31;
     if (c.afterAKill) {
+        // The file's time at an odd second with nanoseconds: each coarser
+        // step a copy keeps cuts it to another time.
+        inFolder(QStringLiteral("s=$(date +%s) && touch -m -d \"@$(((s - 2) | 1)).123456789\" STORE.db"), folder.path());
         ASSERT_TRUE(killedProgramOnStore({insertRows(3, QStringLiteral("in the log"))}));
         ASSERT_GT(QFileInfo(store() + QStringLiteral("-wal")).size(), 0);
         given = 34;
@@ -86,25 +121,42 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
     QString opened = c.operation(folder.path(), elsewhere.path());
     if (opened.isEmpty())
         opened = store();
+    given += c.rowsAdded;
     const QByteArray file = bytesOf(opened), log = bytesOf(opened + QStringLiteral("-wal"));
 
-    if (c.refused) {
+    if (c.refused != Refusal::None) {
         EXPECT_EQ(programOnStore({kAfterwards}, opened), 2) << "a replaced store was taken up";
         try {
             AdoConnection session = openSession(opened);
             ADD_FAILURE() << "opened";
         } catch (const platform::AppError& error) {
-            EXPECT_TRUE(error.description().startsWith(foreignLogText(opened))) << error.description().toStdString();
+            // One way out, the one that fits.
+            EXPECT_TRUE(error.description().startsWith(wayOutText(c.refused, opened))) << error.description().toStdString();
+            EXPECT_NE(error.description().contains(QStringLiteral("restore-store.sh")),
+                      error.description().contains(QStringLiteral("移到別處")))
+                << error.description().toStdString();
         }
         EXPECT_EQ(bytesOf(opened), file) << "the refused file was written";
         EXPECT_EQ(bytesOf(opened + QStringLiteral("-wal")), log) << "the log beside it was written";
-        return;
+        if (c.refused == Refusal::RestoreABackup)
+            return;  // restore-store.sh's own tests follow that way out
+        ASSERT_EQ(std::rename(QFile::encodeName(opened + QStringLiteral("-wal")).constData(),
+                              QFile::encodeName(opened + QStringLiteral("-wal.aside")).constData()),
+                  0);
     }
-    ASSERT_EQ(programOnStore({kAfterwards}, opened), 0) << "an ordinary operation stopped the store";
     AdoConnection session = openSession(opened);
-    const int rows = c.rowsOfBackup ? c.rowsOfBackup : given + c.rowsAdded;
+    if (c.logged) {
+        EXPECT_TRUE(session.fileWatch()->takeUpText().contains(QString::fromUtf8(c.logged)))
+            << session.fileWatch()->takeUpText().toStdString();
+    }
+    session.execute(kTableIfMissing);
+    session.execute(kAfterwards);
+    session.close();
+    ASSERT_EQ(programOnStore({kAfterwards}, opened), 0) << "an ordinary operation stopped the store";
+    session = openSession(opened);
+    const int rows = c.rowsOfBackup ? c.rowsOfBackup : given - c.rowsLost;
     EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t WHERE v <> 'afterwards'")).toInt(), rows);
-    EXPECT_GT(valueOf(session, QStringLiteral("SELECT RNo FROM t WHERE v = 'afterwards'")).toInt(), given + c.rowsAdded)
+    EXPECT_GT(valueOf(session, QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards'")).toInt(), given)
         << "a running number was given again";
 }
 
@@ -112,59 +164,89 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, StoppedStoreTest,
     ::testing::Values(
         StoppedCase{"ChangedWithSqlite3", false,
-                    run(QStringLiteral("sqlite3 STORE.db \"INSERT INTO t (v) VALUES ('by sqlite3')\"")), false, 1},
+                    run(QStringLiteral("sqlite3 STORE.db \"INSERT INTO t (v) VALUES ('by sqlite3')\"")), Refusal::None,
+                    1},
         StoppedCase{"ChangedWithSqlite3WithoutItsCheckpoints", false,
                     run(QStringLiteral("sqlite3 STORE.db 'PRAGMA wal_autocheckpoint = 0;' "
                                        "\"INSERT INTO t (v) VALUES ('by sqlite3')\"")),
-                    false, 1},
-        StoppedCase{"Vacuumed", false, run(QStringLiteral("sqlite3 STORE.db VACUUM")), false},
-        StoppedCase{"ModeChanged", false, run(QStringLiteral("chmod 600 STORE.db")), false},
-        StoppedCase{"OwnerChanged", false, run(QStringLiteral("chown 65534:65534 STORE.db")), false},
-        StoppedCase{"Touched", false, run(QStringLiteral("touch STORE.db")), false},
-        StoppedCase{"RenamedAndBack", false, run(QStringLiteral("mv STORE.db x.db && mv x.db STORE.db")), false},
+                    Refusal::None, 1},
+        StoppedCase{"Vacuumed", false, run(QStringLiteral("sqlite3 STORE.db VACUUM")), Refusal::None},
+        StoppedCase{"ModeChanged", false, run(QStringLiteral("chmod 600 STORE.db")), Refusal::None},
+        StoppedCase{"OwnerChanged", false, run(QStringLiteral("chown 65534:65534 STORE.db")), Refusal::None},
+        StoppedCase{"Touched", false, run(QStringLiteral("touch STORE.db")), Refusal::None},
+        StoppedCase{"RenamedAndBack", false, run(QStringLiteral("mv STORE.db x.db && mv x.db STORE.db")),
+                    Refusal::None},
         StoppedCase{"BackedUpByTarKeepingAccessTimes", false,
-                    run(QStringLiteral("tar --atime-preserve=replace -cf ../store.tar .")), false},
-        StoppedCase{"FolderCopiedToAnotherDisk", false, copiedElsewhere(QStringLiteral("cp -a . {to}")), false},
+                    run(QStringLiteral("tar --atime-preserve=replace -cf ../store.tar .")), Refusal::None},
+        StoppedCase{"FolderCopiedToAnotherDisk", false, copiedElsewhere(QStringLiteral("cp -a . {to}")),
+                    Refusal::None},
         StoppedCase{"FolderMovedToAnotherDiskAndBack", false,
                     run(QStringLiteral("d=$(mktemp -d /dev/shm/zan-XXXXXX) && tar -cf - . | tar -C $d -xpf - && "
                                        "rm -f STORE.db* && tar -C $d -cf - . | tar -xpf - && rm -rf $d")),
-                    false},
+                    Refusal::None},
         StoppedCase{"FullFolderBackupRestored", false,
                     run(QStringLiteral("d=$(mktemp -d) && cp -a . $d && sqlite3 STORE.db \"INSERT INTO t (v) "
                                        "VALUES ('lost with the restore')\" && rm -f STORE.db* && cp -a $d/. . && "
                                        "rm -rf $d")),
-                    false},
-        StoppedCase{"BackupCopiedOver", false, run(QStringLiteral("cp backup.db STORE.db")), false, 0, 28},
+                    Refusal::None},
+        StoppedCase{"BackupCopiedOver", false, run(QStringLiteral("cp backup.db STORE.db")), Refusal::None, 0, 28},
+        // A snapshot of the folder as backup tools make it: a second name of
+        // the file that no program opens.
+        StoppedCase{"HardLinkSnapshotOfTheFolder", false,
+                    run(QStringLiteral("mkdir snapshot && cp -al STORE.db STORE.db-* snapshot/")), Refusal::None},
+        // Tables made again by the program: the numbers go on above the
+        // recorded ones all the same.
+        StoppedCase{"FileWithoutTablesPutIn", false,
+                    run(QStringLiteral("sqlite3 empty.db 'PRAGMA user_version = 1' && mv empty.db STORE.db")),
+                    Refusal::None, 0, 0, 31, "流水號不低於上次記錄"},
         StoppedCase{"LookedAtWithSqlite3AfterAKill", true,
-                    run(QStringLiteral("sqlite3 STORE.db 'SELECT COUNT(*) FROM t'")), false},
+                    run(QStringLiteral("sqlite3 STORE.db 'SELECT COUNT(*) FROM t'")), Refusal::None},
         StoppedCase{"BackedUpWithSqlite3AfterAKill", true,
-                    run(QStringLiteral("sqlite3 STORE.db \".backup 'after-kill.db'\"")), false},
+                    run(QStringLiteral("sqlite3 STORE.db \".backup 'after-kill.db'\"")), Refusal::None},
         StoppedCase{"ModeAndOwnerChangedAfterAKill", true,
-                    run(QStringLiteral("chmod 600 STORE.db && chown 65534:65534 STORE.db")), false},
+                    run(QStringLiteral("chmod 600 STORE.db && chown 65534:65534 STORE.db")), Refusal::None},
         StoppedCase{"RenamedAndBackAfterAKill", true, run(QStringLiteral("mv STORE.db x.db && mv x.db STORE.db")),
-                    false},
+                    Refusal::None},
         StoppedCase{"BackedUpByTarKeepingAccessTimesAfterAKill", true,
-                    run(QStringLiteral("tar --atime-preserve=replace -cf ../store.tar .")), false},
+                    run(QStringLiteral("tar --atime-preserve=replace -cf ../store.tar .")), Refusal::None},
         StoppedCase{"FolderCopiedToAnotherDiskAfterAKill", true, copiedElsewhere(QStringLiteral("cp -a . {to}")),
-                    false},
+                    Refusal::None},
         // tar's usual format keeps whole seconds of the times.
         StoppedCase{"FolderMovedWithTarAfterAKill", true,
-                    copiedElsewhere(QStringLiteral("tar -cpf - . | tar -C {to} -xpf -")), false},
-        StoppedCase{"BackupCopiedOverAfterAKill", true, run(QStringLiteral("cp backup.db STORE.db")), true},
+                    copiedElsewhere(QStringLiteral("tar -cpf - . | tar -C {to} -xpf -")), Refusal::None},
+        // The times as an NTFS disk (100 ns) or a FAT disk (2 s) keeps them.
+        StoppedCase{"TimeCutTo100NanosecondsAfterAKill", true,
+                    run(QStringLiteral("t=$(stat -c %.9Y STORE.db) && touch -m -d \"@${t%??}00\" STORE.db")),
+                    Refusal::None},
+        StoppedCase{"TimeCutToTwoSecondsAfterAKill", true,
+                    run(QStringLiteral("s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s - s % 2))\" STORE.db")),
+                    Refusal::None},
+        // Its contents are the log's own: the pages tell.
+        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), Refusal::None},
+        // The log's rows are lost with it, their numbers never given again.
+        StoppedCase{"LogRemovedAfterAKill", true, run(QStringLiteral("rm STORE.db-wal")), Refusal::None, 0, 0, 3,
+                    "記錄檔(-wal)不見了"},
+        StoppedCase{"BackupCopiedOverAfterAKill", true, run(QStringLiteral("cp backup.db STORE.db")),
+                    Refusal::RestoreABackup},
         StoppedCase{"BackupRenamedOverAfterAKill", true,
-                    run(QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db")), true},
+                    run(QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db")), Refusal::RestoreABackup},
         // Removing the record to get past the refusal lets no mix through.
         StoppedCase{"BackupCopiedOverAndItsRecordRemovedAfterAKill", true,
-                    run(QStringLiteral("cp backup.db STORE.db && rm STORE.db-checkpoint")), true},
-        // Its contents are the log's own, but nothing tells them from a copy
-        // of the same size: refused, and the README names the way out.
-        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), true}),
+                    run(QStringLiteral("cp backup.db STORE.db && rm STORE.db-checkpoint")), Refusal::RestoreABackup},
+        // A folder copied after a crash, more work, a second crash, the
+        // copy's log put back: its rows and the later ones are lost once it
+        // is moved aside, as the refusal says; their numbers are not given
+        // again.
+        StoppedCase{"OlderLogOfTheStorePutBackAfterAKill", true, olderLogPutBack(), Refusal::MoveTheLogAside, 3, 0, 6},
+        StoppedCase{"AnotherStoresLogCopiedOverAfterAKill", true,
+                    run(kAnotherStoresLog + QStringLiteral(" && cp other.db-wal STORE.db-wal")),
+                    Refusal::MoveTheLogAside, 0, 0, 3}),
     [](const ::testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.what); });
-
 struct RunningCase {
     const char* what;
     QString command;
-    bool refused;
+    SqliteFileWatch::Change refusal;  // None: the program runs on
+    bool takenUpOnceAllStopped = false;  // the way out the refusal names
 };
 
 void PrintTo(const RunningCase& c, std::ostream* out)
@@ -185,10 +267,15 @@ TEST_P(RunningStoreTest, OnlyAChangeOfTheContentsCounts)
     session.execute(insertRows(3, QStringLiteral("in the log")));
     inFolder(c.command, folder.path());
 
-    if (c.refused) {
+    if (c.refusal != SqliteFileWatch::Change::None) {
+        const auto left = stampOf(store());
         EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
-        EXPECT_TRUE(SqliteFileWatch::refusal(session.fileWatch()->change()));
-        EXPECT_EQ(programOnStore({kAfterwards}), 2) << "a program started afresh took up the replaced file";
+        EXPECT_EQ(session.fileWatch()->change(), c.refusal);
+        EXPECT_EQ(programOnStore({kAfterwards}), 2) << "a program started afresh took up the replaced store";
+        session.close();
+        EXPECT_EQ(stampOf(store()), left) << "the refused file was written";
+        EXPECT_EQ(programOnStore({kAfterwards}), c.takenUpOnceAllStopped ? 0 : 2)
+            << "the first program started afresh went against the refusal's way out";
         return;
     }
     session.execute(kAfterwards);
@@ -199,13 +286,25 @@ TEST_P(RunningStoreTest, OnlyAChangeOfTheContentsCounts)
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, RunningStoreTest,
-    ::testing::Values(RunningCase{"ModeChanged", QStringLiteral("chmod 600 STORE.db"), false},
-                      RunningCase{"OwnerChanged", QStringLiteral("chown 65534:65534 STORE.db"), false},
-                      RunningCase{"AccessTimesResetByABackupTool",
-                                  QStringLiteral("tar --atime-preserve=replace -cf ../store.tar STORE.db"), false},
-                      RunningCase{"BackupCopiedOver", QStringLiteral("cp backup.db STORE.db"), true},
-                      RunningCase{"BackupRenamedOver", QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db"),
-                                  true}),
+    ::testing::Values(
+        RunningCase{"ModeChanged", QStringLiteral("chmod 600 STORE.db"), SqliteFileWatch::Change::None},
+        RunningCase{"OwnerChanged", QStringLiteral("chown 65534:65534 STORE.db"), SqliteFileWatch::Change::None},
+        RunningCase{"AccessTimesResetByABackupTool",
+                    QStringLiteral("tar --atime-preserve=replace -cf ../store.tar STORE.db"),
+                    SqliteFileWatch::Change::None},
+        // Another SQLite client copies the store's own log into the file.
+        RunningCase{"CheckpointedBySqlite3", QStringLiteral("sqlite3 STORE.db 'PRAGMA wal_checkpoint'"),
+                    SqliteFileWatch::Change::None},
+        // One that empties the log too leaves nothing to check the file
+        // against: refused until every program stopped, then taken up.
+        RunningCase{"CheckpointedAndEmptiedBySqlite3", QStringLiteral("sqlite3 STORE.db 'PRAGMA wal_checkpoint(TRUNCATE)'"),
+                    SqliteFileWatch::Change::WrittenOutside, true},
+        RunningCase{"BackupCopiedOver", QStringLiteral("cp backup.db STORE.db"),
+                    SqliteFileWatch::Change::ChangedInPlace},
+        RunningCase{"BackupRenamedOver", QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db"),
+                    SqliteFileWatch::Change::Moved},
+        RunningCase{"AnotherStoresLogCopiedOverItsLog", kAnotherStoresLog + QStringLiteral(" && cp other.db-wal STORE.db-wal"),
+                    SqliteFileWatch::Change::LogNotItsOwn}),
     [](const ::testing::TestParamInfo<RunningCase>& info) { return std::string(info.param.what); });
 
 // A store moved aside while a program runs is a lost store: no program

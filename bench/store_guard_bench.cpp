@@ -1,0 +1,262 @@
+// What the store's guard costs, each figure beside the same work through the
+// data layer with the guard off (SQLite's own checkpoints and recovery):
+//  - a commit when a reader outside the system has held the log for a long
+//    time (a sqlite3 shell left inside a transaction) and the log has grown
+//    to --log-mb megabytes;
+//  - a start after a crash with --frames frames in the log (the open, the
+//    first statement, and the close, whose checkpoint copies the log);
+//  - a start, a commit and the close of a store whose file's time is an
+//    hour ahead of the clock (a clock set back);
+//  - the look before each statement when nothing changed, in time and in
+//    system calls (counted with strace when it is installed: the looks of
+//    a run of this program with and without them, told apart).
+// It prints its figures; it fails on nothing.
+#include <AdoConnection.h>
+#include <AdoRecordset.h>
+#include <SqliteFileWatch.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+using platform::AdoConnection;
+
+namespace {
+
+constexpr qint64 kFrameBytes = 4096 + 24;
+const QString kRow = QStringLiteral("INSERT INTO t (v) VALUES (randomblob(3000))");
+
+AdoConnection openStore(const QString& file, bool guarded)
+{
+    AdoConnection session = AdoConnection::create();
+    session.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") + file +
+                                u';');
+    session.setSharedStore(guarded);
+    session.open();
+    return session;
+}
+
+qint64 logFrames(const QString& file)
+{
+    return qMax<qint64>(0, (QFileInfo(file + QStringLiteral("-wal")).size() - 32) / kFrameBytes);
+}
+
+// A reader outside the system, inside a transaction: the log cannot be
+// copied past what it reads, nor started again.
+struct PinnedReader {
+    sqlite3* reader = nullptr;
+    explicit PinnedReader(const QString& file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM t;", nullptr, nullptr, nullptr);
+    }
+    ~PinnedReader()
+    {
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+    }
+};
+
+// Rows committed one by one until the log holds `frames` frames.
+void growLog(AdoConnection& session, const QString& file, qint64 frames)
+{
+    while (logFrames(file) < frames)
+        session.execute(kRow);
+}
+
+// Milliseconds per commit of `commits` commits once the log holds `frames`
+// frames with a reader pinned.
+double commitWithPinnedLog(const QString& folder, bool guarded, qint64 frames, int commits)
+{
+    const QString file = folder + QStringLiteral("/STORE.db");
+    AdoConnection session = openStore(file, guarded);
+    session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+    session.execute(kRow);
+    const PinnedReader pinned(file);
+    growLog(session, file, frames);
+    QElapsedTimer timer;
+    timer.start();
+    for (int commit = 0; commit < commits; ++commit)
+        session.execute(kRow);
+    return double(timer.nsecsElapsed()) / 1e6 / commits;
+}
+
+// A store whose program ended with `frames` frames in its log, in `into`.
+void storeLeftWithLog(const QString& folder, const QString& into, qint64 frames)
+{
+    const QString file = folder + QStringLiteral("/STORE.db");
+    AdoConnection session = openStore(file, true);
+    session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+    session.execute(kRow);
+    {
+        const PinnedReader pinned(file);
+        growLog(session, file, frames);
+    }
+    // The files as a crash leaves them: copied while the program runs.
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("STORE.db*")}, QDir::Files))
+        QFile::copy(folder + u'/' + name, into + u'/' + name);
+}
+
+struct StartTimes {
+    double openMs = 0;
+    double closeMs = 0;
+};
+
+StartTimes startAfterCrash(const QString& folder, bool guarded)
+{
+    StartTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    AdoConnection session = openStore(folder + QStringLiteral("/STORE.db"), guarded);
+    session.execute(QStringLiteral("SELECT COUNT(*) FROM t"));
+    times.openMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    session.close();
+    times.closeMs = double(timer.nsecsElapsed()) / 1e6;
+    return times;
+}
+
+// A start, a commit and a close of a store whose file's time the clock is an
+// hour behind, in milliseconds.
+double startWithClockBehind(const QString& folder, bool guarded)
+{
+    const QString file = folder + QStringLiteral("/STORE.db");
+    {
+        AdoConnection session = openStore(file, guarded);
+        session.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+    }
+    QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("+1 hour"), file});
+    QElapsedTimer timer;
+    timer.start();
+    AdoConnection session = openStore(file, guarded);
+    session.execute(kRow);
+    session.close();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The looks of an idle session: `looks` of them, then the close.
+void idleLooks(const QString& folder, int looks)
+{
+    AdoConnection session = openStore(folder + QStringLiteral("/STORE.db"), true);
+    session.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+    session.execute(kRow);
+    const auto watch = session.fileWatch();
+    for (int look = 0; look < looks; ++look)
+        watch->check();
+}
+
+// The system calls of this program run with --looks-only, by strace.
+qint64 syscallsOfLooks(int looks)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        return -1;
+    QTemporaryDir folder;
+    const QString summary = folder.filePath(QStringLiteral("strace.txt"));
+    QProcess run;
+    run.start(strace, {QStringLiteral("-f"), QStringLiteral("-c"), QStringLiteral("-o"), summary,
+                       QCoreApplication::applicationFilePath(), QStringLiteral("--looks-only"), QString::number(looks),
+                       folder.path()});
+    if (!run.waitForFinished(600000) || run.exitCode() != 0)
+        return -1;
+    QFile text(summary);
+    if (!text.open(QIODevice::ReadOnly))
+        return -1;
+    // The closing line: "100.00  <seconds>  <usecs/call>  <calls>  <errors> total".
+    const QRegularExpression total(QStringLiteral("\\s(\\d+)\\s+(\\d+\\s+)?total\\s*$"));
+    for (const QString& line : QString::fromUtf8(text.readAll()).split(u'\n')) {
+        if (const auto found = total.match(line); found.hasMatch())
+            return found.captured(1).toLongLong();
+    }
+    return -1;
+}
+
+double argumentOr(const QStringList& arguments, const QString& name, double fallback)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toDouble() : fallback;
+}
+
+void printFigure(const char* what, double guarded, double floor, const char* unit)
+{
+    std::printf("%-62s %10.3f %s   beside %10.3f %s   ratio %.2f\n", what, guarded, unit, floor, unit,
+                floor > 0 ? guarded / floor : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--looks-only")); at >= 0) {
+        idleLooks(arguments.value(at + 2), arguments.value(at + 1).toInt());
+        return 0;
+    }
+    const double logMb = argumentOr(arguments, QStringLiteral("--log-mb"), 40);
+    const qint64 frames = qint64(argumentOr(arguments, QStringLiteral("--frames"), 50000));
+    const int looks = int(argumentOr(arguments, QStringLiteral("--looks"), 100000));
+    const int commits = 300;
+
+    const qint64 pinnedFrames = qint64(logMb * 1024 * 1024 / kFrameBytes);
+    std::printf("store guard: a commit with a reader pinned at a %.0f MB log (%lld frames), %d commits\n", logMb,
+                static_cast<long long>(pinnedFrames), commits);
+    {
+        QTemporaryDir guarded, bare;
+        printFigure("commit, guarded, to the data layer without the guard",
+                    commitWithPinnedLog(guarded.path(), true, pinnedFrames, commits),
+                    commitWithPinnedLog(bare.path(), false, pinnedFrames, commits), "ms");
+    }
+
+    std::printf("store guard: a start after a crash with %lld frames in the log\n", static_cast<long long>(frames));
+    {
+        QTemporaryDir made, guarded, bare;
+        storeLeftWithLog(made.path(), guarded.path(), frames);
+        for (const QString& name : QDir(guarded.path()).entryList({QStringLiteral("STORE.db*")}, QDir::Files))
+            QFile::copy(guarded.filePath(name), bare.filePath(name));
+        std::printf("  frames in the log: %lld\n", static_cast<long long>(logFrames(guarded.filePath(QStringLiteral("STORE.db")))));
+        const StartTimes withGuard = startAfterCrash(guarded.path(), true);
+        const StartTimes withoutGuard = startAfterCrash(bare.path(), false);
+        printFigure("open and first statement, guarded, to SQLite's recovery", withGuard.openMs, withoutGuard.openMs,
+                    "ms");
+        printFigure("close with its checkpoint, guarded, to SQLite's own", withGuard.closeMs, withoutGuard.closeMs, "ms");
+    }
+
+    std::printf("store guard: the clock an hour behind the file's time\n");
+    {
+        QTemporaryDir guarded, bare;
+        printFigure("start, commit and close, guarded, to the data layer without the guard",
+                    startWithClockBehind(guarded.path(), true), startWithClockBehind(bare.path(), false), "ms");
+    }
+
+    std::printf("store guard: the look before a statement when nothing changed, %d looks\n", looks);
+    {
+        QTemporaryDir folder;
+        AdoConnection session = openStore(folder.filePath(QStringLiteral("STORE.db")), true);
+        session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+        session.execute(kRow);
+        const auto watch = session.fileWatch();
+        QElapsedTimer timer;
+        timer.start();
+        for (int look = 0; look < looks; ++look)
+            watch->check();
+        std::printf("  %-60s %10.3f us\n", "one look", double(timer.nsecsElapsed()) / 1e3 / looks);
+    }
+    const qint64 withLooks = syscallsOfLooks(looks), without = syscallsOfLooks(0);
+    if (withLooks >= 0 && without >= 0)
+        std::printf("  %-60s %10.2f\n", "system calls per look (strace)", double(withLooks - without) / looks);
+    else
+        std::printf("  system calls per look: strace is not installed\n");
+    return 0;
+}
