@@ -187,8 +187,12 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     // programs' checkpoints, or by a program killed before its first commit
     // was recorded.
     const bool ownLog = known && (recorded.logSalts.isEmpty() || (log.salts == recorded.logSalts && log.reaches));
-    // A checkpoint left marked may have put pages of the log in.
-    bool fileAsRecorded = contents == Contents::Recorded && recorded.size == seen_.size && recorded.pagesAllow(file);
+    // A checkpoint left marked may have put pages of the log in. Otherwise
+    // the file is the one recorded only with its time as well (as finely as
+    // a copy kept it): a backup made by the same program can share the pages
+    // the record keeps, first and last, and its size.
+    bool fileAsRecorded = contents == Contents::Recorded && recorded.size == seen_.size &&
+                          recorded.sameTimeAsCopied(seen_) && recorded.pagesAllow(file);
     if (contents == Contents::Interrupted) {
         const SqliteWriteAheadLog whole = SqliteWriteAheadLog::read(logPath(path_));
         fileAsRecorded = recorded.pagesAllow(file, &whole);

@@ -221,8 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"TimeCutToTwoSecondsAfterAKill", true,
                     run(QStringLiteral("s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s - s % 2))\" STORE.db")),
                     Refusal::None},
-        // Its contents are the log's own: the pages tell.
-        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), Refusal::None},
+        // Its contents are the log's own, but nothing tells them from a
+        // backup of the same store whose first and last pages are alike.
+        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), Refusal::RestoreABackup},
         // The log's rows are lost with it, their numbers never given again.
         StoppedCase{"LogRemovedAfterAKill", true, run(QStringLiteral("rm STORE.db-wal")), Refusal::None, 0, 0, 3,
                     "記錄檔(-wal)不見了"},
