@@ -77,7 +77,7 @@ void fmKC03::buildControls()
     // ten lines on the smallest kitchen monitor.
     elaHead = add<platform::ElasticPanel>(this, QStringLiteral("elaHead"), 2790, 30, 5640, 630);
     elaHead->setFont(face);
-    elaHead->setGrowsWithCaption(6 * 630);
+    elaHead->setGrowsWithCaption(7 * 630);
     headerMessage_ = new kitchen_display::HeldMessage(elaHead);
     cmdPOSMsg = addButton(elaHead, QStringLiteral("cmdPOSMsg"), QStringLiteral("POS連線錯誤"), 30, 30, 945, 585, face,
                           0x000000FF);

@@ -219,16 +219,37 @@ int lineStep(const QFont& font)
     return std::min(metrics.lineSpacing(), int(std::ceil(QFontInfo(font).pixelSize() * 1.2)));
 }
 
-// The characters' height on one line, and how far they reach above the base line.
-struct Ink {
-    int height;
-    int ascent;
+// Where the lines of a caption stand: each base line a step below the last,
+// and further where the two lines' characters would come nearer than a gap
+// (a "_" or "g" above a "(" or "/" below): Ming faces fill the whole line
+// box, and such lines touched. Rows count from the first line's ink.
+struct Placed {
+    QList<int> baselines;
+    int height = 0;  // from the first line's ink to the last's
 };
 
-Ink inkOf(const QFont& font, const QString& text)
+Placed place(const QFont& font, const QStringList& lines)
 {
-    const QRect tight = QFontMetrics(font).tightBoundingRect(text.isEmpty() ? QStringLiteral("中") : text);
-    return {std::max(1, tight.height()), -tight.top()};
+    const QFontMetrics metrics(font);
+    const int step = lineStep(font);
+    const int gap = std::max(2, int(std::lround(QFontInfo(font).pixelSize() * 0.1)));
+    Placed placed;
+    int lastBottom = 0;  // the last ink row of the line above
+    for (const QString& line : lines) {
+        const QRect ink = metrics.tightBoundingRect(line.trimmed().isEmpty() ? QStringLiteral("中") : line);
+        const int baseline = placed.baselines.isEmpty()
+                                 ? -ink.top()
+                                 : std::max(placed.baselines.last() + step, lastBottom + 1 + gap - ink.top());
+        placed.baselines << baseline;
+        lastBottom = baseline + ink.top() + std::max(1, ink.height()) - 1;
+    }
+    placed.height = lastBottom + 1;
+    return placed;
+}
+
+int heightOf(const QFont& font, const QStringList& lines)
+{
+    return place(font, lines.isEmpty() ? QStringList{QString()} : lines).height;
 }
 
 }  // namespace
@@ -255,8 +276,7 @@ QStringList lines(const QFont& font, int width, const QString& text)
 QSize inkSize(const QFont& font, int width, const QString& text)
 {
     const QStringList shown = lines(font, width, text);
-    const int count = int(std::max<qsizetype>(1, shown.size()));
-    return QSize(widestOf(font, shown), (count - 1) * lineStep(font) + inkOf(font, text).height);
+    return QSize(widestOf(font, shown), heightOf(font, shown));
 }
 
 bool fits(const QFont& font, const QRect& area, const QString& text)
@@ -268,9 +288,7 @@ bool fits(const QFont& font, const QRect& area, const QString& text)
 bool fitsWordsWhole(const QFont& font, const QRect& area, const QString& text)
 {
     const QStringList shown = wordLines(font, area.width(), text);
-    const int count = int(std::max<qsizetype>(1, shown.size()));
-    return widestOf(font, shown) <= area.width() &&
-           (count - 1) * lineStep(font) + inkOf(font, text).height <= area.height();
+    return widestOf(font, shown) <= area.width() && heightOf(font, shown) <= area.height();
 }
 
 QFont fittingFont(const QFont& font, const QRect& area, const QString& text)
@@ -293,9 +311,11 @@ QFont fittingFont(const QFont& font, const QRect& area, const QString& text)
 QStringList shownLines(const QFont& font, const QRect& area, const QString& text)
 {
     QStringList shown = lines(font, area.width(), text);
-    const int held = std::max(1, (area.height() - inkOf(font, text).height) / lineStep(font) + 1);
-    if (shown.size() <= held)
+    if (heightOf(font, shown) <= area.height())
         return shown;
+    qsizetype held = 1;
+    while (held < shown.size() && heightOf(font, shown.mid(0, held + 1)) <= area.height())
+        ++held;
     shown.resize(held);
     const QString mark = QStringLiteral("…");
     const QFontMetrics metrics(font);
@@ -311,9 +331,8 @@ void draw(QPainter& painter, const QRect& area, const QString& text, int alignme
     const QFont font = painter.font();
     const QFontMetrics metrics(font);
     const QStringList lines = shownLines(font, area, text);
-    const Ink ink = inkOf(font, text);
-    const int step = lineStep(font);
-    const int total = (int(lines.size()) - 1) * step + ink.height;
+    const Placed placed = place(font, lines);
+    const int total = placed.height;
     int top = area.top() + (area.height() - total) / 2;
     // A text taller than its area shows its beginning, where a message
     // says what happened; the end is what is left out.
@@ -328,7 +347,7 @@ void draw(QPainter& painter, const QRect& area, const QString& text, int alignme
             left = area.left();
         else if (alignment & Qt::AlignRight)
             left = area.right() + 1 - width;
-        painter.drawText(QPoint(left, top + i * step + ink.ascent), lines[i]);
+        painter.drawText(QPoint(left, top + placed.baselines[i]), lines[i]);
     }
 }
 

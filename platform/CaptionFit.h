@@ -11,7 +11,9 @@
 // shows its beginning, its last line shown ending in "…".
 // Lines follow each other at 1.2 times the font's size: the CJK faces' own
 // line boxes are nearly half as tall again, and two of them would not fit
-// the buttons designed for two lines of a Ming face.
+// the buttons designed for two lines of a Ming face. Where the characters
+// of two lines would come nearer than a tenth of the size ("_" above "("),
+// the lower line stands that much further down.
 #pragma once
 
 #include <QRect>

@@ -58,9 +58,22 @@ int oneLineHeight(platform::ElasticPanel* panel, const QString& shortCaption)
     return bands.size() == 1 ? bands.first().height() : 0;
 }
 
+// A line's parts that stand apart from it: a "_" below it.
+QList<InkBand> withPartsJoined(const QList<InkBand>& bands, int oneLine)
+{
+    QList<InkBand> lines;
+    for (const InkBand& band : bands) {
+        if (!lines.isEmpty() && band.height() < oneLine / 4)
+            lines.last().bottom = band.bottom;
+        else
+            lines << band;
+    }
+    return lines;
+}
+
 ::testing::AssertionResult readsAtItsSize(platform::ElasticPanel* panel, int oneLine, Shown shown)
 {
-    const QList<InkBand> bands = captionBands(panel);
+    const QList<InkBand> bands = withPartsJoined(captionBands(panel), oneLine);
     const QStringList lines =
         platform::CaptionFit::shownLines(panel->font(), platform::CaptionFit::captionArea(panel), panel->Caption());
     QStringList faults;
@@ -74,10 +87,12 @@ int oneLineHeight(platform::ElasticPanel* panel, const QString& shortCaption)
     if (bands.size() != lines.size())
         faults << QStringLiteral("%1 bands of ink for %2 lines at the panel's size").arg(bands.size()).arg(lines.size());
     for (qsizetype i = 0; i < std::min(bands.size(), lines.size()); ++i) {
-        const int least = hasChinese(lines[i]) ? oneLine - 1 : oneLine * 6 / 10;
+        const int least = hasChinese(lines[i]) ? oneLine * 85 / 100 : oneLine * 6 / 10;
         if (bands[i].height() < least || bands[i].height() > oneLine * 3 / 2)
             faults << QStringLiteral("line %1 \"%2\" is %3 px high at %4").arg(i).arg(lines[i]).arg(bands[i].height())
                           .arg(bands[i].top);
+        if (i > 0 && bands[i].top - bands[i - 1].bottom - 1 < 2)
+            faults << QStringLiteral("line %1 \"%2\" touches the one above").arg(i).arg(lines[i]);
     }
     if (faults.isEmpty())
         return ::testing::AssertionSuccess();

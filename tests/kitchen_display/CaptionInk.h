@@ -28,9 +28,10 @@ QList<InkBand> captionBands(platform::ElasticPanel* panel);
 int oneLineHeight(platform::ElasticPanel* panel, const QString& shortCaption);
 
 // The panel's caption reads: each of its lines stands apart from the next
-// (a band of its own, no taller than one and a half lines), no line is drawn
-// smaller than the panel's other lines (a band at least oneLine high but
-// for a line without a Chinese character), and the bands are as many as the
+// (a band of its own, a "_" below it counted in, no taller than one and a
+// half lines, two blank rows at least above the next), no line is drawn
+// smaller than the panel's other lines (a band nearly oneLine high, as
+// Chinese characters differ, but for a line without one), and the bands are as many as the
 // lines the caption wraps to at the panel's own font. Whole: every
 // character of the caption shows; else it is shortened, its last line shown
 // ending in "…".

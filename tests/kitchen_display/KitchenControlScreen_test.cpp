@@ -300,10 +300,11 @@ TEST_P(KitchenControlScreen, ALongReasonInTheRedStatusReadsAtTheStatusSize)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
-    basADODB::gCnn = platform::AdoConnection();  // the programs stopped
     QString error;
     ASSERT_TRUE(storefaults::putForeignLog(database.name, error)) << error.toStdString();
+    basADODB::gCnn = platform::AdoConnection();  // the programs stopped
     fmKC01& s = connected();
+    s.Timer1->stop();  // its tries again would put the refusal back meanwhile
     const QString refusal = s.elaMsg->Caption();
     ASSERT_TRUE(refusal.contains(QStringLiteral("不屬於它"))) << refusal.toStdString();
     const QString reason = refusal.mid(refusal.indexOf(u':') + 1);
@@ -326,7 +327,7 @@ TEST_P(KitchenControlScreen, ALongReasonInTheRedStatusReadsAtTheStatusSize)
             basVS::DispElaMsg(s.elaMsg, c.caption);
             EXPECT_TRUE(zantest::readsAtItsSize(s.elaMsg, oneLine, c.shown));
             EXPECT_EQ(s.elaMsg->geometry().bottom(), designed.bottom()) << "it grows upward";
-            EXPECT_GT(s.elaMsg->height(), designed.height() * 3);
+            EXPECT_GT(s.elaMsg->height(), designed.height() * 3) << s.elaMsg->height() << " of " << designed.height();
             if (monitor == QSize(1024, 768))
                 testsupport::saveLayoutShot(&s, QStringLiteral("fmKC01-red-status-") +
                                                     QLatin1String(c.shown == zantest::Shown::Whole ? "foreign-log" : "longer"));

@@ -161,21 +161,9 @@ bool putOver(const QString& backup, const QString& path, PutOver way, QString& e
 
 bool putForeignLog(const QString& path, QString& error)
 {
-    // Another file's log, left by a shell that did not fold it in on close.
-    const QString other = path + QStringLiteral(".other");
-    const testsupport::CommandResult made = testsupport::runCommand(
-        QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".dbconfig no_ckpt_on_close on"), other,
-                                    QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE x (a); INSERT INTO x VALUES (1);")});
-    if (!made.ok) {
-        error = made.output;
-        return false;
-    }
-    QFile::remove(path + QStringLiteral("-wal"));
-    if (!QFile::copy(other + QStringLiteral("-wal"), path + QStringLiteral("-wal"))) {
-        error = QStringLiteral("the other file's log could not be copied");
-        return false;
-    }
-    return true;
+    const QString backup = path + QStringLiteral(".backup");
+    return makeBackup(path, backup, true, [](platform::AdoConnection&) {}, error) &&
+           putOver(backup, path, PutOver::RenamedOver, error);
 }
 
 bool restoreStore(const QString& path, const QString& backup, QString& error)

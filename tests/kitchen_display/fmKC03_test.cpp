@@ -587,11 +587,12 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
-    basADODB::gCnn = platform::AdoConnection();  // the programs stopped
     QString error;
     ASSERT_TRUE(storefaults::putForeignLog(database.name, error)) << error.toStdString();
+    basADODB::gCnn = platform::AdoConnection();  // the programs stopped
     fmKC03& s = open();
     s.cmdStart_Click();
+    s.Timer1->stop();  // its tries again would put the refusal back meanwhile
     const QString refusal = s.elaHead->Caption();
     ASSERT_TRUE(refusal.contains(QStringLiteral("不屬於它"))) << refusal.toStdString();
     const struct {

@@ -82,7 +82,7 @@ TEST(CaptionFitTest, ALineBreaksAtABlankAMarkOrAPathsSeparatorNeverInsideAPhrase
         {QStringLiteral("營業日:2026/12/14確認要日結轉檔(工作資料清除)?"), QStringLiteral("營業日:2026/12/14確認要日結轉檔"),
          {QStringLiteral("營業日:2026/12/14確認要日結轉檔"), QStringLiteral("(工作資料清除)?")}},
         {QStringLiteral("找不到資料庫檔案:/srv/廚房/STORE.db"), QStringLiteral("找不到資料庫檔案:"),
-         {QStringLiteral("找不到資料庫檔案:"), QStringLiteral("/srv/廚房/STORE.db")}},
+         {QStringLiteral("找不到資料庫檔案:"), QStringLiteral("/srv/廚房/"), QStringLiteral("STORE.db")}},
     };
     const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 14, true);
     for (const Case& c : cases) {
@@ -102,7 +102,7 @@ TEST(CaptionFitTest, ADateATimeANumberOrATableIsNeverBroken)
         QString width;  // the text that sets the line's width
     } const cases[] = {
         {QStringLiteral("營業日:2026/12/14"), QStringLiteral("2026/12/14"), QStringLiteral("2026/12")},
-        {QStringLiteral("營業日:2026/12/14確認要日結轉檔"), QStringLiteral("2026/12/14"), QStringLiteral("營業日:2026")},
+        {QStringLiteral("營業日:2026/12/14確認要日結轉檔"), QStringLiteral("2026/12/14"), QStringLiteral("2026/12/14確認")},
         {QStringLiteral("出菜時間:12:30:45"), QStringLiteral("12:30:45"), QStringLiteral("12:30")},
         {QStringLiteral("金額:1,234,567"), QStringLiteral("1,234,567"), QStringLiteral("1,234")},
         {QStringLiteral("併桌:A12/3"), QStringLiteral("A12/3"), QStringLiteral("A12")},
@@ -131,8 +131,7 @@ TEST(CaptionFitTest, AMessageTallerThanItsAreaEndsInAnEllipsisOnItsLastWholeLine
     const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("資料庫檔案已被覆蓋或更換,")) + 2;
     const QStringList all = lines(font, width, message);
     ASSERT_GT(all.size(), 3);
-    const int step = inkHeightOfLines(font, width, QStringLiteral("中\n中")) - inkHeightOfLines(font, width, QStringLiteral("中"));
-    const QRect threeLines(0, 0, width, inkHeightOfLines(font, width, message) - int(all.size() - 3) * step);
+    const QRect threeLines(0, 0, width, inkHeightOfLines(font, width, all.mid(0, 3).join(u'\n')));
     const QStringList shown = platform::CaptionFit::shownLines(font, threeLines, message);
     ASSERT_EQ(shown.size(), 3) << shown.join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(shown.mid(0, 2), all.mid(0, 2));
