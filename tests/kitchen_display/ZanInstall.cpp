@@ -106,7 +106,8 @@ QProcess& ZanInstallTest::launch(const QMap<QString, QString>& extraEnvironment,
     for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
         environment.insert(it.key(), it.value());
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(stderrFile.isEmpty() ? QProcess::ForwardedChannels
+                                                        : QProcess::ForwardedOutputChannel);
     if (!stderrFile.isEmpty())
         process->setStandardErrorFile(stderrFile);
     process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one

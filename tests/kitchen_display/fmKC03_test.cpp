@@ -654,8 +654,8 @@ TEST_P(OrderScreen, TheDayEndsQuestionKeepsItsBusinessDateWhole)
             ASSERT_NE(box, nullptr) << window->objectName().toStdString();
             question = box->elaMsg->Caption();
             const QRect area = platform::CaptionFit::captionArea(box->elaMsg);
-            shown = platform::CaptionFit::shownLines(
-                platform::CaptionFit::fittingFont(box->elaMsg->font(), area, question), area, question);
+            shown = platform::CaptionFit::lines(platform::CaptionFit::fittingFont(box->elaMsg->font(), area, question),
+                                                area.width(), question);
             EXPECT_TRUE(testsupport::captionAtItsSize(box->elaMsg));
             if (c.monitor == QSize(1024, 768))
                 saveOverScreen(&s, box, QStringLiteral("ZAN_dayend_confirm-on1024x768"));
