@@ -167,6 +167,17 @@ bool open(const QString& connectionText, platform::AdoConnection& connection, in
     }
 }
 
+QString lastReason(const platform::AdoConnection& connection)
+{
+    const QList<platform::AdoError> errors = connection.errors();
+    return errors.isEmpty() ? QString() : errors.first().description;
+}
+
+QString connectErrorText(const QString& connectionText, const QString& reason)
+{
+    return QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(connectionText) + u' ' + reason;
+}
+
 QString missingStoreFile(const QString& connectionText)
 {
     const platform::ConnectionText text(connectionText);

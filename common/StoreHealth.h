@@ -72,6 +72,14 @@ Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& fi
 // with the store's own reason, when it cannot be reached.
 bool open(const QString& connectionText, platform::AdoConnection& connection, int commandSeconds, QString& reason);
 
+// The store's own words for the last failed call on the connection (the
+// driver's reason a connect failed: "Connection refused"); empty when none.
+QString lastReason(const platform::AdoConnection& connection);
+
+// What a screen says of its connect that found no store: "連線錯誤:", the
+// connection text with its password masked, a blank and the store's reason.
+QString connectErrorText(const QString& connectionText, const QString& reason);
+
 // The kitchen's screens never create a store: opening an SQLite file that is
 // not there would make an empty one and show an empty screen. When the
 // connection text names an SQLite file that does not exist, the reason to

@@ -17,8 +17,7 @@ QString failureText()
 {
     if (std::current_exception())
         return platform::currentError().description;
-    const QList<platform::AdoError> errors = basADODB::gCnn.errors();
-    return errors.isEmpty() ? QString() : errors.first().description;
+    return StoreHealth::lastReason(basADODB::gCnn);
 }
 
 }  // namespace
@@ -61,13 +60,15 @@ void StoreReconnect::tryAgainLater(bool firstFailure)
     nextTry_ = platform::Clock::steadyNow() + pause_;
 }
 
-void StoreReconnect::connectFailed(const QString& reason, const QString& logLine)
+bool StoreReconnect::connectFailed(const QString& reason, const QString& logLine)
 {
-    if (!lost_)
+    const bool firstFailure = !lost_;
+    if (firstFailure)
         log(logLine);
-    tryAgainLater(!lost_);
+    tryAgainLater(firstFailure);
     lost_ = true;
     reason_ = reason;
+    return firstFailure;
 }
 
 bool StoreReconnect::tryDue() const

@@ -48,8 +48,9 @@ public:
     // on, and a store that was away is logged back.
     void connected();
     // The program's own connect found no store: the first failure of an
-    // outage is logged with logLine; the next try is due after the pause.
-    void connectFailed(const QString& reason, const QString& logLine);
+    // outage is logged with logLine (true then); the next try is due after
+    // the pause.
+    bool connectFailed(const QString& reason, const QString& logLine);
     // Whether the pause since the last failed try has passed.
     bool tryDue() const;
     // The last open found another SQLite file at the store's path than the

@@ -45,6 +45,10 @@ void LogOffscreenStart();
 // read it: in the activity log and on stderr (a box would wait offscreen
 // for a person nobody can see).
 void ReportEndWithoutDisplay(const QString& why);
+// Without a display, a line the activity log got that someone must read
+// (a screen's connect that found no store, with the store's reason) is
+// written on stderr too, where a terminal or a service manager shows it.
+void EchoWithoutDisplay(const QString& line);
 
 // The five settings above from section PARAM of the library's ini file
 // (gIniFile), with their defaults for empty or unusable texts.

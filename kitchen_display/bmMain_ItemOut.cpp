@@ -7,7 +7,6 @@
 #include "fmItemOut.h"
 #include "fmKC03.h"
 
-#include <ConnectionText.h>
 #include <Clock.h>
 #include <Paths.h>
 #include <ScreenPlatform.h>
@@ -31,8 +30,10 @@ bool connectStore()
     const QString text = basADODB::StoreConnectionTextOfIni();
     const QString missing = StoreHealth::missingStoreFile(text);
     if (!missing.isEmpty() || !basADODB::ConnectADO(text, basADODB::gCnn, 10)) {
-        const QString message = missing.isEmpty() ? QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text)
-                                                  : missing;
+        // Says why as the order screen's red header does: the driver's
+        // reason, not only the text it was given.
+        const QString message =
+            missing.isEmpty() ? StoreHealth::connectErrorText(text, StoreHealth::lastReason(basADODB::gCnn)) : missing;
         if (platform::ScreenPlatform::choseOffscreen()) {
             ReportEndWithoutDisplay(message);
         } else {

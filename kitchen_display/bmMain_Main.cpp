@@ -116,10 +116,27 @@ void LogOffscreenStart()
         basBase::WriteLog(platform::ScreenPlatform::offscreenNote());
 }
 
+namespace {
+
+void writeOnTerminal(const QString& line)
+{
+    QString text = line;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(stderr, "ZAN: %s\n", qUtf8Printable(text));
+}
+
+}  // namespace
+
 void ReportEndWithoutDisplay(const QString& why)
 {
     basBase::WriteLog(why);
-    std::fprintf(stderr, "ZAN: %s\n", qUtf8Printable(why));
+    writeOnTerminal(why);
+}
+
+void EchoWithoutDisplay(const QString& line)
+{
+    if (platform::ScreenPlatform::choseOffscreen())
+        writeOnTerminal(line);
 }
 
 void ShowOrderScreen()

@@ -129,6 +129,10 @@ void fmKC01::buildGrids()
     txtItemCode->setFocusPolicy(Qt::NoFocus);  // filled by the code entry only
     elaMsg = add<platform::ElasticPanel>(elaMiddle, QStringLiteral("elaMsg"), 150, 6945, 4485, 495);
     elaMsg->setFont(face12);
+    // A lost store's reason (with the ways out of a refused store file)
+    // reads at the status's size: the status grows upward over the code
+    // entry and the open lines, which wait for the store anyway.
+    elaMsg->setGrowsWithCaption(3000, platform::ElasticPanel::Growth::Upward);
     statusMessage_ = new kitchen_display::HeldMessage(elaMsg);
 
     elaRight = add<platform::ElasticPanel>(this, QStringLiteral("elaRight"), 8625, 510, 3225, 7485);

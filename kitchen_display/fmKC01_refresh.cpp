@@ -99,9 +99,11 @@ void fmKC01::StartForm()
 void fmKC01::connectFailed(const QString& text, const QString& reason)
 {
     const QString crLf = QStringLiteral("\r\n");
-    store_.connectFailed(reason, QStringLiteral("連線失敗!") + crLf + platform::ConnectionText::masked(text) + crLf +
-                                     QStringLiteral("請檢查GCNT設定:") +
-                                     QFileInfo(basBase::gIniFile).absoluteFilePath() + crLf + reason);
+    const QString logLine = QStringLiteral("連線失敗!") + crLf + platform::ConnectionText::masked(text) + crLf +
+                            QStringLiteral("請檢查GCNT設定:") + QFileInfo(basBase::gIniFile).absoluteFilePath() +
+                            crLf + reason;
+    if (store_.connectFailed(reason, logLine))
+        ZAN::bmMain::EchoWithoutDisplay(logLine);
     elaMsg->setBackColor(platform::VbColor::toColor(kRed));
     basVS::DispElaMsg(elaMsg, QStringLiteral("與主機的連線中斷:") + reason);
     Timer1->start();

@@ -72,10 +72,12 @@ void fmKC03::buildControls()
     cmdSetting = addButton(elaMenuType, QStringLiteral("cmdSetting"), QStringLiteral("設定"), 2055, 75, 705, 555, face, grey);
     // The header stands on the form, not in the tool bar: a message longer
     // than its line grows it downward over the panels' top (raised below),
-    // so that the cook reads it whole at the panels' size of text.
+    // so that the cook reads it whole at the panels' size of text. The
+    // longest, a store file the guard refuses with the ways out, takes some
+    // ten lines on the smallest kitchen monitor.
     elaHead = add<platform::ElasticPanel>(this, QStringLiteral("elaHead"), 2790, 30, 5640, 630);
     elaHead->setFont(face);
-    elaHead->setGrowsWithCaption(3 * 630);
+    elaHead->setGrowsWithCaption(7 * 630);
     headerMessage_ = new kitchen_display::HeldMessage(elaHead);
     cmdPOSMsg = addButton(elaHead, QStringLiteral("cmdPOSMsg"), QStringLiteral("POS連線錯誤"), 30, 30, 945, 585, face,
                           0x000000FF);

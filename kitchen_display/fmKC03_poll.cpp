@@ -12,7 +12,6 @@
 
 #include <AppError.h>
 #include <Clock.h>
-#include <ConnectionText.h>
 #include <ElasticPanel.h>
 #include <VbColor.h>
 #include <VbRuntime.h>
@@ -77,10 +76,11 @@ void fmKC03::cmdStart_Click()
 void fmKC03::connectFailed(const QString& text, const QString& reason)
 {
     Timer2->stop();
-    const QString message = QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(text);
-    store_.connectFailed(reason, message + u' ' + reason);
+    const QString message = StoreHealth::connectErrorText(text, reason);
+    if (store_.connectFailed(reason, message))
+        ZAN::bmMain::EchoWithoutDisplay(message);
     elaHead->setBackColor(platform::VbColor::toColor(0x000000FF));
-    elaHead->setCaption(message + u' ' + reason);
+    elaHead->setCaption(message);
     Timer1->start();
 }
 

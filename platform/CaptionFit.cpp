@@ -45,9 +45,21 @@ bool inName(QChar c)
     return !c.isSpace() && c.unicode() < 0x2E80;
 }
 
-bool endsPathPart(QChar c)
+bool separatesFolders(QChar c)
 {
     return c == u'/' || c == u'\\';
+}
+
+// Whether the "/" (or "\\") at text[at] separates the folders of a path
+// ("/srv/store/", "C:\\ZAN\\LOG", "/home/廚房/"). Between two digits it
+// is a date's or a number's ("2026/12/14", a table "1/2"), never broken.
+bool endsPathPart(const QString& text, qsizetype at)
+{
+    if (!separatesFolders(text[at]))
+        return false;
+    const bool digitBefore = at > 0 && text[at - 1].isDigit();
+    const bool digitAfter = at + 1 < text.size() && text[at + 1].isDigit();
+    return !(digitBefore && digitAfter);
 }
 
 // The marks after which Chinese text may go on a new line: the clause's
@@ -65,17 +77,26 @@ bool endsArrow(const QString& text, qsizetype at)
     return text[at - 1] == u'→' || (text[at - 1] == u'>' && at >= 2 && text[at - 2] == u'-');
 }
 
+// An opening bracket after Chinese text begins an aside that may stand on
+// the next line ("確認要日結轉檔" and "(工作資料清除)?"); after a name it
+// is the name's own ("Driver={SQLite3").
+bool opensAside(const QString& text, qsizetype at)
+{
+    static const QString brackets = QStringLiteral("(（「『【");
+    return brackets.contains(text[at]) && !inName(text[at - 1]) && !text[at - 1].isSpace();
+}
+
 // Whether a line may break between text[at - 1] and text[at]: after a
 // blank, after a mark that ends a clause (except a colon inside a name:
-// "16:20", "hh:mm:ss") or after an arrow. Nowhere else: Chinese text is
-// read in phrases (連線錯誤, 資料庫檔案), and a phrase broken in two reads
-// as two words.
+// "16:20", "hh:mm:ss"), after an arrow, or before an aside. Nowhere else:
+// Chinese text is read in phrases (連線錯誤, 資料庫檔案), and a phrase
+// broken in two reads as two words.
 bool mayBreakBefore(const QString& text, qsizetype at)
 {
     const QChar before = text[at - 1], after = text[at];
     if (after.isSpace())
         return false;
-    if (before.isSpace() || endsArrow(text, at))
+    if (before.isSpace() || endsArrow(text, at) || opensAside(text, at))
         return true;
     if (!endsClause(before))
         return false;
@@ -101,12 +122,12 @@ QStringList cutWords(const QString& text)
     return units;
 }
 
-QStringList cutAfter(const QString& text, const std::function<bool(QChar)>& endsUnit)
+QStringList cutAfter(const QString& text, const std::function<bool(const QString&, qsizetype)>& endsUnit)
 {
     QStringList units;
     qsizetype start = 0;
     for (qsizetype at = 0; at < text.size(); ++at)
-        if (endsUnit(text[at]) || at + 1 == text.size()) {
+        if (endsUnit(text, at) || at + 1 == text.size()) {
             units << text.mid(start, at + 1 - start);
             start = at + 1;
         }
@@ -118,7 +139,7 @@ QStringList cut(const QString& text, Cut how)
     switch (how) {
     case Cut::Words: return cutWords(text);
     case Cut::PathParts: return cutAfter(text, endsPathPart);
-    case Cut::Characters: return cutAfter(text, [](QChar) { return true; });
+    case Cut::Characters: return cutAfter(text, [](const QString&, qsizetype) { return true; });
     }
     return {text};
 }
@@ -198,16 +219,37 @@ int lineStep(const QFont& font)
     return std::min(metrics.lineSpacing(), int(std::ceil(QFontInfo(font).pixelSize() * 1.2)));
 }
 
-// The characters' height on one line, and how far they reach above the base line.
-struct Ink {
-    int height;
-    int ascent;
+// Where the lines of a caption stand: each base line a step below the last,
+// and further where the two lines' characters would come nearer than a gap
+// (a "_" or "g" above a "(" or "/" below): Ming faces fill the whole line
+// box, and such lines touched. Rows count from the first line's ink.
+struct Placed {
+    QList<int> baselines;
+    int height = 0;  // from the first line's ink to the last's
 };
 
-Ink inkOf(const QFont& font, const QString& text)
+Placed place(const QFont& font, const QStringList& lines)
 {
-    const QRect tight = QFontMetrics(font).tightBoundingRect(text.isEmpty() ? QStringLiteral("中") : text);
-    return {std::max(1, tight.height()), -tight.top()};
+    const QFontMetrics metrics(font);
+    const int step = lineStep(font);
+    const int gap = std::max(2, int(std::lround(QFontInfo(font).pixelSize() * 0.1)));
+    Placed placed;
+    int lastBottom = 0;  // the last ink row of the line above
+    for (const QString& line : lines) {
+        const QRect ink = metrics.tightBoundingRect(line.trimmed().isEmpty() ? QStringLiteral("中") : line);
+        const int baseline = placed.baselines.isEmpty()
+                                 ? -ink.top()
+                                 : std::max(placed.baselines.last() + step, lastBottom + 1 + gap - ink.top());
+        placed.baselines << baseline;
+        lastBottom = baseline + ink.top() + std::max(1, ink.height()) - 1;
+    }
+    placed.height = lastBottom + 1;
+    return placed;
+}
+
+int heightOf(const QFont& font, const QStringList& lines)
+{
+    return place(font, lines.isEmpty() ? QStringList{QString()} : lines).height;
 }
 
 }  // namespace
@@ -234,8 +276,7 @@ QStringList lines(const QFont& font, int width, const QString& text)
 QSize inkSize(const QFont& font, int width, const QString& text)
 {
     const QStringList shown = lines(font, width, text);
-    const int count = int(std::max<qsizetype>(1, shown.size()));
-    return QSize(widestOf(font, shown), (count - 1) * lineStep(font) + inkOf(font, text).height);
+    return QSize(widestOf(font, shown), heightOf(font, shown));
 }
 
 bool fits(const QFont& font, const QRect& area, const QString& text)
@@ -247,9 +288,7 @@ bool fits(const QFont& font, const QRect& area, const QString& text)
 bool fitsWordsWhole(const QFont& font, const QRect& area, const QString& text)
 {
     const QStringList shown = wordLines(font, area.width(), text);
-    const int count = int(std::max<qsizetype>(1, shown.size()));
-    return widestOf(font, shown) <= area.width() &&
-           (count - 1) * lineStep(font) + inkOf(font, text).height <= area.height();
+    return widestOf(font, shown) <= area.width() && heightOf(font, shown) <= area.height();
 }
 
 QFont fittingFont(const QFont& font, const QRect& area, const QString& text)
@@ -269,17 +308,34 @@ QFont fittingFont(const QFont& font, const QRect& area, const QString& text)
     return font;
 }
 
+QStringList shownLines(const QFont& font, const QRect& area, const QString& text)
+{
+    QStringList shown = lines(font, area.width(), text);
+    if (heightOf(font, shown) <= area.height())
+        return shown;
+    qsizetype held = 1;
+    while (held < shown.size() && heightOf(font, shown.mid(0, held + 1)) <= area.height())
+        ++held;
+    shown.resize(held);
+    const QString mark = QStringLiteral("…");
+    const QFontMetrics metrics(font);
+    QString& last = shown.last();
+    while (!last.isEmpty() && metrics.horizontalAdvance(last + mark) > area.width())
+        last.chop(last.size() >= 2 && last.back().isLowSurrogate() ? 2 : 1);
+    last = last.trimmed() + mark;
+    return shown;
+}
+
 void draw(QPainter& painter, const QRect& area, const QString& text, int alignment)
 {
     const QFont font = painter.font();
     const QFontMetrics metrics(font);
-    const QStringList lines = CaptionFit::lines(font, area.width(), text);
-    const Ink ink = inkOf(font, text);
-    const int step = lineStep(font);
-    const int total = (int(lines.size()) - 1) * step + ink.height;
+    const QStringList lines = shownLines(font, area, text);
+    const Placed placed = place(font, lines);
+    const int total = placed.height;
     int top = area.top() + (area.height() - total) / 2;
     // A text taller than its area shows its beginning, where a message
-    // says what happened; the end is what is cut.
+    // says what happened; the end is what is left out.
     if ((alignment & Qt::AlignTop) || total > area.height())
         top = area.top();
     else if (alignment & Qt::AlignBottom)
@@ -291,7 +347,7 @@ void draw(QPainter& painter, const QRect& area, const QString& text, int alignme
             left = area.left();
         else if (alignment & Qt::AlignRight)
             left = area.right() + 1 - width;
-        painter.drawText(QPoint(left, top + i * step + ink.ascent), lines[i]);
+        painter.drawText(QPoint(left, top + placed.baselines[i]), lines[i]);
     }
 }
 

@@ -1,15 +1,19 @@
 // Captions that never lose a character: a caption wider than its control
 // breaks onto further lines at a blank, after a mark that ends a clause
-// (，、：；。 and ":" ";") or after an arrow ("-->"), never inside a Chinese
-// phrase (連線錯誤, 資料庫檔案) or a name (a program or file name, a time:
-// "restore-store.sh", "16:20"); a path wider than a line breaks after one
-// of its "/". A phrase or word wider than the control is drawn smaller
-// rather than broken in two; only a caption that does not fit even at half
-// its size breaks inside a word. A caption taller than its control shows
-// its beginning.
+// (，、：；。 and ":" ";"), after an arrow ("-->") or before an aside in
+// brackets ("(工作資料清除)"), never inside a Chinese phrase (連線錯誤,
+// 資料庫檔案) or a name (a program or file name, a date, a time, a number,
+// a table: "restore-store.sh", "2026/12/14", "16:20", "外帶12號"); a path
+// wider than a line breaks after one of its "/", which in a date or a
+// number is no path's. A phrase or word wider than the control is drawn
+// smaller rather than broken in two; only a caption that does not fit even
+// at half its size breaks inside a word. A caption taller than its control
+// shows its beginning, its last line shown ending in "…".
 // Lines follow each other at 1.2 times the font's size: the CJK faces' own
 // line boxes are nearly half as tall again, and two of them would not fit
-// the buttons designed for two lines of a Ming face.
+// the buttons designed for two lines of a Ming face. Where the characters
+// of two lines would come nearer than a tenth of the size ("_" above "("),
+// the lower line stands that much further down.
 #pragma once
 
 #include <QRect>
@@ -40,8 +44,13 @@ bool fits(const QFont& font, const QRect& area, const QString& text);
 // largest smaller one in which it does.
 QFont fittingFont(const QFont& font, const QRect& area, const QString& text);
 
-// Draws text wrapped in area with the painter's font, aligned by alignment
-// (horizontally and vertically), a "&" taken out where showMnemonic is set.
+// The lines of text that area shows in font: wrapped as lines() wraps
+// them, as many as its height holds; where some are left over, the last
+// line shown is shortened to end in "…".
+QStringList shownLines(const QFont& font, const QRect& area, const QString& text);
+
+// Draws the lines area shows of text with the painter's font, aligned by
+// alignment (horizontally and vertically).
 void draw(QPainter& painter, const QRect& area, const QString& text, int alignment);
 
 // The area a control draws its caption in (a button's inside its bevel, a

@@ -31,10 +31,13 @@ void ElasticPanel::setCaption(const QString& caption)
     update();
 }
 
-void ElasticPanel::setGrowsWithCaption(double maxHeightTwips)
+void ElasticPanel::setGrowsWithCaption(double maxHeightTwips, Growth growth)
 {
-    designedHeight_ = DesignScale::designed(this).height();
+    const QRect design = DesignScale::designed(this);
+    designedHeight_ = design.height();
+    designedBottom_ = design.top() + design.height();
     growLimitTwips_ = maxHeightTwips;
+    growth_ = growth;
     fitHeightToCaption();
 }
 
@@ -54,8 +57,9 @@ void ElasticPanel::fitHeightToCaption()
     wanted = std::min(wanted, std::max(designedHeight_, Twips::toPixels(growLimitTwips_)));
     if (wanted == design.height())
         return;
+    const int top = growth_ == Growth::Upward ? designedBottom_ - wanted : design.top();
     fitting_ = true;
-    DesignScale::place(this, QRect(design.topLeft(), QSize(design.width(), wanted)));
+    DesignScale::place(this, QRect(QPoint(design.left(), top), QSize(design.width(), wanted)));
     fitting_ = false;
 }
 
@@ -121,8 +125,9 @@ void ElasticPanel::paintEvent(QPaintEvent* event)
     if (!caption_.isEmpty()) {
         const QRect textArea = inside.adjusted(2, 1, -2, -1);
         // A long message (a reason and a path) is drawn smaller rather than
-        // cut; what still does not fit loses its end, not its beginning.
-        painter.setFont(CaptionFit::fittingFont(font(), textArea, caption_));
+        // cut; what still does not fit loses its end, not its beginning. A
+        // panel that grows with its caption reads at its own size.
+        painter.setFont(growLimitTwips_ > 0 ? font() : CaptionFit::fittingFont(font(), textArea, caption_));
 
         painter.save();
         painter.setClipRect(inside.adjusted(flood.width(), 0, 0, 0));

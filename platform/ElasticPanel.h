@@ -41,12 +41,16 @@ public:
     QString Tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
 
-    // A panel whose caption must read at its own size (a screen's header):
-    // where the caption does not fit the designed height, the panel grows
-    // downward over what lies below it, to at most maxHeightTwips designed
-    // twips, and goes back to its designed height once the caption fits.
-    // Its parent must leave it the room (the form itself); raise it.
-    void setGrowsWithCaption(double maxHeightTwips);
+    // A panel whose caption must read at its own size (a screen's header,
+    // a status line): where the caption does not fit the designed height,
+    // the panel grows over what lies beside it (downward, or upward from
+    // its designed bottom), to at most maxHeightTwips designed twips, and
+    // goes back to its designed height once the caption fits. It never
+    // draws its caption smaller: what its largest height does not hold is
+    // left out, the last line ending in "…". Its parent must leave it the
+    // room; raise it.
+    enum class Growth { Downward, Upward };
+    void setGrowsWithCaption(double maxHeightTwips, Growth growth = Growth::Downward);
 
 signals:
     void Click();
@@ -71,7 +75,9 @@ private:
     Qt::Alignment captionAlignment_ = Qt::AlignCenter;
     bool clickTakenByDoubleClick_ = false;
     double growLimitTwips_ = 0;  // 0: keeps its size
+    Growth growth_ = Growth::Downward;
     int designedHeight_ = 0;     // pixels at 15 twips
+    int designedBottom_ = 0;     // pixels at 15 twips, where it grows upward from
     bool fitting_ = false;
 };
 

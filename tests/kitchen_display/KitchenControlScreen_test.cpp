@@ -5,9 +5,11 @@
 // refresh asks for, the ini's switches, "切換", the end, the POS front end's
 // start, and the store's faults: lost, replaced, unreadable lines, faults on
 // the refresh's path.
+#include "CaptionInk.h"
 #include "KitchenControlFixture.h"
 #include "StoreFaults.h"
 
+#include <CaptionFit.h>
 #include <Clock.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
@@ -23,6 +25,7 @@
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
+#include <basVS.h>
 #include <bmMain.h>
 #include <fmKC01.h>
 #include <frmTMSlip.h>
@@ -285,6 +288,53 @@ TEST_P(KitchenControlScreen, ARefreshChangesOnlyTheRowsThatChanged)
     EXPECT_EQ(s.fgOutItem->CellBackColor(6, 2), cyan);
     EXPECT_EQ(column(s.fgOrderList, 1).first(), QStringLiteral("A3"));
     EXPECT_TRUE(s.isEnabled());
+}
+
+// The red status of a store the screen cannot have, on the kitchen's
+// monitors: the longest reason the store's guard gives (a store file with
+// another file's log beside it, and the ways out) and a lost store's
+// made-up reason longer still. The status grows upward over the code entry
+// and the lines, every line at the status's own size and apart from the
+// next; the guard's reason whole, the longer one shortened with "…".
+TEST_P(KitchenControlScreen, ALongReasonInTheRedStatusReadsAtTheStatusSize)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    QString error;
+    ASSERT_TRUE(storefaults::putForeignLog(database.name, error)) << error.toStdString();
+    basADODB::gCnn = platform::AdoConnection();  // the programs stopped
+    fmKC01& s = connected();
+    s.Timer1->stop();  // its tries again would put the refusal back meanwhile
+    const QString refusal = s.elaMsg->Caption();
+    ASSERT_TRUE(refusal.contains(QStringLiteral("不屬於它"))) << refusal.toStdString();
+    const QString reason = refusal.mid(refusal.indexOf(u':') + 1);
+    const struct {
+        const char* what;
+        QString caption;
+        zantest::Shown shown;
+    } cases[] = {
+        {"the guard's refusal", refusal, zantest::Shown::Whole},
+        {"a longer one", QStringLiteral("資料庫連線中斷:") + reason + u' ' + reason, zantest::Shown::Shortened},
+    };
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        basVS::DispElaMsg(s.elaMsg, QStringLiteral("連線成功"));
+        const QRect designed = s.elaMsg->geometry();
+        const int oneLine = zantest::oneLineHeight(s.elaMsg, QStringLiteral("連線成功"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            basVS::DispElaMsg(s.elaMsg, c.caption);
+            EXPECT_TRUE(zantest::readsAtItsSize(s.elaMsg, oneLine, c.shown));
+            EXPECT_EQ(s.elaMsg->geometry().bottom(), designed.bottom()) << "it grows upward";
+            EXPECT_GT(s.elaMsg->height(), designed.height() * 3) << s.elaMsg->height() << " of " << designed.height();
+            if (monitor == QSize(1024, 768))
+                testsupport::saveLayoutShot(&s, QStringLiteral("fmKC01-red-status-") +
+                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "foreign-log" : "longer"));
+        }
+        basVS::DispElaMsg(s.elaMsg, QStringLiteral("連線成功"));
+        EXPECT_EQ(s.elaMsg->geometry(), designed) << "back to its line once the message fits";
+    }
 }
 
 // The store's server starts after the counter's PC (or the share holding

@@ -159,6 +159,13 @@ bool putOver(const QString& backup, const QString& path, PutOver way, QString& e
     return put.ok;
 }
 
+bool putForeignLog(const QString& path, QString& error)
+{
+    const QString backup = path + QStringLiteral(".backup");
+    return makeBackup(path, backup, true, [](platform::AdoConnection&) {}, error) &&
+           putOver(backup, path, PutOver::RenamedOver, error);
+}
+
 bool restoreStore(const QString& path, const QString& backup, QString& error)
 {
     const testsupport::CommandResult restored =

@@ -79,7 +79,23 @@ void ZanInstallTest::installStoreAndService(int refreshSeconds)
                                          << shownTexts().toStdString() << zanLog().toStdString();
 }
 
+QProcess& ZanInstallTest::startZanWithoutDisplay(const QStringList& arguments)
+{
+    const QString terminal = file(QStringLiteral("stderr.txt"));
+    QFile::remove(terminal);
+    return launch({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                   {QStringLiteral("DISPLAY"), QString()},
+                   {QStringLiteral("WAYLAND_DISPLAY"), QString()}},
+                  arguments, terminal);
+}
+
 QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments)
+{
+    return launch(extraEnvironment, arguments, QString());
+}
+
+QProcess& ZanInstallTest::launch(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments,
+                                 const QString& stderrFile)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -90,7 +106,10 @@ QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironmen
     for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
         environment.insert(it.key(), it.value());
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(stderrFile.isEmpty() ? QProcess::ForwardedChannels
+                                                        : QProcess::ForwardedOutputChannel);
+    if (!stderrFile.isEmpty())
+        process->setStandardErrorFile(stderrFile);
     process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
     testsupport::startWithDefaultSignals(*process);
     process->start(file(QStringLiteral("ZAN")), arguments);

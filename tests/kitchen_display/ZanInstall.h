@@ -44,6 +44,10 @@ protected:
     QString posFolder(int number) const { return file(QStringLiteral("POS%1").arg(number)); }
 
     QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {});
+    // As started from a terminal without a display (no DISPLAY, no
+    // platform named): what it writes on stderr goes to terminal().
+    QProcess& startZanWithoutDisplay(const QStringList& arguments = {});
+    QString terminal() const { return readFile(file(QStringLiteral("stderr.txt")), false); }
     // Touches the named controls through the program's touch file, put in
     // place whole once the program took the last one.
     void touch(const QStringList& lines);
@@ -52,6 +56,10 @@ protected:
 
     QTemporaryDir install;
     std::vector<std::unique_ptr<QProcess>> processes;
+
+private:
+    QProcess& launch(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments,
+                     const QString& stderrFile);
 };
 
 }  // namespace testsupport

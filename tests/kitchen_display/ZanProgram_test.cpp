@@ -12,6 +12,7 @@
 #include <VbRuntime.h>
 #include <Cp950.h>
 #include <Databases.h>
+#include <FreePort.h>
 #include <IniFile.h>
 #include <SettingsStore.h>
 #include <basADODB.h>
@@ -141,16 +142,74 @@ TEST_F(ZanProgramTest, AStartWithoutADisplayThatCannotGoOnEndsAsAFailureAndSaysW
         if (!c.storeFile.isEmpty())
             platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"),
                                      QStringLiteral("DataSource"), c.storeFile);
-        QProcess& zan = startZan({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                                  {QStringLiteral("DISPLAY"), QString()},
-                                  {QStringLiteral("WAYLAND_DISPLAY"), QString()}},
-                                 c.arguments);
+        QProcess& zan = startZanWithoutDisplay(c.arguments);
         ASSERT_TRUE(zan.waitForFinished(20000)) << "the start waits for a window nobody sees";
         EXPECT_EQ(zan.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(zan.exitCode(), 1);
         EXPECT_TRUE(zanLog().contains(c.said)) << zanLog().toStdString();
+        EXPECT_TRUE(terminal().contains(c.said)) << terminal().toStdString();
         EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << shownTexts().toStdString();
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock"))));
+    }
+}
+
+// Each screen started without a display against a store server that
+// refuses it (nothing listens at its port): the terminal and the activity
+// log name the driver's reason, never the password. The order screen and
+// the control screen stay up and try again; the dish-out screen ends.
+TEST_F(ZanProgramTest, AStartWithoutADisplayThatFindsNoStoreSaysTheDriversReason)
+{
+    const quint16 port = testsupport::freeLocalPort();
+    ASSERT_NE(port, 0);
+    const QString password = QStringLiteral("kitchen-secret-77");
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(port);
+    const QString reason = QStringLiteral("Connection refused");
+    struct Case {
+        const char* screen;
+        QStringList arguments;
+        QString said;          // the start of the line that names the store
+        QString toConnectNow;  // a touch that connects at once, else the screen's own time
+        bool ends;
+    } const cases[] = {
+        {"the order screen", {}, QStringLiteral("連線錯誤:"), QStringLiteral("cmdStart"), false},
+        {"the kitchen control screen", {QStringLiteral("/KC01")}, QStringLiteral("連線失敗!"), QString(), false},
+        {"the dish-out screen", {QStringLiteral("--item-out"), QStringLiteral("牛肉麵")}, QStringLiteral("連線錯誤:"),
+         QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        QFile::remove(file(QStringLiteral("ZAN.LOG")));
+        const QString ini = file(QStringLiteral("ZAN.INI"));
+        QFile::remove(ini);
+        using platform::IniFile::write;
+        write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), server);
+        write(ini, QStringLiteral("PARAM"), QStringLiteral("Catalog"), QStringLiteral("kitchen"));
+        write(ini, QStringLiteral("PARAM"), QStringLiteral("UserID"), QStringLiteral("zan"));
+        write(ini, QStringLiteral("PARAM"), QStringLiteral("Password"), password);
+        write(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"),
+              basADODB::StoreConnectionText(server, QStringLiteral("kitchen"), QStringLiteral("zan"), password));
+        QProcess& zan = startZanWithoutDisplay(c.arguments);
+        if (!c.toConnectNow.isEmpty()) {
+            ASSERT_TRUE(shows(c.toConnectNow + u'\t', 20000));
+            ASSERT_NO_FATAL_FAILURE(touch({c.toConnectNow}));
+        }
+        ASSERT_TRUE(waitFor([&] { return terminal().contains(reason); }, 30000))
+            << "the terminal never said why:\n" << terminal().toStdString() << zanLog().toStdString();
+        const QString log = zanLog();
+        const qsizetype line = log.indexOf(c.said);
+        ASSERT_GE(line, 0) << log.toStdString();
+        EXPECT_TRUE(log.indexOf(reason, line) > line) << "the log line names the reason:\n" << log.toStdString();
+        EXPECT_TRUE(terminal().contains(c.said)) << terminal().toStdString();
+        EXPECT_TRUE(terminal().contains(QStringLiteral("Pwd=****"))) << terminal().toStdString();
+        for (const QString& seen : {log, terminal(), readFile(file(QStringLiteral("ZAN.ERR")), true)})
+            EXPECT_FALSE(seen.contains(password)) << seen.toStdString();
+        if (c.ends) {
+            ASSERT_TRUE(zan.waitForFinished(20000));
+            EXPECT_EQ(zan.exitCode(), 1);
+        } else {
+            EXPECT_EQ(zan.state(), QProcess::Running) << "it stays up and tries again";
+            ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped while it finds no store"));
+        }
     }
 }
 

@@ -5,10 +5,12 @@
 // store that comes up late, a touch before the connect, a replaced store
 // file, unreadable rows, a fault on the poll's path, the import service's
 // start and the end.
+#include "CaptionInk.h"
 #include "OrderFixture.h"
 #include "PseudoTerminal.h"
 #include "StoreFaults.h"
 
+#include <CaptionFit.h>
 #include <Clock.h>
 #include <Cp950.h>
 #include <Databases.h>
@@ -50,11 +52,14 @@
 #include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
 #include <QThread>
 #include <Twips.h>
 #include <VbRuntime.h>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -64,6 +69,21 @@ using kitchen_test::addItem;
 using kitchen_test::addOrder;
 
 namespace {
+
+// When SCREENSHOT_DIR is set, the box as the cook sees it, over the screen
+// it opened on, as <name>.png there.
+void saveOverScreen(QWidget* screen, QWidget* box, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QPixmap shot = screen->grab();
+    QPainter painter(&shot);
+    painter.drawPixmap(box->mapToGlobal(QPoint()) - screen->mapToGlobal(QPoint()), box->grab());
+    painter.end();
+    QDir().mkpath(folder);
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
 
 class OrderScreen : public testsupport::StoreDatabaseTest {
 protected:
@@ -556,6 +576,98 @@ TEST_P(OrderScreen, TheHeadersMessagesReadAtThePanelsSizeWithEveryNameWhole)
         testsupport::showMaximizedOn(&s, monitor);
         readable(QStringLiteral("fmKC03-red-header"));
     }
+}
+
+// The red header of a store file the guard refuses for the log beside it
+// (its longest reason, with the ways out, after the connection text) and
+// of a made-up message longer still, on the kitchen's monitors: every line
+// at the header's own size and apart from the next; the guard's reason
+// whole, the longer one shortened with "…" where the header's room ends.
+TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    QString error;
+    ASSERT_TRUE(storefaults::putForeignLog(database.name, error)) << error.toStdString();
+    basADODB::gCnn = platform::AdoConnection();  // the programs stopped
+    fmKC03& s = open();
+    s.cmdStart_Click();
+    s.Timer1->stop();  // its tries again would put the refusal back meanwhile
+    const QString refusal = s.elaHead->Caption();
+    ASSERT_TRUE(refusal.contains(QStringLiteral("不屬於它"))) << refusal.toStdString();
+    const struct {
+        const char* what;
+        QString caption;
+        zantest::Shown shown;
+    } cases[] = {
+        {"the guard's refusal", refusal, zantest::Shown::Whole},
+        {"a longer one", refusal + u' ' + refusal, zantest::Shown::Shortened},
+    };
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        const int oneLine = zantest::oneLineHeight(s.elaHead, QStringLiteral("資料庫尚未連線"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            s.elaHead->setCaption(c.caption);
+            EXPECT_TRUE(zantest::readsAtItsSize(s.elaHead, oneLine, c.shown));
+            if (monitor == QSize(1024, 768))
+                testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-red-header-") +
+                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "foreign-log" : "longer"));
+        }
+    }
+}
+
+// The day-end's question over the order screen on the kitchen's monitors:
+// the business date stands whole on one line ("2026/12/14", never
+// "2026/12/" over "14"), and the box reads at its own size.
+TEST_P(OrderScreen, TheDayEndsQuestionKeepsItsBusinessDateWhole)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the box is the same on both engines";
+    const struct {
+        QSize monitor;
+        QDate day;
+    } cases[] = {
+        {{1024, 768}, QDate(2026, 12, 14)},
+        {{1280, 1024}, QDate(2024, 3, 5)},
+        {{1366, 768}, QDate(2026, 11, 30)},
+        {{1920, 1080}, QDate(2026, 12, 31)},
+    };
+    ZAN::bmMain::DayEndPWD = QStringLiteral("8899");
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵")}});
+    fmKC03& s = connected();
+    for (const auto& c : cases) {
+        const QString date = c.day.toString(QStringLiteral("yyyy/MM/dd"));
+        SCOPED_TRACE(date.toStdString());
+        platform::Clock::setFixed(QDateTime(c.day, QTime(14, 5, 9)));
+        testsupport::showMaximizedOn(&s, c.monitor);
+        QString question;
+        QStringList shown;
+        windowActions.push_back([](QWidget* window) {
+            testsupport::typeText(window, QStringLiteral("8899"));
+            testsupport::press(window, QStringLiteral("cmdEnter"));
+        });
+        windowActions.push_back([&](QWidget* window) {
+            auto* box = qobject_cast<ZAN::frmSure*>(window);
+            ASSERT_NE(box, nullptr) << window->objectName().toStdString();
+            question = box->elaMsg->Caption();
+            const QRect area = platform::CaptionFit::captionArea(box->elaMsg);
+            shown = platform::CaptionFit::lines(platform::CaptionFit::fittingFont(box->elaMsg->font(), area, question),
+                                                area.width(), question);
+            EXPECT_TRUE(testsupport::captionAtItsSize(box->elaMsg));
+            if (c.monitor == QSize(1024, 768))
+                saveOverScreen(&s, box, QStringLiteral("ZAN_dayend_confirm-on1024x768"));
+            testsupport::press(window, QStringLiteral("cmdCancel"));
+        });
+        testsupport::press(s.cmdDayEnd);
+        EXPECT_EQ(question, QStringLiteral("營業日:") + date + QStringLiteral("確認要日結轉檔(工作資料清除)?"));
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& line) { return line.contains(date); }))
+            << shown.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(shown.join(QString()), question);
+    }
+    EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1) << "cancelled: nothing closed";
 }
 
 TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)

@@ -20,6 +20,11 @@ using platform::CaptionFit::fits;
 using platform::CaptionFit::fittingFont;
 using platform::CaptionFit::lines;
 
+int inkHeightOfLines(const QFont& font, int width, const QString& text)
+{
+    return platform::CaptionFit::inkSize(font, width, text).height();
+}
+
 TEST(CaptionFitTest, AWordWiderThanItsButtonIsDrawnSmallerNotBrokenInTwo)
 {
     struct Case {
@@ -73,6 +78,11 @@ TEST(CaptionFitTest, ALineBreaksAtABlankAMarkOrAPathsSeparatorNeverInsideAPhrase
         {QStringLiteral("出菜時間 16:20"), QStringLiteral("出菜時間"), {QStringLiteral("出菜時間"), QStringLiteral("16:20")}},
         {QStringLiteral("外帶12號-1\r\n確定要清除這張單嗎?"), QStringLiteral("確定要清除這張單嗎?"),
          {QStringLiteral("外帶12號-1"), QStringLiteral("確定要清除這張單嗎?")}},
+        // The day-end's question: the aside in brackets goes on, the date stays.
+        {QStringLiteral("營業日:2026/12/14確認要日結轉檔(工作資料清除)?"), QStringLiteral("營業日:2026/12/14確認要日結轉檔"),
+         {QStringLiteral("營業日:2026/12/14確認要日結轉檔"), QStringLiteral("(工作資料清除)?")}},
+        {QStringLiteral("找不到資料庫檔案:/srv/廚房/STORE.db"), QStringLiteral("找不到資料庫檔案:"),
+         {QStringLiteral("找不到資料庫檔案:"), QStringLiteral("/srv/廚房/"), QStringLiteral("STORE.db")}},
     };
     const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 14, true);
     for (const Case& c : cases) {
@@ -80,6 +90,57 @@ TEST(CaptionFitTest, ALineBreaksAtABlankAMarkOrAPathsSeparatorNeverInsideAPhrase
         const int width = QFontMetrics(font).horizontalAdvance(c.widest) + 2;
         EXPECT_EQ(lines(font, width, c.caption).join(u'|').toStdString(), c.shown.join(u'|').toStdString());
     }
+}
+
+// A date, a time, a number or a table wider than its line is drawn smaller,
+// whole on one line, never broken after a "/" as a path is.
+TEST(CaptionFitTest, ADateATimeANumberOrATableIsNeverBroken)
+{
+    struct Case {
+        QString caption;
+        QString name;   // what stands whole on one line
+        QString width;  // the text that sets the line's width
+    } const cases[] = {
+        {QStringLiteral("營業日:2026/12/14"), QStringLiteral("2026/12/14"), QStringLiteral("2026/12")},
+        {QStringLiteral("營業日:2026/12/14確認要日結轉檔"), QStringLiteral("2026/12/14"), QStringLiteral("2026/12/14確認")},
+        {QStringLiteral("出菜時間:12:30:45"), QStringLiteral("12:30:45"), QStringLiteral("12:30")},
+        {QStringLiteral("金額:1,234,567"), QStringLiteral("1,234,567"), QStringLiteral("1,234")},
+        {QStringLiteral("併桌:A12/3"), QStringLiteral("A12/3"), QStringLiteral("A12")},
+    };
+    const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 14, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const QRect area(0, 0, QFontMetrics(font).horizontalAdvance(c.width) + 2, QFontMetrics(font).height() * 4);
+        const QFont drawn = fittingFont(font, area, c.caption);
+        const QStringList shown = lines(drawn, area.width(), c.caption);
+        EXPECT_TRUE(fits(drawn, area, c.caption));
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& line) { return line.contains(c.name); }))
+            << shown.join(QStringLiteral(" / ")).toStdString();
+    }
+}
+
+// A message taller than its area shows as many whole lines as the area
+// holds, the last of them ending in "…" in the line's width; one that fits
+// shows whole, without the mark.
+TEST(CaptionFitTest, AMessageTallerThanItsAreaEndsInAnEllipsisOnItsLastWholeLine)
+{
+    const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 12, true);
+    const QString message = QStringLiteral("資料庫檔案已被覆蓋或更換, 旁邊的記錄檔(-wal)不屬於它:/srv/store/STORE.db; "
+                                           "此檔若就是最新資料, 請結束所有程式後以 sqlite3 執行 "
+                                           "PRAGMA wal_checkpoint(TRUNCATE); 若是放回的備份, 請以 restore-store.sh 還原");
+    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("資料庫檔案已被覆蓋或更換,")) + 2;
+    const QStringList all = lines(font, width, message);
+    ASSERT_GT(all.size(), 3);
+    const QRect threeLines(0, 0, width, inkHeightOfLines(font, width, all.mid(0, 3).join(u'\n')));
+    const QStringList shown = platform::CaptionFit::shownLines(font, threeLines, message);
+    ASSERT_EQ(shown.size(), 3) << shown.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(shown.mid(0, 2), all.mid(0, 2));
+    EXPECT_TRUE(shown[2].endsWith(u'…')) << shown[2].toStdString();
+    EXPECT_TRUE(all[2].startsWith(shown[2].chopped(1).trimmed())) << shown[2].toStdString();
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown[2]), width);
+
+    const QRect room(0, 0, width, inkHeightOfLines(font, width, message));
+    EXPECT_EQ(platform::CaptionFit::shownLines(font, room, message), all);
 }
 
 // A phrase wider than its control is drawn smaller, whole on its line,

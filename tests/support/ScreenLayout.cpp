@@ -116,13 +116,14 @@ namespace {
 
 // What no line of a caption breaks: its names, runs without a blank or a
 // Chinese character ("restore-store.sh", "hh:mm:ss", "10"), cut after a
-// path's "/" and after a ";" (a colon after Chinese text is the text's),
+// path's "/" (a date's, between digits, is none) and after a ";" (a colon
+// after Chinese text is the text's),
 // and its Chinese phrases, runs of Chinese characters between blanks and
 // marks (連線錯誤, 資料庫檔案).
 QStringList unbroken(const QString& caption)
 {
     static const QRegularExpression name(QStringLiteral("[^\\s\\x{2E80}-\\x{FFFF}]+"));
-    static const QRegularExpression part(QStringLiteral("[^/\\\\;]*[/\\\\;]?"));
+    static const QRegularExpression part(QStringLiteral("(?:[^/\\\\;]|(?<=\\d)/(?=\\d))*[/\\\\;]?"));
     static const QRegularExpression phrase(QStringLiteral("[^\\s\\x{0}-\\x{2E7F}，、：；。]+"));
     QStringList found;
     for (auto match = name.globalMatch(caption); match.hasNext();) {
