@@ -190,10 +190,11 @@ bool ImportService::Tick()
         // The window's events run between ticks, and inside a scan that has
         // files (DoTheJob pumps them): an idle tick asks the event loop
         // nothing more, each ask being a wake-up of the whole loop.
-        QDateTime now = platform::Clock::now();
         if (showClock)
-            showClock(now);
-        if (now.time().second() == 0)
+            showClock();
+        // The minute's first second, read without the local time (whose
+        // offset from the system's time is whole minutes).
+        if (platform::Clock::fileTimeNow() / 1'000'000'000 % 60 == 0)
             reloadChangedBeverageList();
         // While the store is away the print files wait in their folders.
         for (int n = 1; n <= 4 && store.reconnectIfDue(); ++n)
