@@ -9,8 +9,10 @@
 // after another program was killed inside its checkpoint; before the third
 // the store is edited with sqlite3 and its folder moved to another disk and
 // back while the programs are stopped, looked at with sqlite3 after they
-// were all killed, moved aside while ZAN_PF imports, and another program
-// is killed inside its checkpoint, none of which the programs may refuse.
+// were all killed, moved aside while ZAN_PF imports, another program
+// is killed inside its checkpoint, and its disk is full for half a minute,
+// none of which the programs may refuse. A second install folder of ZAN_PF
+// is started on the same POS folders and must refuse them.
 // The day-end runs into a full and a read-only program folder before one
 // that succeeds and uploads its export to a head office that trickles its
 // answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run

@@ -6,8 +6,10 @@
 // log into it, the third after another program was killed inside its
 // checkpoint), while the store is changed behind the stopped programs
 // (edited with sqlite3, moved to another disk and back, looked at with
-// sqlite3 after they were killed), moved aside while ZAN_PF imports, and
-// another program is killed inside its checkpoint, bad rows sit
+// sqlite3 after they were killed), moved aside while ZAN_PF imports,
+// another program is killed inside its checkpoint, and the store's disk is
+// full for half a minute while print files arrive; a second install folder
+// of ZAN_PF starts on the same POS folders and must refuse them; bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a
 // later day-end loses its COMMIT's answer.
