@@ -199,7 +199,9 @@ bool ImportService::Tick()
         // While the store is away the print files wait in their folders.
         for (int n = 1; n <= 4 && store.reconnectIfDue(); ++n)
             scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings());
-        if (store.online())
+        // A ticket whose record met the full disk prints again at the next
+        // pass: not before the disk's pause, as not before a lost store's.
+        if (store.online() && scan.fullDisk.tryDue())
             import.dueTickets.printDue(ticketPrinter_, ticket);
     } catch (...) {
         basBase::LogError(QStringLiteral("fmMain_Timer1_Timer"));
