@@ -75,7 +75,7 @@ bool PosFolderLocks::heldElsewhereByUs(const Held& folder) const
 
 bool PosFolderLocks::hold(const QString& posID, const QString& folder)
 {
-    if (held_.contains(folder) || refused_.value(folder) == Refusal::NoLocks)
+    if (held_.contains(folder) || said_.value(folder) == Said::NoLocks)
         return true;
     // The folder may be there under another case, as the scan finds it.
     int fd = openFolder(folder);
@@ -101,23 +101,23 @@ bool PosFolderLocks::hold(const QString& posID, const QString& folder)
     while (locked != 0 && errno == EINTR);
     if (locked == 0) {
         held_.insert(folder, lock);
-        if (refused_.take(folder) == Refusal::HeldByAnother)
+        if (said_.take(folder) == Said::HeldByAnother)
             say(posID + QStringLiteral("出單檔資料夾已無其他ZAN_PF轉入, 由本程式接手轉入: ") + folder);
         return true;
     }
     const int why = errno;
     ::close(fd);
     if (why == EWOULDBLOCK) {
-        if (refused_.value(folder) != Refusal::HeldByAnother)
+        if (said_.value(folder) != Said::HeldByAnother)
             say(posID + QStringLiteral("出單檔資料夾已由另一個ZAN_PF轉入中") + holderText(lock.device, lock.inode) +
                 QStringLiteral(", 本程式不轉入此資料夾: ") + folder);
-        refused_.insert(folder, Refusal::HeldByAnother);
+        said_.insert(folder, Said::HeldByAnother);
         return false;
     }
     // No lock to be had here: the import goes on as it always did.
     say(posID + QStringLiteral("出單檔資料夾無法鎖定(") + QString::fromLocal8Bit(std::strerror(why)) +
         QStringLiteral("), 無法確認沒有其他ZAN_PF轉入, 仍照常轉入: ") + folder);
-    refused_.insert(folder, Refusal::NoLocks);
+    said_.insert(folder, Said::NoLocks);
     return true;
 }
 
@@ -137,7 +137,7 @@ void PosFolderLocks::releaseAll()
         if (held.fd >= 0)
             ::close(held.fd);
     held_.clear();
-    refused_.clear();
+    said_.clear();
 }
 
 void PosFolderLocks::say(const QString& text) const

@@ -47,14 +47,14 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
     };
-    enum class Refusal { None, HeldByAnother, NoLocks };
+    enum class Said { Nothing, HeldByAnother, NoLocks };
 
     bool heldElsewhereByUs(const Held& folder) const;
     void say(const QString& text) const;
 
     const ServiceLog& log_;
     QHash<QString, Held> held_;         // folder -> its lock
-    QHash<QString, Refusal> refused_;   // folder -> what was said of it last
+    QHash<QString, Said> said_;       // folder -> what was said of it last
 };
 
 }  // namespace import_service
