@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 
@@ -306,7 +307,14 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         const std::optional<EmptyLook> look = lookOf(scanned.encodedPath);
         const bool reachable = look || basBase::IsFolder(folder);
         setLinkState(posID, reachable ? QString() : folderSetting);
-        if (!reachable)
+        notePresence(posID, folderSetting, reachable, kLogType);
+        if (!reachable) {
+            folderLocks_.release(folder);
+            return done;
+        }
+        // Another import service on this folder would split its orders
+        // between two stores.
+        if (!folderLocks_.hold(posID, folder))
             return done;
         // Watched before it is listed: a file written after this listing
         // is reported.
@@ -332,7 +340,7 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         for (PrintFileWork& item : work) {
             if (!settled(item))
                 continue;
-            if (storeReady && !storeReady())
+            if (!fullDisk.tryDue() || (storeReady && !storeReady()))
                 break;
             QString reason;
             Result result = Result::Failed;
@@ -358,6 +366,22 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         basBase::LogError(QStringLiteral("DoTheJob_") + posID + u':' + step + u':');
     }
     return done;
+}
+
+void FolderScan::notePresence(const QString& posID, const QString& folderSetting, bool present, const QString& logType)
+{
+    if (present) {
+        if (missingFolders_.remove(folderSetting))
+            log_.gridAndFile(logType, posID + QStringLiteral("出單檔資料夾已恢復: ") + folderSetting);
+    } else if (!missingFolders_.contains(folderSetting)) {
+        missingFolders_.insert(folderSetting);
+        log_.gridAndFile(logType, posID + QStringLiteral("出單檔資料夾不存在") + folderSetting);
+    }
+}
+
+void FolderScan::releaseFolders()
+{
+    folderLocks_.releaseAll();
 }
 
 // One more failed scan of the file; past the limit it is set aside.
@@ -481,6 +505,11 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
     // needs no sync: the order is safe once its transaction commits.
     const QString workCopy = platform::Paths::join(programFolder(), work.upperName);
     if (!platform::FileIO::overwrite(workCopy, read.bytes)) {
+        if (FullDisk::writeErrorSaysFull(errno)) {
+            QFile::remove(workCopy);  // what part of it was written
+            fullDisk.found(QStringLiteral("程式資料夾"), workCopy);
+            return Result::StoreAway;
+        }
         reason = QStringLiteral("Path/File access error: ") + workCopy;
         return Result::Failed;
     }
@@ -502,6 +531,7 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
     };
     if (import_.DoKPFile(programFolder(), work.upperName, posID, settings, markCommitting)) {
         QFile::remove(work.path);
+        fullDisk.importedAgain();
         return Result::Ended;
     }
     log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗:DoKPFile failed"));
@@ -511,6 +541,10 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
     case PrintFileImport::Outcome::BadContent:
         QFile::remove(workCopy);
         return setAsideWithReason(work, QString()) ? Result::Ended : Result::Waiting;
+    case PrintFileImport::Outcome::StoreFull:
+        QFile::remove(workCopy);
+        fullDisk.found(QStringLiteral("資料庫"), import_.storeFullError());
+        return Result::StoreAway;
     case PrintFileImport::Outcome::StoreFailed:
         // The claimed file (or its commit mark) stays for a later scan.
         if (storeAtFault && storeAtFault())

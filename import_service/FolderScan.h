@@ -23,8 +23,13 @@
 //
 // Each file is handled on its own: a file that fails does not hold up the
 // others, and one that fails several scans in a row is set aside. A store
-// that is away is no fault of the file: the file stays claimed, the scan
-// stops, and the file is imported once the store answers again.
+// that is away, and a full disk (the store's or the program folder's), are
+// no fault of the file: the file stays claimed, the scan stops, and the
+// file is imported once the store answers again or the disk has room.
+//
+// A folder is scanned only while this service holds its lock (one import
+// service per POS folder, PosFolderLocks); a folder that is missing is said
+// in the log when first found so and when it is back.
 //
 // Claimed files that a crash or a failed commit left behind are taken up by
 // later scans: ".tmp" files are imported, and a ".tmp.<n>" file is imported
@@ -34,6 +39,8 @@
 // say whether its order is there.
 #pragma once
 
+#include "FullDisk.h"
+#include "PosFolderLocks.h"
 #include "PrintFileImport.h"
 #include "ServiceLog.h"
 
@@ -75,7 +82,10 @@ struct PrintFileWork {
 
 class FolderScan {
 public:
-    FolderScan(const ServiceLog& log, PrintFileImport& import) : log_(log), import_(import) {}
+    FolderScan(const ServiceLog& log, PrintFileImport& import)
+        : fullDisk(log), log_(log), import_(import), folderLocks_(log)
+    {
+    }
 
     // Scans the folder of the POS id ("POS1" .. "POS4"): lists its print
     // files, and claims, copies into the program folder and imports each one
@@ -98,10 +108,27 @@ public:
     std::chrono::milliseconds emptySettleTime{5000};
     // A file failing this many scans in a row is set aside.
     int mostFailedScans = 3;
+    // The store's or the program folder's disk found full: no file is
+    // tried until its pause has passed.
+    FullDisk fullDisk;
 
-    // Forget which POSMSG values were written, so the next scan writes each
-    // one again (at every service start).
-    void resetLinkStates() { linkStates_.clear(); }
+    // Forget which POSMSG values were written and which folders were said
+    // missing, so that each is written and said again (at every service
+    // start).
+    void resetFolderStates()
+    {
+        linkStates_.clear();
+        missingFolders_.clear();
+    }
+    // Whether the POS id's folder is there: a folder first found missing
+    // ("POS1出單檔資料夾不存在" and the setting) and one that is back are
+    // said in the log grid (under logType) and the activity log, once each
+    // time; ZAN.INI keeps the folders as full paths, so an install folder
+    // moved elsewhere shows here.
+    void notePresence(const QString& posID, const QString& folderSetting, bool present, const QString& logType);
+    // The service stopped: the POS folders' locks go (another copy may take
+    // them).
+    void releaseFolders();
 
     static QString errorFolder();
 
@@ -157,6 +184,8 @@ private:
 
     const ServiceLog& log_;
     PrintFileImport& import_;
+    PosFolderLocks folderLocks_;           // the folders this service imports from
+    QSet<QString> missingFolders_;         // folder settings last found missing
     QHash<QString, QString> linkStates_;   // POS id -> ZAN\POSMSG value last written
     QSet<QString> reported_;               // what was already logged, by file
     QHash<QString, Sighting> sightings_;   // path -> how it looked and since when

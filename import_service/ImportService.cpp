@@ -10,7 +10,6 @@
 #include <basADODB.h>
 #include <basBase.h>
 
-#include <QCoreApplication>
 
 namespace import_service {
 namespace {
@@ -69,6 +68,7 @@ ImportService::StartOutcome ImportService::StartService()
     if (!connect())
         return StartOutcome::Offline;
     store.connected();
+    scan.resetFolderStates();
     if (!checkFolders())
         return StartOutcome::NoFolders;
     checkTicketPrinter();
@@ -77,7 +77,6 @@ ImportService::StartOutcome ImportService::StartService()
     QString started = QStringLiteral("服務已啟動...(") + vb::CStr(platform::Clock::now()) + u')';
     log.message(started);
     log.gridAndFile(QStringLiteral("START"), started);
-    scan.resetLinkStates();
     return StartOutcome::Running;
 }
 
@@ -126,6 +125,12 @@ bool ImportService::storeAtFault()
 {
     if (!store.online())
         return true;
+    // A full disk is no lost store: the store answers, only the write fails.
+    const QList<platform::AdoError> errors = basADODB::gCnn.errors();
+    if (FullDisk::storeErrorsSayFull(errors)) {
+        scan.fullDisk.found(QStringLiteral("資料庫"), errors.first().description);
+        return true;
+    }
     switch (store.faultAfterFailure()) {
     case StoreHealth::Fault::Busy:
         log.grid(kLinkLogType, QStringLiteral("資料庫忙碌中, 下次再轉"));
@@ -149,8 +154,7 @@ bool ImportService::checkFolders()
         if (folder.isEmpty())
             continue;
         log.grid(type, posID(n) + QStringLiteral("出單檔資料夾: ") + folder);
-        if (!basBase::IsFolder(folder))
-            log.grid(type, posID(n) + QStringLiteral("出單檔資料夾不存在") + folder);
+        scan.notePresence(posID(n), folder, basBase::IsFolder(folder), type);
     }
     if (folderSettings_.join(QString()).isEmpty()) {
         log.grid(type, QStringLiteral("未設定POS出單檔資料夾, 系統無法作業"));
@@ -172,6 +176,7 @@ void ImportService::checkTicketPrinter()
 void ImportService::StopService()
 {
     store.stop();
+    scan.releaseFolders();
     log.gridAndFile(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***"));
 }
 
@@ -182,18 +187,22 @@ bool ImportService::Tick()
     platform::UnattendedScope serviceStep;  // its boxes never hold the scan
     scanning_ = true;
     try {
-        QCoreApplication::processEvents();
-        QDateTime now = platform::Clock::now();
+        // The window's events run between ticks, and inside a scan that has
+        // files (DoTheJob pumps them): an idle tick asks the event loop
+        // nothing more, each ask being a wake-up of the whole loop.
         if (showClock)
-            showClock(now);
-        if (now.time().second() == 0)
+            showClock();
+        // The minute's first second, read without the local time (whose
+        // offset from the system's time is whole minutes).
+        if (platform::Clock::fileTimeNow() / 1'000'000'000 % 60 == 0)
             reloadChangedBeverageList();
         // While the store is away the print files wait in their folders.
         for (int n = 1; n <= 4 && store.reconnectIfDue(); ++n)
             scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings());
-        if (store.online())
+        // A ticket whose record met the full disk prints again at the next
+        // pass: not before the disk's pause, as not before a lost store's.
+        if (store.online() && scan.fullDisk.tryDue())
             import.dueTickets.printDue(ticketPrinter_, ticket);
-        QCoreApplication::processEvents();
     } catch (...) {
         basBase::LogError(QStringLiteral("fmMain_Timer1_Timer"));
     }

@@ -53,11 +53,11 @@ public:
     QString lastConnectFailure() const { return lastConnectFailure_; }
 
     ServiceLog log;
-    // The window's parts of the tick: the clock label (lblMode), given the
-    // tick's moment to show as it sees fit (a window that is not seen need
-    // not spell it), and the grid of the beverage list (fgItemB) after a
-    // reload.
-    std::function<void(const QDateTime& now)> showClock;
+    // The window's parts of the tick: the clock label (lblMode), asked at
+    // every tick (a window that is not seen need not read the clock, which
+    // costs an idle tick more than its four folders), and the grid of the
+    // beverage list (fgItemB) after a reload.
+    std::function<void()> showClock;
     std::function<void()> beverageListLoaded;
     // The second the tick waits before reading a changed beverage list (a
     // blocking sleep by default), so that its writer has finished.

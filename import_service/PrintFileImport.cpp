@@ -2,6 +2,7 @@
 // transaction.
 #include "PrintFileImport.h"
 #include "FilingPlace.h"
+#include "FullDisk.h"
 #include "fdORDERH.h"
 #include "fdORDERI.h"
 
@@ -161,8 +162,18 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         showServiceBox(QStringLiteral("資料庫存取錯誤, 請重新啟動程式或重開機"), QString(), QStringLiteral("確定"));
         return false;
     } catch (...) {
+        // Read before the rollback: a store that undid the transaction
+        // itself (SQLite after a full disk) fails the ROLLBACK as well.
+        const QList<platform::AdoError> errors = basADODB::gCnn.errors();
         rollbackQuietly();
         log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
+        if (outcome_ == Outcome::StoreFailed && FullDisk::storeErrorsSayFull(errors)) {
+            // No box: the scan says it once for every try that meets it.
+            outcome_ = Outcome::StoreFull;
+            storeFullError_ = errors.first().description;
+            basBase::LogError(QStringLiteral("fmMain_DoKPFile"));
+            return false;
+        }
         if (failure.procName.isEmpty())
             basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
         else

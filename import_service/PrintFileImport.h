@@ -57,9 +57,12 @@ public:
         Imported,     // the order was committed
         BadContent,   // the file can never be an order (empty, not text, too large)
         StoreFailed,  // a statement on the store failed; nothing was written
+        StoreFull,    // the store's disk is full; nothing was written
         Failed,       // the file could not be read or marked; nothing was written
     };
     Outcome lastOutcome() const { return outcome_; }
+    // The store's words for the last StoreFull.
+    const QString& storeFullError() const { return storeFullError_; }
 
     // Draws the next number of the code and key from the store's numbering
     // procedure getNoNext on gCnn. False after an error (in the error log).
@@ -92,6 +95,7 @@ private:
     const ServiceLog& log_;
     PrintFile last_;
     Outcome outcome_ = Outcome::Failed;
+    QString storeFullError_;
 };
 
 }  // namespace import_service

@@ -63,9 +63,9 @@ void fmMain::connectService()
     // The clock is not drawn while the window is minimised (or in the
     // notification area); it shows the time again at the first tick after
     // the window is opened.
-    service.showClock = [this](const QDateTime& now) {
+    service.showClock = [this] {
         if (!isMinimized())
-            lblMode->setText(now.toString(QStringLiteral("HH:mm:ss")));
+            lblMode->setText(platform::Clock::now().toString(QStringLiteral("HH:mm:ss")));
     };
     // The ticket printer is checked and printed on through the print form,
     // which the first check loads.

@@ -29,8 +29,11 @@ int main(int argc, char** argv)
     platform::TermSignalWatcher endOnSignal(&ServiceStart::EndOnSignal);
     // Nobody sits at this window: no box of the service waits for a person.
     import_service::runUnattended();
+    // A start that ends at once failed (another copy runs in this folder, no
+    // usable lock file, no window): a service manager or a script must not
+    // read success.
     if (!bmMain::Main())
-        return 0;
+        return 1;
     const int exitCode = app.exec();
     bmMain::Finish();
     return exitCode;

@@ -516,6 +516,7 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     }
     pumpUntil(plan.clockBackAtMs);
     clockSetBackDuringLostStore();
+    secondInstallOnTheSamePosFolders();
 
     pumpUntil(plan.fullDayEndAtMs - 10000);
     servedList();

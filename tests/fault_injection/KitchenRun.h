@@ -9,8 +9,10 @@
 // after another program was killed inside its checkpoint; before the third
 // the store is edited with sqlite3 and its folder moved to another disk and
 // back while the programs are stopped, looked at with sqlite3 after they
-// were all killed, moved aside while ZAN_PF imports, and another program
-// is killed inside its checkpoint, none of which the programs may refuse.
+// were all killed, moved aside while ZAN_PF imports, another program
+// is killed inside its checkpoint, and its disk is full for half a minute,
+// none of which the programs may refuse. A second install folder of ZAN_PF
+// is started on the same POS folders and must refuse them.
 // The day-end runs into a full and a read-only program folder before one
 // that succeeds and uploads its export to a head office that trickles its
 // answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run
@@ -177,6 +179,26 @@ struct LostCommitFigures {
     bool placedWhole = false;   // the export then line for line the rows closed with its date
 };
 
+// A second install folder of ZAN_PF started on the same POS folders while
+// print files arrive (KitchenSecondInstall.cpp).
+struct SecondInstallFigures {
+    bool installed = false;
+    bool started = false;
+    bool refusedAll = false;    // its log refused each of the four POS folders
+    qint64 refusedAfterMs = -1;
+    bool holderNamed = false;   // each refusal named the run's ZAN_PF
+    bool saidOnce = false;      // once a folder, however many scans
+    bool droppedShown = false;  // the files dropped meanwhile on the order screen
+    bool endedBySigterm = false;
+    int ordersInSecondStore = -1;
+
+    bool held() const
+    {
+        return installed && started && refusedAll && holderNamed && saidOnce && droppedShown && endedBySigterm &&
+               ordersInSecondStore == 0;
+    }
+};
+
 struct KitchenFigures {
     int unexpectedExits = 0;
     bool endedBySigterm = false;
@@ -194,6 +216,7 @@ struct KitchenFigures {
     ClockBackFigures clockBack;
     TrickleUploadFigures upload;
     LostCommitFigures lostCommit;
+    SecondInstallFigures secondInstall;
     bool silentMinute = false;
     qint64 storeUpAtMs = 0;
     qint64 silentFromMs = 0, silentToMs = 0;  // the relay's silent minute
@@ -291,6 +314,10 @@ private:
     bool waitingInFolder(const DropFile& file) const;
     // KitchenCheckpointKill.cpp
     void killedInCheckpointAlone();
+    // KitchenStoreDiskFull.cpp
+    void storeDiskFull();
+    // KitchenSecondInstall.cpp
+    void secondInstallOnTheSamePosFolders();
     // KitchenClockBack.cpp
     void clockSetBackDuringLostStore();
     bool setProgramClocksOff(qint64 seconds);

@@ -3,7 +3,8 @@
 // folder moved to another disk and back, while the programs were stopped;
 // a look with sqlite3 after every program was killed; the file moved aside
 // while ZAN_PF imports; another program of the system killed inside its
-// checkpoint. Then the one they must refuse: a backup copied over the file
+// checkpoint; the store's disk full for half a minute while print files
+// arrive. Then the one they must refuse: a backup copied over the file
 // right after such a kill. Each fault is judged the same way: the orders the
 // store held before it are all there after it, no running number went
 // back, and nothing was refused or called lost where nothing was wrong.
@@ -30,6 +31,7 @@ void KitchenRun::storeFaults()
     lookedAtAfterKill();
     movedAsideWhileImporting();
     killedInCheckpointAlone();
+    storeDiskFull();
     copyBackupOver(figures_.restore.copyAfterKilledCheckpoint, BeforeCopy::StationKilledInCheckpoint);
 }
 

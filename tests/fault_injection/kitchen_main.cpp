@@ -6,8 +6,10 @@
 // log into it, the third after another program was killed inside its
 // checkpoint), while the store is changed behind the stopped programs
 // (edited with sqlite3, moved to another disk and back, looked at with
-// sqlite3 after they were killed), moved aside while ZAN_PF imports, and
-// another program is killed inside its checkpoint, bad rows sit
+// sqlite3 after they were killed), moved aside while ZAN_PF imports,
+// another program is killed inside its checkpoint, and the store's disk is
+// full for half a minute while print files arrive; a second install folder
+// of ZAN_PF starts on the same POS folders and must refuse them; bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a
 // later day-end loses its COMMIT's answer.
@@ -294,6 +296,14 @@ int main(int argc, char** argv)
         printRestores(figures.restore, verdict);
         printStoreFaults(figures.storeFaults);
     }
+    const SecondInstallFigures& second = figures.secondInstall;
+    out(QStringLiteral("a second install folder of ZAN_PF on the same POS folders: started: %1, refused all four after "
+                       "%2, named the copy importing: %3, said once a folder: %4, the orders dropped meanwhile shown: "
+                       "%5, orders in its own store: %6, ended by SIGTERM: %7")
+            .arg(yesNo(second.installed && second.started), seconds(second.refusedAfterMs), yesNo(second.holderNamed),
+                 yesNo(second.saidOnce), yesNo(second.droppedShown))
+            .arg(second.ordersInSecondStore)
+            .arg(yesNo(second.endedBySigterm)));
     out(QStringLiteral("clock set back an hour during a lost store: %1, the screens connected again after the "
                        "store's return: %2")
             .arg(figures.clockBack.setBack ? "yes" : "no", seconds(figures.clockBack.reconnectedAfterMs)));
@@ -320,6 +330,7 @@ int main(int argc, char** argv)
     const bool passed = verdict.passed() && figures.servedBeforeList > 0 &&
                         figures.servedListed == figures.servedBeforeList && figures.touchesBeforeConnectAnswered && figures.controlListedBesideBadRows &&
                         !figures.controlShowedNullError && (!postgres || figures.silentMinute) &&
+                        figures.secondInstall.held() &&
                         figures.unexpectedExits == 0 && figures.endedBySigterm && !KitchenRun::stopRequested;
     out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
     return passed ? 0 : 1;

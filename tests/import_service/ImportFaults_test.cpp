@@ -542,7 +542,10 @@ TEST_P(ImportFaultTest, LinkStateOfEachPosFolder)
     QDir().mkpath(missing);
     ASSERT_TRUE(service.Tick());
     EXPECT_EQ(linkState(QStringLiteral("POS2")), QString());
-    EXPECT_TRUE(gridRows.filter(QStringLiteral("DoTheJob")).isEmpty());  // empty folders log nothing
+    // Empty folders log nothing; the missing one is said when found missing and when back.
+    EXPECT_EQ(gridRows.filter(QStringLiteral("DoTheJob")),
+              (QStringList{QStringLiteral("DoTheJob|POS2出單檔資料夾不存在") + missing,
+                           QStringLiteral("DoTheJob|POS2出單檔資料夾已恢復: ") + missing}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportFaultTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

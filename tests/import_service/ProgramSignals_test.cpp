@@ -1,7 +1,8 @@
 // The real ZAN_PF, copied into a program folder of its own, ended by the
 // system's stop: SIGTERM (a shutdown, a service manager) and SIGINT (Ctrl+C)
 // end it as its exit button does, without asking, within a moment, with its
-// end lines in the activity log and its single-instance lock let go.
+// end lines in the activity log and its single-instance lock let go. A start
+// that fails ends at once with a non-zero status and says why.
 #include <TestSupport.h>
 
 #include <Cp950.h>
@@ -35,10 +36,9 @@ protected:
         return file.open(QIODevice::ReadOnly) ? platform::Cp950::decode(file.readAll()) : QString();
     }
 
-    // Starts the program and waits (with a bound) until it holds its lock:
-    // by then it hears the system's stop. Without a display (a start at
-    // boot) it runs offscreen by itself.
-    void startProgram(QProcess& process, bool display = true)
+    // The program's environment: the offscreen display, or none at all (a
+    // start at boot), and the folder's own settings store.
+    QProcessEnvironment programEnvironment(bool display = true) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* named : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -46,7 +46,15 @@ protected:
         if (display)
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
-        process.setProcessEnvironment(environment);
+        return environment;
+    }
+
+    // Starts the program and waits (with a bound) until it holds its lock:
+    // by then it hears the system's stop. Without a display (a start at
+    // boot) it runs offscreen by itself.
+    void startProgram(QProcess& process, bool display = true)
+    {
+        process.setProcessEnvironment(programEnvironment(display));
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         startWithDefaultSignals(process);
         process.start(program, QStringList());
@@ -111,16 +119,48 @@ TEST_F(ProgramSignalsTest, AStartWithoutAUsableLockFileSaysWhy)
 {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".ZAN_PF.lock")));
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(programEnvironment());
     process.start(program, QStringList());
     ASSERT_TRUE(process.waitForFinished(20000));
     const QString said = QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_TRUE(said.contains(QStringLiteral("無法寫入執行鎖定檔:") + lockFile())) << said.toStdString();
     EXPECT_TRUE(activityLog().contains(QStringLiteral("本次啟動結束"))) << activityLog().toStdString();
     EXPECT_TRUE(QFileInfo(lockFile()).isDir()) << "the folder at the name stays as it was";
+}
+
+// Every start that cannot run ends with a non-zero status, so that a service
+// manager or a script never reads a refused start as success.
+TEST_F(ProgramSignalsTest, AFailedStartEndsWithANonZeroStatus)
+{
+    struct Case {
+        const char* name;
+        bool anotherCopyRuns;  // else a folder lies at the lock file's name
+        QString said;
+    };
+    for (const Case& c : {Case{"another copy runs in the folder", true, QStringLiteral("ZAN_PF已在執行中 (程序 ")},
+                          Case{"no usable lock file", false, QStringLiteral("無法寫入執行鎖定檔:") + lockFile()}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.filePath(QStringLiteral("ZAN_PF.LOG")));
+        QProcess first;
+        if (c.anotherCopyRuns)
+            ASSERT_NO_FATAL_FAILURE(startProgram(first));
+        else
+            ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".ZAN_PF.lock")));
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment());
+        second.start(program, QStringList());
+        const bool ended = second.waitForFinished(20000);
+        if (!ended)
+            second.kill();
+        ASSERT_TRUE(ended) << "the second start did not end";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(second.exitCode(), 0);
+        EXPECT_TRUE(activityLog().contains(c.said)) << activityLog().toStdString();
+        if (c.anotherCopyRuns)
+            ASSERT_NO_FATAL_FAILURE(endWith(first, SIGTERM));  // the first runs on until its stop
+        else
+            ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral(".ZAN_PF.lock")));
+    }
 }
 
 }  // namespace

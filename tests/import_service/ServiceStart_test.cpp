@@ -156,7 +156,7 @@ TEST_F(ServiceSettingsTest, BeverageListReloadsOnTheMinuteWhenItsFileChanged)
 
     writeBytes(QStringLiteral("itemb.TXT"), platform::Cp950::encode(u"紅茶,20\r\n綠茶"));
     QString clock;
-    service.showClock = [&](const QDateTime& now) { clock = now.toString(QStringLiteral("HH:mm:ss")); };
+    service.showClock = [&] { clock = platform::Clock::now().toString(QStringLiteral("HH:mm:ss")); };
     platform::Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 30)));
     rows.clear();
     service.Tick();

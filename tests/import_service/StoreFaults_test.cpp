@@ -1,7 +1,7 @@
 // The store going away under a running service: an ended session, a server
 // whose network goes silent, an SQLite file on a share that is gone for a
-// while, a store file deleted, a store that refuses one file, a commit that
-// fails. Print files wait claimed while
+// while, a store file deleted, a full disk, a store that refuses one file, a
+// commit that fails. Print files wait claimed while
 // the store is away and are imported once it answers; only a file that the
 // answering store refuses scan after scan is set aside; no order is lost or
 // written twice.
@@ -10,7 +10,9 @@
 #include <AdoRecordset.h>
 #include <Commands.h>
 #include <ConnectionText.h>
+#include <Paths.h>
 #include <SettingsStore.h>
+#include <SmallDisk.h>
 #include <TcpRelay.h>
 #include <basADODB.h>
 
@@ -35,6 +37,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         service.store.firstPause = std::chrono::milliseconds(0);
+        service.scan.fullDisk.firstPause = std::chrono::milliseconds(0);
         start();
     }
 
@@ -189,6 +192,63 @@ TEST_P(StoreFaultTest, ADeletedStoreFileIsNeverReplacedByANewOneAndTheFilesWaitF
         ASSERT_TRUE(service.Tick());
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
     EXPECT_EQ(ordersIn(store), 1);
+}
+
+// A full disk is no fault of the print files, whether it holds the store or
+// the program folder (where each file is copied before its import): they
+// wait in their folder, the log says so once however many scans meet it,
+// and they are imported as soon as there is room again. None goes to ERROR.
+TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
+{
+    const QString fullText = QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試");
+    const QString roomText = QStringLiteral("磁碟已有空間, 繼續轉檔");
+    struct Case {
+        const char* name;
+        bool storeOnTheDisk;  // else the program folder
+    };
+    for (const Case c : {Case{"the store's disk", true}, Case{"the program folder's disk", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.storeOnTheDisk && isPostgreSQL())
+            continue;  // the server's disk is the server's
+        SmallDisk disk(4 * 1024 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        const QString programFolder = platform::Paths::programFolder();
+        if (c.storeOnTheDisk) {
+            setIni(QStringLiteral("DataSource"), disk.path() + QStringLiteral("/STORE.db"));
+            start();
+        } else {
+            platform::Paths::setProgramFolder(disk.path());
+        }
+        const int loggedBefore = int(readText(QStringLiteral("ZAN_PF.LOG")).count(fullText));
+        const long ordersBefore = c.storeOnTheDisk ? 0 : orders();
+        const auto storeOrders = [&] { return c.storeOnTheDisk ? ordersIn(disk.path() + QStringLiteral("/STORE.db")) : orders(); };
+        ASSERT_TRUE(disk.fill());
+        const QStringList names = {QStringLiteral("POS20240501A00001.PRT"), QStringLiteral("POS20240501B00002.PRT")};
+        for (const QString& name : names)
+            drop(1, name, kOrder);
+        for (int tick = 0; tick < 8; ++tick)
+            ASSERT_TRUE(service.Tick());
+        EXPECT_EQ(storeOrders(), ordersBefore);
+        EXPECT_EQ(entries(posFolder(1)).size(), names.size()) << entries(posFolder(1)).join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(disk.path() + QStringLiteral("/ERROR")));
+        EXPECT_TRUE(errorFolder().isEmpty());
+        EXPECT_EQ(readText(QStringLiteral("ZAN_PF.LOG")).count(fullText), loggedBefore + 1)
+            << readText(QStringLiteral("ZAN_PF.LOG")).toStdString();
+        EXPECT_FALSE(gridHas(QStringLiteral("出單檔連續")));
+
+        ASSERT_TRUE(disk.makeRoom());
+        for (int tick = 0; tick < 8 && !entries(posFolder(1)).isEmpty(); ++tick)
+            ASSERT_TRUE(service.Tick());
+        EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+        EXPECT_EQ(storeOrders(), ordersBefore + names.size());
+        EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG")).contains(roomText));
+        platform::Paths::setProgramFolder(programFolder);
+        service.StopService();
+        basADODB::gCnn = platform::AdoConnection();
+        writeConnectionSettings();
+        start();
+    }
 }
 
 TEST_P(StoreFaultTest, AFileTheStoreRefusesIsSetAsideAfterSeveralScansWhileTheOthersGoOn)

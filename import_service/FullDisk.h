@@ -1,0 +1,53 @@
+// A full disk, the store's or the program folder's, is no fault of the print
+// file: the import cannot write the order (or the file's work copy), but the
+// file is whole. The scan then stops with the file waiting in its POS folder
+// (claimed, or marked with its head's number), as it waits for a lost store;
+// the next try comes after a pause that grows from the first to the longest
+// while the disk stays full, and the file is imported once an import goes
+// through. The full disk is said once (log grid and activity log) and its
+// end once, however many tries meet it; the lost store's lines are not used,
+// since the store still answers every question but the write.
+#pragma once
+
+#include "ServiceLog.h"
+
+#include <AdoTypes.h>
+
+#include <QList>
+#include <QString>
+#include <chrono>
+
+namespace import_service {
+
+class FullDisk {
+public:
+    explicit FullDisk(const ServiceLog& log) : log_(log) {}
+
+    // Whether the store's errors (of the failed statement) say its disk is
+    // full: SQLite's SQLITE_FULL, PostgreSQL's disk_full (53100).
+    static bool storeErrorsSayFull(const QList<platform::AdoError>& errors);
+    // Whether a write that failed with the system's error number failed for
+    // want of room (no space, the user's quota).
+    static bool writeErrorSaysFull(int errorNumber);
+
+    // An import met a full disk ("資料庫" or "程式資料夾", and the error or
+    // the path): said once, and the next try waits.
+    void found(const QString& disk, const QString& detail);
+    // Whether an import may be tried now: the disk is not known full, or
+    // the pause since the last try has passed.
+    bool tryDue() const;
+    // An import went through: a full disk has room again (said once).
+    void importedAgain();
+    bool full() const { return full_; }
+
+    std::chrono::milliseconds firstPause{1000};
+    std::chrono::milliseconds longestPause{30000};
+
+private:
+    const ServiceLog& log_;
+    bool full_ = false;
+    std::chrono::milliseconds pause_{0};
+    std::chrono::steady_clock::time_point nextTry_{};
+};
+
+}  // namespace import_service

@@ -1,0 +1,124 @@
+// The POS folders as the running service finds them: a folder that is
+// missing (an install folder moved while ZAN.INI keeps its old full paths) is
+// said in ZAN_PF.LOG when first found missing and when it is back, never at
+// every scan; a folder that another process holds (another install folder's
+// ZAN_PF) is refused, said once, and taken over once that process ends, while
+// the other folders import on; one folder under two spellings is one folder.
+#include "ImportFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace testsupport {
+namespace {
+
+const QStringList kOrder = {QStringLiteral("外帶"), QStringLiteral("雞腿飯")};
+
+class PosFolderTest : public ImportServiceTest {
+protected:
+    long orders() const { return count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")); }
+    int logged(const QString& text) const { return int(readText(QStringLiteral("ZAN_PF.LOG")).count(text)); }
+};
+
+// The install folder was moved with its POS folders: ZAN.INI still names
+// the old place.
+TEST_P(PosFolderTest, AMovedInstallFolderSaysInTheLogWhichFoldersAreMissingAndWhenOneIsBack)
+{
+    const QString old = path(QStringLiteral("old-place"));
+    for (int n = 1; n <= 4; ++n)
+        setIni(QStringLiteral("KPFileDir%1").arg(n), old + QStringLiteral("/POS%1").arg(n));
+    start();
+    for (int tick = 0; tick < 6; ++tick)
+        ASSERT_TRUE(service.Tick());
+    for (int n = 1; n <= 4; ++n) {
+        const QString line = QStringLiteral("POS%1出單檔資料夾不存在%2/POS%1").arg(n).arg(old);
+        EXPECT_EQ(logged(line), 1) << line.toStdString() << "\n" << readText(QStringLiteral("ZAN_PF.LOG")).toStdString();
+        EXPECT_EQ(gridRows.count(QStringLiteral("參數設定|") + line), 1);
+    }
+
+    // The folder made again at its old place: said once, and its files import.
+    ASSERT_TRUE(QDir().mkpath(old + QStringLiteral("/POS2")));
+    QFile file(old + QStringLiteral("/POS2/POS20240501A00001.PRT"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(printFileBytes(kOrder));
+    file.close();
+    for (int tick = 0; tick < 4 && orders() == 0; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(logged(QStringLiteral("POS2出單檔資料夾已恢復: ") + old + QStringLiteral("/POS2")), 1);
+    EXPECT_EQ(orders(), 1);
+
+    // Gone again: said again.
+    ASSERT_TRUE(QDir(old + QStringLiteral("/POS2")).removeRecursively());
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(logged(QStringLiteral("POS2出單檔資料夾不存在") + old + QStringLiteral("/POS2")), 2);
+    EXPECT_EQ(logged(QStringLiteral("POS1出單檔資料夾不存在") + old + QStringLiteral("/POS1")), 1);
+}
+
+// Another process holds the kernel's lock on POS1 (sleep under flock(1)
+// stands in for another install folder's ZAN_PF): POS1's file waits, POS2's
+// imports; once the holder ends, POS1 is taken over and its file imported.
+TEST_P(PosFolderTest, AFolderAnotherImportServiceHoldsIsRefusedUntilItEnds)
+{
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--nonblock"), QStringLiteral("--no-fork"), posFolder(1),
+                                           QStringLiteral("sleep"), QStringLiteral("120")});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    const auto holds = [&] {
+        QFile locks(QStringLiteral("/proc/locks"));
+        return locks.open(QIODevice::ReadOnly) &&
+               locks.readAll().contains(" " + QByteArray::number(holder.processId()) + " ");
+    };
+    while (!holds() && waited.elapsed() < 20000 && holder.state() == QProcess::Running)
+        QThread::msleep(10);
+    ASSERT_TRUE(holds()) << "flock never took the folder";
+
+    start();
+    drop(1, QStringLiteral("POS20240501A00001.PRT"), kOrder);
+    drop(2, QStringLiteral("POS20240501B00002.PRT"), kOrder);
+    for (int tick = 0; tick < 4; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(entries(posFolder(1)), QStringList{QStringLiteral("POS20240501A00001.PRT")}) << "not even claimed";
+    const QString refused = QStringLiteral("POS1出單檔資料夾已由另一個ZAN_PF轉入中 (程序 %1: /usr/bin/sleep), 本程式不轉入此資料夾: ")
+                                .arg(holder.processId()) +
+                            posFolder(1);
+    EXPECT_EQ(logged(refused), 1) << readText(QStringLiteral("ZAN_PF.LOG")).toStdString();
+    EXPECT_EQ(gridRows.count(QStringLiteral("DoTheJob|") + refused), 1);
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    for (int tick = 0; tick < 4 && orders() < 2; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 2);
+    EXPECT_EQ(logged(QStringLiteral("POS1出單檔資料夾已無其他ZAN_PF轉入, 由本程式接手轉入: ") + posFolder(1)), 1);
+
+    // Stopped, the service lets its folders go: another process may take them.
+    service.StopService();
+    EXPECT_TRUE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), posFolder(1),
+                                                            QStringLiteral("true")}) == 0);
+}
+
+// Two settings that name one folder (one through a link) are one folder to
+// the lock: the service does not refuse itself.
+TEST_P(PosFolderTest, OneFolderUnderTwoNamesIsNotRefusedByItself)
+{
+    ASSERT_TRUE(QFile::link(posFolder(1), path(QStringLiteral("POS1-link"))));
+    setIni(QStringLiteral("KPFileDir2"), path(QStringLiteral("POS1-link")));
+    start();
+    drop(1, QStringLiteral("POS20240501A00001.PRT"), kOrder);
+    for (int tick = 0; tick < 4 && orders() == 0; ++tick)
+        ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_FALSE(readText(QStringLiteral("ZAN_PF.LOG")).contains(QStringLiteral("另一個ZAN_PF")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, PosFolderTest, ::testing::Values(Engine::SQLite), engineName);
+
+}  // namespace
+}  // namespace testsupport
