@@ -65,14 +65,17 @@ bool tracesOfAStore(const QString& path)
 
 // The log the file goes with after the record `recorded`: the log with the
 // salts, its frames and how many the file holds never counted lower than
-// the record's while the salts stay.
+// the record's while the salts stay. The file and the record may be one
+// identity: what the record said is read before anything is set.
 void goWithLog(StoreFileIdentity& file, const StoreFileIdentity& recorded, const QByteArray& salts, quint32 frames,
                quint32 copied)
 {
-    file.logSalts = salts;
     const bool same = !salts.isEmpty() && salts == recorded.logSalts;
-    file.logFrames = salts.isEmpty() ? 0 : qMax(same ? recorded.logFrames : 0, frames);
-    file.logCopied = salts.isEmpty() ? 0 : qMax(same ? recorded.logCopied : 0, copied);
+    const quint32 recordedFrames = same ? recorded.logFrames : 0;
+    const quint32 recordedCopied = same ? recorded.logCopied : 0;
+    file.logSalts = salts;
+    file.logFrames = salts.isEmpty() ? 0 : qMax(recordedFrames, frames);
+    file.logCopied = salts.isEmpty() ? 0 : qMax(recordedCopied, copied);
 }
 
 }  // namespace
@@ -186,7 +189,13 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     // written onto the file as recorded: by sqlite3 leaving its log to the
     // programs' checkpoints, or by a program killed before its first commit
     // was recorded.
-    const bool ownLog = known && (recorded.logSalts.isEmpty() || (log.salts == recorded.logSalts && log.reaches));
+    // A program killed between the commit that started its log afresh and
+    // that commit's record leaves the log that follows the recorded one,
+    // which a checkpoint had copied whole into the file.
+    const bool startedAfresh = !recorded.logSalts.isEmpty() && recorded.logCopied >= recorded.logFrames &&
+                               SqliteWriteAheadLog::startsAfter(log.salts, recorded.logSalts);
+    const bool ownLog = known && (recorded.logSalts.isEmpty() || (log.salts == recorded.logSalts && log.reaches) ||
+                                  startedAfresh);
     // A checkpoint left marked may have put pages of the log in. Otherwise
     // the file is the one recorded only with its time as well (as finely as
     // a copy kept it): a backup made by the same program can share the pages
@@ -251,8 +260,11 @@ bool SqliteFileWatch::takeUp(bool walMode)
         if (sessions_->first()) {
             // The numbers never go back, whatever file was put in; those
             // whose tables are missing follow once the tables are made.
+            // A raise writes only where a number is lower: a take-up of a
+            // store as recorded leaves its log empty.
             numbersToRaise_ = record_->numbers();
-            ok = SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
+            ok = SqliteRunningNumbers::reached(handle_, numbersToRaise_) ||
+                 SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
             if (SqliteRunningNumbers::reached(handle_, numbersToRaise_))
                 numbersToRaise_.clear();
         }

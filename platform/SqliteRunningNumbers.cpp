@@ -122,7 +122,8 @@ bool reached(sqlite3* session, const QByteArray& lines)
     const QMap<QByteArray, qint64> now = numbersOf(read(session));
     const QMap<QByteArray, qint64> wanted = numbersOf(lines);
     for (auto number = wanted.cbegin(); number != wanted.cend(); ++number) {
-        if (now.value(number.key(), -1) < number.value())
+        // A counter the store lacks counts from 0.
+        if (now.value(number.key(), 0) < number.value())
             return false;
     }
     return true;

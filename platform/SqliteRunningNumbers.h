@@ -21,9 +21,9 @@ QByteArray read(sqlite3* session);
 // lines, in one transaction; false when it could not. A number whose table
 // the store lacks is left for a later raise (see reached).
 bool raiseTo(sqlite3* session, const QByteArray& lines);
-// Whether the store holds every number of the lines, none lower: false
-// while a table of one of them is missing (a store file without tables,
-// whose tables the program makes next).
+// Whether the store holds every number of the lines, none lower (one it
+// lacks counts as 0): false while a table of one above 0 is missing (a store
+// file without tables, whose tables the program makes next).
 bool reached(sqlite3* session, const QByteArray& lines);
 // The lines of both with the higher number of each: what the record keeps,
 // so that its numbers never go back, whatever file was put in.

@@ -234,6 +234,15 @@ SqliteWriteAheadLog::Glance SqliteWriteAheadLog::glance(const QString& path, qui
     return glance;
 }
 
+bool SqliteWriteAheadLog::startsAfter(const QByteArray& salts, const QByteArray& earlier)
+{
+    if (salts.size() != 8 || earlier.size() != 8)
+        return false;
+    const auto* now = reinterpret_cast<const uchar*>(salts.constData());
+    const auto* before = reinterpret_cast<const uchar*>(earlier.constData());
+    return bigEndian32(now) == bigEndian32(before) + 1;
+}
+
 QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page, quint32 afterFrame) const
 {
     QList<QByteArray> digests;

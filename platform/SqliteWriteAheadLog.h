@@ -66,6 +66,12 @@ public:
     };
     static Glance glance(const QString& path, quint32 frame);
 
+    // Whether a log with these salts is the one SQLite starts next after the
+    // log named by `earlier` was copied whole into the file: SQLite counts
+    // the first salt up by one each time the log starts again (and draws
+    // the second afresh).
+    static bool startsAfter(const QByteArray& salts, const QByteArray& earlier);
+
     bool hasFrames() const { return frames_ > 0; }
     // The frames up to the last one that ends a commit.
     quint32 frames() const { return frames_; }

@@ -314,7 +314,7 @@ TEST_P(KitchenControlScreen, ALongReasonInTheRedStatusReadsAtTheStatusSize)
         zantest::Shown shown;
     } cases[] = {
         {"the guard's refusal", refusal, zantest::Shown::Whole},
-        {"a longer one", QStringLiteral("資料庫連線中斷:") + reason + u' ' + reason, zantest::Shown::Shortened},
+        {"a longer one", QStringLiteral("資料庫連線中斷:") + reason + u' ' + reason + u' ' + reason, zantest::Shown::Shortened},
     };
     for (QSize monitor : testsupport::kitchenMonitors()) {
         SCOPED_TRACE(monitor.width());
