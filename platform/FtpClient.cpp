@@ -235,6 +235,21 @@ FtpClient::FtpClient(const Options& options) : options_(options)
 {
     initialiseLibraryOnce();
     curl_ = curl_easy_init();
+    if (CURL* curl = handle(curl_)) {
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+    }
+}
+
+void FtpClient::openedSocket(void* client, int fd)
+{
+    static_cast<FtpClient*>(client)->librarySockets_.append(fd);
+}
+
+int FtpClient::closeSocket(void* client, int fd)
+{
+    static_cast<FtpClient*>(client)->librarySockets_.removeAll(fd);
+    return ::close(fd);
 }
 
 FtpClient::~FtpClient()
@@ -306,7 +321,7 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     FtpDataPort dataPort(curl, options_.responseTimeoutMs, options_.keepGoing, [this](const QByteArray& address) {
         if (options_.refusedDataPeer)
             options_.refusedDataPeer(QString::fromLatin1(address));
-    });
+    }, [this](int fd) { openedSocket(this, fd); });
     dataPort.install();
     transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
     transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
@@ -350,12 +365,14 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
 // server that withholds it may never give it): the control connection is
 // ended without QUIT, whose answer would be waited for behind the owed one
 // up to the response time-out, at the end of the session, where no caller
-// can stop the wait. The next request logs in afresh.
+// can stop the wait. Every socket the library still holds is shut, not only
+// the one it names as active: a stop inside the wait for a transfer's last
+// answer leaves it naming none, with the connection kept all the same. The
+// next request logs in afresh.
 void FtpClient::dropConnection()
 {
-    curl_socket_t control = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(handle(curl_), CURLINFO_ACTIVESOCKET, &control) == CURLE_OK && control != CURL_SOCKET_BAD)
-        ::shutdown(control, SHUT_RDWR);
+    for (const int fd : std::as_const(librarySockets_))
+        ::shutdown(fd, SHUT_RDWR);
 }
 
 // The session ends with QUIT, in a request of its own, so that the wait for
@@ -367,8 +384,10 @@ void FtpClient::sayGoodbye()
 {
     CURL* curl = handle(curl_);
     curl_socket_t control = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &control) != CURLE_OK || control == CURL_SOCKET_BAD)
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &control) != CURLE_OK || control == CURL_SOCKET_BAD) {
+        dropConnection();
         return;
+    }
     pollfd waiting{control, POLLIN | POLLRDHUP, 0};
     const bool clean = ::poll(&waiting, 1, 0) == 0;
     if (!clean || (options_.keepGoing && !options_.keepGoing())) {

@@ -134,6 +134,12 @@ private:
     QByteArray folderPath() const;
     void dropConnection();
     void sayGoodbye();
+    // The library's open sockets, as opened and closed by it through this
+    // client: after a stop the library may keep a connection it no longer
+    // names as the active one, and its own end of the session would wait
+    // for the server's goodbye on it.
+    static void openedSocket(void* client, int fd);
+    static int closeSocket(void* client, int fd);
 
     Options options_;
     void* curl_ = nullptr;
@@ -142,6 +148,7 @@ private:
     int lastCode_ = 0;  // the client library's result of the last request
     Failure lastFailure_ = Failure::None;
     QByteArray serverAnswer_;
+    QList<int> librarySockets_;
 };
 
 }  // namespace platform

@@ -67,6 +67,8 @@ int portOf(const curl_sockaddr* address)
 curl_socket_t openSocket(void* port, curlsocktype, curl_sockaddr* address)
 {
     const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd >= 0)
+        static_cast<FtpDataPort*>(port)->opened(fd);
     if (fd >= 0 && portOf(address) == 0)
         static_cast<FtpDataPort*>(port)->openedListener(fd);
     return fd >= 0 ? fd : CURL_SOCKET_BAD;
@@ -87,8 +89,12 @@ bool acceptWouldWait(int error)
 }  // namespace
 
 FtpDataPort::FtpDataPort(void* curl, int acceptTimeoutMs, std::function<bool()> keepGoing,
-                         std::function<void(const QByteArray&)> refused)
-    : curl_(curl), acceptTimeoutMs_(acceptTimeoutMs), keepGoing_(std::move(keepGoing)), refused_(std::move(refused))
+                         std::function<void(const QByteArray&)> refused, std::function<void(int)> opened)
+    : curl_(curl),
+      acceptTimeoutMs_(acceptTimeoutMs),
+      keepGoing_(std::move(keepGoing)),
+      refused_(std::move(refused)),
+      opened_(std::move(opened))
 {
 }
 
@@ -114,6 +120,12 @@ void FtpDataPort::putCallbacks(FtpDataPort* port)
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, port);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, port ? onSocket : nullptr);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, port);
+}
+
+void FtpDataPort::opened(int fd)
+{
+    if (opened_)
+        opened_(fd);
 }
 
 void FtpDataPort::openedListener(int fd)

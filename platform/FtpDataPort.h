@@ -28,8 +28,9 @@ public:
     // curl: the request's easy handle, whose control connection's peer is
     // the server. keepGoing is asked a few times a second while the wait
     // goes on (false stops it); refused is told each address refused.
+    // opened is told each socket opened for the request.
     FtpDataPort(void* curl, int acceptTimeoutMs, std::function<bool()> keepGoing,
-                std::function<void(const QByteArray& address)> refused);
+                std::function<void(const QByteArray& address)> refused, std::function<void(int fd)> opened);
     ~FtpDataPort();
     FtpDataPort(const FtpDataPort&) = delete;
     FtpDataPort& operator=(const FtpDataPort&) = delete;
@@ -47,6 +48,7 @@ public:
     QList<QByteArray> refusedAddresses() const { return refusedAddresses_; }
 
     // The socket callbacks (the handle's data is this object).
+    void opened(int fd);
     void openedListener(int fd);
     bool takeOnlyTheServer(int accepted);
 
@@ -60,6 +62,7 @@ private:
     int acceptTimeoutMs_;
     std::function<bool()> keepGoing_;
     std::function<void(const QByteArray&)> refused_;
+    std::function<void(int)> opened_;
     int listener_ = -1;         // the kept descriptor of the listening socket
     QElapsedTimer listeningFor_;  // since the listening socket was opened
     Outcome outcome_ = Outcome::Open;

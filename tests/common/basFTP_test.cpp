@@ -621,6 +621,45 @@ TEST_F(FtpTransfers, AStopCutsTheWaitForAWithheldAnswer)
     }
 }
 
+// The stop may fall on any ask at the end of a download: as the last bytes
+// and the end of the data come, when the transfer is done and its answer
+// owed, while that answer is waited for. The caller's first ask once the
+// server has the RETR waits until the server has sent all it ever will (the
+// file, the end of the data connection) and withheld its answer, so that the
+// asks after it fall on the client's steps at the end of the transfer, one
+// stop point a row, in either data mode.
+TEST_F(FtpTransfers, AStopAtEachAskOfADownloadsEndCutsTheWait)
+{
+    basFTP::gConnection.responseTimeoutMs = 30000;
+    for (const char* passive : {"Y", "N"}) {
+        setPassiveMode(QString::fromLatin1(passive));
+        for (int stopAt = 1; stopAt <= 6; ++stopAt) {
+            SCOPED_TRACE(std::string("passive ") + passive + ", stop at ask " + std::to_string(stopAt));
+            FtpServer server(FtpServer::BothModes, {.withholdAnswerTo = "RETR"});
+            useServer(server);
+            ASSERT_TRUE(server.writeRawName("menu.csv", "menu"));
+            int asksSinceRetr = 0;
+            basFTP::GetDirLimits limits;
+            limits.keepGoing = [&] {
+                if (asksSinceRetr == 0 && !server.log().contains("RETR menu.csv"))
+                    return true;
+                if (asksSinceRetr++ == 0)
+                    testsupport::waitFor([&] { return server.hasWithheldAnAnswer(); }, 10000);
+                return asksSinceRetr < stopAt;
+            };
+            QElapsedTimer clock;
+            clock.start();
+            QStringList names;
+            QString message;
+            EXPECT_FALSE(getDir(QStringLiteral("*.csv"), QString(), names, message, limits));
+            EXPECT_LT(clock.elapsed(), 10000);
+            EXPECT_TRUE(server.hasWithheldAnAnswer()) << server.log().toStdString();
+            EXPECT_EQ(message, QStringLiteral("傳送已停止"));
+            EXPECT_EQ(localNames(), QStringList());
+        }
+    }
+}
+
 TEST(FtpNames, ShownNamesCannotBreakALogLine)
 {
     EXPECT_EQ(basFTP::ShownName(QStringLiteral("UPD\r\n2024-01-01 => x\t.exe")),
