@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <ftw.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -158,9 +159,12 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     work_.filePath(QStringLiteral("extra")), announcedText(behaviour.announcedSizes),
                     QString::fromLatin1(behaviour.nlstReply), QString::number(behaviour.activeConnectDelayMs),
                     work_.filePath(QStringLiteral("active"))});
-    if (!process_.waitForStarted(10000))
+    // Python takes seconds to load the server on a busy machine; its port
+    // line is awaited as long as a test may run, never guessed.
+    constexpr int kStartBoundMs = 120000;
+    if (!process_.waitForStarted(kStartBoundMs))
         return;
-    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+    while (!process_.canReadLine() && process_.waitForReadyRead(kStartBoundMs)) {
     }
     port_ = process_.readLine().trimmed().toInt();
 }
@@ -288,6 +292,17 @@ SilentServer::~SilentServer()
 {
     if (socket_ >= 0)
         ::close(socket_);
+}
+
+int SilentServer::connectionsMade() const
+{
+    // For a listening socket the kernel reports its queue's length as the
+    // unacknowledged count.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (socket_ < 0 || ::getsockopt(socket_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return -1;
+    return int(info.tcpi_unacked);
 }
 
 }  // namespace testsupport
