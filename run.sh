@@ -201,22 +201,57 @@ if zan=$(running_copy ZAN); then
   tell_what_to_try
   exit 0
 fi
+# What becomes of ZAN_PF as ZAN starts: a copy that runs already is found and
+# goes on (ZAN starts no second one); else ZAN starts it when its ZAN.INI
+# says ZAN_PF=Y (a kept ZAN.INI may say N).
+zan_pf_value() {
+  LC_ALL=C sed -n 's/^[[:space:]]*ZAN_PF[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*$/\1/Ip' ZAN.INI | head -1
+}
+if service=$(running_copy ZAN_PF); then
+  service_start=found
+  service_said="ZAN_PF runs there already as process $service and goes on with the program it started with (ZAN starts no second copy; the new one runs from its next start)"
+elif [ "$(zan_pf_value | tr '[:lower:]' '[:upper:]')" = Y ]; then
+  service_start=started
+  service_said="ZAN starts ZAN_PF there"
+else
+  service_start=none
+  service_said="ZAN starts no ZAN_PF: $DEMO/ZAN.INI does not say ZAN_PF=Y"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "run.sh: no display; ZAN and ZAN_PF run without visible windows (QT_QPA_PLATFORM=offscreen)." >&2
+  if [ "$service_start" = started ]; then
+    echo "run.sh: no display; ZAN and the ZAN_PF it starts run without visible windows (QT_QPA_PLATFORM=offscreen)." >&2
+  else
+    echo "run.sh: no display; ZAN runs without a visible window (QT_QPA_PLATFORM=offscreen)." >&2
+  fi
   export QT_QPA_PLATFORM=offscreen
 fi
-echo "run.sh: ZAN runs in $DEMO and starts ZAN_PF there; their logs are $DEMO/ZAN.LOG and $DEMO/ZAN_PF.LOG (code page 950)."
+echo "run.sh: ZAN runs in $DEMO; $service_said."
+if [ "$service_start" = none ]; then
+  echo "run.sh: its log is $DEMO/ZAN.LOG (code page 950)."
+else
+  echo "run.sh: the logs are $DEMO/ZAN.LOG and $DEMO/ZAN_PF.LOG (code page 950)."
+fi
 tell_what_to_try
+# How to stop ZAN_PF, while one runs or ZAN starts one.
+tell_how_to_stop_service() {
+  [ "$service_start" = none ] ||
+    echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+}
 if [ -n "${DEMO_BACKGROUND:-}" ]; then
   ./ZAN > /dev/null 2>&1 &
   echo "run.sh: ZAN runs in the background as process $!: stop it with kill $!."
-  echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+  tell_how_to_stop_service
   exit 0
 fi
 echo "run.sh: stop ZAN with its button 結束 or Ctrl+C here."
-echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
-# Not exec: the lines above must be true while ZAN runs, and the end says it again.
+tell_how_to_stop_service
+# Not exec: the lines above must be true while ZAN runs, and the end says
+# what runs on.
 status=0
 ./ZAN || status=$?
-echo "run.sh: ZAN ended; ZAN_PF keeps running: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+if service=$(running_copy ZAN_PF); then
+  echo "run.sh: ZAN ended; ZAN_PF keeps running as process $service: stop it with kill $service."
+else
+  echo "run.sh: ZAN ended."
+fi
 exit $status

@@ -14,6 +14,7 @@
 
 #include <AdoConnection.h>
 #include <Clock.h>
+#include <ScreenPlatform.h>
 #include <RegularFile.h>
 #include <KitchenControlLists.h>
 #include <Paths.h>
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
     platform::Clock::readLocalZoneOnce();
     QTemporaryDir folder;
     qputenv("ZAN_SETTINGS_FILE", QDir(folder.path()).filePath(QStringLiteral("settings.ini")).toLocal8Bit());
+    // As the programs' main: Qt's runtime folder and notices.
+    platform::ScreenPlatform::prepareApplication();
     QApplication app(argc, argv);
     platform::setMessageHandler([](const platform::MessageRequest& request) {
         std::printf("box: %s\n", qPrintable(request.prompt));

@@ -42,6 +42,7 @@
 #include "WireCounter.h"
 
 #include <Clock.h>
+#include <ScreenPlatform.h>
 #include <RegularFile.h>
 #include <ImportService.h>
 #include <Prompts.h>
@@ -503,6 +504,8 @@ int main(int argc, char** argv)
     platform::Clock::readLocalZoneOnce();
     QTemporaryDir settings;
     qputenv("ZAN_SETTINGS_FILE", QDir(settings.path()).filePath(QStringLiteral("settings.ini")).toLocal8Bit());
+    // As the programs' main: Qt's runtime folder and notices.
+    platform::ScreenPlatform::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("ZAN_PF"));
     // Nobody answers boxes here (the business date box of the first connect).

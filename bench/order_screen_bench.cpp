@@ -9,6 +9,7 @@
 
 #include <AdoRecordset.h>
 #include <Clock.h>
+#include <ScreenPlatform.h>
 #include <RegularFile.h>
 #include <OrderRows.h>
 #include <OrderScreenQuery.h>
@@ -169,6 +170,8 @@ int main(int argc, char** argv)
     platform::RegularFile::ignoreLeaseBreaks();
     QTemporaryDir settings;
     qputenv("ZAN_SETTINGS_FILE", QDir(settings.path()).filePath(QStringLiteral("settings.ini")).toLocal8Bit());
+    // As the programs' main: Qt's runtime folder and notices.
+    platform::ScreenPlatform::prepareApplication();
     QApplication app(argc, argv);
     platform::setMessageHandler([](const platform::MessageRequest& request) {
         std::printf("box: %s\n", qPrintable(request.prompt));

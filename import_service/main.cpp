@@ -20,6 +20,9 @@ int main(int argc, char** argv)
     // Started without a display (at boot, by a service manager), the window
     // is drawn offscreen and the service runs as on a desktop.
     platform::ScreenPlatform::chooseOffscreenWithoutDisplay();
+    // Qt's runtime folder, the user's own also where no login named one, and
+    // no notice of Qt's about what the offscreen platform lacks.
+    platform::ScreenPlatform::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The window may hide in the notification area; only its exit ends the program.

@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     // (the start writes the same line into the activity log).
     if (platform::ScreenPlatform::chooseOffscreenWithoutDisplay())
         std::fprintf(stderr, "ZAN: %s\n", qUtf8Printable(platform::ScreenPlatform::offscreenNote()));
+    // Qt's runtime folder, the user's own also where no login named one, and
+    // no notice of Qt's about what the offscreen platform lacks.
+    platform::ScreenPlatform::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The order screen's exit ends the program; a closed dialog never does.

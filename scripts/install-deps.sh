@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
 # Quick when they are all there already: apt runs only for missing ones.
+# libxkbcommon-dev is for Qt's own package files, which look for xkbcommon
+# at every configure ("Could NOT find XKB" without it); nothing of ours uses it.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libxkbcommon-dev
   libcurl4-openssl-dev libssl-dev libcups2-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-liberation2
@@ -27,5 +29,12 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# What apt and dpkg say goes to a log (debconf's notes are theirs, not the
+# build's), shown when the install fails.
+log=$(mktemp /tmp/install-deps.XXXXXX)
+echo "install-deps.sh: installing ${missing[*]} (apt's output: $log)"
+if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } > "$log" 2>&1; then
+  echo "install-deps.sh: apt-get failed; the end of its output ($log):" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+fi

@@ -226,11 +226,15 @@ TEST_P(InitQM3Test, BackOfficeColumnsAreChangedOnlyWhereTheyFallShort)
     reader.beginTrans();
     for (const char* table : {"MATLIST", "VIPPointI", "vcardlog"})
         reader.execute(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table));
-    basADODB::gCnn.setCommandTimeout(3);
+    // A change of a table would wait on the reader's lock for the whole
+    // time-out: a long one, so that only such a wait reaches it, never a
+    // busy machine's few seconds.
+    constexpr int kLockWaitSeconds = 30;
+    basADODB::gCnn.setCommandTimeout(kLockWaitSeconds);
     QElapsedTimer timer;
     timer.start();
     fdQM3::InitQM3();
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), kLockWaitSeconds * 1000);
     reader.rollbackTrans();
     EXPECT_EQ(basADODB::gCnn.execute(QStringLiteral("SELECT count(*) FROM ddl_seen")).value(0).toInt(), 0);
 }

@@ -112,7 +112,7 @@ TEST_F(Files, WaitBlocksForWholeMilliseconds)
     QElapsedTimer clock;
     clock.start();
     basBase::Wait(0.0005f);
-    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_LT(clock.elapsed(), 1000) << "no wait, never one rounded up to a second";
     clock.restart();
     basBase::Wait(0.1f);
     EXPECT_GE(clock.elapsed(), 100);

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kKdsBatches = 14;
 constexpr qint64 kBatchEveryMs = 2500;
+// The most KDS rows the run adds: up to three orders of up to four rows a
+// batch, and the one-row order of each of the two slip windows. A KDS port
+// takes new lines only while it has places left (its KPORT Remark), and the
+// lines already on slips keep theirs until the kitchen serves them, which
+// this run never does: each port has a place for every row it may get.
+constexpr int kMostKdsRows = kKdsBatches * 3 * 4 + 2;
 constexpr qint64 kOutageMs = 10000;
 const QStringList kDishes = {QStringLiteral("宮保雞丁"), QStringLiteral("三杯雞"), QStringLiteral("炒青菜"),
                              QStringLiteral("麻婆豆腐")};
@@ -87,9 +93,10 @@ void PrintRun::twoControlScreens()
     QSqlQuery ports(db_);
     for (const char* port : {"K1", "K2"}) {
         ports.prepare(QStringLiteral("INSERT INTO KPORT (KPort, KPortType, KPortName, PrintList, PrintItem, Remark) "
-                                     "VALUES (?, 'KDS', ?, 'Y', 'N', '50')"));
+                                     "VALUES (?, 'KDS', ?, 'Y', 'N', ?)"));
         ports.addBindValue(QString::fromLatin1(port));
         ports.addBindValue(QStringLiteral("KDS-") + QString::fromLatin1(port).mid(1));
+        ports.addBindValue(QString::number(kMostKdsRows));
         if (!ports.exec())
             return problem(QStringLiteral("slips: the KDS ports could not be written: ") + ports.lastError().text());
     }

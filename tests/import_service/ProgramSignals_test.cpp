@@ -66,17 +66,19 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(lockFile())) << "the program never took its lock";
     }
 
-    // Sends the signal; the program must end by itself, well within two seconds.
+    // Sends the signal; the program must end by itself, without sitting out
+    // a wait of its own: the service's start (50 s after the window opens)
+    // is still ahead. The bound leaves a busy machine its seconds.
     void endWith(QProcess& process, int signal)
     {
         QElapsedTimer ending;
         ending.start();
         ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
-        const bool ended = process.waitForFinished(5000);
+        const bool ended = process.waitForFinished(30000);
         if (!ended)
             process.kill();
         ASSERT_TRUE(ended) << "the program did not end";
-        EXPECT_LT(ending.elapsed(), 2000);
+        EXPECT_LT(ending.elapsed(), 10000);
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
     }

@@ -6,20 +6,23 @@
 // control screen, started by the README's command on a machine without a
 // display, runs offscreen and connects to the demo store from its own
 // folder; the third station's dish-out screen prints its
-// tickets into the demo's printer file; and the README's walk through the
-// two screens works on the demo's menu and dining area.
+// tickets into the demo's printer file; the README's walk through the
+// two screens works on the demo's menu and dining area; and what run.sh says
+// of ZAN_PF is what happens, with no other line on the terminal.
 #include "ZanInstall.h"
 
 #include <Commands.h>
 #include <TestSupport.h>
 
 #include <Cp950.h>
+#include <IniFile.h>
 
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,18 +68,30 @@ protected:
     }
 
     QString demo() const { return folder.filePath(QStringLiteral("demo")); }
+    QString zanLog() const { return platform::Cp950::decode(readBytes(demo() + QStringLiteral("/ZAN.LOG"))); }
 
-    // Runs run.sh to its end; its output in `output`.
-    int runScript(QString& output)
+    // run.sh's environment: the programs already built, the demo in the
+    // test's folder, the service starting soon.
+    QProcessEnvironment scriptEnvironment() const
     {
-        QProcess script;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_ROOT));
         environment.insert(QStringLiteral("DEMO_DIR"), demo());
         environment.insert(QStringLiteral("DEMO_NO_BUILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("2"));
+        return environment;
+    }
+
+    // Runs run.sh to its end, ZAN started in the background; its output in
+    // `output`.
+    int runScript(QString& output, const QMap<QString, QString>& extra = {})
+    {
+        QProcess script;
+        QProcessEnvironment environment = scriptEnvironment();
         environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("2"));
+        for (auto value = extra.begin(); value != extra.end(); ++value)
+            environment.insert(value.key(), value.value());
         script.setProcessEnvironment(environment);
         script.setProcessChannelMode(QProcess::MergedChannels);
         script.start(QStringLiteral("bash"), {QStringLiteral(SOURCE_ROOT "/run.sh")});
@@ -310,6 +325,66 @@ TEST_F(DemoRunScript, TheReadmesWalkThroughTheControlAndDishOutScreens)
                                                 << shown().toStdString();
     for (const char* dish : {"套餐A x1", "雞腿飯 x2"})
         EXPECT_TRUE(printed().contains(platform::Cp950::encode(QString::fromUtf8(dish)))) << dish;
+}
+
+// What run.sh says of ZAN_PF is what becomes of it, and it prints nothing
+// else. Run in the foreground as a newcomer runs it, as root without a
+// display or a runtime folder, every line of the terminal is run.sh's own:
+// ZAN starts ZAN_PF, and once ZAN ends the last line names the ZAN_PF that
+// runs on. A later run while that ZAN_PF runs alone says so, and its ZAN
+// finds that copy; a run whose ZAN.INI says ZAN_PF=N says ZAN starts none,
+// and none runs.
+TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
+{
+    const QString serviceLock = demo() + QStringLiteral("/.ZAN_PF.lock"), zanLock = demo() + QStringLiteral("/.ZAN.lock");
+    QProcess foreground;
+    QProcessEnvironment environment = scriptEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(name));
+    foreground.setProcessEnvironment(environment);
+    // The terminal is a file: it stays open for ZAN_PF after the script ends.
+    const QString terminal = folder.filePath(QStringLiteral("terminal.txt"));
+    foreground.setProcessChannelMode(QProcess::MergedChannels);
+    foreground.setStandardOutputFile(terminal);
+    foreground.start(QStringLiteral("bash"), {QStringLiteral(SOURCE_ROOT "/run.sh")});
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)); }, 30000))
+        << "ZAN did not start ZAN_PF\n" << readBytes(terminal).toStdString();
+    const qint64 service = lockHolder(serviceLock);
+    ASSERT_TRUE(waitFor([&] { return zanLog().contains(QStringLiteral("啟動ZAN_PF OK: %1").arg(service)); }, 30000))
+        << zanLog().toStdString();
+    ::kill(pid_t(lockHolder(zanLock)), SIGTERM);  // as its button 結束
+    ASSERT_TRUE(foreground.waitForFinished(30000));
+    const QString said = QString::fromUtf8(readBytes(terminal));
+    EXPECT_TRUE(said.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.\n").arg(demo())))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("run.sh: ZAN ended; ZAN_PF keeps running as process %1: stop it with kill %1.\n")
+                                  .arg(service)))
+        << said.toStdString();
+
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ZAN_PF runs there already as process %1").arg(service))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("starts ZAN_PF there"))) << output.toStdString();
+    EXPECT_TRUE(waitFor([&] { return zanLog().contains(QStringLiteral("ZAN_PF已在執行中: %1").arg(service)); }, 30000))
+        << "ZAN did not find the running copy:\n" << zanLog().toStdString();
+    EXPECT_EQ(lockHolder(serviceLock), service);
+    // Everything on the terminal, also what that ZAN_PF wrote since.
+    for (const QString& line : QString::fromUtf8(readBytes(terminal)).split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("run.sh: "))) << "not run.sh's own: " << line.toStdString();
+
+    for (const QString& lock : {zanLock, serviceLock}) {
+        const qint64 pid = lockHolder(lock);
+        ::kill(pid_t(pid), SIGTERM);
+        ASSERT_TRUE(waitFor([pid] { return !running(pid); }, 20000));
+    }
+    platform::IniFile::write(demo() + QStringLiteral("/ZAN.INI"), QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"),
+                             QStringLiteral("N"));
+    ASSERT_EQ(runScript(output, {{QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), shownFile()}}), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ZAN starts no ZAN_PF: %1/ZAN.INI does not say ZAN_PF=Y").arg(demo())))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("ZAN_PF keeps running"))) << output.toStdString();
+    ASSERT_TRUE(shows(QStringLiteral("elaMode\tRefershTime:"))) << "the order screen is up";
+    EXPECT_FALSE(running(lockHolder(serviceLock))) << output.toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "PseudoTerminal.h"
 #include "TestSupport.h"
 
+#include <DeadlineWrite.h>
 #include <OrderAlert.h>
 #include <SettingsStore.h>
 #include <basMMC.h>
@@ -83,7 +84,7 @@ TEST_F(Bell, ALineThatStopsReadingCostsTheScreenAMomentNotSeconds)
     clock.start();
     int pauses = 0;
     ringBell(QStringLiteral("COM1"), bellRings(QStringLiteral("3")), [&] { ++pauses; });
-    EXPECT_LT(clock.elapsed(), 1000) << "the window waited on the bell";
+    EXPECT_LT(clock.elapsed(), platform::DeadlineWrite::kDeadlineMs) << "the window waited the line's deadline";
     EXPECT_EQ(pauses, 0) << "the rings after a ring the line did not take are dropped";
     EXPECT_FALSE(deviceHeldOpen());
 
@@ -102,18 +103,21 @@ TEST_F(Bell, AMissingPortRingsNothingAndSaysNothing)
 
 TEST_F(Bell, TheSoundPlaysThroughThePlayerWithoutWaitingAndIsSilentWithoutADevice)
 {
-    // A stand-in player that notes what it was asked to play.
+    // A stand-in player that plays until the test lets it end (a minute at
+    // most), then notes what it was asked to play: a caller that waited for
+    // the sound would find it noted.
     const QString player = path(QStringLiteral("player"));
-    writeBytes(QStringLiteral("player"), "#!/bin/sh\nsleep 2\necho \"$2\" > \"" + path(QStringLiteral("played")).toUtf8() + "\"\n");
+    const QByteArray ended = path(QStringLiteral("ended")).toUtf8();
+    writeBytes(QStringLiteral("player"), "#!/bin/sh\nn=0\nwhile [ ! -e \"" + ended + "\" ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done\n"
+                                         "echo \"$2\" > \"" + path(QStringLiteral("played")).toUtf8() + "\"\n");
     QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeBytes(QStringLiteral("alert.wav"), "RIFF");
     QDir::setCurrent(folder.path());
 
     basMMC::setPlayer(player, false);
-    QElapsedTimer clock;
-    clock.start();
     basMMC::PlaySound(QStringLiteral("alert.wav"));
-    EXPECT_LT(clock.elapsed(), 1500) << "the caller does not wait for the sound";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("played")))) << "the caller waited for the sound";
+    writeBytes(QStringLiteral("ended"), "");
     QElapsedTimer wait;
     wait.start();
     // The player's shell makes the file before it writes the name into it.

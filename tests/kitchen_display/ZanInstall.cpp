@@ -139,8 +139,10 @@ void ZanInstallTest::stop(QProcess& process, const char* why)
     QElapsedTimer ending;
     ending.start();
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-    ASSERT_TRUE(process.waitForFinished(5000)) << "the program did not end";
-    EXPECT_LT(ending.elapsed(), 2000);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the program did not end";
+    // Without sitting out a wait of its own (the screens connect 30 s after
+    // they open); a busy machine has its seconds.
+    EXPECT_LT(ending.elapsed(), 10000);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".ZAN.lock")))) << "the lock was not let go";

@@ -51,7 +51,8 @@ protected:
     // Touches the named controls through the program's touch file, put in
     // place whole once the program took the last one.
     void touch(const QStringList& lines);
-    // The system's stop: the program ends by itself within two seconds.
+    // The system's stop: the program ends by itself, without sitting out a
+    // wait of its own.
     void stop(QProcess& process, const char* why);
 
     QTemporaryDir install;

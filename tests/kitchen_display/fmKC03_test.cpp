@@ -738,6 +738,20 @@ TEST_P(OrderScreen, ThePollKeepsItsPaceAndAnIdleRefillDrawsNothing)
                                     new QMouseEvent(type, QPointF(cell), QPointF(s.fgOrder[0]->viewport()->mapToGlobal(cell)),
                                                     Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                                                     Qt::NoModifier));
+    // A flash paints the mode panel red: seen where it is drawn, not timed.
+    struct FlashWatch : QObject {
+        QWidget* panel = nullptr;
+        int redPaints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint &&
+                platform::WidgetColor::backColor(panel) == platform::VbColor::QBColor(12))
+                ++redPaints;
+            return false;
+        }
+    } flashes;
+    flashes.panel = s.elaMode;
+    s.elaMode->installEventFilter(&flashes);
     QElapsedTimer tick;
     tick.start();
     s.Timer2_Timer();
@@ -745,6 +759,7 @@ TEST_P(OrderScreen, ThePollKeepsItsPaceAndAnIdleRefillDrawsNothing)
     watch.stop();
     EXPECT_EQ(tableCaption(1), QStringLiteral("外帶2號"));
     ASSERT_GE(tickMs, 300) << "the refill flashes";
+    EXPECT_GT(flashes.redPaints, 0) << "the refill flashes";
     EXPECT_TRUE(s.Timer2->isActive());
     EXPECT_LE(s.Timer2->remainingTime(), 1000 - int(tickMs) + 50);
     EXPECT_FALSE(disabled) << "the window was disabled";
@@ -755,10 +770,10 @@ TEST_P(OrderScreen, ThePollKeepsItsPaceAndAnIdleRefillDrawsNothing)
     QCoreApplication::processEvents();
     PaintCounter counter(&s);
     s.RefreshTick = ZAN::bmMain::RefershTime;
-    tick.restart();
+    flashes.redPaints = 0;
     s.Timer2_Timer();
     QCoreApplication::processEvents();
-    EXPECT_LT(tick.elapsed(), 300) << "no flash when nothing changed";
+    EXPECT_EQ(flashes.redPaints, 0) << "no flash when nothing changed";
     EXPECT_EQ(counter.paints, 0) << "an idle refill drew the screen";
     EXPECT_EQ(tableCaption(0), QStringLiteral("內用1號"));
 

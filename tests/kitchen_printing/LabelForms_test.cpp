@@ -208,6 +208,10 @@ TEST_F(PrinterCheckTest, ASilentPrintSchedulerIsNoPrinterAndHoldsNoCheck)
         {"fmZANPrint", [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); }},
         {"frmVSPBlank", [](const QString& printer) { return frmVSPBlank::instance().IsPrinterInstalled(printer); }},
     };
+    // Each part ends before a second look-up's deadline could have passed,
+    // however busy the machine; how often the scheduler was asked is
+    // counted at the scheduler.
+    const qint64 oneLookupMs = platform::PrintScheduler::kLookupDeadline.count();
     QElapsedTimer all;
     all.start();
     // Loading frmL90 without a store records its unread parameters; the
@@ -215,6 +219,7 @@ TEST_F(PrinterCheckTest, ASilentPrintSchedulerIsNoPrinterAndHoldsNoCheck)
     frmL90::instance();
     fmZANPrint::instance();
     frmVSPBlank::instance();
+    EXPECT_LT(all.restart(), 2 * oneLookupMs) << "the forms' loads";
     QFile::remove(path(QStringLiteral("ZAN.ERR")));
     for (const Check& check : checks) {
         SCOPED_TRACE(check.form);
@@ -224,7 +229,8 @@ TEST_F(PrinterCheckTest, ASilentPrintSchedulerIsNoPrinterAndHoldsNoCheck)
     const qint64 took = all.elapsed();
     cupsSetServer(nullptr);
     platform::PrintScheduler::setLog({});
-    EXPECT_LT(took, platform::PrintScheduler::kLookupDeadline.count() + 1500) << "one look-up for all";
+    EXPECT_EQ(scheduler.connectionsMade(), 1) << "one look-up for all";
+    EXPECT_LT(took, 2 * oneLookupMs) << "the checks";
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
     EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("印表機排程服務無回應")), 1)

@@ -30,8 +30,11 @@ namespace PrintScheduler = platform::PrintScheduler;
 namespace RawPrintJob = platform::RawPrintJob;
 using testsupport::TcpRelay;
 
-// Room for a loaded machine above a wait.
-constexpr qint64 kSlackMs = 1500;
+// The waits told apart: the bounds lie where the wrong wait would begin
+// (the job's deadline instead of the look, a look-up's deadline where the
+// scheduler answers), never a guess at how busy the machine is.
+constexpr qint64 kJobMs = RawPrintJob::kQueueDeadline.count();
+constexpr qint64 kLookupMs = PrintScheduler::kLookupDeadline.count();
 constexpr int kJobHeld = 4, kJobCancelled = 7;
 
 qint64 millisecondsOf(const std::function<void()>& call)
@@ -108,12 +111,12 @@ TEST_F(LateSchedulerTest, ADocumentAnsweredLateIsTakenAfterTheFirstLookAndPrints
         QString error;
         const qint64 took = millisecondsOf([&] { EXPECT_TRUE(c.send(&error)) << error.toStdString(); });
         EXPECT_GE(took, lookMs - 100);
-        EXPECT_LT(took, lookMs + kSlackMs) << "the look, not the job's deadline";
+        EXPECT_LT(took, kJobMs) << "the look, not the job's deadline";
         ASSERT_EQ(logLines.size(), 1) << logLines.join(u'\n').toStdString();
         EXPECT_TRUE(logLines[0].contains(QStringLiteral("視為已印出")) && logLines[0].contains(kitchen))
             << logLines[0].toStdString();
         EXPECT_TRUE(testsupport::waitFor([&] { return printed().count(c.mark) == before + 1; }, 20000));
-        EXPECT_LT(millisecondsOf([&] { EXPECT_TRUE(Printers::isInstalled(kitchen)); }), 500) << "no silent spell";
+        EXPECT_LT(millisecondsOf([&] { EXPECT_TRUE(Printers::isInstalled(kitchen)); }), kLookupMs) << "no silent spell";
     }
 }
 
@@ -128,8 +131,8 @@ TEST_F(LateSchedulerTest, AJobWhoseDocumentNeverCameIsCancelledAndRefusedAndPrin
     QString error;
     const qint64 took =
         millisecondsOf([&] { EXPECT_FALSE(RawPrintJob::sendToQueue(kitchen, ticket, QStringLiteral("job"), &error)); });
-    EXPECT_GE(took, RawPrintJob::kQueueDeadline.count() - 100);
-    EXPECT_LT(took, RawPrintJob::kQueueDeadline.count() + PrintScheduler::kLookupDeadline.count() + kSlackMs);
+    EXPECT_GE(took, kJobMs - 100);
+    EXPECT_LT(took, 2 * kJobMs) << "one deadline, never a second";
     EXPECT_TRUE(error.startsWith(kitchen + QStringLiteral(": ")) && error.contains(QStringLiteral("cancelled")))
         << error.toStdString();
     const QMap<int, int> jobs = cups.jobStates();

@@ -8,6 +8,7 @@
 #include <PrintDocument.h>
 #include <PrintOutput.h>
 #include <PrintScheduler.h>
+#include <RawPrintJob.h>
 #include <Printers.h>
 
 #include "FtpServer.h"
@@ -29,9 +30,11 @@ namespace Printers = platform::Printers;
 namespace PrintScheduler = platform::PrintScheduler;
 using platform::PrintDocument;
 
-// Room for a loaded machine above a deadline.
-constexpr qint64 kSlackMs = 1500;
+// A question to the silent scheduler waits its whole deadline; how often it
+// was asked is counted at the scheduler, and a call is only held to end
+// before a second deadline could have passed, whatever the machine's load.
 constexpr qint64 kLookupMs = PrintScheduler::kLookupDeadline.count();
+constexpr qint64 kJobMs = platform::RawPrintJob::kQueueDeadline.count();
 
 class PrintSchedulerTest : public ::testing::Test {
 protected:
@@ -86,8 +89,8 @@ TEST_F(PrintSchedulerTest, ASilentSchedulerCostsOneDeadlineAndItsQueuesAreNotIns
     ASSERT_GT(scheduler.port(), 0);
     useScheduler(scheduler);
     Printers::configure(QStringLiteral("Receipt"), dir.filePath(QStringLiteral("receipt.prn")), QStringLiteral("escpos"));
-    EXPECT_LT(millisecondsOf([] { EXPECT_TRUE(Printers::isInstalled(QStringLiteral("Receipt"))); }), 500)
-        << "a printer on a file is installed without the scheduler";
+    EXPECT_TRUE(Printers::isInstalled(QStringLiteral("Receipt")));
+    EXPECT_EQ(scheduler.connectionsMade(), 0) << "a printer on a file is installed without the scheduler";
     EXPECT_TRUE(logLines.isEmpty());
 
     const QString kitchen = QStringLiteral("Kitchen");
@@ -117,13 +120,11 @@ TEST_F(PrintSchedulerTest, ASilentSchedulerCostsOneDeadlineAndItsQueuesAreNotIns
              EXPECT_EQ(error, QStringLiteral("printer not installed: Kitchen"));
          }},
     };
-    QElapsedTimer all;
-    all.start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_LT(millisecondsOf(c.check), kLookupMs + kSlackMs);
+        EXPECT_LT(millisecondsOf(c.check), 2 * kLookupMs);
     }
-    EXPECT_LT(all.elapsed(), kLookupMs + kSlackMs) << "the scheduler was asked once";
+    EXPECT_EQ(scheduler.connectionsMade(), 1) << "the scheduler was asked once";
     ASSERT_EQ(logLines.size(), 1) << logLines.join(u'\n').toStdString();
     EXPECT_TRUE(logLines[0].contains(QString::number(scheduler.port()))) << logLines[0].toStdString();
 
@@ -132,7 +133,8 @@ TEST_F(PrintSchedulerTest, ASilentSchedulerCostsOneDeadlineAndItsQueuesAreNotIns
     platform::Clock::advance(PrintScheduler::kSilenceKept.count());
     const qint64 again = millisecondsOf([&] { EXPECT_FALSE(Printers::isInstalled(kitchen)); });
     EXPECT_GE(again, kLookupMs - 100);
-    EXPECT_LT(again, kLookupMs + kSlackMs);
+    EXPECT_LT(again, 2 * kLookupMs);
+    EXPECT_EQ(scheduler.connectionsMade(), 2);
     EXPECT_EQ(logLines.size(), 1);
 }
 
@@ -154,10 +156,11 @@ TEST_F(PrintSchedulerTest, ADrawnJobToASilentSchedulerFailsWithinItsDeadlineAndS
     const qint64 took = millisecondsOf([&] {
         EXPECT_FALSE(platform::PainterBackend::printToQueue(ticket, kitchen, 0, 0, &error));
     });
-    EXPECT_LT(took, 10000 + kSlackMs);
+    EXPECT_LT(took, 2 * kJobMs);
     EXPECT_TRUE(error.startsWith(QStringLiteral("Kitchen: "))) << error.toStdString();
     EXPECT_EQ(logLines.size(), 1) << logLines.join(u'\n').toStdString();
-    EXPECT_LT(millisecondsOf([&] { EXPECT_FALSE(Printers::isInstalled(kitchen)); }), 500);
+    EXPECT_FALSE(Printers::isInstalled(kitchen));
+    EXPECT_EQ(scheduler.connectionsMade(), 1) << "the look-up after the job was not asked";
 }
 
 // A real scheduler: its queues, its default and a queue's own paper, and a

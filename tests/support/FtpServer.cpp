@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <ftw.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -243,9 +244,12 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     behaviour.otherAccountFirst ? QStringLiteral("yes") : QStringLiteral("no"),
                     work_.filePath(QStringLiteral("ports")), work_.filePath(QStringLiteral("first")),
                     QString::fromLatin1(behaviour.withholdAnswerTo), QString::fromLatin1(behaviour.activeConnectFrom)});
-    if (!process_.waitForStarted(10000))
+    // Python takes seconds to load the server on a busy machine; its port
+    // line is awaited as long as a test may run, never guessed.
+    constexpr int kStartBoundMs = 120000;
+    if (!process_.waitForStarted(kStartBoundMs))
         return;
-    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+    while (!process_.canReadLine() && process_.waitForReadyRead(kStartBoundMs)) {
     }
     port_ = process_.readLine().trimmed().toInt();
 }
@@ -443,6 +447,17 @@ SilentServer::~SilentServer()
 {
     if (socket_ >= 0)
         ::close(socket_);
+}
+
+int SilentServer::connectionsMade() const
+{
+    // For a listening socket the kernel reports its queue's length as the
+    // unacknowledged count.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (socket_ < 0 || ::getsockopt(socket_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return -1;
+    return int(info.tcpi_unacked);
 }
 
 }  // namespace testsupport

@@ -139,6 +139,10 @@ public:
     SilentServer& operator=(const SilentServer&) = delete;
 
     int port() const { return port_; }
+    // The connections made to it so far: each stays in the listening
+    // socket's queue however its client ended it (up to the queue's 8). How
+    // often a program asked, told apart without a clock.
+    int connectionsMade() const;
 
 private:
     int socket_ = -1;

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <RegularFile.h>
+#include <ScreenPlatform.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ZAN_SETTINGS_FILE"))
         qputenv("ZAN_SETTINGS_FILE", (settingsFolder.path() + QStringLiteral("/settings.ini")).toLocal8Bit());
     qputenv("LC_ALL", "C");
+    // As every program does: Qt's runtime folder also where no login named
+    // one, and no notice of what the offscreen platform lacks.
+    platform::ScreenPlatform::prepareApplication();
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("TestProgram"));

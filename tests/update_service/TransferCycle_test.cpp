@@ -728,9 +728,13 @@ TEST_F(Cycle, ARefusedListingIsARedFailureAndNoFilesFoundAnEmptyFolder)
 }
 
 // A listing past 16 MB is cut, never taken in part: the rule's failure,
-// red, with its row.
+// red, with its row. Only the size may cut it: the test server spends
+// seconds building a listing this long on a busy machine, before its first
+// byte and between bytes, so the transfer's time-outs here are far beyond
+// anything the listing can take.
 TEST_F(Cycle, AListingCutAtItsLimitIsAFailure)
 {
+    basFTP::gConnection.responseTimeoutMs = 10 * 60 * 1000;
     QDir(server().root()).mkpath(QStringLiteral("MENU"));
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(server().listAlso(QStringLiteral("MENU"), QByteArray::number(i).rightJustified(4, '0') +
