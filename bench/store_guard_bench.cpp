@@ -92,6 +92,16 @@ double commitWithPinnedLog(const QString& folder, bool guarded, qint64 frames, i
     return double(timer.nsecsElapsed()) / 1e6 / commits;
 }
 
+// A copy that keeps the file's time, as a copy of a crashed store's folder
+// must for the guard to take it up beside its log.
+void copyWithItsTime(const QString& from, const QString& to)
+{
+    QFile::copy(from, to);
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadWrite))
+        copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+}
+
 // A store whose program ended with `frames` frames in its log, in `into`.
 void storeLeftWithLog(const QString& folder, const QString& into, qint64 frames)
 {
@@ -105,7 +115,7 @@ void storeLeftWithLog(const QString& folder, const QString& into, qint64 frames)
     }
     // The files as a crash leaves them: copied while the program runs.
     for (const QString& name : QDir(folder).entryList({QStringLiteral("STORE.db*")}, QDir::Files))
-        QFile::copy(folder + u'/' + name, into + u'/' + name);
+        copyWithItsTime(folder + u'/' + name, into + u'/' + name);
 }
 
 struct StartTimes {
@@ -224,7 +234,7 @@ int main(int argc, char** argv)
         QTemporaryDir made, guarded, bare;
         storeLeftWithLog(made.path(), guarded.path(), frames);
         for (const QString& name : QDir(guarded.path()).entryList({QStringLiteral("STORE.db*")}, QDir::Files))
-            QFile::copy(guarded.filePath(name), bare.filePath(name));
+            copyWithItsTime(guarded.filePath(name), bare.filePath(name));
         std::printf("  frames in the log: %lld\n", static_cast<long long>(logFrames(guarded.filePath(QStringLiteral("STORE.db")))));
         const StartTimes withGuard = startAfterCrash(guarded.path(), true);
         const StartTimes withoutGuard = startAfterCrash(bare.path(), false);

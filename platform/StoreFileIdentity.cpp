@@ -93,7 +93,7 @@ bool StoreFileIdentity::settled(const QString& path, StoreFileIdentity& identity
 
 bool StoreFileIdentity::sameTimeAsCopied(const StoreFileIdentity& copy) const
 {
-    for (const qint64 step : {qint64(1), qint64(100), qint64(1000), qint64(10000000), kSecondNs, 2 * kSecondNs}) {
+    for (const qint64 step : {qint64(1), qint64(100), qint64(1000), qint64(1000000), qint64(10000000), kSecondNs, 2 * kSecondNs}) {
         if (copy.modifiedNs % step == 0 && modifiedNs - modifiedNs % step == copy.modifiedNs)
             return true;
     }

@@ -214,9 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
         // tar's usual format keeps whole seconds of the times.
         StoppedCase{"FolderMovedWithTarAfterAKill", true,
                     copiedElsewhere(QStringLiteral("tar -cpf - . | tar -C {to} -xpf -")), Refusal::None},
-        // The times as an NTFS disk (100 ns) or a FAT disk (2 s) keeps them.
+        // The times as an NTFS disk (100 ns), a copy by Qt or Java (1 ms)
+        // or a FAT disk (2 s) keeps them.
         StoppedCase{"TimeCutTo100NanosecondsAfterAKill", true,
                     run(QStringLiteral("t=$(stat -c %.9Y STORE.db) && touch -m -d \"@${t%??}00\" STORE.db")),
+                    Refusal::None},
+        StoppedCase{"TimeCutToAMillisecondAfterAKill", true,
+                    run(QStringLiteral("t=$(stat -c %.9Y STORE.db) && touch -m -d \"@${t%??????}\" STORE.db")),
                     Refusal::None},
         StoppedCase{"TimeCutToTwoSecondsAfterAKill", true,
                     run(QStringLiteral("s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s - s % 2))\" STORE.db")),
