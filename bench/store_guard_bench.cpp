@@ -75,14 +75,21 @@ void growLog(AdoConnection& session, const QString& file, qint64 frames)
         session.execute(kRow);
 }
 
+// The store's one table, with a row in it.
+AdoConnection storeWithARow(const QString& file, bool guarded)
+{
+    AdoConnection session = openStore(file, guarded);
+    session.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
+    session.execute(kRow);
+    return session;
+}
+
 // Milliseconds per commit of `commits` commits once the log holds `frames`
 // frames with a reader pinned.
 double commitWithPinnedLog(const QString& folder, bool guarded, qint64 frames, int commits)
 {
     const QString file = folder + QStringLiteral("/STORE.db");
-    AdoConnection session = openStore(file, guarded);
-    session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
-    session.execute(kRow);
+    AdoConnection session = storeWithARow(file, guarded);
     const PinnedReader pinned(file);
     growLog(session, file, frames);
     QElapsedTimer timer;
@@ -92,30 +99,30 @@ double commitWithPinnedLog(const QString& folder, bool guarded, qint64 frames, i
     return double(timer.nsecsElapsed()) / 1e6 / commits;
 }
 
-// A copy that keeps the file's time, as a copy of a crashed store's folder
-// must for the guard to take it up beside its log.
-void copyWithItsTime(const QString& from, const QString& to)
+// The store's files copied into another folder with their times, as a copy
+// of a crashed store's folder must keep them for the guard to take the file
+// up beside its log.
+void copyStoreFiles(const QString& from, const QString& into)
 {
-    QFile::copy(from, to);
-    QFile copy(to);
-    if (copy.open(QIODevice::ReadWrite))
-        copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+    for (const QString& name : QDir(from).entryList({QStringLiteral("STORE.db*")}, QDir::Files)) {
+        QFile::copy(from + u'/' + name, into + u'/' + name);
+        QFile copy(into + u'/' + name);
+        if (copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(QFileInfo(from + u'/' + name).lastModified(), QFileDevice::FileModificationTime);
+    }
 }
 
 // A store whose program ended with `frames` frames in its log, in `into`.
 void storeLeftWithLog(const QString& folder, const QString& into, qint64 frames)
 {
     const QString file = folder + QStringLiteral("/STORE.db");
-    AdoConnection session = openStore(file, true);
-    session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
-    session.execute(kRow);
+    AdoConnection session = storeWithARow(file, true);
     {
         const PinnedReader pinned(file);
         growLog(session, file, frames);
     }
     // The files as a crash leaves them: copied while the program runs.
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("STORE.db*")}, QDir::Files))
-        copyWithItsTime(folder + u'/' + name, into + u'/' + name);
+    copyStoreFiles(folder, into);
 }
 
 struct StartTimes {
@@ -142,10 +149,7 @@ StartTimes startAfterCrash(const QString& folder, bool guarded)
 double startWithClockBehind(const QString& folder, bool guarded)
 {
     const QString file = folder + QStringLiteral("/STORE.db");
-    {
-        AdoConnection session = openStore(file, guarded);
-        session.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
-    }
+    storeWithARow(file, guarded);  // made and closed
     QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("+1 hour"), file});
     QElapsedTimer timer;
     timer.start();
@@ -158,9 +162,7 @@ double startWithClockBehind(const QString& folder, bool guarded)
 // The looks of an idle session: `looks` of them, then the close.
 void idleLooks(const QString& folder, int looks)
 {
-    AdoConnection session = openStore(folder + QStringLiteral("/STORE.db"), true);
-    session.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
-    session.execute(kRow);
+    AdoConnection session = storeWithARow(folder + QStringLiteral("/STORE.db"), true);
     const auto watch = session.fileWatch();
     for (int look = 0; look < looks; ++look)
         watch->check();
@@ -233,8 +235,7 @@ int main(int argc, char** argv)
     {
         QTemporaryDir made, guarded, bare;
         storeLeftWithLog(made.path(), guarded.path(), frames);
-        for (const QString& name : QDir(guarded.path()).entryList({QStringLiteral("STORE.db*")}, QDir::Files))
-            copyWithItsTime(guarded.filePath(name), bare.filePath(name));
+        copyStoreFiles(guarded.path(), bare.path());
         std::printf("  frames in the log: %lld\n", static_cast<long long>(logFrames(guarded.filePath(QStringLiteral("STORE.db")))));
         const StartTimes withGuard = startAfterCrash(guarded.path(), true);
         const StartTimes withoutGuard = startAfterCrash(bare.path(), false);
@@ -253,9 +254,7 @@ int main(int argc, char** argv)
     std::printf("store guard: the look before a statement when nothing changed, %d looks\n", looks);
     {
         QTemporaryDir folder;
-        AdoConnection session = openStore(folder.filePath(QStringLiteral("STORE.db")), true);
-        session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB)"));
-        session.execute(kRow);
+        AdoConnection session = storeWithARow(folder.filePath(QStringLiteral("STORE.db")), true);
         const auto watch = session.fileWatch();
         QElapsedTimer timer;
         timer.start();

@@ -241,11 +241,6 @@ FtpClient::FtpClient(const Options& options) : options_(options)
     }
 }
 
-void FtpClient::openedSocket(void* client, int fd)
-{
-    static_cast<FtpClient*>(client)->librarySockets_.append(fd);
-}
-
 int FtpClient::closeSocket(void* client, int fd)
 {
     static_cast<FtpClient*>(client)->librarySockets_.removeAll(fd);
@@ -321,7 +316,7 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     FtpDataPort dataPort(curl, options_.responseTimeoutMs, options_.keepGoing, [this](const QByteArray& address) {
         if (options_.refusedDataPeer)
             options_.refusedDataPeer(QString::fromLatin1(address));
-    }, [this](int fd) { openedSocket(this, fd); });
+    }, [this](int fd) { librarySockets_.append(fd); });
     dataPort.install();
     transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
     transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);

@@ -134,11 +134,7 @@ private:
     QByteArray folderPath() const;
     void dropConnection();
     void sayGoodbye();
-    // The library's open sockets, as opened and closed by it through this
-    // client: after a stop the library may keep a connection it no longer
-    // names as the active one, and its own end of the session would wait
-    // for the server's goodbye on it.
-    static void openedSocket(void* client, int fd);
+    // The library's close-socket callback: keeps librarySockets_.
     static int closeSocket(void* client, int fd);
 
     Options options_;
@@ -148,6 +144,10 @@ private:
     int lastCode_ = 0;  // the client library's result of the last request
     Failure lastFailure_ = Failure::None;
     QByteArray serverAnswer_;
+    // The library's open sockets, as opened and closed by it through this
+    // client: after a stop the library may keep a connection it no longer
+    // names as the active one, and its own end of the session would wait
+    // for the server's goodbye on it.
     QList<int> librarySockets_;
 };
 
