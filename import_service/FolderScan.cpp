@@ -314,6 +314,8 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         }
         // Another import service on this folder would split its orders
         // between two stores.
+        if (look)
+            folderLocks_.releaseIfReplaced(folder, look->device, look->inode);
         if (!folderLocks_.hold(posID, folder))
             return done;
         // Watched before it is listed: a file written after this listing

@@ -38,7 +38,6 @@ public:
     bool tryDue() const;
     // An import went through: a full disk has room again (said once).
     void importedAgain();
-    bool full() const { return full_; }
 
     std::chrono::milliseconds firstPause{1000};
     std::chrono::milliseconds longestPause{30000};

@@ -131,6 +131,13 @@ void PosFolderLocks::release(const QString& folder)
     held_.erase(held);
 }
 
+void PosFolderLocks::releaseIfReplaced(const QString& folder, quint64 device, quint64 inode)
+{
+    const auto held = held_.constFind(folder);
+    if (held != held_.constEnd() && (quint64(held->device) != device || quint64(held->inode) != inode))
+        release(folder);
+}
+
 void PosFolderLocks::releaseAll()
 {
     for (const Held& held : std::as_const(held_))

@@ -38,6 +38,9 @@ public:
     // The folder was found missing: its lock goes, so that the folder made
     // again at its path is locked anew.
     void release(const QString& folder);
+    // The folder at the path is another one than the one held (made again,
+    // a share mounted again, between two scans): the same.
+    void releaseIfReplaced(const QString& folder, quint64 device, quint64 inode);
     // The service stopped: another copy may take the folders.
     void releaseAll();
 

@@ -166,14 +166,14 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         // itself (SQLite after a full disk) fails the ROLLBACK as well.
         const QList<platform::AdoError> errors = basADODB::gCnn.errors();
         rollbackQuietly();
-        log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
         if (outcome_ == Outcome::StoreFailed && FullDisk::storeErrorsSayFull(errors)) {
-            // No box: the scan says it once for every try that meets it.
+            // No box and no line of its own: the scan says the full disk
+            // once for every try that meets it.
             outcome_ = Outcome::StoreFull;
             storeFullError_ = errors.first().description;
-            basBase::LogError(QStringLiteral("fmMain_DoKPFile"));
             return false;
         }
+        log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
         if (failure.procName.isEmpty())
             basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
         else

@@ -668,9 +668,16 @@ void AdoConnection::rollbackTrans()
     // transaction was never committed and ends with the session.
     if (!fileTrusted())
         return;
-    // A rollback after a failed statement keeps that statement's errors.
+    // A rollback after a failed statement keeps that statement's errors,
+    // ahead of its own where it fails too (SQLite undoes a transaction
+    // itself after a full disk, and then has none to roll back).
     QList<AdoError> failed = state_->errors;
-    execute(QStringLiteral("ROLLBACK"));
+    try {
+        execute(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        state_->errors = failed + state_->errors;
+        throw;
+    }
     if (state_->timeoutsInTransaction) {
         // PostgreSQL's settings roll back with the transaction: set again.
         state_->timeoutsInTransaction = false;

@@ -22,6 +22,10 @@ namespace {
 // go on: the stop is heard within this.
 constexpr int kAskEveryMs = 200;
 
+// The refused addresses named, in the log and the failure, at most: a local
+// account can connect from every address of 127.0.0.0/8, each one new.
+constexpr qsizetype kMostAddressesNamed = 8;
+
 // An address as the one text inet_ntop gives for it ("" for none), so that
 // the server's address and a peer's compare whatever spelling they came in.
 QByteArray addressText(int family, const void* address)
@@ -147,7 +151,7 @@ bool FtpDataPort::isTheServer(int fd) const
 void FtpDataPort::refuse(const QByteArray& address)
 {
     const QByteArray shown = address.isEmpty() ? QByteArray("?") : address;
-    if (refusedAddresses_.contains(shown))
+    if (refusedAddresses_.size() >= kMostAddressesNamed || refusedAddresses_.contains(shown))
         return;
     refusedAddresses_.append(shown);
     if (refused_)

@@ -11,7 +11,9 @@
 // and the wait goes on here, on the kept descriptor, for the server's own,
 // within the accept time-out and the caller's keepGoing; the server's
 // connection then takes the closed one's descriptor, and libcurl carries on
-// with it as if it had come first.
+// with it as if it had come first. What it cannot help: an account that
+// keeps the port's queue of one waiting connection full makes the kernel
+// turn the server away, and the transfer waits out the accept time-out.
 #pragma once
 
 #include <QByteArray>
@@ -44,7 +46,8 @@ public:
     // from elsewhere was refused, and the server's own did not come within
     // the accept time-out.
     Outcome outcome() const { return outcome_; }
-    // The addresses whose connections were refused, each once, in order.
+    // The addresses whose connections were refused, each once, in order,
+    // the first eight of them (refused is told only of these).
     QList<QByteArray> refusedAddresses() const { return refusedAddresses_; }
 
     // The socket callbacks (the handle's data is this object).

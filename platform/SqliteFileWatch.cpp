@@ -282,11 +282,11 @@ bool SqliteFileWatch::takeUp(bool walMode)
 
 bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
 {
+    // The pages come from the session's descriptor: the name must still
+    // lead to the file seen, or a file renamed over it would be recorded.
     StoreFileIdentity now, recorded;
-    if (!StoreFileIdentity::settled(path_, now)) {
-        change_ = Change::Missing;
+    if (!sameFileNow(now, true))
         return false;
-    }
     record.read(recorded);
     now.keepPages(StoreFilePages(handle_));
     now.name = path_;
@@ -299,9 +299,9 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
     return true;
 }
 
-bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now)
+bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
 {
-    if (!StoreFileIdentity::of(path_, now)) {
+    if (!(settled ? StoreFileIdentity::settled(path_, now) : StoreFileIdentity::of(path_, now))) {
         change_ = Change::Missing;
         return false;
     }
@@ -444,14 +444,8 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     // the frames copied gave. The mark then stays, and whoever looks next
     // refuses the file as well.
     StoreFileIdentity left;
-    if (!StoreFileIdentity::settled(path_, left)) {
-        change_ = Change::Missing;
+    if (!sameFileNow(left, true))
         return false;
-    }
-    if (!left.sameFile(seen_)) {
-        distrust(Change::Moved);
-        return false;
-    }
     QList<QByteArray> firstPage = before.pages.value(1);
     if (mode == Mode::Passive && copiedFrames > int(index.copied))
         firstPage.append(SqliteWriteAheadLog::lastVersionOf(log, index.salts, 1, index.copied, quint32(copiedFrames)));

@@ -110,10 +110,9 @@ public:
     // the numbers of a file that changed while no session ran, and finishes
     // a checkpoint left marked. False when the file turned out replaced.
     bool takeUp(bool walMode);
-    // What the take-up found: the file changed since the record while no
+    // Whether the take-up found the file changed since the record while no
     // program had it open, or the log with orders not yet in the file gone
     // (the programs log it, with takeUpText).
-    TakeUp takenUp() const { return takenUp_; }
     bool changedWhileStopped() const { return takenUp_ != TakeUp::AsRecorded; }
     QString takeUpText() const;
 
@@ -149,8 +148,9 @@ private:
     // SQLite's write-ahead-log hook, after every commit of the session.
     static int afterCommit(void* watch, sqlite3* handle, const char* database, int logFrames);
     // The file at the path now (`now`), still the inode the session opened;
-    // false when it is missing or another (change() says which).
-    bool sameFileNow(StoreFileIdentity& now);
+    // false when it is missing or another (change() says which). settled:
+    // looked at once its time can no longer be stamped again (a record's).
+    bool sameFileNow(StoreFileIdentity& now, bool settled = false);
     // The log beside the file, looked at when its stat moved: false (and
     // refused) when it is not the one SQLite's index holds; a log started
     // afresh is recorded.

@@ -73,8 +73,6 @@ public:
     static bool startsAfter(const QByteArray& salts, const QByteArray& earlier);
 
     bool hasFrames() const { return frames_ > 0; }
-    // The frames up to the last one that ends a commit.
-    quint32 frames() const { return frames_; }
     int pageSize() const { return pageSize_; }
     QByteArray salts() const { return salts_; }
     // The digests (StoreFilePages::digestOf) of the page's versions in the

@@ -12,8 +12,9 @@
 //    chmod, a chown, a second name or a backup tool that resets the access
 //    time; none of them touches a byte.
 //  - a start with no session open: the same size and pages, on whichever
-//    device or inode and at whichever time; the time counts only for what
-//    the programs log, kept as finely as the copy kept it (sameTimeAsCopied).
+//    device or inode; the time, kept as finely as the copy kept it
+//    (sameTimeAsCopied), counts where a log with frames lies beside the file
+//    (a backup can share the pages kept) and for what the programs log.
 //  - always: each page kept reads as one of its contents (pagesAllow). A
 //    backup made with sqlite3's .backup never does: SQLite raises the schema
 //    counter in the first page of every backup it writes.

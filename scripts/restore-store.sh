@@ -102,31 +102,11 @@ if [ ! -e "$store" ] && [ -s "$store-wal" ]; then
   echo "restore-store.sh: the store file is gone; its write-ahead log is kept as $aside" >&2
 fi
 
-# A log beside the file whose salts (bytes 16 to 23 of its header) are not
-# the ones the record names is not the file's own: the programs refuse it.
-# Once they have let the store go (none joins while the record is locked),
-# it is moved aside with SQLite's index of it left to be built anew.
-log_salts() {
-  [ "$(od -An -tx1 -N4 -- "$1" 2> /dev/null | tr -d ' \n')" = 377f0682 ] ||
-    [ "$(od -An -tx1 -N4 -- "$1" 2> /dev/null | tr -d ' \n')" = 377f0683 ] || return 0
-  od -An -tx1 -j16 -N8 -- "$1" | tr -d ' \n'
-}
-recorded_salts=$(sed -n '1s/.* log=\([0-9a-f]*\).*/\1/p' -- "$record")
-if [ -e "$store" ] && [ -s "$store-wal" ] && [ -s "$record" ] &&
-  [ -n "$(log_salts "$store-wal")" ] && [ "$(log_salts "$store-wal")" != "$recorded_salts" ]; then
-  if exec 8<> "$store-sessions" && flock -x -w "$SESSIONS_WAIT_S" 8; then
-    aside=$store-wal.not-its-own-$(date +%Y%m%d-%H%M%S)
-    mv -- "$store-wal" "$aside" || fail "the log that is not the store file's own cannot be set aside: $store-wal"
-    echo "restore-store.sh: the write-ahead log beside the store file was not its own; it is kept as $aside" >&2
-  else
-    echo "restore-store.sh: programs still hold the store; the log beside it is left as it is: $store-wal" >&2
-  fi
-  exec 8>&-
-fi
-
 # The running numbers go into the copy where they are higher, so that they
 # go in with the backup in one write: the ones the last checkpoint recorded,
-# and the store's as its file and its whole log give them. They are read
+# and the store's as its file and its whole log give them, read before a
+# log that is not the file's own is set aside (it can only raise them, and
+# the programs may count it as the file's own). They are read
 # from copies of the two, where the log is read from its start: after a copy
 # was put over the file, SQLite on the live store would read the copy alone
 # once the log had been copied into the old file.
@@ -138,6 +118,35 @@ if [ -e "$store" ] && cp -- "$store" "$work/live.db" &&
   live=$(sqlite3 -csv "$work/live.db" "$NUMBERS_SQL" 2> /dev/null) && [ -n "$live" ]; then
   printf '%s\n' "$live" >> "$numbers"
 fi
+# A log beside the file whose salts (bytes 16 to 23 of its header) are not
+# the ones the record names is not the file's own: the programs refuse it.
+# Once they have let the store go (none joins while the record is locked),
+# it is moved aside with SQLite's index of it left to be built anew.
+log_salts() {
+  [ "$(od -An -tx1 -N4 -- "$1" 2> /dev/null | tr -d ' \n')" = 377f0682 ] ||
+    [ "$(od -An -tx1 -N4 -- "$1" 2> /dev/null | tr -d ' \n')" = 377f0683 ] || return 0
+  od -An -tx1 -j16 -N8 -- "$1" | tr -d ' \n'
+}
+# Whether no program holds the store: its sessions file is missing, or
+# locked here once they let it go; never through a link, never made here.
+sessions_let_go() {
+  [ ! -L "$store-sessions" ] || return 1
+  [ -e "$store-sessions" ] || return 0
+  [ -f "$store-sessions" ] && exec 8< "$store-sessions" && flock -x -w "$SESSIONS_WAIT_S" 8
+}
+recorded_salts=$(sed -n '1s/.* log=\([0-9a-f]*\).*/\1/p' -- "$record")
+if [ -e "$store" ] && [ -s "$store-wal" ] && [ -s "$record" ] &&
+  [ -n "$(log_salts "$store-wal")" ] && [ "$(log_salts "$store-wal")" != "$recorded_salts" ]; then
+  if sessions_let_go; then
+    aside=$store-wal.not-its-own-$(date +%Y%m%d-%H%M%S)
+    mv -- "$store-wal" "$aside" || fail "the log that is not the store file's own cannot be set aside: $store-wal"
+    echo "restore-store.sh: the write-ahead log beside the store file was not its own; it is kept as $aside" >&2
+  else
+    echo "restore-store.sh: programs still hold the store; the log beside it is left as it is: $store-wal" >&2
+  fi
+  exec 8>&-
+fi
+
 in_copy "CREATE TABLE restore_numbers (kind TEXT, a TEXT, b TEXT, c TEXT, v TEXT);" \
   ".import --csv $numbers restore_numbers" "BEGIN;" ".read $work/raise.sql" "DROP TABLE restore_numbers;" "COMMIT;" > /dev/null ||
   fail "the running numbers could not be set in the copy"

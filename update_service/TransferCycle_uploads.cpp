@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -216,7 +217,9 @@ void TransferCycle::uploadAll(const CycleSettings& settings)
 // The sizes of the names about to go as the server holds them now, by the
 // uploads' keys (none for a name it could not be asked about): through one
 // session of the cycle's own, closed before the uploads begin, so that a
-// server that takes one connection at a time still takes them.
+// server that takes one connection at a time still takes them. A name that
+// a second row sends to the same folder gets none: what it replaces is the
+// first row's upload, not what the server holds now.
 QHash<QByteArray, qint64> TransferCycle::serverSizes(const CycleSettings& settings)
 {
     platform::FtpClient::Options options =
@@ -224,11 +227,16 @@ QHash<QByteArray, qint64> TransferCycle::serverSizes(const CycleSettings& settin
     options.keepGoing = [this] { return keepGoing(); };
     ServerSizes sizes(options);
     QHash<QByteArray, qint64> found;
+    QSet<QPair<QString, QString>> asked;
     for (const FileListRow& row : std::as_const(fileList_)) {
         stopIfEnding();
         qint64 size = -1;
         if (pastDeadline())
             break;
+        const QPair<QString, QString> remote(row.target, row.name);
+        if (asked.contains(remote))
+            continue;
+        asked.insert(remote);
         if (sizes.sizeOf(row.target, row.name, size))
             found.insert(UploadMarks::keyOf(row.source, row.name, row.target), size);
     }

@@ -104,6 +104,20 @@ TEST_P(PosFolderTest, AFolderAnotherImportServiceHoldsIsRefusedUntilItEnds)
                                                             QStringLiteral("true")}) == 0);
 }
 
+// POS1 made again between two scans (moved aside, a new one made at its
+// path): the scan locks the new one, so no other service takes it meanwhile.
+TEST_P(PosFolderTest, AFolderMadeAgainBetweenTwoScansIsLockedAnew)
+{
+    start();
+    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(QDir().rename(posFolder(1), path(QStringLiteral("POS1-old"))));
+    ASSERT_TRUE(QDir().mkpath(posFolder(1)));
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), posFolder(1), QStringLiteral("true")}),
+              1)
+        << "another service could take the new POS1";
+}
+
 // Two settings that name one folder (one through a link) are one folder to
 // the lock: the service does not refuse itself.
 TEST_P(PosFolderTest, OneFolderUnderTwoNamesIsNotRefusedByItself)
