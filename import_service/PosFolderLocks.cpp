@@ -2,6 +2,7 @@
 // one that this service is refused.
 #include "PosFolderLocks.h"
 
+#include <Flocks.h>
 #include <Paths.h>
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace import_service {
@@ -19,34 +19,14 @@ namespace {
 
 const QString kLogType = QStringLiteral("DoTheJob");
 
-// The process that holds a flock on the file (device, inode), from the
-// kernel's lock table ("1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode>
-// 0 EOF"; a waiter's line has "->"); 0 when none is found.
-qint64 flockHolderOf(dev_t device, ino_t inode)
-{
-    QFile table(QStringLiteral("/proc/locks"));
-    if (!table.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields[1] != "FLOCK")
-            continue;
-        const QList<QByteArray> file = fields[5].split(':');
-        bool majorOk = false, minorOk = false, inodeOk = false, pidOk = false;
-        const uint major = file.value(0).toUInt(&majorOk, 16), minor = file.value(1).toUInt(&minorOk, 16);
-        const qint64 pid = fields[4].toLongLong(&pidOk);
-        if (majorOk && minorOk && pidOk && file.value(2).toULongLong(&inodeOk) == inode && inodeOk &&
-            makedev(major, minor) == device)
-            return pid;
-    }
-    return 0;
-}
-
 // " (程序 <pid>: <program>)" for the holder of the folder's lock, as far as
 // this machine can tell.
 QString holderText(dev_t device, ino_t inode)
 {
-    const qint64 pid = flockHolderOf(device, inode);
+    qint64 pid = 0;
+    for (const platform::FlockHolder& lock : platform::otherProcessesFlocks())
+        if (lock.device == device && lock.inode == inode)
+            pid = lock.pid;
     if (pid <= 0)
         return QString();
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
@@ -95,11 +75,7 @@ bool PosFolderLocks::hold(const QString& posID, const QString& folder)
         held_.insert(folder, lock);
         return true;
     }
-    int locked;
-    do
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked == 0) {
+    if (platform::flockWithoutWaiting(fd, LOCK_EX)) {
         held_.insert(folder, lock);
         if (said_.take(folder) == Said::HeldByAnother)
             say(posID + QStringLiteral("出單檔資料夾已無其他ZAN_PF轉入, 由本程式接手轉入: ") + folder);

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "Flocks.h"
 #include "Paths.h"
 #include "WriteAll.h"
 
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -53,15 +53,6 @@ bool removeName(const QString& path)
     return ::unlink(nativeName(path).constData()) == 0 || errno == ENOENT;
 }
 
-bool lockWithoutWaiting(int fd, int kind)
-{
-    int result;
-    do
-        result = ::flock(fd, kind | LOCK_NB);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 // True when the name still leads to the file behind fd: a copy that ended
 // cleanly removes its lock file, and a start that opened it just before
 // must then lock the file at the name, not the removed one.
@@ -85,39 +76,6 @@ QList<QByteArray> holderLines(int fd)
     return got > 0 ? QByteArray(text, int(got)).split('\n') : QList<QByteArray>();
 }
 
-// One flock of the kernel's lock table: the process that took it, and its file.
-struct HeldLock {
-    qint64 pid = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-// The write locks taken with flock by other processes ("1: FLOCK ADVISORY
-// WRITE <pid> <major>:<minor>:<inode> 0 EOF"; a waiter's line has "->").
-QList<HeldLock> otherProcessesWriteLocks()
-{
-    QFile table(QStringLiteral("/proc/locks"));
-    QList<HeldLock> locks;
-    if (!table.open(QIODevice::ReadOnly))
-        return locks;
-    const qint64 self = ::getpid();
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[3] != "WRITE")
-            continue;
-        const QList<QByteArray> file = fields[5].split(':');
-        bool pidOk = false, majorOk = false, minorOk = false, inodeOk = false;
-        HeldLock lock;
-        lock.pid = fields[4].toLongLong(&pidOk);
-        const uint major = file.value(0).toUInt(&majorOk, 16), minor = file.value(1).toUInt(&minorOk, 16);
-        lock.inode = ino_t(file.value(2).toULongLong(&inodeOk));
-        lock.device = makedev(major, minor);
-        if (pidOk && majorOk && minorOk && inodeOk && lock.pid != self && lock.pid > 0)
-            locks.append(lock);
-    }
-    return locks;
-}
-
 bool ownProcess(qint64 pid)
 {
     struct stat info {};
@@ -127,7 +85,7 @@ bool ownProcess(qint64 pid)
 // Whether the process holds, on one of its descriptors, the lock file of
 // this lock: its own lock file whose lines name this lock and this folder,
 // wherever its name went.
-bool holdsLockFileOf(const HeldLock& lock, const QByteArray& name, const QByteArray& folder)
+bool holdsLockFileOf(const FlockHolder& lock, const QByteArray& name, const QByteArray& folder)
 {
     const QByteArray descriptors = "/proc/" + QByteArray::number(lock.pid) + "/fd";
     DIR* listing = ::opendir(descriptors.constData());
@@ -159,7 +117,7 @@ bool holdsLockFileOf(const HeldLock& lock, const QByteArray& name, const QByteAr
 qint64 holderOfAMovedLockFile(const QString& name, const QString& folder)
 {
     const QByteArray nameBytes = name.toUtf8(), folderBytes = nativeName(folder);
-    for (const HeldLock& lock : otherProcessesWriteLocks())
+    for (const FlockHolder& lock : otherProcessesFlocks())
         if (ownProcess(lock.pid) && holdsLockFileOf(lock, nameBytes, folderBytes))
             return lock.pid;
     return 0;
@@ -230,7 +188,7 @@ bool SingleInstance::acquire()
             ::close(fd);
             continue;
         }
-        if (!lockWithoutWaiting(fd, LOCK_EX)) {
+        if (!flockWithoutWaiting(fd, LOCK_EX)) {
             const int why = errno;
             ::close(fd);
             if (why != EWOULDBLOCK)
@@ -270,7 +228,7 @@ qint64 SingleInstance::runningCopy(const QString& programName, const QString& fo
     if (fd >= 0) {
         struct stat info {};
         const bool own = ::fstat(fd, &info) == 0 && isOwnLockFile(info);
-        if (own && !lockWithoutWaiting(fd, LOCK_SH)) {
+        if (own && !flockWithoutWaiting(fd, LOCK_SH)) {
             bool number = false;
             const qint64 pid = holderLines(fd).value(0).toLongLong(&number);
             ::close(fd);
