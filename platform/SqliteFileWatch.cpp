@@ -78,6 +78,18 @@ void goWithLog(StoreFileIdentity& file, const StoreFileIdentity& recorded, const
     file.logCopied = salts.isEmpty() ? 0 : qMax(recordedCopied, copied);
 }
 
+// The store's schema counter, which moves whenever a table is made.
+int schemaVersion(sqlite3* session)
+{
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(session, "PRAGMA schema_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
 }  // namespace
 
 SqliteFileWatch::SqliteFileWatch(const QString& path) : path_(path) {}
@@ -221,9 +233,10 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         return false;
     }
     seen_ = now;
-    finishCheckpoint_ = record_->read(recorded) == Contents::Interrupted;
+    const Contents contents = record_->read(recorded);  // the record is locked: read once
+    finishCheckpoint_ = contents == Contents::Interrupted;
     if (sessions_->first())
-        return logBelongs(record_->read(recorded), recorded);
+        return logBelongs(contents, recorded);
     // Others run: the very file they work on.
     switch (judge(*record_, now, recorded)) {
     case Verdict::Recorded:
@@ -237,8 +250,7 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     case Verdict::Unexplained:
         break;
     }
-    change_ = !recorded.sameFile(now) && record_->read(recorded) == Contents::Recorded ? Change::Moved
-                                                                                      : Change::ChangedInPlace;
+    change_ = !recorded.sameFile(now) && contents == Contents::Recorded ? Change::Moved : Change::ChangedInPlace;
     return false;
 }
 
@@ -263,10 +275,10 @@ bool SqliteFileWatch::takeUp(bool walMode)
             // A raise writes only where a number is lower: a take-up of a
             // store as recorded leaves its log empty.
             numbersToRaise_ = record_->numbers();
-            ok = SqliteRunningNumbers::reached(handle_, numbersToRaise_) ||
-                 SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
             if (SqliteRunningNumbers::reached(handle_, numbersToRaise_))
                 numbersToRaise_.clear();
+            else
+                ok = raiseNumbers();
         }
         if (ok && finishCheckpoint_)
             ok = checkpoint(*record_, Mode::Passive);
@@ -484,13 +496,22 @@ void SqliteFileWatch::recordCommit()
     record.record(recorded, SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_)), false);
 }
 
-void SqliteFileWatch::raiseWhenTablesExist()
+bool SqliteFileWatch::raiseNumbers()
 {
-    if (numbersToRaise_.isEmpty() || !sqlite3_get_autocommit(handle_))
-        return;
-    SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
+    schemaAtRaise_ = schemaVersion(handle_);
+    const bool raised = SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
     if (SqliteRunningNumbers::reached(handle_, numbersToRaise_))
         numbersToRaise_.clear();
+    return raised;
+}
+
+// A number whose table the store never makes stays unraised: the raise
+// runs again only once the schema moved, not at every commit.
+void SqliteFileWatch::raiseWhenTablesExist()
+{
+    if (numbersToRaise_.isEmpty() || !sqlite3_get_autocommit(handle_) || schemaVersion(handle_) == schemaAtRaise_)
+        return;
+    raiseNumbers();
 }
 
 // Another program checkpointing now has the lock: the next commit tries again.

@@ -178,8 +178,11 @@ private:
     bool recordFile(SqliteCheckpointRecord& record);
     // The record's log and numbers after a commit of the session.
     void recordCommit();
+    // The numbers of the record raised (false when the raise failed); those
+    // whose tables are missing stay to raise.
+    bool raiseNumbers();
     // The numbers of the record raised into a store whose tables were
-    // missing, once they are there.
+    // missing, once they are there: only after a commit that made a table.
     void raiseWhenTablesExist();
     Change distrust(Change change);
 
@@ -198,8 +201,10 @@ private:
     // reader held it back); 0 after one that copied the whole log.
     int framesLeftByLastCheckpoint_ = 0;
     TakeUp takenUp_ = TakeUp::AsRecorded;
-    // Numbers of the record still to raise (their tables are not there yet).
+    // Numbers of the record still to raise (their tables are not there yet),
+    // and the store's schema counter at the last raise.
     QByteArray numbersToRaise_;
+    int schemaAtRaise_ = -1;
     bool inHook_ = false;
 };
 
