@@ -18,7 +18,10 @@
 //    names by its size and pages (on whichever disk, at whichever time).
 //    Any other pair is refused, with the one way out that fits: a file that
 //    is not the log's was put in (restore a backup), or a log that is not
-//    the file's was put beside it (move it aside).
+//    the file's was put beside it (move it aside). Where the record names no
+//    log (the last program ended cleanly), any log is the file's own: sqlite3
+//    and a program killed before its first record leave one, and nothing
+//    tells another store's log from theirs.
 //  - The running numbers never go back: the record keeps the highest given
 //    (each commit of the system records them), and a file taken up gets
 //    them, once its tables exist.
