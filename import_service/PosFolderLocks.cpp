@@ -102,9 +102,18 @@ void PosFolderLocks::release(const QString& folder)
     const auto held = held_.constFind(folder);
     if (held == held_.constEnd())
         return;
-    if (held->fd >= 0)
-        ::close(held->fd);
+    const Held gone = *held;
     held_.erase(held);
+    if (gone.fd < 0)
+        return;
+    // Another setting that names the same folder keeps its lock.
+    for (Held& other : held_) {
+        if (other.device == gone.device && other.inode == gone.inode) {
+            other.fd = gone.fd;
+            return;
+        }
+    }
+    ::close(gone.fd);
 }
 
 void PosFolderLocks::releaseIfReplaced(const QString& folder, quint64 device, quint64 inode)

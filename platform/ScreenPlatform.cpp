@@ -50,10 +50,16 @@ QString ownPrivateFolder(const QString& name)
     return own ? QDir(QDir::tempPath()).filePath(name) : QString();
 }
 
-// A new folder of the user beside a name that was taken, mode 0700 as it
-// is made; it stays after the program ends, as the usual one does.
+// A folder of the user beside a name that was taken: one an earlier start
+// made, else a new one, mode 0700 as it is made; it stays after the
+// program ends, as the usual one does, and serves the next start.
 QString newPrivateFolder(const QString& name)
 {
+    const QStringList earlier =
+        QDir(QDir::tempPath()).entryList({name + QStringLiteral("-??????")}, QDir::Dirs | QDir::NoSymLinks, QDir::Name);
+    for (const QString& folder : earlier)
+        if (const QString own = ownPrivateFolder(folder); !own.isEmpty())
+            return own;
     QTemporaryDir made(QDir(QDir::tempPath()).filePath(name + QStringLiteral("-XXXXXX")));
     if (!made.isValid())
         return {};

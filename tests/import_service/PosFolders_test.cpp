@@ -132,6 +132,21 @@ TEST_P(PosFolderTest, OneFolderUnderTwoNamesIsNotRefusedByItself)
     EXPECT_FALSE(readText(QStringLiteral("ZAN_PF.LOG")).contains(QStringLiteral("另一個ZAN_PF")));
 }
 
+// POS1's setting names POS2 through a link, found first: when the link goes,
+// POS2 keeps the lock that served both names.
+TEST_P(PosFolderTest, AFolderStillNamedByAnotherSettingKeepsItsLockWhenOneNameGoes)
+{
+    ASSERT_TRUE(QFile::link(posFolder(2), path(QStringLiteral("POS2-link"))));
+    setIni(QStringLiteral("KPFileDir1"), path(QStringLiteral("POS2-link")));
+    start();
+    ASSERT_TRUE(service.Tick());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("POS2-link"))));
+    ASSERT_TRUE(service.Tick());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), posFolder(2), QStringLiteral("true")}),
+              1)
+        << "another service could take POS2";
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, PosFolderTest, ::testing::Values(Engine::SQLite), engineName);
 
 }  // namespace

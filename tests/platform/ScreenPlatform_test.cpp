@@ -141,6 +141,8 @@ TEST_F(RuntimeFolder, WithoutOneNamedTheUsersOwnPrivateFolderIsNamedAndNothingEl
         EXPECT_TRUE(QFileInfo(chosen).fileName().startsWith(QStringLiteral("runtime-") + userName() + u'-'))
             << chosen.toStdString();
         EXPECT_EQ(entryAt(c.leftAt).mode, c.leftMode) << "what lay there is left as it was";
+        qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(choosePrivateRuntimeFolder(), chosen) << "the next start takes the same folder";
         QDir(chosen).removeRecursively();
     }
 }
