@@ -49,8 +49,11 @@ QByteArray PseudoTerminal::read(int count, int timeoutMs) const
     QElapsedTimer clock;
     clock.start();
     while (received.size() < count && clock.elapsed() < timeoutMs) {
+        // Asked again: a busy machine may have let the time pass since the
+        // loop's test, and a negative poll time-out waits for ever.
+        const qint64 left = timeoutMs - clock.elapsed();
         pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, int(timeoutMs - clock.elapsed())) <= 0)
+        if (left <= 0 || ::poll(&ready, 1, int(left)) <= 0)
             break;
         char buffer[256];
         ssize_t n = ::read(master_, buffer, sizeof buffer);
