@@ -2,6 +2,7 @@
 // own fault (see StoreHealth.h).
 #include "StoreHealth.h"
 
+#include "LastStore.h"
 #include "basADODB_detail.h"
 
 #include <AdoRecordset.h>
@@ -180,14 +181,10 @@ QString connectErrorText(const QString& connectionText, const QString& reason)
 
 QString missingStoreFile(const QString& connectionText)
 {
-    const platform::ConnectionText text(connectionText);
-    if (!text.value(QStringLiteral("Driver")).contains(QStringLiteral("SQLite"), Qt::CaseInsensitive))
-        return QString();
-    const QString file = platform::Paths::normalized(
-        text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")}));
+    const QString file = platform::ConnectionText(connectionText).sqliteFile();
     if (file.isEmpty() || QFileInfo(file).isFile())
         return QString();
-    return QStringLiteral("找不到資料庫檔案:") + QFileInfo(file).absoluteFilePath();
+    return LastStore::missingFileText(file);
 }
 
 }  // namespace StoreHealth

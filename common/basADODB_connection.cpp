@@ -5,6 +5,7 @@
 #include "basADODB.h"
 #include "basADODB_detail.h"
 #include "basBase.h"
+#include "LastStore.h"
 #include "VbRuntime.h"
 
 #include <AppError.h>
@@ -91,7 +92,16 @@ void openInto(platform::AdoConnection& connection, const QString& text, int conn
     connection.setConnectionTimeout(connectSeconds);
     connection.setCommandTimeout(commandSeconds);
     connection.setSharedStore(true);
+    // The program's one store connection (the menu database is opened on a
+    // connection of its own): once the install has used a store, a file that
+    // is not there is away, never the place for a new one.
+    const bool theStore = &connection == &gCnn;
+    const QString file = platform::ConnectionText(text).sqliteFile();
+    if (theStore && !file.isEmpty() && !LastStore::used().isEmpty())
+        connection.setMissingFileText(LastStore::missingFileText(file));
     connection.open();
+    if (theStore)
+        LastStore::remember(text);
     if (const auto watch = connection.fileWatch(); watch && watch->changedWhileStopped())
         basBase::WriteLog(watch->takeUpText());
     detail::prepareStoreConnection(connection);

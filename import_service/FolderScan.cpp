@@ -304,7 +304,7 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         const QString& folder = scanned.path;
         // The look is taken first: a folder it finds is there; one it
         // cannot find may still be there under another case.
-        const std::optional<EmptyLook> look = lookOf(scanned.encodedPath);
+        std::optional<EmptyLook> look = lookOf(scanned.encodedPath);
         const bool reachable = look || basBase::IsFolder(folder);
         setLinkState(posID, reachable ? QString() : folderSetting);
         notePresence(posID, folderSetting, reachable, kLogType);
@@ -316,8 +316,12 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
         // between two stores.
         if (look)
             folderLocks_.releaseIfReplaced(folder, look->device, look->inode);
-        if (!folderLocks_.hold(posID, folder))
+        const PosFolderLocks::Hold held = folderLocks_.hold(posID, folder);
+        if (held == PosFolderLocks::Hold::Refused)
             return done;
+        // Taken now, the folder may have got its mark: looked at again.
+        if (held == PosFolderLocks::Hold::TakenNow && look)
+            look = lookOf(scanned.encodedPath);
         // Watched before it is listed: a file written after this listing
         // is reported.
         writeWatch_.watch(folder);

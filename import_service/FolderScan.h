@@ -129,6 +129,9 @@ public:
     // The service stopped: the POS folders' locks go (another copy may take
     // them).
     void releaseFolders();
+    // The store the service imports into: a POS folder that serves another
+    // one is never imported from (PosFolderLocks).
+    void serveStore(const QString& store) { folderLocks_.serveStore(store); }
 
     static QString errorFolder();
 

@@ -2,6 +2,8 @@
 #include "ImportService.h"
 #include "fdQM3.h"
 
+#include <LastStore.h>
+
 #include <Clock.h>
 #include <ConnectionText.h>
 #include <Prompts.h>
@@ -102,6 +104,7 @@ bool ImportService::connect(bool quiet)
     }
     lastConnectFailure_.clear();
     connectionText_ = text;
+    scan.serveStore(LastStore::nameOf(text));
     basADODB::SetDBType();
     fdQM3::InitQM3();
     log.grid(type, QStringLiteral("主機連線OK:") + shown);

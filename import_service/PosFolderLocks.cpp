@@ -2,10 +2,15 @@
 // one that this service is refused.
 #include "PosFolderLocks.h"
 
+#include <Cp950.h>
+#include <FileIO.h>
 #include <Flocks.h>
 #include <Paths.h>
 
 #include <QFile>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -38,6 +43,36 @@ int openFolder(const QString& folder)
     return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The mark a held folder carries: the store it serves and the program folder
+// of the service that imports from it.
+const char kMarkName[] = "ZAN_PF.STORE";
+
+struct FolderMark {
+    QString store;
+    QString program;
+};
+
+// Read through the folder as opened, never through a link.
+FolderMark readMark(int folderFd)
+{
+    FolderMark mark;
+    const int fd = ::openat(folderFd, kMarkName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return mark;
+    QByteArray bytes(4096, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    const QStringList lines = platform::Cp950::decode(bytes.left(std::max<ssize_t>(got, 0))).split(u'\n');
+    mark.store = lines.value(0).trimmed();
+    mark.program = lines.value(1).trimmed();
+    return mark;
+}
+
+QString markPath(const QString& folder)
+{
+    return platform::Paths::join(folder, QLatin1String(kMarkName));
+}
+
 }  // namespace
 
 PosFolderLocks::~PosFolderLocks()
@@ -53,10 +88,55 @@ bool PosFolderLocks::heldElsewhereByUs(const Held& folder) const
     return false;
 }
 
-bool PosFolderLocks::hold(const QString& posID, const QString& folder)
+void PosFolderLocks::serveStore(const QString& store)
+{
+    if (store == store_)
+        return;
+    releaseAll();
+    store_ = store;
+}
+
+bool PosFolderLocks::servesAnotherStore(const QString& posID, const QString& folder, int fd)
+{
+    if (store_.isEmpty())
+        return false;
+    const FolderMark mark = readMark(fd);
+    // This install's own folder follows the store its settings name: one
+    // that names a file that is not there makes none (LastStore).
+    if (mark.store.isEmpty() || mark.store == store_ || mark.program == platform::Paths::programFolder()) {
+        if (said_.value(folder) == Said::OtherStore)
+            said_.remove(folder);
+        return false;
+    }
+    if (said_.value(folder) != Said::OtherStore)
+        say(posID + QStringLiteral("出單檔資料夾轉入的是另一個資料庫:") + mark.store +
+            (mark.program.isEmpty() ? QString() : QStringLiteral(" (程式資料夾:") + mark.program + u')') +
+            QStringLiteral(", 本程式的資料庫是:") + store_ + QStringLiteral(", 本程式不轉入此資料夾: ") + folder +
+            QStringLiteral("; 確定要改轉入本程式的資料庫, 請刪除 ") + markPath(folder));
+    said_.insert(folder, Said::OtherStore);
+    return true;
+}
+
+void PosFolderLocks::markHeld(const QString& posID, const QString& folder, int fd)
+{
+    if (store_.isEmpty())
+        return;
+    const QString program = platform::Paths::programFolder();
+    const FolderMark mark = readMark(fd);
+    if (mark.store == store_ && mark.program == program)
+        return;
+    const QString text = store_ + u'\n' + program + u'\n' +
+                         QStringLiteral("此POS出單檔資料夾轉入的資料庫與轉入程式的資料夾. 要改轉入另一個資料庫, 請先刪除本檔.\n");
+    if (!platform::FileIO::replaceContents(markPath(folder), platform::Cp950::encode(text),
+                                           platform::FileIO::PublicMode))
+        say(posID + QStringLiteral("出單檔資料夾無法記下轉入的資料庫(") + QString::fromLocal8Bit(std::strerror(errno)) +
+            QStringLiteral("), 仍照常轉入: ") + folder);
+}
+
+PosFolderLocks::Hold PosFolderLocks::hold(const QString& posID, const QString& folder)
 {
     if (held_.contains(folder) || said_.value(folder) == Said::NoLocks)
-        return true;
+        return Hold::Held;
     // The folder may be there under another case, as the scan finds it.
     int fd = openFolder(folder);
     if (fd < 0 && errno == ENOENT)
@@ -65,7 +145,12 @@ bool PosFolderLocks::hold(const QString& posID, const QString& folder)
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         if (fd >= 0)
             ::close(fd);
-        return false;  // gone meanwhile: the scan says so
+        return Hold::Refused;  // gone meanwhile: the scan says so
+    }
+    // Never for another store, whoever holds the folder now.
+    if (servesAnotherStore(posID, folder, fd)) {
+        ::close(fd);
+        return Hold::Refused;
     }
     Held lock{fd, info.st_dev, info.st_ino};
     if (heldElsewhereByUs(lock)) {
@@ -73,28 +158,36 @@ bool PosFolderLocks::hold(const QString& posID, const QString& folder)
         ::close(fd);
         lock.fd = -1;
         held_.insert(folder, lock);
-        return true;
+        return Hold::Held;
     }
     if (platform::flockWithoutWaiting(fd, LOCK_EX)) {
+        // A service of another store may have marked it before it ended.
+        if (servesAnotherStore(posID, folder, fd)) {
+            ::close(fd);
+            return Hold::Refused;
+        }
         held_.insert(folder, lock);
         if (said_.take(folder) == Said::HeldByAnother)
             say(posID + QStringLiteral("出單檔資料夾已無其他ZAN_PF轉入, 由本程式接手轉入: ") + folder);
-        return true;
+        markHeld(posID, folder, fd);
+        return Hold::TakenNow;
     }
     const int why = errno;
-    ::close(fd);
     if (why == EWOULDBLOCK) {
+        ::close(fd);
         if (said_.value(folder) != Said::HeldByAnother)
             say(posID + QStringLiteral("出單檔資料夾已由另一個ZAN_PF轉入中") + holderText(lock.device, lock.inode) +
                 QStringLiteral(", 本程式不轉入此資料夾: ") + folder);
         said_.insert(folder, Said::HeldByAnother);
-        return false;
+        return Hold::Refused;
     }
     // No lock to be had here: the import goes on as it always did.
+    markHeld(posID, folder, fd);
+    ::close(fd);
     say(posID + QStringLiteral("出單檔資料夾無法鎖定(") + QString::fromLocal8Bit(std::strerror(why)) +
         QStringLiteral("), 無法確認沒有其他ZAN_PF轉入, 仍照常轉入: ") + folder);
     said_.insert(folder, Said::NoLocks);
-    return true;
+    return Hold::TakenNow;
 }
 
 void PosFolderLocks::release(const QString& folder)

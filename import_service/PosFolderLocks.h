@@ -1,19 +1,31 @@
-// One import service per POS folder. Two install folders of ZAN_PF running
-// at once on the same POS folders would split one terminal's orders between
-// two stores that give the same numbers, and nobody would notice. So the
-// scan imports only from a folder it holds: the kernel's lock (flock) on the
-// folder itself, keyed by the folder's identity, so that two spellings of
-// one folder (a link, "D:\POS1\" and "D:\POS1") are one lock. Nothing is
-// written into the folder: a read-only or full POS disk is locked as any
-// other, and the POS terminals see no file of ours. The kernel lets the lock
-// go when the holder ends however it ends, so a crashed copy never keeps a
-// folder.
+// One import service per POS folder, and each POS folder with its store. Two
+// install folders of ZAN_PF running at once on the same POS folders would
+// split one terminal's orders between two stores that give the same numbers,
+// and nobody would notice. So the scan imports only from a folder it holds:
+// the kernel's lock (flock) on the folder itself, keyed by the folder's
+// identity, so that two spellings of one folder (a link, "D:\POS1\" and
+// "D:\POS1") are one lock. The kernel lets the lock go when the holder ends
+// however it ends, so a crashed copy never keeps a folder.
 //
-// A folder another copy holds is refused (said once, in the log grid, the
-// activity log and on the message panel, with that copy's process and
-// program) and asked again at each scan: once the other copy ends, this one
-// takes it over and says so. A folder on a file system that takes no locks
-// (some network shares) is imported from as before, said once.
+// The lock alone would hand a folder to whichever copy asks first once its
+// holder ends: a stray second install, refused while the store's own
+// ZAN_PF ran, would take the terminals' orders into its own store and keep
+// them. So a held folder also carries the name of the store it serves, in
+// the file "ZAN_PF.STORE" inside it (the POS terminals write only POS*.PRT
+// there), with the program folder of the service that marked it: a service
+// of another install whose store is another one never imports from it, and
+// says so once, naming both stores and the one step that hands the folder
+// over (removing that file). The install that marked it follows its own
+// settings to another store that is there. The store's own ZAN_PF gets the folder at once
+// however the other ran. A folder whose mark cannot be written (a full or
+// read-only disk) is still locked and imported from, said once.
+//
+// A folder another copy of the same store holds is refused (said once, in
+// the log grid, the activity log and on the message panel, with that copy's
+// process and program) and asked again at each scan: once the other copy
+// ends, this one takes it over and says so. A folder on a file system that
+// takes no locks (some network shares) is imported from as before, said
+// once.
 #pragma once
 
 #include "ServiceLog.h"
@@ -27,14 +39,19 @@ namespace import_service {
 class PosFolderLocks {
 public:
     explicit PosFolderLocks(const ServiceLog& log) : log_(log) {}
+    // The store this service imports into (LastStore::nameOf); the folders
+    // held for another store go, to be judged again.
+    void serveStore(const QString& store);
     ~PosFolderLocks();
     PosFolderLocks(const PosFolderLocks&) = delete;
     PosFolderLocks& operator=(const PosFolderLocks&) = delete;
 
     // Whether this service imports from the folder of the POS id (the path
     // as the scan names it): held by it now, or on a file system without
-    // locks. Once held, asked again at no cost.
-    bool hold(const QString& posID, const QString& folder);
+    // locks. Once held, asked again at no cost. TakenNow: held from this
+    // call on, and its mark may have been written (the folder changed).
+    enum class Hold { Refused, Held, TakenNow };
+    Hold hold(const QString& posID, const QString& folder);
     // The folder was found missing: its lock goes, so that the folder made
     // again at its path is locked anew.
     void release(const QString& folder);
@@ -50,12 +67,17 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
     };
-    enum class Said { Nothing, HeldByAnother, NoLocks };
+    enum class Said { Nothing, HeldByAnother, OtherStore, NoLocks };
 
     bool heldElsewhereByUs(const Held& folder) const;
+    // The folder's mark names another store: refused, said once.
+    bool servesAnotherStore(const QString& posID, const QString& folder, int fd);
+    // The folder now held carries this service's store and program folder.
+    void markHeld(const QString& posID, const QString& folder, int fd);
     void say(const QString& text) const;
 
     const ServiceLog& log_;
+    QString store_;
     QHash<QString, Held> held_;         // folder -> its lock
     QHash<QString, Said> said_;       // folder -> what was said of it last
 };

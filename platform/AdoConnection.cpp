@@ -187,6 +187,7 @@ struct AdoConnection::State {
     bool timeoutsInTransaction = false;  // set inside the open transaction: a rollback undoes them
     Engine engine = Engine::None;
     bool sharedStore = false;
+    QString missingFileText;  // set: a missing SQLite file is not made
     bool open = false;
     int transactionDepth = 0;
     // PostgreSQL: a BEGIN not sent yet; it goes with the next statement.
@@ -321,6 +322,7 @@ QString AdoConnection::provider() const
 }
 
 void AdoConnection::setSharedStore(bool shared) { state_->sharedStore = shared; }
+void AdoConnection::setMissingFileText(const QString& text) { state_->missingFileText = text; }
 
 void AdoConnection::setProperty(const QString& name, const QString& value)
 {
@@ -405,16 +407,25 @@ void AdoConnection::open()
     QSqlDatabase db;
     std::shared_ptr<SqliteFileWatch> watch;
     if (driver.contains(QStringLiteral("SQLite"), Qt::CaseInsensitive)) {
-        QString file = text.valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")});
+        QString file = text.sqliteFile();
         if (file.isEmpty())
             fail(adErrOpenFailed, QStringLiteral("No database file named in the connection text"));
-        file = Paths::normalized(file);
-        bool mayCreate = true;
+        const QString& missingText = state_->missingFileText;
+        // Asked before the guard, which would leave its side files at a
+        // path that names no store.
+        if (!missingText.isEmpty() && !QFileInfo::exists(file))
+            failOnMissingFile();
+        bool mayCreate = missingText.isEmpty();
         if (state_->sharedStore) {
             file = SqliteFileWatch::realPath(file);
             watch = std::make_shared<SqliteFileWatch>(file);
-            if (!watch->beforeOpen(mayCreate))
+            if (!watch->beforeOpen(mayCreate)) {
+                if (watch->change() == SqliteFileWatch::Change::Missing && !missingText.isEmpty())
+                    failOnMissingFile();
                 failOnFile(*watch);
+            }
+            if (mayCreate && !missingText.isEmpty())
+                failOnMissingFile();  // gone in the instant since the look above
             state_->fileWatch = watch;
         }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state_->qtName);
@@ -719,6 +730,12 @@ void AdoConnection::failOnFile(const SqliteFileWatch& watch) const
 {
     fail(adErrOpenFailed, SqliteFileWatch::describe(watch.change(), watch.path()), QString(),
          SqliteFileWatch::nativeError(watch.change()));
+}
+
+void AdoConnection::failOnMissingFile() const
+{
+    fail(adErrOpenFailed, state_->missingFileText, QString(),
+         SqliteFileWatch::nativeError(SqliteFileWatch::Change::Missing));
 }
 
 void AdoConnection::fail(long number, const QString& description, const QString& sqlState, long nativeError) const

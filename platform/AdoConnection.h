@@ -76,6 +76,11 @@ public:
     // Any other SQLite file (head office's exchange file, the message file)
     // is opened as it is each time.
     void setSharedStore(bool shared);
+    // Set before open: an SQLite file that is not there is never made; the
+    // open fails with this text (SQLite's cannot-open code), and the guard
+    // says it for a file that is away. Empty (the default): a missing file
+    // is made where nothing of a store is.
+    void setMissingFileText(const QString& text);
 
     // Opens with the connection text; throws AppError (and fills errors())
     // when the engine cannot be reached.
@@ -162,6 +167,7 @@ private:
     [[noreturn]] void failOnServer(const QSqlError& error) const;
     // The shared store's guard did not let the session use its file.
     [[noreturn]] void failOnFile(const SqliteFileWatch& watch) const;
+    [[noreturn]] void failOnMissingFile() const;
     [[noreturn]] void failOnServer(QString description, QString sqlState) const;
     QList<ColumnInfo> readColumns(const QString& table) const;
     std::shared_ptr<State> state_;

@@ -2,6 +2,8 @@
 // masked text is the text itself with only the password values replaced.
 #include "ConnectionText.h"
 
+#include "Paths.h"
+
 namespace platform {
 namespace {
 
@@ -127,6 +129,13 @@ QString ConnectionText::valueOf(const QStringList& keys) const
         if (has(key))
             return value(key);
     return {};
+}
+
+QString ConnectionText::sqliteFile() const
+{
+    if (!value(QStringLiteral("Driver")).contains(QStringLiteral("SQLite"), Qt::CaseInsensitive))
+        return {};
+    return Paths::normalized(valueOf({QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("DBQ")}));
 }
 
 bool ConnectionText::hasPassword() const

@@ -28,6 +28,9 @@ public:
     bool has(const QString& key) const;
     // The first of several keys that is present ("Server", "Servername" ...).
     QString valueOf(const QStringList& keys) const;
+    // The file an SQLite driver's text names ("Database", "Data Source" or
+    // "DBQ"), backslashes read as separators; "" for any other driver.
+    QString sqliteFile() const;
     // Whether the text has a password pair: "Password", "Pwd", or a key ending
     // in "Password" ("Jet OLEDB:Database Password").
     bool hasPassword() const;

@@ -138,7 +138,7 @@ void KitchenRun::watchProcesses()
         return;
     for (auto [process, name] : {std::pair{&service_, "ZAN_PF"}, std::pair{&orderProcess_, "ZAN (order screen)"},
                                  std::pair{&controlProcess_, "ZAN /KC01"}}) {
-        if (process->running())
+        if (process->running() || (process == &service_ && serviceDown_))
             continue;
         ++figures_.unexpectedExits;
         note(QStringLiteral("%1 ended by itself; started again").arg(QString::fromLatin1(name)));
@@ -517,6 +517,8 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     pumpUntil(plan.clockBackAtMs);
     clockSetBackDuringLostStore();
     secondInstallOnTheSamePosFolders();
+    if (!relay_)
+        misspeltStoreSetting();
 
     pumpUntil(plan.fullDayEndAtMs - 10000);
     servedList();

@@ -12,7 +12,9 @@
 // were all killed, moved aside while ZAN_PF imports, another program
 // is killed inside its checkpoint, and its disk is full for half a minute,
 // none of which the programs may refuse. A second install folder of ZAN_PF
-// is started on the same POS folders and must refuse them.
+// is started on the same POS folders and must refuse them, also while the
+// run's own ZAN_PF is killed and started again; then (SQLite) the run's
+// ZAN_PF is started with its DataSource misspelt and must make no store.
 // The day-end runs into a full and a read-only program folder before one
 // that succeeds and uploads its export to a head office that trickles its
 // answers; on PostgreSQL a later day-end loses its COMMIT's answer. The run
@@ -179,24 +181,42 @@ struct LostCommitFigures {
     bool placedWhole = false;   // the export then line for line the rows closed with its date
 };
 
-// A second install folder of ZAN_PF started on the same POS folders while
-// print files arrive (KitchenSecondInstall.cpp).
+// A second install folder of ZAN_PF, with a store of its own, started on the
+// same POS folders while print files arrive; then the run's ZAN_PF killed
+// and started again while the second one runs on (KitchenSecondInstall.cpp).
 struct SecondInstallFigures {
     bool installed = false;
     bool started = false;
     bool refusedAll = false;    // its log refused each of the four POS folders
     qint64 refusedAfterMs = -1;
-    bool holderNamed = false;   // each refusal named the run's ZAN_PF
+    bool holderNamed = false;   // each refusal named the run's store and ZAN_PF's folder
     bool saidOnce = false;      // once a folder, however many scans
     bool droppedShown = false;  // the files dropped meanwhile on the order screen
+    // the run's ZAN_PF killed: the second one never takes a folder over ...
+    bool neverTookOver = false;
+    // ... and the run's own, started again, has them at once: the files
+    // dropped while it was down are shown, with no refusal in its log
+    bool ownBackAtOnce = false;
     bool endedBySigterm = false;
     int ordersInSecondStore = -1;
 
     bool held() const
     {
-        return installed && started && refusedAll && holderNamed && saidOnce && droppedShown && endedBySigterm &&
-               ordersInSecondStore == 0;
+        return installed && started && refusedAll && holderNamed && saidOnce && droppedShown && neverTookOver &&
+               ownBackAtOnce && endedBySigterm && ordersInSecondStore == 0;
     }
+};
+
+// The run's ZAN_PF started with its DataSource misspelt (another name beside
+// the store) and then put right (SQLite, KitchenSecondInstall.cpp).
+struct MisspeltStoreFigures {
+    bool tried = false;
+    bool saidBoth = false;     // its log named the missing path and the store used last
+    bool nothingMade = false;  // no file at the misspelt path, nor its side files
+    bool filesWaited = false;  // the files dropped meanwhile stayed in their POS folders
+    bool shownAfterFix = false;
+
+    bool held() const { return !tried || (saidBoth && nothingMade && filesWaited && shownAfterFix); }
 };
 
 struct KitchenFigures {
@@ -217,6 +237,7 @@ struct KitchenFigures {
     TrickleUploadFigures upload;
     LostCommitFigures lostCommit;
     SecondInstallFigures secondInstall;
+    MisspeltStoreFigures misspeltStore;
     bool silentMinute = false;
     qint64 storeUpAtMs = 0;
     qint64 silentFromMs = 0, silentToMs = 0;  // the relay's silent minute
@@ -318,6 +339,7 @@ private:
     void storeDiskFull();
     // KitchenSecondInstall.cpp
     void secondInstallOnTheSamePosFolders();
+    void misspeltStoreSetting();
     // KitchenClockBack.cpp
     void clockSetBackDuringLostStore();
     bool setProgramClocksOff(qint64 seconds);
@@ -355,6 +377,7 @@ private:
     bool dropsHeld_ = false;
     bool storeHeld_ = false;  // the run's own station keeps off the store while a backup goes in
     bool programsStopped_ = false;  // stopped on purpose: not started again when found ended
+    bool serviceDown_ = false;      // the run's ZAN_PF alone, the same
     long long backupLastRow_ = 0;  // the highest ORDERH row of the last backup
     bool attended_ = false;  // the run answers the order screen's boxes (day-end)
     bool badRowsIn_ = false;

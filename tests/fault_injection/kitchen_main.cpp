@@ -304,6 +304,16 @@ int main(int argc, char** argv)
                  yesNo(second.saidOnce), yesNo(second.droppedShown))
             .arg(second.ordersInSecondStore)
             .arg(yesNo(second.endedBySigterm)));
+    out(QStringLiteral("  the run's ZAN_PF killed meanwhile: the second one took none over: %1, the run's own had them "
+                       "again at once: %2")
+            .arg(yesNo(second.neverTookOver), yesNo(second.ownBackAtOnce)));
+    if (figures.misspeltStore.tried) {
+        const MisspeltStoreFigures& misspelt = figures.misspeltStore;
+        out(QStringLiteral("ZAN_PF with its DataSource misspelt: named both paths: %1, made nothing: %2, the files "
+                           "waited: %3, shown once put right: %4")
+                .arg(yesNo(misspelt.saidBoth), yesNo(misspelt.nothingMade), yesNo(misspelt.filesWaited),
+                     yesNo(misspelt.shownAfterFix)));
+    }
     out(QStringLiteral("clock set back an hour during a lost store: %1, the screens connected again after the "
                        "store's return: %2")
             .arg(figures.clockBack.setBack ? "yes" : "no", seconds(figures.clockBack.reconnectedAfterMs)));
@@ -330,7 +340,7 @@ int main(int argc, char** argv)
     const bool passed = verdict.passed() && figures.servedBeforeList > 0 &&
                         figures.servedListed == figures.servedBeforeList && figures.touchesBeforeConnectAnswered && figures.controlListedBesideBadRows &&
                         !figures.controlShowedNullError && (!postgres || figures.silentMinute) &&
-                        figures.secondInstall.held() &&
+                        figures.secondInstall.held() && figures.misspeltStore.held() &&
                         figures.unexpectedExits == 0 && figures.endedBySigterm && !KitchenRun::stopRequested;
     out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
     return passed ? 0 : 1;

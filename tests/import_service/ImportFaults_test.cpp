@@ -278,14 +278,13 @@ TEST_P(ImportFaultTest, InvalidCp950BytesAreImportedAsQuestionMarksAndLogged)
 TEST_P(ImportFaultTest, ClaimedFilesLeftByACrashAreTakenUpOnce)
 {
     // What a crash leaves in the POS folder, at each point between claim and end.
-    QDir pos(posFolder(1));
     // Claimed, not yet imported.
     dropBytes(1, QStringLiteral("POS20240501A00001.tmp"), printFileBytes(kOrder));
     // Its head row was being committed when the program died: row 999 never came.
     dropBytes(1, QStringLiteral("POS20240501B00002.tmp.999"), printFileBytes(kOrder));
     ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 2);
-    EXPECT_TRUE(pos.isEmpty());
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
     EXPECT_EQ(entries(path(QStringLiteral("LOG"))),
               (QStringList{QStringLiteral("POS20240501A00001.PRT"), QStringLiteral("POS20240501B00002.PRT")}));
 
@@ -295,7 +294,7 @@ TEST_P(ImportFaultTest, ClaimedFilesLeftByACrashAreTakenUpOnce)
     dropBytes(1, QStringLiteral("POS20240501B00002.tmp.") + QString::number(committed), printFileBytes(kOrder));
     ASSERT_TRUE(scanTwice());
     EXPECT_EQ(orders(), 2);
-    EXPECT_TRUE(pos.isEmpty());
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("LOG/POS20240501B00002.PRT"))));
     EXPECT_TRUE(gridHas(QStringLiteral("已轉入(ORDERH RNo=%1), 不再重複轉入:POS20240501B00002.PRT").arg(committed)));
 }

@@ -96,7 +96,9 @@ QString ImportServiceTest::dropBytes(int number, const QString& name, const QByt
 
 QStringList ImportServiceTest::entries(const QString& folderPath) const
 {
-    return QDir(folderPath).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(folderPath).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeOne(QStringLiteral("ZAN_PF.STORE"));  // the service's mark of the store it serves
+    return names;
 }
 
 QList<QVariantMap> ImportServiceTest::rows(const QString& sql) const

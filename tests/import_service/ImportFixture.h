@@ -34,7 +34,8 @@ protected:
     // Drops a print file into POS folder n, lines CP950 with CR LF.
     QString drop(int number, const QString& name, const QStringList& lines);
     QString dropBytes(int number, const QString& name, const QByteArray& bytes);
-    // Names of the entries of a folder (sorted).
+    // Names of the entries of a folder (sorted), but the mark of the store a
+    // POS folder serves.
     QStringList entries(const QString& folder) const;
 
     // Rows of a query on a second connection, each field by its lower-case name.

@@ -47,12 +47,19 @@ protected:
     {
         return platform::SettingsStore::read(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("DBCONN"));
     }
+    // A new store made on purpose at the path: the install forgets the one
+    // it used, as the README says.
+    void makeNewStoreAt(const QString& file)
+    {
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("LastStore.txt"))));
+        setIni(QStringLiteral("DataSource"), file);
+        start();
+    }
     // The store's own file is in a folder of its own, as on a share.
     void moveStoreToShare()
     {
         QDir().mkpath(path(QStringLiteral("share")));
-        setIni(QStringLiteral("DataSource"), path(QStringLiteral("share/STORE.db")));
-        start();
+        makeNewStoreAt(path(QStringLiteral("share/STORE.db")));
     }
     long ordersIn(const QString& file) const
     {
@@ -215,8 +222,7 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
             GTEST_SKIP() << disk.skipReason().toStdString();
         const QString programFolder = platform::Paths::programFolder();
         if (c.storeOnTheDisk) {
-            setIni(QStringLiteral("DataSource"), disk.path() + QStringLiteral("/STORE.db"));
-            start();
+            ASSERT_NO_FATAL_FAILURE(makeNewStoreAt(disk.path() + QStringLiteral("/STORE.db")));
         } else {
             platform::Paths::setProgramFolder(disk.path());
         }
@@ -248,6 +254,8 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
         basADODB::gCnn = platform::AdoConnection();
         writeConnectionSettings();
         start();
+        // Back on its own store, its POS folders follow it there.
+        ASSERT_TRUE(service.Tick());
     }
 }
 

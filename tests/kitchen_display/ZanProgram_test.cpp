@@ -314,6 +314,50 @@ TEST_F(ZanProgramTest, TheKitchenControlScreenOutlivesAStoreRestart)
     ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped after the store came back"));
 }
 
+// The install has used its store; then ZAN.INI names a file that is not
+// there (a misspelt name beside the store). Neither the screens nor the
+// ZAN_PF that the order screen starts make a store there: the control
+// screen's status, the order screen's red header and ZAN_PF's log name the
+// missing path and the store the install used last.
+TEST_F(ZanProgramTest, AMisspeltStoreMakesNoStoreAndEveryProgramNamesTheStoreUsedLast)
+{
+    ASSERT_NO_FATAL_FAILURE(installStoreAndService(10));
+    const QString ini = file(QStringLiteral("ZAN.INI"));
+    using platform::IniFile::write;
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"), basADODB::StoreConnectionText(storeFile(), {}, {}, {}));
+    {
+        QProcess& used = startZan({}, {QStringLiteral("/KC01")});
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(file(QStringLiteral("LastStore.txt"))); }, 30000))
+            << shownTexts().toStdString() << zanLog().toStdString();
+        ASSERT_NO_FATAL_FAILURE(stop(used, "stopped once it used the store"));
+    }
+    const QString misspelt = file(QStringLiteral("STROE.db"));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), misspelt);
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"), basADODB::StoreConnectionText(misspelt, {}, {}, {}));
+    const QString said = QStringLiteral("找不到資料庫檔案:") + misspelt + QStringLiteral(", 本程式上次使用的資料庫:") +
+                         QFileInfo(storeFile()).canonicalFilePath();
+    const auto shownIn = [&](const QString& control) {
+        for (const QString& line : shownTexts().split(u'\n'))
+            if (line.startsWith(control + u'\t') && line.contains(said))
+                return true;
+        return false;
+    };
+
+    QProcess& control = startZan({}, {QStringLiteral("/KC01")});
+    EXPECT_TRUE(waitFor([&] { return shownIn(QStringLiteral("elaMsg")); }, 30000)) << shownTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop(control, "stopped once its status named both stores"));
+
+    QProcess& order = startZan({{QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("1")}});
+    const QString serviceLog = file(QStringLiteral("ZAN_PF.LOG"));
+    EXPECT_TRUE(waitFor([&] { return readFile(serviceLog, true).contains(said); }, 40000))
+        << readFile(serviceLog, true).toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownIn(QStringLiteral("elaHead")); }, 60000)) << shownTexts().toStdString();
+    for (const char* side : {"", "-wal", "-checkpoint", "-sessions"})
+        EXPECT_FALSE(QFileInfo::exists(misspelt + QLatin1String(side))) << side;
+    EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop(order, "stopped while the store is missing"));
+}
+
 // The order screen's store comes up late (a share with the store file
 // mounted after the PC started): a touch in the first seconds only says that
 // the store is not connected yet, the connect 30 seconds after the start

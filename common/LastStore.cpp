@@ -1,0 +1,64 @@
+#include "LastStore.h"
+
+#include <ConnectionText.h>
+#include <Cp950.h>
+#include <FileIO.h>
+#include <Paths.h>
+#include <SqliteFileWatch.h>
+
+#include <QFileInfo>
+
+namespace LastStore {
+namespace {
+
+QString markPath()
+{
+    return platform::Paths::join(platform::Paths::programFolder(), QStringLiteral("LastStore.txt"));
+}
+
+// The mark's second line tells whoever opens it what it is for.
+const QString kNote = QStringLiteral("本程式資料夾的程式上次使用的資料庫. 要另建新的資料庫, 請先刪除本檔.");
+
+}  // namespace
+
+QString nameOf(const QString& connectionText)
+{
+    const platform::ConnectionText text(connectionText);
+    const QString file = text.sqliteFile();
+    if (!file.isEmpty())
+        return platform::SqliteFileWatch::realPath(file);
+    const QString port = text.value(QStringLiteral("Port"));
+    return text.valueOf({QStringLiteral("Server"), QStringLiteral("Servername"), QStringLiteral("Host")}) +
+           (port.isEmpty() ? QString() : u':' + port) + u'/' +
+           text.valueOf({QStringLiteral("Database"), QStringLiteral("Initial Catalog")});
+}
+
+QString used()
+{
+    QByteArray bytes;
+    if (!platform::FileIO::readAll(markPath(), bytes))
+        return {};
+    const int end = bytes.indexOf('\n');
+    return platform::Cp950::decode(end < 0 ? bytes : bytes.left(end)).trimmed();
+}
+
+void remember(const QString& connectionText)
+{
+    const QString name = nameOf(connectionText);
+    if (name.isEmpty() || name == used())
+        return;
+    platform::FileIO::replaceContents(markPath(), platform::Cp950::encode(name + u'\n' + kNote + u'\n'),
+                                      platform::FileIO::PublicMode);
+}
+
+QString missingFileText(const QString& file)
+{
+    const QString path = platform::SqliteFileWatch::realPath(file);
+    QString text = QStringLiteral("找不到資料庫檔案:") + path;
+    const QString last = used();
+    if (!last.isEmpty() && last != path)
+        text += QStringLiteral(", 本程式上次使用的資料庫:") + last + QStringLiteral(" (不另建新的資料庫)");
+    return text;
+}
+
+}  // namespace LastStore
