@@ -49,11 +49,16 @@ QString FaultRun::posFolder(int pos) const
     return QDir(folder_).filePath(QStringLiteral("POS%1").arg(pos));
 }
 
+// Empty of the terminals' files: the service's own mark of the store a
+// folder serves stays.
 bool FaultRun::posFoldersEmpty() const
 {
-    for (int pos = 1; pos <= 4; ++pos)
-        if (!QDir(posFolder(pos)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+    for (int pos = 1; pos <= 4; ++pos) {
+        QStringList names = QDir(posFolder(pos)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeOne(QStringLiteral("ZAN_PF.STORE"));
+        if (!names.isEmpty())
             return false;
+    }
     return true;
 }
 
