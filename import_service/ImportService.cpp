@@ -4,8 +4,9 @@
 
 #include <Clock.h>
 #include <ConnectionText.h>
+#include <DiskRoom.h>
 #include <Prompts.h>
-#include <SettingsStore.h>
+#include <PosLinkStatus.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -32,7 +33,7 @@ const QString kSettingsLogType = QStringLiteral("參數設定");
 // display reads as the import's link state.
 void setConnectionState(const QString& value)
 {
-    platform::SettingsStore::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("DBCONN"), value);
+    PosLinkStatus::write(PosLinkStatus::kStoreConnection, value);
 }
 
 // KPFileDir1 .. KPFileDir4, the POS terminals' print-file folders.
@@ -84,6 +85,7 @@ ImportService::StartOutcome ImportService::StartService()
         return StartOutcome::Offline;
     store.connected();
     scan.resetFolderStates();
+    scan.fullDisk.forget();
     checkFolders();
     checkTicketPrinter();
     // Tickets of orders imported before the last stop that never printed.
@@ -141,7 +143,7 @@ bool ImportService::storeAtFault()
         return true;
     // A full disk is no lost store: the store answers, only the write fails.
     const QList<platform::AdoError> errors = basADODB::gCnn.errors();
-    if (FullDisk::storeErrorsSayFull(errors)) {
+    if (platform::DiskRoom::storeErrorsSayFull(errors)) {
         scan.fullDisk.found(QStringLiteral("資料庫"), errors.first().description);
         return true;
     }
