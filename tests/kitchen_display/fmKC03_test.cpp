@@ -344,8 +344,9 @@ TEST_P(OrderScreen, TheHeadersDoubleTouchAndTheTableButtonWorkByRealTouches)
 }
 
 // The order screen on the kitchen's monitors: maximised, the design fills
-// the window, every caption whole (the page's empty panels too), and the
-// text at least as large as designed times the layout's factor.
+// the window, every caption whole (the page's empty panels too, and the
+// button "POS連線錯誤"), and the text at least as large as designed times
+// the layout's factor.
 TEST_P(OrderScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
 {
     if (isPostgreSQL())
@@ -373,6 +374,12 @@ TEST_P(OrderScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
         }
         for (QWidget* control : std::initializer_list<QWidget*>{s.elaHead, s.elaMode, s.cmdListDown, s.cmdExit})
             EXPECT_TRUE(testsupport::textAtLeast(control, 12));
+        // The import service's link button, when it has something to
+        // report, reads as the tool bar's buttons do.
+        s.cmdPOSMsg->show();
+        EXPECT_TRUE(testsupport::captionAtItsSize(s.cmdPOSMsg));
+        EXPECT_TRUE(testsupport::textAtLeast(s.cmdPOSMsg, 12));
+        s.cmdPOSMsg->hide();
     }
     EXPECT_NEAR(s.fgOrder[0]->ColWidth(0), 550, 20) << "code reads the designed twips back (to a pixel)";
 }
