@@ -174,14 +174,22 @@ running_copy() {
   pid=$(head -1 "$lock" 2> /dev/null)
   [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null && echo "$pid"
 }
-# window_of <pid>: where the running program's window is, from the
-# environment it was started with.
+# environment_of <pid>: the environment the running program was started with.
+environment_of() {
+  tr '\0' '\n' < "/proc/$1/environ" 2> /dev/null || true
+}
+# runs_offscreen <pid>: whether the running program draws its screen
+# offscreen, where it has no window (and no button 結束) to reach.
+runs_offscreen() {
+  local platform
+  platform=$(environment_of "$1" | sed -n 's/^QT_QPA_PLATFORM=//p')
+  [ "${platform%%:*}" = offscreen ]
+}
+# window_of <pid>: where the running program's window is.
 window_of() {
-  local environment platform display
-  environment=$(tr '\0' '\n' < "/proc/$1/environ" 2> /dev/null) || true
-  platform=$(sed -n 's/^QT_QPA_PLATFORM=//p' <<< "$environment")
-  display=$(sed -n 's/^DISPLAY=//p; s/^WAYLAND_DISPLAY=//p' <<< "$environment" | head -1)
-  if [ "${platform%%:*}" = offscreen ]; then
+  local display
+  display=$(environment_of "$1" | sed -n 's/^DISPLAY=//p; s/^WAYLAND_DISPLAY=//p' | head -1)
+  if runs_offscreen "$1"; then
     echo "its screen is offscreen (it was started without a display), so it has no window to reach"
   elif [ -n "$display" ]; then
     echo "its full-screen order screen is open on display $display"
@@ -192,8 +200,10 @@ window_of() {
 if zan=$(running_copy ZAN); then
   # A second ZAN in the folder would end at once: the running one stays,
   # and this run started nothing.
+  zan_stop="its button 結束 or kill $zan"
+  runs_offscreen "$zan" && zan_stop="kill $zan"
   echo "run.sh: ZAN already runs in $DEMO as process $zan and goes on with the program it started with;" \
-    "the new one runs from its next start. Stop it with its button 結束 or kill $zan."
+    "the new one runs from its next start. Stop it with $zan_stop."
   echo "run.sh: $(window_of "$zan"); what it does goes to $DEMO/ZAN.LOG."
   if service=$(running_copy ZAN_PF); then
     echo "run.sh: ZAN_PF runs as process $service: stop it with kill $service."
@@ -243,7 +253,13 @@ if [ -n "${DEMO_BACKGROUND:-}" ]; then
   tell_how_to_stop_service
   exit 0
 fi
-echo "run.sh: stop ZAN with its button 結束 or Ctrl+C here."
+# ZAN drawn offscreen (no display, or QT_QPA_PLATFORM said so) has no
+# button to reach.
+if [ "${QT_QPA_PLATFORM%%:*}" = offscreen ]; then
+  echo "run.sh: stop ZAN with Ctrl+C here (its screen is offscreen, with no button 結束 to reach)."
+else
+  echo "run.sh: stop ZAN with its button 結束 or Ctrl+C here."
+fi
 tell_how_to_stop_service
 # Not exec: the lines above must be true while ZAN runs, and the end says
 # what runs on.

@@ -2,6 +2,7 @@
 // the stop's question, the notification-area icon and the window's events.
 #include "ServiceForm.h"
 #include "basBase.h"
+#include "basVS.h"
 #include "frmSure.h"
 
 #include <Clock.h>
@@ -124,6 +125,7 @@ void ServiceForm::armStartTimer(const char* delayVariable, int defaultMs)
     const int delaySeconds = qEnvironmentVariableIntValue(delayVariable, &delayGiven);
     TimerStart->setInterval(delayGiven && delaySeconds >= 0 ? delaySeconds * 1000 : defaultMs);
     TimerStart->start();
+    basVS::DispElaMsg(elaMsg, QStringLiteral("本作業%1秒後自動啟動").arg(TimerStart->interval() / 1000));
 }
 
 void ServiceForm::askWhileBusy()

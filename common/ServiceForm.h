@@ -106,7 +106,8 @@ protected:
     // A grid with one fixed row of headings and fixedCols fixed columns.
     static void setHeadings(platform::FlexGrid* grid, const QString& heads, int fixedCols);
     // The automatic start in defaultMs, or in the seconds of the environment
-    // variable delayVariable where it is set (tests and installers start sooner).
+    // variable delayVariable where it is set (tests and installers start
+    // sooner), said on the message panel as it will come ("本作業50秒後自動啟動").
     void armStartTimer(const char* delayVariable, int defaultMs);
     // While a transfer runs, asks whether to wait for it; "取消" gives up
     // the wait, and the stop goes on.

@@ -37,16 +37,21 @@ Lock takeLock(QString& why)
 
 void reportNoLock(const QString& failure)
 {
-    const QString program = platform::Paths::programName();
-    QString line;
     if (!failure.isEmpty()) {
-        line = failure + QStringLiteral(", 本次啟動結束");
-    } else {
-        const qint64 running = platform::SingleInstance::runningCopy();
-        line = QStringLiteral("%1已在執行中%2, 本次啟動結束")
-                   .arg(program, running > 0 ? QStringLiteral(" (程序 %1)").arg(running) : QString());
+        reportEnd(failure);
+        return;
     }
-    basBase::WriteLog(line, platform::Paths::join(platform::Paths::programFolder(), program + QStringLiteral(".LOG")));
+    const qint64 running = platform::SingleInstance::runningCopy();
+    reportEnd(QStringLiteral("%1已在執行中%2").arg(platform::Paths::programName(),
+                                                 running > 0 ? QStringLiteral(" (程序 %1)").arg(running) : QString()));
+}
+
+void reportEnd(const QString& why)
+{
+    const QString line = why + QStringLiteral(", 本次啟動結束");
+    const QString log = platform::Paths::join(platform::Paths::programFolder(),
+                                              platform::Paths::programName() + QStringLiteral(".LOG"));
+    basBase::WriteLog(line, log);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 

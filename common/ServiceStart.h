@@ -21,6 +21,9 @@ Lock takeLock(QString& why);
 // window to say it in: failure, or when that is empty, that another copy
 // runs (and its process id).
 void reportNoLock(const QString& failure);
+// A start that ends before its window shows says why the same way: why
+// and ", 本次啟動結束" in the activity log and on stderr.
+void reportEnd(const QString& why);
 void releaseLock();
 
 // The program folder becomes the working folder, and its LOG folder is made

@@ -5,10 +5,11 @@
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <Clock.h>
+#include <DiskRoom.h>
 #include <FileIO.h>
 #include <Paths.h>
 #include <RegularFile.h>
-#include <SettingsStore.h>
+#include <PosLinkStatus.h>
 #include <basADODB.h>
 #include <basBase.h>
 
@@ -126,7 +127,7 @@ void FolderScan::setLinkState(const QString& posID, const QString& value)
     auto known = linkStates_.constFind(posID);
     if (known != linkStates_.constEnd() && *known == value)
         return;
-    if (platform::SettingsStore::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), posID, value))
+    if (PosLinkStatus::write(posID, value))
         linkStates_.insert(posID, value);
 }
 
@@ -511,7 +512,7 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
     // needs no sync: the order is safe once its transaction commits.
     const QString workCopy = platform::Paths::join(programFolder(), work.upperName);
     if (!platform::FileIO::overwrite(workCopy, read.bytes)) {
-        if (FullDisk::writeErrorSaysFull(errno)) {
+        if (platform::DiskRoom::writeErrorSaysFull(errno)) {
             QFile::remove(workCopy);  // what part of it was written
             fullDisk.found(QStringLiteral("程式資料夾"), workCopy);
             return Result::StoreAway;

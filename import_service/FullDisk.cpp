@@ -1,32 +1,17 @@
-// Telling a full disk from a fault of the file, and waiting it out.
+// Waiting out a full disk, said once, to the log and to the kitchen.
 #include "FullDisk.h"
 
 #include <Clock.h>
+#include <PosLinkStatus.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace import_service {
 namespace {
 
 const QString kLogType = QStringLiteral("DoTheJob");
-// SQLite's primary result code for a full disk (the low byte of an extended one).
-constexpr long kSqliteFull = 13;
 
 }  // namespace
-
-bool FullDisk::storeErrorsSayFull(const QList<platform::AdoError>& errors)
-{
-    return std::any_of(errors.cbegin(), errors.cend(), [](const platform::AdoError& error) {
-        return error.source == u"QPSQL" ? error.sqlState == u"53100"
-                                        : error.source == u"QSQLITE" && (error.nativeError & 0xFF) == kSqliteFull;
-    });
-}
-
-bool FullDisk::writeErrorSaysFull(int errorNumber)
-{
-    return errorNumber == ENOSPC || errorNumber == EDQUOT;
-}
 
 void FullDisk::found(const QString& disk, const QString& detail)
 {
@@ -35,7 +20,9 @@ void FullDisk::found(const QString& disk, const QString& detail)
     if (full_)
         return;
     full_ = true;
-    log_.gridAndFile(kLogType, disk + QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:") + detail);
+    const QString line = disk + QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:") + detail;
+    log_.gridAndFile(kLogType, line);
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, line);
 }
 
 bool FullDisk::tryDue() const
@@ -49,6 +36,13 @@ void FullDisk::importedAgain()
         return;
     full_ = false;
     log_.gridAndFile(kLogType, QStringLiteral("磁碟已有空間, 繼續轉檔"));
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
+}
+
+void FullDisk::forget()
+{
+    full_ = false;
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
 }
 
 }  // namespace import_service

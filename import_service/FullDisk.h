@@ -6,14 +6,13 @@
 // while the disk stays full, and the file is imported once an import goes
 // through. The full disk is said once (log grid and activity log) and its
 // end once, however many tries meet it; the lost store's lines are not used,
-// since the store still answers every question but the write.
+// since the store still answers every question but the write. The kitchen's
+// screens say it too, in the same words, for as long as the files wait:
+// the line stands in the POS link status (PosLinkStatus::kFullDisk).
 #pragma once
 
 #include "ServiceLog.h"
 
-#include <AdoTypes.h>
-
-#include <QList>
 #include <QString>
 #include <chrono>
 
@@ -23,13 +22,6 @@ class FullDisk {
 public:
     explicit FullDisk(const ServiceLog& log) : log_(log) {}
 
-    // Whether the store's errors (of the failed statement) say its disk is
-    // full: SQLite's SQLITE_FULL, PostgreSQL's disk_full (53100).
-    static bool storeErrorsSayFull(const QList<platform::AdoError>& errors);
-    // Whether a write that failed with the system's error number failed for
-    // want of room (no space, the user's quota).
-    static bool writeErrorSaysFull(int errorNumber);
-
     // An import met a full disk ("資料庫" or "程式資料夾", and the error or
     // the path): said once, and the next try waits.
     void found(const QString& disk, const QString& detail);
@@ -38,6 +30,10 @@ public:
     bool tryDue() const;
     // An import went through: a full disk has room again (said once).
     void importedAgain();
+    // The service starts: no disk is known full until an import meets one,
+    // and the kitchen's screens no longer say so (a line an earlier run left
+    // would stay there for good).
+    void forget();
 
     std::chrono::milliseconds firstPause{1000};
     std::chrono::milliseconds longestPause{30000};

@@ -6,8 +6,9 @@
 
 #include <Clock.h>
 #include <ConnectionText.h>
+#include <DiskRoom.h>
 #include <Prompts.h>
-#include <SettingsStore.h>
+#include <PosLinkStatus.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -26,14 +27,24 @@ QString setting(const QString& key)
     return basBase::ReadINI(basBase::gIniFile, kParam, key);
 }
 
-// The log type of the store connection's lines.
+// The log types of the store connection's lines and of the settings' lines.
 const QString kLinkLogType = QStringLiteral("連線");
+const QString kSettingsLogType = QStringLiteral("參數設定");
 
 // ZAN\POSMSG\DBCONN: "ERROR" while the store is away, which the kitchen
 // display reads as the import's link state.
 void setConnectionState(const QString& value)
 {
-    platform::SettingsStore::save(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QStringLiteral("DBCONN"), value);
+    PosLinkStatus::write(PosLinkStatus::kStoreConnection, value);
+}
+
+// KPFileDir1 .. KPFileDir4, the POS terminals' print-file folders.
+QStringList folderSettings()
+{
+    QStringList folders;
+    for (int n = 1; n <= 4; ++n)
+        folders.append(setting(QStringLiteral("KPFileDir") + QString::number(n)));
+    return folders;
 }
 
 // "POS1" .. "POS4", spelled once: the tick names each folder twice a second.
@@ -67,12 +78,17 @@ PrintFileImport::Settings ImportService::importSettings() const
 ImportService::StartOutcome ImportService::StartService()
 {
     platform::UnattendedScope serviceStep;  // its boxes never hold the start
+    if (const QString missing = missingSettings(); !missing.isEmpty()) {
+        log.grid(kSettingsLogType, missing);
+        log.message(missing);
+        return StartOutcome::NoSettings;
+    }
     if (!connect())
         return StartOutcome::Offline;
     store.connected();
     scan.resetFolderStates();
-    if (!checkFolders())
-        return StartOutcome::NoFolders;
+    scan.fullDisk.forget();
+    checkFolders();
     checkTicketPrinter();
     // Tickets of orders imported before the last stop that never printed.
     import.dueTickets.printDue(ticketPrinter_, ticket, true);
@@ -130,7 +146,7 @@ bool ImportService::storeAtFault()
         return true;
     // A full disk is no lost store: the store answers, only the write fails.
     const QList<platform::AdoError> errors = basADODB::gCnn.errors();
-    if (FullDisk::storeErrorsSayFull(errors)) {
+    if (platform::DiskRoom::storeErrorsSayFull(errors)) {
         scan.fullDisk.found(QStringLiteral("資料庫"), errors.first().description);
         return true;
     }
@@ -147,23 +163,25 @@ bool ImportService::storeAtFault()
     return false;
 }
 
-bool ImportService::checkFolders()
+QString ImportService::missingSettings()
 {
-    const QString type = QStringLiteral("參數設定");
-    folderSettings_.clear();
+    if (!basBase::FileExist(basBase::gIniFile))
+        return QStringLiteral("找不到系統設定檔:") + basBase::gIniFile;
+    if (folderSettings().join(QString()).isEmpty())
+        return QStringLiteral("未設定POS出單檔資料夾, 系統無法作業");
+    return {};
+}
+
+void ImportService::checkFolders()
+{
+    folderSettings_ = folderSettings();
     for (int n = 1; n <= 4; ++n) {
-        QString folder = setting(QStringLiteral("KPFileDir") + QString::number(n));
-        folderSettings_.append(folder);
+        const QString& folder = folderSettings_[n - 1];
         if (folder.isEmpty())
             continue;
-        log.grid(type, posID(n) + QStringLiteral("出單檔資料夾: ") + folder);
-        scan.notePresence(posID(n), folder, basBase::IsFolder(folder), type);
+        log.grid(kSettingsLogType, posID(n) + QStringLiteral("出單檔資料夾: ") + folder);
+        scan.notePresence(posID(n), folder, basBase::IsFolder(folder), kSettingsLogType);
     }
-    if (folderSettings_.join(QString()).isEmpty()) {
-        log.grid(type, QStringLiteral("未設定POS出單檔資料夾, 系統無法作業"));
-        return false;
-    }
-    return true;
 }
 
 void ImportService::checkTicketPrinter()
@@ -172,7 +190,7 @@ void ImportService::checkTicketPrinter()
     if (ticketPrinter_.isEmpty())
         return;
     bool installed = printerInstalled && printerInstalled(ticketPrinter_);
-    log.grid(QStringLiteral("參數設定"),
+    log.grid(kSettingsLogType,
              (installed ? QStringLiteral("OF出單機:") : QStringLiteral("設定OF出單機未安裝:")) + ticketPrinter_);
 }
 

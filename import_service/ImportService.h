@@ -27,13 +27,20 @@ public:
     ImportService();
 
     enum class StartOutcome {
-        Offline,    // the store database could not be reached
-        NoFolders,  // connected, but no print-file folder is set: no scan
-        Running,    // connected; the scan may start
+        Offline,     // the store database could not be reached
+        NoSettings,  // no ZAN.INI, or no print-file folder set in it: no store opened, no scan
+        Running,     // connected; the scan may start
     };
 
     // The start of the service (fmMain.cmdStart_Click without the buttons).
+    // Settings it cannot work with are said (missingSettings) before any
+    // store is opened: an empty DataSource names the embedded store in the
+    // program folder, which a start in the wrong folder would make there.
     StartOutcome StartService();
+    // Why the service cannot work with ZAN.INI as it stands: the file is
+    // missing ("找不到系統設定檔:" and its path) or sets no POS folder
+    // ("未設定POS出單檔資料夾, 系統無法作業"); empty when it can.
+    static QString missingSettings();
     // The stop's log line (fmMain.cmdStop_Click without the buttons).
     void StopService();
     // One tick of Timer1 (fmMain.Timer1_Timer): the clock, the beverage list
@@ -84,7 +91,7 @@ private:
     // fault (gone, replaced, locked by another program, out of space)
     // rather than what was written.
     bool storeAtFault();
-    bool checkFolders();
+    void checkFolders();
     void checkTicketPrinter();
     void reloadChangedBeverageList();
 

@@ -2,7 +2,6 @@
 // transaction.
 #include "PrintFileImport.h"
 #include "FilingPlace.h"
-#include "FullDisk.h"
 #include "fdORDERH.h"
 #include "fdORDERI.h"
 
@@ -10,6 +9,7 @@
 #include <AppError.h>
 #include <Clock.h>
 #include <Cp950.h>
+#include <DiskRoom.h>
 #include <FileIO.h>
 #include <Paths.h>
 #include <RegularFile.h>
@@ -166,7 +166,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         // itself (SQLite after a full disk) fails the ROLLBACK as well.
         const QList<platform::AdoError> errors = basADODB::gCnn.errors();
         rollbackQuietly();
-        if (outcome_ == Outcome::StoreFailed && FullDisk::storeErrorsSayFull(errors)) {
+        if (outcome_ == Outcome::StoreFailed && platform::DiskRoom::storeErrorsSayFull(errors)) {
             // No box and no line of its own: the scan says the full disk
             // once for every try that meets it.
             outcome_ = Outcome::StoreFull;

@@ -10,7 +10,8 @@
 namespace bmMain {
 
 // The program's start: false when the program is to end at once (another
-// copy runs, or the window could not be shown). The system's stop goes to
+// copy runs, the window could not be shown, or, without a display, ZAN.INI
+// is missing or sets no POS folder). The system's stop goes to
 // ServiceStart::EndOnSignal.
 bool Main();
 

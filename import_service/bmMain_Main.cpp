@@ -2,6 +2,8 @@
 #include "bmMain.h"
 #include "fmMain.h"
 
+#include <Paths.h>
+#include <ScreenPlatform.h>
 #include <ServiceStart.h>
 #include <basADODB.h>
 #include <basBase.h>
@@ -17,10 +19,19 @@ bool Main()
             ServiceStart::reportNoLock(why);  // no window yet to say it in
         if (lock != ServiceStart::Lock::Taken)
             return false;
+        InitZANINI(QStringLiteral("ZAN.INI"), platform::Paths::programFolder());
+        // Without a display nobody reads the window, and a service that
+        // cannot work would wait there for ever: the start ends with its
+        // reason, before it makes anything in the folder.
+        if (platform::ScreenPlatform::offscreen()) {
+            if (const QString missing = import_service::ImportService::missingSettings(); !missing.isEmpty()) {
+                ServiceStart::reportEnd(missing);
+                return false;
+            }
+        }
         // The scan files every imported print file away into LOG.
         bool logFolderMade = false;
-        const QString folder = ServiceStart::enterProgramFolder(logFolderMade);
-        InitZANINI(QStringLiteral("ZAN.INI"), folder);
+        ServiceStart::enterProgramFolder(logFolderMade);
         ServiceStart::showWindow(new fmMain);
         return true;
     } catch (...) {

@@ -102,7 +102,6 @@ void fmMain::InitForm()
         SetOffLineMode();
         logRowLimit = 1000;
         armStartTimer("ZAN_PF_START_DELAY", kStartDelayMs);
-        basVS::DispElaMsg(elaMsg, QStringLiteral("本作業50秒後自動啟動"));
         if (hideInTray)
             addTrayIcon();
         {
@@ -189,19 +188,27 @@ void fmMain::cmdStart_Click()
         SetInitMode();
         outcome = service.StartService();
         releaseStartRows(outcome == Outcome::Offline);
-        if (outcome == Outcome::Offline) {
+        switch (outcome) {
+        case Outcome::Offline:
             startFailed();
-        } else {
+            break;
+        case Outcome::NoSettings:
+            // Nothing runs until ZAN.INI is put right and the service started
+            // again; the reason stands in the status line and, whole, in the
+            // log grid.
+            SetOffLineMode();
+            sizeLogColumns();
+            break;
+        case Outcome::Running:
             retryDelayMs = kFirstRetryMs;
             basVS::DispElaMsg(elaHead, QStringLiteral("連線成功"));
-            if (outcome == Outcome::Running) {
-                sizeLogColumns();
-                Timer1->setInterval(kScanPeriodMs);
-                Timer1->start();
-                // The first scan at once: files that waited for the service
-                // are seen now and taken at the next scan, half a second on.
-                QTimer::singleShot(0, this, &fmMain::Timer1_Timer);
-            }
+            sizeLogColumns();
+            Timer1->setInterval(kScanPeriodMs);
+            Timer1->start();
+            // The first scan at once: files that waited for the service
+            // are seen now and taken at the next scan, half a second on.
+            QTimer::singleShot(0, this, &fmMain::Timer1_Timer);
+            break;
         }
     } catch (...) {
         releaseStartRows(false);

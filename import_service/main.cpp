@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     // Nobody sits at this window: no box of the service waits for a person.
     import_service::runUnattended();
     // A start that ends at once failed (another copy runs in this folder, no
-    // usable lock file, no window): a service manager or a script must not
-    // read success.
+    // usable lock file, no window, no settings to work with and no display
+    // to say it on): a service manager or a script must not read success.
     if (!bmMain::Main())
         return 1;
     const int exitCode = app.exec();

@@ -11,7 +11,9 @@
 
 #include <AdoRecordset.h>
 #include <AdoTransaction.h>
+#include <AppError.h>
 #include <Clock.h>
+#include <DiskRoom.h>
 #include <Paths.h>
 #include <StagedFile.h>
 
@@ -31,6 +33,14 @@ QString programID()
 bool commitOutcomeUnknown(platform::AdoConnection& connection)
 {
     return StoreHealth::faultAfterFailure(connection, StoreHealth::StoreFile()) == StoreHealth::Fault::Gone;
+}
+
+// The store's disk is full: the day stays open, as the file's own full
+// disk leaves it, and the day-end goes through once there is room.
+platform::AppError storeDiskFull(const platform::ErrorInfo& storeError)
+{
+    return platform::AppError(storeError.number, QStringLiteral("資料庫磁碟已滿(") + storeError.description +
+                                                     QStringLiteral("), 日結轉未完成, 點單未結"));
 }
 
 }  // namespace
@@ -80,9 +90,13 @@ QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
         });
     } catch (...) {
         // A commit the store refused (or a step before it) rolled the stamp
-        // back: the temporary file goes with it. A commit whose answer was
-        // lost with the store may have closed the day: only the store can
-        // tell, once it answers again, so the file stays for PlaceLeftovers.
+        // back: the temporary file goes with it. So did one that met a full
+        // disk: the store answers, and nothing of the stamp was written. A
+        // commit whose answer was lost with the store may have closed the
+        // day: only the store can tell, once it answers again, so the file
+        // stays for PlaceLeftovers.
+        if (platform::DiskRoom::storeErrorsSayFull(connection_.errors()))
+            throw storeDiskFull(platform::currentError());
         if (committing && commitOutcomeUnknown(connection_))
             throw DayEndFile::CommitUnanswered(file, platform::currentError());
         throw;

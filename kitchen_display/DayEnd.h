@@ -29,7 +29,8 @@ public:
     // Application log "日結轉", then the stamp of ORDERI and ORDERH with the
     // export file of the business date in the program folder; the file's
     // path. Throws when the file cannot be completed (the stamp is then
-    // rolled back) or the store refuses the commit (no file is left). When
+    // rolled back) or the store refuses the commit (no file is left; a full
+    // disk of the store is named as such: "資料庫磁碟已滿"). When
     // the store went away during the commit, whether the day is closed is
     // unknown: the export stays under its temporary name for
     // DayEndFile::PlaceLeftovers, and the error says so.

@@ -88,16 +88,9 @@ bool LPTKPortItem(platform::AdoRecordset& line, const QString& portName)
     try {
         if (!frmTMSlip::instance().IsPrinterInstalled(kTextSlipPrinter))
             return false;
-        platform::PortDevice port;
-        if (!port.open(portName)) {
-            platform::MsgBox(QStringLiteral("連接埠無法使用:") + portName);
-            return false;
-        }
         auto field = [&line](const char* name) { return line.value(QString::fromLatin1(name)); };
         TextSlipContent slip;
         slip.quantity = vb::Val(field("Qty")) - vb::Val(field("DelMark"));
-        if (slip.quantity == 0)
-            return false;
         slip.orderKey = vb::CStr(field("OrderPID"));
         slip.orderTime = vb::CStr(field("OrderTime"));
         slip.itemType = vb::CStr(field("ItemType"));
@@ -106,6 +99,19 @@ bool LPTKPortItem(platform::AdoRecordset& line, const QString& portName)
         slip.remark = vb::CStr(field("Remark"));
         slip.price = vb::Val(field("Price"));
         slip.amount = vb::Val(field("Amt"));
+        platform::PortDevice port;
+        if (!port.open(portName)) {
+            // The box goes when it is answered; the log keeps which slip the
+            // kitchen never got.
+            const QString message = QStringLiteral("連接埠無法使用:") + portName;
+            if (slip.quantity != 0)
+                basBase::WriteLog(message + QStringLiteral(", 菜條未列印:") + slip.orderKey + u' ' +
+                                  textSlipDishText(slip).trimmed());
+            platform::MsgBox(message);
+            return false;
+        }
+        if (slip.quantity == 0)
+            return false;
         QCoreApplication::processEvents();
         slip.headRemark = headRemarkOf(line);
         if (!port.write(textSlipBytes(slip, platform::Clock::now().time())))

@@ -44,7 +44,8 @@ inline const QString kTextSlipPort = QStringLiteral("LPT1");
 // Writes the text slip of the ORDERI row under the cursor to the port. False
 // (and nothing written) without the "CPrinter" printer, for a line whose
 // quantity is used up, and when the port cannot be opened ("連接埠無法使用:"
-// and the port's name in a box).
+// and the port's name in a box, and in the activity log with the order and
+// the dish of the slip that was not printed).
 bool LPTKPortItem(platform::AdoRecordset& line, const QString& portName);
 
 // The per-dish slip of the served line rowNumber: to the receipt printer

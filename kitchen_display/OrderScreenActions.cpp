@@ -18,6 +18,7 @@
 #include <AppError.h>
 #include <Clock.h>
 #include <FlexGrid.h>
+#include <Prompts.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -241,8 +242,16 @@ void OrderScreenActions::cmdDayEnd_Click()
             }
         }
     } catch (...) {
-        basBase::WriteLog(QStringLiteral("日結轉失敗:") + platform::currentError().description);
-        basBase::ShowError(QStringLiteral("fmKC03_cmdDayEnd_Click"));
+        // Why the day stays open is read in the screen's own box, at the
+        // screen's size; the error log keeps the routine and the number.
+        const QString reason = platform::currentError().description;
+        basBase::WriteLog(QStringLiteral("日結轉失敗:") + reason);
+        basBase::LogError(QStringLiteral("fmKC03_cmdDayEnd_Click"));
+        if (busy)
+            QApplication::restoreOverrideCursor();
+        busy = false;
+        platform::Beep();
+        ScreenBoxes::message(reason);
     }
     host_.releasePoll(true);
     if (busy)

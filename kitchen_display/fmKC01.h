@@ -181,6 +181,7 @@ private:
     void refreshNow();
     void pauseRefresh();
     void showStatus(const QString& text);
+    QString clockLine() const;
 
     // fmKC01_lists.cpp
     static QString setting(const QString& key);  // ini [PARAM]
@@ -209,4 +210,6 @@ private:
     // Messages for the counter (a code with no dish, a line changed
     // meanwhile) outlast the clock the status line shows every second.
     kitchen_display::HeldMessage* statusMessage_ = nullptr;
+    // The import service's line of a full disk (read at each refresh).
+    QString importNotice_;
 };

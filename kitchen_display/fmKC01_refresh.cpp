@@ -12,6 +12,7 @@
 #include <ConnectionText.h>
 #include <ElasticPanel.h>
 #include <InputBlock.h>
+#include <PosLinkStatus.h>
 #include <Prompts.h>
 #include <StationClaims.h>
 #include <VbColor.h>
@@ -157,7 +158,7 @@ void fmKC01::refreshCycle()
 
 bool fmKC01::refreshSteps()
 {
-    showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+    showStatus(clockLine());
     if (tagOf(cmdQMPOS01) != u"GotFocus" || TickCount < ZAN::bmMain::RefershTime)
         return false;
     showStatus(QStringLiteral("查詢點單資料..."));
@@ -169,8 +170,17 @@ bool fmKC01::refreshSteps()
     readKdsPorts();
     fillOrderLists();
     printKdsSlips();
-    showStatus(vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss")));
+    importNotice_ = PosLinkStatus::read(PosLinkStatus::kFullDisk);
+    showStatus(clockLine());
     return true;
+}
+
+// The clock, and behind it what the import service says of a full disk
+// while it keeps new orders waiting: the counter learns why none come.
+QString fmKC01::clockLine() const
+{
+    const QString clock = vb::Format(platform::Clock::now(), QStringLiteral("hh:mm:ss"));
+    return importNotice_.isEmpty() ? clock : clock + u' ' + importNotice_;
 }
 
 // The store answers again (it may be another file now): what a connect

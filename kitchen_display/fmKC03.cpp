@@ -79,7 +79,9 @@ void fmKC03::buildControls()
     elaHead->setFont(face);
     elaHead->setGrowsWithCaption(7 * 630);
     headerMessage_ = new kitchen_display::HeldMessage(elaHead);
-    cmdPOSMsg = addButton(elaHead, QStringLiteral("cmdPOSMsg"), QStringLiteral("POS連線錯誤"), 30, 30, 945, 585, face,
+    // Wide enough for its caption on one line at the tool bar's size: a
+    // phrase is never broken, and narrower it would be drawn at half size.
+    cmdPOSMsg = addButton(elaHead, QStringLiteral("cmdPOSMsg"), QStringLiteral("POS連線錯誤"), 30, 30, 1500, 585, face,
                           0x000000FF);
     cmdPOSMsg->hide();
     cmdListOrder = addButton(elaMenuType, QStringLiteral("cmdListOrder"), QStringLiteral("首頁"), 8415, 30, 690, 585, face, grey);

@@ -190,6 +190,7 @@ private:
     bool showsAsItStands(const kitchen_display::PageContent& page) const;
     void showPanel(int index, const kitchen_display::PanelContent& panel);
     void resetPanel(int index);
+    void readImportState();
     void showPOSLinkState();
     bool newRowsArrived();  // throws
     void poll();            // throws
@@ -232,4 +233,8 @@ private:
     // The header's messages for the cook (an empty list, a table to pick
     // first) outlast the poll's emptying of it.
     kitchen_display::HeldMessage* headerMessage_ = nullptr;
+    // What the header says when the screen has nothing to say: the import
+    // service's line of a full disk while it keeps new orders waiting, else
+    // nothing (read at each fill).
+    QString importNotice_;
 };

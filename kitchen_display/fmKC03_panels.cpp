@@ -9,7 +9,7 @@
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <InputBlock.h>
-#include <SettingsStore.h>
+#include <PosLinkStatus.h>
 #include <Twips.h>
 #include <VbRuntime.h>
 #include <WidgetColor.h>
@@ -73,13 +73,12 @@ void fmKC03::fillPanels(bool nextPage, bool onlyWhenChanged)
     if (!pageRows.isEmpty())
         page = fillPage(pageRows, panelLayout(), ZAN::bmMain::AlertTime, now);
     if (onlyWhenChanged && showsAsItStands(page)) {
-        if (ZAN_PF == u"Y")
-            showPOSLinkState();
+        readImportState();
         return;
     }
 
     auto closing = qScopeGuard([this] {
-        headerMessage_->setCaption(QString());
+        headerMessage_->setCaption(importNotice_);
         elaHead->setTag(QString());
     });
     if (pageRows.isEmpty()) {
@@ -101,8 +100,7 @@ void fmKC03::fillPanels(bool nextPage, bool onlyWhenChanged)
     cmdListDown->setVisible(page.nextPage.has_value());
     setTag(cmdListDown, QString::number(page.lastRowNumber));
     nextPageStart_ = page.nextPage;
-    if (ZAN_PF == u"Y")
-        showPOSLinkState();
+    readImportState();
 }
 
 // Whether every panel and the page's end show the page as it stands.
@@ -176,19 +174,28 @@ void fmKC03::clearPanels()
     SelPanel = 0;
 }
 
+// What the import service says at each fill: its links where this screen
+// starts it (the button "POS連線錯誤"), and a full disk whoever started it,
+// since every new order then waits: the header says so between the
+// screen's own messages.
+void fmKC03::readImportState()
+{
+    if (ZAN_PF == u"Y")
+        showPOSLinkState();
+    importNotice_ = PosLinkStatus::read(PosLinkStatus::kFullDisk);
+}
+
 // What the import service left about its links: the store connection and
 // each POS folder that could not be reached.
 void fmKC03::showPOSLinkState()
 {
-    auto value = [](const QString& key) {
-        return platform::SettingsStore::read(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), key);
-    };
+    const QString storeConnection = PosLinkStatus::read(PosLinkStatus::kStoreConnection);
     QString state;
-    if (!value(QStringLiteral("DBCONN")).isEmpty())
-        state += QStringLiteral("資料庫連線") + value(QStringLiteral("DBCONN")) + QStringLiteral("\r\n");
+    if (!storeConnection.isEmpty())
+        state += QStringLiteral("資料庫連線") + storeConnection + QStringLiteral("\r\n");
     for (int n = 1; n <= 4; ++n) {
         QString name = QStringLiteral("POS") + QString::number(n);
-        QString folder = value(name);
+        QString folder = PosLinkStatus::read(name);
         if (!folder.isEmpty())
             state += name + QStringLiteral("連線錯誤:") + folder + QStringLiteral("\r\n");
     }

@@ -167,7 +167,7 @@ void fmKC03::Timer2_Timer()
         if (store_.fileReplaced())
             showStoreLost();
         if (!store_.lost() || reconnectIfDue()) {
-            headerMessage_->setCaption(QString());
+            headerMessage_->setCaption(importNotice_);
             poll();
             faults_.clear();
         }

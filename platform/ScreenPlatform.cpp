@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -82,6 +83,11 @@ bool chooseOffscreenWithoutDisplay()
 bool choseOffscreen()
 {
     return chosen;
+}
+
+bool offscreen()
+{
+    return QGuiApplication::platformName() == u"offscreen";
 }
 
 QString offscreenNote()

@@ -30,6 +30,11 @@ namespace platform::ScreenPlatform {
 bool chooseOffscreenWithoutDisplay();
 // Whether the program chose it so.
 bool choseOffscreen();
+// Once the application is made: whether its windows are drawn offscreen,
+// where nobody sees them (chosen above, or named by whoever started the
+// program, as a kitchen screen without a display names it for the import
+// service it starts).
+bool offscreen();
 // The line that says so, for the terminal and the activity log.
 QString offscreenNote();
 

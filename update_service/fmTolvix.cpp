@@ -69,7 +69,6 @@ void fmTolvix::InitForm()
         SetOffLineMode();
         logRowLimit = 1000;
         armStartTimer("TOLVIX_START_DELAY", kStartDelayMs);
-        basVS::DispElaMsg(elaMsg, QStringLiteral("本作業30秒後自動啟動"));
         if (hideInTray)
             addTrayIcon();
         missingServer(false);

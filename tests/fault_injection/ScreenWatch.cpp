@@ -113,11 +113,25 @@ bool ScreenWatch::shows(const QString& text) const
 QStringList ScreenWatch::boxes() const
 {
     QStringList found;
-    for (const QString& line : lines_)
+    for (qsizetype at = 0; at < lines_.size(); ++at) {
+        const QString& line = lines_[at];
         for (const char* box : kBoxes)
             if (line.startsWith(QString::fromLatin1(box)))
-                found << line;
+                found << line + messageOfBoxAt(at);
+    }
     return found;
+}
+
+// The screen's own boxes show their text in a control of theirs, which
+// follows the box's line (Qt's box has a line of its own for its text).
+QString ScreenWatch::messageOfBoxAt(qsizetype at) const
+{
+    if (!lines_[at].startsWith(QStringLiteral("frmSure\t")) && !lines_[at].startsWith(QStringLiteral("frmMsg\t")))
+        return {};
+    for (qsizetype next = at + 1; next < lines_.size(); ++next)
+        if (lines_[next].startsWith(QStringLiteral("elaMsg\t")) || lines_[next].startsWith(QStringLiteral("txtMsg\t")))
+            return u' ' + lines_[next];
+    return {};
 }
 
 bool ScreenWatch::touchesTaken() const

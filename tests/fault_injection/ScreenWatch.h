@@ -32,7 +32,8 @@ public:
     bool sample(qint64 atMs, bool attended);
     const QStringList& lines() const { return lines_; }
     bool shows(const QString& text) const;
-    // The box lines of the last sample (message box, confirm box, timed box).
+    // The box lines of the last sample (message box, confirm box, timed box),
+    // each with the text the box shows.
     QStringList boxes() const;
 
     // Puts the touches in place once the program took the last ones; false
@@ -71,6 +72,7 @@ public:
     QHash<int, QList<long>> panelRows() const;
 
 private:
+    QString messageOfBoxAt(qsizetype at) const;
     QString name_, folder_;
     QRegularExpression clockPattern_;
     QString statusPrefix_;

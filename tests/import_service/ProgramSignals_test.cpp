@@ -6,6 +6,7 @@
 #include <TestSupport.h>
 
 #include <Cp950.h>
+#include <IniFile.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,7 +28,13 @@ protected:
         program = folder.filePath(QStringLiteral("ZAN_PF"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZAN_PF_PROGRAM), program));
         QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // An install's settings: a POS folder to import from (the service's
+        // start, and the store it opens, are 50 seconds ahead).
+        platform::IniFile::write(iniFile(), QStringLiteral("PARAM"), QStringLiteral("KPFileDir1"),
+                                 folder.filePath(QStringLiteral("POS1")));
     }
+
+    QString iniFile() const { return folder.filePath(QStringLiteral("ZAN.INI")); }
 
     QString lockFile() const { return folder.filePath(QStringLiteral(".ZAN_PF.lock")); }
     QString activityLog() const
@@ -83,6 +90,20 @@ protected:
         EXPECT_EQ(process.exitCode(), 0);
     }
 
+    // Starts the program for a start that must fail: it ends by itself
+    // (within a bound a busy machine keeps), with a non-zero status.
+    void startThatFails(QProcess& process, bool display = true)
+    {
+        process.setProcessEnvironment(programEnvironment(display));
+        process.start(program, QStringList());
+        const bool ended = process.waitForFinished(30000);
+        if (!ended)
+            process.kill();
+        ASSERT_TRUE(ended) << "the start did not end";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0);
+    }
+
     QTemporaryDir folder;
     QString program;
 };
@@ -130,6 +151,45 @@ TEST_F(ProgramSignalsTest, AStartWithoutAUsableLockFileSaysWhy)
     EXPECT_TRUE(QFileInfo(lockFile()).isDir()) << "the folder at the name stays as it was";
 }
 
+// A start without a display has nobody at its window: one whose ZAN.INI is
+// missing, or sets no POS folder, would wait there for ever. It ends at
+// once, non-zero, with its reason on stderr and in its activity log, and
+// makes no store in its folder (an empty DataSource names one there). That
+// holds without any display at all and on the offscreen platform a kitchen
+// screen without a display names for the service it starts.
+TEST_F(ProgramSignalsTest, AStartWithoutSettingsOrDisplayEndsAtOnceWithItsReason)
+{
+    struct Case {
+        const char* name;
+        bool iniWithoutFolders;  // else no ZAN.INI at all
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no ZAN.INI", false, QStringLiteral("找不到系統設定檔:") + iniFile()},
+        {"ZAN.INI without a POS folder", true, QStringLiteral("未設定POS出單檔資料夾, 系統無法作業")},
+    };
+    for (const Case& c : cases) {
+        for (const bool namedOffscreen : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (namedOffscreen ? ", offscreen named" : ", no display"));
+            QFile::remove(folder.filePath(QStringLiteral("ZAN_PF.LOG")));
+            QFile::remove(iniFile());
+            if (c.iniWithoutFolders)
+                platform::IniFile::write(iniFile(), QStringLiteral("PARAM"), QStringLiteral("StoreNo"), QStringLiteral("S001"));
+            QProcess process;
+            ASSERT_NO_FATAL_FAILURE(startThatFails(process, namedOffscreen));
+            const QString line = c.reason + QStringLiteral(", 本次啟動結束");
+            const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_TRUE(said.contains(line)) << said.toStdString();
+            EXPECT_TRUE(activityLog().contains(line)) << activityLog().toStdString();
+            const QStringList made =
+                QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& name : made)
+                EXPECT_FALSE(name.startsWith(QStringLiteral("STORE"), Qt::CaseInsensitive) || name == u"LOG")
+                    << name.toStdString();
+        }
+    }
+}
+
 // Every start that cannot run ends with a non-zero status, so that a service
 // manager or a script never reads a refused start as success.
 TEST_F(ProgramSignalsTest, AFailedStartEndsWithANonZeroStatus)
@@ -149,14 +209,7 @@ TEST_F(ProgramSignalsTest, AFailedStartEndsWithANonZeroStatus)
         else
             ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".ZAN_PF.lock")));
         QProcess second;
-        second.setProcessEnvironment(programEnvironment());
-        second.start(program, QStringList());
-        const bool ended = second.waitForFinished(20000);
-        if (!ended)
-            second.kill();
-        ASSERT_TRUE(ended) << "the second start did not end";
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_NE(second.exitCode(), 0);
+        ASSERT_NO_FATAL_FAILURE(startThatFails(second));
         EXPECT_TRUE(activityLog().contains(c.said)) << activityLog().toStdString();
         if (c.anotherCopyRuns)
             ASSERT_NO_FATAL_FAILURE(endWith(first, SIGTERM));  // the first runs on until its stop

@@ -60,12 +60,14 @@ TEST_P(ServiceStartTest, StartConnectsFromZanIniAndChecksFoldersAndPrinter)
     EXPECT_TRUE(gridRows.contains(QStringLiteral("參數設定|設定OF出單機未安裝:OF2")));
 }
 
+// Without a POS folder there is nothing to import: the start says so and
+// connects to no store.
 TEST_P(ServiceStartTest, NoFolderSetMeansNoScan)
 {
     for (int n = 1; n <= 4; ++n)
         setIni(QStringLiteral("KPFileDir") + QString::number(n), QString());
-    EXPECT_EQ(service.StartService(), Outcome::NoFolders);
-    EXPECT_EQ(gridRows.last(), QStringLiteral("參數設定|未設定POS出單檔資料夾, 系統無法作業"));
+    EXPECT_EQ(service.StartService(), Outcome::NoSettings);
+    EXPECT_EQ(gridRows, QStringList{QStringLiteral("參數設定|未設定POS出單檔資料夾, 系統無法作業")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceStartTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
@@ -77,6 +79,7 @@ protected:
         ProgramFolderTest::SetUp();
         platform::Paths::setProgramName(QStringLiteral("ZAN_PF"));
         bmMain::InitZANINI(QStringLiteral("ZAN.INI"), folder.path());
+        setIni(QStringLiteral("KPFileDir1"), path(QStringLiteral("POS1")));  // a service with work to do
         service.log.toGrid = [this](const QString& type, const QString& text) { rows.append(type + u'|' + text); };
         service.beverageListWait = [] {};
         service.scan.settleTime = std::chrono::milliseconds(0);

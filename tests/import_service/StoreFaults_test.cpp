@@ -11,6 +11,7 @@
 #include <Commands.h>
 #include <ConnectionText.h>
 #include <Paths.h>
+#include <PosLinkStatus.h>
 #include <SettingsStore.h>
 #include <SmallDisk.h>
 #include <TcpRelay.h>
@@ -205,6 +206,8 @@ TEST_P(StoreFaultTest, ADeletedStoreFileIsNeverReplacedByANewOneAndTheFilesWaitF
 // the program folder (where each file is copied before its import): they
 // wait in their folder, the log says so once however many scans meet it,
 // and they are imported as soon as there is room again. None goes to ERROR.
+// The kitchen's screens read the same line in the POS link status for as
+// long as the files wait.
 TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
 {
     const QString fullText = QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試");
@@ -212,8 +215,9 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
     struct Case {
         const char* name;
         bool storeOnTheDisk;  // else the program folder
+        const char* disk;     // as the line names it
     };
-    for (const Case c : {Case{"the store's disk", true}, Case{"the program folder's disk", false}}) {
+    for (const Case c : {Case{"the store's disk", true, "資料庫"}, Case{"the program folder's disk", false, "程式資料夾"}}) {
         SCOPED_TRACE(c.name);
         if (c.storeOnTheDisk && isPostgreSQL())
             continue;  // the server's disk is the server's
@@ -242,6 +246,9 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
         EXPECT_EQ(readText(QStringLiteral("ZAN_PF.LOG")).count(fullText), loggedBefore + 1)
             << readText(QStringLiteral("ZAN_PF.LOG")).toStdString();
         EXPECT_FALSE(gridHas(QStringLiteral("出單檔連續")));
+        const QString toldTheKitchen = PosLinkStatus::read(PosLinkStatus::kFullDisk);
+        EXPECT_TRUE(toldTheKitchen.startsWith(QString::fromUtf8(c.disk) + fullText + u':')) << toldTheKitchen.toStdString();
+        EXPECT_TRUE(gridHas(toldTheKitchen));
 
         ASSERT_TRUE(disk.makeRoom());
         for (int tick = 0; tick < 8 && !entries(posFolder(1)).isEmpty(); ++tick)
@@ -249,6 +256,7 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
         EXPECT_TRUE(entries(posFolder(1)).isEmpty());
         EXPECT_EQ(storeOrders(), ordersBefore + names.size());
         EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG")).contains(roomText));
+        EXPECT_EQ(PosLinkStatus::read(PosLinkStatus::kFullDisk), QString());
         platform::Paths::setProgramFolder(programFolder);
         service.StopService();
         basADODB::gCnn = platform::AdoConnection();
@@ -257,6 +265,17 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
         // Back on its own store, its POS folders follow it there.
         ASSERT_TRUE(service.Tick());
     }
+}
+
+// A run that ended while its disk was full left the line behind: the next
+// start of the service takes it back, and says it again only when an
+// import meets the full disk again.
+TEST_P(StoreFaultTest, AStartTakesBackTheFullDiskAnEarlierRunLeftSaid)
+{
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, QStringLiteral("資料庫磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:earlier"));
+    service.StopService();
+    start();
+    EXPECT_EQ(PosLinkStatus::read(PosLinkStatus::kFullDisk), QString());
 }
 
 TEST_P(StoreFaultTest, AFileTheStoreRefusesIsSetAsideAfterSeveralScansWhileTheOthersGoOn)

@@ -10,6 +10,8 @@
 #include <FlexGrid.h>
 #include <IndexTab.h>
 #include <Paths.h>
+#include <ScreenLayout.h>
+#include <basADODB.h>
 #include <ProgramEnd.h>
 #include <Prompts.h>
 #include <ServiceStart.h>
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -53,6 +56,71 @@ TEST_P(WindowTest, SetUpWaitsFiftySecondsWithTheBeverageListLoaded)
     EXPECT_TRUE(window->tabPage->isTabVisible(3));
     EXPECT_FALSE(window->cmdStart->isHidden());
     EXPECT_TRUE(window->cmdStop->isHidden());
+}
+
+// The status line names the delay the start timer really waits, also where
+// an installer or a test shortens it.
+TEST_P(WindowTest, TheStatusLineNamesTheDelayTheStartWaits)
+{
+    struct Case {
+        const char* delay;  // ZAN_PF_START_DELAY, nullptr: not set
+        int milliseconds;
+        QString said;
+    };
+    const Case cases[] = {{nullptr, 50000, QStringLiteral("本作業50秒後自動啟動")},
+                          {"5", 5000, QStringLiteral("本作業5秒後自動啟動")},
+                          {"12", 12000, QStringLiteral("本作業12秒後自動啟動")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay ? c.delay : "not set");
+        if (c.delay)
+            qputenv("ZAN_PF_START_DELAY", c.delay);
+        else
+            qunsetenv("ZAN_PF_START_DELAY");
+        window = std::make_unique<fmMain>();
+        qunsetenv("ZAN_PF_START_DELAY");
+        EXPECT_EQ(window->TimerStart->interval(), c.milliseconds);
+        EXPECT_EQ(window->elaMsg->Caption(), c.said);
+    }
+}
+
+// A start whose ZAN.INI is missing or sets no POS folder has nothing to
+// do: it opens no store (an empty DataSource would make one in the program
+// folder), the window stays stopped, and the reason reads in the status
+// line and whole in the log grid, whose columns are sized to it.
+TEST_P(WindowTest, AStartWithoutSettingsSaysWhyInTheWindowAndOpensNoStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> settings;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no POS folder",
+         [&] {
+             for (int n = 1; n <= 4; ++n)
+                 setIni(QStringLiteral("KPFileDir%1").arg(n), QString());
+         },
+         QStringLiteral("未設定POS出單檔資料夾, 系統無法作業")},
+        {"no ZAN.INI", [&] { ASSERT_TRUE(QFile::remove(path(QStringLiteral("ZAN.INI")))); },
+         QStringLiteral("找不到系統設定檔:") + path(QStringLiteral("ZAN.INI"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.settings();
+        basADODB::gCnn = platform::AdoConnection();
+        window = std::make_unique<fmMain>();
+        window->showNormal();
+        window->TimerStart_Timer();
+        EXPECT_EQ(window->elaMsg->Caption(), c.reason);
+        EXPECT_EQ(logRows().last(), QStringLiteral("參數設定|") + c.reason);
+        EXPECT_TRUE(testsupport::cellsWhole(window->fgSysLog));
+        EXPECT_FALSE(window->cmdStart->isHidden()) << "stopped: 啟動服務 starts it once ZAN.INI is put right";
+        EXPECT_FALSE(window->Timer1->isActive());
+        EXPECT_FALSE(window->TimerRetry->isActive());
+        EXPECT_FALSE(basADODB::gCnn.isOpen());
+        EXPECT_TRUE(logRows().filter(QStringLiteral("連線|")).isEmpty()) << logRows().join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("STORE.db"))));
+    }
 }
 
 TEST_P(WindowTest, StartByHandScansAndShowsTheOrderAndTheLog)

@@ -105,6 +105,16 @@ protected:
         windowActions.push_back(answerConfirmBox(asked));
         actions.cmdDayEnd_Click();
     }
+    // A day-end that fails: the password, "確定", and the screen's box that
+    // says why (its text into failures); no other box.
+    void failingDayEnd()
+    {
+        windowActions.push_back(typePassword(QStringLiteral("8899")));
+        windowActions.push_back(answerConfirmBox(asked));
+        windowActions.push_back(answerConfirmBox(failures));
+        actions.cmdDayEnd_Click();
+        EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+    }
     // No order, no application log, no activity or error log.
     void startAfresh()
     {
@@ -115,7 +125,7 @@ protected:
     }
 
     ZAN::OrderScreenActions actions{screen};
-    QStringList asked;
+    QStringList asked, failures;
     QString keyboardCaption, shownWhileTyping;
     QLineEdit* typedText = nullptr;
 };
@@ -316,13 +326,13 @@ TEST_P(DayEndTest, AFileThatCannotBeWrittenLeavesTheDayOpenAndSaysWhy)
     addHead(QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), 1);
     // A folder where the file's temporary name should go.
     ASSERT_TRUE(QDir(folder.path()).mkdir(kFile + QStringLiteral(".tmp")));
-    dayEnd();
+    failingDayEnd();
 
     EXPECT_FALSE(vb::IsDate(item(open).opDate));
     EXPECT_FALSE(vb::IsDate(headOPDate(QStringLiteral("內用1號-1"))));
     EXPECT_FALSE(QFile::exists(path(kFile)));
-    ASSERT_EQ(shownMessages.size(), 1);
-    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("無法寫入日結檔:") + kFile));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("無法寫入日結檔:") + kFile));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.ERR")).contains(QStringLiteral("fmKC03_cmdDayEnd_Click")));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結轉失敗:無法寫入日結檔:") + kFile));
     EXPECT_EQ(appLog().size(), 1) << "no clean-up after a failed file";
@@ -368,8 +378,8 @@ TEST_P(DayEndTest, AFullOrReadOnlyFolderLeavesTheDayOpenAndTheEarlierFileAsItWas
             const QStringList namesBefore = namesOnDisk();
             const QByteArray earlier = onDisk(kFile);
             ASSERT_TRUE(full ? disk.fill() : disk.setReadOnly(true));
-            shownMessages.clear();
-            dayEnd();
+            failures.clear();
+            failingDayEnd();
 
             EXPECT_EQ(namesOnDisk(), full ? namesBefore + QStringList{QStringLiteral("fill")} : namesBefore)
                 << "no new file, no temporary file, no backup";
@@ -377,9 +387,9 @@ TEST_P(DayEndTest, AFullOrReadOnlyFolderLeavesTheDayOpenAndTheEarlierFileAsItWas
             EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1) << "the new order's item stays open";
             EXPECT_EQ(count(QStringLiteral("OPDate IS NULL"), QStringLiteral("ORDERH")), 1);
             EXPECT_TRUE(item(closedLongAgo).exists) << "no clean-up after a failed day-end";
-            ASSERT_EQ(shownMessages.size(), 1);
-            EXPECT_TRUE(shownMessages.first().contains(reason)) << shownMessages.first().toStdString();
-            EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("點單未結")));
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_TRUE(failures.first().contains(reason)) << failures.first().toStdString();
+            EXPECT_TRUE(failures.first().contains(QStringLiteral("點單未結")));
             const QString activity = readText(QStringLiteral("ZAN.LOG"));
             EXPECT_EQ(activity.count(QStringLiteral("日結轉失敗:無法寫入日結檔:") + kFile + u'(' + reason), round)
                 << activity.toStdString();
@@ -477,15 +487,15 @@ TEST_P(DayEndTest, AnExportWhoseCommitsAnswerWasLostWaitsForTheStoreToSayTheDayC
     const QString temporary = kFile + QStringLiteral(".tmp");
 
     relay.setMode(testsupport::TcpRelay::Mode::LoseCommitAnswer);
-    dayEnd();
+    failingDayEnd();
     platform::AdoConnection store = openAnother();
     EXPECT_EQ(store.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE OPDate IS NULL")).value(0).toInt(), 0)
         << "the server made the commit";
     EXPECT_TRUE(ZAN::DayEndFile::IsWhole(path(temporary))) << "the export waits, whole, under its temporary name";
     EXPECT_FALSE(QFile::exists(path(kFile)));
-    ASSERT_EQ(shownMessages.size(), 1);
-    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("無法確認點單是否已日結; 日結檔暫存為") + temporary))
-        << shownMessages.first().toStdString();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("無法確認點單是否已日結; 日結檔暫存為") + temporary))
+        << failures.first().toStdString();
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結轉失敗:日結轉時資料庫連線中斷")));
     EXPECT_EQ(store.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE RNo = ?"), {qlonglong(closedLongAgo)})
                   .value(0)
@@ -516,15 +526,15 @@ TEST_P(DayEndTest, AnExportWhoseCommitTheServerRefusedIsRemovedAndTheDayStaysOpe
                                           "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_closing()"));
     addHead(QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), 1);
     addItem({.key = QStringLiteral("內用1號-1"), .fileDate = at(5, 12, 0)});
-    dayEnd();
+    failingDayEnd();
 
     EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1);
     EXPECT_EQ(count(QStringLiteral("OPDate IS NULL"), QStringLiteral("ORDERH")), 1);
     EXPECT_FALSE(QFile::exists(path(kFile + QStringLiteral(".tmp"))));
     EXPECT_FALSE(QFile::exists(path(kFile)));
-    ASSERT_EQ(shownMessages.size(), 1);
-    EXPECT_TRUE(shownMessages.first().contains(QStringLiteral("closing refused"))) << shownMessages.first().toStdString();
-    EXPECT_FALSE(shownMessages.first().contains(QStringLiteral("暫存")));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("closing refused"))) << failures.first().toStdString();
+    EXPECT_FALSE(failures.first().contains(QStringLiteral("暫存")));
 }
 
 TEST_P(DayEndTest, TheFileGoesToTheFtpServerAndIsDeletedHere)

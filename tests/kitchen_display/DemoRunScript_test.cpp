@@ -184,8 +184,11 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     EXPECT_TRUE(output.contains(QStringLiteral("ZAN already runs in %1 as process %2").arg(demo()).arg(zan)))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ZAN_PF runs as process %1").arg(service))) << output.toStdString();
-    // And how to reach it: this one was started offscreen; its log.
+    // And how to reach it: this one was started offscreen, so its button
+    // 結束 is out of reach; its log.
     EXPECT_TRUE(output.contains(QStringLiteral("its screen is offscreen"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Stop it with kill %1.").arg(zan))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("結束"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("what it does goes to %1/ZAN.LOG").arg(demo()))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("ZAN runs in the background"))) << output.toStdString();
     // What it says to try is a new order: a print file of its own in LOG.
@@ -360,6 +363,9 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
     EXPECT_TRUE(said.endsWith(QStringLiteral("run.sh: ZAN ended; ZAN_PF keeps running as process %1: stop it with kill %1.\n")
                                   .arg(service)))
         << said.toStdString();
+    // Without a display ZAN ran offscreen: its button 結束 was never to be reached.
+    EXPECT_TRUE(said.contains(QStringLiteral("run.sh: stop ZAN with Ctrl+C here (its screen is offscreen"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("its button 結束"))) << said.toStdString();
 
     QString output;
     ASSERT_EQ(runScript(output), 0) << output.toStdString();

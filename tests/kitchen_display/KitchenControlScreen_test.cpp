@@ -13,6 +13,7 @@
 #include <Clock.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
+#include <PosLinkStatus.h>
 #include <Prompts.h>
 #include <FormActions.h>
 #include <ScreenLayout.h>
@@ -288,6 +289,28 @@ TEST_P(KitchenControlScreen, ARefreshChangesOnlyTheRowsThatChanged)
     EXPECT_EQ(s.fgOutItem->CellBackColor(6, 2), cyan);
     EXPECT_EQ(column(s.fgOrderList, 1).first(), QStringLiteral("A3"));
     EXPECT_TRUE(s.isEnabled());
+}
+
+// While the import service keeps new orders waiting on a full disk, the
+// status says so in the service's words behind the clock, from the next
+// refresh on, and only the clock shows once the disk has room again.
+TEST_P(KitchenControlScreen, TheStatusSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
+{
+    const QString full = QStringLiteral("資料庫磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:database or disk is full");
+    auto noLine = qScopeGuard([] { PosLinkStatus::write(PosLinkStatus::kFullDisk, QString()); });
+    fmKC01& s = refreshed();
+    ASSERT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09"));
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, full);
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09 ") + full);
+    s.Timer2_Timer();
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09 ") + full) << "between the refreshes too";
+
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
+    for (int tick = 0; tick < 3; ++tick)
+        s.Timer2_Timer();
+    EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09"));
 }
 
 // The red status of a store the screen cannot have, on the kitchen's

@@ -126,11 +126,14 @@ TEST_P(KitchenControlSlips, TextSlipGoesToTheParallelPortOnlyWithCPrinter)
     EXPECT_TRUE(written.endsWith("\x1B\x64\x05\x1B\x69\x01"));
     EXPECT_TRUE(shownMessages.isEmpty());
 
-    // A port that cannot be opened says so.
+    // A port that cannot be opened says so, and the log keeps the slip the
+    // kitchen did not get.
     platform::SettingsStore::save(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("LPT1"),
                                   path(QStringLiteral("no/such/folder/lp0")));
     ZAN::printServedDishSlip(basADODB::gCnn, line, QString());
     EXPECT_EQ(shownMessages, QStringList{QStringLiteral("連接埠無法使用:LPT1")});
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("連接埠無法使用:LPT1, 菜條未列印:A1-1 宮保雞丁 x2")))
+        << readText(QStringLiteral("ZAN.LOG")).toStdString();
 }
 
 TEST_P(KitchenControlSlips, ReceiptPrinterSlipIsNumberedPerBusinessDay)

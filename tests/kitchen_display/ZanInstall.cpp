@@ -49,18 +49,19 @@ void ZanInstallTest::TearDown()
         }
 }
 
-void ZanInstallTest::installStoreAndService(int refreshSeconds)
+void ZanInstallTest::installStoreAndService(int refreshSeconds, const QString& store)
 {
+    const QString storePath = store.isEmpty() ? storeFile() : store;
     {
         platform::AdoConnection made;
-        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(storeFile(), {}, {}, {}), made, 10));
+        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(storePath, {}, {}, {}), made, 10));
         const QDateTime now = QDateTime::currentDateTime();
         made.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', ?, ?)"),
                      {now.toString(QStringLiteral("yyyy/MM/dd")), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     }
     const QString ini = file(QStringLiteral("ZAN.INI"));
     using platform::IniFile::write;
-    write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), storeFile());
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), storePath);
     write(ini, QStringLiteral("PARAM"), QStringLiteral("StoreNo"), QStringLiteral("S001"));
     write(ini, QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"), QStringLiteral("Y"));
     write(ini, QStringLiteral("PARAM"), QStringLiteral("RefershTime"), QString::number(refreshSeconds));
@@ -83,7 +84,8 @@ QProcess& ZanInstallTest::startZanWithoutDisplay(const QStringList& arguments)
 {
     const QString terminal = file(QStringLiteral("stderr.txt"));
     QFile::remove(terminal);
-    return launch({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+    return launch(install.path(),
+                  {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
                    {QStringLiteral("DISPLAY"), QString()},
                    {QStringLiteral("WAYLAND_DISPLAY"), QString()}},
                   arguments, terminal);
@@ -91,18 +93,27 @@ QProcess& ZanInstallTest::startZanWithoutDisplay(const QStringList& arguments)
 
 QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments)
 {
-    return launch(extraEnvironment, arguments, QString());
+    return launch(install.path(), extraEnvironment, arguments, QString());
 }
 
-QProcess& ZanInstallTest::launch(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments,
-                                 const QString& stderrFile)
+QProcess& ZanInstallTest::startStation(const QString& name, const QStringList& arguments)
+{
+    const QString copy = stationFile(name, QStringLiteral("ZAN"));
+    EXPECT_TRUE(QDir(install.path()).mkpath(name));
+    EXPECT_TRUE(QFile::copy(file(QStringLiteral("ZAN")), copy));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return launch(file(name), {}, arguments, QString());
+}
+
+QProcess& ZanInstallTest::launch(const QString& folder, const QMap<QString, QString>& extraEnvironment,
+                                 const QStringList& arguments, const QString& stderrFile)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), file(QStringLiteral("settings.ini")));
-    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), file(QStringLiteral("shown.txt")));
-    environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), file(QStringLiteral("touch.txt")));
+    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), QDir(folder).filePath(QStringLiteral("shown.txt")));
+    environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), QDir(folder).filePath(QStringLiteral("touch.txt")));
     for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
         environment.insert(it.key(), it.value());
     process->setProcessEnvironment(environment);
@@ -112,7 +123,7 @@ QProcess& ZanInstallTest::launch(const QMap<QString, QString>& extraEnvironment,
         process->setStandardErrorFile(stderrFile);
     process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
     testsupport::startWithDefaultSignals(*process);
-    process->start(file(QStringLiteral("ZAN")), arguments);
+    process->start(QDir(folder).filePath(QStringLiteral("ZAN")), arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     processes.push_back(std::move(process));
     return *processes.back();

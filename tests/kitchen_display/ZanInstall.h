@@ -38,8 +38,9 @@ protected:
     // The store the installer made, as run.sh does (ZAN never makes one), with
     // today as its business date, and ZAN.INI naming it, ZAN_PF started by
     // ZAN, four POS folders, the beverage list, and the order screen's
-    // refresh every refreshSeconds.
-    void installStoreAndService(int refreshSeconds);
+    // refresh every refreshSeconds. The store is storeFile() unless another
+    // file is named.
+    void installStoreAndService(int refreshSeconds, const QString& store = QString());
     QString storeFile() const { return file(QStringLiteral("STORE.db")); }
     QString posFolder(int number) const { return file(QStringLiteral("POS%1").arg(number)); }
 
@@ -47,6 +48,14 @@ protected:
     // As started from a terminal without a display (no DISPLAY, no
     // platform named): what it writes on stderr goes to terminal().
     QProcess& startZanWithoutDisplay(const QStringList& arguments = {});
+    // Another station beside this one: ZAN copied into the folder name
+    // inside the install folder, with the settings there, started with the
+    // arguments; its shown texts in that folder's shown.txt.
+    QProcess& startStation(const QString& name, const QStringList& arguments);
+    QString stationFile(const QString& name, const QString& fileName) const
+    {
+        return file(name + u'/' + fileName);
+    }
     QString terminal() const { return readFile(file(QStringLiteral("stderr.txt")), false); }
     // Touches the named controls through the program's touch file, put in
     // place whole once the program took the last one.
@@ -59,8 +68,8 @@ protected:
     std::vector<std::unique_ptr<QProcess>> processes;
 
 private:
-    QProcess& launch(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments,
-                     const QString& stderrFile);
+    QProcess& launch(const QString& folder, const QMap<QString, QString>& extraEnvironment,
+                     const QStringList& arguments, const QString& stderrFile);
 };
 
 }  // namespace testsupport

@@ -22,8 +22,10 @@
 #include <FtpServer.h>
 #include <ScreenLayout.h>
 #include <ProgramEnd.h>
+#include <PosLinkStatus.h>
 #include <SettingsStore.h>
 #include <SingleInstance.h>
+#include <SmallDisk.h>
 #include <VbColor.h>
 #include <WidgetColor.h>
 #include <basADODB.h>
@@ -116,7 +118,7 @@ protected:
         ZAN::bmMain::DayEndPWD = QStringLiteral("7305");
         platform::setEndProgramHandler(nullptr);
         platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("COM1"));
-        for (const char* key : {"DBCONN", "POS1", "POS2", "POS3", "POS4"})
+        for (const char* key : {"DBCONN", "POS1", "POS2", "POS3", "POS4", "DISKFULL"})
             platform::SettingsStore::remove(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QString::fromLatin1(key));
         ZAN::bmMain::AlertTime = 0;
         basBase::gIniFile.clear();
@@ -342,8 +344,9 @@ TEST_P(OrderScreen, TheHeadersDoubleTouchAndTheTableButtonWorkByRealTouches)
 }
 
 // The order screen on the kitchen's monitors: maximised, the design fills
-// the window, every caption whole (the page's empty panels too), and the
-// text at least as large as designed times the layout's factor.
+// the window, every caption whole (the page's empty panels too, and the
+// button "POS連線錯誤"), and the text at least as large as designed times
+// the layout's factor.
 TEST_P(OrderScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
 {
     if (isPostgreSQL())
@@ -371,6 +374,12 @@ TEST_P(OrderScreen, FillsEachKitchenMonitorWithEveryCaptionWholeAndReadable)
         }
         for (QWidget* control : std::initializer_list<QWidget*>{s.elaHead, s.elaMode, s.cmdListDown, s.cmdExit})
             EXPECT_TRUE(testsupport::textAtLeast(control, 12));
+        // The import service's link button, when it has something to
+        // report, reads as the tool bar's buttons do.
+        s.cmdPOSMsg->show();
+        EXPECT_TRUE(testsupport::captionAtItsSize(s.cmdPOSMsg));
+        EXPECT_TRUE(testsupport::textAtLeast(s.cmdPOSMsg, 12));
+        s.cmdPOSMsg->hide();
     }
     EXPECT_NEAR(s.fgOrder[0]->ColWidth(0), 550, 20) << "code reads the designed twips back (to a pixel)";
 }
@@ -578,6 +587,49 @@ TEST_P(OrderScreen, TheHeadersMessagesReadAtThePanelsSizeWithEveryNameWhole)
     }
 }
 
+// While the import service keeps new orders waiting on a full disk, the
+// header says so in the service's words from the next fill on, whatever
+// starts the service: the screen's own messages come first and the line
+// after them. It reads at the panels' size of text on the kitchen's
+// monitors, and goes once the disk has room again.
+TEST_P(OrderScreen, TheHeaderSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the header does not depend on the store";
+    const QString full = QStringLiteral("資料庫磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:database or disk is full");
+    lunchHour();
+    fmKC03& s = connected();
+    const auto nextFill = [&] {
+        s.RefreshTick = ZAN::bmMain::RefershTime;
+        for (int tick = 0; tick < 2; ++tick) {
+            platform::Clock::advance(1000);
+            s.Timer2_Timer();
+        }
+    };
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, full);
+    nextFill();
+    EXPECT_EQ(s.elaHead->Caption(), full);
+
+    testsupport::press(s.cmdQryPreOrder);
+    EXPECT_EQ(s.elaHead->Caption(), QStringLiteral("沒有預點資料"));
+    platform::Clock::advance(5000);
+    s.Timer2_Timer();
+    EXPECT_EQ(s.elaHead->Caption(), full) << "after the screen's own message";
+
+    for (QSize monitor : testsupport::kitchenMonitors()) {
+        SCOPED_TRACE(monitor.width());
+        testsupport::showMaximizedOn(&s, monitor);
+        EXPECT_TRUE(testsupport::textAtLeast(s.elaHead, 14));
+        EXPECT_TRUE(testsupport::captionAtItsSize(s.elaHead));
+        if (monitor == QSize(1024, 768))
+            testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-full-disk"));
+    }
+
+    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
+    nextFill();
+    EXPECT_EQ(s.elaHead->Caption(), QString());
+}
+
 // The red header of a store file the guard refuses for the log beside it
 // (its longest reason, with the ways out, after the connection text) and
 // of a made-up message longer still, on the kitchen's monitors: every line
@@ -668,6 +720,61 @@ TEST_P(OrderScreen, TheDayEndsQuestionKeepsItsBusinessDateWhole)
         EXPECT_EQ(shown.join(QString()), question);
     }
     EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1) << "cancelled: nothing closed";
+}
+
+// The day-end while the store's disk is full: its closing cannot be
+// written, so the day stays open with every order, and the screen's own
+// box says the store's disk is full (not a lost connection), at the box's
+// size on the smallest kitchen monitor. Once there is room the day-end goes
+// through.
+TEST_P(OrderScreen, ADayEndOnAFullStoreDiskLeavesTheDayOpenAndSaysSoReadably)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the server's disk is the server's";
+    testsupport::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString store = QDir(disk.path()).filePath(QStringLiteral("STORE.db"));
+    ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(store, {}, {}, {}), basADODB::gCnn, 10));
+    ini(QStringLiteral("DataSource"), store);
+    ZAN::bmMain::DayEndPWD = QStringLiteral("8899");
+    fmKC03& s = connected();
+    addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
+                              {QStringLiteral("牛肉麵"), QStringLiteral("燙青菜")}});
+    testsupport::showMaximizedOn(&s, QSize(1024, 768));
+    const auto dayEnd = [&](const std::function<void(QWidget*)>& afterConfirm) {
+        windowActions.push_back([](QWidget* window) {
+            testsupport::typeText(window, QStringLiteral("8899"));
+            testsupport::press(window, QStringLiteral("cmdEnter"));
+        });
+        windowActions.push_back([](QWidget* window) { testsupport::press(window, QStringLiteral("cmdOK")); });
+        if (afterConfirm)
+            windowActions.push_back(afterConfirm);
+        testsupport::press(s.cmdDayEnd);
+    };
+
+    ASSERT_TRUE(disk.fill());
+    QString said;
+    dayEnd([&](QWidget* window) {
+        auto* box = qobject_cast<ZAN::frmSure*>(window);
+        ASSERT_NE(box, nullptr) << window->objectName().toStdString();
+        said = box->elaMsg->Caption();
+        EXPECT_TRUE(testsupport::textAtLeast(box->elaMsg, 15.75));
+        EXPECT_TRUE(testsupport::captionAtItsSize(box->elaMsg));
+        saveOverScreen(&s, box, QStringLiteral("ZAN_dayend_full_disk-on1024x768"));
+        testsupport::press(window, QStringLiteral("cmdOK"));
+    });
+    EXPECT_TRUE(said.startsWith(QStringLiteral("資料庫磁碟已滿("))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("日結轉未完成, 點單未結"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("連線中斷"))) << said.toStdString();
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 2) << "the day stays open";
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("ZANLOG*")}).isEmpty()) << "no export, no temporary one";
+
+    ASSERT_TRUE(disk.makeRoom());
+    dayEnd(nullptr);
+    EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 0);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("ZANLOG*.txt")}).size(), 1);
 }
 
 TEST_P(OrderScreen, ThePollRefreshesOnANewRowAndAlertsInKitchenPrepMode)
