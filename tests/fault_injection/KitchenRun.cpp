@@ -519,6 +519,7 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     secondInstallOnTheSamePosFolders();
     if (!relay_)
         misspeltStoreSetting();
+    releaseHeldBackFiles();
 
     pumpUntil(plan.fullDayEndAtMs - 10000);
     servedList();

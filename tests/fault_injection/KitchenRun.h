@@ -36,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -254,6 +255,12 @@ struct KitchenFigures {
     int servedListed = 0;
 };
 
+// A file held back (its dropAtMs) for the scenarios that drop files late in
+// the run: a slow machine reaches them after the drops' window has closed.
+// The run lets what they leave go after them.
+constexpr qint64 kHeldBackMs = std::numeric_limits<qint64>::max() / 4;
+constexpr int kHeldBackFiles = 7;  // three and two for the second install, two for the misspelt store
+
 struct KitchenPlan {
     qint64 storeLateMs = 45000;      // the store answers this long after the screens start
     qint64 firstTouchMs = 3000;      // touches before the connection
@@ -316,6 +323,7 @@ private:
     // KitchenStoreFaults.cpp
     void storeFaults();
     QList<DropFile> dropNextNow(int count);
+    void releaseHeldBackFiles();
     bool allShown(const QList<DropFile>& files) const;
     bool stopPrograms(bool kill);
     bool startPrograms();

@@ -45,6 +45,13 @@ QList<DropFile> KitchenRun::dropNextNow(int count)
     return files_.mid(first, nextDrop_ - first);
 }
 
+void KitchenRun::releaseHeldBackFiles()
+{
+    for (int n = nextDrop_; n < files_.size(); ++n)
+        if (files_[n].dropAtMs == kHeldBackMs)
+            files_[n].dropAtMs = now();
+}
+
 bool KitchenRun::allShown(const QList<DropFile>& files) const
 {
     for (const DropFile& file : files)

@@ -46,8 +46,9 @@ bool reasonLogged(const QStringList& logLines, const QString& upperStem)
 void checkFolders(Verdict& verdict, const QString& installFolder)
 {
     for (int pos = 1; pos <= 4; ++pos) {
-        const QStringList left = QDir(QDir(installFolder).filePath(QStringLiteral("POS%1").arg(pos)))
-                                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList left = QDir(QDir(installFolder).filePath(QStringLiteral("POS%1").arg(pos)))
+                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.removeOne(QStringLiteral("ZAN_PF.STORE"));  // the service's mark of the store it serves
         verdict.stranded += int(left.size());
         for (const QString& name : left)
             problem(verdict, QStringLiteral("left in POS%1: %2").arg(pos).arg(name));

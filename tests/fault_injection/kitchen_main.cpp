@@ -111,7 +111,9 @@ QList<DropFile> makeFiles(std::mt19937& random, const KitchenPlan& plan)
     QList<DropFile> files;
     for (int index = 0; index < kGoodFiles; ++index) {
         DropFile file = makeGoodFile(random, index);
-        file.dropAtMs = std::uniform_int_distribution<qint64>(plan.dropFromMs, plan.dropUntilMs)(random);
+        file.dropAtMs = index < kGoodFiles - kHeldBackFiles
+                            ? std::uniform_int_distribution<qint64>(plan.dropFromMs, plan.dropUntilMs)(random)
+                            : kHeldBackMs;
         files.append(file);
     }
     return files;
