@@ -64,7 +64,8 @@ TEST_F(FullStoreDiskProgramTest, BothScreensSayNewOrdersWaitWhileTheStoresDiskIs
     ASSERT_TRUE(waitFor([&] { return serviceLog().contains(kFullText); }, 60000)) << serviceLog().toStdString();
     EXPECT_TRUE(shows(QStringLiteral("elaHead\t") + kFullText, 30000));
     EXPECT_TRUE(waitFor([&] { return controlStatus().startsWith(kFullText); }, 30000)) << controlShown().toStdString();
-    EXPECT_EQ(QDir(posFolder(1)).entryList(QDir::Files).size(), 1) << "the order waits in its POS folder";
+    EXPECT_EQ(QDir(posFolder(1)).entryList({QStringLiteral("POS*")}, QDir::Files).size(), 1)
+        << "the order waits in its POS folder";
     EXPECT_FALSE(shownTexts().contains(QStringLiteral("雞腿飯")));
 
     ASSERT_TRUE(disk.makeRoom());

@@ -735,6 +735,8 @@ TEST_P(OrderScreen, ADayEndOnAFullStoreDiskLeavesTheDayOpenAndSaysSoReadably)
     if (!disk.isMounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
     const QString store = QDir(disk.path()).filePath(QStringLiteral("STORE.db"));
+    // A new store on purpose: the install forgets the one it used.
+    QFile::remove(path(QStringLiteral("LastStore.txt")));
     ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(store, {}, {}, {}), basADODB::gCnn, 10));
     ini(QStringLiteral("DataSource"), store);
     ZAN::bmMain::DayEndPWD = QStringLiteral("8899");
