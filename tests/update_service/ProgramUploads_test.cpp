@@ -211,7 +211,7 @@ TEST_F(ProgramUploads, ACopyIntoTheBackupFolderThatAKillCutIsCleanedUp)
            QStringLiteral("inject=utimensat:signal=KILL:when=1")});
     ASSERT_TRUE(killed.waitForFinished(60000));
     const QStringList left = filesBeneath(backup);
-    if (left.size() != 1 || !QFileInfo(left.first()).fileName().startsWith(QStringLiteral(".SALE_0305.txt.")))
+    if (left.size() != 1 || QFileInfo(left.first()).fileName() == QStringLiteral("SALE_0305.txt"))
         GTEST_SKIP() << "the kill fell elsewhere than in the copy: " << left.join(u' ').toStdString();
     ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales);
 
