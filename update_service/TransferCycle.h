@@ -53,7 +53,9 @@
 // everything the cycle creates, renames, files away or deletes there goes
 // relative to that handle; a folder whose path leads elsewhere later (a link
 // or another folder put in its place) is refused for the rest of the cycle
-// with a log line.
+// with a log line. What a killed run left half made there (a download's
+// partial file, a copy into the backup folder) is removed at the cycle's
+// start, and only that: each was recorded as it was made (TemporaryFiles).
 //
 // A cycle is bounded: every transfer by what really moves (FtpClient), the
 // uploads by half the cycle's deadline (so that the receive rules and the
