@@ -1,10 +1,12 @@
 // TransferCycle: the uploads, from the listing of each upload rule's folder
 // to the filing away of what was sent. A name goes up only when it travels
 // as it is (its code-page-950 form names this file and no other, and holds
-// no CR, LF or NUL that would end an FTP command); a file goes only when it
-// kept its size while it settled, and is filed away only when it is still,
-// after the upload, the file that went (its size and modification time on
-// the descriptor held while it travelled); each upload is marked before it
+// no control character) and its temporary name on the server fits; a file
+// goes only when it kept its size while it settled and no program holds it
+// open for writing, and is filed away only when the server holds it whole
+// (FtpClient::put) and it is still, after the upload, the file that went
+// (its size and modification time on the descriptor held while it
+// travelled) with no writer; each upload is marked before it
 // begins (UploadMarks), so that a file whose last run ended inside its
 // upload is filed away, not sent again, when the server already holds it
 // whole. Nothing filed away keeps a set-user-id, set-group-id or sticky bit.
