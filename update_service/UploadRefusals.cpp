@@ -33,9 +33,11 @@ void UploadRefusals::beginListing()
 
 void UploadRefusals::refuse(Kind kind, const QString& source, const QByteArray& name, const QString& shown)
 {
+    // Said before, or already in this listing (two rules on one folder).
     const QByteArray key = QByteArray::number(int(kind)) + '\0' + source.toUtf8() + '\0' + name;
+    const bool said = said_.contains(key) || now_.contains(key);
     now_.insert(key);
-    if (!said_.contains(key))
+    if (!said)
         new_[kind].append(why(kind) + QStringLiteral(",檔名:") + shown);
 }
 
