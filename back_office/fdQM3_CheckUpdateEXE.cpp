@@ -21,7 +21,6 @@
 #include <Clock.h>
 #include <FileIO.h>
 #include <Paths.h>
-#include <RegularFile.h>
 #include <UpdateSignature.h>
 #include <basBase.h>
 
@@ -47,14 +46,13 @@ void require(bool done, const QString& what)
         throw platform::AppError(75, what);
 }
 
-// The program in place, which may be running: read whoever holds it open.
+// The program in place, which may be running: read as what arrives is.
 QByteArray installedBytes(const QString& path)
 {
-    constexpr qint64 kLongestProgram = 1024LL * 1024 * 1024;
-    const platform::RegularFile::ReadResult read =
-        platform::RegularFile::read(path, kLongestProgram, platform::RegularFile::OpenElsewhere::Read);
-    require(read.outcome == platform::RegularFile::Outcome::Read, QStringLiteral("cannot read ") + path);
-    return read.bytes;
+    QByteArray bytes;
+    QString why;
+    require(Sig::readArrived(path, bytes, why), QStringLiteral("cannot read ") + path);
+    return bytes;
 }
 
 // The installed version is kept, so that an older release is refused later.

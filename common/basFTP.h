@@ -75,11 +75,20 @@ private:
 // hide in it (no "/", "\\", ".", "..", no control characters, C1 among
 // them) and fits a folder entry (at most 255 bytes).
 bool IsPlainFileName(const QString& name);
-// A name as a log line shows it: control characters as <0D>, so that
-// a name cannot break a log line or forge one, and a long name as its start
+// A name that holds a control character: C0, DEL or C1 (code page 950
+// decodes a lone 0x80 to U+0080).
+bool HoldsControlCharacter(const QString& name);
+// A name with its control characters spelt out as <0D>, so that it cannot
+// break a line of a log or a cycle list, nor forge one.
+QString SpeltOutName(const QString& name);
+// A name as a log line shows it: spelt out, and a long name as its start
 // and its length ("<start>...(長度<n>)"), so that a server's names cannot
 // fill the log.
 QString ShownName(const QString& name);
+// The same for a local file name whose bytes are no name of the system's
+// encoding (a code-page-950 name in a folder of UTF-8 names): each byte that
+// does not decode is shown as <A4>.
+QString ShownName(const QByteArray& localName);
 
 // The passive-mode entry of the settings store.
 bool PassiveModeSetting();
@@ -89,9 +98,10 @@ bool PassiveModeSetting();
 void UsePortFromEnvironment(const char* variable);
 
 // Stores the local file under the remote file name in the remote folder
-// ("" = the login folder); the file takes that name only when complete
-// (FtpClient::put). Messages: "無法開啟連線", "無法登入FTP",
-// "無法CD到上傳目錄:" + folder, "無法存取檔案".
+// ("" = the login folder); the file takes that name only when complete, and
+// counts as stored only when the server then holds it whole, or tells no
+// size (FtpClient::put). Messages: "無法開啟連線", "無法登入FTP",
+// "無法CD到上傳目錄:" + folder, "無法存取檔案", "伺服器上的檔案大小與上傳的不符".
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 
@@ -145,9 +155,10 @@ struct GetDirReport {
 // taken once), and a
 // name that cannot be fetched (the server fails to send it, it passes the
 // size limit, it is not the size announced, no local file can take it) is
-// reported with why; in each case the other files still come. What an
-// earlier, killed download left in the folder (FtpClient's hidden partial
-// files) is removed first. True when the listing was worked through and
+// reported with why; in each case the other files still come. What a
+// killed download leaves (its hidden partial file) is recorded as this
+// program's own and removed by its caller (TemporaryFiles::removeLeftovers).
+// True when the listing was worked through and
 // every asked-for file of this call came; a file that did not gives
 // "無法存取檔案". Messages as FTP_put, with "無法CD到下載目錄:" + folder, and
 // "沒有下載檔案.." when no name is left to ask for: an empty folder, also one

@@ -108,6 +108,8 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
         errMsg = refusalText(ftp.lastError());
         return false;
     }
+    if (ftp.lastFailure() == Failure::NotWholeOnServer)
+        return fail(errMsg, QStringLiteral("伺服器上的檔案大小與上傳的不符"));
     return fail(errMsg, message);
 }
 
@@ -175,31 +177,62 @@ bool isControl(QChar c)
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
+// The length of the UTF-8 sequence a byte begins (0: it begins none).
+qsizetype utf8Length(uchar lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
 }  // namespace
+
+bool HoldsControlCharacter(const QString& name)
+{
+    return std::any_of(name.begin(), name.end(), isControl);
+}
 
 bool IsPlainFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
-        name.contains(u'/') || name.contains(u'\\') || QFile::encodeName(name).size() > NAME_MAX)
-        return false;
-    return std::none_of(name.begin(), name.end(), isControl);
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") && !name.contains(u'/') &&
+           !name.contains(u'\\') && QFile::encodeName(name).size() <= NAME_MAX && !HoldsControlCharacter(name);
+}
+
+QString SpeltOutName(const QString& name)
+{
+    QString shown;
+    for (QChar c : name) {
+        if (isControl(c))
+            shown += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 QString ShownName(const QString& name)
 {
     // Longer names show their first characters: enough to tell them apart.
     constexpr qsizetype kLongestShown = 100, kStartShown = 60;
-    const QString start = name.size() > kLongestShown ? name.left(kStartShown) : name;
-    QString shown;
-    for (QChar c : start) {
-        if (isControl(c))
-            shown += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
-        else
-            shown += c;
+    if (name.size() <= kLongestShown)
+        return SpeltOutName(name);
+    return SpeltOutName(name.left(kStartShown)) + QStringLiteral("...(長度%1)").arg(name.size());
+}
+
+QString ShownName(const QByteArray& localName)
+{
+    QString name;
+    for (qsizetype at = 0; at < localName.size();) {
+        const qsizetype length = utf8Length(uchar(localName.at(at)));
+        const QByteArray sequence = localName.mid(at, length);
+        const QString decoded = length > 0 && sequence.size() == length ? QString::fromUtf8(sequence) : QString();
+        if (!decoded.isEmpty() && !decoded.contains(QChar::ReplacementCharacter)) {
+            name += decoded;
+            at += length;
+        } else {
+            name += QStringLiteral("<%1>").arg(uchar(localName.at(at)), 2, 16, QChar(u'0')).toUpper();
+            ++at;
+        }
     }
-    if (start.size() < name.size())
-        shown += QStringLiteral("...(長度%1)").arg(name.size());
-    return shown;
+    return ShownName(name);
 }
 
 namespace {
@@ -273,7 +306,6 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
     try {
         if (!localDir.isOpen())
             return fail(errMsg, QStringLiteral("無法存取檔案"));
-        platform::FtpClient::removePartialDownloads(localDir);
         platform::FtpClient::Options options = optionsFor(host, user, password, PassiveModeSetting());
         options.mostBytes = limits.mostBytes;
         options.keepGoing = limits.keepGoing;

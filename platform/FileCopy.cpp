@@ -2,6 +2,7 @@
 
 #include "FolderHandle.h"
 #include "StagedFile.h"
+#include "TemporaryFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
     return copyReplacing(in, target, error);
 }
 
-bool copyReplacing(QFile& in, const QString& target, QString* error)
+bool copyReplacing(QFile& in, const QString& target, QString* error, const QString& temporaryPath)
 {
     const QString source = in.fileName();
     struct stat sourceInfo {};
@@ -56,7 +57,7 @@ bool copyReplacing(QFile& in, const QString& target, QString* error)
     if (S_ISDIR(sourceInfo.st_mode))
         return failed(error, source + QStringLiteral(": is a folder"));
 
-    StagedFile out(target);
+    StagedFile out(target, temporaryPath);
     if (!out.open())
         return failed(error, target + QStringLiteral(": ") + reasonOf(out.errorNumber()));
     QByteArray chunk;
@@ -84,7 +85,11 @@ Moved moveAcrossDisks(const FolderHandle& from, const QString& name, const Folde
     case FolderHandle::Opened::Regular:
         break;
     }
-    if (!sameFile(opened, expected) || !copyReplacing(in, to.entryPath(name)))
+    if (!sameFile(opened, expected))
+        return Moved::No;
+    const QString temporary = TemporaryFiles::nameFor(name);
+    TemporaryFiles::recordBeforeMaking(to, temporary);
+    if (!copyReplacing(in, to.entryPath(name), nullptr, to.entryPath(temporary)))
         return Moved::No;
     // The name goes only while it still holds the file that was copied.
     struct stat now {};

@@ -21,8 +21,10 @@ class FolderHandle;
 namespace platform::FileCopy {
 
 bool copyReplacing(const QString& source, const QString& target, QString* error = nullptr);
-// The same from a file already open for reading (read from its position).
-bool copyReplacing(QFile& source, const QString& target, QString* error = nullptr);
+// The same from a file already open for reading (read from its position),
+// written under the temporary path given ("": a unique name beside the target).
+bool copyReplacing(QFile& source, const QString& target, QString* error = nullptr,
+                   const QString& temporaryPath = QString());
 
 enum class Moved { Yes, NotRegular, No };
 // Moves the regular file called name from one folder into another where a
@@ -31,7 +33,9 @@ enum class Moved { Yes, NotRegular, No };
 // the descriptor of the entry that was checked (not through a link, never
 // waiting on a pipe or a device in its place: NotRegular), and only when it
 // is still the file expected (its device and inode): another file put under
-// the name stays where it is (No).
+// the name stays where it is (No). The copy is made under a temporary name
+// recorded first (TemporaryFiles), so that what a kill leaves of it goes at
+// the next clean-up.
 Moved moveAcrossDisks(const FolderHandle& from, const QString& name, const FolderHandle& to,
                       const struct stat& expected);
 

@@ -20,17 +20,21 @@ bool readAll(const QString& path, QByteArray& contents)
     return file.error() == QFileDevice::NoError;
 }
 
-QStringList entryNames(const QString& folder)
+QStringList entryNames(const QString& folder, QList<QByteArray>* undecodable)
 {
     QStringList names;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
             continue;
-        names.append(QFile::decodeName(name));
+        const QString text = QFile::decodeName(name);
+        if (undecodable && QFile::encodeName(text) != name)
+            undecodable->append(name);
+        else
+            names.append(text);
     }
     ::closedir(dir);
     return names;

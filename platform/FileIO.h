@@ -13,8 +13,11 @@ bool readAll(const QString& path, QByteArray& contents);
 
 // The names in a folder (no "." and ".."), in the order the file system
 // keeps them; nothing when it cannot be read. A scan that runs twice a
-// second over mostly empty folders needs no more than that.
-QStringList entryNames(const QString& folder);
+// second over mostly empty folders needs no more than that. A name whose
+// bytes are no text of the system's encoding (a code-page-950 name among
+// UTF-8 ones) cannot be looked up again by its text: when undecodable is
+// given, it goes there as its bytes instead.
+QStringList entryNames(const QString& folder, QList<QByteArray>* undecodable = nullptr);
 
 // Appends the bytes with one write on a file opened for appending, so that
 // entries written at the same moment by two writers never interleave.

@@ -105,9 +105,9 @@ QString FolderHandle::entryPath(const QString& name) const
     return name.isEmpty() ? folder : folder + u'/' + name;
 }
 
-QStringList FolderHandle::entryNames() const
+QStringList FolderHandle::entryNames(QList<QByteArray>* undecodable) const
 {
-    return isOpen() ? FileIO::entryNames(entryPath()) : QStringList();
+    return isOpen() ? FileIO::entryNames(entryPath(), undecodable) : QStringList();
 }
 
 bool FolderHandle::entryInfo(const QString& name, struct stat& info) const

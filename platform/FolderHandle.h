@@ -8,6 +8,8 @@
 // (/proc/self/fd/<n>/<name>), which the kernel resolves in the opened folder.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -49,8 +51,10 @@ public:
     // A path to the entry called name that goes through the handle; "" for
     // the folder itself.
     QString entryPath(const QString& name = QString()) const;
-    // The names in the folder (no "." and ".."), nothing when it cannot be read.
-    QStringList entryNames() const;
+    // The names in the folder (no "." and ".."), nothing when it cannot be
+    // read; those that are no text of the system's encoding go apart, as
+    // their bytes, when undecodable is given (FileIO::entryNames).
+    QStringList entryNames(QList<QByteArray>* undecodable = nullptr) const;
     // The entry itself, a link as a link; false (errno set) when none.
     bool entryInfo(const QString& name, struct stat& info) const;
     bool removeEntry(const QString& name) const;

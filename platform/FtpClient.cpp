@@ -11,11 +11,10 @@
 #include "FolderHandle.h"
 #include "FtpDataPort.h"
 #include "StagedFile.h"
+#include "TemporaryFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <curl/curl.h>
 #include <cerrno>
@@ -492,7 +491,7 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     const QByteArray temporary = '.' + name + ".part";
     const CommandList rename = commandList({"RNFR " + temporary, "RNTO " + name});
     if (store(fd, info.st_size, temporary, rename.get()))
-        return true;
+        return holdsWhole(name, info.st_size);
     if (lastCode_ != CURLE_QUOTE_ERROR)
         return false;
     if (!store(fd, info.st_size, name, nullptr))
@@ -503,6 +502,24 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     perform(folderPath());  // a refused delete leaves a whole copy behind, nothing worse
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
+    return holdsWhole(name, info.st_size);
+}
+
+// A 226 says the server read the data, not that it kept it: a server out of
+// room or over a quota may keep part of the file and answer so all the
+// same, and the sender would file away (or delete) the only whole copy. The
+// name must hold what was sent; a server that tells no size (no SIZE
+// command, or a 550 to it) is taken at its answer.
+bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
+{
+    qint64 kept = -1;
+    if (!askSize(remoteName, kept))
+        return false;
+    if (kept >= 0 && kept != size) {
+        lastError_ = QStringLiteral("the server holds %1 bytes of the %2 sent").arg(kept).arg(size);
+        lastFailure_ = Failure::NotWholeOnServer;
+        return false;
+    }
     lastError_.clear();
     lastFailure_ = Failure::None;
     return true;
@@ -581,7 +598,9 @@ bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, co
     qint64 announced = -1;
     if (!askSize(remoteName, announced))
         return false;
-    StagedFile file(folder.entryPath(localName), folder.entryPath(partialDownloadName(localName)));
+    const QString partial = TemporaryFiles::nameFor(localName);
+    TemporaryFiles::recordBeforeMaking(folder, partial);
+    StagedFile file(folder.entryPath(localName), folder.entryPath(partial));
     if (!file.open(FileIO::PublicMode))
         return localFailure(file.errorNumber());
     Transfer transfer;
@@ -607,40 +626,6 @@ bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, co
     if (!file.finish() || !file.rename())
         return localFailure(file.errorNumber());
     return true;
-}
-
-QString FtpClient::partialDownloadName(const QString& name)
-{
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString unique;
-    for (int i = 0; i < 6; ++i)
-        unique += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
-    const QString suffix = u'.' + unique + QStringLiteral(".part");
-    // The name's part is cut, a character at a time, until the whole fits.
-    QString part = name;
-    while (!part.isEmpty() && QFile::encodeName(u'.' + part + suffix).size() > NAME_MAX)
-        part.chop(1);
-    return u'.' + part + suffix;
-}
-
-bool FtpClient::isPartialDownloadName(const QString& name)
-{
-    static const QRegularExpression form(QStringLiteral("^\\..*\\.[A-Za-z0-9]{6}\\.part$"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-    return form.match(name).hasMatch();
-}
-
-// Only this user's own regular files of the form go: what a killed download
-// of ours left, never a folder or a link, nor another account's file in a
-// folder the store's programs share.
-void FtpClient::removePartialDownloads(const FolderHandle& folder)
-{
-    for (const QString& name : folder.entryNames()) {
-        struct stat info {};
-        if (isPartialDownloadName(name) && folder.entryInfo(name, info) && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid())
-            folder.removeEntry(name);
-    }
 }
 
 }  // namespace platform

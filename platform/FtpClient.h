@@ -64,7 +64,20 @@ public:
     // than the server's and was closed before a byte went over it, and the
     // server's own did not come within the response time-out (lastError
     // names the refused addresses, comma-separated).
-    enum class Failure { None, Other, TooLarge, DiskLow, TooSlow, NotRegular, Stopped, WrongSize, ForeignPeer };
+    // NotWholeOnServer: an upload the server took (226, and the rename) but
+    // whose name it then gave another size than the file sent.
+    enum class Failure {
+        None,
+        Other,
+        TooLarge,
+        DiskLow,
+        TooSlow,
+        NotRegular,
+        Stopped,
+        WrongSize,
+        ForeignPeer,
+        NotWholeOnServer
+    };
 
     explicit FtpClient(const Options& options);
     ~FtpClient();
@@ -85,6 +98,9 @@ public:
     // file is opened without following a link and must be a regular file
     // with no other name (NotRegular otherwise: a hard link laid in an
     // upload folder would send the file it shares, Tolvix.INI among them).
+    // Then the server is asked the size of the name: the upload counts only
+    // when it holds as many bytes as were sent (NotWholeOnServer otherwise:
+    // a server that ran out of room may still answer 226), or tells no size.
     bool put(const QString& localPath, const QString& remoteName);
     // The names in the current folder as the server lists them (NLST), as raw
     // bytes in the server's order. A name that holds a CR or an LF comes back
@@ -98,8 +114,9 @@ public:
     QByteArray serverAnswer() const { return serverAnswer_; }
     // Fetches one listed name into the file localName of the folder. The
     // size the server announces (SIZE) is asked first; the bytes are written
-    // under a fresh hidden name in the folder (partialDownloadName, which no
-    // reader of the folder takes) and renamed over the target only when
+    // under a fresh hidden name in the folder (TemporaryFiles: no reader of
+    // the folder takes it, and what a kill leaves of it is known as this
+    // program's own) and renamed over the target only when
     // complete and of the announced size (WrongSize otherwise; a server that
     // announces none is taken at its word), so a failed or stopped transfer
     // leaves an existing local file as it was and nothing beside it, and a
@@ -110,15 +127,6 @@ public:
     // (SIZE), -1 when it has no such file or tells no size; false only when
     // the request itself failed.
     bool sizeOf(const QString& remoteName, qint64& size);
-
-    // The hidden name a download of name is written under while it comes:
-    // ".<name>.<6 letters or digits>.part" (the name cut short where the
-    // whole would not fit a folder entry). What a killed program left under
-    // such a name is removed by removePartialDownloads (only this user's
-    // own files: a receive folder may be shared with other accounts).
-    static QString partialDownloadName(const QString& name);
-    static bool isPartialDownloadName(const QString& name);
-    static void removePartialDownloads(const FolderHandle& folder);
 
     // The client library's reason for the last failure (for diagnosis).
     QString lastError() const { return lastError_; }
@@ -131,6 +139,7 @@ private:
     bool perform(const QByteArray& encodedPath);
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     bool askSize(const QByteArray& remoteName, qint64& announced);
+    bool holdsWhole(const QByteArray& remoteName, qint64 size);
     QByteArray folderPath() const;
     void dropConnection();
     void sayGoodbye();

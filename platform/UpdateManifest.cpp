@@ -211,7 +211,9 @@ QString describe(Refusal refusal, const Manifest& manifest)
 bool readArrived(const QString& path, QByteArray& bytes, QString& why)
 {
     constexpr qint64 kLongestProgram = 1024LL * 1024 * 1024;
-    const RegularFile::ReadResult read = RegularFile::read(path, kLongestProgram);
+    // Read whoever else has it open (a virus scanner, an indexer, a backup
+    // job): the digest and the signature decide what runs, not its readers.
+    const RegularFile::ReadResult read = RegularFile::read(path, kLongestProgram, RegularFile::OpenElsewhere::Read);
     bytes = read.bytes;
     if (read.outcome == RegularFile::Outcome::Read)
         return true;

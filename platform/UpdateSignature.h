@@ -96,7 +96,9 @@ QString describe(Refusal refusal, const Manifest& manifest);
 
 // A program or manifest that arrived from outside, read once as a regular
 // file without waiting: a pipe or a device in its place is refused at once,
-// never read, and so is a link. False with why as the logs say it.
+// never read, and so is a link. Another process that has it open (only
+// reading it, or writing: what is read is checked against the manifest)
+// does not keep it from being read. False with why as the logs say it.
 bool readArrived(const QString& path, QByteArray& bytes, QString& why);
 
 // Writes the admitted bytes to a new file at path (never over an existing

@@ -18,7 +18,7 @@ struct PendingStart {
     qint64 version = 0;
     qint64 previous = 0;  // the family's version before this one
     QByteArray sha256;   // of the copy's bytes (32), as the manifest gave it
-    QString folder;      // where it was received, and where it runs
+    QString folder;      // where it was received
     QString copy;        // the copy's name in the run folder
 
     static QString recordName(const QString& copy);

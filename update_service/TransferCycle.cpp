@@ -11,6 +11,7 @@
 #include <FileIO.h>
 #include <Paths.h>
 #include <SettingsStore.h>
+#include <TemporaryFiles.h>
 #include <basBase.h>
 #include <basFTP.h>
 
@@ -87,12 +88,12 @@ void TransferCycle::logGridAndFile(const QString& text, bool red)
 
 // Red lines of one kind: the first few each, then one line that counts the
 // rest, so that a server listing thousands of names cannot fill the log.
-void TransferCycle::logFirstOfMany(const QStringList& lines)
+void TransferCycle::logFirstOfMany(const QStringList& lines, bool red)
 {
     for (const QString& line : lines.mid(0, kLinesOfAKind))
-        logGridAndFile(line, true);
+        logGridAndFile(line, red);
     if (lines.size() > kLinesOfAKind)
-        logGridAndFile(QStringLiteral("...另有%1個檔名同上,未列出").arg(lines.size() - kLinesOfAKind), true);
+        logGridAndFile(QStringLiteral("...另有%1個檔名同上,未列出").arg(lines.size() - kLinesOfAKind), red);
 }
 
 void TransferCycle::pumpAndNotify()
@@ -197,6 +198,9 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
     deadlinePassed_ = false;
     skippedThisCycle_.clear();
     protectedFiles_ = ProtectedFiles::ofThisStore(settings.updateKey.file);
+    // What a killed run left half made (a download, a copy into the backup
+    // folder) goes; nothing the cycle makes is under way now.
+    platform::TemporaryFiles::removeLeftovers();
     if (started)
         started(startTime_);
 
@@ -411,7 +415,8 @@ void TransferCycle::removeOldCycleLists()
 void TransferCycle::writeCycleLog()
 {
     QList<QStringList> rows{kFileListHeadings};
-    for (const FileListRow& row : std::as_const(fileList_)) {
+    for (FileListRow row : std::as_const(fileList_)) {
+        row.name = basFTP::SpeltOutName(row.name);  // a TAB or an ESC as the log shows it
         QStringList cells;
         for (const QString& cell : row.cells())
             cells.append(asSpreadsheetText(cell));

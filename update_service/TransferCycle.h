@@ -2,18 +2,25 @@
 // order:
 //  1. the upload candidates: every file of each upload rule's local folder
 //     whose name matches the rule's pattern with "*" appended, that is not
-//     empty; then a pause of 3 seconds;
+//     empty and that no program holds open for writing; then a pause of 3
+//     seconds;
 //     a link, a file that has another name too (a hard link) or anything
 //     else that is no regular file is not taken and is logged, and so is a
 //     name that cannot travel as it is (code page 950 lacks one of its
-//     characters, or it holds a CR, LF or NUL): it is never logged in for;
+//     characters, or it holds a control character), that is too long for
+//     its temporary name on the server, or whose bytes are no name of the
+//     system's encoding: it is never logged in for. Each such file, and each
+//     that waits for its writer, is said once while it stays so
+//     (UploadRefusals);
 //  2. each candidate whose size is still the one listed is uploaded (in
 //     active mode, one connection per file, marked before it begins:
 //     UploadMarks) and then moved into the backup
 //     folder's subfolder of this cycle, <BackupDir>/<YYYYMMDD-HHmmss>, or
 //     deleted when there is no backup folder. A file that changed size, whose
-//     upload failed, that changed while it travelled, or that cannot be
-//     filed away after its upload keeps its place and its row says why; the
+//     upload failed (the server holding less of it than was sent among
+//     them), that changed or was opened for writing while it travelled, or
+//     that cannot be filed away after its upload keeps its place and its
+//     row says why; the
 //     other files and rules go on. A marked file of an earlier run that the
 //     server already holds whole is filed away without being sent again;
 //  3. the starts of update programs that a killed run left pending are
@@ -36,7 +43,8 @@
 //     signed manifest admits it (UpdatePrograms);
 //  4. the cycle's file list, when it has rows, goes to
 //     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row), a
-//     cell that a spreadsheet would take for a formula written as text, and
+//     cell that a spreadsheet would take for a formula written as text, the
+//     names' control characters spelt out as the log spells them, and
 //     only while its disk keeps the logs' margin free; lists older than 31
 //     days, and the oldest past 10,000, are removed.
 //
@@ -45,7 +53,9 @@
 // everything the cycle creates, renames, files away or deletes there goes
 // relative to that handle; a folder whose path leads elsewhere later (a link
 // or another folder put in its place) is refused for the rest of the cycle
-// with a log line.
+// with a log line. What a killed run left half made there (a download's
+// partial file, a copy into the backup folder) is removed at the cycle's
+// start, and only that: each was recorded as it was made (TemporaryFiles).
 //
 // A cycle is bounded: every transfer by what really moves (FtpClient), the
 // uploads by half the cycle's deadline (so that the receive rules and the
@@ -73,6 +83,7 @@
 #include "TransferRules.h"
 #include "UpdatePrograms.h"
 #include "UploadMarks.h"
+#include "UploadRefusals.h"
 
 #include <FolderHandle.h>
 #include <basFTP.h>
@@ -168,7 +179,7 @@ private:
     struct Abandoned {};  // the program's end stops the cycle where it stands
     void logGrid(const QString& text, bool red = false);
     void logGridAndFile(const QString& text, bool red = false);
-    void logFirstOfMany(const QStringList& lines);
+    void logFirstOfMany(const QStringList& lines, bool red = true);
     void pumpAndNotify();
     void stayAnswering();
     void stopIfEnding();
@@ -182,14 +193,8 @@ private:
     void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
     bool deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const;
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
-    // An upload folder's refused names, by kind.
-    struct Refusals {
-        QStringList notRegular;
-        QStringList moreNames;
-        QStringList cannotTravel;
-    };
     bool takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
-                       qint64& size, Refusals& refused);
+                       qint64& size);
     void receive(const TransferRule& rule, bool isUpdateRule, const CycleSettings& settings, UpdatePrograms& updates);
     void startUpdates(QList<FileListRow>& rows, const platform::FolderHandle& folder, const QStringList& received,
                       UpdatePrograms& updates);
@@ -212,6 +217,7 @@ private:
     platform::FolderHandle backupCycle_;  // its subfolder of this cycle, once a file went there
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made
     UploadMarks uploadMarks_;
+    UploadRefusals refusals_;  // kept from cycle to cycle: each is said once
     QElapsedTimer cycleClock_;
     QElapsedTimer sincePump_;
     qint64 phaseEndMs_ = kCycleDeadlineMs;  // the uploads' share of the deadline, then the whole

@@ -1,10 +1,12 @@
 // TransferCycle: the uploads, from the listing of each upload rule's folder
 // to the filing away of what was sent. A name goes up only when it travels
 // as it is (its code-page-950 form names this file and no other, and holds
-// no CR, LF or NUL that would end an FTP command); a file goes only when it
-// kept its size while it settled, and is filed away only when it is still,
-// after the upload, the file that went (its size and modification time on
-// the descriptor held while it travelled); each upload is marked before it
+// no control character) and its temporary name on the server fits; a file
+// goes only when it kept its size while it settled and no program holds it
+// open for writing, and is filed away only when the server holds it whole
+// (FtpClient::put) and it is still, after the upload, the file that went
+// (its size and modification time on the descriptor held while it
+// travelled) with no writer; each upload is marked before it
 // begins (UploadMarks), so that a file whose last run ended inside its
 // upload is filed away, not sent again, when the server already holds it
 // whole. Nothing filed away keeps a set-user-id, set-group-id or sticky bit.
@@ -15,6 +17,7 @@
 #include <Cp950.h>
 #include <FileCopy.h>
 #include <Paths.h>
+#include <RegularFile.h>
 #include <basBase.h>
 #include <basFTP.h>
 
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 
 namespace update_service {
@@ -33,9 +37,6 @@ namespace {
 
 constexpr mode_t kSpecialBits = S_ISUID | S_ISGID | S_ISVTX;
 
-const QString kNotRegular = QStringLiteral("非一般檔案,不上傳");
-const QString kMoreNames = QStringLiteral("檔案有多個連結,不上傳");
-const QString kCannotTravel = QStringLiteral("檔名含無法傳送的字元,不上傳");
 const QString kNotRegularToBackup = QStringLiteral("非一般檔案,不移入備份目錄");
 const QString kChangedWhileSent = QStringLiteral("檔案於傳送中改變,留待下次傳送");
 
@@ -46,13 +47,20 @@ QString sizeText(qint64 bytes)
 
 // A name the server gets as this very name: code page 950 carries every
 // character of it (two names that differ only in characters it lacks would
-// both go as the same "?" name), and no CR, LF or NUL ends the command
-// that carries it.
+// both go as the same "?" name), and it holds no control character (a CR, LF
+// or NUL would end the command that carries it; the FTP library refuses
+// the others, and a receiving side takes none of them, DEL and C1 too).
 bool travelsAsItIs(const QString& name)
 {
-    const QByteArray bytes = platform::Cp950::encode(name);
-    return !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0') &&
-           platform::Cp950::decode(bytes) == name;
+    return !basFTP::HoldsControlCharacter(name) &&
+           platform::Cp950::decode(platform::Cp950::encode(name)) == name;
+}
+
+// A name whose temporary name on the server (".<name>.part", FtpClient::put)
+// fits a folder entry there.
+bool fitsTemporaryName(const QString& name)
+{
+    return platform::Cp950::encode(u'.' + name + QStringLiteral(".part")).size() <= NAME_MAX;
 }
 
 // A path as a log line shows it: the configured folder, and the file's name
@@ -129,6 +137,7 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
 {
     fileList_.clear();
     uploadFolders_.clear();
+    refusals_.beginListing();
     try {
         for (const TransferRule& rule : rules) {
             if (!rule.upload || rule.source.isEmpty() || !basBase::IsFolder(rule.source))
@@ -141,22 +150,27 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
                     logGridAndFile(QStringLiteral("上傳目錄無法使用,略過:") + source, true);
                 continue;
             }
-            QStringList names = folder.entryNames();
+            QList<QByteArray> undecodable;
+            QStringList names = folder.entryNames(&undecodable);
             std::sort(names.begin(), names.end());
             const basFTP::NamePattern wanted(rule.pattern + u'*');
-            Refusals refused;
+            for (const QByteArray& name : std::as_const(undecodable)) {
+                stayAnswering();
+                if (wanted.matches(QFile::decodeName(name)))
+                    refusals_.refuse(UploadRefusals::UnknownBytes, source, name, source + basFTP::ShownName(name));
+            }
             for (const QString& name : std::as_const(names)) {
                 stayAnswering();
                 qint64 size = 0;
-                if (!wanted.matches(name) || !takeForUpload(folder, source, name, size, refused) || size == 0)
-                    continue;
-                fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
+                if (wanted.matches(name) && takeForUpload(folder, source, name, size))
+                    fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
             }
-            logFirstOfMany(refused.cannotTravel);
-            logFirstOfMany(refused.notRegular);
-            logFirstOfMany(refused.moreNames);
+            const auto lines = refusals_.takeNewLines();
+            for (int kind = 0; kind < UploadRefusals::kKinds; ++kind)
+                logFirstOfMany(lines[kind], UploadRefusals::isRed(UploadRefusals::Kind(kind)));
             pumpAndNotify();
         }
+        refusals_.endListing();
     } catch (const Abandoned&) {
         throw;
     } catch (...) {
@@ -171,26 +185,36 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
 // Only a regular file with one name goes up: a link (one laid in an upload
 // folder could send the file it points at, the settings with their password
 // among them), a hard link (the same, by a second name), a pipe or a device
-// is passed over with a line in the logs (the first few of each kind, then
-// their count), and so is a file whose name cannot travel as it is; a
-// folder is simply no file of the rule.
+// is passed over with a line in the logs, and so is a file whose name
+// cannot travel as it is or is too long for its temporary name on the
+// server; a folder, or an empty file, is simply no file of the rule. A file
+// that a program holds open for writing (a journal it appends to) waits
+// until it is closed: sent now, it would be filed away with the writer's
+// next records landing in the backup copy, never at head office.
 bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
-                                  qint64& size, Refusals& refused)
+                                  qint64& size)
 {
     struct stat entry {};
     if (!folder.entryInfo(name, entry) || S_ISDIR(entry.st_mode))
         return false;
-    const QString shown = QStringLiteral(",檔名:") + source + basFTP::ShownName(name);
-    if (!travelsAsItIs(name)) {
-        refused.cannotTravel.append(kCannotTravel + shown);
+    const QString shown = source + basFTP::ShownName(name);
+    auto refuse = [&](UploadRefusals::Kind kind) {
+        refusals_.refuse(kind, source, QFile::encodeName(name), shown);
         return false;
-    }
-    if (!S_ISREG(entry.st_mode) || entry.st_nlink != 1) {
-        QStringList& kind = S_ISREG(entry.st_mode) ? refused.moreNames : refused.notRegular;
-        kind.append((S_ISREG(entry.st_mode) ? kMoreNames : kNotRegular) + shown);
-        return false;
-    }
+    };
+    if (!travelsAsItIs(name))
+        return refuse(UploadRefusals::CannotTravel);
+    if (!fitsTemporaryName(name))
+        return refuse(UploadRefusals::NameTooLong);
+    if (!S_ISREG(entry.st_mode))
+        return refuse(UploadRefusals::NotRegular);
+    if (entry.st_nlink != 1)
+        return refuse(UploadRefusals::MoreNames);
     size = qint64(entry.st_size);
+    if (size == 0)
+        return false;
+    if (platform::RegularFile::writersOf(folder.entryPath(name)) == platform::RegularFile::Writers::Some)
+        return refuse(UploadRefusals::BeingWritten);
     return true;
 }
 
@@ -260,9 +284,9 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     else if (opened == Opened::Failed)
         row.result = QStringLiteral("檔案不存在");
     else if (opened == Opened::NotRegular)
-        row.result = kNotRegular;
+        row.result = UploadRefusals::why(UploadRefusals::NotRegular);
     else if (file.st_nlink != 1)
-        row.result = kMoreNames;
+        row.result = UploadRefusals::why(UploadRefusals::MoreNames);
     else if (sizeText(qint64(file.st_size)) != row.size)
         row.result = QStringLiteral("檔案大小已改變");
     if (!row.result.isEmpty()) {
@@ -291,13 +315,17 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
         logGridAndFile(message + QStringLiteral(",檔名:") + shown);
         return;  // the mark stays: the server may have it whole all the same
     }
+    // What the server got is not this file as it stands now (records were
+    // appended while it travelled), or a program opened it for writing
+    // meanwhile (its next records would land in the backup copy): it stays,
+    // and goes again whole next cycle.
     struct stat after {};
-    if (::fstat(held.handle(), &after) != 0 || !sameContents(file, after)) {
-        // What the server got is not this file as it stands now (records
-        // were appended while it travelled): it goes again whole next cycle.
+    const bool changed = ::fstat(held.handle(), &after) != 0 || !sameContents(file, after);
+    if (changed ||
+        platform::RegularFile::writersOf(folder.entryPath(row.name)) == platform::RegularFile::Writers::Some) {
         uploadMarks_.end(key);
-        row.result = kChangedWhileSent;
-        logGridAndFile(kChangedWhileSent + QStringLiteral(",檔名:") + shown);
+        row.result = changed ? kChangedWhileSent : UploadRefusals::why(UploadRefusals::BeingWritten);
+        logGridAndFile(row.result + QStringLiteral(",檔名:") + shown);
         return;
     }
     row.result = QStringLiteral("成功上傳");

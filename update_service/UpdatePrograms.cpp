@@ -208,17 +208,21 @@ UpdatePrograms::Outcome UpdatePrograms::startRecorded(const platform::FolderHand
         outcome.why = QStringLiteral("更新程式執行目錄無法使用:") + runFolder();
         return outcome;
     }
+    // It runs in the program folder, whichever rule brought it: a receive
+    // folder may be shared with other accounts, and a relative path in head
+    // office's program ("./helper.sh") would run what they put there.
+    const QString workingFolder = platform::Paths::programFolder();
     QString error;
     bool started = false;
     if (start_) {
         // A starter of the caller's leaves no mark of its own: it is made
         // after, and the start is recorded as done at once.
-        started = start_(programAndArguments, pending.folder, &error);
+        started = start_(programAndArguments, workingFolder, &error);
         if (started)
             platform::FileIO::replaceContents(run.entryPath(PendingStart::markName(pending.copy)), QByteArray(),
                                               platform::FileIO::PrivateMode);
     } else {
-        started = MarkedStart::start(programAndArguments, pending.folder, run, PendingStart::markName(pending.copy),
+        started = MarkedStart::start(programAndArguments, workingFolder, run, PendingStart::markName(pending.copy),
                                      &error);
     }
     if (!started) {
@@ -248,18 +252,23 @@ QList<UpdatePrograms::Outcome> UpdatePrograms::finishPendingStarts() const
 }
 
 // One pending start: recorded as started when its mark stands, else started
-// now from its copy, once that is still the checked bytes.
+// now from its copy, once that is still the checked bytes. A record read
+// whoever else has it open; one that cannot be read or understood now is
+// kept, and its start stays due: dropping it would keep its version
+// recorded with nothing left to run it.
 UpdatePrograms::Outcome UpdatePrograms::finishPending(const platform::FolderHandle& run,
                                                      const QString& recordName) const
 {
     Outcome outcome;
     PendingStart pending;
-    const platform::RegularFile::ReadResult record = platform::RegularFile::read(run.entryPath(recordName), 64 * 1024);
+    const platform::RegularFile::ReadResult record = platform::RegularFile::read(
+        run.entryPath(recordName), 64 * 1024, platform::RegularFile::OpenElsewhere::Read);
+    if (record.outcome == platform::RegularFile::Outcome::Missing)
+        return outcome;
     if (record.outcome != platform::RegularFile::Outcome::Read || !PendingStart::fromText(record.bytes, pending) ||
         pending.copy != PendingStart::copyOf(recordName)) {
-        run.removeEntry(recordName);
         outcome.received = platform::Paths::join(runFolder(), recordName);
-        outcome.why = QStringLiteral("更新程式執行記錄無法讀取");
+        outcome.why = QStringLiteral("更新程式執行記錄無法讀取,留待下次處理");
         return outcome;
     }
     outcome.received = platform::Paths::join(pending.folder, pending.name);

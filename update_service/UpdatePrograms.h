@@ -11,7 +11,8 @@
 // program folder) under a fresh name, checked again there, never the
 // received file, which another process could change after the check. It
 // starts with the single argument "/SILENT" as an argument list (no shell),
-// in the folder it was received in, without waiting for it. One that is not
+// in the program folder (never a receive folder other accounts may write),
+// without waiting for it. One that is not
 // admitted is kept where it was received and not started; the row of the
 // cycle's file list and the logs say why. A copy is removed at a later cycle
 // once its program has ended.

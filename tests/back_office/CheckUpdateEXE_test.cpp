@@ -195,6 +195,19 @@ TEST_F(CheckUpdateEXETest, APipeInPlaceOfAFileIsRefusedAtOnce)
     }
 }
 
+// A reader (a virus scanner, a backup job) that holds the update copy and
+// its manifest open keeps neither from being read: the manifest decides.
+TEST_F(CheckUpdateEXETest, AReaderOfTheCopyDoesNotStopTheUpdate)
+{
+    offer("release 7", key.manifest(QStringLiteral("ZAN_PF"), "release 7", 7));
+    QFile heldCopy(path(QStringLiteral("UPDATE/ZAN_PF"))), heldManifest(path(QStringLiteral("UPDATE/ZAN_PF.manifest")));
+    ASSERT_TRUE(heldCopy.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(heldManifest.open(QIODevice::ReadOnly));
+
+    EXPECT_TRUE(check()) << log().toStdString();
+    EXPECT_EQ(readBytes(QStringLiteral("ZAN_PF")), QByteArray("release 7"));
+}
+
 TEST_F(CheckUpdateEXETest, MissingFilesAndAFailedReplacement)
 {
     EXPECT_FALSE(check());

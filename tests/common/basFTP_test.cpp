@@ -138,6 +138,36 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
     }
 }
 
+// A server out of room keeps part of the file and answers 226 all the same:
+// the upload is no delivery when the server then tells another size for the
+// name, with or without the rename; a server that tells no size is taken at
+// its answer.
+TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
+{
+    writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        bool stored;
+    } cases[] = {
+        {"keeps part", {.keptUploadBytes = 5}, false},
+        {"keeps part, refuses renames", {.refuseRename = true, .keptUploadBytes = 5}, false},
+        {"keeps part, tells no size", {.refuseSize = true, .keptUploadBytes = 5}, true},
+        {"keeps it whole", {.keptUploadBytes = dayEnd.size()}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        QString message;
+        EXPECT_EQ(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240305_001.txt"), QString(), message),
+                  c.stored);
+        EXPECT_EQ(message, c.stored ? QString() : QStringLiteral("伺服器上的檔案大小與上傳的不符"));
+        EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("伺服器上的檔案大小與上傳的不符")), !c.stored);
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    }
+}
+
 TEST_F(FtpTransfers, PassiveOnlyForTheExactSettingY)
 {
     struct Case {
@@ -669,6 +699,10 @@ TEST(FtpNames, ShownNamesCannotBreakALogLine)
     EXPECT_EQ(basFTP::ShownName(QStringLiteral("\r") + QString(59999, u'A')),
               QStringLiteral("<0D>") + QString(59, u'A') + QStringLiteral("...(長度60000)"));
     EXPECT_EQ(basFTP::ShownName(QString(100, u'B')), QString(100, u'B'));
+    // A local name whose bytes are no UTF-8 (code page 950 bytes of "中")
+    // shows each byte that does not decode; what decodes stays.
+    EXPECT_EQ(basFTP::ShownName(QByteArray("SALE_\xa4\xa4\x1b\xe6\x97\xa5.txt")), QStringLiteral("SALE_<A4><A4><1B>日.txt"));
+    EXPECT_EQ(basFTP::ShownName(QByteArray("\xe6\x97.txt")), QStringLiteral("<E6><97>.txt")) << "a cut sequence";
 }
 
 TEST_F(FtpTransfers, ConnectTcpAsksTheSocketToConnect)

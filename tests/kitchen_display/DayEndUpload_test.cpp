@@ -212,6 +212,36 @@ TEST_F(DayEndUploadTest, TheUploadsBoxWaitsUntilTheScreenIsFree)
     EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240306_A01.txt"))));
 }
 
+// A server out of room keeps part of the export and answers 226: ZAN keeps
+// its only copy, the box and the log say why, and the next start sends it
+// whole to a server that keeps it.
+TEST_F(DayEndUploadTest, AServerThatKeepsPartOfTheExportIsNoDelivery)
+{
+    const QString today = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), dayFile("today\r\n"));
+    {
+        testsupport::FtpServer server(testsupport::FtpServer::BothModes, {.keptUploadBytes = 10});
+        ASSERT_NO_FATAL_FAILURE(uploadTo(server));
+        windowActions.push_back(testsupport::answerConfirmBox(asked));
+        sendWithBoxes(today);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: 伺服器上的檔案大小與上傳的不符") + kNotice});
+        EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240305_A01.txt")), dayFile("today\r\n"));
+        EXPECT_EQ(sendWaitingFiles(), 0);
+        EXPECT_TRUE(QFile::exists(today));
+        const QString log = readText(QStringLiteral("ZAN.LOG"));
+        EXPECT_TRUE(log.contains(QStringLiteral("日結檔補傳失敗, 下次開機再傳:ZANLOG240305_A01.txt 伺服器上的檔案大小與上傳的不符")))
+            << log.toStdString();
+    }
+    testsupport::FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
+    basFTP::gConnection.controlPort = server.port();
+    EXPECT_EQ(sendWaitingFiles(), 1);
+    QFile sent(server.path(QStringLiteral("upload/ZANLOG240305_A01.txt")));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), dayFile("today\r\n"));
+    EXPECT_FALSE(QFile::exists(today));
+}
+
 TEST_F(DayEndUploadTest, WithoutAnFtpHostTheFileStaysAndTheLogSaysSo)
 {
     const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"));

@@ -40,6 +40,9 @@ namespace {
 // control connection is answered or acted on, QUIT included: the connection
 // stays open. "withheld" and the answer go to the log. Active-mode
 // connections may come from another address than the control connection's.
+// A stored file may be cut to a number of bytes once its data came (its 226
+// goes all the same), and the first fetch of a name may wait, as the first
+// rename's answer does, until the file "release" is there.
 const char* kServerScript = R"PY(
 import logging, os, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -50,7 +53,14 @@ from pyftpdlib.servers import FTPServer
 root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, nlst_reply, active_delay, active_file = sys.argv[1:14]
 hold_rename, renamed_file, release_file = sys.argv[14:17]
 other_first, ports_file, first_file, withhold, connect_from = sys.argv[17:22]
+kept_bytes, hold_fetch = int(sys.argv[22]), sys.argv[23]
 rename_to_hold = [hold_rename == "yes"]
+fetch_to_hold = [hold_fetch != ""]
+
+def wait_for_release():
+    deadline = time.time() + 120
+    while not os.path.exists(release_file) and time.time() < deadline:
+        time.sleep(0.05)
 final_answers = {"STOR": "226", "RETR": "226", "RNTO": "250", "QUIT": "221"}
 
 def lines_of(name):
@@ -131,11 +141,21 @@ class Handler(FTPHandler):
         finally:
             del self.respond
         open(renamed_file, "w").close()
-        deadline = time.time() + 120
-        while not os.path.exists(release_file) and time.time() < deadline:
-            time.sleep(0.05)
+        wait_for_release()
         for line in answers:
             self.respond(line)
+
+    def ftp_RETR(self, file):
+        if fetch_to_hold[0] and os.path.basename(file) == hold_fetch:
+            fetch_to_hold[0] = False
+            logging.info("holding the fetch of %s", hold_fetch)
+            wait_for_release()
+        return FTPHandler.ftp_RETR(self, file)
+
+    def on_file_received(self, file):
+        if kept_bytes >= 0 and os.path.getsize(file) > kept_bytes:
+            os.truncate(file, kept_bytes)
+            logging.info("kept %d bytes of %s", kept_bytes, file)
 
     def ftp_EPRT(self, line):
         if self.connects_later():
@@ -243,7 +263,8 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     work_.filePath(QStringLiteral("renamed")), work_.filePath(QStringLiteral("release")),
                     behaviour.otherAccountFirst ? QStringLiteral("yes") : QStringLiteral("no"),
                     work_.filePath(QStringLiteral("ports")), work_.filePath(QStringLiteral("first")),
-                    QString::fromLatin1(behaviour.withholdAnswerTo), QString::fromLatin1(behaviour.activeConnectFrom)});
+                    QString::fromLatin1(behaviour.withholdAnswerTo), QString::fromLatin1(behaviour.activeConnectFrom),
+                    QString::number(behaviour.keptUploadBytes), QString::fromLatin1(behaviour.holdFetchOf)});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -299,7 +320,7 @@ bool FtpServer::renameHeld() const
     return QFile::exists(work_.filePath(QStringLiteral("renamed")));
 }
 
-void FtpServer::releaseRename() const
+void FtpServer::releaseHeld() const
 {
     QFile release(work_.filePath(QStringLiteral("release")));
     release.open(QIODevice::WriteOnly);

@@ -8,8 +8,9 @@
 // hostile server or one on a hostile path would; answer every NLST with a
 // line of the test's (a refusal, an empty folder's "No files found");
 // connect to an active-mode client only after a wait, or only after another
-// account did; hold the answer to its first rename; and withhold a final
-// answer. Stopped when the object goes.
+// account did; hold the answer to its first rename, or its first fetch of
+// a name; withhold a final answer; and keep part of what it is sent while
+// answering 226. Stopped when the object goes.
 #pragma once
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ public:
         QByteArray nlstReply = {};      // every NLST is answered with this line ("550 Permission denied.")
         int activeConnectDelayMs = 0;   // the wait before the server connects to an active-mode client's port
         // The first rename (RNTO) is done, and its answer held until
-        // releaseRename() (at most two minutes): a client can be ended while
+        // releaseHeld() (at most two minutes): a client can be ended while
         // the answer is outstanding.
         bool holdFirstRenameAnswer = false;
         // The server connects to an active-mode client's port only once the
@@ -56,6 +57,14 @@ public:
         // it is not the control connection's: a server behind a NAT or on a
         // host with two addresses.
         QByteArray activeConnectFrom = {};
+        // Every stored file is cut to this many bytes once its data came,
+        // and its 226 is sent all the same: a server out of room or over a
+        // quota (below 0: files are kept whole).
+        qint64 keptUploadBytes = -1;
+        // The first fetch (RETR) of this name waits, before a byte goes,
+        // until releaseHeld() (at most two minutes; the whole server waits
+        // meanwhile).
+        QByteArray holdFetchOf = {};
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -80,10 +89,10 @@ public:
     QByteArray log() const;
     // The port the last PORT or EPRT asked the server to connect to, 0 before one.
     int lastActivePort() const;
-    // Whether the held rename was done (its answer is outstanding), and the
-    // answer let go.
+    // Whether the held rename was done (its answer is outstanding); the held
+    // answer, or the held fetch, let go.
     bool renameHeld() const;
-    void releaseRename() const;
+    void releaseHeld() const;
     // With otherAccountFirst: every port PORT and EPRT named, in order, and
     // the other account's word that it went first to the next of them.
     QList<int> activePorts() const;

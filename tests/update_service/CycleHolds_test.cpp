@@ -1,16 +1,18 @@
 // What the cycle keeps whole against a slow server, a writer that goes on
 // writing and a folder shared with another account, on a real FTP server on
 // 127.0.0.1: a file that changed while it travelled is not filed as sent,
-// the receive rules run whatever the uploads cost, another account's
-// partial-download names stay, an update starts only after its manifest's
+// the receive rules run whatever the uploads cost, only the service's own
+// partial-download files go, an update starts only after its manifest's
 // arrival is logged, and a start a killed run left pending is finished once.
 #include "CycleFixture.h"
 #include "OtherAccount.h"
 
 #include <Clock.h>
+#include <FolderHandle.h>
 #include <Paths.h>
 #include <PendingStart.h>
 #include <SettingsStore.h>
+#include <TemporaryFiles.h>
 #include <TransferCycle.h>
 #include <UpdatePrograms.h>
 #include <UpdateSignature.h>
@@ -47,6 +49,28 @@ protected:
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::Append));
         ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // The record of a start of UPD1.exe (version 2, after 1) that a killed
+    // run left pending, for a copy of program in a new run folder; the copy
+    // itself holds copyBytes.
+    update_service::PendingStart leavePending(const QByteArray& program, const QByteArray& copyBytes)
+    {
+        const QString runFolder = update_service::UpdatePrograms::runFolder();
+        QDir(runFolder).removeRecursively();
+        EXPECT_EQ(::mkdir(QFile::encodeName(runFolder).constData(), 0700), 0);
+        update_service::PendingStart pending;
+        pending.name = QStringLiteral("UPD1.exe");
+        pending.family = QStringLiteral("UPD");
+        pending.version = 2;
+        pending.previous = 1;
+        pending.sha256 = platform::UpdateSignature::sha256(program);
+        pending.folder = folder.path();
+        pending.copy = QStringLiteral("UPD1.exe-00000000000000a1");
+        writeBytes(QStringLiteral(".Tolvix.run/") + pending.copy, copyBytes);
+        EXPECT_TRUE(QFile::setPermissions(runFolder + u'/' + pending.copy,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_TRUE(platform::UpdateSignature::rememberVersion(QStringLiteral("UPD"), 2));
+        return pending;
     }
 };
 
@@ -108,9 +132,11 @@ TEST_F(CycleHolds, TheReceiveRulesRunWhateverTheUploadsCost)
     EXPECT_EQ(readBytes(QStringLiteral("OUT/big.txt")).size(), 1024 * 1024) << "it waits for the next cycle";
 }
 
-// A receive folder the store's programs share with another account: the
-// clean-up of partial downloads takes only this user's own files.
-TEST_F(CycleHolds, AnotherAccountsFilesOfThePartialFormStay)
+// A receive folder the store's programs share with other accounts and
+// other programs: the clean-up takes only the partial files this service
+// recorded as it made them (what a killed download of its own left), never
+// another account's or another program's of the same form.
+TEST_F(CycleHolds, OnlyTheServicesOwnPartialFilesGo)
 {
     if (!testsupport::OtherAccount::canBePlayed())
         GTEST_SKIP() << testsupport::OtherAccount::skipReason().toStdString();
@@ -118,12 +144,15 @@ TEST_F(CycleHolds, AnotherAccountsFilesOfThePartialFormStay)
     writeStoreBytes(QStringLiteral("IN/.menu.csv.Abc123.part"), "another account's");
     ASSERT_EQ(::chown(QFile::encodeName(storePath(QStringLiteral("IN/.menu.csv.Abc123.part"))).constData(), 65534, 65534),
               0);
+    writeStoreBytes(QStringLiteral("IN/.menu.csv.Def456.part"), "another program's of this account");
+    platform::TemporaryFiles::recordBeforeMaking(platform::FolderHandle(in), QStringLiteral(".menu.csv.Xyz789.part"));
     writeStoreBytes(QStringLiteral("IN/.menu.csv.Xyz789.part"), "left by a killed download of ours");
     writeServerFile(QStringLiteral("MENU/menu.csv"), "menu");
 
     EXPECT_EQ(cycle.run(settings(), {{false, QStringLiteral("MENU"), in, QString()}}), TransferCycle::Ending::Finished);
     EXPECT_EQ(QDir(in).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{QStringLiteral(".menu.csv.Abc123.part"), QStringLiteral("menu.csv")}));
+              (QStringList{QStringLiteral(".menu.csv.Abc123.part"), QStringLiteral(".menu.csv.Def456.part"),
+                           QStringLiteral("menu.csv")}));
     EXPECT_EQ(storeBytes(QStringLiteral("IN/.menu.csv.Abc123.part")), QByteArray("another account's"));
 }
 
@@ -174,26 +203,12 @@ TEST_F(CycleHolds, AStartLeftPendingIsFinishedOnce)
         const QString ran = path(QStringLiteral("UPD1.runs"));
         QFile::remove(ran);
         const QString runFolder = update_service::UpdatePrograms::runFolder();
-        QDir(runFolder).removeRecursively();
-        ASSERT_EQ(::mkdir(QFile::encodeName(runFolder).constData(), 0700), 0);
-
         const QByteArray program = "#!/bin/sh\necho ran >> '" + QFile::encodeName(ran) + "'\n";
-        update_service::PendingStart pending;
-        pending.name = QStringLiteral("UPD1.exe");
-        pending.family = QStringLiteral("UPD");
-        pending.version = 2;
-        pending.previous = 1;
-        pending.sha256 = platform::UpdateSignature::sha256(program);
-        pending.folder = folder.path();
-        pending.copy = QStringLiteral("UPD1.exe-00000000000000a1");
-        const QString copy = runFolder + u'/' + pending.copy;
-        writeBytes(QStringLiteral(".Tolvix.run/") + pending.copy, c.copyChanged ? program + "id\n" : program);
-        ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const update_service::PendingStart pending = leavePending(program, c.copyChanged ? program + "id\n" : program);
         writeBytes(QStringLiteral(".Tolvix.run/") + update_service::PendingStart::recordName(pending.copy),
                    pending.text());
         if (c.marked)
             writeBytes(QStringLiteral(".Tolvix.run/") + update_service::PendingStart::markName(pending.copy), "");
-        ASSERT_TRUE(platform::UpdateSignature::rememberVersion(QStringLiteral("UPD"), 2));
         server();
 
         for (int cycles = 0; cycles < 2; ++cycles) {
@@ -216,6 +231,36 @@ TEST_F(CycleHolds, AStartLeftPendingIsFinishedOnce)
                   1)
             << gridRows.join(u'\n').toStdString();
     }
+}
+
+// A start's record that cannot be understood is kept, and so is all its
+// start needs (its copy, the family's version): dropping it would leave the
+// version recorded with nothing to run it. Once it reads whole, the start
+// is finished, once.
+TEST_F(CycleHolds, ARecordThatCannotBeReadIsKeptForTheNextCycle)
+{
+    const QString ran = path(QStringLiteral("UPD1.runs"));
+    const QString runFolder = update_service::UpdatePrograms::runFolder();
+    const QByteArray program = "#!/bin/sh\necho ran >> '" + QFile::encodeName(ran) + "'\n";
+    const update_service::PendingStart pending = leavePending(program, program);
+    const QString record = QStringLiteral(".Tolvix.run/") + update_service::PendingStart::recordName(pending.copy);
+    writeBytes(record, pending.text().left(20));
+    server();
+
+    EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
+    EXPECT_TRUE(QFileInfo::exists(path(record)));
+    EXPECT_TRUE(QFileInfo::exists(runFolder + u'/' + pending.copy));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!更新程式未執行:%1,更新程式執行記錄無法讀取,留待下次處理")
+                                      .arg(platform::Paths::join(runFolder, QFileInfo(record).fileName()))))
+        << gridRows.join(u'\n').toStdString();
+
+    writeBytes(record, pending.text());
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
+    EXPECT_TRUE(testsupport::waitForFile(ran));
+    EXPECT_EQ(readBytes(QStringLiteral("UPD1.runs")), QByteArray("ran\n"));
+    EXPECT_FALSE(QFileInfo::exists(path(record)));
+    EXPECT_EQ(platform::UpdateSignature::lastVersion(QStringLiteral("UPD")), 2);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Names that cannot travel, in both directions, against a real FTP server
 // on 127.0.0.1: an upload name that code page 950 cannot carry whole or that
-// holds a line feed is left where it is, summarised, and costs no login; a
+// holds a line feed is left where it is, summarised, said once while it
+// stays so, and costs no login; a
 // listed name whose bytes do not decode whole, or that holds a control, is
 // not fetched; a name a listing repeats is fetched once; and no name can
 // make a line of the activity log.
 #include "CycleFixture.h"
 
+#include <Clock.h>
 #include <Cp950.h>
 #include <TransferCycle.h>
 
@@ -63,6 +65,34 @@ TEST_F(CycleNames, UploadNamesThatCannotTravelStayWhereTheyAreAndCostNoLogin)
     const qsizetype logins = server().log().count("logged in.");
     EXPECT_GE(logins, 1);
     EXPECT_LE(logins, 3);
+}
+
+// A refused file is said once while it stays so: not at the next cycle, nor
+// by a second rule on its folder; once it went and is refused again, it is
+// said again.
+TEST_F(CycleNames, ARefusedFileIsSaidOnceWhileItStaysSo)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    server();
+    writeBytes(QStringLiteral("OUT/SALE\tA.txt"), "sales");
+    const QList<TransferRule> rules = {{true, out, QString(), QStringLiteral("SALE")},
+                                       {true, out, QStringLiteral("COPY"), QStringLiteral("SALE")}};
+    const QString line = QStringLiteral("!檔名含無法傳送的字元,不上傳,檔名:%1/SALE<09>A.txt").arg(out);
+    const auto said = [&] { return gridRows.count(line); };
+
+    EXPECT_EQ(cycle.run(settings(), rules), TransferCycle::Ending::Finished);
+    EXPECT_EQ(said(), 1);
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(settings(), rules), TransferCycle::Ending::Finished);
+    EXPECT_EQ(said(), 1);
+
+    QFile::remove(path(QStringLiteral("OUT/SALE\tA.txt")));
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(settings(), rules), TransferCycle::Ending::Finished);
+    writeBytes(QStringLiteral("OUT/SALE\tA.txt"), "sales");
+    platform::Clock::advance(300000);
+    EXPECT_EQ(cycle.run(settings(), rules), TransferCycle::Ending::Finished);
+    EXPECT_EQ(said(), 2);
 }
 
 TEST_F(CycleNames, ListedNamesAreFetchedOnceAndOnlyWhenTheirBytesDecodeWhole)

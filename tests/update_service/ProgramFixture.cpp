@@ -56,11 +56,16 @@ void RealProgram::writeIni(const QString& extra)
 QByteArray RealProgram::offerSignedUpdate(FtpServer& server, const SigningKey& key)
 {
     const QByteArray update = argumentRecorder(filePath(QStringLiteral("update.args")));
+    offerSignedUpdate(server, key, update);
+    return update;
+}
+
+void RealProgram::offerSignedUpdate(FtpServer& server, const SigningKey& key, const QByteArray& program)
+{
     EXPECT_TRUE(key.writePublicPem(filePath(QStringLiteral("hq.pem"))));
     QDir(server.root()).mkpath(QStringLiteral("UPDATE"));
-    EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe", update));
-    EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), update, 1)));
-    return update;
+    EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe", program));
+    EXPECT_TRUE(server.writeRawName("UPDATE/UPD1.exe.manifest", key.manifest(QStringLiteral("UPD1.exe"), program, 1)));
 }
 
 void RealProgram::moveProgramTo(const QString& other)

@@ -28,8 +28,10 @@ protected:
     // every second, and the extra lines.
     void writeIni(const QString& extra = QString());
     // Head office's key as hq.pem in the program folder, and on the server
-    // UPDATE/UPD1.exe, signed, which records its arguments in update.args.
+    // UPDATE/UPD1.exe, signed, which records its arguments in update.args
+    // (or is the program given).
     QByteArray offerSignedUpdate(FtpServer& server, const SigningKey& key);
+    void offerSignedUpdate(FtpServer& server, const SigningKey& key, const QByteArray& program);
     // The program copied into another folder, which becomes its program folder.
     void moveProgramTo(const QString& folder);
     // The store's own folders beside the program folder, where receive

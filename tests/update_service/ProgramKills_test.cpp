@@ -111,7 +111,7 @@ TEST_F(RealProgram, AFileWhoseRenameWentUnansweredIsDeliveredOnce)
         if (!ended)
             process.kill();
         EXPECT_TRUE(ended);
-        server.releaseRename();
+        server.releaseHeld();
         ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: no answer said it arrived";
 
         runCycles(server.port(), 1);

@@ -1,0 +1,227 @@
+// The real Tolvix's uploads against what a store PC and a server really do:
+// a program that keeps its journal open and appends to it, names no server
+// can take back as they are, a server that keeps part of a file and answers
+// 226 all the same, and a kill while a sent file is copied into a backup
+// folder on another disk. What goes is whole at head office, what cannot go
+// stays and is said once, and nothing half made is left behind.
+#include "ProgramFixture.h"
+#include "SmallDisk.h"
+
+#include <Cp950.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+
+namespace {
+
+using testsupport::FtpServer;
+using testsupport::RealProgram;
+
+const QString kStrace = QStringLiteral("/usr/bin/strace");
+
+// The files beneath a folder, hidden ones too, by their paths there.
+QStringList filesBeneath(const QString& folder)
+{
+    QStringList files;
+    QDirIterator each(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (each.hasNext())
+        files.append(QDir(folder).relativeFilePath(each.next()));
+    files.sort();
+    return files;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every cycle list the program wrote, one after another.
+QByteArray cycleLists(const QString& logFolder)
+{
+    QByteArray all;
+    for (const QString& list : QDir(logFolder).entryList({QStringLiteral("LOG_*.csv")}, QDir::Files, QDir::Name))
+        all += contentsOf(QDir(logFolder).filePath(list));
+    return all;
+}
+
+// A name of raw bytes in the folder (one Qt cannot name).
+bool writeRawName(const QString& folder, const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    FILE* out = std::fopen(path.constData(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) == size_t(bytes.size());
+    return std::fclose(out) == 0 && written;
+}
+
+class ProgramUploads : public RealProgram {
+protected:
+    // Tolvix.INI with the backup folder, and one rule that uploads OUT.
+    QString uploadOut(const QString& backup)
+    {
+        QDir(programFolder).mkpath(QStringLiteral("OUT"));
+        writeIni(QStringLiteral("BackupDir=%1\r\n").arg(backup));
+        write(QStringLiteral("FileSetting.csv"),
+              platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n").arg(filePath(QStringLiteral("OUT")))));
+        return filePath(QStringLiteral("OUT"));
+    }
+};
+
+// A program keeps its journal open and appends a record every four seconds,
+// longer than the three the size must stay still: the journal waits while
+// it is written (said once, however many cycles see it), and goes, whole,
+// once its writer closed it. Head office gets every record, and so does the
+// backup copy.
+TEST_F(ProgramUploads, AFileStillBeingWrittenWaitsForItsWriter)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    const QString backup = filePath(QStringLiteral("BACKUP"));
+    const QString out = uploadOut(backup);
+    const QString journal = out + QStringLiteral("/JOURNAL.txt");
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec 3>>\"$1\"; for i in 1 2 3 4; do printf 'record %s\\r\\n' $i >&3; sleep 4; done"),
+                  QStringLiteral("sh"), journal});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(journal).size() > 0; }));
+    const QByteArray records = "record 1\r\nrecord 2\r\nrecord 3\r\nrecord 4\r\n";
+
+    QProcess process;
+    start(process, server.port());
+    ASSERT_TRUE(writer.waitForFinished(120000));
+    EXPECT_TRUE(waitFor([&] { return contentsOf(server.path(QStringLiteral("JOURNAL.txt"))) == records; }, 60000))
+        << contentsOf(server.path(QStringLiteral("JOURNAL.txt"))).toStdString();
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(journal); }));
+    stop(process);
+
+    const QStringList filed = filesBeneath(backup);
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), records);
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("檔案寫入中,留待下次傳送,檔名:%1/JOURNAL.txt").arg(out)), 1) << log.toStdString();
+    EXPECT_EQ(server.log().count("STOR .JOURNAL.txt.part"), 1) << "sent once, whole";
+}
+
+// Names that cannot go: one of code page 950 bytes (the folder's names are
+// UTF-8: Tolvix could not even look it up again), one of 250 bytes (its
+// temporary name on the server would pass 255), and names holding a TAB, an
+// ESC, a 0x01, a DEL or a C1 control. Each is named in the log once, however
+// many cycles see it, with its bytes spelt out; none costs a login, none
+// leaves its folder, no cycle list holds a raw control character, and the
+// file beside them goes.
+TEST_F(ProgramUploads, NamesThatCannotGoAreSaidOnceAndCostNoLogin)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    const QString out = uploadOut(filePath(QStringLiteral("BACKUP")));
+    const QByteArray longName = "SALE_" + QByteArray(241, 'x') + ".txt";
+    ASSERT_EQ(longName.size(), 250);
+    const struct {
+        QByteArray name;
+        QString line;
+    } refused[] = {
+        {"SALE_\xa4\xa4.txt", QStringLiteral("檔名不是系統編碼,無法讀取,不上傳,檔名:%1/SALE_<A4><A4>.txt")},
+        {longName, QStringLiteral("檔名過長,不上傳,檔名:%1/SALE_") + QString(55, u'x') + QStringLiteral("...(長度250)")},
+        {"SALE_\tA.txt", QStringLiteral("檔名含無法傳送的字元,不上傳,檔名:%1/SALE_<09>A.txt")},
+        {"SALE_\x1b" "B.txt", QStringLiteral("檔名含無法傳送的字元,不上傳,檔名:%1/SALE_<1B>B.txt")},
+        {"SALE_\x01" "C.txt", QStringLiteral("檔名含無法傳送的字元,不上傳,檔名:%1/SALE_<01>C.txt")},
+        {"SALE_\x7f" "D.txt", QStringLiteral("檔名含無法傳送的字元,不上傳,檔名:%1/SALE_<7F>D.txt")},
+        {"SALE_\xc2\x80" "E.txt", QStringLiteral("檔名含無法傳送的字元,不上傳,檔名:%1/SALE_<80>E.txt")},
+    };
+    for (const auto& file : refused)
+        ASSERT_TRUE(writeRawName(out, file.name, "sales"));
+    write(QStringLiteral("OUT/SALE_OK.txt"), "sales");
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 60000));
+    stop(process);
+
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    for (const auto& file : refused) {
+        SCOPED_TRACE(file.line.toStdString());
+        EXPECT_EQ(log.count(file.line.arg(out)), 1) << log.toStdString();
+        EXPECT_EQ(::access((QFile::encodeName(out) + '/' + file.name).constData(), F_OK), 0) << "it stays";
+    }
+    EXPECT_FALSE(log.contains(QStringLiteral("無法存取檔案")));
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("SALE_OK.txt")});
+    // One login a cycle looks for update programs; the file that goes took
+    // two (its size asked first, then the upload), once.
+    EXPECT_LE(server.log().count("logged in."), cyclesDone() + 1 + 2);
+    const QByteArray lists = cycleLists(filePath(QStringLiteral("LOG")));
+    EXPECT_FALSE(lists.contains('\t'));
+    EXPECT_FALSE(lists.contains('\x1b'));
+}
+
+// A server out of room keeps the first bytes of the sales file and answers
+// 226 all the same: the file is not filed as sent, stays in its folder with
+// the reason in its row and the log, and goes again at the next cycle.
+TEST_F(ProgramUploads, AServerThatKeepsPartOfAFileIsNoDelivery)
+{
+    FtpServer server(FtpServer::BothModes, {.keptUploadBytes = 10});
+    ASSERT_TRUE(server.isRunning());
+    const QString backup = filePath(QStringLiteral("BACKUP"));
+    const QString out = uploadOut(backup);
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+    write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 2; }, 60000));
+    stop(process);
+
+    EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: the server has not got it whole";
+    EXPECT_EQ(filesBeneath(backup), QStringList());
+    const QString line = QStringLiteral("伺服器上的檔案大小與上傳的不符,檔名:%1/SALE_0305.txt").arg(out);
+    EXPECT_GE(text(QStringLiteral("Tolvix.LOG")).count(line), 2) << "each cycle tries again";
+    EXPECT_TRUE(platform::Cp950::decode(cycleLists(filePath(QStringLiteral("LOG"))))
+                    .contains(QStringLiteral("SALE_0305.txt,%1,伺服器上的檔案大小與上傳的不符").arg(sales.size())));
+}
+
+// Killed (by strace, as it sets the time of the copy) while a sent file is
+// copied into a backup folder on another disk: the copy's temporary file is
+// Tolvix's own, and the next run removes it, files the sales file away
+// without sending it again, and leaves nothing half made.
+TEST_F(ProgramUploads, ACopyIntoTheBackupFolderThatAKillCutIsCleanedUp)
+{
+    if (!QFileInfo(kStrace).isExecutable())
+        GTEST_SKIP() << "the kill is made by strace (Debian strace), which is not installed";
+    testsupport::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    const QString backup = disk.path();
+    uploadOut(backup);
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+    write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+
+    QProcess killed;
+    start(killed, server.port(),
+          {kStrace, QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+           QStringLiteral("trace=utimensat"), QStringLiteral("-e"),
+           QStringLiteral("inject=utimensat:signal=KILL:when=1")});
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    const QStringList left = filesBeneath(backup);
+    if (left.size() != 1 || QFileInfo(left.first()).fileName() == QStringLiteral("SALE_0305.txt"))
+        GTEST_SKIP() << "the kill fell elsewhere than in the copy: " << left.join(u' ').toStdString();
+    ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales);
+
+    runCycles(server.port(), 1);
+    const QStringList filed = filesBeneath(backup);
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(QFileInfo(filed.first()).fileName(), QStringLiteral("SALE_0305.txt"));
+    EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
+    EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("OUT/SALE_0305.txt"))));
+    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+}
+
+}  // namespace
