@@ -15,8 +15,12 @@
 #include <SqliteFileWatch.h>
 #include <basADODB.h>
 
+#include <SqliteCheckpointRecord.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -67,7 +71,7 @@ protected:
     }
     CommandResult restore(const QString& backupFile) const
     {
-        return runCommand(QStringLiteral(SCRIPTS_DIR "/restore-store.sh"), {store(), backupFile}, 60000);
+        return runCommand(QStringLiteral(RESTORE_STORE_SCRIPT), {store(), backupFile}, 60000);
     }
     static QString valueOf(platform::AdoConnection& connection, const QString& sql)
     {
@@ -150,6 +154,33 @@ TEST_F(RestoreStoreTest, TheBackupGoesInAsAnOrdinaryChangeAndTheNumbersGoOnRisin
         EXPECT_EQ(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(), seen + 1);
         addOrders(3, QStringLiteral("after the backup"));  // more than the backup again, for the next way
     }
+}
+
+// A program that commits while the restore runs, its write lock taken
+// before the restore's: the restore reads the numbers and puts the backup
+// in only once it has the lock, so the order and the number the program
+// gave are in the numbers the backup gets, and none is given twice.
+TEST_F(RestoreStoreTest, ACommitWhileTheRestoreWaitsGivesNoNumberTwice)
+{
+    session.beginTrans();
+    QProcess restoring;
+    restoring.setProcessChannelMode(QProcess::MergedChannels);
+    restoring.start(QStringLiteral(RESTORE_STORE_SCRIPT), {store(), backup()});
+    // The restore holds the record and waits for the store: give it time
+    // to read whatever it reads before it is let in.
+    ASSERT_TRUE(waitFor([&] { return !platform::SqliteCheckpointRecord(store()).lock(true, 0); }, 30000));
+    QThread::msleep(1000);
+    addOrders(1, QStringLiteral("committed while the restore waited"));
+    const long given = valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong();
+    const long number = drawNumbers(1);
+    session.commitTrans();
+    ASSERT_TRUE(restoring.waitForFinished(60000));
+    ASSERT_EQ(restoring.exitCode(), 0) << restoring.readAll().toStdString();
+
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
+    addOrders(1, QStringLiteral("after the restore"));
+    EXPECT_GT(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(), given);
+    EXPECT_GT(drawNumbers(1), number);
 }
 
 // restore-store.sh brings the store back after each refusal the programs

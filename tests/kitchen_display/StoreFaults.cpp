@@ -169,7 +169,7 @@ bool putForeignLog(const QString& path, QString& error)
 bool restoreStore(const QString& path, const QString& backup, QString& error)
 {
     const testsupport::CommandResult restored =
-        testsupport::runCommand(QStringLiteral(SOURCE_ROOT "/scripts/restore-store.sh"), {path, backup}, 60000);
+        testsupport::runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {path, backup}, 60000);
     error = restored.output;
     return restored.ok;
 }
