@@ -83,7 +83,7 @@ QProcess& ZanInstallTest::startZanWithoutDisplay(const QStringList& arguments)
 {
     const QString terminal = file(QStringLiteral("stderr.txt"));
     QFile::remove(terminal);
-    return launch({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+    return launch(QStringLiteral("ZAN"), {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
                    {QStringLiteral("DISPLAY"), QString()},
                    {QStringLiteral("WAYLAND_DISPLAY"), QString()}},
                   arguments, terminal);
@@ -91,11 +91,18 @@ QProcess& ZanInstallTest::startZanWithoutDisplay(const QStringList& arguments)
 
 QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments)
 {
-    return launch(extraEnvironment, arguments, QString());
+    return launch(QStringLiteral("ZAN"), extraEnvironment, arguments, QString());
 }
 
-QProcess& ZanInstallTest::launch(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments,
-                                 const QString& stderrFile)
+QProcess& ZanInstallTest::startService(const QMap<QString, QString>& extraEnvironment)
+{
+    QMap<QString, QString> environment = extraEnvironment;
+    environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("0"));
+    return launch(QStringLiteral("ZAN_PF"), environment, {}, QString());
+}
+
+QProcess& ZanInstallTest::launch(const QString& program, const QMap<QString, QString>& extraEnvironment,
+                                 const QStringList& arguments, const QString& stderrFile)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -110,9 +117,9 @@ QProcess& ZanInstallTest::launch(const QMap<QString, QString>& extraEnvironment,
                                                         : QProcess::ForwardedOutputChannel);
     if (!stderrFile.isEmpty())
         process->setStandardErrorFile(stderrFile);
-    process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
+    process->setWorkingDirectory(QDir::tempPath());  // the programs make their own folder the current one
     testsupport::startWithDefaultSignals(*process);
-    process->start(file(QStringLiteral("ZAN")), arguments);
+    process->start(file(program), arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     processes.push_back(std::move(process));
     return *processes.back();

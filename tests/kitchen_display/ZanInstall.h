@@ -44,6 +44,8 @@ protected:
     QString posFolder(int number) const { return file(QStringLiteral("POS%1").arg(number)); }
 
     QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {});
+    // ZAN_PF alone, its service started at once.
+    QProcess& startService(const QMap<QString, QString>& extraEnvironment = {});
     // As started from a terminal without a display (no DISPLAY, no
     // platform named): what it writes on stderr goes to terminal().
     QProcess& startZanWithoutDisplay(const QStringList& arguments = {});
@@ -59,8 +61,8 @@ protected:
     std::vector<std::unique_ptr<QProcess>> processes;
 
 private:
-    QProcess& launch(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments,
-                     const QString& stderrFile);
+    QProcess& launch(const QString& program, const QMap<QString, QString>& extraEnvironment,
+                     const QStringList& arguments, const QString& stderrFile);
 };
 
 }  // namespace testsupport

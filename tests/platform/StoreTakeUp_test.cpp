@@ -66,6 +66,18 @@ Operation olderLogPutBack()
     };
 }
 
+// A backup of the store's files (the record among them) made, a program's
+// rows after it, then the backup put back: the record came back with the
+// file, the numbers' second mark outside the folder did not.
+Operation folderBackupPutBackAfterMoreRows()
+{
+    return [](const QString& folder, const QString&) {
+        inFolder(QStringLiteral("mkdir nightly && cp -a STORE.db* nightly/"), folder);
+        EXPECT_EQ(testsupport::runStoreProgram(storeIn(folder), {StoreFileTest::insertRows(5, QStringLiteral("after the nightly"))}), 0);
+        return inFolder(QStringLiteral("rm -f STORE.db* && cp -a nightly/. ."), folder);
+    };
+}
+
 // The folder copied whole to another disk with the command, and opened there.
 Operation copiedElsewhere(const QString& command)
 {
@@ -232,6 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                                        "rm -rf $d")),
                     Refusal::None},
         StoppedCase{"BackupCopiedOver", false, run(QStringLiteral("cp backup.db STORE.db")), Refusal::None, 0, 28},
+        // The rows after the backup are lost, their numbers never given again.
+        StoppedCase{"FolderBackupPutBackAfterMoreRows", false, folderBackupPutBackAfterMoreRows(), Refusal::None, 5, 0, 5,
+                    "流水號已調到本機另存的記錄之上"},
         // A snapshot of the folder as backup tools make it: a second name of
         // the file that no program opens.
         StoppedCase{"HardLinkSnapshotOfTheFolder", false,
