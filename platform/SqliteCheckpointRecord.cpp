@@ -2,6 +2,7 @@
 // SqliteCheckpointRecord.h).
 #include "SqliteCheckpointRecord.h"
 
+#include "SqliteRunningNumbers.h"
 #include "StoreSideFile.h"
 #include "WriteAll.h"
 
@@ -136,14 +137,17 @@ bool SqliteCheckpointRecord::rewrite(const QByteArray& head, const StoreFileIden
            ::ftruncate(descriptor_, contents.size()) == 0;
 }
 
+// A mark keeps the numbers, one line each; the commits' logs it names itself.
 bool SqliteCheckpointRecord::markCheckpointing(const StoreFileIdentity& before)
 {
-    return rewrite(kCheckpointingMark, before, numbers()) && ::fsync(descriptor_) == 0;
+    return rewrite(kCheckpointingMark, before, SqliteRunningNumbers::merged(numbers(), QByteArray())) &&
+           ::fsync(descriptor_) == 0;
 }
 
 bool SqliteCheckpointRecord::markUnverified(const StoreFileIdentity& found)
 {
-    return rewrite(kUnverifiedMark, found, numbers()) && ::fsync(descriptor_) == 0;
+    return rewrite(kUnverifiedMark, found, SqliteRunningNumbers::merged(numbers(), QByteArray())) &&
+           ::fsync(descriptor_) == 0;
 }
 
 bool SqliteCheckpointRecord::record(const StoreFileIdentity& identity, const QByteArray& numbers, bool synced)
