@@ -700,10 +700,9 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
     case Change::UncheckedCopy:
         // The file may be the log's own: taken up as it stands, every order
         // stays. A backup put in is the rarer case.
-        return QStringLiteral("資料庫檔案已被覆蓋或更換, 或在程式中斷後被複製、搬移而無法和旁邊的記錄檔(-wal)核對:") +
-               path + QStringLiteral("; 若它是原本的資料庫檔案, 請結束所有程式, 以 sqlite3 照現狀接手 (sqlite3 '") + path +
-               QStringLiteral("' 'PRAGMA wal_checkpoint(TRUNCATE)') 後再開啟, 訂單都會保留; "
-                              "只有放進了備份時才以 restore-store.sh 還原備份");
+        return QStringLiteral("資料庫檔案已被覆蓋或更換, 或程式中斷後被複製, 無法核對:") + path +
+               QStringLiteral("; 若是原本的檔案, 請結束所有程式, 以 sqlite3 對它執行 PRAGMA wal_checkpoint "
+                              "照現狀接手(訂單全保留); 是備份才用 restore-store.sh");
     case Change::WrittenOutside:
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 或在程式執行中被其他程式(如 sqlite3)寫入, 已無從檢查:") + path +
                QStringLiteral("; 請結束所有程式後再開啟, 檔案會照現狀接手");

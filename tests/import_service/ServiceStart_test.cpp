@@ -129,7 +129,7 @@ TEST_F(ServiceSettingsTest, AStoreFileTheGuardRefusesKeepsTheServiceOfflineAndSa
 
     EXPECT_EQ(service.StartService(), Outcome::Offline);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows[0].contains(QStringLiteral("無法和旁邊的記錄檔(-wal)核對:") + path(QStringLiteral("STORE.db"))))
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("無法核對:") + path(QStringLiteral("STORE.db"))))
         << rows[0].toStdString();
     EXPECT_TRUE(service.lastConnectFailure().startsWith(QStringLiteral("資料庫檔案已被覆蓋或更換")));
     EXPECT_EQ(readBytes(QStringLiteral("STORE.db")), file);

@@ -350,10 +350,13 @@ TEST_P(CopyAfterACrashTest, KeepsEveryOrder)
     platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("DataSource"), store);
     QProcess* service = &startService();
     if (c.refused) {
-        static const QRegularExpression takeUp(QStringLiteral("sqlite3 '([^']+)' '([^']+)'"));
+        // "以 sqlite3 對它執行 <statement> 照現狀接手", the file named before it.
+        static const QRegularExpression takeUp(QStringLiteral("無法核對:(.+); 若是原本的檔案, 請結束所有程式, "
+                                                              "以 sqlite3 對它執行 (.+) 照現狀接手"));
         QRegularExpressionMatch wayOut;
         ASSERT_TRUE(waitFor([&] { return (wayOut = takeUp.match(serviceLog())).hasMatch(); }, 30000))
             << serviceLog().toStdString();
+        EXPECT_EQ(wayOut.captured(1), store);
         EXPECT_LT(serviceLog().indexOf(wayOut.captured(0)), serviceLog().indexOf(QStringLiteral("restore-store.sh")))
             << "the way out that keeps every order does not come first";
         ASSERT_NO_FATAL_FAILURE(stopService(*service));

@@ -46,7 +46,7 @@ QString logNotItsOwnText(const QString& store)
 
 QString uncheckedCopyText(const QString& store)
 {
-    return QStringLiteral("資料庫檔案已被覆蓋或更換, 或在程式中斷後被複製、搬移而無法和旁邊的記錄檔(-wal)核對:") + store;
+    return QStringLiteral("資料庫檔案已被覆蓋或更換, 或程式中斷後被複製, 無法核對:") + store;
 }
 
 QString missingText(const QString& store)

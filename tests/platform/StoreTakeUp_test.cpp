@@ -130,7 +130,7 @@ QStringList waysOut(Refusal refused)
     case Refusal::MoveTheLogAside:
         return {QStringLiteral("移到別處")};
     default:
-        return {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QStringLiteral("restore-store.sh")};
+        return {QStringLiteral("PRAGMA wal_checkpoint"), QStringLiteral("restore-store.sh")};
     }
 }
 
@@ -176,7 +176,7 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
                 after = said.indexOf(way, after);
             }
             for (const QString& other : {QStringLiteral("restore-store.sh"), QStringLiteral("移到別處"),
-                                         QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")})
+                                         QStringLiteral("PRAGMA wal_checkpoint")})
                 EXPECT_EQ(said.contains(other), waysOut(c.refused).contains(other)) << said.toStdString();
         }
         EXPECT_EQ(bytesOf(opened), file) << "the refused file was written";
@@ -192,8 +192,7 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
             break;
         default: {
             // The take-up the refusal names, word for word.
-            const testsupport::CommandResult tookUp =
-                commandOnStore({QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}, opened);
+            const testsupport::CommandResult tookUp = commandOnStore({QStringLiteral("PRAGMA wal_checkpoint")}, opened);
             ASSERT_TRUE(tookUp.ok) << tookUp.output.toStdString();
         }
         }
