@@ -197,11 +197,17 @@ protected:
     int dropped = 0;
 };
 
-// restore-store.sh three times while a print file arrives every 50 ms: the
-// orders imported after the backup go with each restore (their print files
-// are in LOG), and their numbers are never given again.
+// restore-store.sh three times, on a store with months of history, while a
+// print file arrives every 50 ms: the orders imported after the backup go
+// with each restore (their print files are in LOG), and their numbers are
+// never given again, also those of an order committed while the restore
+// runs.
 TEST_F(StoreWaysOutProgramTest, RestoresWhilePrintFilesArriveGiveNoNumberTwice)
 {
+    ASSERT_EQ(runStoreProgram(storeFile(), {QStringLiteral(
+                                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                                               "INSERT INTO xxAPLOG (LogMsg) SELECT hex(randomblob(1000)) FROM n")}),
+              0);
     startImporting();
     for (int n = 0; n < 10; ++n)
         dropNext();
