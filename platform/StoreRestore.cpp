@@ -112,9 +112,13 @@ bool checkCopy(const Connection& copy, const Request& request, QString& failure)
 }
 
 // The numbers of the store file with its whole log, read from copies of the
-// two in `work`: before a log that is not the file's own is set aside (it
-// can only raise them, and the programs may have counted it as the file's
-// own).
+// two in `work`, where SQLite reads the log from its start. On the live
+// store a reader takes a log that was copied whole into the file for the
+// file alone: after a copy was put over the file, the numbers of the log's
+// last commits (another client's among them, which no record keeps) would
+// be missed. And a log that is not the file's own is set aside after this:
+// it can only raise them, and the programs may have counted it as the
+// file's own.
 QByteArray numbersWithLog(const QString& store, const QString& work)
 {
     const QString file = work + QStringLiteral("/live.db");
@@ -204,8 +208,9 @@ bool restore(const Request& request, QStringList& notes, QString& failure)
         }
         notes << QStringLiteral("the store file is gone; its write-ahead log is kept as ") + aside;
     }
-    // The numbers given: the record's, and the second mark's, which a
-    // backup of the store's folder put back does not bring back.
+    // The numbers given: the record's, the second mark's (a backup of the
+    // store's folder put back does not bring it back), and the file's with
+    // its whole log.
     QByteArray numbers = SqliteRunningNumbers::merged(record.numbers(), StoreNumbersMark(store).numbers());
     // A log whose salts are not the record's is not the file's own: the
     // programs refuse it. Once they have let the store go (none joins while
@@ -214,9 +219,10 @@ bool restore(const Request& request, QStringList& notes, QString& failure)
     StoreFileIdentity recorded;
     record.read(recorded);
     const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logOf(store));
+    if (QFileInfo::exists(store) && header.valid)
+        numbers = SqliteRunningNumbers::merged(numbers, numbersWithLog(store, work.path()));
     if (QFileInfo::exists(store) && header.valid && QFileInfo(record.pathFor(store)).size() > 0 &&
         header.salts != recorded.logSalts) {
-        numbers = SqliteRunningNumbers::merged(numbers, numbersWithLog(store, work.path()));
         if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs)) {
             notes << QStringLiteral("programs still hold the store; the log beside it is left as it is: ") + logOf(store);
         } else if (!setAside(logOf(store), QStringLiteral("not-its-own"), aside)) {

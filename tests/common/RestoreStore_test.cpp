@@ -20,8 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace testsupport {
 namespace {
@@ -298,8 +301,6 @@ TEST_P(StorePutOverTest, IsNeverWrittenIntoAndTheRestoreGivesNoNumberTwice)
     if (way.importFirst) {
         ASSERT_EQ(importByAnotherProgram(), 0);
     }
-    const long lastOrder = valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong();
-    const long lastLogRow = valueOf(session, QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM xxAPLOG")).toLong();
     const long lastNumber = drawNumbers(1);
     ASSERT_GT(lastNumber, 0);
     if (!way.byCommand.isEmpty()) {
@@ -307,6 +308,21 @@ TEST_P(StorePutOverTest, IsNeverWrittenIntoAndTheRestoreGivesNoNumberTwice)
             runCommand(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-bail"), store()} + way.byCommand);
         ASSERT_TRUE(ran.ok) << ran.output.toStdString();
     }
+    // The numbers given, the sqlite3 command's included, read by another
+    // program: the session does not look before the copy.
+    const auto given = [this](const char* table) {
+        return runCommand(QStringLiteral("sqlite3"),
+                          {store(), QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM %1").arg(QLatin1String(table))})
+            .output.trimmed()
+            .toLong();
+    };
+    const long lastOrder = given("ORDERH"), lastLogRow = given("xxAPLOG");
+    // A sqlite3 shell left open on the store until after the restore: SQLite's
+    // index of the log lives on, and with it what the index says was copied.
+    sqlite3* shell = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store()).constData(), &shell, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_exec(shell, "SELECT COUNT(*) FROM ORDERH", nullptr, nullptr, nullptr);
+    const auto closeShell = qScopeGuard([&] { sqlite3_close(shell); });
 
     const QString copy = path(QStringLiteral("copy.db"));
     ASSERT_TRUE(QFile::copy(backup(), copy));
@@ -342,6 +358,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PutOverCase{"CopiedOverAfterAPassiveCheckpointOfTheSqliteCommand", "cp", false, false,
                     {QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);")}},
+        // An order only the log's last commit holds (no program of the system
+        // recorded its number), the log then copied whole into the file.
+        PutOverCase{"CopiedOverAfterAnOrderOfTheSqliteCommandAndItsCheckpoint", "cp", false, false,
+                    {QStringLiteral("INSERT INTO ORDERH (OrderPID, Remark) VALUES ('S1', 'by sqlite3');"),
+                     QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);")}},
         PutOverCase{"CopiedOverAfterAnImportWithItsCheckpoint", "cp", false, true, {}},
         PutOverCase{"CopiedOverAfterARestoreAndAnImport", "cp", true, true, {}},
         PutOverCase{"RenamedOverAfterAnImportWithItsCheckpoint", "mv", false, true, {}}),
