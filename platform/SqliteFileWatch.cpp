@@ -403,10 +403,16 @@ void SqliteFileWatch::pinUnverified(SqliteCheckpointRecord& record, const StoreF
     StoreFileIdentity found = now;
     found.keepPages(StoreFilePages(handle_));
     found.name = path_;
+    // SQLite's index gives the log's frames; a session not yet in WAL mode
+    // (one that is being admitted) has none mapped, and the log's header
+    // names it.
     const SqliteWriteAheadLog::Index index =
         walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
+    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
     if (index.valid && index.frames > 0)
         found.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
+    else if (header.valid)
+        found.goWith(StoreFileIdentity(), header.salts, 0, 0);
     record.markUnverified(found);
 }
 
