@@ -54,6 +54,20 @@ const bool killedInCheckpointRegistered =
         return 3;  // the checkpoint never came
     });
 
+// A program of the system that ends with its session still open, the data
+// layer its first use of the database driver: the session is closed as the
+// application ends.
+const bool leftOpenRegistered =
+    testsupport::registerChildRoutine(QStringLiteral("session-left-open"), [](const QStringList& arguments) {
+        static AdoConnection session = AdoConnection::create();
+        session.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") +
+                                    arguments.value(0) + u';');
+        session.setSharedStore(true);
+        session.open();
+        session.execute(arguments.value(1));
+        return 0;
+    });
+
 platform::SqliteCheckpointRecord::Contents recordContents(const QString& store)
 {
     platform::SqliteCheckpointRecord record(store);
@@ -105,6 +119,21 @@ TEST_F(SqliteFileWatchTest, OtherProgramsOfTheSystemWritingAndCheckpointingAreOr
     const testsupport::CommandResult backedUp = commandOnStore({QStringLiteral(".backup '%1'").arg(backup())});
     ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
     EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store was refused after a backup made while no program ran";
+}
+
+// A program that ends with its session open: the session is closed while its
+// handle is still open, with its last checkpoint, checked and recorded, and
+// the next program takes the store up as recorded.
+TEST_F(SqliteFileWatchTest, ASessionLeftOpenEndsWithItsCheckpointWhenTheProgramEnds)
+{
+    createStore();
+    for (int program = 1; program <= 3; ++program) {
+        SCOPED_TRACE(program);
+        ASSERT_EQ(testsupport::runChild(QStringLiteral("session-left-open"), {store(), kFewRows}), 0);
+        EXPECT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size(), 0) << "the last session left its log";
+        AdoConnection session = openSession();
+        EXPECT_FALSE(session.fileWatch()->changedWhileStopped()) << session.fileWatch()->takeUpText().toStdString();
+    }
 }
 
 // A commit of a store in use for three years (a row of xxNO a day) adds to
