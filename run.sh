@@ -10,7 +10,8 @@
 #                        and a dining area (scripts/demo-menu.sql)
 #   demo/ItemB.txt       the beverage list
 #   demo/alert.wav       the new-order sound, made here
-#   demo/restore-store.sh  puts a backup of demo/STORE.db back while the programs run
+#   demo/restore-store.sh  puts a backup of demo/STORE.db back while the programs run,
+#                        with the program restore-store beside it that does the work
 #   demo/POS1 .. POS4    where the POS terminals drop their print files
 #   demo/samples/        the sample print files, dated today
 #   demo/KC01/           a second station: ZAN /KC01, the kitchen control screen
@@ -41,7 +42,7 @@ DEMO_DIR=${DEMO_DIR:-demo}
 if [ -z "${DEMO_NO_BUILD:-}" ]; then
   scripts/install-deps.sh
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
-  cmake --build "$BUILD_DIR" --target ZAN ZAN_PF import_bench import_floor order_screen_bench dayend_bench
+  cmake --build "$BUILD_DIR" --target ZAN ZAN_PF restore-store import_bench import_floor order_screen_bench dayend_bench
 fi
 
 # A running program keeps its file open: the new one goes in beside it and
@@ -68,7 +69,9 @@ for n in 1 2 3 4; do mkdir -p "$DEMO/POS$n"; done
 install_program "$BUILD_DIR/import_service/ZAN_PF" "$DEMO/ZAN_PF"
 install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
 install_program scripts/restore-store.sh "$DEMO/restore-store.sh"
-cp platform/raise-running-numbers.sql "$DEMO/raise-running-numbers.sql"
+install_program "$BUILD_DIR/tools/restore-store" "$DEMO/restore-store"
+# Read by the restore of earlier versions; the program holds it now.
+rm -f "$DEMO/raise-running-numbers.sql"
 [ -f "$DEMO/ItemB.txt" ] || cp import_service/samples/ItemB.txt "$DEMO/ItemB.txt"
 if [ -f "$DEMO/ZAN.INI" ] && ! grep -qi '^[[:space:]]*ZAN_PF[[:space:]]*=' "$DEMO/ZAN.INI"; then
   # A demo folder made for ZAN_PF alone: let ZAN start the service. The
@@ -84,8 +87,10 @@ if [ ! -f "$DEMO/STORE.db" ]; then
   # A new store with its tables and today as its business date (else the
   # first connect asks to confirm the business date it sets). The checkpoint
   # record of a store file that was removed names no file the programs
-  # should trust.
+  # should trust, and the numbers it gave (kept beside the demo's settings
+  # store, too) are not the new store's.
   rm -f "$DEMO/STORE.db-checkpoint"
+  rm -rf "$DEMO/store-numbers"
   sqlite3 "$DEMO/STORE.db" < schema/sqlite.sql
   sqlite3 "$DEMO/STORE.db" "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', strftime('%Y/%m/%d', 'now', 'localtime'), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'));"
 fi

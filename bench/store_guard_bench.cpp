@@ -9,13 +9,18 @@
 //    hour ahead of the clock (a clock set back);
 //  - the look before each statement when nothing changed, in time and in
 //    system calls (counted with strace when it is installed: the looks of
-//    a run of this program with and without them, told apart).
+//    a run of this program with and without them, told apart);
+//  - an import's commits (its number drawn in xxNO, then its head and items)
+//    on a store three years old (--days rows in xxNO, one a day, all in the
+//    record and the second mark) beside a fresh store's, in processor time:
+//    what the guard records of a commit must not grow with the store's age.
 // It prints its figures; it fails on nothing.
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
 #include <SqliteFileWatch.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +33,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using platform::AdoConnection;
@@ -194,6 +200,69 @@ qint64 syscallsOfLooks(int looks)
     return -1;
 }
 
+// A store of the system's schema, as run.sh makes one, that has been in use
+// `days` days: a row of xxNO for each day's order numbers, and as many
+// orders as they gave.
+void storeInUse(const QString& file, int days)
+{
+    QFile schema(QStringLiteral(SCHEMA_DIR "/sqlite.sql"));
+    schema.open(QIODevice::ReadOnly);
+    sqlite3* store = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &store);
+    sqlite3_exec(store, schema.readAll().constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(store, "BEGIN", nullptr, nullptr, nullptr);
+    const QDate today = QDate::currentDate();
+    for (int day = days; day >= 0; --day) {
+        const QByteArray row = "INSERT INTO xxNO (NoType, NoCode, NoBy, NoNext) VALUES ('', 'ZANNO', '" +
+                               today.addDays(-day).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "', " +
+                               (day == 0 ? "0" : "300") + ")";
+        sqlite3_exec(store, row.constData(), nullptr, nullptr, nullptr);
+    }
+    const QByteArray orders = "INSERT INTO sqlite_sequence (name, seq) VALUES ('ORDERH', " + QByteArray::number(days * 300) +
+                              "), ('ORDERI', " + QByteArray::number(days * 900) + ")";
+    sqlite3_exec(store, orders.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(store, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(store);
+}
+
+double processorMs()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Processor time (ms) per import of `imports` on a store in use `days`
+// days, each import as ZAN_PF commits it: the day's number drawn in one
+// transaction, the order's head and three items in the next.
+double importsOnStoreInUse(const QString& folder, int days, int imports, bool guarded)
+{
+    const QString file = folder + QStringLiteral("/STORE.db");
+    storeInUse(file, days);
+    AdoConnection session = openStore(file, guarded);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const double started = processorMs();
+    for (int import = 1; import <= imports; ++import) {
+        session.beginTrans();
+        session.execute(QStringLiteral("UPDATE xxNO SET NoNext = NoNext + 1 WHERE NoType = '' AND NoCode = 'ZANNO' "
+                                       "AND NoBy = ?"),
+                        {today});
+        const QVariant number = session.execute(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoType = '' AND "
+                                                               "NoCode = 'ZANNO' AND NoBy = ?"),
+                                                {today})
+                                    .value(0);
+        session.commitTrans();
+        const QString order = QStringLiteral("外帶1號-") + number.toString();
+        session.beginTrans();
+        session.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, TblSeq, Remark) VALUES (?, ?, ?)"),
+                        {order, number, QStringLiteral("POS%1A%2.PRT").arg(today).arg(import, 5, 10, QChar(u'0'))});
+        for (const QString& item : {QStringLiteral("雞腿飯"), QStringLiteral("加辣"), QStringLiteral("紅茶")})
+            session.execute(QStringLiteral("INSERT INTO ORDERI (OrderPID, ItemName, Qty) VALUES (?, ?, 1)"), {order, item});
+        session.commitTrans();
+    }
+    return (processorMs() - started) / imports;
+}
+
 double argumentOr(const QStringList& arguments, const QString& name, double fallback)
 {
     const qsizetype at = arguments.indexOf(name);
@@ -212,6 +281,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
+    // The numbers' second mark of each store measured lies beside a settings
+    // store of the run's own, not the user's.
+    const QTemporaryDir settings;
+    if (qEnvironmentVariableIsEmpty("ZAN_SETTINGS_FILE"))
+        qputenv("ZAN_SETTINGS_FILE", QFile::encodeName(settings.filePath(QStringLiteral("settings.ini"))));
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--looks-only")); at >= 0) {
         idleLooks(arguments.value(at + 2), arguments.value(at + 1).toInt());
         return 0;
@@ -219,6 +293,8 @@ int main(int argc, char** argv)
     const double logMb = argumentOr(arguments, QStringLiteral("--log-mb"), 40);
     const qint64 frames = qint64(argumentOr(arguments, QStringLiteral("--frames"), 50000));
     const int looks = int(argumentOr(arguments, QStringLiteral("--looks"), 100000));
+    const int days = int(argumentOr(arguments, QStringLiteral("--days"), 1095));
+    const int imports = int(argumentOr(arguments, QStringLiteral("--imports"), 1000));
     const int commits = 300;
 
     const qint64 pinnedFrames = qint64(logMb * 1024 * 1024 / kFrameBytes);
@@ -262,6 +338,16 @@ int main(int argc, char** argv)
             watch->check();
         std::printf("  %-60s %10.3f us\n", "one look", double(timer.nsecsElapsed()) / 1e3 / looks);
     }
+    std::printf("store guard: %d imports on a store %d days old, beside a fresh store (processor time)\n", imports, days);
+    {
+        QTemporaryDir aged, fresh, agedBare, freshBare;
+        const double agedGuarded = importsOnStoreInUse(aged.path(), days, imports, true);
+        const double freshGuarded = importsOnStoreInUse(fresh.path(), 0, imports, true);
+        printFigure("an import, guarded, on the old store to on a fresh one", agedGuarded, freshGuarded, "ms");
+        printFigure("the same without the guard", importsOnStoreInUse(agedBare.path(), days, imports, false),
+                    importsOnStoreInUse(freshBare.path(), 0, imports, false), "ms");
+    }
+
     const qint64 withLooks = syscallsOfLooks(looks), without = syscallsOfLooks(0);
     if (withLooks >= 0 && without >= 0)
         std::printf("  %-60s %10.2f\n", "system calls per look (strace)", double(withLooks - without) / looks);

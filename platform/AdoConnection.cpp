@@ -167,6 +167,12 @@ void closeWithTheApplication()
 {
     static bool registered = false;
     if (!registered && QCoreApplication::instance()) {
+        // QtSql closes its connections with the application too, in a
+        // routine it adds the first time it looks at its drivers, and the
+        // routines run last added first: it looks at them before this one is
+        // added, so the sessions end here while their handles are still open
+        // (an SQLite session's last checkpoint runs through its handle).
+        QSqlDatabase::drivers();
         qAddPostRoutine(closeAllConnections);
         registered = true;
     }

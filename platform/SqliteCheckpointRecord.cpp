@@ -2,6 +2,7 @@
 // SqliteCheckpointRecord.h).
 #include "SqliteCheckpointRecord.h"
 
+#include "SqliteRunningNumbers.h"
 #include "StoreSideFile.h"
 #include "WriteAll.h"
 
@@ -15,8 +16,48 @@
 namespace platform {
 namespace {
 
+// The layout's first line, and the word that begins it in every layout
+// that has one.
+const QByteArray kLayoutLine = QByteArrayLiteral("zan-store-record 2");
+const QByteArray kLayoutWord = QByteArrayLiteral("zan-store-record ");
 // Before the identity of the file as the checkpoint found it.
 const QByteArray kCheckpointingMark = QByteArrayLiteral("checkpointing ");
+// Before the identity of a file and log no program could check.
+const QByteArray kUnverifiedMark = QByteArrayLiteral("unverified ");
+// A commit's line: the log it went into.
+const QByteArray kCommitLog = QByteArrayLiteral("log=");
+
+// The record's head (the line of the identity, or of a mark) and what
+// follows it; false for a layout this program does not know.
+bool split(const QByteArray& bytes, QByteArray& head, QByteArray& rest)
+{
+    qsizetype at = 0;
+    if (bytes.startsWith(kLayoutWord)) {
+        const qsizetype end = bytes.indexOf('\n');
+        if (end < 0 || bytes.left(end) != kLayoutLine)
+            return false;
+        at = end + 1;
+    }
+    const qsizetype end = bytes.indexOf('\n', at);
+    if (end <= at)
+        return false;
+    head = bytes.mid(at, end - at);
+    rest = bytes.mid(end + 1);
+    return true;
+}
+
+// The log of a commit's line "log=<salts> frames=<n> copied=<n>".
+bool parseCommitLog(const QByteArray& line, QByteArray& salts, quint32& frames, quint32& copied)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 3 || !fields[1].startsWith("frames=") || !fields[2].startsWith("copied="))
+        return false;
+    bool framesOk = false, copiedOk = false;
+    salts = QByteArray::fromHex(fields[0].mid(kCommitLog.size()));
+    frames = fields[1].mid(7).toUInt(&framesOk);
+    copied = fields[2].mid(7).toUInt(&copiedOk);
+    return framesOk && copiedOk && salts.size() == 8;
+}
 
 }  // namespace
 
@@ -59,43 +100,95 @@ SqliteCheckpointRecord::Contents SqliteCheckpointRecord::read(StoreFileIdentity&
     const QByteArray bytes = contents();
     if (bytes.isEmpty())
         return Contents::None;  // made by a lock that had nothing to record yet
-    const qsizetype end = bytes.indexOf('\n');
-    if (end <= 0)
+    QByteArray head, rest;
+    if (!split(bytes, head, rest))
         return Contents::Unreadable;
-    const QByteArray first = bytes.left(end);
-    if (first.startsWith(kCheckpointingMark))
-        return StoreFileIdentity::parse(first.mid(kCheckpointingMark.size()), identity) ? Contents::Interrupted
-                                                                                       : Contents::Unreadable;
-    return StoreFileIdentity::parse(first, identity) ? Contents::Recorded : Contents::Unreadable;
+    Contents contents = Contents::Recorded;
+    for (const auto& [mark, kind] : {std::pair{kCheckpointingMark, Contents::Interrupted},
+                                     std::pair{kUnverifiedMark, Contents::Unverified}}) {
+        if (head.startsWith(mark)) {
+            head = head.mid(mark.size());
+            contents = kind;
+        }
+    }
+    if (!StoreFileIdentity::parse(head, identity))
+        return Contents::Unreadable;
+    // The commits since, in the order they came.
+    for (const QByteArray& line : rest.split('\n')) {
+        QByteArray salts;
+        quint32 frames = 0, copied = 0;
+        if (line.startsWith(kCommitLog) && parseCommitLog(line, salts, frames, copied))
+            identity.goWith(identity, salts, frames, copied);
+    }
+    return contents;
 }
 
 QByteArray SqliteCheckpointRecord::numbers() const
 {
-    const QByteArray bytes = contents();
-    const qsizetype end = bytes.indexOf('\n');
-    return end >= 0 ? bytes.mid(end + 1) : QByteArray();
+    QByteArray head, rest;
+    return split(contents(), head, rest) ? rest : QByteArray();
 }
 
-bool SqliteCheckpointRecord::rewrite(const QByteArray& contents)
+bool SqliteCheckpointRecord::rewrite(const QByteArray& head, const StoreFileIdentity& identity,
+                                     const QByteArray& numbers)
 {
+    const QByteArray contents = kLayoutLine + '\n' + head + identity.text() + '\n' + numbers;
     return descriptor_ >= 0 && ::lseek(descriptor_, 0, SEEK_SET) == 0 && WriteAll::write(descriptor_, contents).ok() &&
            ::ftruncate(descriptor_, contents.size()) == 0;
 }
 
+// A mark keeps the numbers, one line each; the commits' logs it names itself.
 bool SqliteCheckpointRecord::markCheckpointing(const StoreFileIdentity& before)
 {
-    return rewrite(kCheckpointingMark + before.text() + '\n' + numbers()) && ::fsync(descriptor_) == 0;
+    return rewrite(kCheckpointingMark, before, SqliteRunningNumbers::merged(numbers(), QByteArray())) &&
+           ::fsync(descriptor_) == 0;
+}
+
+bool SqliteCheckpointRecord::markUnverified(const StoreFileIdentity& found)
+{
+    return rewrite(kUnverifiedMark, found, SqliteRunningNumbers::merged(numbers(), QByteArray())) &&
+           ::fsync(descriptor_) == 0;
 }
 
 bool SqliteCheckpointRecord::record(const StoreFileIdentity& identity, const QByteArray& numbers, bool synced)
 {
-    if (!rewrite(identity.text() + '\n' + numbers))
+    if (!rewrite(QByteArray(), identity, numbers))
         return false;
     // A journalling file system commits the store file's new times with
     // the record, so that after a power cut the two still agree.
     if (synced)
         ::fsync(descriptor_);
     return true;
+}
+
+bool SqliteCheckpointRecord::addCommit(const QByteArray& logSalts, quint32 logFrames, quint32 logCopied,
+                                       const QByteArray& numbers)
+{
+    // Only the record's beginning is read: whether it names a checkpoint's
+    // file, or holds a mark.
+    char start[64];
+    const ssize_t got = descriptor_ >= 0 ? ::pread(descriptor_, start, sizeof start, 0) : -1;
+    if (got <= 0)
+        return false;
+    QByteArray head = QByteArray(start, int(got));
+    if (head.startsWith(kLayoutLine + '\n'))
+        head = head.mid(kLayoutLine.size() + 1);
+    else if (head.startsWith(kLayoutWord))
+        return false;
+    if (head.isEmpty() || head.startsWith(kCheckpointingMark) || head.startsWith(kUnverifiedMark))
+        return false;
+    QByteArray added = numbers;
+    if (!logSalts.isEmpty())
+        added.prepend(kCommitLog + logSalts.toHex() + " frames=" + QByteArray::number(logFrames) +
+                      " copied=" + QByteArray::number(logCopied) + '\n');
+    const off_t end = ::lseek(descriptor_, 0, SEEK_END);
+    if (end <= 0)
+        return false;
+    // A record cut short by a full disk ends in the middle of a line.
+    char last = '\n';
+    if (::pread(descriptor_, &last, 1, end - 1) == 1 && last != '\n')
+        added.prepend('\n');
+    return WriteAll::write(descriptor_, added).ok();
 }
 
 }  // namespace platform

@@ -11,13 +11,21 @@
 // recorded is another program's checkpoint, any other is a file put over the
 // store (copied with cp, renamed with mv), or written by another SQLite
 // client, which the log the record names must then explain.
-// Each commit of the programs records the log it went into (its salts and
-// frames) and the running numbers (SQLite's AUTOINCREMENT counters and
-// xxNO's next numbers, as CSV lines "seq,<table>,,,<number>" and
-// "no,<type>,<code>,<by>,<next>"), never lower than recorded: a start after a
-// crash takes up only the file's own log, and a file put in while the
-// programs were stopped, or a backup restore-store.sh puts in, gets numbers
-// above every one given, also those of a log that was lost.
+// Each commit of the programs adds to the record the log it went into (its
+// salts and frames) and the running numbers it moved (SQLite's
+// AUTOINCREMENT counters and xxNO's next numbers, as CSV lines
+// "seq,<table>,,,<number>" and "no,<type>,<code>,<by>,<next>"); a number
+// read back is the highest of its lines, so it never goes lower than
+// recorded: a start after a crash takes up only the file's own log, and a
+// file put in while the programs were stopped, or a backup restore-store.sh
+// puts in, gets numbers above every one given, also those of a log that was
+// lost. A commit adds only what it moved, so what it costs does not grow
+// with the store's age; each checkpoint writes the record afresh, one line a
+// number.
+//
+// The record's first line names its layout ("zan-store-record 2"); a record
+// without it is the earlier layout (the identity first, then the numbers),
+// read alike. A later layout is not read: its file is taken as unknown.
 //
 // A checkpoint is marked in the record ("checkpointing " and the identity of
 // the file as it found it, with its first page also as a checkpoint that
@@ -44,7 +52,11 @@ class SqliteCheckpointRecord {
 public:
     // Interrupted: a checkpoint was marked and its maker ended before it
     // recorded the file it left; read gives the file as it found it.
-    enum class Contents { Recorded, None, Unreadable, Interrupted };
+    // Unverified: a running program found the file written by another
+    // SQLite client that also started the log afresh, and nothing was left
+    // to check it against: read gives the file and log as it found them,
+    // which a start with no program running takes up as they stand.
+    enum class Contents { Recorded, None, Unreadable, Interrupted, Unverified };
 
     explicit SqliteCheckpointRecord(const QString& storePath);
     ~SqliteCheckpointRecord();  // lets go of the lock
@@ -57,10 +69,20 @@ public:
     // A shared lock on a record that does not exist is had at once.
     bool lock(bool exclusive, int waitMs);
     // Under the lock: the identity recorded (or, Interrupted, the mark of
-    // the checkpoint that ended).
+    // the checkpoint that ended), with the log of the last commit added.
     Contents read(StoreFileIdentity& identity) const;
-    // Under the lock: the running numbers recorded (CSV lines, see above).
+    // Under the lock: the running numbers recorded (CSV lines, see above;
+    // a number may have several, the highest counts).
     QByteArray numbers() const;
+    // Under the exclusive lock, after a commit: the log it went into and the
+    // numbers it moved, added to a record of a checkpoint's file (a mark is
+    // left as it is, for whoever finishes its checkpoint); false when none
+    // was added. Its cost is what it adds: the record is not read past its
+    // first lines.
+    bool addCommit(const QByteArray& logSalts, quint32 logFrames, quint32 logCopied, const QByteArray& numbers);
+    // Under the exclusive lock: the file and log as a running program found
+    // them when nothing was left to check them against (see Unverified).
+    bool markUnverified(const StoreFileIdentity& found);
     // Under the exclusive lock, before a checkpoint: the mark (synced, so
     // that it outlives a power cut that the checkpoint's writes outlive).
     // The numbers recorded stay below it.
@@ -75,7 +97,7 @@ public:
 
 private:
     QByteArray contents() const;
-    bool rewrite(const QByteArray& contents);
+    bool rewrite(const QByteArray& head, const StoreFileIdentity& identity, const QByteArray& numbers);
 
     QString storePath_;
     int descriptor_ = -1;

@@ -63,19 +63,11 @@ bool tracesOfAStore(const QString& path)
     return holdsBytes(logPath(path)) || holdsBytes(SqliteCheckpointRecord::pathFor(path));
 }
 
-// The log the file goes with after the record `recorded`: the log with the
-// salts, its frames and how many the file holds never counted lower than
-// the record's while the salts stay. The file and the record may be one
-// identity: what the record said is read before anything is set.
-void goWithLog(StoreFileIdentity& file, const StoreFileIdentity& recorded, const QByteArray& salts, quint32 frames,
-               quint32 copied)
+// A record that names a file: a checkpoint's, a mark's, or one no program
+// could check.
+bool names(Contents contents)
 {
-    const bool same = !salts.isEmpty() && salts == recorded.logSalts;
-    const quint32 recordedFrames = same ? recorded.logFrames : 0;
-    const quint32 recordedCopied = same ? recorded.logCopied : 0;
-    file.logSalts = salts;
-    file.logFrames = salts.isEmpty() ? 0 : qMax(recordedFrames, frames);
-    file.logCopied = salts.isEmpty() ? 0 : qMax(recordedCopied, copied);
+    return contents == Contents::Recorded || contents == Contents::Interrupted || contents == Contents::Unverified;
 }
 
 // The store's schema counter, which moves whenever a table is made.
@@ -92,12 +84,14 @@ int schemaVersion(sqlite3* session)
 
 }  // namespace
 
-SqliteFileWatch::SqliteFileWatch(const QString& path) : path_(path) {}
+SqliteFileWatch::SqliteFileWatch(const QString& path) : path_(path), mark_(path) {}
 
 SqliteFileWatch::~SqliteFileWatch()
 {
-    if (handle_ && walMode_)
+    if (handle_ && walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
+        SqliteRunningNumbers::Moves::stop(handle_);
+    }
 }
 
 QString SqliteFileWatch::realPath(const QString& path)
@@ -129,11 +123,16 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
     } else if (now.links > 1) {
         // A second name (a hard-link snapshot of the folder, say) stops
         // nothing while no program opens the file by it: the name the record
-        // keeps still opens it.
+        // keeps still opens it, and so does the name a store no program has
+        // opened yet is opened by first (the record keeps that name). A
+        // program that would be the first by this name while SQLite holds
+        // the file under another is refused.
         StoreFileIdentity recorded;
         const Contents contents = record_->read(recorded);
-        if ((contents != Contents::Recorded && contents != Contents::Interrupted) || recorded.name != path_ ||
-            !recorded.sameFile(now))
+        const bool recordKeepsThisName = names(contents) && recorded.name == path_ && recorded.sameFile(now);
+        const bool neverOpened = contents == Contents::None && !holdsBytes(logPath(path_));
+        if ((!recordKeepsThisName && !neverOpened) ||
+            (sessions_->first() && SqliteStoreSessions::lockedBySqlite(now.device, now.inode)))
             change_ = Change::TwoNames;
     }
     if (change_ == Change::None)
@@ -147,6 +146,9 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
                                                 StoreFileIdentity& recorded) const
 {
     const Contents contents = record.read(recorded);
+    // A file no program could check stays so while programs run.
+    if (contents == Contents::Unverified)
+        return Verdict::Unverifiable;
     if (contents != Contents::Recorded && contents != Contents::Interrupted)
         return Verdict::Unexplained;
     const StoreFilePages file(handle_);
@@ -178,7 +180,10 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
 
 bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& recorded)
 {
-    const bool known = contents == Contents::Recorded || contents == Contents::Interrupted;
+    const bool known = names(contents);
+    // A file and log no program could check while they ran are taken up as
+    // they were found then.
+    const bool unverified = contents == Contents::Unverified;
     const StoreFilePages file(handle_);
     const SqliteWriteAheadLog::Glance log = SqliteWriteAheadLog::glance(logPath(path_), recorded.logFrames);
     if (!log.hasFrames) {
@@ -189,7 +194,8 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
             const bool asRecorded = recorded.size == seen_.size && recorded.pagesAllow(file) &&
                                     recorded.sameTimeAsCopied(seen_);
             const bool logHadOrders = !recorded.logSalts.isEmpty() && recorded.logFrames > recorded.logCopied;
-            takenUp_ = !asRecorded     ? TakeUp::ChangedWhileStopped
+            takenUp_ = unverified      ? TakeUp::WrittenWhileRunning
+                       : !asRecorded  ? TakeUp::ChangedWhileStopped
                        : logHadOrders ? TakeUp::LogLost
                                       : TakeUp::AsRecorded;
         }
@@ -212,15 +218,33 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     // the file is the one recorded only with its time as well (as finely as
     // a copy kept it): a backup made by the same program can share the pages
     // the record keeps, first and last, and its size.
-    bool fileAsRecorded = contents == Contents::Recorded && recorded.size == seen_.size &&
+    bool fileAsRecorded = (contents == Contents::Recorded || unverified) && recorded.size == seen_.size &&
                           recorded.sameTimeAsCopied(seen_) && recorded.pagesAllow(file);
     if (contents == Contents::Interrupted) {
         const SqliteWriteAheadLog whole = SqliteWriteAheadLog::read(logPath(path_));
         fileAsRecorded = recorded.pagesAllow(file, &whole);
     }
-    if (ownLog && fileAsRecorded)
+    if (ownLog && fileAsRecorded) {
+        if (unverified)
+            takenUp_ = TakeUp::WrittenWhileRunning;
         return true;
-    change_ = fileAsRecorded ? Change::LogNotItsOwn : Change::ForeignLog;
+    }
+    // Which way out keeps the most. The file is the record's, the log is
+    // not: the log goes aside. The file may be the log's own, copied or
+    // moved after a crash without its time or without the record, or
+    // written by another client that also started the log afresh: taken up
+    // as it stands by sqlite3, every order is kept. Only a file whose pages
+    // are not the record's was put in from a backup.
+    const bool pagesAsRecorded = (contents == Contents::Recorded || unverified) && recorded.size == seen_.size &&
+                                 recorded.pagesAllow(file);
+    const bool logFollowsRecorded =
+        !recorded.logSalts.isEmpty() && SqliteWriteAheadLog::startsAfter(log.salts, recorded.logSalts);
+    if (fileAsRecorded)
+        change_ = Change::LogNotItsOwn;
+    else if (!known || (ownLog && pagesAsRecorded) || logFollowsRecorded)
+        change_ = Change::UncheckedCopy;
+    else
+        change_ = Change::ForeignLog;
     return false;
 }
 
@@ -245,6 +269,7 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         recordAtTakeUp_ = !finishCheckpoint_;
         return true;
     case Verdict::Unverifiable:
+        pinUnverified(*record_, now);
         change_ = Change::WrittenOutside;
         return false;
     case Verdict::Unexplained:
@@ -264,21 +289,26 @@ bool SqliteFileWatch::takeUp(bool walMode)
         ok = StoreFileIdentity::of(path_, seen_);
     } else {
         sqlite3_wal_hook(handle_, &SqliteFileWatch::afterCommit, this);
+        moves_.watch(handle_);
         // The first look reads the log's header: a session that joins others
         // finds a log put over theirs before its first statement.
         logSeen_ = StoreFileIdentity();
         logSalts_ = SqliteWriteAheadLog::indexOf(handle_).salts;
         inHook_ = true;  // the record is held here: the raise's commit records nothing of its own
-        if (sessions_->first()) {
-            // The numbers never go back, whatever file was put in; those
-            // whose tables are missing follow once the tables are made.
-            // A raise writes only where a number is lower: a take-up of a
-            // store as recorded leaves its log empty.
-            numbersToRaise_ = record_->numbers();
-            if (SqliteRunningNumbers::reached(handle_, numbersToRaise_))
-                numbersToRaise_.clear();
-            else
-                ok = raiseNumbers();
+        // The numbers never go back, whatever file was put in: the first
+        // session raises them to the record's, and every session to the
+        // second mark's, which a folder backup put back does not bring
+        // back with it. Those whose tables are missing follow once the
+        // tables are made. A raise writes only where a number is lower: a
+        // take-up of a store as recorded leaves its log empty.
+        const QByteArray recorded = sessions_->first() ? record_->numbers() : QByteArray();
+        numbersToRaise_ = SqliteRunningNumbers::merged(recorded, mark_.numbers());
+        if (SqliteRunningNumbers::reached(handle_, numbersToRaise_)) {
+            numbersToRaise_.clear();
+        } else {
+            if (SqliteRunningNumbers::reached(handle_, recorded))
+                takenUp_ = TakeUp::PutBack;
+            ok = raiseNumbers();
         }
         if (ok && finishCheckpoint_)
             ok = checkpoint(*record_, Mode::Passive);
@@ -304,8 +334,8 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
     now.name = path_;
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     if (index.valid && index.frames > 0)
-        goWithLog(now, recorded, index.salts, index.frames, index.copied);
-    if (!record.record(now, SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_))))
+        now.goWith(recorded, index.salts, index.frames, index.copied);
+    if (!recordWithNumbers(record, now))
         return false;
     seen_ = now;
     return true;
@@ -327,8 +357,9 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
 // A log copied over the store's while SQLite has it open keeps SQLite's
 // index, which names the store's own log: its salts tell the two apart.
 // Another client of SQLite that starts the log afresh writes both.
-bool SqliteFileWatch::logStillOurs()
+bool SqliteFileWatch::logStillOurs(bool& startedAfresh)
 {
+    startedAfresh = false;
     StoreFileIdentity now;
     if (!StoreFileIdentity::of(logPath(path_), now)) {
         logSeen_ = StoreFileIdentity();
@@ -347,16 +378,42 @@ bool SqliteFileWatch::logStillOurs()
     }
     if (!index.valid || index.salts != header.salts)
         return true;  // nothing of it is in use: SQLite writes its own header next
-    // A log started afresh: recorded, so that a start after a crash knows it.
     logSalts_ = header.salts;
-    SqliteCheckpointRecord record(path_);
-    StoreFileIdentity recorded;
-    if (record.lock(true, kCommitRecordWaitMs) && record.read(recorded) == Contents::Recorded &&
-        recorded.logSalts != header.salts) {
-        goWithLog(recorded, recorded, header.salts, index.frames, index.copied);
-        record.record(recorded, record.numbers(), false);
-    }
+    startedAfresh = true;
     return true;
+}
+
+// A log started afresh beside the file as the session knows it: recorded,
+// so that a start after a crash knows it. Only once the file was judged: a
+// client that copied the whole log into the file and started it again left
+// a file that the log the record names must explain, or none can.
+void SqliteFileWatch::recordLogStartedAfresh()
+{
+    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+    SqliteCheckpointRecord record(path_);
+    if (index.valid && index.salts == logSalts_ && record.lock(true, kCommitRecordWaitMs))
+        record.addCommit(index.salts, index.frames, index.copied, QByteArray());
+}
+
+// Under the record's exclusive lock: the file and the log as they are now,
+// for a start with no program running to take up as they stand, while the
+// running programs refuse them.
+void SqliteFileWatch::pinUnverified(SqliteCheckpointRecord& record, const StoreFileIdentity& now)
+{
+    StoreFileIdentity found = now;
+    found.keepPages(StoreFilePages(handle_));
+    found.name = path_;
+    // SQLite's index gives the log's frames; a session not yet in WAL mode
+    // (one that is being admitted) has none mapped, and the log's header
+    // names it.
+    const SqliteWriteAheadLog::Index index =
+        walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
+    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
+    if (index.valid && index.frames > 0)
+        found.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
+    else if (header.valid)
+        found.goWith(StoreFileIdentity(), header.salts, 0, 0);
+    record.markUnverified(found);
 }
 
 SqliteFileWatch::Change SqliteFileWatch::check()
@@ -366,22 +423,25 @@ SqliteFileWatch::Change SqliteFileWatch::check()
     StoreFileIdentity now;
     if (!sameFileNow(now))
         return change_;
-    if (walMode_ && !logStillOurs())
+    bool logStartedAfresh = false;
+    if (walMode_ && !logStillOurs(logStartedAfresh))
         return change_;
-    if (now.sameStamp(seen_))
-        return change_ = Change::None;
-    if (!walMode_) {
-        seen_ = now;
-        return change_ = Change::None;
+    if (!now.sameStamp(seen_)) {
+        if (!walMode_) {
+            seen_ = now;
+            return change_ = Change::None;
+        }
+        SqliteCheckpointRecord record(path_);
+        if (!record.lock(true, kRecordWaitMs))
+            return change_ = Change::Busy;
+        // Looked at again under the lock: another program's checkpoint that
+        // held it has recorded the file it left.
+        if (!sameFileNow(now) || explainChange(record, now) != Change::None)
+            return change_;
     }
-    SqliteCheckpointRecord record(path_);
-    if (!record.lock(true, kRecordWaitMs))
-        return change_ = Change::Busy;
-    // Looked at again under the lock: another program's checkpoint that
-    // held it has recorded the file it left.
-    if (!sameFileNow(now))
-        return change_;
-    return explainChange(record, now);
+    if (logStartedAfresh)
+        recordLogStartedAfresh();
+    return change_ = Change::None;
 }
 
 SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& record, const StoreFileIdentity& now)
@@ -392,6 +452,7 @@ SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& r
         seen_ = now;
         return change_ = Change::None;
     case Verdict::Unverifiable:
+        pinUnverified(record, now);
         return distrust(Change::WrittenOutside);
     case Verdict::Unexplained:
         return distrust(Change::ChangedInPlace);
@@ -433,7 +494,7 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     before.keepPages(StoreFilePages(handle_));
     before.name = path_;
     if (index.valid && index.frames > 0)
-        goWithLog(before, StoreFileIdentity(), index.salts, index.frames, index.copied);
+        before.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
     const QByteArray lastFirstPage =
         index.frames > index.copied ? SqliteWriteAheadLog::lastVersionOf(log, index.salts, 1, index.copied, index.frames)
                                     : QByteArray();
@@ -469,31 +530,46 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     left.keepPages(file);
     left.name = path_;
     if (mode == Mode::Passive && index.valid && index.frames > 0)
-        goWithLog(left, before, index.salts, quint32(logFrames), quint32(copiedFrames));
-    if (!record.record(left, SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_))))
+        left.goWith(before, index.salts, quint32(logFrames), quint32(copiedFrames));
+    if (!recordWithNumbers(record, left))
         return false;
     seen_ = left;
     return true;
 }
 
 // After each commit of the session: the log's salts and frames and the
-// running numbers go into the record, so that a start after a crash knows
-// the log, and no number is given twice even if the log is lost.
+// numbers the commit moved go into the record, so that a start after a
+// crash knows the log, and no number is given twice even if the log is
+// lost. What the record could not take waits for the next commit.
+bool SqliteFileWatch::recordWithNumbers(SqliteCheckpointRecord& record, const StoreFileIdentity& identity)
+{
+    const QByteArray numbers = SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_));
+    if (!record.record(identity, numbers))
+        return false;
+    unrecorded_.clear();  // the store's numbers were all recorded
+    if (mark_.merge(numbers, kCommitRecordWaitMs))
+        unmarked_.clear();
+    return true;
+}
+
 void SqliteFileWatch::recordCommit()
 {
+    const QByteArray moved = moves_.takeCommitted(handle_);
+    unrecorded_ = SqliteRunningNumbers::merged(unrecorded_, moved);
+    unmarked_ = SqliteRunningNumbers::merged(unmarked_, moved);
+    if (mark_.add(unmarked_, kCommitRecordWaitMs))
+        unmarked_.clear();
     // SQLite's index gives the log's salts and frames as one: a log started
     // afresh by another program meanwhile is never recorded with this one's
     // frames.
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
-    SqliteCheckpointRecord record(path_);
-    StoreFileIdentity recorded;
-    // A mark is left to whoever finishes its checkpoint.
-    if (!index.valid || index.frames == 0 || !record.lock(true, kCommitRecordWaitMs) ||
-        record.read(recorded) != Contents::Recorded)
+    if (!index.valid || index.frames == 0)
         return;
     logSalts_ = index.salts;
-    goWithLog(recorded, recorded, index.salts, index.frames, 0);
-    record.record(recorded, SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_)), false);
+    SqliteCheckpointRecord record(path_);
+    // A mark is left to whoever finishes its checkpoint.
+    if (record.lock(true, kCommitRecordWaitMs) && record.addCommit(index.salts, index.frames, 0, unrecorded_))
+        unrecorded_.clear();
 }
 
 bool SqliteFileWatch::raiseNumbers()
@@ -554,6 +630,7 @@ void SqliteFileWatch::beforeClose()
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
+        SqliteRunningNumbers::Moves::stop(handle_);
         std::unique_ptr<SqliteCheckpointRecord> closing = std::move(record_);
         if (!closing) {
             closing = std::make_unique<SqliteCheckpointRecord>(path_);
@@ -583,7 +660,8 @@ void SqliteFileWatch::setInsideCheckpointForTests(std::function<void()> call)
 bool SqliteFileWatch::refusal(Change change)
 {
     return change == Change::Moved || change == Change::ChangedInPlace || change == Change::ForeignLog ||
-           change == Change::LogNotItsOwn || change == Change::WrittenOutside || change == Change::TwoNames;
+           change == Change::LogNotItsOwn || change == Change::WrittenOutside || change == Change::UncheckedCopy ||
+           change == Change::TwoNames;
 }
 
 QString SqliteFileWatch::takeUpText() const
@@ -593,6 +671,12 @@ QString SqliteFileWatch::takeUpText() const
         break;
     case TakeUp::ChangedWhileStopped:
         return QStringLiteral("資料庫檔案在所有程式停止時有變動, 已照現狀接手, 流水號不低於上次記錄:") + path_;
+    case TakeUp::PutBack:
+        return QStringLiteral("資料庫檔案連同它的記錄換成了較舊的一份(例如放回資料夾的備份), "
+                              "流水號已調到本機另存的記錄之上:") +
+               path_;
+    case TakeUp::WrittenWhileRunning:
+        return QStringLiteral("資料庫檔案在程式執行中被其他程式(如 sqlite3)寫入, 已照現狀接手, 流水號不低於上次記錄:") + path_;
     case TakeUp::LogLost:
         return QStringLiteral("程式中斷後資料庫的記錄檔(-wal)不見了, 其中還沒寫入資料庫檔案的訂單已遺失, "
                               "流水號已調到上次記錄之上:") +
@@ -619,6 +703,12 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         // The file is the store's as last recorded; the log is another's.
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 它旁邊的記錄檔(-wal)不是它的, 資料庫檔案本身完好:") + path +
                QStringLiteral("; 請結束所有程式後把這個記錄檔(-wal)移到別處");
+    case Change::UncheckedCopy:
+        // The file may be the log's own: taken up as it stands, every order
+        // stays. A backup put in is the rarer case.
+        return QStringLiteral("資料庫檔案已被覆蓋或更換, 或程式中斷後被複製, 無法核對:") + path +
+               QStringLiteral("; 若是原本的檔案, 請結束所有程式, 以 sqlite3 對它執行 PRAGMA wal_checkpoint "
+                              "照現狀接手(訂單全保留); 是備份才用 restore-store.sh");
     case Change::WrittenOutside:
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 或在程式執行中被其他程式(如 sqlite3)寫入, 已無從檢查:") + path +
                QStringLiteral("; 請結束所有程式後再開啟, 檔案會照現狀接手");

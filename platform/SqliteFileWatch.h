@@ -55,8 +55,10 @@
 #pragma once
 
 #include "SqliteCheckpointRecord.h"
+#include "SqliteRunningNumbers.h"
 #include "SqliteStoreSessions.h"
 #include "StoreFileIdentity.h"
+#include "StoreNumbersMark.h"
 
 #include <QByteArray>
 #include <QString>
@@ -78,8 +80,11 @@ public:
     // ForeignLog a log beside a file it does not belong to (a file put in);
     // LogNotItsOwn a log that is not the file's put beside or over it;
     // WrittenOutside a file another SQLite client checkpointed and started
-    // the log afresh, so that nothing is left to check it against; TwoNames
-    // a file opened by a second name.
+    // the log afresh, so that nothing is left to check it against;
+    // UncheckedCopy a log beside a file that may be its own but cannot be
+    // checked (copied after a crash without its time or its record, or
+    // written by another client since the record): taken up as it stands by
+    // sqlite3, it keeps every order; TwoNames a file opened by a second name.
     enum class Change {
         None,
         Missing,
@@ -89,10 +94,11 @@ public:
         ForeignLog,
         LogNotItsOwn,
         WrittenOutside,
+        UncheckedCopy,
         TwoNames
     };
     // What a take-up found, for the programs' log.
-    enum class TakeUp { AsRecorded, ChangedWhileStopped, LogLost };
+    enum class TakeUp { AsRecorded, ChangedWhileStopped, LogLost, WrittenWhileRunning, PutBack };
 
     // For the store file at path (its real path).
     explicit SqliteFileWatch(const QString& path);
@@ -155,9 +161,13 @@ private:
     // looked at once its time can no longer be stamped again (a record's).
     bool sameFileNow(StoreFileIdentity& now, bool settled = false);
     // The log beside the file, looked at when its stat moved: false (and
-    // refused) when it is not the one SQLite's index holds; a log started
-    // afresh is recorded.
-    bool logStillOurs();
+    // refused) when it is not the one SQLite's index holds; startedAfresh:
+    // SQLite started it again (recorded once the file is judged).
+    bool logStillOurs(bool& startedAfresh);
+    void recordLogStartedAfresh();
+    // Under the record's exclusive lock: the file and log that no program
+    // can check, as they are now (SqliteCheckpointRecord::Contents::Unverified).
+    void pinUnverified(SqliteCheckpointRecord& record, const StoreFileIdentity& now);
     // The first session: whether the log beside the file may be taken up
     // with it (change_ says why not).
     bool logBelongs(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded);
@@ -181,6 +191,10 @@ private:
     bool recordFile(SqliteCheckpointRecord& record);
     // The record's log and numbers after a commit of the session.
     void recordCommit();
+    // Under the record's exclusive lock: the file's identity recorded with
+    // every number of the record, the mark and the store (false when it
+    // could not be written); the mark gets them too.
+    bool recordWithNumbers(SqliteCheckpointRecord& record, const StoreFileIdentity& identity);
     // The numbers of the record raised (false when the raise failed); those
     // whose tables are missing stay to raise.
     bool raiseNumbers();
@@ -204,6 +218,12 @@ private:
     // reader held it back); 0 after one that copied the whole log.
     int framesLeftByLastCheckpoint_ = 0;
     TakeUp takenUp_ = TakeUp::AsRecorded;
+    // The numbers the session's commits moved, and those of them the record
+    // and the second mark did not take yet (locked: the next commit adds
+    // them).
+    SqliteRunningNumbers::Moves moves_;
+    QByteArray unrecorded_, unmarked_;
+    StoreNumbersMark mark_;
     // Numbers of the record still to raise (their tables are not there yet),
     // and the store's schema counter at the last raise.
     QByteArray numbersToRaise_;

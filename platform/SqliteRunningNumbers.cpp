@@ -16,6 +16,16 @@ QByteArray csvField(const QByteArray& text)
     return '"' + QByteArray(text).replace('"', "\"\"") + '"';
 }
 
+// The line of the number in the statement's row: its three names and the
+// number.
+QByteArray numberLine(const char* kind, sqlite3_stmt* row)
+{
+    QByteArray line = kind;
+    for (int column = 0; column < 3; ++column)
+        line += ',' + csvField(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
+    return line + ',' + QByteArray::number(sqlite3_column_int64(row, 3)) + '\n';
+}
+
 // The fields of one CSV line (quoted fields with their quotes doubled).
 QList<QByteArray> csvFields(const QByteArray& line)
 {
@@ -145,14 +155,73 @@ QByteArray read(sqlite3* session)
             sqlite3_finalize(statement);
             continue;
         }
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            lines += query.kind;
-            for (int column = 0; column < 3; ++column)
-                lines += ',' + csvField(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-            lines += ',' + QByteArray::number(sqlite3_column_int64(statement, 3)) + '\n';
-        }
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            lines += numberLine(query.kind, statement);
         sqlite3_finalize(statement);
     }
+    return lines;
+}
+
+void Moves::watch(sqlite3* session)
+{
+    sqlite3_update_hook(session, &Moves::onWrite, this);
+    sqlite3_rollback_hook(session, &Moves::onRollback, this);
+}
+
+void Moves::stop(sqlite3* session)
+{
+    sqlite3_update_hook(session, nullptr, nullptr);
+    sqlite3_rollback_hook(session, nullptr, nullptr);
+}
+
+void Moves::onWrite(void* moves, int operation, const char* database, const char* table, long long row)
+{
+    auto* self = static_cast<Moves*>(moves);
+    if (qstrcmp(database, "main") != 0 || operation == SQLITE_DELETE)
+        return;
+    if (qstricmp(table, "xxNO") == 0)
+        self->numberRows_.insert(row);
+    else if (operation == SQLITE_INSERT)
+        self->tables_.insert(QByteArray(table));
+}
+
+// What a transaction rolled back moved nothing.
+void Moves::onRollback(void* moves)
+{
+    auto* self = static_cast<Moves*>(moves);
+    self->tables_.clear();
+    self->numberRows_.clear();
+}
+
+QByteArray Moves::takeCommitted(sqlite3* session)
+{
+    QByteArray lines;
+    sqlite3_stmt* statement = nullptr;
+    // One row a table with a counter: its cost follows the schema, not the
+    // store's age.
+    if (!tables_.isEmpty() &&
+        sqlite3_prepare_v2(session, "SELECT name, '', '', seq FROM sqlite_sequence", -1, &statement, nullptr) ==
+            SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (tables_.contains(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))))
+                lines += numberLine("seq", statement);
+        }
+    }
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    if (!numberRows_.isEmpty() &&
+        sqlite3_prepare_v2(session, "SELECT NoType, NoCode, NoBy, NoNext FROM xxNO WHERE rowid = ? AND NoNext IS NOT NULL",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+        for (const long long row : std::as_const(numberRows_)) {
+            sqlite3_bind_int64(statement, 1, row);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                lines += numberLine("no", statement);
+            sqlite3_reset(statement);
+        }
+    }
+    sqlite3_finalize(statement);
+    tables_.clear();
+    numberRows_.clear();
     return lines;
 }
 

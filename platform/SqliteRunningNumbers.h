@@ -9,10 +9,33 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 
 struct sqlite3;
 
 namespace platform::SqliteRunningNumbers {
+
+// The numbers a session's commits move, told by SQLite's update hook as
+// they write their rows: the counter of each table a row goes into, and
+// each row of xxNO written. A commit costs what it moved, whatever the
+// number of xxNO's rows (one a day).
+class Moves {
+public:
+    // Hooks the session's writes (the session has no other update or
+    // rollback hook); stop lets them go.
+    void watch(sqlite3* session);
+    static void stop(sqlite3* session);
+    // After a commit: the lines of the numbers it moved, as the session
+    // reads them now; forgotten here.
+    QByteArray takeCommitted(sqlite3* session);
+
+private:
+    static void onWrite(void* moves, int operation, const char* database, const char* table, long long row);
+    static void onRollback(void* moves);
+
+    QSet<QByteArray> tables_;
+    QSet<long long> numberRows_;
+};
 
 // The numbers as the session reads them now; the tables a store lacks are
 // left out.

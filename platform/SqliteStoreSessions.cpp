@@ -4,7 +4,12 @@
 
 #include "StoreSideFile.h"
 
+#include <QFile>
+#include <QList>
+
+#include <cerrno>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -35,6 +40,36 @@ bool SqliteStoreSessions::join()
         return true;
     ::close(descriptor_);
     descriptor_ = -1;
+    return false;
+}
+
+bool SqliteStoreSessions::noneOpen(const QString& storePath, int waitMs)
+{
+    const int descriptor = StoreSideFile::open(storePath, pathFor(storePath), false, false);
+    if (descriptor < 0)
+        return errno == ENOENT;  // no session ever: none open; a link: unknown
+    const bool none = StoreSideFile::lock(descriptor, LOCK_EX, waitMs);
+    ::close(descriptor);
+    return none;
+}
+
+// SQLite holds a POSIX lock on the file of every connection in WAL mode; the
+// kernel's list (/proc/locks) names the file as "<major>:<minor>:<inode>",
+// the device's numbers in hexadecimal. No descriptor of ours is opened on
+// the file: closing one would drop the locks this process holds on it.
+bool SqliteStoreSessions::lockedBySqlite(quint64 device, quint64 inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray file = QByteArray::number(major(device), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor(device), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(inode);
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if ((fields.contains("POSIX") || fields.contains("OFDLCK")) && fields.contains(file))
+            return true;
+    }
     return false;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace platform {
 
@@ -32,6 +33,13 @@ public:
     bool lastOne();
 
     static QString pathFor(const QString& storePath);
+    // Whether no session has the store open, waiting up to waitMs for those
+    // that have to let it go; asked under the record's exclusive lock (none
+    // joins meanwhile). The sessions file is never made here.
+    static bool noneOpen(const QString& storePath, int waitMs);
+    // Whether a program holds SQLite's lock on the file (device and inode)
+    // by whatever name, as the kernel lists its locks.
+    static bool lockedBySqlite(quint64 device, quint64 inode);
 
 private:
     QString storePath_;

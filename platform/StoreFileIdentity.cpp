@@ -94,10 +94,25 @@ bool StoreFileIdentity::settled(const QString& path, StoreFileIdentity& identity
 bool StoreFileIdentity::sameTimeAsCopied(const StoreFileIdentity& copy) const
 {
     for (const qint64 step : {qint64(1), qint64(100), qint64(1000), qint64(1000000), qint64(10000000), kSecondNs, 2 * kSecondNs}) {
-        if (copy.modifiedNs % step == 0 && modifiedNs - modifiedNs % step == copy.modifiedNs)
+        if (copy.modifiedNs % step != 0)
+            continue;
+        const qint64 cut = modifiedNs - modifiedNs % step;
+        if (copy.modifiedNs == cut || (cut != modifiedNs && copy.modifiedNs == cut + step))
             return true;
     }
     return false;
+}
+
+void StoreFileIdentity::goWith(const StoreFileIdentity& recorded, const QByteArray& salts, quint32 frames,
+                               quint32 copied)
+{
+    // What the record said is read before anything is set.
+    const bool same = !salts.isEmpty() && salts == recorded.logSalts;
+    const quint32 recordedFrames = same ? recorded.logFrames : 0;
+    const quint32 recordedCopied = same ? recorded.logCopied : 0;
+    logSalts = salts;
+    logFrames = salts.isEmpty() ? 0 : qMax(recordedFrames, frames);
+    logCopied = salts.isEmpty() ? 0 : qMax(recordedCopied, copied);
 }
 
 bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log, bool firstPageOnly) const

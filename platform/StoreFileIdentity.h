@@ -56,8 +56,14 @@ struct StoreFileIdentity {
     bool sameStamp(const StoreFileIdentity& other) const { return sameFile(other) && sameContentsStamp(other); }
     // The file now (`copy`) has this one's modification time as finely as
     // its disk or the copy kept it (100 ns on NTFS, 10 ms on exFAT, whole
-    // seconds in tar's usual format, two on FAT).
+    // seconds in tar's usual format, two on FAT), cut or rounded up (DOS
+    // times, zip, a copy to FAT on Windows round up to the even second).
     bool sameTimeAsCopied(const StoreFileIdentity& copy) const;
+    // The log this file goes with after the record `recorded` (which may be
+    // this identity): the log with the salts, its frames and how many of
+    // them the file holds, never counted lower than the record's while the
+    // salts stay; no salts, no log.
+    void goWith(const StoreFileIdentity& recorded, const QByteArray& salts, quint32 frames, quint32 copied);
     // Every page kept reads in the file as one of its contents, or (given
     // the log this identity goes with) as a version of it that the log's
     // frames after the ones the file holds would put there. firstPageOnly:

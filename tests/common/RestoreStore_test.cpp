@@ -15,9 +15,16 @@
 #include <SqliteFileWatch.h>
 #include <basADODB.h>
 
+#include <SqliteCheckpointRecord.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace testsupport {
 namespace {
@@ -67,7 +74,7 @@ protected:
     }
     CommandResult restore(const QString& backupFile) const
     {
-        return runCommand(QStringLiteral(SCRIPTS_DIR "/restore-store.sh"), {store(), backupFile}, 60000);
+        return runCommand(QStringLiteral(RESTORE_STORE_SCRIPT), {store(), backupFile}, 60000);
     }
     static QString valueOf(platform::AdoConnection& connection, const QString& sql)
     {
@@ -150,6 +157,33 @@ TEST_F(RestoreStoreTest, TheBackupGoesInAsAnOrdinaryChangeAndTheNumbersGoOnRisin
         EXPECT_EQ(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(), seen + 1);
         addOrders(3, QStringLiteral("after the backup"));  // more than the backup again, for the next way
     }
+}
+
+// A program that commits while the restore runs, its write lock taken
+// before the restore's: the restore reads the numbers and puts the backup
+// in only once it has the lock, so the order and the number the program
+// gave are in the numbers the backup gets, and none is given twice.
+TEST_F(RestoreStoreTest, ACommitWhileTheRestoreWaitsGivesNoNumberTwice)
+{
+    session.beginTrans();
+    QProcess restoring;
+    restoring.setProcessChannelMode(QProcess::MergedChannels);
+    restoring.start(QStringLiteral(RESTORE_STORE_SCRIPT), {store(), backup()});
+    // The restore holds the record and waits for the store: give it time
+    // to read whatever it reads before it is let in.
+    ASSERT_TRUE(waitFor([&] { return !platform::SqliteCheckpointRecord(store()).lock(true, 0); }, 30000));
+    QThread::msleep(1000);
+    addOrders(1, QStringLiteral("committed while the restore waited"));
+    const long given = valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong();
+    const long number = drawNumbers(1);
+    session.commitTrans();
+    ASSERT_TRUE(restoring.waitForFinished(60000));
+    ASSERT_EQ(restoring.exitCode(), 0) << restoring.readAll().toStdString();
+
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
+    addOrders(1, QStringLiteral("after the restore"));
+    EXPECT_GT(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(), given);
+    EXPECT_GT(drawNumbers(1), number);
 }
 
 // restore-store.sh brings the store back after each refusal the programs
@@ -267,8 +301,6 @@ TEST_P(StorePutOverTest, IsNeverWrittenIntoAndTheRestoreGivesNoNumberTwice)
     if (way.importFirst) {
         ASSERT_EQ(importByAnotherProgram(), 0);
     }
-    const long lastOrder = valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong();
-    const long lastLogRow = valueOf(session, QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM xxAPLOG")).toLong();
     const long lastNumber = drawNumbers(1);
     ASSERT_GT(lastNumber, 0);
     if (!way.byCommand.isEmpty()) {
@@ -276,6 +308,21 @@ TEST_P(StorePutOverTest, IsNeverWrittenIntoAndTheRestoreGivesNoNumberTwice)
             runCommand(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-bail"), store()} + way.byCommand);
         ASSERT_TRUE(ran.ok) << ran.output.toStdString();
     }
+    // The numbers given, the sqlite3 command's included, read by another
+    // program: the session does not look before the copy.
+    const auto given = [this](const char* table) {
+        return runCommand(QStringLiteral("sqlite3"),
+                          {store(), QStringLiteral("SELECT IFNULL(MAX(RNo), 0) FROM %1").arg(QLatin1String(table))})
+            .output.trimmed()
+            .toLong();
+    };
+    const long lastOrder = given("ORDERH"), lastLogRow = given("xxAPLOG");
+    // A sqlite3 shell left open on the store until after the restore: SQLite's
+    // index of the log lives on, and with it what the index says was copied.
+    sqlite3* shell = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store()).constData(), &shell, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_exec(shell, "SELECT COUNT(*) FROM ORDERH", nullptr, nullptr, nullptr);
+    const auto closeShell = qScopeGuard([&] { sqlite3_close(shell); });
 
     const QString copy = path(QStringLiteral("copy.db"));
     ASSERT_TRUE(QFile::copy(backup(), copy));
@@ -311,6 +358,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PutOverCase{"CopiedOverAfterAPassiveCheckpointOfTheSqliteCommand", "cp", false, false,
                     {QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);")}},
+        // An order only the log's last commit holds (no program of the system
+        // recorded its number), the log then copied whole into the file.
+        PutOverCase{"CopiedOverAfterAnOrderOfTheSqliteCommandAndItsCheckpoint", "cp", false, false,
+                    {QStringLiteral("INSERT INTO ORDERH (OrderPID, Remark) VALUES ('S1', 'by sqlite3');"),
+                     QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);")}},
         PutOverCase{"CopiedOverAfterAnImportWithItsCheckpoint", "cp", false, true, {}},
         PutOverCase{"CopiedOverAfterARestoreAndAnImport", "cp", true, true, {}},
         PutOverCase{"RenamedOverAfterAnImportWithItsCheckpoint", "mv", false, true, {}}),

@@ -115,8 +115,9 @@ TEST_F(ServiceSettingsTest, FailedConnectIsLoggedWithoutThePassword)
 }
 
 // A store file with a write-ahead log beside it that is not its own (the
-// log of another file) is refused, never opened: the service stays offline
-// and its log says why.
+// log of another file), and no record of the programs to check the two
+// against, is refused, never opened: the service stays offline and its log
+// says why.
 TEST_F(ServiceSettingsTest, AStoreFileTheGuardRefusesKeepsTheServiceOfflineAndSaysWhy)
 {
     const auto sqlite = [this](const QStringList& arguments) {
@@ -131,8 +132,7 @@ TEST_F(ServiceSettingsTest, AStoreFileTheGuardRefusesKeepsTheServiceOfflineAndSa
 
     EXPECT_EQ(service.StartService(), Outcome::Offline);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows[0].contains(QStringLiteral("資料庫檔案已被覆蓋或更換, 旁邊的記錄檔(-wal)不屬於它:") +
-                                 path(QStringLiteral("STORE.db"))))
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("無法核對:") + path(QStringLiteral("STORE.db"))))
         << rows[0].toStdString();
     EXPECT_TRUE(service.lastConnectFailure().startsWith(QStringLiteral("資料庫檔案已被覆蓋或更換")));
     EXPECT_EQ(readBytes(QStringLiteral("STORE.db")), file);

@@ -194,7 +194,7 @@ TEST_P(StoreFaultTest, ADeletedStoreFileIsNeverReplacedByANewOneAndTheFilesWaitF
     EXPECT_TRUE(gridHas(QStringLiteral("找不到資料庫檔案:") + store));
 
     const testsupport::CommandResult restored =
-        testsupport::runCommand(QStringLiteral(SCRIPTS_DIR "/restore-store.sh"), {store, backup}, 60000);
+        testsupport::runCommand(QStringLiteral(RESTORE_STORE_SCRIPT), {store, backup}, 60000);
     ASSERT_TRUE(restored.ok) << restored.output.toStdString();
     for (int tick = 0; tick < 8 && !entries(posFolder(1)).isEmpty(); ++tick)
         ASSERT_TRUE(service.Tick());

@@ -314,8 +314,8 @@ TEST_P(KitchenControlScreen, TheStatusSaysNewOrdersWaitWhileTheImportFindsTheDis
 }
 
 // The red status of a store the screen cannot have, on the kitchen's
-// monitors: the longest reason the store's guard gives (a store file with
-// another file's log beside it, and the ways out) and a lost store's
+// monitors: the longest reason the store's guard gives (a store file it
+// cannot check against the log beside it, and the ways out) and a lost store's
 // made-up reason longer still. The status grows upward over the code entry
 // and the lines, every line at the status's own size and apart from the
 // next; the guard's reason whole, the longer one shortened with "…".
@@ -324,12 +324,12 @@ TEST_P(KitchenControlScreen, ALongReasonInTheRedStatusReadsAtTheStatusSize)
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
     QString error;
-    ASSERT_TRUE(storefaults::putForeignLog(database.name, error)) << error.toStdString();
+    ASSERT_TRUE(storefaults::putUncheckedCopy(database.name, error)) << error.toStdString();
     basADODB::gCnn = platform::AdoConnection();  // the programs stopped
     fmKC01& s = connected();
     s.Timer1->stop();  // its tries again would put the refusal back meanwhile
     const QString refusal = s.elaMsg->Caption();
-    ASSERT_TRUE(refusal.contains(QStringLiteral("不屬於它"))) << refusal.toStdString();
+    ASSERT_TRUE(refusal.contains(QStringLiteral("無法核對"))) << refusal.toStdString();
     const QString reason = refusal.mid(refusal.indexOf(u':') + 1);
     const struct {
         const char* what;
@@ -353,7 +353,7 @@ TEST_P(KitchenControlScreen, ALongReasonInTheRedStatusReadsAtTheStatusSize)
             EXPECT_GT(s.elaMsg->height(), designed.height() * 3) << s.elaMsg->height() << " of " << designed.height();
             if (monitor == QSize(1024, 768))
                 testsupport::saveLayoutShot(&s, QStringLiteral("fmKC01-red-status-") +
-                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "foreign-log" : "longer"));
+                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "unchecked-copy" : "longer"));
         }
         basVS::DispElaMsg(s.elaMsg, QStringLiteral("連線成功"));
         EXPECT_EQ(s.elaMsg->geometry(), designed) << "back to its line once the message fits";

@@ -159,17 +159,24 @@ bool putOver(const QString& backup, const QString& path, PutOver way, QString& e
     return put.ok;
 }
 
-bool putForeignLog(const QString& path, QString& error)
+bool putUncheckedCopy(const QString& path, QString& error)
 {
-    const QString backup = path + QStringLiteral(".backup");
-    return makeBackup(path, backup, true, [](platform::AdoConnection&) {}, error) &&
-           putOver(backup, path, PutOver::RenamedOver, error);
+    if (testsupport::runStoreProgram(path, {QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'INTHELOG'"),
+                                            QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) "
+                                                           "VALUES ('INTHELOG', 'Y')")}) != 0) {
+        error = QStringLiteral("no row could be written into the log");
+        return false;
+    }
+    const testsupport::CommandResult touched =
+        testsupport::runCommand(QStringLiteral("touch"), {QStringLiteral("-m"), QStringLiteral("-d"), QStringLiteral("+1 hour"), path});
+    error = touched.output;
+    return touched.ok;
 }
 
 bool restoreStore(const QString& path, const QString& backup, QString& error)
 {
     const testsupport::CommandResult restored =
-        testsupport::runCommand(QStringLiteral(SOURCE_ROOT "/scripts/restore-store.sh"), {path, backup}, 60000);
+        testsupport::runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {path, backup}, 60000);
     error = restored.output;
     return restored.ok;
 }

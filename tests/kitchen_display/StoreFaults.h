@@ -62,12 +62,12 @@ bool makeBackup(const QString& path, const QString& backup, bool fromStore, cons
 // the system wrote just before.
 enum class PutOver { InPlace, RenamedOver };
 bool putOver(const QString& backup, const QString& path, PutOver way, QString& error);
-// A backup renamed over the SQLite store at path while a session of this
-// process is open on it: the store's log, holding another program's row,
-// lies beside a file it does not belong to. Once the programs stop, the
-// store's guard refuses the file with its longest reason, the ways out
-// included.
-bool putForeignLog(const QString& path, QString& error);
+// The SQLite store at path, with another program's row in its log, given
+// another modification time while a session of this process is open on it,
+// as a copy without its times would: once the programs stop, the store's
+// guard cannot check the file against its log and refuses it with its
+// longest reason, the ways out included.
+bool putUncheckedCopy(const QString& path, QString& error);
 // Puts the backup into the store with restore-store.sh, as the screens say.
 bool restoreStore(const QString& path, const QString& backup, QString& error);
 // With a backup put over the store file: the screen's ticks, each the

@@ -84,7 +84,7 @@ QProcess& ZanInstallTest::startZanWithoutDisplay(const QStringList& arguments)
 {
     const QString terminal = file(QStringLiteral("stderr.txt"));
     QFile::remove(terminal);
-    return launch(install.path(),
+    return launch(install.path(), QStringLiteral("ZAN"),
                   {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
                    {QStringLiteral("DISPLAY"), QString()},
                    {QStringLiteral("WAYLAND_DISPLAY"), QString()}},
@@ -93,7 +93,7 @@ QProcess& ZanInstallTest::startZanWithoutDisplay(const QStringList& arguments)
 
 QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironment, const QStringList& arguments)
 {
-    return launch(install.path(), extraEnvironment, arguments, QString());
+    return launch(install.path(), QStringLiteral("ZAN"), extraEnvironment, arguments, QString());
 }
 
 QProcess& ZanInstallTest::startStation(const QString& name, const QStringList& arguments)
@@ -102,10 +102,18 @@ QProcess& ZanInstallTest::startStation(const QString& name, const QStringList& a
     EXPECT_TRUE(QDir(install.path()).mkpath(name));
     EXPECT_TRUE(QFile::copy(file(QStringLiteral("ZAN")), copy));
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return launch(file(name), {}, arguments, QString());
+    return launch(file(name), QStringLiteral("ZAN"), {}, arguments, QString());
 }
 
-QProcess& ZanInstallTest::launch(const QString& folder, const QMap<QString, QString>& extraEnvironment,
+QProcess& ZanInstallTest::startService(const QMap<QString, QString>& extraEnvironment)
+{
+    QMap<QString, QString> environment = extraEnvironment;
+    environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("0"));
+    return launch(install.path(), QStringLiteral("ZAN_PF"), environment, {}, QString());
+}
+
+QProcess& ZanInstallTest::launch(const QString& folder, const QString& program,
+                                 const QMap<QString, QString>& extraEnvironment,
                                  const QStringList& arguments, const QString& stderrFile)
 {
     auto process = std::make_unique<QProcess>();
@@ -121,9 +129,9 @@ QProcess& ZanInstallTest::launch(const QString& folder, const QMap<QString, QStr
                                                         : QProcess::ForwardedOutputChannel);
     if (!stderrFile.isEmpty())
         process->setStandardErrorFile(stderrFile);
-    process->setWorkingDirectory(QDir::tempPath());  // ZAN makes its own folder the current one
+    process->setWorkingDirectory(QDir::tempPath());  // the programs make their own folder the current one
     testsupport::startWithDefaultSignals(*process);
-    process->start(QDir(folder).filePath(QStringLiteral("ZAN")), arguments);
+    process->start(QDir(folder).filePath(program), arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     processes.push_back(std::move(process));
     return *processes.back();

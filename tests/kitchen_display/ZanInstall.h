@@ -45,6 +45,8 @@ protected:
     QString posFolder(int number) const { return file(QStringLiteral("POS%1").arg(number)); }
 
     QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {});
+    // ZAN_PF alone, its service started at once.
+    QProcess& startService(const QMap<QString, QString>& extraEnvironment = {});
     // As started from a terminal without a display (no DISPLAY, no
     // platform named): what it writes on stderr goes to terminal().
     QProcess& startZanWithoutDisplay(const QStringList& arguments = {});
@@ -68,7 +70,7 @@ protected:
     std::vector<std::unique_ptr<QProcess>> processes;
 
 private:
-    QProcess& launch(const QString& folder, const QMap<QString, QString>& extraEnvironment,
+    QProcess& launch(const QString& folder, const QString& program, const QMap<QString, QString>& extraEnvironment,
                      const QStringList& arguments, const QString& stderrFile);
 };
 

@@ -630,8 +630,9 @@ TEST_P(OrderScreen, TheHeaderSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
     EXPECT_EQ(s.elaHead->Caption(), QString());
 }
 
-// The red header of a store file the guard refuses for the log beside it
-// (its longest reason, with the ways out, after the connection text) and
+// The red header of a store file the guard cannot check against the log
+// beside it (its longest reason, with the ways out, after the connection
+// text) and
 // of a made-up message longer still, on the kitchen's monitors: every line
 // at the header's own size and apart from the next; the guard's reason
 // whole, the longer one shortened with "…" where the header's room ends.
@@ -640,13 +641,13 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
     QString error;
-    ASSERT_TRUE(storefaults::putForeignLog(database.name, error)) << error.toStdString();
+    ASSERT_TRUE(storefaults::putUncheckedCopy(database.name, error)) << error.toStdString();
     basADODB::gCnn = platform::AdoConnection();  // the programs stopped
     fmKC03& s = open();
     s.cmdStart_Click();
     s.Timer1->stop();  // its tries again would put the refusal back meanwhile
     const QString refusal = s.elaHead->Caption();
-    ASSERT_TRUE(refusal.contains(QStringLiteral("不屬於它"))) << refusal.toStdString();
+    ASSERT_TRUE(refusal.contains(QStringLiteral("無法核對"))) << refusal.toStdString();
     const struct {
         const char* what;
         QString caption;
@@ -665,7 +666,7 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
             EXPECT_TRUE(zantest::readsAtItsSize(s.elaHead, oneLine, c.shown));
             if (monitor == QSize(1024, 768))
                 testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-red-header-") +
-                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "foreign-log" : "longer"));
+                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "unchecked-copy" : "longer"));
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <AppError.h>
 #include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
+#include <StoreNumbersMark.h>
 #include <TestSupport.h>
 
 #include <QDir>
@@ -51,6 +52,20 @@ const bool killedInCheckpointRegistered =
         session.open();
         session.execute(kManyRows);
         return 3;  // the checkpoint never came
+    });
+
+// A program of the system that ends with its session still open, the data
+// layer its first use of the database driver: the session is closed as the
+// application ends.
+const bool leftOpenRegistered =
+    testsupport::registerChildRoutine(QStringLiteral("session-left-open"), [](const QStringList& arguments) {
+        static AdoConnection session = AdoConnection::create();
+        session.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") +
+                                    arguments.value(0) + u';');
+        session.setSharedStore(true);
+        session.open();
+        session.execute(arguments.value(1));
+        return 0;
     });
 
 platform::SqliteCheckpointRecord::Contents recordContents(const QString& store)
@@ -104,6 +119,59 @@ TEST_F(SqliteFileWatchTest, OtherProgramsOfTheSystemWritingAndCheckpointingAreOr
     const testsupport::CommandResult backedUp = commandOnStore({QStringLiteral(".backup '%1'").arg(backup())});
     ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
     EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store was refused after a backup made while no program ran";
+}
+
+// A program that ends with its session open: the session is closed while its
+// handle is still open, with its last checkpoint, checked and recorded, and
+// the next program takes the store up as recorded.
+TEST_F(SqliteFileWatchTest, ASessionLeftOpenEndsWithItsCheckpointWhenTheProgramEnds)
+{
+    createStore();
+    for (int program = 1; program <= 3; ++program) {
+        SCOPED_TRACE(program);
+        ASSERT_EQ(testsupport::runChild(QStringLiteral("session-left-open"), {store(), kFewRows}), 0);
+        EXPECT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size(), 0) << "the last session left its log";
+        AdoConnection session = openSession();
+        EXPECT_FALSE(session.fileWatch()->changedWhileStopped()) << session.fileWatch()->takeUpText().toStdString();
+    }
+}
+
+// A commit of a store in use for three years (a row of xxNO a day) adds to
+// the record, and to the numbers' second mark, the numbers it moved and the
+// log it went into, nothing else: what it costs does not grow with the
+// store's age. Read back, each number is the highest recorded.
+TEST_F(SqliteFileWatchTest, ACommitAddsOnlyWhatItMovedToTheRecord)
+{
+    createStore();
+    ASSERT_TRUE(commandOnStore({QStringLiteral(
+                    "CREATE TABLE xxNO (RNo INTEGER PRIMARY KEY AUTOINCREMENT, NoType TEXT NOT NULL DEFAULT '', "
+                    "NoCode TEXT NOT NULL DEFAULT '', NoBy TEXT NOT NULL DEFAULT '', NoNext INTEGER); "
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1095) "
+                    "INSERT INTO xxNO (NoCode, NoBy, NoNext) SELECT 'ZANNO', 'day' || i, 300 FROM n;")})
+                    .ok);
+    AdoConnection session = openSession();
+    session.execute(insertRows(1));
+    const QString record = platform::SqliteCheckpointRecord::pathFor(store());
+    const QString mark = platform::StoreNumbersMark::pathFor(store());
+    const QByteArray recordBefore = bytesOf(record), markBefore = bytesOf(mark);
+    ASSERT_GT(recordBefore.size(), 1095 * 20);
+
+    session.beginTrans();
+    session.execute(insertRows(1));
+    session.execute(QStringLiteral("UPDATE xxNO SET NoNext = 301 WHERE NoBy = 'day1095'"));
+    session.commitTrans();
+    for (const auto& [what, before, after] : {std::tuple{"the record", recordBefore, bytesOf(record)},
+                                              std::tuple{"the mark", markBefore, bytesOf(mark)}}) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(after.startsWith(before)) << "written afresh";
+        EXPECT_LT(after.size() - before.size(), 200);
+    }
+    platform::SqliteCheckpointRecord recorded(store());
+    ASSERT_TRUE(recorded.lock(false, 1000));
+    const QByteArray numbers = recorded.numbers();
+    EXPECT_TRUE(numbers.contains("seq,\"t\",\"\",\"\",2\n"))
+        << numbers.right(300).toStdString();
+    EXPECT_TRUE(numbers.contains("no,\"\",\"ZANNO\",\"day1095\",301\n")) << numbers.right(300).toStdString();
 }
 
 // A program of the system killed inside its checkpoint, after the log was

@@ -44,6 +44,11 @@ QString logNotItsOwnText(const QString& store)
     return QStringLiteral("資料庫檔案已被覆蓋或更換, 它旁邊的記錄檔(-wal)不是它的, 資料庫檔案本身完好:") + store;
 }
 
+QString uncheckedCopyText(const QString& store)
+{
+    return QStringLiteral("資料庫檔案已被覆蓋或更換, 或程式中斷後被複製, 無法核對:") + store;
+}
+
 QString missingText(const QString& store)
 {
     return QStringLiteral("找不到資料庫檔案:") + store;

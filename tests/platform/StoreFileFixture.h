@@ -31,6 +31,7 @@ testsupport::CommandResult shell(const QString& folder, const QString& command);
 QString replacedText(const QString& store);
 QString foreignLogText(const QString& store);
 QString logNotItsOwnText(const QString& store);
+QString uncheckedCopyText(const QString& store);
 QString missingText(const QString& store);
 
 // The store file in a folder.

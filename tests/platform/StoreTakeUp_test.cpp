@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 using platform::AdoConnection;
@@ -64,6 +66,18 @@ Operation olderLogPutBack()
     };
 }
 
+// A backup of the store's files (the record among them) made, a program's
+// rows after it, then the backup put back: the record came back with the
+// file, the numbers' second mark outside the folder did not.
+Operation folderBackupPutBackAfterMoreRows()
+{
+    return [](const QString& folder, const QString&) {
+        inFolder(QStringLiteral("mkdir nightly && cp -a STORE.db* nightly/"), folder);
+        EXPECT_EQ(testsupport::runStoreProgram(storeIn(folder), {StoreFileTest::insertRows(5, QStringLiteral("after the nightly"))}), 0);
+        return inFolder(QStringLiteral("rm -f STORE.db* && cp -a nightly/. ."), folder);
+    };
+}
+
 // The folder copied whole to another disk with the command, and opened there.
 Operation copiedElsewhere(const QString& command)
 {
@@ -73,8 +87,11 @@ Operation copiedElsewhere(const QString& command)
     };
 }
 
-// The way out a refusal names, and the start of its text.
-enum class Refusal { None, RestoreABackup, MoveTheLogAside };
+// The way out a refusal names first, and the start of its text:
+// TakeItUpAsItStands names sqlite3's take-up first and restore-store.sh
+// after it (UncheckedBackup: the same refusal of a file that really was a
+// backup, which restore-store.sh's own tests put in).
+enum class Refusal { None, RestoreABackup, MoveTheLogAside, TakeItUpAsItStands, UncheckedBackup };
 
 struct StoppedCase {
     const char* what;
@@ -94,7 +111,27 @@ void PrintTo(const StoppedCase& c, std::ostream* out)
 
 QString wayOutText(Refusal refused, const QString& store)
 {
-    return refused == Refusal::RestoreABackup ? foreignLogText(store) : logNotItsOwnText(store);
+    switch (refused) {
+    case Refusal::RestoreABackup:
+        return foreignLogText(store);
+    case Refusal::MoveTheLogAside:
+        return logNotItsOwnText(store);
+    default:
+        return uncheckedCopyText(store);
+    }
+}
+
+// The ways out the refusal names, in their order: each one's words.
+QStringList waysOut(Refusal refused)
+{
+    switch (refused) {
+    case Refusal::RestoreABackup:
+        return {QStringLiteral("restore-store.sh")};
+    case Refusal::MoveTheLogAside:
+        return {QStringLiteral("移到別處")};
+    default:
+        return {QStringLiteral("PRAGMA wal_checkpoint"), QStringLiteral("restore-store.sh")};
+    }
 }
 
 class StoppedStoreTest : public StoreFileTest, public ::testing::WithParamInterface<StoppedCase> {};
@@ -130,19 +167,35 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
             AdoConnection session = openSession(opened);
             ADD_FAILURE() << "opened";
         } catch (const platform::AppError& error) {
-            // One way out, the one that fits.
-            EXPECT_TRUE(error.description().startsWith(wayOutText(c.refused, opened))) << error.description().toStdString();
-            EXPECT_NE(error.description().contains(QStringLiteral("restore-store.sh")),
-                      error.description().contains(QStringLiteral("移到別處")))
-                << error.description().toStdString();
+            // The ways out that fit, the one that keeps the most first.
+            const QString said = error.description();
+            EXPECT_TRUE(said.startsWith(wayOutText(c.refused, opened))) << said.toStdString();
+            qsizetype after = 0;
+            for (const QString& way : waysOut(c.refused)) {
+                EXPECT_GT(said.indexOf(way, after), after) << way.toStdString() << ": " << said.toStdString();
+                after = said.indexOf(way, after);
+            }
+            for (const QString& other : {QStringLiteral("restore-store.sh"), QStringLiteral("移到別處"),
+                                         QStringLiteral("PRAGMA wal_checkpoint")})
+                EXPECT_EQ(said.contains(other), waysOut(c.refused).contains(other)) << said.toStdString();
         }
         EXPECT_EQ(bytesOf(opened), file) << "the refused file was written";
         EXPECT_EQ(bytesOf(opened + QStringLiteral("-wal")), log) << "the log beside it was written";
-        if (c.refused == Refusal::RestoreABackup)
+        switch (c.refused) {
+        case Refusal::RestoreABackup:
+        case Refusal::UncheckedBackup:
             return;  // restore-store.sh's own tests follow that way out
-        ASSERT_EQ(std::rename(QFile::encodeName(opened + QStringLiteral("-wal")).constData(),
-                              QFile::encodeName(opened + QStringLiteral("-wal.aside")).constData()),
-                  0);
+        case Refusal::MoveTheLogAside:
+            ASSERT_EQ(std::rename(QFile::encodeName(opened + QStringLiteral("-wal")).constData(),
+                                  QFile::encodeName(opened + QStringLiteral("-wal.aside")).constData()),
+                      0);
+            break;
+        default: {
+            // The take-up the refusal names, word for word.
+            const testsupport::CommandResult tookUp = commandOnStore({QStringLiteral("PRAGMA wal_checkpoint")}, opened);
+            ASSERT_TRUE(tookUp.ok) << tookUp.output.toStdString();
+        }
+        }
     }
     AdoConnection session = openSession(opened);
     if (c.logged) {
@@ -190,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                                        "rm -rf $d")),
                     Refusal::None},
         StoppedCase{"BackupCopiedOver", false, run(QStringLiteral("cp backup.db STORE.db")), Refusal::None, 0, 28},
+        // The rows after the backup are lost, their numbers never given again.
+        StoppedCase{"FolderBackupPutBackAfterMoreRows", false, folderBackupPutBackAfterMoreRows(), Refusal::None, 5, 0, 5,
+                    "流水號已調到本機另存的記錄之上"},
         // A snapshot of the folder as backup tools make it: a second name of
         // the file that no program opens.
         StoppedCase{"HardLinkSnapshotOfTheFolder", false,
@@ -225,9 +281,25 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"TimeCutToTwoSecondsAfterAKill", true,
                     run(QStringLiteral("s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s - s % 2))\" STORE.db")),
                     Refusal::None},
+        // DOS times, zip and a copy to FAT on Windows round up instead.
+        StoppedCase{"TimeRoundedUpToASecondAfterAKill", true,
+                    run(QStringLiteral("s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s + 1))\" STORE.db")),
+                    Refusal::None},
+        StoppedCase{"TimeRoundedUpToTwoSecondsAfterAKill", true,
+                    run(QStringLiteral("s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s - s % 2 + 2))\" STORE.db")),
+                    Refusal::None},
         // Its contents are the log's own, but nothing tells them from a
-        // backup of the same store whose first and last pages are alike.
-        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), Refusal::RestoreABackup},
+        // backup of the same store whose first and last pages are alike:
+        // the way out that keeps every order comes first.
+        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), Refusal::TakeItUpAsItStands},
+        StoppedCase{"FolderCopiedWithoutItsTimesAfterAKill", true, copiedElsewhere(QStringLiteral("cp -r . {to}")),
+                    Refusal::TakeItUpAsItStands},
+        StoppedCase{"MovedWithoutTheSideFilesAfterAKill", true,
+                    [](const QString& folder, const QString&) {
+                        inFolder(QStringLiteral("mkdir moved && mv STORE.db STORE.db-wal moved/"), folder);
+                        return storeIn(folder + QStringLiteral("/moved"));
+                    },
+                    Refusal::TakeItUpAsItStands},
         // The log's rows are lost with it, their numbers never given again.
         StoppedCase{"LogRemovedAfterAKill", true, run(QStringLiteral("rm STORE.db-wal")), Refusal::None, 0, 0, 3,
                     "記錄檔(-wal)不見了"},
@@ -237,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                     run(QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db")), Refusal::RestoreABackup},
         // Removing the record to get past the refusal lets no mix through.
         StoppedCase{"BackupCopiedOverAndItsRecordRemovedAfterAKill", true,
-                    run(QStringLiteral("cp backup.db STORE.db && rm STORE.db-checkpoint")), Refusal::RestoreABackup},
+                    run(QStringLiteral("cp backup.db STORE.db && rm STORE.db-checkpoint")), Refusal::UncheckedBackup},
         // A folder copied after a crash, more work, a second crash, the
         // copy's log put back: its rows and the later ones are lost once it
         // is moved aside, as the refusal says; their numbers are not given
@@ -335,6 +407,64 @@ TEST_F(StoreFileTest, AStoreMovedAsideKeepsItsOrders)
     inFolder(QStringLiteral("mv aside.db STORE.db"), folder.path());
     EXPECT_EQ(programOnStore({kAfterwards}), 0);
     EXPECT_EQ(countSeenByAnotherProgram(), QStringLiteral("4"));
+}
+
+// Two writes of the sqlite3 command while a program runs, after the
+// program's log grew past a thousand frames that a reader outside the
+// system kept it from copying: the first write's own checkpoint copies the
+// whole log into the file, the second starts the log afresh. The program
+// never records the new log before it has judged the file: it runs on, or
+// refuses the file as one it cannot check until every program has stopped,
+// and a program started then takes it up with every row.
+TEST_F(StoreFileTest, TwoWritesOfSqlite3WhileAProgramRunsStopNothingForGood)
+{
+    createStore();
+    AdoConnection session = openSession();
+    {
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM t;", nullptr, nullptr, nullptr);
+        session.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                       "INSERT INTO t (v) SELECT hex(randomblob(2000)) FROM n"));
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+    }
+    ASSERT_GT(QFileInfo(store() + QStringLiteral("-wal")).size(), 1000 * 4096);
+    const QByteArray logBefore = bytesOf(store() + QStringLiteral("-wal")).left(32);
+    ASSERT_TRUE(commandOnStore({QStringLiteral("CREATE TABLE x (a);"), QStringLiteral("INSERT INTO x VALUES (1);")}).ok);
+    ASSERT_TRUE(commandOnStore({QStringLiteral("INSERT INTO x VALUES (2);")}).ok);
+    ASSERT_NE(bytesOf(store() + QStringLiteral("-wal")).left(32), logBefore) << "the log was not started afresh";
+
+    bool ranOn = true;
+    try {
+        session.execute(kAfterwards);
+    } catch (const platform::AppError& error) {
+        ranOn = false;
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::WrittenOutside)
+            << error.description().toStdString();
+    }
+    session.close();
+    EXPECT_EQ(programOnStore({kAfterwards}), 0) << "the store stayed refused once every program had stopped";
+    EXPECT_EQ(programOnStore({kAfterwards}), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(), QString::number(2000 + (ranOn ? 3 : 2)));
+    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT COUNT(*) FROM x;")}).output.trimmed(), QStringLiteral("2"));
+}
+
+// A store made with the sqlite3 command, as run.sh makes it, and a hard-link
+// snapshot of its folder made before any program opened it: the programs
+// open the store by its own name, and the snapshot's name stays refused
+// while they have it open.
+TEST_F(StoreFileTest, ASnapshotMadeBeforeAnyProgramOpenedTheStoreStopsNothing)
+{
+    ASSERT_TRUE(commandOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT);")}).ok);
+    inFolder(QStringLiteral("mkdir snapshot && cp -al STORE.db snapshot/"), folder.path());
+    EXPECT_EQ(programOnStore({kAfterwards}), 0) << "a snapshot stopped the first start";
+    AdoConnection session = openSession();
+    session.execute(kAfterwards);
+    EXPECT_EQ(programOnStore({kAfterwards}, storeIn(folder.filePath(QStringLiteral("snapshot")))), 2)
+        << "the store was opened by a second name while it was open by its own";
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
 }
 
 // A new store is made only where nothing of one is.

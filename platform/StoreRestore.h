@@ -1,0 +1,48 @@
+// StoreRestore: puts a backup into the embedded store (an SQLite file such as
+// STORE.db) while the programs run, as restore-store.sh asks of the
+// restore-store program beside it.
+//
+// The backup goes in through SQLite's backup interface as one write into
+// the store's write-ahead log: every running program reads the backup's rows
+// at its next read, as it reads any other program's change, and the old log
+// is never replayed over them. The running numbers never go back: the
+// backup gets the highest of its own, the record's and the second mark's
+// (see SqliteCheckpointRecord, StoreNumbersMark), and the live store's as
+// they stand while the restore holds the store's write lock. The numbers
+// are read and the backup put in under that one lock, so a commit that
+// comes meanwhile waits for the restore and gets a number above the
+// backup's: none is given twice, whatever is imported meanwhile. Then the
+// log is copied into the file and emptied, and the file it leaves is
+// recorded as the programs record their checkpoints, by the same code.
+//
+// Refused, with the store left as it was: a backup that is no SQLite file,
+// no store with the given tables, damaged, or the store itself; a store path
+// that holds something other than an SQLite file. A store file that is gone
+// gets the backup in its place; the log it left is kept aside beside it. So
+// is a log that is not the store file's own, once no program of the system
+// has the store open.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::StoreRestore {
+
+struct Request {
+    QString store;
+    QString backup;
+    QStringList tables;  // every store of the system has them
+    int writeWaitMs = 30000;  // for a program that is writing
+    // For programs that refused a log not the file's own to let the store go
+    // (they try again after a pause of up to 30 s).
+    int sessionsWaitMs = 45000;
+    // For readers, before the log is emptied: less than a program waits for
+    // the record (10 s) when it finds the file changed.
+    int truncateWaitMs = 3000;
+};
+
+// The restore; what it did on the way goes to `notes`, one line each; false
+// with the reason in `failure`.
+bool run(const Request& request, QStringList& notes, QString& failure);
+
+}  // namespace platform::StoreRestore

@@ -1,0 +1,44 @@
+// restore-store <store file> <backup file>: puts a backup of the embedded
+// store into it while the programs run (see platform/StoreRestore.h), as
+// restore-store.sh asks. What it did, and why it refused, go to stderr.
+#include <StoreRestore.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fprintf(stderr, "restore-store.sh: %s\n", line.toUtf8().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.size() != 2) {
+        say(QStringLiteral("usage: restore-store.sh <store file> <backup file>"));
+        return 1;
+    }
+    platform::StoreRestore::Request request;
+    request.store = arguments[0];
+    request.backup = arguments[1];
+    // The tables every store of this system has.
+    request.tables = {QStringLiteral("ORDERH"), QStringLiteral("ORDERI"), QStringLiteral("xxPARAM"), QStringLiteral("xxNO")};
+    QStringList notes;
+    QString failure;
+    const bool restored = platform::StoreRestore::run(request, notes, failure);
+    for (const QString& note : notes)
+        say(note);
+    if (!restored) {
+        say(failure);
+        return 1;
+    }
+    say(QStringLiteral("%1 restored into %2").arg(arguments[1], arguments[0]));
+    return 0;
+}
