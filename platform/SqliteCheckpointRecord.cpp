@@ -4,7 +4,6 @@
 
 #include "SqliteRunningNumbers.h"
 #include "StoreSideFile.h"
-#include "WriteAll.h"
 
 #include <QFile>
 
@@ -88,11 +87,7 @@ bool SqliteCheckpointRecord::lock(bool exclusive, int waitMs)
 
 QByteArray SqliteCheckpointRecord::contents() const
 {
-    QByteArray bytes;
-    char chunk[4096];
-    for (ssize_t got; descriptor_ >= 0 && (got = ::pread(descriptor_, chunk, sizeof chunk, bytes.size())) > 0;)
-        bytes.append(chunk, got);
-    return bytes;
+    return StoreSideFile::readAll(descriptor_);
 }
 
 SqliteCheckpointRecord::Contents SqliteCheckpointRecord::read(StoreFileIdentity& identity) const
@@ -133,8 +128,7 @@ bool SqliteCheckpointRecord::rewrite(const QByteArray& head, const StoreFileIden
                                      const QByteArray& numbers)
 {
     const QByteArray contents = kLayoutLine + '\n' + head + identity.text() + '\n' + numbers;
-    return descriptor_ >= 0 && ::lseek(descriptor_, 0, SEEK_SET) == 0 && WriteAll::write(descriptor_, contents).ok() &&
-           ::ftruncate(descriptor_, contents.size()) == 0;
+    return StoreSideFile::replaceAll(descriptor_, contents);
 }
 
 // A mark keeps the numbers, one line each; the commits' logs it names itself.
@@ -181,14 +175,7 @@ bool SqliteCheckpointRecord::addCommit(const QByteArray& logSalts, quint32 logFr
     if (!logSalts.isEmpty())
         added.prepend(kCommitLog + logSalts.toHex() + " frames=" + QByteArray::number(logFrames) +
                       " copied=" + QByteArray::number(logCopied) + '\n');
-    const off_t end = ::lseek(descriptor_, 0, SEEK_END);
-    if (end <= 0)
-        return false;
-    // A record cut short by a full disk ends in the middle of a line.
-    char last = '\n';
-    if (::pread(descriptor_, &last, 1, end - 1) == 1 && last != '\n')
-        added.prepend('\n');
-    return WriteAll::write(descriptor_, added).ok();
+    return StoreSideFile::appendLines(descriptor_, added);
 }
 
 }  // namespace platform

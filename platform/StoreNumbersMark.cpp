@@ -4,7 +4,6 @@
 #include "SettingsStore.h"
 #include "SqliteRunningNumbers.h"
 #include "StoreSideFile.h"
-#include "WriteAll.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,16 +19,6 @@ namespace platform {
 namespace {
 
 const QByteArray kMarkWord = QByteArrayLiteral("zan-store-numbers 1 name=");
-
-// The mark's whole text, read through the descriptor.
-QByteArray readAll(int descriptor)
-{
-    QByteArray bytes;
-    char chunk[4096];
-    for (ssize_t got; (got = ::pread(descriptor, chunk, sizeof chunk, bytes.size())) > 0;)
-        bytes.append(chunk, got);
-    return bytes;
-}
 
 }  // namespace
 
@@ -70,7 +59,7 @@ QByteArray StoreNumbersMark::numbers() const
     const int descriptor = open(LOCK_SH, 2000, false);
     if (descriptor < 0)
         return QByteArray();
-    const QByteArray bytes = readAll(descriptor);
+    const QByteArray bytes = StoreSideFile::readAll(descriptor);
     ::close(descriptor);
     // Another store's (the digest named it too) counts for nothing.
     return bytes.startsWith(firstLine()) ? bytes.mid(firstLine().size()) : QByteArray();
@@ -83,16 +72,9 @@ bool StoreNumbersMark::add(const QByteArray& lines, int waitMs) const
     const int descriptor = open(LOCK_EX, waitMs, true);
     if (descriptor < 0)
         return false;
+    // A new mark begins with its store's name.
     const off_t end = ::lseek(descriptor, 0, SEEK_END);
-    // A new mark begins with its store's name; one cut short by a full disk
-    // ends in the middle of a line.
-    QByteArray added = lines;
-    char last = '\n';
-    if (end == 0)
-        added.prepend(firstLine());
-    else if (::pread(descriptor, &last, 1, end - 1) == 1 && last != '\n')
-        added.prepend('\n');
-    const bool written = end >= 0 && WriteAll::write(descriptor, added).ok();
+    const bool written = end >= 0 && StoreSideFile::appendLines(descriptor, end == 0 ? firstLine() + lines : lines);
     ::close(descriptor);
     return written;
 }
@@ -102,11 +84,10 @@ bool StoreNumbersMark::merge(const QByteArray& lines, int waitMs) const
     const int descriptor = open(LOCK_EX, waitMs, true);
     if (descriptor < 0)
         return false;
-    const QByteArray bytes = readAll(descriptor);
+    const QByteArray bytes = StoreSideFile::readAll(descriptor);
     const QByteArray marked = bytes.startsWith(firstLine()) ? bytes.mid(firstLine().size()) : QByteArray();
     const QByteArray contents = firstLine() + SqliteRunningNumbers::merged(marked, lines);
-    const bool written = ::lseek(descriptor, 0, SEEK_SET) == 0 && WriteAll::write(descriptor, contents).ok() &&
-                         ::ftruncate(descriptor, contents.size()) == 0;
+    const bool written = StoreSideFile::replaceAll(descriptor, contents);
     ::close(descriptor);
     return written;
 }

@@ -1,6 +1,8 @@
 // The files kept beside a store file (see StoreSideFile.h).
 #include "StoreSideFile.h"
 
+#include "WriteAll.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -57,6 +59,31 @@ bool lock(int descriptor, int operation, int waitMs)
             return false;
         QThread::msleep(2);
     }
+}
+
+QByteArray readAll(int descriptor)
+{
+    QByteArray bytes;
+    char chunk[4096];
+    for (ssize_t got; descriptor >= 0 && (got = ::pread(descriptor, chunk, sizeof chunk, bytes.size())) > 0;)
+        bytes.append(chunk, got);
+    return bytes;
+}
+
+bool replaceAll(int descriptor, const QByteArray& contents)
+{
+    return descriptor >= 0 && ::lseek(descriptor, 0, SEEK_SET) == 0 && WriteAll::write(descriptor, contents).ok() &&
+           ::ftruncate(descriptor, contents.size()) == 0;
+}
+
+bool appendLines(int descriptor, const QByteArray& lines)
+{
+    const off_t end = descriptor >= 0 ? ::lseek(descriptor, 0, SEEK_END) : -1;
+    if (end < 0)
+        return false;
+    char last = '\n';
+    const bool cutShort = end > 0 && ::pread(descriptor, &last, 1, end - 1) == 1 && last != '\n';
+    return WriteAll::write(descriptor, cutShort ? '\n' + lines : lines).ok();
 }
 
 }  // namespace platform::StoreSideFile

@@ -4,6 +4,7 @@
 // makes its log: every program that may write the store must use them.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform::StoreSideFile {
@@ -13,5 +14,13 @@ namespace platform::StoreSideFile {
 int open(const QString& storePath, const QString& path, bool writable, bool create);
 // flock(2) with the operation (LOCK_SH or LOCK_EX), tried for up to waitMs.
 bool lock(int descriptor, int operation, int waitMs);
+// The whole file, read through the descriptor.
+QByteArray readAll(int descriptor);
+// The file's contents replaced by `contents`, in place (the descriptor's
+// lock stays with it).
+bool replaceAll(int descriptor, const QByteArray& contents);
+// `lines` added at the file's end, on a line of their own: a file cut short
+// by a full disk ends in the middle of a line.
+bool appendLines(int descriptor, const QByteArray& lines);
 
 }  // namespace platform::StoreSideFile
