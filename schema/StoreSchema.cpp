@@ -151,6 +151,42 @@ void prepare(platform::AdoConnection& connection)
     });
 }
 
+namespace {
+
+QString readStoreKey(platform::AdoConnection& connection)
+{
+    platform::AdoRecordset key =
+        connection.execute(QStringLiteral("SELECT StoreKey FROM xxSTOREKEY ORDER BY RNo"));
+    return key.eof() ? QString() : key.value(0).toString();
+}
+
+}  // namespace
+
+QString storeKey(platform::AdoConnection& connection)
+{
+    try {
+        const QString key = readStoreKey(connection);
+        if (!key.isEmpty())
+            return key;
+    } catch (const platform::AppError&) {
+        // No table yet: made below.
+    }
+    try {
+        // The statements of the engine's script that make the key.
+        QStringList making;
+        for (const QString& statement : statements(script(connection.engine())))
+            if (statement.contains(QStringLiteral("xxSTOREKEY")))
+                making.append(statement);
+        platform::inOneTransaction(connection, [&] {
+            for (const QString& statement : making)
+                connection.execute(statement);
+        });
+        return readStoreKey(connection);
+    } catch (const platform::AppError&) {
+        return QString();
+    }
+}
+
 const QHash<QString, QString>& spellings()
 {
     static const QHash<QString, QString> names = [] {

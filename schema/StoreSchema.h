@@ -27,6 +27,14 @@ void create(platform::AdoConnection& connection);
 // program's schema). Throws AppError when the tables cannot be created.
 void prepare(platform::AdoConnection& connection);
 
+// The store's own key (the table xxSTOREKEY): drawn once when the store is
+// made, it moves with the store wherever it is copied, moved or restored,
+// and names it where the programs keep something about it outside it. A
+// store made before the key came gets it here (on PostgreSQL, where the
+// administrator's script made the tables, the table too). "" when it can
+// be neither read nor made (a user without the right to create it).
+QString storeKey(platform::AdoConnection& connection);
+
 // Lower-case name -> the spelling of the tables and columns ("orderpid" ->
 // "OrderPID").
 const QHash<QString, QString>& spellings();

@@ -1007,3 +1007,13 @@ CREATE TABLE IF NOT EXISTS PODepositBack (
   FileDate DATETIME
 );
 CREATE UNIQUE INDEX IF NOT EXISTS PODepositBack_CheckNo ON PODepositBack (CheckNo);
+-- The store's own key: drawn once, when the store is made, and never
+-- changed. It moves with the store (copied, moved, backed up, restored
+-- elsewhere), so that what the programs keep about a store outside it (the
+-- mark of the numbers it gave, the POS folders it serves) finds it by the
+-- key, not by where it lies.
+CREATE TABLE IF NOT EXISTS xxSTOREKEY (
+  RNo INTEGER PRIMARY KEY AUTOINCREMENT,
+  StoreKey TEXT NOT NULL
+);
+INSERT INTO xxSTOREKEY (StoreKey) SELECT lower(hex(randomblob(16))) WHERE NOT EXISTS (SELECT 1 FROM xxSTOREKEY);

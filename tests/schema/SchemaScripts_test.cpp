@@ -163,5 +163,41 @@ TEST_F(SchemaScriptsTest, TheSQLiteScriptAppliesToANewFileWithTheShell)
     EXPECT_TRUE(sqliteCatalog(store).columns.value(QStringLiteral("ticketdue")).contains(QStringLiteral("ticketstaken integer")));
 }
 
+// The store's key is drawn once, stays with the store, and differs from
+// another store's; a store made before the key came (its table dropped here)
+// gets one at its next look, on both engines.
+class StoreKeyTest : public StoreDatabaseTest {};
+
+TEST_P(StoreKeyTest, AStoreHasOneKeyOfItsOwnMadeWhereMissing)
+{
+    const QString key = StoreSchema::storeKey(basADODB::gCnn);
+    EXPECT_EQ(key.size(), 32) << key.toStdString();
+    EXPECT_EQ(StoreSchema::storeKey(basADODB::gCnn), key);
+    platform::AdoConnection another = openAnother();
+    EXPECT_EQ(StoreSchema::storeKey(another), key);
+    another.close();
+
+    QString error;
+    StoreDatabase other = StoreDatabase::createNamed(
+        GetParam(), isPostgreSQL() ? StoreDatabase::uniqueName() : QDir(folder.path()).filePath(QStringLiteral("other.db")),
+        error);
+    ASSERT_FALSE(other.connectionText.isEmpty()) << error.toStdString();
+    platform::AdoConnection otherStore;
+    ASSERT_TRUE(basADODB::ConnectADO(other.connectionText, otherStore)) << readText("ZAN.ERR").toStdString();
+    const QString otherKey = StoreSchema::storeKey(otherStore);
+    otherStore.close();
+    other.dropDatabase();
+    EXPECT_EQ(otherKey.size(), 32);
+    EXPECT_NE(otherKey, key);
+
+    basADODB::gCnn.execute(QStringLiteral("DROP TABLE xxSTOREKEY"));
+    const QString made = StoreSchema::storeKey(basADODB::gCnn);
+    EXPECT_EQ(made.size(), 32) << made.toStdString();
+    EXPECT_NE(made, key);
+    EXPECT_EQ(StoreSchema::storeKey(basADODB::gCnn), made);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StoreKeyTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
 }  // namespace
 }  // namespace testsupport
