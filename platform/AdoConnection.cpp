@@ -529,7 +529,12 @@ bool AdoConnection::fileTrusted() const
 void AdoConnection::requireTrustedFile() const
 {
     if (!fileTrusted()) {
-        const SqliteFileWatch& watch = *state_->fileWatch;
+        SqliteFileWatch& watch = *state_->fileWatch;
+        // A look that gave up inside a transaction ends it there and then:
+        // its write lock would otherwise stay with the session, and a
+        // restore that holds the record the look waited for would wait for
+        // that lock in turn.
+        watch.endTransaction();
         fail(adErrCommandFailed, SqliteFileWatch::describe(watch.change(), watch.path()), QString(),
              SqliteFileWatch::nativeError(watch.change()));
     }
@@ -681,10 +686,15 @@ void AdoConnection::rollbackTrans()
         state_->beginPending = false;
         return;
     }
-    // Nothing runs on a file that is no longer the one opened; the
-    // transaction was never committed and ends with the session.
-    if (!fileTrusted())
+    // On the shared store the rollback takes no look at the file first: it
+    // reads and writes nothing of it, and a look that waits for the record
+    // must not keep the write lock held meanwhile. The failed statement's
+    // errors stay (SQLite undoes a transaction itself after a full disk,
+    // and then has none to roll back).
+    if (state_->fileWatch) {
+        state_->fileWatch->endTransaction();
         return;
+    }
     // A rollback after a failed statement keeps that statement's errors,
     // ahead of its own where it fails too (SQLite undoes a transaction
     // itself after a full disk, and then has none to roll back).

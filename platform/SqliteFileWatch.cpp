@@ -5,10 +5,12 @@
 #include "SqliteWriteAheadLog.h"
 #include "StoreFilePages.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QThread>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -84,7 +86,7 @@ int schemaVersion(sqlite3* session)
 
 }  // namespace
 
-SqliteFileWatch::SqliteFileWatch(const QString& path) : path_(path), mark_(path) {}
+SqliteFileWatch::SqliteFileWatch(const QString& path) : path_(path) {}
 
 SqliteFileWatch::~SqliteFileWatch()
 {
@@ -301,6 +303,8 @@ bool SqliteFileWatch::takeUp(bool walMode)
         // back with it. Those whose tables are missing follow once the
         // tables are made. A raise writes only where a number is lower: a
         // take-up of a store as recorded leaves its log empty.
+        mark_ = StoreNumbersMark(StoreNumbersMark::keyOf(handle_), path_);
+        schemaAtKeyLook_ = schemaVersion(handle_);
         const QByteArray recorded = sessions_->first() ? record_->numbers() : QByteArray();
         numbersToRaise_ = SqliteRunningNumbers::merged(recorded, mark_.numbers());
         if (SqliteRunningNumbers::reached(handle_, numbersToRaise_)) {
@@ -308,7 +312,7 @@ bool SqliteFileWatch::takeUp(bool walMode)
         } else {
             if (SqliteRunningNumbers::reached(handle_, recorded))
                 takenUp_ = TakeUp::PutBack;
-            ok = raiseNumbers();
+            ok = raiseNumbers(true);
         }
         if (ok && finishCheckpoint_)
             ok = checkpoint(*record_, Mode::Passive);
@@ -572,12 +576,38 @@ void SqliteFileWatch::recordCommit()
         unrecorded_.clear();
 }
 
-bool SqliteFileWatch::raiseNumbers()
+bool SqliteFileWatch::raiseNumbers(bool underTheRecord)
 {
     schemaAtRaise_ = schemaVersion(handle_);
-    const bool raised = SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
+    const bool raised = underTheRecord ? tryTheRaise() : SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
     if (SqliteRunningNumbers::reached(handle_, numbersToRaise_))
         numbersToRaise_.clear();
+    return raised;
+}
+
+// Under the record's lock the store's write lock is only tried, never
+// waited for: a program whose transaction holds it may be waiting for the
+// record (its look at a file another client changed), and each would wait
+// for the other. A writer that is not waiting is done within the moment
+// the raise tries for; one that is gets the record once the open gives up
+// (the program opens the store again after its pause).
+bool SqliteFileWatch::tryTheRaise()
+{
+    constexpr int kTryMs = 2000;
+    sqlite3_stmt* statement = nullptr;
+    int waitMs = 0;
+    if (sqlite3_prepare_v2(handle_, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        waitMs = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_busy_timeout(handle_, 0);
+    const QDeadlineTimer deadline(kTryMs);
+    bool raised = SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
+    while (!raised && sqlite3_errcode(handle_) == SQLITE_BUSY && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        raised = SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
+    }
+    sqlite3_busy_timeout(handle_, waitMs);
     return raised;
 }
 
@@ -590,6 +620,24 @@ void SqliteFileWatch::raiseWhenTablesExist()
     raiseNumbers();
 }
 
+// A store this session made gets its key with its tables: its mark starts
+// then, with every number given so far. Looked for only once the schema
+// moved.
+void SqliteFileWatch::learnKeyOnceMade()
+{
+    if (mark_.known() || !sqlite3_get_autocommit(handle_))
+        return;
+    const int schema = schemaVersion(handle_);
+    if (schema == schemaAtKeyLook_)
+        return;
+    schemaAtKeyLook_ = schema;
+    const QString key = StoreNumbersMark::keyOf(handle_);
+    if (key.isEmpty())
+        return;
+    mark_ = StoreNumbersMark(key, path_);
+    unmarked_ = SqliteRunningNumbers::merged(unmarked_, SqliteRunningNumbers::read(handle_));
+}
+
 // Another program checkpointing now has the lock: the next commit tries again.
 // A checkpoint that could not copy the whole log (a reader holds it back)
 // is tried again only once the log has grown by as much once more.
@@ -600,6 +648,7 @@ int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFram
         return SQLITE_OK;
     self->inHook_ = true;  // the raise commits as well
     self->raiseWhenTablesExist();
+    self->learnKeyOnceMade();
     self->recordCommit();
     const int left = self->framesLeftByLastCheckpoint_;
     const bool restarted = logFrames < left;  // another program's checkpoint copied it whole
@@ -610,6 +659,12 @@ int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFram
     }
     self->inHook_ = false;
     return SQLITE_OK;
+}
+
+void SqliteFileWatch::endTransaction()
+{
+    if (handle_ && !sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 SqliteFileWatch::Change SqliteFileWatch::distrust(Change change)

@@ -131,6 +131,10 @@ public:
     Change change() const { return change_; }
     bool trusted() const { return !refusal(change_); }
     const QString& path() const { return path_; }
+    // Ends the session's open transaction, if it has one, with no look at
+    // the file: a rollback writes nothing into it and lets the store's
+    // write lock go, whatever the file has become.
+    void endTransaction();
     // Around the session's close: the session's last checkpoint, recorded,
     // and SQLite's own at close never (it would not be checked).
     void beforeClose();
@@ -197,10 +201,13 @@ private:
     bool recordWithNumbers(SqliteCheckpointRecord& record, const StoreFileIdentity& identity);
     // The numbers of the record raised (false when the raise failed); those
     // whose tables are missing stay to raise.
-    bool raiseNumbers();
+    // underTheRecord: the record's lock is held, the write lock only tried.
+    bool raiseNumbers(bool underTheRecord = false);
+    bool tryTheRaise();
     // The numbers of the record raised into a store whose tables were
     // missing, once they are there: only after a commit that made a table.
     void raiseWhenTablesExist();
+    void learnKeyOnceMade();
     Change distrust(Change change);
 
     QString path_;
@@ -223,7 +230,8 @@ private:
     // them).
     SqliteRunningNumbers::Moves moves_;
     QByteArray unrecorded_, unmarked_;
-    StoreNumbersMark mark_;
+    StoreNumbersMark mark_;  // found by the store's key, once the store has one
+    int schemaAtKeyLook_ = -1;
     // Numbers of the record still to raise (their tables are not there yet),
     // and the store's schema counter at the last raise.
     QByteArray numbersToRaise_;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,33 +20,81 @@
 namespace platform {
 namespace {
 
-const QByteArray kMarkWord = QByteArrayLiteral("zan-store-numbers 1 name=");
+const QByteArray kMarkWord = QByteArrayLiteral("zan-store-numbers 2 key=");
+// The first line of a mark an earlier version kept beside the settings store.
+const QByteArray kEarlierMarkWord = QByteArrayLiteral("zan-store-numbers 1 name=");
+
+// A key names a file: only the letters and digits the store draws.
+bool plainKey(const QString& key)
+{
+    if (key.isEmpty() || key.size() > 64)
+        return false;
+    for (const QChar c : key)
+        if (!c.isLetterOrNumber() || c.unicode() > 127)
+            return false;
+    return true;
+}
+
+QByteArray readLocked(const QString& path, int operation, int waitMs)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return QByteArray();
+    const QByteArray bytes = StoreSideFile::lock(descriptor, operation, waitMs) ? StoreSideFile::readAll(descriptor)
+                                                                                 : QByteArray();
+    ::close(descriptor);
+    return bytes;
+}
 
 }  // namespace
 
-StoreNumbersMark::StoreNumbersMark(const QString& storePath) : storePath_(storePath), path_(pathFor(storePath)) {}
-
-QString StoreNumbersMark::pathFor(const QString& storePath)
+StoreNumbersMark::StoreNumbersMark(const QString& storeKey, const QString& storePath)
+    : key_(plainKey(storeKey) ? storeKey : QString()), storePath_(storePath), path_(key_.isEmpty() ? QString() : pathFor(key_))
 {
-    const QByteArray digest = QCryptographicHash::hash(storePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QFileInfo(SettingsStore::filePath()).absolutePath() + QStringLiteral("/store-numbers/") +
-           QString::fromLatin1(digest);
+}
+
+QString StoreNumbersMark::keyOf(sqlite3* session)
+{
+    sqlite3_stmt* statement = nullptr;
+    QString key;
+    if (session &&
+        sqlite3_prepare_v2(session, "SELECT StoreKey FROM xxSTOREKEY ORDER BY RNo LIMIT 1", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        key = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return plainKey(key) ? key : QString();
+}
+
+QString StoreNumbersMark::folder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/zan-store/store-numbers");
+}
+
+QString StoreNumbersMark::pathFor(const QString& storeKey)
+{
+    return folder() + u'/' + storeKey;
 }
 
 QByteArray StoreNumbersMark::firstLine() const
 {
-    return kMarkWord + storePath_.toUtf8().toHex() + '\n';
+    return kMarkWord + key_.toLatin1() + '\n';
 }
 
 int StoreNumbersMark::open(int operation, int waitMs, bool create) const
 {
-    const QString& path = path_;
-    const QByteArray name = QFile::encodeName(path);
+    if (path_.isEmpty())
+        return -1;
+    const QByteArray name = QFile::encodeName(path_);
     int descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0 && create && errno == ENOENT) {
-        const QString folder = QFileInfo(path).absolutePath();
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The folders are the user's own: made private.
+        const QString marks = folder();
+        QDir().mkpath(QFileInfo(marks).absolutePath());
+        QDir().mkdir(marks, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     }
     if (descriptor >= 0 && !StoreSideFile::lock(descriptor, operation, waitMs)) {
@@ -54,15 +104,28 @@ int StoreNumbersMark::open(int operation, int waitMs, bool create) const
     return descriptor;
 }
 
+QByteArray StoreNumbersMark::numbersBesideTheSettings() const
+{
+    if (storePath_.isEmpty())
+        return QByteArray();
+    const QByteArray digest = QCryptographicHash::hash(storePath_.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray bytes = readLocked(QFileInfo(SettingsStore::filePath()).absolutePath() +
+                                            QStringLiteral("/store-numbers/") + QString::fromLatin1(digest),
+                                        LOCK_SH, 2000);
+    const QByteArray first = kEarlierMarkWord + storePath_.toUtf8().toHex() + '\n';
+    return bytes.startsWith(first) ? bytes.mid(first.size()) : QByteArray();
+}
+
 QByteArray StoreNumbersMark::numbers() const
 {
-    const int descriptor = open(LOCK_SH, 2000, false);
-    if (descriptor < 0)
-        return QByteArray();
-    const QByteArray bytes = StoreSideFile::readAll(descriptor);
-    ::close(descriptor);
-    // Another store's (the digest named it too) counts for nothing.
-    return bytes.startsWith(firstLine()) ? bytes.mid(firstLine().size()) : QByteArray();
+    QByteArray marked;
+    if (!path_.isEmpty()) {
+        const QByteArray bytes = readLocked(path_, LOCK_SH, 2000);
+        // Another store's (a file laid under this key's name) counts for nothing.
+        if (bytes.startsWith(firstLine()))
+            marked = bytes.mid(firstLine().size());
+    }
+    return SqliteRunningNumbers::merged(marked, numbersBesideTheSettings());
 }
 
 bool StoreNumbersMark::add(const QByteArray& lines, int waitMs) const
@@ -72,7 +135,7 @@ bool StoreNumbersMark::add(const QByteArray& lines, int waitMs) const
     const int descriptor = open(LOCK_EX, waitMs, true);
     if (descriptor < 0)
         return false;
-    // A new mark begins with its store's name.
+    // A new mark begins with its store's key.
     const off_t end = ::lseek(descriptor, 0, SEEK_END);
     const bool written = end >= 0 && StoreSideFile::appendLines(descriptor, end == 0 ? firstLine() + lines : lines);
     ::close(descriptor);

@@ -1,52 +1,73 @@
 // StoreNumbersMark: a second mark of the running numbers a store gave, kept
-// outside the store's folder: beside the programs' settings store
-// (SettingsStore), which every install on the PC that uses the store shares
-// (the demo's ZAN and ZAN_PF folder and its KC01/ and ITEMOUT/ stations
-// alike), so the numbers never go back whichever program opens first.
+// outside the store's folder and found by the store's own key (the table
+// xxSTOREKEY, drawn once when the store is made), so that it goes wherever
+// the store goes and never back with it.
 //
 // The checkpoint record beside the store keeps the numbers given too, but a
-// backup of the store's folder (the store file with its side files) put back
-// brings an older record with it, and the numbers given since would be given
-// again. The programs raise the store's numbers above the higher of the two
-// marks, and log it when this one was higher.
+// backup of the store's folder (the store file with its side files, or the
+// whole folder the demo keeps everything in) put back brings an older record
+// with it, and the numbers given since would be given again. So would a
+// nightly copy of the store put back at another path after a disk failed.
+// The programs raise the store's numbers above the higher of the two marks,
+// and log it when this one was higher.
 //
-// One file a store, named by a digest of the store's real path, in the
-// folder "store-numbers" beside the settings store: its first line names
-// the store, then the numbers as CSV lines, as the record keeps them (see
-// SqliteRunningNumbers). Each commit adds the numbers it moved (what it
-// costs does not grow with the store's age); each checkpoint writes the
-// mark afresh, one line a number. Readable by its owner only, as the
-// settings store.
+// One file a store, named by its key, in "zan-store/store-numbers" under the
+// user's state folder ($XDG_STATE_HOME, ~/.local/state by default), which
+// every install of the user on the PC shares (the demo's ZAN and ZAN_PF
+// folder and its KC01/ and ITEMOUT/ stations alike) and which no backup of
+// the store's folder holds. Its first line names the store's key, then the
+// numbers as CSV lines, as the record keeps them (see SqliteRunningNumbers).
+// Each commit adds the numbers it moved (what it costs does not grow with the
+// store's age); each checkpoint writes the mark afresh, one line a number.
+// Readable by its owner only.
+//
+// Earlier versions kept the mark beside the settings store, named by a
+// digest of the store's path; such a mark is still read (it can only raise
+// the numbers), never written.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 namespace platform {
 
 class StoreNumbersMark {
 public:
-    // For the store file at storePath (its real path).
-    explicit StoreNumbersMark(const QString& storePath);
+    // No mark: a store without a key yet (no tables).
+    StoreNumbersMark() = default;
+    // For the store with the key, lying at storePath (its real path) now.
+    StoreNumbersMark(const QString& storeKey, const QString& storePath);
 
+    bool known() const { return !key_.isEmpty(); }
     // The numbers marked (a number may have several lines: the highest
     // counts); empty when there is no mark of the store.
     QByteArray numbers() const;
     // Adds the lines of numbers a commit moved; false when the mark could
-    // not be had in waitMs or written.
+    // not be had in waitMs or written, or the store has no key yet (the
+    // lines wait for it).
     bool add(const QByteArray& lines, int waitMs) const;
     // Writes the mark afresh with the higher of each number of its own and
     // of the lines.
     bool merge(const QByteArray& lines, int waitMs) const;
 
-    static QString pathFor(const QString& storePath);
+    // The store's key, read through the session ("" when the store has none
+    // yet).
+    static QString keyOf(sqlite3* session);
+    // The folder of the marks.
+    static QString folder();
+    static QString pathFor(const QString& storeKey);
 
 private:
     // The mark's file locked (flock) with the operation; -1 when it cannot
     // be had. create: made (with its folder) when missing.
     int open(int operation, int waitMs, bool create) const;
     QByteArray firstLine() const;
+    // What an earlier version marked for the store at its path.
+    QByteArray numbersBesideTheSettings() const;
 
+    QString key_;
     QString storePath_;
     QString path_;
 };

@@ -84,6 +84,22 @@ bool setAside(const QString& log, const QString& why, QString& aside)
     return QFile::rename(log, aside);
 }
 
+// The backup copied into `copy` with its own write-ahead log, when one with
+// frames lies beside it (a copy of a store's folder made while it ran, or
+// after a program was killed): SQLite reads the copy with it, so that the
+// orders only the log holds are restored too.
+bool copyBackup(const QString& backup, const QString& copy, QStringList& notes)
+{
+    if (!QFile::copy(backup, copy))
+        return false;
+    if (!SqliteWriteAheadLog::read(logOf(backup)).hasFrames())
+        return true;
+    if (!QFile::copy(logOf(backup), logOf(copy)))
+        return false;
+    notes << QStringLiteral("the backup's write-ahead log is read with it: ") + logOf(backup);
+    return true;
+}
+
 // The backup's copy: an SQLite file, whole, with the tables.
 bool checkCopy(const Connection& copy, const Request& request, QString& failure)
 {
@@ -122,6 +138,8 @@ bool checkCopy(const Connection& copy, const Request& request, QString& failure)
 QByteArray numbersWithLog(const QString& store, const QString& work)
 {
     const QString file = work + QStringLiteral("/live.db");
+    QFile::remove(file);
+    QFile::remove(logOf(file));
     if (!QFile::copy(store, file) || !QFile::copy(logOf(store), logOf(file)))
         return QByteArray();
     const Connection live(file, SQLITE_OPEN_READWRITE);
@@ -131,7 +149,7 @@ QByteArray numbersWithLog(const QString& store, const QString& work)
 // The file the restore leaves, as the programs record their checkpoints',
 // with its numbers, which the second mark gets too.
 bool recordFile(SqliteCheckpointRecord& record, const Connection& store, const QString& path,
-                const QByteArray& numbers)
+                const StoreNumbersMark& mark, const QByteArray& numbers)
 {
     StoreFileIdentity left;
     if (!StoreFileIdentity::settled(path, left))
@@ -144,102 +162,183 @@ bool recordFile(SqliteCheckpointRecord& record, const Connection& store, const Q
     const QByteArray leftNumbers = SqliteRunningNumbers::merged(numbers, SqliteRunningNumbers::read(store.handle()));
     if (!record.record(left, leftNumbers))
         return false;
-    StoreNumbersMark(path).merge(leftNumbers, 2000);
+    mark.merge(leftNumbers, 2000);
     return true;
 }
 
-// The backup's copy put into the store in one write, its numbers raised
-// first to `numbers` and to the store's own, read while the write lock is
-// held: no program commits between the two.
-bool putIn(const Connection& store, const Connection& copy, const Request& request, const QByteArray& numbers,
-           QString& failure)
+// The store's key goes into the copy: the store stays the one its marks
+// name (the second mark of its numbers, the POS folders it serves), whatever
+// store the backup came from, and a backup from before stores had a key
+// gets it.
+bool keepTheStoreKey(const Connection& copy, const QString& key)
 {
-    sqlite3_backup* backup = sqlite3_backup_init(store.handle(), "main", copy.handle(), "main");
+    if (key.isEmpty())
+        return true;
+    const QByteArray text = key.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const bool made = sqlite3_exec(copy.handle(),
+                                   "CREATE TABLE IF NOT EXISTS xxSTOREKEY (RNo INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "StoreKey TEXT NOT NULL); DELETE FROM xxSTOREKEY",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK &&
+                      sqlite3_prepare_v2(copy.handle(), "INSERT INTO xxSTOREKEY (StoreKey) VALUES (?)", -1, &statement,
+                                         nullptr) == SQLITE_OK &&
+                      sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+                      sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return made;
+}
+
+// The copy's numbers raised to `numbers` and to the live store's, read
+// through a connection of its own while the restore holds the write lock.
+bool raiseCopy(const Connection& copy, const Request& request, const QByteArray& numbers)
+{
+    const Connection reader(request.store, SQLITE_OPEN_READONLY);
+    const QByteArray live = reader.handle() ? SqliteRunningNumbers::read(reader.handle()) : QByteArray();
+    return SqliteRunningNumbers::raiseTo(copy.handle(), SqliteRunningNumbers::merged(numbers, live));
+}
+
+// Under the record's lock, with no program on the store: what must not go
+// with the backup set aside beside it. A store file that is gone left its
+// log (no file can take it up any more, and the backup's file would). A log
+// whose salts are not the record's is not the file's own: the programs
+// refuse it. Once they have let the store go (none joins while the record is
+// locked), it is moved aside, and SQLite builds its index of the log anew
+// from none. The numbers of the file with its whole log are read first: a
+// log set aside can only raise them, and the programs may have counted it as
+// the file's own.
+bool setAsideWhatIsNotTheStores(SqliteCheckpointRecord& record, const Request& request, const QString& work,
+                                QByteArray& numbers, QStringList& notes, QString& failure)
+{
+    const QString store = request.store;
+    QString aside;
+    if (!QFileInfo::exists(store)) {
+        // Programs that still have the file that is gone open share its
+        // index (-shm) with whatever is made at its path: they let it go
+        // as they find the file gone, at their next look.
+        if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs)) {
+            failure = QStringLiteral("programs still have the store file that is gone open; nothing was changed, "
+                                     "run the restore again in a minute: ") + store;
+            return false;
+        }
+        if (QFileInfo(logOf(store)).size() > 0) {
+            if (!setAside(logOf(store), QStringLiteral("gone"), aside)) {
+                failure = QStringLiteral("the log of the store file that is gone cannot be set aside: ") + logOf(store);
+                return false;
+            }
+            notes << QStringLiteral("the store file is gone; its write-ahead log is kept as ") + aside;
+        }
+        return true;
+    }
+    StoreFileIdentity recorded;
+    record.read(recorded);
+    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logOf(store));
+    if (!header.valid || QFileInfo(record.pathFor(store)).size() == 0 || header.salts == recorded.logSalts)
+        return true;
+    numbers = SqliteRunningNumbers::merged(numbers, numbersWithLog(store, work));
+    if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs)) {
+        notes << QStringLiteral("programs still hold the store; the log beside it is left as it is: ") + logOf(store);
+    } else if (!setAside(logOf(store), QStringLiteral("not-its-own"), aside)) {
+        failure = QStringLiteral("the log that is not the store file's own cannot be set aside: ") + logOf(store);
+        return false;
+    } else {
+        notes << QStringLiteral("the write-ahead log beside the store file was not its own; it is kept as ") + aside;
+    }
+    return true;
+}
+
+// The store's checkpoint record, locked: the programs make no checkpoint
+// and record none until the restore has recorded the file it leaves; a
+// program that finds the file changed waits for that record.
+std::unique_ptr<SqliteCheckpointRecord> lockedRecord(const Request& request, QString& failure)
+{
+    auto record = std::make_unique<SqliteCheckpointRecord>(request.store);
+    if (record->lock(true, request.writeWaitMs))
+        return record;
+    failure = QStringLiteral("the store's checkpoint record stays locked: ") + SqliteCheckpointRecord::pathFor(request.store);
+    return nullptr;
+}
+
+// The backup's copy put into the store in one write. The store's locks are
+// taken in the order every program takes them: the write lock first (a
+// program's transaction may wait for the record while it holds the write
+// lock, and would wait for ever on a restore that held the record while
+// waiting for the write lock), then the record, unless the record is held
+// already for a store file that is gone, which no program has open. The
+// numbers are read and raised while both are held: no program commits or
+// checkpoints in between.
+bool putIn(const Connection& live, const Connection& copy, const Request& request, const QString& work,
+           std::unique_ptr<SqliteCheckpointRecord>& record, const QString& key, QByteArray& numbers, QString& failure)
+{
+    const StoreNumbersMark mark(key, request.store);
+    sqlite3_backup* backup = sqlite3_backup_init(live.handle(), "main", copy.handle(), "main");
     // No page yet: the store's write lock is taken (waiting for a program
     // that writes) and held until the last page is in.
-    bool locked = backup && sqlite3_backup_step(backup, 0) == SQLITE_OK;
+    const bool locked = backup && sqlite3_backup_step(backup, 0) == SQLITE_OK;
+    if (locked && !record)
+        record = lockedRecord(request, failure);
     bool raised = false;
-    if (locked) {
-        const Connection reader(request.store, SQLITE_OPEN_READONLY);
-        const QByteArray live = reader.handle() ? SqliteRunningNumbers::read(reader.handle()) : QByteArray();
-        raised = SqliteRunningNumbers::raiseTo(copy.handle(), SqliteRunningNumbers::merged(numbers, live));
+    if (locked && record) {
+        numbers = SqliteRunningNumbers::merged(numbers, record->numbers());
+        if (QFileInfo::exists(request.store) && SqliteWriteAheadLog::headerOf(logOf(request.store)).valid)
+            numbers = SqliteRunningNumbers::merged(numbers, numbersWithLog(request.store, work));
+        numbers = SqliteRunningNumbers::merged(numbers, mark.numbers());
+        raised = keepTheStoreKey(copy, key) && raiseCopy(copy, request, numbers);
     }
     const bool done = raised && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
     if (sqlite3_backup_finish(backup) == SQLITE_OK && done)
         return true;
-    failure = locked && !raised ? QStringLiteral("the running numbers could not be set in the copy")
-                                : QStringLiteral("the backup could not be put in (the store is as it was): ") + request.store;
+    if (failure.isEmpty())
+        failure = locked && record && !raised
+                      ? QStringLiteral("the running numbers could not be set in the copy")
+                      : QStringLiteral("the backup could not be put in (the store is as it was): ") + request.store;
     return false;
 }
 
 bool restore(const Request& request, QStringList& notes, QString& failure)
 {
-    const QString store = request.store, backup = request.backup;
+    const QString store = request.store;
     QTemporaryDir work;
     const QString copyFile = work.filePath(QStringLiteral("backup.db"));
-    if (!work.isValid() || !QFile::copy(backup, copyFile)) {
-        failure = QStringLiteral("no backup file to read: ") + backup;
+    if (!work.isValid() || !copyBackup(request.backup, copyFile, notes)) {
+        failure = QStringLiteral("no backup file to read: ") + request.backup;
         return false;
     }
     const Connection copy(copyFile, SQLITE_OPEN_READWRITE);
     if (!checkCopy(copy, request, failure))
         return false;
 
-    // The programs make no checkpoint, and record none, until the restore
-    // has recorded the file it leaves; a program that finds the file
-    // changed waits for that record.
     const QString recordPath = SqliteCheckpointRecord::pathFor(store);
     if (QFileInfo(recordPath).isSymLink()) {
         failure = QStringLiteral("the store's checkpoint record is a link: ") + recordPath;
         return false;
     }
-    SqliteCheckpointRecord record(store);
-    if (!record.lock(true, request.writeWaitMs)) {
-        failure = QStringLiteral("the store's checkpoint record stays locked: ") + recordPath;
+    std::unique_ptr<SqliteCheckpointRecord> record = lockedRecord(request, failure);
+    if (!record)
         return false;
-    }
-    QString aside;
-    // A store file that is gone left its log: no file can take it up any
-    // more, and the backup's file would.
-    if (!QFileInfo::exists(store) && QFileInfo(logOf(store)).size() > 0) {
-        if (!setAside(logOf(store), QStringLiteral("gone"), aside)) {
-            failure = QStringLiteral("the log of the store file that is gone cannot be set aside: ") + logOf(store);
-            return false;
-        }
-        notes << QStringLiteral("the store file is gone; its write-ahead log is kept as ") + aside;
-    }
-    // The numbers given: the record's, the second mark's (a backup of the
-    // store's folder put back does not bring it back), and the file's with
-    // its whole log.
-    QByteArray numbers = SqliteRunningNumbers::merged(record.numbers(), StoreNumbersMark(store).numbers());
-    // A log whose salts are not the record's is not the file's own: the
-    // programs refuse it. Once they have let the store go (none joins while
-    // the record is locked), it is moved aside, and SQLite builds its index
-    // of the log anew from none.
-    StoreFileIdentity recorded;
-    record.read(recorded);
-    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logOf(store));
-    if (QFileInfo::exists(store) && header.valid)
-        numbers = SqliteRunningNumbers::merged(numbers, numbersWithLog(store, work.path()));
-    if (QFileInfo::exists(store) && header.valid && QFileInfo(record.pathFor(store)).size() > 0 &&
-        header.salts != recorded.logSalts) {
-        if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs)) {
-            notes << QStringLiteral("programs still hold the store; the log beside it is left as it is: ") + logOf(store);
-        } else if (!setAside(logOf(store), QStringLiteral("not-its-own"), aside)) {
-            failure = QStringLiteral("the log that is not the store file's own cannot be set aside: ") + logOf(store);
-            return false;
-        } else {
-            notes << QStringLiteral("the write-ahead log beside the store file was not its own; it is kept as ") + aside;
-        }
-    }
+    QByteArray numbers;
+    if (!setAsideWhatIsNotTheStores(*record, request, work.path(), numbers, notes, failure))
+        return false;
+    // A store file that is there may be open: its record is taken again
+    // after its write lock. One that is gone has no program on it, and
+    // none joins while the record stays locked.
+    if (QFileInfo::exists(store))
+        record.reset();
 
+    // The key the store was made with stays; a store that is gone goes on
+    // as the backup's.
+    QString key = StoreNumbersMark::keyOf(copy.handle());
+    if (QFileInfo::exists(store)) {
+        const Connection reader(store, SQLITE_OPEN_READONLY);
+        if (const QString liveKey = StoreNumbersMark::keyOf(reader.handle()); !liveKey.isEmpty())
+            key = liveKey;
+    }
     const Connection live(store, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!live.handle()) {
         failure = QStringLiteral("the backup could not be put in (the store is as it was): ") + store;
         return false;
     }
     sqlite3_busy_timeout(live.handle(), request.writeWaitMs);
-    if (!putIn(live, copy, request, numbers, failure))
+    if (!putIn(live, copy, request, work.path(), record, key, numbers, failure))
         return false;
     live.value("PRAGMA journal_mode = WAL");
     // The programs see the restore in the log already; copied into the file
@@ -247,7 +346,7 @@ bool restore(const Request& request, QStringList& notes, QString& failure)
     sqlite3_busy_timeout(live.handle(), request.truncateWaitMs);
     if (sqlite3_wal_checkpoint_v2(live.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
         notes << QStringLiteral("the write-ahead log was in use and is copied into the file later: ") + store;
-    if (!recordFile(record, live, store, numbers)) {
+    if (!recordFile(*record, live, store, StoreNumbersMark(key, store), numbers)) {
         failure = QStringLiteral("the restored file could not be recorded, so the programs take it for one put over the "
                                  "store: ") + recordPath;
         return false;
@@ -277,6 +376,15 @@ bool run(const Request& given, QStringList& notes, QString& failure)
     }
     if (!QFileInfo(store.absolutePath()).isDir()) {
         failure = QStringLiteral("no folder for the store: ") + store.absolutePath();
+        return false;
+    }
+    // Only a store the programs have used is written: its record lies
+    // beside it, also when the file itself is gone. A file without one is
+    // most often the backup named first.
+    if (QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).size() == 0) {
+        failure = QStringLiteral("not a store the programs have used (no %1 beside it), nothing was changed: %2; "
+                                 "the store comes first: restore-store.sh <store file> <backup file>")
+                      .arg(QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).fileName(), request.store);
         return false;
     }
     if (store.exists()) {

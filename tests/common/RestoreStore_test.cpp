@@ -160,19 +160,23 @@ TEST_F(RestoreStoreTest, TheBackupGoesInAsAnOrdinaryChangeAndTheNumbersGoOnRisin
 }
 
 // A program that commits while the restore runs, its write lock taken
-// before the restore's: the restore reads the numbers and puts the backup
-// in only once it has the lock, so the order and the number the program
-// gave are in the numbers the backup gets, and none is given twice.
+// before the restore's: the restore waits for the write lock before it
+// takes the record (a program's look inside its transaction may wait for
+// the record), reads the numbers and puts the backup in only once it has
+// both, so the order and the number the program gave are in the numbers
+// the backup gets, and none is given twice.
 TEST_F(RestoreStoreTest, ACommitWhileTheRestoreWaitsGivesNoNumberTwice)
 {
     session.beginTrans();
     QProcess restoring;
     restoring.setProcessChannelMode(QProcess::MergedChannels);
     restoring.start(QStringLiteral(RESTORE_STORE_SCRIPT), {store(), backup()});
-    // The restore holds the record and waits for the store: give it time
-    // to read whatever it reads before it is let in.
-    ASSERT_TRUE(waitFor([&] { return !platform::SqliteCheckpointRecord(store()).lock(true, 0); }, 30000));
+    // The restore has the store open and waits for its write lock: give it
+    // time to read whatever it reads before it is let in. The record stays
+    // free meanwhile.
+    ASSERT_TRUE(waitFor([&] { return holdsLockOn(qint64(restoring.processId()), store()); }, 30000));
     QThread::msleep(1000);
+    EXPECT_TRUE(platform::SqliteCheckpointRecord(store()).lock(true, 0)) << "the restore holds the record while it waits";
     addOrders(1, QStringLiteral("committed while the restore waited"));
     const long given = valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong();
     const long number = drawNumbers(1);

@@ -3,6 +3,7 @@
 #include "Stores.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
@@ -43,6 +44,10 @@ std::optional<RunStart> startRun(const QStringList& arguments, int argumentCount
         exitCode = kSkipped;
         return std::nullopt;
     }
+    // The programs' own marks of the stores they use (kept under the user's
+    // state folder) stay with the run.
+    static QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     stopFlag = &stopRequested;
     std::signal(SIGTERM, stopOnSignal);
     std::signal(SIGINT, stopOnSignal);

@@ -1,5 +1,5 @@
 // The main of every test program: Qt on the offscreen platform, the settings
-// store in a file of its own per test program run, and a test program that can
+// store and the user's state folder of their own per test program run, and a test program that can
 // also act as a second process for tests that need one.
 #include "ScreenLayout.h"
 #include "TestSupport.h"
@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ZAN_SETTINGS_FILE"))
         qputenv("ZAN_SETTINGS_FILE", (settingsFolder.path() + QStringLiteral("/settings.ini")).toLocal8Bit());
     qputenv("LC_ALL", "C");
+    // The programs' own marks of the stores they use stay with the test.
+    qputenv("XDG_STATE_HOME", (settingsFolder.path() + QStringLiteral("/state")).toLocal8Bit());
     // As every program does: Qt's runtime folder also where no login named
     // one, and no notice of what the offscreen platform lacks.
     platform::ScreenPlatform::prepareApplication();
