@@ -15,10 +15,12 @@
 namespace platform {
 namespace {
 
-// The layout's first line, and the word that begins it in every layout
-// that has one.
-const QByteArray kLayoutLine = QByteArrayLiteral("zan-store-record 2");
+// The layout's first line: its word, the layout and the record's
+// generation ("zan-store-record 3 <generation>"); the earlier layout 2 had
+// no generation (read as 0).
 const QByteArray kLayoutWord = QByteArrayLiteral("zan-store-record ");
+const QByteArray kLayout = QByteArrayLiteral("3");
+const QByteArray kEarlierLayout = QByteArrayLiteral("2");
 // Before the identity of the file as the checkpoint found it.
 const QByteArray kCheckpointingMark = QByteArrayLiteral("checkpointing ");
 // Before the identity of a file and log no program could check.
@@ -26,14 +28,29 @@ const QByteArray kUnverifiedMark = QByteArrayLiteral("unverified ");
 // A commit's line: the log it went into.
 const QByteArray kCommitLog = QByteArrayLiteral("log=");
 
+// The layout line's generation; false for a layout this program does not
+// know.
+bool layoutOf(const QByteArray& line, quint64& generation)
+{
+    const QList<QByteArray> fields = line.mid(kLayoutWord.size()).split(' ');
+    generation = 0;
+    if (fields.size() == 1 && fields[0] == kEarlierLayout)
+        return true;
+    bool ok = false;
+    if (fields.size() == 2 && fields[0] == kLayout)
+        generation = fields[1].toULongLong(&ok);
+    return ok;
+}
+
 // The record's head (the line of the identity, or of a mark) and what
 // follows it; false for a layout this program does not know.
-bool split(const QByteArray& bytes, QByteArray& head, QByteArray& rest)
+bool split(const QByteArray& bytes, QByteArray& head, QByteArray& rest, quint64* generation = nullptr)
 {
     qsizetype at = 0;
+    quint64 layoutGeneration = 0;
     if (bytes.startsWith(kLayoutWord)) {
         const qsizetype end = bytes.indexOf('\n');
-        if (end < 0 || bytes.left(end) != kLayoutLine)
+        if (end < 0 || !layoutOf(bytes.left(end), layoutGeneration))
             return false;
         at = end + 1;
     }
@@ -42,6 +59,8 @@ bool split(const QByteArray& bytes, QByteArray& head, QByteArray& rest)
         return false;
     head = bytes.mid(at, end - at);
     rest = bytes.mid(end + 1);
+    if (generation)
+        *generation = layoutGeneration;
     return true;
 }
 
@@ -124,10 +143,18 @@ QByteArray SqliteCheckpointRecord::numbers() const
     return split(contents(), head, rest) ? rest : QByteArray();
 }
 
+quint64 SqliteCheckpointRecord::generation() const
+{
+    QByteArray head, rest;
+    quint64 generation = 0;
+    return split(contents(), head, rest, &generation) ? generation : 0;
+}
+
 bool SqliteCheckpointRecord::rewrite(const QByteArray& head, const StoreFileIdentity& identity,
                                      const QByteArray& numbers)
 {
-    const QByteArray contents = kLayoutLine + '\n' + head + identity.text() + '\n' + numbers;
+    const QByteArray layout = kLayoutWord + kLayout + ' ' + QByteArray::number(generation() + 1);
+    const QByteArray contents = layout + '\n' + head + identity.text() + '\n' + numbers;
     return StoreSideFile::replaceAll(descriptor_, contents);
 }
 
@@ -165,10 +192,13 @@ bool SqliteCheckpointRecord::addCommit(const QByteArray& logSalts, quint32 logFr
     if (got <= 0)
         return false;
     QByteArray head = QByteArray(start, int(got));
-    if (head.startsWith(kLayoutLine + '\n'))
-        head = head.mid(kLayoutLine.size() + 1);
-    else if (head.startsWith(kLayoutWord))
-        return false;
+    if (head.startsWith(kLayoutWord)) {
+        const qsizetype end = head.indexOf('\n');
+        quint64 generation = 0;
+        if (end < 0 || !layoutOf(head.left(end), generation))
+            return false;
+        head = head.mid(end + 1);
+    }
     if (head.isEmpty() || head.startsWith(kCheckpointingMark) || head.startsWith(kUnverifiedMark))
         return false;
     QByteArray added = numbers;

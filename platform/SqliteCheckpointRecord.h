@@ -23,9 +23,12 @@
 // with the store's age; each checkpoint writes the record afresh, one line a
 // number.
 //
-// The record's first line names its layout ("zan-store-record 2"); a record
-// without it is the earlier layout (the identity first, then the numbers),
-// read alike. A later layout is not read: its file is taken as unknown.
+// The record's first line names its layout and the record's generation
+// ("zan-store-record 3 <generation>"), which each rewrite counts up: a
+// running program that finds a record of a lower generation than it saw
+// knows an older copy of it was put back. Records of the earlier layouts
+// ("zan-store-record 2", or none: the identity first) are read alike, as
+// generation 0. A later layout is not read: its file is taken as unknown.
 //
 // A checkpoint is marked in the record ("checkpointing " and the identity of
 // the file as it found it, with its first page also as a checkpoint that
@@ -71,6 +74,9 @@ public:
     // Under the lock: the identity recorded (or, Interrupted, the mark of
     // the checkpoint that ended), with the log of the last commit added.
     Contents read(StoreFileIdentity& identity) const;
+    // Under the lock: the record's generation (0 for none or an earlier
+    // layout's).
+    quint64 generation() const;
     // Under the lock: the running numbers recorded (CSV lines, see above;
     // a number may have several, the highest counts).
     QByteArray numbers() const;

@@ -148,6 +148,10 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
                                                 StoreFileIdentity& recorded) const
 {
     const Contents contents = record.read(recorded);
+    // Every rewrite counts the record's generation up: a lower one than the
+    // session saw is an older copy of the record put back.
+    if (record.generation() < recordGeneration_)
+        return Verdict::PutBack;
     // A file no program could check stays so while programs run.
     if (contents == Contents::Unverified)
         return Verdict::Unverifiable;
@@ -260,6 +264,7 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     }
     seen_ = now;
     const Contents contents = record_->read(recorded);  // the record is locked: read once
+    recordGeneration_ = record_->generation();
     finishCheckpoint_ = contents == Contents::Interrupted;
     if (sessions_->first())
         return logBelongs(contents, recorded);
@@ -275,6 +280,7 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         change_ = Change::WrittenOutside;
         return false;
     case Verdict::Unexplained:
+    case Verdict::PutBack:
         break;
     }
     change_ = !recorded.sameFile(now) && contents == Contents::Recorded ? Change::Moved : Change::ChangedInPlace;
@@ -295,7 +301,14 @@ bool SqliteFileWatch::takeUp(bool walMode)
         // The first look reads the log's header: a session that joins others
         // finds a log put over theirs before its first statement.
         logSeen_ = StoreFileIdentity();
-        logSalts_ = SqliteWriteAheadLog::indexOf(handle_).salts;
+        indexSeen_ = SqliteWriteAheadLog::indexOf(handle_);
+        fileAtIndexLook_ = seen_;
+        logSalts_ = indexSeen_.salts;
+        if (!sessions_->first() && !indexJoinable()) {
+            record_.reset();
+            change_ = Change::ReplacedWhileRunning;
+            return false;
+        }
         inHook_ = true;  // the record is held here: the raise's commit records nothing of its own
         // The numbers never go back, whatever file was put in: the first
         // session raises them to the record's, and every session to the
@@ -324,6 +337,16 @@ bool SqliteFileWatch::takeUp(bool walMode)
     if (!ok && trusted())
         change_ = Change::Busy;
     return ok && trusted();
+}
+
+// A session that joins others maps the index they share, which it cannot
+// have seen before: it must tell of the log on disk, and reach the last
+// commit the record names (the record is added to only after a commit).
+bool SqliteFileWatch::indexJoinable() const
+{
+    StoreFileIdentity recorded;
+    record_->read(recorded);
+    return indexMatchesLog() && (recorded.logSalts != indexSeen_.salts || indexSeen_.frames >= recorded.logFrames);
 }
 
 bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
@@ -361,16 +384,18 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
 // A log copied over the store's while SQLite has it open keeps SQLite's
 // index, which names the store's own log: its salts tell the two apart.
 // Another client of SQLite that starts the log afresh writes both.
-bool SqliteFileWatch::logStillOurs(bool& startedAfresh)
+bool SqliteFileWatch::logStillOurs(bool& startedAfresh, bool& moved)
 {
     startedAfresh = false;
     StoreFileIdentity now;
     if (!StoreFileIdentity::of(logPath(path_), now)) {
+        moved = logSeen_.size >= 0;
         logSeen_ = StoreFileIdentity();
         return true;
     }
     if (now.sameStamp(logSeen_))
         return true;
+    moved = true;
     logSeen_ = now;
     const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
     if (!header.valid || header.salts == logSalts_)
@@ -385,6 +410,65 @@ bool SqliteFileWatch::logStillOurs(bool& startedAfresh)
     logSalts_ = header.salts;
     startedAfresh = true;
     return true;
+}
+
+// The index (-shm) SQLite reads and writes the log by, looked at in the
+// session's own mapping before every statement. A copy put over it (an
+// older one, from a backup of the folder) names fewer frames than the
+// session saw, or a log that was started afresh though the file never got
+// the frames it had not copied; a log put over the store's holds fewer
+// frames than the index names, or frames it does not know. SQLite would
+// read the store by such an index, and its next commit would write over
+// the frames it no longer names.
+bool SqliteFileWatch::indexStillOurs(const StoreFileIdentity& fileNow, bool logMoved)
+{
+    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+    if (!index.valid || !indexSeen_.valid) {
+        indexSeen_ = index;
+        fileAtIndexLook_ = fileNow;
+        return true;
+    }
+    const bool sameLog = index.salts == indexSeen_.salts;
+    const bool moved = !sameLog || index.frames != indexSeen_.frames;
+    // A log starts afresh only once every frame of the one before is in
+    // the file: copied by the session's last look, or by a checkpoint since,
+    // which moved the file (and is judged as any change of it).
+    const bool goesOn = sameLog ? index.frames >= indexSeen_.frames
+                                : indexSeen_.copied >= indexSeen_.frames || !fileNow.sameContentsStamp(fileAtIndexLook_);
+    if (!goesOn || ((moved || logMoved) && !indexMatchesLog())) {
+        distrust(Change::ReplacedWhileRunning);
+        return false;
+    }
+    indexSeen_ = index;
+    fileAtIndexLook_ = fileNow;
+    return true;
+}
+
+// The index and the log on disk tell of one log: an index with frames names
+// the log's own salts and no more frames than the log holds; an empty one
+// either a log about to start afresh after the one on disk (SQLite counts
+// the first salt up) or a log without commits. A writer is never caught in
+// the middle of its commit (its frames written, the index not yet): asked
+// again a moment later.
+bool SqliteFileWatch::indexMatchesLog() const
+{
+    const auto matches = [&] {
+        const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+        if (!index.valid)
+            return true;
+        const QString log = logPath(path_);
+        if (index.frames > 0) {
+            const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(log);
+            return header.valid && header.salts == index.salts &&
+                   QFileInfo(log).size() >= SqliteWriteAheadLog::bytesUpTo(index.frames, header.pageSize);
+        }
+        const SqliteWriteAheadLog::Glance glance = SqliteWriteAheadLog::glance(log, 0);
+        return !glance.hasFrames || SqliteWriteAheadLog::startsAfter(index.salts, glance.salts);
+    };
+    if (matches())
+        return true;
+    QThread::msleep(50);
+    return matches();
 }
 
 // A log started afresh beside the file as the session knows it: recorded,
@@ -418,6 +502,7 @@ void SqliteFileWatch::pinUnverified(SqliteCheckpointRecord& record, const StoreF
     else if (header.valid)
         found.goWith(StoreFileIdentity(), header.salts, 0, 0);
     record.markUnverified(found);
+    recordGeneration_ = record.generation();
 }
 
 SqliteFileWatch::Change SqliteFileWatch::check()
@@ -427,8 +512,8 @@ SqliteFileWatch::Change SqliteFileWatch::check()
     StoreFileIdentity now;
     if (!sameFileNow(now))
         return change_;
-    bool logStartedAfresh = false;
-    if (walMode_ && !logStillOurs(logStartedAfresh))
+    bool logStartedAfresh = false, logMoved = false;
+    if (walMode_ && (!logStillOurs(logStartedAfresh, logMoved) || !indexStillOurs(now, logMoved)))
         return change_;
     if (!now.sameStamp(seen_)) {
         if (!walMode_) {
@@ -460,6 +545,8 @@ SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& r
         return distrust(Change::WrittenOutside);
     case Verdict::Unexplained:
         return distrust(Change::ChangedInPlace);
+    case Verdict::PutBack:
+        return distrust(Change::ReplacedWhileRunning);
     case Verdict::FromTheLog:
         break;
     }
@@ -506,6 +593,7 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
         before.pages[1].append(lastFirstPage);
     if (!record.markCheckpointing(before))
         return false;
+    recordGeneration_ = record.generation();
     // Passive: readers are never waited for; what they still need is copied
     // by a later checkpoint. The last session empties the log as well.
     int logFrames = 0, copiedFrames = 0;
@@ -550,6 +638,7 @@ bool SqliteFileWatch::recordWithNumbers(SqliteCheckpointRecord& record, const St
     const QByteArray numbers = SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_));
     if (!record.record(identity, numbers))
         return false;
+    recordGeneration_ = record.generation();
     unrecorded_.clear();  // the store's numbers were all recorded
     if (mark_.merge(numbers, kCommitRecordWaitMs))
         unmarked_.clear();
@@ -716,7 +805,7 @@ bool SqliteFileWatch::refusal(Change change)
 {
     return change == Change::Moved || change == Change::ChangedInPlace || change == Change::ForeignLog ||
            change == Change::LogNotItsOwn || change == Change::WrittenOutside || change == Change::UncheckedCopy ||
-           change == Change::TwoNames;
+           change == Change::TwoNames || change == Change::ReplacedWhileRunning;
 }
 
 QString SqliteFileWatch::takeUpText() const
@@ -769,6 +858,12 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
                QStringLiteral("; 請結束所有程式後再開啟, 檔案會照現狀接手");
     case Change::TwoNames:
         return QStringLiteral("資料庫檔案有第二個名稱(硬連結), 兩個名稱各有記錄檔會混寫, 請只保留一個名稱:") + path;
+    case Change::ReplacedWhileRunning:
+        // Once every program has let the store go, the first to open it
+        // builds the index anew from the log and takes up what lies there.
+        return QStringLiteral("資料庫的記錄檔(-wal)、索引(-shm)或檢查記錄在程式執行中被換成了別的(例如從備份複製過來), "
+                              "不再照它讀寫:") +
+               path + QStringLiteral("; 所有程式放開資料庫後, 下一個開啟的程式會照現狀接手(流水號不會重複), 不需動手");
     case Change::Moved:
     case Change::ChangedInPlace:
         break;

@@ -57,6 +57,7 @@
 #include "SqliteCheckpointRecord.h"
 #include "SqliteRunningNumbers.h"
 #include "SqliteStoreSessions.h"
+#include "SqliteWriteAheadLog.h"
 #include "StoreFileIdentity.h"
 #include "StoreNumbersMark.h"
 
@@ -70,8 +71,6 @@ struct sqlite3;
 
 namespace platform {
 
-class SqliteWriteAheadLog;
-
 class SqliteFileWatch {
 public:
     // Missing: no file at the path (waits for it); Busy: the record stayed
@@ -84,7 +83,10 @@ public:
     // UncheckedCopy a log beside a file that may be its own but cannot be
     // checked (copied after a crash without its time or its record, or
     // written by another client since the record): taken up as it stands by
-    // sqlite3, it keeps every order; TwoNames a file opened by a second name.
+    // sqlite3, it keeps every order; TwoNames a file opened by a second name;
+    // ReplacedWhileRunning the log, its index (-shm) or the record put over
+    // the store's own while sessions ran (an older copy from a backup of the
+    // folder): taken up as it stands once every session let the store go.
     enum class Change {
         None,
         Missing,
@@ -95,7 +97,8 @@ public:
         LogNotItsOwn,
         WrittenOutside,
         UncheckedCopy,
-        TwoNames
+        TwoNames,
+        ReplacedWhileRunning
     };
     // What a take-up found, for the programs' log.
     enum class TakeUp { AsRecorded, ChangedWhileStopped, LogLost, WrittenWhileRunning, PutBack };
@@ -167,7 +170,14 @@ private:
     // The log beside the file, looked at when its stat moved: false (and
     // refused) when it is not the one SQLite's index holds; startedAfresh:
     // SQLite started it again (recorded once the file is judged).
-    bool logStillOurs(bool& startedAfresh);
+    // moved: the log's stat moved since the last look.
+    bool logStillOurs(bool& startedAfresh, bool& moved);
+    // The index SQLite reads the log by, against the session's last look at
+    // it and the log on disk: false (and refused) when it is not the
+    // store's own.
+    bool indexStillOurs(const StoreFileIdentity& fileNow, bool logMoved);
+    bool indexMatchesLog() const;
+    bool indexJoinable() const;
     void recordLogStartedAfresh();
     // Under the record's exclusive lock: the file and log that no program
     // can check, as they are now (SqliteCheckpointRecord::Contents::Unverified).
@@ -180,7 +190,8 @@ private:
     // checkpoint marked and left, another SQLite client's checkpoint);
     // Unverifiable: that log was copied whole and started afresh outside the
     // system, leaving nothing to check the file against; else Unexplained.
-    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unexplained };
+    // PutBack: the record is an older copy than the session saw.
+    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unexplained, PutBack };
     Verdict judge(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
                   StoreFileIdentity& recorded) const;
     // Under the record's exclusive lock: the file changed under the session
@@ -216,6 +227,10 @@ private:
     StoreFileIdentity seen_;     // the file as the session last knew it
     StoreFileIdentity logSeen_;  // the log's stat as the session last knew it
     QByteArray logSalts_;        // the salts of the log the session works with
+    // SQLite's index as the session last looked at it, and the file then.
+    SqliteWriteAheadLog::Index indexSeen_;
+    StoreFileIdentity fileAtIndexLook_;
+    quint64 recordGeneration_ = 0;  // the highest the session saw
     Change change_ = Change::None;
     std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
     std::unique_ptr<SqliteStoreSessions> sessions_;

@@ -147,6 +147,11 @@ SqliteWriteAheadLog::Index SqliteWriteAheadLog::indexOf(sqlite3* session)
     return Index();
 }
 
+qint64 SqliteWriteAheadLog::bytesUpTo(quint32 frame, int pageSize)
+{
+    return frameOffset(frame + 1, pageSize);
+}
+
 SqliteWriteAheadLog::Header SqliteWriteAheadLog::headerOf(const QString& path)
 {
     Header header;

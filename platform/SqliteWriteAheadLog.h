@@ -50,6 +50,9 @@ public:
     };
     static Index indexOf(sqlite3* session);
 
+    // The log's length up to the end of the frame (from 1).
+    static qint64 bytesUpTo(quint32 frame, int pageSize);
+
     // Reads the log at the path; a log that is missing, empty, or has no
     // valid header holds no frames.
     static SqliteWriteAheadLog read(const QString& path);
