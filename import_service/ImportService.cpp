@@ -217,6 +217,11 @@ bool ImportService::Tick()
         // offset from the system's time is whole minutes).
         if (platform::Clock::fileTimeNow() / 1'000'000'000 % 60 == 0)
             reloadChangedBeverageList();
+        // A store file taken away or put over is let go at the next tick,
+        // also while no print file comes: a restore of a store that is gone
+        // waits for every program to let the old file go.
+        if (store.online())
+            store.fileReplaced();
         // While the store is away the print files wait in their folders.
         for (int n = 1; n <= 4 && store.reconnectIfDue(); ++n)
             scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings());

@@ -304,7 +304,7 @@ bool SqliteFileWatch::takeUp(bool walMode)
         indexSeen_ = SqliteWriteAheadLog::indexOf(handle_);
         fileAtIndexLook_ = seen_;
         logSalts_ = indexSeen_.salts;
-        if (!sessions_->first() && !indexJoinable()) {
+        if (!indexJoinable()) {
             record_.reset();
             change_ = Change::ReplacedWhileRunning;
             return false;
@@ -339,9 +339,11 @@ bool SqliteFileWatch::takeUp(bool walMode)
     return ok && trusted();
 }
 
-// A session that joins others maps the index they share, which it cannot
-// have seen before: it must tell of the log on disk, and reach the last
-// commit the record names (the record is added to only after a commit).
+// A session maps the index the store's other connections share, which it
+// cannot have seen before (SQLite builds it anew from the log only for the
+// first connection of all, and a client outside the system may hold it
+// too): it must tell of the log on disk, and reach the last commit the
+// record names (the record is added to only after a commit).
 bool SqliteFileWatch::indexJoinable() const
 {
     StoreFileIdentity recorded;

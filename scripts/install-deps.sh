@@ -15,7 +15,7 @@ packages=(
   openssl cups
   sqlite3 libsqlite3-dev
   sox alsa-utils
-  strace
+  strace gdb
 )
 
 missing=()

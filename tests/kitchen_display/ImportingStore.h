@@ -1,0 +1,106 @@
+// The real ZAN_PF importing print files into the embedded store of an
+// install, for the tests of what people and other programs do to the store
+// meanwhile (restores, checkpoints, copies, backups put back): print files
+// dropped one by one, what the store holds, and every order as an outside
+// reader saw it while it was there, so that a number given twice is caught
+// even when the order that had it was taken away again.
+#pragma once
+
+#include "ZanInstall.h"
+
+#include <Commands.h>
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QProcess>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+namespace testsupport {
+
+// The numbers one order was given: its head row, its order key (table and
+// number) and the table sequence.
+struct GivenNumbers {
+    qint64 row = 0;
+    QString orderKey;
+    qint64 tableSequence = 0;
+};
+
+// The orders the store holds, read every few milliseconds by a reader
+// outside the system (as sqlite3 reads the store), so that an order a
+// restore took away is seen while it was there: by its print file, each
+// set of numbers it was seen with.
+class OrderSightings {
+public:
+    explicit OrderSightings(const QString& store) : store_(store) {}
+    ~OrderSightings() { stop(); }
+
+    void start();
+    void stop();
+    QHash<QString, QList<GivenNumbers>> seen() const;
+
+private:
+    void watch();
+
+    QString store_;
+    std::atomic<bool> running_{false};
+    std::thread reader_;
+    mutable QMutex mutex_;
+    QHash<QString, QList<GivenNumbers>> seen_;
+};
+
+// A running program held at the start of one of its routines by a debugger
+// attached to it (gdb), as a person stops it to look: whatever locks it
+// holds there it keeps, until it is let go on.
+class HeldProgram {
+public:
+    ~HeldProgram() { letGo(); }
+    // Attaches to the process with a stop at the start of the routine (its
+    // qualified name), and lets it run on; false when that took too long.
+    bool holdAt(qint64 processId, const QString& routine, int timeoutMs);
+    // The program came to the routine and is held there.
+    bool held(int timeoutMs);
+    // The program runs on from where it was held.
+    void letGo();
+    QString debuggerSaid() const { return said_; }
+
+private:
+    bool debuggerSays(const QString& text, int timeoutMs);
+
+    QProcess debugger_;
+    QString said_;
+};
+
+// Each number of each kind given to one print file's order only.
+::testing::AssertionResult noNumberTwice(const QHash<QString, QList<GivenNumbers>>& seen);
+
+class ImportingStoreTest : public ZanInstallTest {
+protected:
+    // The store and ZAN_PF's settings made; ZAN_PF not started yet.
+    void SetUp() override;
+
+    QString serviceLog() const;
+    QProcess& startImporting();
+    // The system's stop, as the exit button does it.
+    static void stopService(QProcess& service);
+
+    // The print file of the next order, put into POS1 whole.
+    QString dropNext();
+    // Every print file dropped so far (from the one numbered checkedFrom)
+    // imported and filed in LOG.
+    ::testing::AssertionResult allImported(int timeoutMs);
+    // The print files ZAN_PF set aside as bad.
+    QStringList setAside() const;
+    QString storeSays(const QString& sql, const QString& store = QString()) const;
+    CommandResult inInstall(const QString& command) const;
+    qint64 highest(const QString& column) const;
+
+    QByteArray printFile;
+    int dropped = 0;
+    int checkedFrom = 1;  // a LOG folder put back holds none of those after it
+};
+
+}  // namespace testsupport
