@@ -602,6 +602,12 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     sqlite3_wal_checkpoint_v2(handle_, nullptr,
                               mode == Mode::Truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
                               &logFrames, &copiedFrames);
+    // A checkpoint that could not run (a full disk, another's checkpoint
+    // under way) gives -1 for both: the log is as the index had it.
+    if (logFrames < 0 || copiedFrames < 0) {
+        logFrames = int(index.frames);
+        copiedFrames = int(index.copied);
+    }
     // A log copied whole starts again at its next write.
     framesLeftByLastCheckpoint_ = logFrames > copiedFrames ? logFrames : 0;
     if (insideCheckpoint())
@@ -716,7 +722,7 @@ void SqliteFileWatch::raiseWhenTablesExist()
 // moved.
 void SqliteFileWatch::learnKeyOnceMade()
 {
-    if (mark_.known() || !sqlite3_get_autocommit(handle_))
+    if (mark_.keyed() || !sqlite3_get_autocommit(handle_))
         return;
     const int schema = schemaVersion(handle_);
     if (schema == schemaAtKeyLook_)

@@ -245,7 +245,7 @@ private:
     // them).
     SqliteRunningNumbers::Moves moves_;
     QByteArray unrecorded_, unmarked_;
-    StoreNumbersMark mark_;  // found by the store's key, once the store has one
+    StoreNumbersMark mark_;  // found by the store's key once the store has one, by its path till then
     int schemaAtKeyLook_ = -1;
     // Numbers of the record still to raise (their tables are not there yet),
     // and the store's schema counter at the last raise.

@@ -20,7 +20,7 @@
 namespace platform {
 namespace {
 
-const QByteArray kMarkWord = QByteArrayLiteral("zan-store-numbers 2 key=");
+const QByteArray kMarkWord = QByteArrayLiteral("zan-store-numbers 2 ");
 // The first line of a mark an earlier version kept beside the settings store.
 const QByteArray kEarlierMarkWord = QByteArrayLiteral("zan-store-numbers 1 name=");
 
@@ -33,6 +33,11 @@ bool plainKey(const QString& key)
         if (!c.isLetterOrNumber() || c.unicode() > 127)
             return false;
     return true;
+}
+
+QByteArray pathDigest(const QString& storePath)
+{
+    return QCryptographicHash::hash(storePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
 }
 
 QByteArray readLocked(const QString& path, int operation, int waitMs)
@@ -49,8 +54,12 @@ QByteArray readLocked(const QString& path, int operation, int waitMs)
 }  // namespace
 
 StoreNumbersMark::StoreNumbersMark(const QString& storeKey, const QString& storePath)
-    : key_(plainKey(storeKey) ? storeKey : QString()), storePath_(storePath), path_(key_.isEmpty() ? QString() : pathFor(key_))
+    : key_(plainKey(storeKey) ? storeKey : QString()), storePath_(storePath)
 {
+    if (!key_.isEmpty())
+        path_ = folder() + u'/' + key_;
+    else if (!storePath_.isEmpty())
+        path_ = folder() + QStringLiteral("/path-") + QString::fromLatin1(pathDigest(storePath_));
 }
 
 QString StoreNumbersMark::keyOf(sqlite3* session)
@@ -74,14 +83,10 @@ QString StoreNumbersMark::folder()
     return state + QStringLiteral("/zan-store/store-numbers");
 }
 
-QString StoreNumbersMark::pathFor(const QString& storeKey)
-{
-    return folder() + u'/' + storeKey;
-}
-
 QByteArray StoreNumbersMark::firstLine() const
 {
-    return kMarkWord + key_.toLatin1() + '\n';
+    return key_.isEmpty() ? kMarkWord + "path=" + storePath_.toUtf8().toHex() + '\n'
+                          : kMarkWord + "key=" + key_.toLatin1() + '\n';
 }
 
 int StoreNumbersMark::open(int operation, int waitMs, bool create) const
@@ -108,9 +113,8 @@ QByteArray StoreNumbersMark::numbersBesideTheSettings() const
 {
     if (storePath_.isEmpty())
         return QByteArray();
-    const QByteArray digest = QCryptographicHash::hash(storePath_.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     const QByteArray bytes = readLocked(QFileInfo(SettingsStore::filePath()).absolutePath() +
-                                            QStringLiteral("/store-numbers/") + QString::fromLatin1(digest),
+                                            QStringLiteral("/store-numbers/") + QString::fromLatin1(pathDigest(storePath_)),
                                         LOCK_SH, 2000);
     const QByteArray first = kEarlierMarkWord + storePath_.toUtf8().toHex() + '\n';
     return bytes.startsWith(first) ? bytes.mid(first.size()) : QByteArray();

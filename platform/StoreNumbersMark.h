@@ -15,11 +15,13 @@
 // user's state folder ($XDG_STATE_HOME, ~/.local/state by default), which
 // every install of the user on the PC shares (the demo's ZAN and ZAN_PF
 // folder and its KC01/ and ITEMOUT/ stations alike) and which no backup of
-// the store's folder holds. Its first line names the store's key, then the
-// numbers as CSV lines, as the record keeps them (see SqliteRunningNumbers).
-// Each commit adds the numbers it moved (what it costs does not grow with the
-// store's age); each checkpoint writes the mark afresh, one line a number.
-// Readable by its owner only.
+// the store's folder holds. A store without a key (an SQLite file that is
+// not one of the system's, or one before its tables were made) is marked by
+// its real path instead, until it has one. The mark's first line names the
+// key (or the path), then come the numbers as CSV lines, as the record keeps
+// them (see SqliteRunningNumbers). Each commit adds the numbers it moved
+// (what it costs does not grow with the store's age); each checkpoint
+// writes the mark afresh, one line a number. Readable by its owner only.
 //
 // Earlier versions kept the mark beside the settings store, named by a
 // digest of the store's path; such a mark is still read (it can only raise
@@ -35,18 +37,19 @@ namespace platform {
 
 class StoreNumbersMark {
 public:
-    // No mark: a store without a key yet (no tables).
     StoreNumbersMark() = default;
-    // For the store with the key, lying at storePath (its real path) now.
+    // For the store with the key (empty: none yet), lying at storePath (its
+    // real path) now.
     StoreNumbersMark(const QString& storeKey, const QString& storePath);
 
-    bool known() const { return !key_.isEmpty(); }
+    // Found by the store's key, not its path.
+    bool keyed() const { return !key_.isEmpty(); }
+    const QString& path() const { return path_; }
     // The numbers marked (a number may have several lines: the highest
     // counts); empty when there is no mark of the store.
     QByteArray numbers() const;
     // Adds the lines of numbers a commit moved; false when the mark could
-    // not be had in waitMs or written, or the store has no key yet (the
-    // lines wait for it).
+    // not be had in waitMs or written.
     bool add(const QByteArray& lines, int waitMs) const;
     // Writes the mark afresh with the higher of each number of its own and
     // of the lines.
@@ -57,7 +60,6 @@ public:
     static QString keyOf(sqlite3* session);
     // The folder of the marks.
     static QString folder();
-    static QString pathFor(const QString& storeKey);
 
 private:
     // The mark's file locked (flock) with the operation; -1 when it cannot

@@ -152,7 +152,7 @@ TEST_F(SqliteFileWatchTest, ACommitAddsOnlyWhatItMovedToTheRecord)
     AdoConnection session = openSession();
     session.execute(insertRows(1));
     const QString record = platform::SqliteCheckpointRecord::pathFor(store());
-    const QString mark = platform::StoreNumbersMark::pathFor(store());
+    const QString mark = platform::StoreNumbersMark(QString(), store()).path();
     const QByteArray recordBefore = bytesOf(record), markBefore = bytesOf(mark);
     ASSERT_GT(recordBefore.size(), 1095 * 20);
 
