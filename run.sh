@@ -65,6 +65,25 @@ write_ini() {
 
 mkdir -p "$DEMO_DIR"
 DEMO=$(cd "$DEMO_DIR" && pwd)
+# store_left_traces: the demo's store file is missing, but a store was
+# there: its log or its checkpoint record lies in the folder, or the
+# programs of the demo have used a store (LastStore.txt). The store was
+# moved or deleted, and a new one made in its place would take its orders
+# and numbers away; the programs never make one there either.
+store_left_traces() {
+  [ -s "$DEMO/STORE.db-wal" ] || [ -s "$DEMO/STORE.db-checkpoint" ] || [ -e "$DEMO/LastStore.txt" ]
+}
+if [ ! -e "$DEMO/STORE.db" ] && store_left_traces; then
+  {
+    echo "run.sh: the demo's store $DEMO/STORE.db is missing, but a store was there (its log, its record"
+    echo "  STORE.db-checkpoint or LastStore.txt lie in $DEMO): nothing in it was changed and nothing started."
+    echo "  Put the store file back where it was (its orders and log are taken up), or put a backup in:"
+    echo "  $DEMO/restore-store.sh $DEMO/STORE.db <backup file> (or, with ZAN and ZAN_PF stopped,"
+    echo "  cp <backup file> $DEMO/STORE.db); then run ./run.sh again."
+    echo "  To start the demo afresh instead: stop ZAN and ZAN_PF, then rm -rf $DEMO."
+  } >&2
+  exit 1
+fi
 for n in 1 2 3 4; do mkdir -p "$DEMO/POS$n"; done
 install_program "$BUILD_DIR/import_service/ZAN_PF" "$DEMO/ZAN_PF"
 install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
@@ -85,12 +104,7 @@ write_ini "$DEMO/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'DataSource=' 'Catalog=STORE'
 
 if [ ! -f "$DEMO/STORE.db" ]; then
   # A new store with its tables and today as its business date (else the
-  # first connect asks to confirm the business date it sets). The checkpoint
-  # record of a store file that was removed names no file the programs
-  # should trust, and the numbers it gave (kept beside the demo's settings
-  # store, too) are not the new store's.
-  rm -f "$DEMO/STORE.db-checkpoint"
-  rm -rf "$DEMO/store-numbers"
+  # first connect asks to confirm the business date it sets).
   sqlite3 "$DEMO/STORE.db" < schema/sqlite.sql
   sqlite3 "$DEMO/STORE.db" "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', strftime('%Y/%m/%d', 'now', 'localtime'), strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'));"
 fi

@@ -863,7 +863,7 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
                               "照現狀接手(訂單全保留); 是備份才用 restore-store.sh");
     case Change::WrittenOutside:
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 或在程式執行中被其他程式(如 sqlite3)寫入, 已無從檢查:") + path +
-               QStringLiteral("; 請結束所有程式後再開啟, 檔案會照現狀接手");
+               QStringLiteral("; 所有程式放開資料庫後, 下一個開啟的程式會照現狀接手(訂單全保留), 不需動手");
     case Change::TwoNames:
         return QStringLiteral("資料庫檔案有第二個名稱(硬連結), 兩個名稱各有記錄檔會混寫, 請只保留一個名稱:") + path;
     case Change::ReplacedWhileRunning:

@@ -7,6 +7,7 @@
 // it was.
 #include <Commands.h>
 #include <Databases.h>
+#include <HeldProgram.h>
 #include <TestSupport.h>
 
 #include <AdoConnection.h>

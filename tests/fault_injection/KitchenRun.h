@@ -348,6 +348,12 @@ private:
     // KitchenSecondInstall.cpp
     void secondInstallOnTheSamePosFolders();
     void misspeltStoreSetting();
+    // KitchenStoreBeside.cpp
+    void restoreBesideACheckpoint();
+    void indexCopiedOver();
+    bool writeLockFree() const;
+    bool nothingSetAside() const;
+    int linesLogged(const QString& text) const;
     // KitchenClockBack.cpp
     void clockSetBackDuringLostStore();
     bool setProgramClocksOff(qint64 seconds);

@@ -32,6 +32,8 @@ void KitchenRun::storeFaults()
     movedAsideWhileImporting();
     killedInCheckpointAlone();
     storeDiskFull();
+    restoreBesideACheckpoint();
+    indexCopiedOver();
     copyBackupOver(figures_.restore.copyAfterKilledCheckpoint, BeforeCopy::StationKilledInCheckpoint);
 }
 

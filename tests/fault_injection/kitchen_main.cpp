@@ -7,8 +7,11 @@
 // checkpoint), while the store is changed behind the stopped programs
 // (edited with sqlite3, moved to another disk and back, looked at with
 // sqlite3 after they were killed), moved aside while ZAN_PF imports,
-// another program is killed inside its checkpoint, and the store's disk is
-// full for half a minute while print files arrive; a second install folder
+// another program is killed inside its checkpoint, the store's disk is
+// full for half a minute while print files arrive, a backup is put back
+// beside a checkpoint of sqlite3 while ZAN_PF is held inside its import's
+// transaction, and an index (-shm) copied while the programs were stopped
+// is put over the running store's; a second install folder
 // of ZAN_PF starts on the same POS folders and must refuse them; bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a

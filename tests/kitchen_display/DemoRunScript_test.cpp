@@ -394,3 +394,38 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
 }
 
 }  // namespace
+
+// run.sh again while the demo's store file is away (moved aside while ZAN
+// and ZAN_PF run): it makes no store in its place, touches none of the
+// store's side files, starts nothing and says how to bring the store back;
+// put back, the store goes on with its orders and numbers.
+TEST_F(DemoRunScript, RunAgainWhileTheStoreIsAwayMakesNoStore)
+{
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(demo() + QStringLiteral("/.ZAN_PF.lock"))); }, 30000))
+        << output.toStdString();
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
+    const QString store = demo() + QStringLiteral("/STORE.db");
+    const QString away = folder.filePath(QStringLiteral("STORE.db"));
+    ASSERT_TRUE(QFile::rename(store, away));
+    const QByteArray record = readBytes(store + QStringLiteral("-checkpoint"));
+    const qint64 zan = lockHolder(demo() + QStringLiteral("/.ZAN.lock"));
+
+    EXPECT_NE(runScript(output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("the demo's store %1 is missing").arg(store))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("restore-store.sh %1 <backup file>").arg(store))) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(store)) << "a store was made in its place";
+    EXPECT_EQ(readBytes(store + QStringLiteral("-checkpoint")), record);
+    EXPECT_EQ(lockHolder(demo() + QStringLiteral("/.ZAN.lock")), zan) << "another ZAN was started";
+
+    ASSERT_TRUE(QFile::rename(away, store));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(QFile::copy(demo() + QStringLiteral("/samples/POS") + today + QStringLiteral("A00001.PRT"),
+                            demo() + QStringLiteral("/POS1/POS") + today + QStringLiteral("A00002.PRT")));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/POS") + today + QStringLiteral("A00002.PRT")); },
+                        90000));
+    const testsupport::CommandResult orders = testsupport::runCommand(
+        QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT TblSeq) FROM ORDERH")});
+    EXPECT_EQ(orders.output.trimmed(), QStringLiteral("2|2"));
+}

@@ -84,44 +84,6 @@ void OrderSightings::watch()
     return ::testing::AssertionSuccess();
 }
 
-bool HeldProgram::holdAt(qint64 processId, const QString& routine, int timeoutMs)
-{
-    debugger_.setProcessChannelMode(QProcess::MergedChannels);
-    debugger_.start(QStringLiteral("gdb"),
-                    {QStringLiteral("-q"), QStringLiteral("-nx"), QStringLiteral("-p"), QString::number(processId),
-                     QStringLiteral("-ex"), QStringLiteral("set pagination off"), QStringLiteral("-ex"),
-                     QStringLiteral("handle all nostop noprint pass"), QStringLiteral("-ex"),
-                     QStringLiteral("break ") + routine, QStringLiteral("-ex"), QStringLiteral("continue")});
-    return debuggerSays(QStringLiteral("Continuing."), timeoutMs);
-}
-
-bool HeldProgram::held(int timeoutMs)
-{
-    return debuggerSays(QStringLiteral("Breakpoint 1, "), timeoutMs);
-}
-
-bool HeldProgram::debuggerSays(const QString& text, int timeoutMs)
-{
-    return waitFor(
-        [&] {
-            debugger_.waitForReadyRead(50);
-            said_ += QString::fromLocal8Bit(debugger_.readAll());
-            return said_.contains(text);
-        },
-        timeoutMs);
-}
-
-void HeldProgram::letGo()
-{
-    if (debugger_.state() == QProcess::NotRunning)
-        return;
-    debugger_.write("detach\nquit\n");
-    debugger_.closeWriteChannel();
-    if (!debugger_.waitForFinished(30000))
-        debugger_.kill();
-    said_ += QString::fromLocal8Bit(debugger_.readAll());
-}
-
 void ImportingStoreTest::SetUp()
 {
     ZanInstallTest::SetUp();

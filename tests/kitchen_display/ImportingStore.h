@@ -8,6 +8,8 @@
 
 #include "ZanInstall.h"
 
+#include <HeldProgram.h>
+
 #include <Commands.h>
 
 #include <QHash>
@@ -50,28 +52,6 @@ private:
     std::thread reader_;
     mutable QMutex mutex_;
     QHash<QString, QList<GivenNumbers>> seen_;
-};
-
-// A running program held at the start of one of its routines by a debugger
-// attached to it (gdb), as a person stops it to look: whatever locks it
-// holds there it keeps, until it is let go on.
-class HeldProgram {
-public:
-    ~HeldProgram() { letGo(); }
-    // Attaches to the process with a stop at the start of the routine (its
-    // qualified name), and lets it run on; false when that took too long.
-    bool holdAt(qint64 processId, const QString& routine, int timeoutMs);
-    // The program came to the routine and is held there.
-    bool held(int timeoutMs);
-    // The program runs on from where it was held.
-    void letGo();
-    QString debuggerSaid() const { return said_; }
-
-private:
-    bool debuggerSays(const QString& text, int timeoutMs);
-
-    QProcess debugger_;
-    QString said_;
 };
 
 // Each number of each kind given to one print file's order only.

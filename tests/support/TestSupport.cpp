@@ -19,8 +19,6 @@
 #include <QWidget>
 
 #include <csignal>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 namespace testsupport {
 
@@ -196,27 +194,3 @@ void saveScreenshot(QWidget* window, const QString& name)
 
 }  // namespace testsupport
 
-namespace testsupport {
-
-bool holdsLockOn(qint64 processId, const QString& file)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
-        return false;
-    // "<n>: POSIX ADVISORY WRITE <pid> <major>:<minor>:<inode> <start> <end>",
-    // the device's numbers in hexadecimal.
-    const QByteArray named = QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':' +
-                             QByteArray::number(minor(status.st_dev), 16).rightJustified(2, '0') + ':' +
-                             QByteArray::number(quint64(status.st_ino));
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 5 && fields[4] == QByteArray::number(processId) && fields[5] == named)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace testsupport

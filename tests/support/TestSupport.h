@@ -87,9 +87,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 // The process id on a lock file's first line (0 when there is none).
 qint64 lockHolder(const QString& lockFile);
-// Whether the process holds a lock on the file (an SQLite connection of it
-// has the file open), as the kernel lists its locks.
-bool holdsLockOn(qint64 processId, const QString& file);
 
 // A real program started by a test starts as the system starts it, with no
 // signal ignored: the test program ignores SIGIO, and an ignored signal

@@ -1,0 +1,132 @@
+// The kitchen run's store while others act on it beside the programs:
+// restore-store.sh beside a checkpoint of the plain sqlite3 command, with
+// ZAN_PF held by a debugger inside its import's transaction (the restore
+// must wait for the import's write lock without holding what the import
+// waits for, and no lock may stay held); and the store's shared-memory
+// index, copied while every program was stopped, put over the running
+// store's (the programs must refuse it before they read or write by it, and
+// take the store up with every order once they have let it go).
+#include "KitchenRun.h"
+#include "RunStart.h"
+
+#include <HeldProgram.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace fault_injection {
+namespace {
+
+constexpr qint64 kBackWithinMs = 60000;
+// What the programs say of an index put over the store's.
+const QString kReplacedWhileRunning = QStringLiteral("不再照它讀寫:");
+
+}  // namespace
+
+// Whether another program gets the store's write lock within two seconds.
+bool KitchenRun::writeLockFree() const
+{
+    return runCommand(QStringLiteral("sqlite3"), {store_.file(), QStringLiteral(".timeout 2000"),
+                                                  QStringLiteral("BEGIN IMMEDIATE;"), QStringLiteral("ROLLBACK;")})
+        .ok;
+}
+
+bool KitchenRun::nothingSetAside() const
+{
+    return QDir(QDir(folders_.service).filePath(QStringLiteral("ERROR"))).entryList(QDir::Files).isEmpty();
+}
+
+void KitchenRun::restoreBesideACheckpoint()
+{
+    StoreFaultFigures fault{.name = QStringLiteral("restore-store.sh beside a checkpoint of sqlite3, ZAN_PF held in "
+                                                   "its import's transaction")};
+    StoreComplaints complaints(programLogs());
+    holdStore();
+    QString error;
+    fault.checks.append({QStringLiteral("backed up"), store_.makeBackup(error)});
+    rememberNumbersGiven();
+    const StoreSnapshot before = StoreSnapshot::of(store_.file());
+
+    testsupport::HeldProgram held;
+    const bool attached = held.holdAt(service_.pid(), QStringLiteral("import_service::PrintFileImport::writeOrder"), 60000);
+    dropsHeld_ = false;
+    const QList<DropFile> dropped = dropNextNow(1);
+    dropsHeld_ = true;
+    const bool holding = attached && pumpUntil([&] { return held.held(0); }, 30000);
+    fault.checks.append({QStringLiteral("ZAN_PF held inside its import's transaction"), holding});
+    fault.checks.append({QStringLiteral("sqlite3 checkpointed the log under it"),
+                         runCommand(QStringLiteral("sqlite3"), {store_.file(), QStringLiteral("PRAGMA wal_checkpoint;")}).ok});
+    QProcess restoring;
+    restoring.setProcessChannelMode(QProcess::MergedChannels);
+    restoring.start(QStringLiteral(RESTORE_SCRIPT), {store_.file(), store_.backupFile()});
+    const bool waiting = pumpUntil(
+        [&] { return testsupport::holdsLockOn(qint64(restoring.processId()), store_.file()); }, 30000);
+    pumpUntil(now() + 1000);
+    fault.checks.append({QStringLiteral("the restore waited for the write lock"), waiting});
+    held.letGo();
+    pumpUntil([&] { return restoring.state() == QProcess::NotRunning || restoring.waitForFinished(10); }, 90000);
+    fault.checks.append({QStringLiteral("restored"),
+                         restoring.state() == QProcess::NotRunning && restoring.exitStatus() == QProcess::NormalExit &&
+                             restoring.exitCode() == 0});
+    fault.checks.append({QStringLiteral("no write lock left held"), writeLockFree()});
+    // The order imported after the backup went with the restore; its print
+    // file is in LOG, and dropped again it is imported anew.
+    for (const DropFile& file : dropped) {
+        const QString name = QStringLiteral("POS%1/").arg(file.pos) + file.name;
+        pumpUntil([&] { return QFile::exists(QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.name)); },
+                  30000);
+        QFile::copy(QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.name),
+                    QDir(folders_.service).filePath(name));
+    }
+    releaseStore();
+    fault.checks.append({QStringLiteral("the held order imported again and shown"),
+                         pumpUntil([&] { return allShown(dropped); }, kBackWithinMs)});
+    runsOn(fault, complaints);
+    fault.checks.append({QStringLiteral("no print file set aside"), nothingSetAside()});
+    fault.notes << QStringLiteral("the restore said: ") + QString::fromUtf8(restoring.readAll()).simplified();
+    judgeStoreFault(fault, before, complaints.all());
+}
+
+void KitchenRun::indexCopiedOver()
+{
+    StoreFaultFigures fault{
+        .name = QStringLiteral("the store's index (-shm), copied while the programs were stopped, put over the running one")};
+    StoreComplaints complaints(programLogs());
+    QTemporaryDir stoppedCopy;
+    const QString copy = stoppedCopy.filePath(QStringLiteral("STORE.db-shm"));
+    const QString index = store_.file() + QStringLiteral("-shm");
+    stoppedCleanly(fault, complaints, [&] {
+        fault.checks.append({QStringLiteral("the index copied while stopped"),
+                             runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), index, copy}).ok});
+    });
+    const int complainedWhileStopped = complaints.all();
+    // Orders that only the log holds after the copy was made.
+    const QList<DropFile> inTheLog = dropNextNow(2);
+    fault.checks.append({QStringLiteral("two orders imported after the copy"),
+                         pumpUntil([&] { return allShown(inTheLog); }, kBackWithinMs)});
+    const StoreSnapshot before = StoreSnapshot::of(store_.file());
+    leaveStore();  // the run's own station would keep the index for SQLite
+    const int refusedBefore = linesLogged(kReplacedWhileRunning);
+    fault.checks.append({QStringLiteral("the old index copied over the running one"),
+                         runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), copy, index}).ok});
+    fault.checks.append({QStringLiteral("refused, saying it is taken up by itself"),
+                         pumpUntil([&] { return linesLogged(kReplacedWhileRunning) > refusedBefore; }, 20000)});
+    // The programs' refusals and lost stores from here on are the ones the
+    // copy asks for.
+    StoreComplaints asked(programLogs());
+    runsOn(fault, asked);
+    fault.checks.append({QStringLiteral("no print file set aside"), nothingSetAside()});
+    judgeStoreFault(fault, before, complainedWhileStopped);
+}
+
+int KitchenRun::linesLogged(const QString& text) const
+{
+    int lines = 0;
+    for (const QString& log : programLogs())
+        lines += countInLog(log, text);
+    return lines;
+}
+
+}  // namespace fault_injection
