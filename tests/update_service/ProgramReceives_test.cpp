@@ -111,7 +111,11 @@ TEST_F(RealProgram, RefusedUpdatesDoNotFillTheProgramFoldersDisk)
     writeIni(QStringLiteral("UpdatePublicKey=hq.pem\r\n"));
     const qint64 roomBefore = disk.freeBytes();
 
-    runCycles(server.port(), 3);
+    // Each cycle moves 144 MB: a busy machine gets its time.
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 240000));
+    stop(process);
 
     EXPECT_EQ(QDir(programFolder).entryList({QStringLiteral("UPD*")}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_GE(disk.freeBytes(), roomBefore - 1024 * 1024) << "the room is kept";
