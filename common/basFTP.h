@@ -71,15 +71,21 @@ private:
     QRegularExpression wildcard_;
     bool everyName_ = false;
 };
-// A name that can become a local file name: it cannot leave its folder or
-// hide in it (no "/", "\\", ".", "..", no control characters, C1 among
-// them) and fits a folder entry (at most 255 bytes).
+// A name that is this one file in its folder wherever it lands, here or on
+// a server of the other system (the one check of names that come and that
+// go): it cannot leave its folder or hide in it (no "/", "\\", ".", "..",
+// no control characters, C1 among them), fits a folder entry (at most 255
+// bytes), does not end in a space or a dot (that server trims them: "a.txt "
+// is "a.txt" there) and is no name that server keeps for a device (CON, PRN,
+// AUX, NUL, COM0..COM9, LPT0..LPT9, also with an extension: "nul.txt").
 bool IsPlainFileName(const QString& name);
 // A name that holds a control character: C0, DEL or C1 (code page 950
 // decodes a lone 0x80 to U+0080).
 bool HoldsControlCharacter(const QString& name);
 // A name with its control characters spelt out as <0D>, so that it cannot
-// break a line of a log or a cycle list, nor forge one.
+// break a line of a log or a cycle list, nor forge one, and the characters
+// code page 950 cannot write as <U+95E8>, so that two such names written
+// into a log or a cycle list stay two names there.
 QString SpeltOutName(const QString& name);
 // A name as a log line shows it: spelt out, and a long name as its start
 // and its length ("<start>...(長度<n>)"), so that a server's names cannot
@@ -98,10 +104,12 @@ bool PassiveModeSetting();
 void UsePortFromEnvironment(const char* variable);
 
 // Stores the local file under the remote file name in the remote folder
-// ("" = the login folder); the file takes that name only when complete, and
-// counts as stored only when the server then holds it whole, or tells no
-// size (FtpClient::put). Messages: "無法開啟連線", "無法登入FTP",
-// "無法CD到上傳目錄:" + folder, "無法存取檔案", "伺服器上的檔案大小與上傳的不符".
+// ("" = the login folder); the file takes that name only when the server
+// holds it whole, and counts as stored only when the server then holds it
+// whole under that name, or tells no size (FtpClient::put). Messages:
+// "無法開啟連線", "無法登入FTP", "無法CD到上傳目錄:" + folder, "無法存取檔案",
+// "伺服器上的檔案大小與上傳的不符", "伺服器上沒有上傳的檔案" (a server that
+// told a size before has no file of the name).
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 
@@ -123,6 +131,12 @@ struct GetDirLimits {
     qint64 mostBytes = -1;  // a larger file is stopped and removed (-1: no limit)
     // A name this refuses is never asked for (empty: every plain name).
     std::function<bool(const QString& name)> mayFetch;
+    // The names this picks are asked for before the others, each group in
+    // the listing's order (empty: the listing's order).
+    std::function<bool(const QString& name)> fetchFirst;
+    // Told each name as it came (it is in names already), before the next
+    // is asked for.
+    std::function<void(const QString& name)> arrived;
     KeepGoing keepGoing;  // false stops the call: no further name is asked for
 };
 

@@ -110,6 +110,8 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
     }
     if (ftp.lastFailure() == Failure::NotWholeOnServer)
         return fail(errMsg, QStringLiteral("伺服器上的檔案大小與上傳的不符"));
+    if (ftp.lastFailure() == Failure::MissingOnServer)
+        return fail(errMsg, QStringLiteral("伺服器上沒有上傳的檔案"));
     return fail(errMsg, message);
 }
 
@@ -183,6 +185,24 @@ qsizetype utf8Length(uchar lead)
     return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
 }
 
+// A server on the other system trims a name's trailing spaces and dots
+// ("SALE.txt " and "SALE.txt." are "SALE.txt" there).
+bool endsInSpaceOrDot(const QString& name)
+{
+    return name.endsWith(u' ') || name.endsWith(u'.');
+}
+
+// A name a server on the other system keeps for a device, also with an
+// extension ("NUL.txt"): what is stored there goes to the device.
+bool isDeviceName(const QString& name)
+{
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9\\x{B9}\\x{B2}\\x{B3}]|"
+                                                          "LPT[0-9\\x{B9}\\x{B2}\\x{B3}]) *(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    return device.match(name).hasMatch();
+}
+
 }  // namespace
 
 bool HoldsControlCharacter(const QString& name)
@@ -193,17 +213,26 @@ bool HoldsControlCharacter(const QString& name)
 bool IsPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") && !name.contains(u'/') &&
-           !name.contains(u'\\') && QFile::encodeName(name).size() <= NAME_MAX && !HoldsControlCharacter(name);
+           !name.contains(u'\\') && QFile::encodeName(name).size() <= NAME_MAX && !HoldsControlCharacter(name) &&
+           !endsInSpaceOrDot(name) && !isDeviceName(name);
 }
 
+// Control characters as <0D>; a character code page 950 cannot write as
+// <U+95E8>, so that two names differing in such characters stay two names
+// in the logs (written in code page 950, they would both show "?").
 QString SpeltOutName(const QString& name)
 {
     QString shown;
-    for (QChar c : name) {
-        if (isControl(c))
-            shown += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+    for (qsizetype at = 0; at < name.size();) {
+        const qsizetype length = name.at(at).isHighSurrogate() && at + 1 < name.size() ? 2 : 1;
+        const QStringView character = QStringView(name).mid(at, length);
+        at += length;
+        if (isControl(character.front()))
+            shown += QStringLiteral("<%1>").arg(character.front().unicode(), 2, 16, QChar(u'0')).toUpper();
+        else if (platform::Cp950::decode(platform::Cp950::encode(character)) != character)
+            shown += QStringLiteral("<U+%1>").arg(character.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
         else
-            shown += c;
+            shown += character;
     }
     return shown;
 }
@@ -348,6 +377,10 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
         }
         if (matching.isEmpty())
             return fail(errMsg, QStringLiteral("沒有下載檔案.."));
+        if (limits.fetchFirst)
+            std::stable_partition(matching.begin(), matching.end(), [&](const QByteArray& raw) {
+                return limits.fetchFirst(platform::Cp950::decode(raw));
+            });
 
         // One name that cannot be fetched is that name's failure: the names
         // after it still come, this cycle and every later one. A stopped
@@ -362,6 +395,8 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
             const QString name = platform::Cp950::decode(raw);
             if (ftp.get(raw, localDir, name)) {
                 names.append(name);
+                if (limits.arrived)
+                    limits.arrived(name);
                 continue;
             }
             report.failed.append({name, fetchFailure(ftp.lastFailure())});

@@ -457,10 +457,21 @@ bool FtpClient::store(int fd, qint64 size, const QByteArray& remoteName, curl_sl
     return stored;
 }
 
+QByteArray FtpClient::temporaryName(const QByteArray& name)
+{
+    return '.' + name + ".part";
+}
+
+bool FtpClient::isTemporaryName(const QString& name)
+{
+    return name.size() > 6 && name.startsWith(u'.') && name.endsWith(QStringLiteral(".part"), Qt::CaseInsensitive);
+}
+
 // A file cut off half-way must not lie on the server under its name, where
-// head office would take it for whole: it is stored under a temporary name
-// and renamed when complete. A server that refuses the rename gets the file
-// under its own name, as a plain store would, and loses the temporary copy.
+// head office would take it for whole: it is stored under a temporary name,
+// its size there is asked, and only a whole copy is renamed; a cut copy is
+// removed. A server that refuses the rename gets the file under its own
+// name, as a plain store would, and loses the temporary copy.
 bool FtpClient::put(const QString& localPath, const QString& remoteName)
 {
     // What goes out is what was opened: no link is followed (a link laid in
@@ -488,33 +499,61 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     const QByteArray name = Cp950::encode(remoteName);
     if (!fitsCommandLine(name))
         return store(fd, info.st_size, name, nullptr);
-    const QByteArray temporary = '.' + name + ".part";
-    const CommandList rename = commandList({"RNFR " + temporary, "RNTO " + name});
-    if (store(fd, info.st_size, temporary, rename.get()))
+    const QByteArray temporary = temporaryName(name);
+    if (!store(fd, info.st_size, temporary, nullptr))
+        return false;
+    if (!holdsWhole(temporary, info.st_size)) {
+        if (lastFailure_ == Failure::NotWholeOnServer) {
+            // A cut copy goes; refused, it stays under a name no reader takes.
+            const QString why = lastError_;
+            sendAfterwards({"DELE " + temporary});
+            lastError_ = why;
+            lastFailure_ = Failure::NotWholeOnServer;
+        }
+        return false;
+    }
+    if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
         return holdsWhole(name, info.st_size);
     if (lastCode_ != CURLE_QUOTE_ERROR)
         return false;
     if (!store(fd, info.st_size, name, nullptr))
         return false;
-    const CommandList remove = commandList({"DELE " + temporary});
-    if (CURL* curl = handle(curl_))
-        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, remove.get());
-    perform(folderPath());  // a refused delete leaves a whole copy behind, nothing worse
+    sendAfterwards({"DELE " + temporary});  // a refused delete leaves a whole copy behind, nothing worse
+    return holdsWhole(name, info.st_size);
+}
+
+// Commands of the current folder (a rename, a delete), sent after a request
+// that asks nothing else; true when the server took every one.
+bool FtpClient::sendAfterwards(std::initializer_list<QByteArray> commands)
+{
+    const CommandList list = commandList(commands);
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::FolderOnly);
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list.get());
+    }
+    const bool sent = perform(folderPath());
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
-    return holdsWhole(name, info.st_size);
+    return sent;
 }
 
 // A 226 says the server read the data, not that it kept it: a server out of
 // room or over a quota may keep part of the file and answer so all the
 // same, and the sender would file away (or delete) the only whole copy. The
-// name must hold what was sent; a server that tells no size (no SIZE
-// command, or a 550 to it) is taken at its answer.
+// name must hold what was sent. A server that tells no size (no SIZE
+// command, or a 550 to it) is taken at its answer; but one that has told a
+// size in this session can tell it, and its 550 for the name just stored
+// says the file is not there.
 bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
 {
     qint64 kept = -1;
     if (!askSize(remoteName, kept))
         return false;
+    if (kept < 0 && gaveSizes_) {
+        lastError_ = QStringLiteral("the server holds no file of the name, and told sizes before");
+        lastFailure_ = Failure::MissingOnServer;
+        return false;
+    }
     if (kept >= 0 && kept != size) {
         lastError_ = QStringLiteral("the server holds %1 bytes of the %2 sent").arg(kept).arg(size);
         lastFailure_ = Failure::NotWholeOnServer;
@@ -574,6 +613,7 @@ bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
     curl_off_t length = -1;
     if (curl_easy_getinfo(handle(curl_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         announced = qint64(length);
+    gaveSizes_ = gaveSizes_ || announced >= 0;
     return true;
 }
 

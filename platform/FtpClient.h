@@ -27,6 +27,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 struct curl_slist;
 
@@ -64,8 +65,11 @@ public:
     // than the server's and was closed before a byte went over it, and the
     // server's own did not come within the response time-out (lastError
     // names the refused addresses, comma-separated).
-    // NotWholeOnServer: an upload the server took (226, and the rename) but
-    // whose name it then gave another size than the file sent.
+    // NotWholeOnServer: an upload the server took (226) but whose temporary
+    // name (then removed), or final name, it then gave another size than
+    // the file sent. MissingOnServer: an upload the server took whose name
+    // it then held no file of (550 to SIZE), after it told a size in the
+    // session.
     enum class Failure {
         None,
         Other,
@@ -76,7 +80,8 @@ public:
         Stopped,
         WrongSize,
         ForeignPeer,
-        NotWholeOnServer
+        NotWholeOnServer,
+        MissingOnServer
     };
 
     explicit FtpClient(const Options& options);
@@ -93,15 +98,25 @@ public:
     // not created.
     bool changeFolder(const QString& folder);
     // Stores the local file under the remote name in the current folder:
-    // under a temporary name (".<name>.part") renamed when the file is
-    // complete, or, on a server that refuses renames, under its name. The
-    // file is opened without following a link and must be a regular file
-    // with no other name (NotRegular otherwise: a hard link laid in an
-    // upload folder would send the file it shares, Tolvix.INI among them).
-    // Then the server is asked the size of the name: the upload counts only
-    // when it holds as many bytes as were sent (NotWholeOnServer otherwise:
-    // a server that ran out of room may still answer 226), or tells no size.
+    // under a temporary name (temporaryName) whose size the server is then
+    // asked, renamed only when the server holds it whole (a cut copy is
+    // removed, never renamed: NotWholeOnServer; a server that ran out of
+    // room may still answer 226), or, on a server that refuses renames,
+    // under its name. The file is opened without following a link and must
+    // be a regular file with no other name (NotRegular otherwise: a hard
+    // link laid in an upload folder would send the file it shares,
+    // Tolvix.INI among them). Then the server is asked the size of the name:
+    // the upload counts only when it holds as many bytes as were sent
+    // (NotWholeOnServer), or tells no size; a server that told a size in
+    // this session and now has no file of the name lost it
+    // (MissingOnServer).
     bool put(const QString& localPath, const QString& remoteName);
+    // The name an upload travels under on the server (".<name>.part"), and
+    // whether a name has that form (without regard to case, as a server on
+    // the other system compares names): a file so named would take, or be
+    // taken by, another file's upload.
+    static QByteArray temporaryName(const QByteArray& name);
+    static bool isTemporaryName(const QString& name);
     // The names in the current folder as the server lists them (NLST), as raw
     // bytes in the server's order. A name that holds a CR or an LF comes back
     // whole, with it, so that the caller can refuse it. An empty folder is an
@@ -140,6 +155,7 @@ private:
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     bool askSize(const QByteArray& remoteName, qint64& announced);
     bool holdsWhole(const QByteArray& remoteName, qint64 size);
+    bool sendAfterwards(std::initializer_list<QByteArray> commands);
     QByteArray folderPath() const;
     void dropConnection();
     void sayGoodbye();
@@ -153,6 +169,7 @@ private:
     int lastCode_ = 0;  // the client library's result of the last request
     Failure lastFailure_ = Failure::None;
     QByteArray serverAnswer_;
+    bool gaveSizes_ = false;  // the server answered SIZE with a size in this session
     // The library's open sockets, as opened and closed by it through this
     // client: after a stop the library may keep a connection it no longer
     // names as the active one, and its own end of the session would wait

@@ -16,6 +16,14 @@ namespace {
 // own folders are listed: far beyond any real tree, short of a loop.
 constexpr int kDeepest = 64;
 
+// The program folder's own folders that hold the service's files: the
+// cycle lists (and the other programs' logs) and the started programs'
+// copies.
+QStringList ownFolderNames()
+{
+    return {QStringLiteral("LOG"), u'.' + platform::Paths::programName() + QStringLiteral(".run")};
+}
+
 // A folder as it really is (links followed): where the program that reads
 // its file looks.
 platform::FolderHandle openedAsItIs(const QString& folder)
@@ -88,8 +96,23 @@ ProtectedFiles ProtectedFiles::ofThisStore(const QString& keyFile)
         files.programMark_ = FolderMark::carriedBy(program);
         files.programFolder_ = identityOf(program.info());
         files.addFoldersBeneath(program, 1);
+        for (const QString& name : program.entryNames()) {
+            struct stat info {};
+            if (ownFolderNames().contains(name, Qt::CaseInsensitive) && program.entryInfo(name, info) &&
+                S_ISDIR(info.st_mode))
+                files.ownFoldersBeneath_.insert(identityOf(info));
+        }
     }
     return files;
+}
+
+// A folder whose parent is the program folder, by one of the names of its
+// own folders (the path it was opened by ends in that name), as through
+// another mount of the program folder.
+bool ProtectedFiles::isOwnFolderBeneath(const platform::FolderHandle& folder, const platform::FolderHandle& above) const
+{
+    return ownFolderNames().contains(QFileInfo(folder.path()).fileName(), Qt::CaseInsensitive) &&
+           above.isOpen() && isProgramFolder(above);
 }
 
 bool ProtectedFiles::isProgramFolder(const platform::FolderHandle& folder) const
@@ -108,9 +131,13 @@ ProtectedFiles::Guard ProtectedFiles::guardOf(const platform::FolderHandle& fold
     for (const Place& place : places_) {
         if (place.identity == identityOf(folder.info()) || (!place.mark.isEmpty() && place.mark == mark)) {
             guard.closed = guard.closed || place.closed;
+            guard.holdsOwnFiles = true;
             guard.names.unite(place.names);
         }
     }
+    platform::FolderHandle above = folder.folder(QStringLiteral(".."));
+    guard.holdsOwnFiles = guard.holdsOwnFiles || ownFoldersBeneath_.count(identityOf(folder.info())) > 0 ||
+                          isOwnFolderBeneath(folder, above);
     if (guard.closed || beneathProgramFolder_.count(identityOf(folder.info())) > 0) {
         guard.closed = true;
         return guard;
@@ -118,7 +145,6 @@ ProtectedFiles::Guard ProtectedFiles::guardOf(const platform::FolderHandle& fold
     // Up the tree from the folder as it was opened: ".." of a mount's top
     // leads out of the mount, so a folder beneath the program folder is
     // found through whatever mount of the program folder it was reached by.
-    platform::FolderHandle above = folder.folder(QStringLiteral(".."));
     struct stat below = folder.info();
     for (int level = 0; level < kDeepest && above.isOpen() && identityOf(above.info()) != identityOf(below); ++level) {
         if (isProgramFolder(above)) {

@@ -26,6 +26,12 @@
 // (read-only) is known by them, and so is a folder beneath the program
 // folder that is mounted elsewhere by itself (a bind mount of LOG). Names
 // compare without regard to case, as the programs look them up.
+//
+// No upload rule sends from a folder that holds the service's own files:
+// the program folder, its LOG folder (the logs and cycle lists) and its run
+// folder (the started programs' copies), known as above, and the folders of
+// the key and the settings store; an upload rule there would send the FTP
+// password and the rules, and file them away out of the service's reach.
 #pragma once
 
 #include <FolderHandle.h>
@@ -50,6 +56,11 @@ public:
     // What an opened folder is to the rules, found once for a rule.
     struct Guard {
         bool closed = false;  // the program folder or beneath it: no rule of the store's writes there
+        // The folder holds the service's own files (its settings, key,
+        // program, marks, rules, logs: the program folder, its LOG and run
+        // folders, the key's and the settings store's folders): no upload
+        // rule takes anything from it.
+        bool holdsOwnFiles = false;
         QSet<QString> names;  // upper case: names that would replace a protected file there
         bool protects(const QString& name) const { return names.contains(name.toUpper()); }
     };
@@ -70,11 +81,13 @@ private:
     void add(const QString& folder, const QStringList& names, bool closed = false);
     void addFoldersBeneath(const platform::FolderHandle& folder, int depth);
     bool isProgramFolder(const platform::FolderHandle& folder) const;
+    bool isOwnFolderBeneath(const platform::FolderHandle& folder, const platform::FolderHandle& above) const;
 
     QList<Place> places_;
     QByteArray programMark_;
     Identity programFolder_{};
     std::set<Identity> beneathProgramFolder_;
+    std::set<Identity> ownFoldersBeneath_;  // the LOG and run folders
 };
 
 }  // namespace update_service

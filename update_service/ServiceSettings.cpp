@@ -6,8 +6,10 @@
 #include <UpdateSignature.h>
 #include <VbRuntime.h>
 #include <basBase.h>
+#include <basFTP.h>
 
 #include <cmath>
+#include <optional>
 
 namespace update_service {
 
@@ -18,6 +20,17 @@ bool isYes(const QString& value)
     return value.compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0;
 }
 
+// The number a setting's text begins with; none when the runtime cannot hold
+// it (its Overflow: "1e400").
+std::optional<double> numberIn(const QString& text)
+{
+    try {
+        return vb::Val(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 ServiceSettings ServiceSettings::read(const QString& iniFile)
@@ -26,22 +39,34 @@ ServiceSettings ServiceSettings::read(const QString& iniFile)
         return basBase::ReadINI(iniFile, QStringLiteral("PARAM"), QString::fromLatin1(key));
     };
     ServiceSettings settings;
+    // A number no setting can hold is that setting's default, said in the
+    // log; the other settings are read all the same.
+    auto number = [&](const char* key, qint64 byDefault) {
+        const QString text = value(key);
+        if (numberIn(text))
+            return text;
+        settings.outOfRange.append(QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:%1=%2,預設值%3")
+                                       .arg(QLatin1String(key), basFTP::ShownName(text))
+                                       .arg(byDefault));
+        return QString();
+    };
     settings.ftpHost = value("FTPHost");
     settings.ftpUser = value("FTPUser");
     settings.ftpPassword = value("FTPPwd");
     settings.passiveMode = isYes(value("PassiveMode"));
     settings.backupDir = value("BackupDir");
     settings.hideForm = isYes(value("HideForm"));
-    settings.checkSeconds = startIntervalSeconds(value("MinCheckTime"));
+    settings.checkSeconds = startIntervalSeconds(number("MinCheckTime", kDefaultIntervalSeconds));
     settings.updatePublicKey = platform::UpdateSignature::keyFileNamedIn(iniFile);
-    const qint64 limitMB = intervalSeconds(value("ReceiveLimitMB"));  // the same reading of a whole number
+    // The same reading of a whole number.
+    const qint64 limitMB = intervalSeconds(number("ReceiveLimitMB", kDefaultReceiveLimitMB));
     settings.receiveLimitBytes = (limitMB > 0 ? limitMB : kDefaultReceiveLimitMB) * 1024 * 1024;
     return settings;
 }
 
 qint64 intervalSeconds(const QString& text)
 {
-    const double seconds = std::ceil(vb::Val(text));
+    const double seconds = std::ceil(numberIn(text).value_or(0));
     if (!(seconds > 0))  // also not a number
         return 0;
     if (seconds >= double(kLongestIntervalSeconds))

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace update_service {
 
@@ -27,6 +28,9 @@ struct ServiceSettings {
     // megabytes; empty, 0 or no number: kDefaultReceiveLimitMB); a larger
     // one is stopped, removed and logged.
     qint64 receiveLimitBytes = 0;
+    // A line for the logs for each numeric setting whose number no setting
+    // can hold ("1e400"): it was read as its default.
+    QStringList outOfRange;
 
     static ServiceSettings read(const QString& iniFile);
 };
@@ -36,7 +40,8 @@ constexpr qint64 kDefaultReceiveLimitMB = 100;
 constexpr qint64 kLongestIntervalSeconds = 0x7FFFFFFF;
 
 // The seconds an interval text stands for: its numeric reading, whole
-// seconds rounded up, between 0 and kLongestIntervalSeconds.
+// seconds rounded up, between 0 and kLongestIntervalSeconds; 0 for a number
+// the runtime cannot hold ("1e400").
 qint64 intervalSeconds(const QString& text);
 // As the setting is read at start: 0 (also empty or no number) is 300.
 qint64 startIntervalSeconds(const QString& text);

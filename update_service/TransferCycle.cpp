@@ -222,10 +222,12 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
         QString why;
         if (!UpdatePrograms::removeEndedCopies(why))
             logGridAndFile(why, true);
+        refusedUpdates_.beginRound();
         receive(updateRule(), true, trimmed, updates);
         for (const TransferRule& rule : rules)
             if (!rule.upload && !rule.target.isEmpty())
                 receive(rule, false, trimmed, updates);
+        refusedUpdates_.endRound();
         if (!fileList_.isEmpty())
             writeCycleLog();
         removeOldCycleLists();
@@ -270,6 +272,22 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
         return (!isUpdateRule || ProtectedFiles::isUpdateRuleName(name)) && !guard.protects(name);
     };
     limits.keepGoing = [this] { return keepGoing(); };
+    // Into the program folder an update program that will not start stays
+    // no longer than its check: its manifest comes first, and it is checked
+    // as it arrives, before the next is fetched, so that programs head
+    // office (or whoever answers for it) keeps offering cannot fill the
+    // disk the store's programs run from.
+    QHash<QString, QString> refusedOnArrival;  // name, why
+    if (isUpdateRule) {
+        limits.fetchFirst = [](const QString& name) { return !UpdatePrograms::isUpdateProgram(name); };
+        limits.arrived = [&](const QString& name) {
+            const QString why = updates.refusalOf(folder, name, received);
+            if (!why.isEmpty()) {
+                refusedOnArrival.insert(name, why);
+                removeRefusedProgram(folder, name);
+            }
+        };
+    }
     QString message;
     const bool fetched = basFTP::FTP_GetDir(folder, rule.pattern + u'*', received, report, settings.host,
                                             settings.user, settings.password, rule.source, message, limits);
@@ -301,19 +319,38 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
         logGridAndFile(QStringLiteral("成功下載") + basFTP::ShownName(name) + u',' + rule.source + QStringLiteral("=>") +
                        rule.target);
     }
-    startUpdates(rows, folder, received, updates);
+    startUpdates(rows, folder, received, updates, isUpdateRule, refusedOnArrival);
     fileList_.append(rows);
     pumpAndNotify();
     pause(kAfterReceiveMs);
 }
 
 // The received update programs that are due start, each row saying why one
-// did not.
+// did not; in the program folder, one that did not start is removed (head
+// office's copy is on the server still).
 void TransferCycle::startUpdates(QList<FileListRow>& rows, const platform::FolderHandle& folder,
-                                 const QStringList& received, UpdatePrograms& updates)
+                                 const QStringList& received, UpdatePrograms& updates, bool isUpdateRule,
+                                 const QHash<QString, QString>& refusedOnArrival)
 {
-    for (FileListRow& row : rows)
-        reportUpdate(updates.startIfDue(folder, row.name, received), &row);
+    for (FileListRow& row : rows) {
+        UpdatePrograms::Outcome update;
+        if (refusedOnArrival.contains(row.name)) {
+            update.received = platform::Paths::join(folder.path(), row.name);
+            update.why = refusedOnArrival.value(row.name);
+        } else {
+            update = updates.startIfDue(folder, row.name, received);
+            if (isUpdateRule && !update.started && !update.why.isEmpty())
+                removeRefusedProgram(folder, row.name);
+        }
+        reportUpdate(update, &row);
+    }
+}
+
+void TransferCycle::removeRefusedProgram(const platform::FolderHandle& folder, const QString& name)
+{
+    struct stat info {};
+    if (folder.entryInfo(name, info) && S_ISREG(info.st_mode))
+        folder.removeEntry(name);
 }
 
 // The starts a killed run left between their record and their end: before
@@ -336,7 +373,11 @@ void TransferCycle::reportUpdate(const UpdatePrograms::Outcome& update, FileList
     } else if (!update.why.isEmpty()) {
         if (row)
             row->result += QStringLiteral(",未執行:") + update.why;
-        logGridAndFile(QStringLiteral("更新程式未執行:") + update.received + u',' + update.why, true);
+        // A received program refused again at every cycle (head office keeps
+        // offering it) is said once while it stays so; a pending start that
+        // cannot go on is said at every cycle.
+        if (!row || refusedUpdates_.isNew((update.received + u'\0' + update.why).toUtf8()))
+            logGridAndFile(QStringLiteral("更新程式未執行:") + update.received + u',' + update.why, true);
     }
 }
 

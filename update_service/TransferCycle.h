@@ -4,14 +4,19 @@
 //     whose name matches the rule's pattern with "*" appended, that is not
 //     empty and that no program holds open for writing; then a pause of 3
 //     seconds;
-//     a link, a file that has another name too (a hard link) or anything
-//     else that is no regular file is not taken and is logged, and so is a
-//     name that cannot travel as it is (code page 950 lacks one of its
-//     characters, or it holds a control character), that is too long for
-//     its temporary name on the server, or whose bytes are no name of the
-//     system's encoding: it is never logged in for. Each such file, and each
-//     that waits for its writer, is said once while it stays so
-//     (UploadRefusals);
+//     a rule whose folder holds the service's own files (the program
+//     folder, its LOG and run folders, the key's and the settings store's
+//     folders: ProtectedFiles) is refused whole; a link, a file that has
+//     another name too (a hard link) or anything else that is no regular
+//     file is not taken and is logged, and so is a name that cannot travel
+//     as it is (code page 950 lacks one of its characters, or it holds a
+//     control character), that a server of the other system reads as
+//     another (a backslash, a trailing space or dot, a device's name), that
+//     is an upload's temporary name or too long for its own, that another
+//     file of the cycle bound for the same server folder differs from only
+//     in case, or whose bytes are no name of the system's encoding: it is
+//     never logged in for. Each such file, and each that waits for its
+//     writer, is said once while it stays so (UploadRefusals);
 //  2. each candidate whose size is still the one listed is uploaded (in
 //     active mode, one connection per file, marked before it begins:
 //     UploadMarks) and then moved into the backup
@@ -40,7 +45,10 @@
 //     a red line and a row with the server's answer. Every arrival is
 //     logged, then a received update program ("UPD..." by name) is
 //     started once, with the single argument "/SILENT", and only when its
-//     signed manifest admits it (UpdatePrograms);
+//     signed manifest admits it (UpdatePrograms); the built-in rule fetches
+//     the manifests first and checks each program as it arrives, and one
+//     that will not start leaves the program folder before the next is
+//     fetched (a refusal is said once while head office keeps offering it);
 //  4. the cycle's file list, when it has rows, goes to
 //     LOG/LOG_<YYYYMMDD-HHmmss>.csv (comma text with its heading row), a
 //     cell that a spreadsheet would take for a formula written as text, the
@@ -80,6 +88,7 @@
 #pragma once
 
 #include "ProtectedFiles.h"
+#include "SaidOnce.h"
 #include "TransferRules.h"
 #include "UpdatePrograms.h"
 #include "UploadMarks.h"
@@ -92,6 +101,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -193,11 +203,18 @@ private:
     void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
     bool deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const;
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
+    // The files (upload folder, name) of each name as a server of the other
+    // system knows it, its remote folder and name without regard to case.
+    using ServerNames = QHash<QString, QSet<QPair<QString, QString>>>;
+    bool goesAsItIs(const QString& source, const QString& name);
     bool takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
-                       qint64& size);
+                       const struct stat& entry, qint64& size);
+    void refuseCaseTwins(const ServerNames& bound);
+    void logNewRefusals();
     void receive(const TransferRule& rule, bool isUpdateRule, const CycleSettings& settings, UpdatePrograms& updates);
     void startUpdates(QList<FileListRow>& rows, const platform::FolderHandle& folder, const QStringList& received,
-                      UpdatePrograms& updates);
+                      UpdatePrograms& updates, bool isUpdateRule, const QHash<QString, QString>& refusedOnArrival);
+    static void removeRefusedProgram(const platform::FolderHandle& folder, const QString& name);
     void finishPendingUpdates(const UpdatePrograms& updates);
     void reportUpdate(const UpdatePrograms::Outcome& update, FileListRow* row);
     void reportNotFetched(const TransferRule& rule, bool isUpdateRule, const platform::FolderHandle& folder,
@@ -218,6 +235,7 @@ private:
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made
     UploadMarks uploadMarks_;
     UploadRefusals refusals_;  // kept from cycle to cycle: each is said once
+    SaidOnce refusedUpdates_;  // received update programs not started, by path and why
     QElapsedTimer cycleClock_;
     QElapsedTimer sincePump_;
     qint64 phaseEndMs_ = kCycleDeadlineMs;  // the uploads' share of the deadline, then the whole

@@ -1,7 +1,11 @@
 // TransferCycle: the uploads, from the listing of each upload rule's folder
-// to the filing away of what was sent. A name goes up only when it travels
-// as it is (its code-page-950 form names this file and no other, and holds
-// no control character) and its temporary name on the server fits; a file
+// to the filing away of what was sent. Nothing goes from a folder that holds
+// the service's own files. A name goes up only when it travels as it is (its
+// code-page-950 form names this file and no other, and holds no control
+// character), every server reads it as this one file in its folder (the
+// receive rules' check of listed names) and no other file of the cycle for
+// the same server folder differs from it only in case, and it is no
+// temporary name of an upload while its own fits on the server; a file
 // goes only when it kept its size while it settled and no program holds it
 // open for writing, and is filed away only when the server holds it whole
 // (FtpClient::put) and it is still, after the upload, the file that went
@@ -16,6 +20,7 @@
 
 #include <Cp950.h>
 #include <FileCopy.h>
+#include <FtpClient.h>
 #include <Paths.h>
 #include <RegularFile.h>
 #include <basBase.h>
@@ -56,11 +61,19 @@ bool travelsAsItIs(const QString& name)
            platform::Cp950::decode(platform::Cp950::encode(name)) == name;
 }
 
-// A name whose temporary name on the server (".<name>.part", FtpClient::put)
-// fits a folder entry there.
+// A name whose temporary name on the server (FtpClient::put) fits a folder
+// entry there.
 bool fitsTemporaryName(const QString& name)
 {
-    return platform::Cp950::encode(u'.' + name + QStringLiteral(".part")).size() <= NAME_MAX;
+    return platform::FtpClient::temporaryName(platform::Cp950::encode(name)).size() <= NAME_MAX;
+}
+
+// The name a server of the other system knows a file by in a remote folder
+// (without regard to case); two files of a cycle with one such name would
+// be one file there.
+QString serverName(const QString& remoteFolder, const QString& name)
+{
+    return remoteFolder.toUpper() + u'/' + name.toUpper();
 }
 
 // A path as a log line shows it: the configured folder, and the file's name
@@ -138,6 +151,7 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
     fileList_.clear();
     uploadFolders_.clear();
     refusals_.beginListing();
+    ServerNames bound;
     try {
         for (const TransferRule& rule : rules) {
             if (!rule.upload || rule.source.isEmpty() || !basBase::IsFolder(rule.source))
@@ -148,6 +162,15 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
             if (!folder.isOpen()) {
                 if (first)
                     logGridAndFile(QStringLiteral("上傳目錄無法使用,略過:") + source, true);
+                continue;
+            }
+            // Nothing of the service's own goes (the FTP password among
+            // them), nor is it filed away out of its reach: the rule is
+            // refused whole.
+            if (protectedFiles_.guardOf(folder).holdsOwnFiles) {
+                refusals_.refuse(UploadRefusals::OwnFiles, source, rule.target.toUtf8(),
+                                 source + QStringLiteral("=>") + rule.target);
+                logNewRefusals();
                 continue;
             }
             QList<QByteArray> undecodable;
@@ -161,15 +184,20 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
             }
             for (const QString& name : std::as_const(names)) {
                 stayAnswering();
+                struct stat entry {};
+                if (!wanted.matches(name) || !folder.entryInfo(name, entry) || S_ISDIR(entry.st_mode) ||
+                    !goesAsItIs(source, name))
+                    continue;
+                bound[serverName(rule.target, name)].insert({source, name});
                 qint64 size = 0;
-                if (wanted.matches(name) && takeForUpload(folder, source, name, size))
+                if (takeForUpload(folder, source, name, entry, size))
                     fileList_.append({kUploadWord, source, rule.target, name, sizeText(size), QString()});
             }
-            const auto lines = refusals_.takeNewLines();
-            for (int kind = 0; kind < UploadRefusals::kKinds; ++kind)
-                logFirstOfMany(lines[kind], UploadRefusals::isRed(UploadRefusals::Kind(kind)));
+            logNewRefusals();
             pumpAndNotify();
         }
+        refuseCaseTwins(bound);
+        logNewRefusals();
         refusals_.endListing();
     } catch (const Abandoned&) {
         throw;
@@ -182,30 +210,75 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
         logGridAndFile(QStringLiteral("無待上傳的檔案"));
 }
 
+// The new refusals of the listing, the first few of each kind with a line.
+void TransferCycle::logNewRefusals()
+{
+    const auto lines = refusals_.takeNewLines();
+    for (int kind = 0; kind < UploadRefusals::kKinds; ++kind)
+        logFirstOfMany(lines[kind], UploadRefusals::isRed(UploadRefusals::Kind(kind)));
+}
+
+// A file of an upload folder whose name goes as it is: every server reads
+// it as this very name, in this very folder (the check the listed names of
+// the receive rules pass, basFTP::IsPlainFileName: a backslash would be a
+// folder there, a trailing space or dot trimmed away, a device's name a
+// device), code page 950 carries it whole, it is not another file's
+// temporary name on the server, and its own fits there. Otherwise it is
+// passed over with a line in the logs.
+bool TransferCycle::goesAsItIs(const QString& source, const QString& name)
+{
+    auto refuse = [&](UploadRefusals::Kind kind) {
+        refusals_.refuse(kind, source, QFile::encodeName(name), source + basFTP::ShownName(name));
+        return false;
+    };
+    if (!travelsAsItIs(name))
+        return refuse(UploadRefusals::CannotTravel);
+    if (!basFTP::IsPlainFileName(name))
+        return refuse(UploadRefusals::ReadOtherwise);
+    if (platform::FtpClient::isTemporaryName(name))
+        return refuse(UploadRefusals::TemporaryName);
+    if (!fitsTemporaryName(name))
+        return refuse(UploadRefusals::NameTooLong);
+    return true;
+}
+
+// Files of a cycle whose names differ only in case and go to one server
+// folder would be one file on a server that compares names without case:
+// the last sent would replace the others. None of them goes; each is said.
+void TransferCycle::refuseCaseTwins(const ServerNames& bound)
+{
+    QSet<QPair<QString, QString>> twins;
+    for (const QSet<QPair<QString, QString>>& files : bound) {
+        stayAnswering();
+        QSet<QString> spellings;
+        for (const auto& [source, name] : files)
+            spellings.insert(name);
+        if (spellings.size() < 2)
+            continue;
+        twins.unite(files);
+        for (const auto& [source, name] : files)
+            refusals_.refuse(UploadRefusals::CaseTwin, source, QFile::encodeName(name),
+                             source + basFTP::ShownName(name));
+    }
+    fileList_.removeIf([&](const FileListRow& row) { return twins.contains({row.source, row.name}); });
+}
+
 // Only a regular file with one name goes up: a link (one laid in an upload
 // folder could send the file it points at, the settings with their password
 // among them), a hard link (the same, by a second name), a pipe or a device
-// is passed over with a line in the logs, and so is a file whose name
-// cannot travel as it is or is too long for its temporary name on the
-// server; a folder, or an empty file, is simply no file of the rule. A file
-// that a program holds open for writing (a journal it appends to) waits
-// until it is closed: sent now, it would be filed away with the writer's
-// next records landing in the backup copy, never at head office.
+// is passed over with a line in the logs; an empty file is simply no file
+// of the rule. A file that a program holds open for writing (a journal it
+// appends to) waits until it is closed: sent now, it would be filed away
+// with the writer's next records landing in the backup copy, never at head
+// office.
 bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
-                                  qint64& size)
+                                  const struct stat& entry, qint64& size)
 {
-    struct stat entry {};
-    if (!folder.entryInfo(name, entry) || S_ISDIR(entry.st_mode))
-        return false;
     const QString shown = source + basFTP::ShownName(name);
     auto refuse = [&](UploadRefusals::Kind kind) {
         refusals_.refuse(kind, source, QFile::encodeName(name), shown);
         return false;
     };
-    if (!travelsAsItIs(name))
-        return refuse(UploadRefusals::CannotTravel);
-    if (!fitsTemporaryName(name))
-        return refuse(UploadRefusals::NameTooLong);
     if (!S_ISREG(entry.st_mode))
         return refuse(UploadRefusals::NotRegular);
     if (entry.st_nlink != 1)

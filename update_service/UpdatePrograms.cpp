@@ -154,6 +154,17 @@ bool UpdatePrograms::admitted(const platform::FolderHandle& localFolder, const Q
     return refusal == Sig::Refusal::None;
 }
 
+QString UpdatePrograms::refusalOf(const platform::FolderHandle& localFolder, const QString& name,
+                                  const QStringList& receivedNames) const
+{
+    QByteArray bytes;
+    Sig::Manifest manifest;
+    QString why;
+    if (isUpdateProgram(name) && !alreadyStarted(name))
+        admitted(localFolder, name, receivedNames, bytes, manifest, why);
+    return why;
+}
+
 UpdatePrograms::Outcome UpdatePrograms::startIfDue(const platform::FolderHandle& localFolder, const QString& name,
                                                    const QStringList& receivedNames) const
 {

@@ -13,9 +13,10 @@
 // starts with the single argument "/SILENT" as an argument list (no shell),
 // in the program folder (never a receive folder other accounts may write),
 // without waiting for it. One that is not
-// admitted is kept where it was received and not started; the row of the
-// cycle's file list and the logs say why. A copy is removed at a later cycle
-// once its program has ended.
+// admitted is not started; the row of the cycle's file list and the logs say
+// why (the built-in rule's cycle removes it from the program folder,
+// TransferCycle). A copy is removed at a later cycle once its program has
+// ended.
 //
 // An admitted program starts once, also when the service is killed at any
 // moment of its start: before its version is recorded, the run folder gets
@@ -86,6 +87,11 @@ public:
         QString startedAs;  // the copy that was started
         QString received;   // the received program's path
     };
+    // Why the received program name in the local folder would not start
+    // now, with the names the same rule received so far: "" when it is
+    // admitted, no update program or started before.
+    QString refusalOf(const platform::FolderHandle& localFolder, const QString& name,
+                      const QStringList& receivedNames) const;
     // The received program name in the local folder, with the names the same
     // rule received (its manifest must be one of them).
     Outcome startIfDue(const platform::FolderHandle& localFolder, const QString& name,

@@ -8,8 +8,16 @@ namespace update_service {
 QString UploadRefusals::why(Kind kind)
 {
     switch (kind) {
+    case OwnFiles:
+        return QStringLiteral("上傳目錄存有本服務的設定、金鑰、程式或記錄檔,略過上傳規則");
     case CannotTravel:
         return QStringLiteral("檔名含無法傳送的字元,不上傳");
+    case ReadOtherwise:
+        return QStringLiteral("檔名在伺服器上可能被讀成另一個名稱,不上傳");
+    case CaseTwin:
+        return QStringLiteral("檔名與另一個上傳到同一目錄的檔案只差大小寫,不上傳");
+    case TemporaryName:
+        return QStringLiteral("檔名是上傳暫存檔的名稱,不上傳");
     case UnknownBytes:
         return QStringLiteral("檔名不是系統編碼,無法讀取,不上傳");
     case NameTooLong:
@@ -27,7 +35,7 @@ QString UploadRefusals::why(Kind kind)
 
 void UploadRefusals::beginListing()
 {
-    now_.clear();
+    said_.beginRound();
     new_ = {};
 }
 
@@ -35,10 +43,8 @@ void UploadRefusals::refuse(Kind kind, const QString& source, const QByteArray& 
 {
     // Said before, or already in this listing (two rules on one folder).
     const QByteArray key = QByteArray::number(int(kind)) + '\0' + source.toUtf8() + '\0' + name;
-    const bool said = said_.contains(key) || now_.contains(key);
-    now_.insert(key);
-    if (!said)
-        new_[kind].append(why(kind) + QStringLiteral(",檔名:") + shown);
+    if (said_.isNew(key))
+        new_[kind].append(why(kind) + (kind == OwnFiles ? QStringLiteral(":") : QStringLiteral(",檔名:")) + shown);
 }
 
 std::array<QStringList, UploadRefusals::kKinds> UploadRefusals::takeNewLines()
@@ -48,7 +54,7 @@ std::array<QStringList, UploadRefusals::kKinds> UploadRefusals::takeNewLines()
 
 void UploadRefusals::endListing()
 {
-    said_ = std::exchange(now_, {});
+    said_.endRound();
 }
 
 }  // namespace update_service

@@ -7,9 +7,10 @@
 // the rest (TransferCycle::logFirstOfMany).
 #pragma once
 
+#include "SaidOnce.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,11 @@ namespace update_service {
 class UploadRefusals {
 public:
     enum Kind {
+        OwnFiles,       // the rule's folder holds the service's own files: the rule is refused whole
         CannotTravel,   // code page 950 cannot carry the name whole, or it holds a control character
+        ReadOtherwise,  // a server of the other system reads the name as another (basFTP::IsPlainFileName)
+        CaseTwin,       // another file of the cycle goes to the same server folder under a name differing in case only
+        TemporaryName,  // the name has the form of an upload's temporary name (".<name>.part")
         UnknownBytes,   // its bytes are no name of the system's encoding: it cannot be looked up again
         NameTooLong,    // its temporary name on the server (".<name>.part") would not fit a folder entry
         NotRegular,     // a link, a pipe or a device
@@ -36,7 +41,8 @@ public:
     // A new listing begins: nothing is refused in it yet.
     void beginListing();
     // The file called name (its bytes) in the upload folder source is
-    // refused; shown is the path as the log line names it.
+    // refused; shown is the path as the log line names it. For OwnFiles,
+    // name is the rule's remote folder and shown the rule.
     void refuse(Kind kind, const QString& source, const QByteArray& name, const QString& shown);
     // A rule's refusals not said before, by kind (in the order of Kind), each
     // a whole line; taken once.
@@ -45,8 +51,7 @@ public:
     void endListing();
 
 private:
-    QSet<QByteArray> said_;
-    QSet<QByteArray> now_;
+    SaidOnce said_;
     std::array<QStringList, kKinds> new_;
 };
 

@@ -83,6 +83,10 @@ void fmTolvix::InitParam()
     try {
         logRowLimit = 1000;
         const update_service::ServiceSettings settings = update_service::ServiceSettings::read(iniFile());
+        for (const QString& line : settings.outOfRange) {
+            WriteFGLog(QStringLiteral("參數設定"), line, true);
+            basBase::WriteLog(line);
+        }
         txtFTPHost->setText(settings.ftpHost);
         txtFTPUser->setText(settings.ftpUser);
         txtFTPPwd->setText(settings.ftpPassword);

@@ -139,21 +139,31 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
 }
 
 // A server out of room keeps part of the file and answers 226 all the same:
-// the upload is no delivery when the server then tells another size for the
-// name, with or without the rename; a server that tells no size is taken at
-// its answer.
+// the upload is no delivery when the server tells another size for its
+// temporary name, and the cut copy is removed, never renamed (with or
+// without renames, no cut file lies under the final name); a server that
+// tells no size is taken at its answer. One that told a size and then has
+// no file of the name (it dropped the file after its rename) lost it.
 TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
 {
     writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
+    const QString notWhole = QStringLiteral("伺服器上的檔案大小與上傳的不符");
+    const QString lost = QStringLiteral("伺服器上沒有上傳的檔案");
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
-        bool stored;
+        QString failure;  // "" when stored
+        QStringList left;  // on the server afterwards
     } cases[] = {
-        {"keeps part", {.keptUploadBytes = 5}, false},
-        {"keeps part, refuses renames", {.refuseRename = true, .keptUploadBytes = 5}, false},
-        {"keeps part, tells no size", {.refuseSize = true, .keptUploadBytes = 5}, true},
-        {"keeps it whole", {.keptUploadBytes = dayEnd.size()}, true},
+        {"keeps part", {.keptUploadBytes = 5}, notWhole, {}},
+        {"keeps part, refuses renames", {.refuseRename = true, .keptUploadBytes = 5}, notWhole, {}},
+        {"keeps part, tells no size",
+         {.refuseSize = true, .keptUploadBytes = 5},
+         QString(),
+         {QStringLiteral("ZANLOG240305_001.txt")}},
+        {"keeps it whole", {.keptUploadBytes = dayEnd.size()}, QString(), {QStringLiteral("ZANLOG240305_001.txt")}},
+        {"drops it after the rename", {.dropRenamedFiles = true}, lost, {}},
+        {"drops it after the rename, tells no size", {.refuseSize = true, .dropRenamedFiles = true}, QString(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -161,9 +171,12 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
         useServer(server);
         QString message;
         EXPECT_EQ(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240305_001.txt"), QString(), message),
-                  c.stored);
-        EXPECT_EQ(message, c.stored ? QString() : QStringLiteral("伺服器上的檔案大小與上傳的不符"));
-        EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("伺服器上的檔案大小與上傳的不符")), !c.stored);
+                  c.failure.isEmpty());
+        EXPECT_EQ(message, c.failure);
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), c.left);
+        EXPECT_FALSE(server.log().contains("RNTO") && c.failure == notWhole) << "a cut copy is never renamed";
+        const QString log = readText(QStringLiteral("ZAN.LOG"));
+        EXPECT_TRUE(c.failure.isEmpty() ? !log.contains(QStringLiteral("伺服器上")) : log.contains(c.failure));
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
 }
@@ -690,6 +703,28 @@ TEST_F(FtpTransfers, AStopAtEachAskOfADownloadsEndCutsTheWait)
     }
 }
 
+// One check for the names that come and the names that go: a name is plain
+// when it is this one file in its folder here and on a server of the other
+// system, which reads a backslash as a folder, trims trailing spaces and
+// dots and keeps some names for devices.
+TEST(FtpNames, APlainNameIsOneFileInItsFolderOnEveryServer)
+{
+    const struct {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"SALE_A.txt", true},     {"..", false},           {"sub/x", false},       {"..\\MENU\\menu.csv", false},
+        {"SALE_B.txt ", false},   {"SALE_B.txt.", false},  {"a\tb", false},         {"CON", false},
+        {"nul.txt", false},       {"Com1.csv", false},     {"LPT9", false},        {"aux.tar.gz", false},
+        {"PRN .txt", false},      {"COM\u00b9", false},    {"CONSOLE.txt", true},  {"COM10.txt", true},
+        {"NULL.txt", true},       {"LPT.txt", true},       {".SALE_A.txt.part", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(basFTP::IsPlainFileName(QString::fromUtf8(c.name)), c.plain);
+    }
+}
+
 TEST(FtpNames, ShownNamesCannotBreakALogLine)
 {
     EXPECT_EQ(basFTP::ShownName(QStringLiteral("UPD\r\n2024-01-01 => x\t.exe")),
@@ -703,6 +738,11 @@ TEST(FtpNames, ShownNamesCannotBreakALogLine)
     // shows each byte that does not decode; what decodes stays.
     EXPECT_EQ(basFTP::ShownName(QByteArray("SALE_\xa4\xa4\x1b\xe6\x97\xa5.txt")), QStringLiteral("SALE_<A4><A4><1B>日.txt"));
     EXPECT_EQ(basFTP::ShownName(QByteArray("\xe6\x97.txt")), QStringLiteral("<E6><97>.txt")) << "a cut sequence";
+    // Characters code page 950 cannot write keep two names apart in a log
+    // written in it, where each would be "?".
+    EXPECT_EQ(basFTP::ShownName(QStringLiteral("SALE_门A.txt")), QStringLiteral("SALE_<U+95E8>A.txt"));
+    EXPECT_EQ(basFTP::ShownName(QStringLiteral("SALE_闩A.txt")), QStringLiteral("SALE_<U+95E9>A.txt"));
+    EXPECT_EQ(basFTP::ShownName(QStringLiteral("\U0001F600?.txt")), QStringLiteral("<U+1F600>?.txt"));
 }
 
 TEST_F(FtpTransfers, ConnectTcpAsksTheSocketToConnect)

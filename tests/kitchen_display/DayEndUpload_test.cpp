@@ -212,24 +212,33 @@ TEST_F(DayEndUploadTest, TheUploadsBoxWaitsUntilTheScreenIsFree)
     EXPECT_TRUE(QFile::exists(server.path(QStringLiteral("upload/ZANLOG240306_A01.txt"))));
 }
 
-// A server out of room keeps part of the export and answers 226: ZAN keeps
-// its only copy, the box and the log say why, and the next start sends it
-// whole to a server that keeps it.
-TEST_F(DayEndUploadTest, AServerThatKeepsPartOfTheExportIsNoDelivery)
+// Servers that answer 226 and 250 without holding the export whole under
+// its name: one out of room keeps part of it, one drops it right after the
+// rename (and then answers SIZE with 550, having told the size of the
+// temporary name a moment before). ZAN keeps its only copy, the box and the
+// log say why, the start's round does not take it for sent, and no cut
+// export lies on the server under its name; the next start sends it whole
+// to a server that keeps it.
+TEST_F(DayEndUploadTest, AServerThatDoesNotHoldTheExportWholeIsNoDelivery)
 {
     const QString today = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), dayFile("today\r\n"));
-    {
-        testsupport::FtpServer server(testsupport::FtpServer::BothModes, {.keptUploadBytes = 10});
+    for (const auto& each : testsupport::uploadLosingServers()) {
+        SCOPED_TRACE(each.label);
+        testsupport::FtpServer server(testsupport::FtpServer::BothModes, each.behaviour);
         ASSERT_NO_FATAL_FAILURE(uploadTo(server));
+        asked.clear();
         windowActions.push_back(testsupport::answerConfirmBox(asked));
         sendWithBoxes(today);
-        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: 伺服器上的檔案大小與上傳的不符") + kNotice});
+        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: ") + each.why + kNotice});
         EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240305_A01.txt")), dayFile("today\r\n"));
         EXPECT_EQ(sendWaitingFiles(), 0);
         EXPECT_TRUE(QFile::exists(today));
+        EXPECT_EQ(QDir(server.path(QStringLiteral("upload"))).entryList(QDir::Files | QDir::Hidden), QStringList())
+            << "nothing cut lies on the server";
         const QString log = readText(QStringLiteral("ZAN.LOG"));
-        EXPECT_TRUE(log.contains(QStringLiteral("日結檔補傳失敗, 下次開機再傳:ZANLOG240305_A01.txt 伺服器上的檔案大小與上傳的不符")))
+        EXPECT_TRUE(log.contains(QStringLiteral("日結檔補傳失敗, 下次開機再傳:ZANLOG240305_A01.txt ") + each.why))
             << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("日結檔補傳OK")));
     }
     testsupport::FtpServer server;
     ASSERT_TRUE(server.isRunning());

@@ -42,9 +42,13 @@ namespace {
 // connections may come from another address than the control connection's.
 // A stored file may be cut to a number of bytes once its data came (its 226
 // goes all the same), and the first fetch of a name may wait, as the first
-// rename's answer does, until the file "release" is there.
+// rename's answer does, until the file "release" is there. Names may be read
+// as a server of the other system reads them (backslashes as separators,
+// trailing spaces and dots trimmed, entries found without regard to case, a
+// device's name the file "device" of the work folder), and a renamed file
+// may be dropped right after its 250.
 const char* kServerScript = R"PY(
-import logging, os, sys, time
+import logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
@@ -54,6 +58,7 @@ root, user, password, modes, permissions, upload_rate, download_rate, refuse_siz
 hold_rename, renamed_file, release_file = sys.argv[14:17]
 other_first, ports_file, first_file, withhold, connect_from = sys.argv[17:22]
 kept_bytes, hold_fetch = int(sys.argv[22]), sys.argv[23]
+windows_names, drop_renamed, device_file = sys.argv[24] == "yes", sys.argv[25] == "yes", sys.argv[26]
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
 
@@ -84,10 +89,49 @@ def extra_names(folder):
             names.append(os.fsdecode(bytes.fromhex(name.decode())))
     return names
 
+device_names = re.compile(r"^(CON|PRN|AUX|NUL|COM[0-9\u00b9\u00b2\u00b3]|LPT[0-9\u00b9\u00b2\u00b3]) *(\..*)?$",
+                          re.IGNORECASE | re.DOTALL)
+
+def windows_parts(ftppath):
+    parts = []
+    for part in ftppath.replace("\\", "/").split("/"):
+        if part not in ("", ".", ".."):
+            part = part.rstrip(" .") or "."
+        parts.append(part)
+    return "/".join(parts)
+
+def same_without_case(folder, part):
+    if os.path.lexists(os.path.join(folder, part)):
+        return part
+    try:
+        for entry in sorted(os.listdir(folder)):
+            if entry.lower() == part.lower():
+                return entry
+    except OSError:
+        pass
+    return part
+
 class SortedFS(AbstractedFS):
     def listdir(self, path):
         folder = os.fsencode(os.path.relpath(path, self.root))
         return sorted(super().listdir(path) + extra_names(b"" if folder == b"." else folder))
+
+    def ftp2fs(self, ftppath):
+        if not windows_names:
+            return super().ftp2fs(ftppath)
+        path = super().ftp2fs(windows_parts(ftppath))
+        relative = os.path.relpath(path, self.root)
+        if relative == ".":
+            return path
+        found = self.root
+        for part in relative.split(os.sep):
+            found = os.path.join(found, same_without_case(found, part))
+        if device_names.match(os.path.basename(found)):
+            return device_file
+        return found
+
+    def validpath(self, path):
+        return path == device_file or super().validpath(path)
 
 class Handler(FTPHandler):
     proto_cmds = dict(FTPHandler.proto_cmds)
@@ -131,6 +175,12 @@ class Handler(FTPHandler):
         FTPHandler.ftp_PORT(self, line)
 
     def ftp_RNTO(self, path):
+        if drop_renamed:
+            renamed = FTPHandler.ftp_RNTO(self, path)
+            if os.path.lexists(path):
+                os.remove(path)
+                logging.info("dropped %s", path)
+            return renamed
         if not rename_to_hold[0]:
             return FTPHandler.ftp_RNTO(self, path)
         rename_to_hold[0] = False
@@ -264,7 +314,10 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     behaviour.otherAccountFirst ? QStringLiteral("yes") : QStringLiteral("no"),
                     work_.filePath(QStringLiteral("ports")), work_.filePath(QStringLiteral("first")),
                     QString::fromLatin1(behaviour.withholdAnswerTo), QString::fromLatin1(behaviour.activeConnectFrom),
-                    QString::number(behaviour.keptUploadBytes), QString::fromLatin1(behaviour.holdFetchOf)});
+                    QString::number(behaviour.keptUploadBytes), QString::fromLatin1(behaviour.holdFetchOf),
+                    behaviour.windowsNames ? QStringLiteral("yes") : QStringLiteral("no"),
+                    behaviour.dropRenamedFiles ? QStringLiteral("yes") : QStringLiteral("no"),
+                    work_.filePath(QStringLiteral("device"))});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -353,6 +406,18 @@ void FtpServer::letServerConnect() const
 bool FtpServer::hasWithheldAnAnswer() const
 {
     return log().contains("withheld");
+}
+
+QByteArray FtpServer::deviceBytes() const
+{
+    QFile file(work_.filePath(QStringLiteral("device")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<UploadLosingServer> uploadLosingServers()
+{
+    return {{"keeps 10 bytes", {.keptUploadBytes = 10}, QStringLiteral("伺服器上的檔案大小與上傳的不符")},
+            {"drops the file after its rename", {.dropRenamedFiles = true}, QStringLiteral("伺服器上沒有上傳的檔案")}};
 }
 
 namespace {

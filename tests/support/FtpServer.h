@@ -9,8 +9,9 @@
 // line of the test's (a refusal, an empty folder's "No files found");
 // connect to an active-mode client only after a wait, or only after another
 // account did; hold the answer to its first rename, or its first fetch of
-// a name; withhold a final answer; and keep part of what it is sent while
-// answering 226. Stopped when the object goes.
+// a name; withhold a final answer; keep part of what it is sent while
+// answering 226; read names as a server of the other system does; and drop
+// a file right after renaming it. Stopped when the object goes.
 #pragma once
 
 #include <QByteArray>
@@ -65,6 +66,16 @@ public:
         // until releaseHeld() (at most two minutes; the whole server waits
         // meanwhile).
         QByteArray holdFetchOf = {};
+        // Names read as a server of the other system reads them: a
+        // backslash separates folders, each part loses its trailing spaces
+        // and dots ("..." is the folder itself), a part names the entry
+        // whose name it equals without regard to case, and a name kept for
+        // a device there (CON, NUL.txt ...) is the device: what is stored
+        // there is gone from the served folder (deviceBytes()).
+        bool windowsNames = false;
+        // A renamed file is dropped right after its 250: a server that loses
+        // the file it just took (SIZE of the name then answers 550).
+        bool dropRenamedFiles = false;
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -99,6 +110,8 @@ public:
     void letServerConnect() const;
     // Whether the server has withheld its answer (withholdAnswerTo).
     bool hasWithheldAnAnswer() const;
+    // What went to a device with windowsNames ("" when nothing did).
+    QByteArray deviceBytes() const;
 
 private:
     QTemporaryDir root_;
@@ -106,6 +119,17 @@ private:
     QProcess process_;
     int port_ = 0;
 };
+
+// Servers that answer 226 and 250 without holding an upload whole under its
+// name, and why an upload to each fails: one out of room keeps the first
+// 10 bytes of every file; one drops the file right after renaming it (its
+// SIZE then answers 550, after it told the size of the temporary name).
+struct UploadLosingServer {
+    const char* label;
+    FtpServer::Behaviour behaviour;
+    QString why;
+};
+QList<UploadLosingServer> uploadLosingServers();
 
 // Another local account that goes first to every data port an active-mode
 // client opens for the server (FtpServer with otherAccountFirst, which

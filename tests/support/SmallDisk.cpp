@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -38,6 +39,14 @@ SmallDisk::~SmallDisk()
     coverReadOnly(false);
     if (mounted_)
         ::umount2(nativeName(path()).constData(), MNT_DETACH);
+}
+
+qint64 SmallDisk::freeBytes() const
+{
+    struct statvfs room {};
+    if (::statvfs(nativeName(path()).constData(), &room) != 0)
+        return -1;
+    return qint64(room.f_bavail) * qint64(room.f_frsize);
 }
 
 bool SmallDisk::fill()

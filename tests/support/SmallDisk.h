@@ -21,6 +21,8 @@ public:
     bool isMounted() const { return mounted_; }
     const QString& skipReason() const { return skipReason_; }
     QString path() const { return mountPoint_.path(); }
+    // The bytes free on it for a program (-1 when it cannot be told).
+    qint64 freeBytes() const;
 
     // Fills the disk to its last byte with the file "fill" (false when that
     // could not be done); makeRoom removes it again.

@@ -17,7 +17,6 @@
 #include <QThread>
 
 #include <csignal>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -248,9 +247,7 @@ TEST_F(RealProgram, ALongListingOnASmallDiskLeavesTheLogShortAndTheMarginFree)
     runCycles(server.port(), 3);
 
     EXPECT_LT(QFileInfo(filePath(QStringLiteral("Tolvix.LOG"))).size(), 16 * 1024);
-    struct statvfs room {};
-    ASSERT_EQ(::statvfs(QFile::encodeName(disk.path()).constData(), &room), 0);
-    EXPECT_GE(qint64(room.f_bavail) * qint64(room.f_frsize), platform::DiskRoom::kMarginBytes);
+    EXPECT_GE(disk.freeBytes(), platform::DiskRoom::kMarginBytes);
     const QString log = text(QStringLiteral("Tolvix.LOG"));
     EXPECT_TRUE(log.contains(QStringLiteral("檔名不合法,略過:0000") + QString(56, u'N') + QStringLiteral("...(長度60000)")));
     EXPECT_TRUE(log.contains(QStringLiteral("...另有245個檔名同上,未列出")));

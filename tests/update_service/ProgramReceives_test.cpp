@@ -6,8 +6,10 @@
 // update, an update never runs in a folder others may write, and only
 // Tolvix's own half-made files go.
 #include "ProgramFixture.h"
+#include "SmallDisk.h"
 
 #include <Cp950.h>
+#include <DiskRoom.h>
 
 #include <QDir>
 #include <QFile>
@@ -55,16 +57,17 @@ QByteArray countingProgram(const QString& runs)
     return "#!/bin/sh\necho ran >> '" + QFile::encodeName(runs) + "'\n";
 }
 
-// A reader opens the received update as soon as it lands, before its
-// manifest has come (the server holds that fetch until the reader holds the
-// program): the update is admitted and runs, once.
+// A reader opens the received update as soon as it lands, before the rule
+// has brought its other programs (the server holds the next fetch until the
+// reader holds the program): the update is admitted and runs, once.
 TEST_F(RealProgram, AReaderOfTheReceivedUpdateDoesNotStopIt)
 {
-    FtpServer server(FtpServer::BothModes, {.holdFetchOf = "UPD1.exe.manifest"});
+    FtpServer server(FtpServer::BothModes, {.holdFetchOf = "UPD2.exe"});
     ASSERT_TRUE(server.isRunning());
     testsupport::SigningKey key;
     const QString runs = filePath(QStringLiteral("update.runs"));
     offerSignedUpdate(server, key, countingProgram(runs));
+    ASSERT_TRUE(server.writeRawName("UPDATE/UPD2.exe", "unsigned"));
     writeIni(QStringLiteral("UpdatePublicKey=hq.pem\r\n"));
     QProcess reader;
     holdOpenOnceThere(reader, filePath(QStringLiteral("UPD1.exe")));
@@ -78,8 +81,50 @@ TEST_F(RealProgram, AReaderOfTheReceivedUpdateDoesNotStopIt)
     stop(process);
 
     const QString log = text(QStringLiteral("Tolvix.LOG"));
-    EXPECT_FALSE(log.contains(QStringLiteral("更新程式未執行"))) << log.toStdString();
+    for (const QString& line : log.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(line.contains(QStringLiteral("更新程式未執行")) && line.contains(QStringLiteral("UPD1.exe,")))
+            << line.toStdString();
     EXPECT_EQ(bytes(QStringLiteral("update.runs")), QByteArray("ran\n"));
+}
+
+// Head office's server (or whoever answers for it) offers six large update
+// programs without manifests, on a program folder's disk with room for one
+// beside the margin the downloads keep free. Each is fetched, refused,
+// said once however many cycles offer it again, and removed before the
+// next comes: none stays, the disk keeps its room, and no download runs
+// short of it.
+TEST_F(RealProgram, RefusedUpdatesDoNotFillTheProgramFoldersDisk)
+{
+    constexpr qint64 kUpdateBytes = 24 * 1024 * 1024;
+    testsupport::SmallDisk disk(QFileInfo(program).size() + platform::DiskRoom::kMarginBytes + 40 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    moveProgramTo(disk.path());
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    QDir(server.root()).mkpath(QStringLiteral("UPDATE"));
+    const QByteArray junk(kUpdateBytes, 'J');
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(server.writeRawName("UPDATE/UPD_JUNK" + QByteArray::number(i) + ".exe", junk));
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(filePath(QStringLiteral("hq.pem"))));
+    writeIni(QStringLiteral("UpdatePublicKey=hq.pem\r\n"));
+    const qint64 roomBefore = disk.freeBytes();
+
+    // Each cycle moves 144 MB: a busy machine gets its time.
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 240000));
+    stop(process);
+
+    EXPECT_EQ(QDir(programFolder).entryList({QStringLiteral("UPD*")}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_GE(disk.freeBytes(), roomBefore - 1024 * 1024) << "the room is kept";
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(log.count(QStringLiteral("更新程式未執行:%1/UPD_JUNK%2.exe,沒有更新程式簽章清單").arg(programFolder).arg(i)), 1)
+            << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("磁碟空間不足"))) << log.toStdString();
+    EXPECT_GE(server.log().count("RETR UPD_JUNK6.exe"), 3) << "each cycle looks again";
 }
 
 // Killed (by strace) just before the admitted update's process is made, the

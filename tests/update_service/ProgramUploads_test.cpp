@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <csignal>
 
@@ -161,29 +162,184 @@ TEST_F(ProgramUploads, NamesThatCannotGoAreSaidOnceAndCostNoLogin)
     EXPECT_FALSE(lists.contains('\x1b'));
 }
 
-// A server out of room keeps the first bytes of the sales file and answers
-// 226 all the same: the file is not filed as sent, stays in its folder with
-// the reason in its row and the log, and goes again at the next cycle.
-TEST_F(ProgramUploads, AServerThatKeepsPartOfAFileIsNoDelivery)
+// Servers that answer 226 and 250 without holding the file whole under its
+// name: one out of room keeps the first bytes of the sales file; one drops
+// the file right after renaming it (and then answers SIZE with 550, having
+// told the size of its temporary name a moment before). Neither gets the
+// file filed away as sent: it stays in its folder with the reason in its
+// row and the log, and goes again at the next cycle; and no cut file ever
+// lies on the server under the final name, where head office would take it
+// for whole.
+TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 {
-    FtpServer server(FtpServer::BothModes, {.keptUploadBytes = 10});
-    ASSERT_TRUE(server.isRunning());
     const QString backup = filePath(QStringLiteral("BACKUP"));
     const QString out = uploadOut(backup);
     const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
     write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+    for (const auto& each : testsupport::uploadLosingServers()) {
+        SCOPED_TRACE(each.label);
+        FtpServer server(FtpServer::BothModes, each.behaviour);
+        ASSERT_TRUE(server.isRunning());
+        const int before = cyclesDone();
+        QProcess process;
+        start(process, server.port());
+        EXPECT_TRUE(waitFor([&] { return cyclesDone() >= before + 2; }, 60000));
+        stop(process);
+
+        EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: the server has not got it whole";
+        EXPECT_EQ(filesBeneath(backup), QStringList());
+        const QString line = each.why + QStringLiteral(",檔名:%1/SALE_0305.txt").arg(out);
+        EXPECT_GE(text(QStringLiteral("Tolvix.LOG")).count(line), 2) << "each cycle tries again";
+        EXPECT_TRUE(platform::Cp950::decode(cycleLists(filePath(QStringLiteral("LOG"))))
+                        .contains(QStringLiteral("SALE_0305.txt,%1,").arg(sales.size()) + each.why));
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing cut is left";
+        if (each.behaviour.keptUploadBytes >= 0) {
+            EXPECT_FALSE(server.log().contains("RNTO SALE_0305.txt")) << "a cut copy is never renamed";
+        }
+    }
+}
+
+// Names a server of the other system reads otherwise, against a server that
+// reads them so (a backslash separates folders, trailing spaces and dots go,
+// names compare without case, device names are devices): a name that would
+// climb to head office's menu, names that would replace another terminal's
+// file (a trailing space, a trailing dot, the same name in other case), a
+// device's name, and another file's temporary name. None is sent: each
+// stays in OUT, said once however many cycles see it; nothing outside the
+// rule's server folder changes, no file there holds another's bytes, and
+// the files beside them go.
+TEST_F(ProgramUploads, NamesAServerOfTheOtherSystemReadsOtherwiseStayWhereTheyAre)
+{
+    FtpServer server(FtpServer::BothModes, {.windowsNames = true});
+    ASSERT_TRUE(server.isRunning());
+    QDir(server.root()).mkpath(QStringLiteral("MENU"));
+    QDir(server.root()).mkpath(QStringLiteral("SALES"));
+    ASSERT_TRUE(server.writeRawName("MENU/menu.csv", "head office's menu"));
+    QDir(programFolder).mkpath(QStringLiteral("OUT"));
+    writeIni(QStringLiteral("BackupDir=%1\r\n").arg(filePath(QStringLiteral("BACKUP"))));
+    const QString out = filePath(QStringLiteral("OUT"));
+    write(QStringLiteral("FileSetting.csv"), platform::Cp950::encode(QStringLiteral("上傳,%1,SALES,\r\n").arg(out)));
+    const QString readOtherwise = QStringLiteral("檔名在伺服器上可能被讀成另一個名稱,不上傳,檔名:%1/");
+    const QString caseTwin = QStringLiteral("檔名與另一個上傳到同一目錄的檔案只差大小寫,不上傳,檔名:%1/");
+    const struct {
+        QByteArray name;
+        QString line;
+    } refused[] = {
+        {"..\\MENU\\menu.csv", readOtherwise + QStringLiteral("..\\MENU\\menu.csv")},
+        {"SALE_B.txt ", readOtherwise + QStringLiteral("SALE_B.txt ")},
+        {"SALE_B.txt.", readOtherwise + QStringLiteral("SALE_B.txt.")},
+        {"CON", readOtherwise + QStringLiteral("CON")},
+        {"nul.txt", readOtherwise + QStringLiteral("nul.txt")},
+        {"sale_c.txt", caseTwin + QStringLiteral("sale_c.txt")},
+        {"SALE_C.TXT", caseTwin + QStringLiteral("SALE_C.TXT")},
+        {".SALE_A.txt.part", QStringLiteral("檔名是上傳暫存檔的名稱,不上傳,檔名:%1/.SALE_A.txt.part")},
+    };
+    for (const auto& file : refused)
+        ASSERT_TRUE(writeRawName(out, file.name, "not this terminal's: " + file.name));
+    write(QStringLiteral("OUT/SALE_A.txt"), "terminal A");
+    write(QStringLiteral("OUT/SALE_B.txt"), "terminal B");
 
     QProcess process;
     start(process, server.port());
-    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 2; }, 60000));
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 60000));
     stop(process);
 
-    EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: the server has not got it whole";
-    EXPECT_EQ(filesBeneath(backup), QStringList());
-    const QString line = QStringLiteral("伺服器上的檔案大小與上傳的不符,檔名:%1/SALE_0305.txt").arg(out);
-    EXPECT_GE(text(QStringLiteral("Tolvix.LOG")).count(line), 2) << "each cycle tries again";
-    EXPECT_TRUE(platform::Cp950::decode(cycleLists(filePath(QStringLiteral("LOG"))))
-                    .contains(QStringLiteral("SALE_0305.txt,%1,伺服器上的檔案大小與上傳的不符").arg(sales.size())));
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    for (const auto& file : refused) {
+        SCOPED_TRACE(file.line.toStdString());
+        EXPECT_EQ(log.count(file.line.arg(out)), 1) << log.toStdString();
+        EXPECT_EQ(contentsOf(out + u'/' + QString::fromUtf8(file.name)), "not this terminal's: " + file.name)
+            << "it stays";
+    }
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("MENU"), QStringLiteral("SALES")}));
+    EXPECT_EQ(QDir(server.path(QStringLiteral("MENU"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("menu.csv")});
+    EXPECT_EQ(contentsOf(server.path(QStringLiteral("MENU/menu.csv"))), "head office's menu");
+    EXPECT_EQ(QDir(server.path(QStringLiteral("SALES"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("SALE_A.txt"), QStringLiteral("SALE_B.txt")}));
+    EXPECT_EQ(contentsOf(server.path(QStringLiteral("SALES/SALE_A.txt"))), "terminal A");
+    EXPECT_EQ(contentsOf(server.path(QStringLiteral("SALES/SALE_B.txt"))), "terminal B");
+    EXPECT_EQ(server.deviceBytes(), QByteArray()) << "nothing went to a device";
+}
+
+// Two names code page 950 cannot write whole (it lacks 门 and 闩) stay
+// where they are, and the log, written in code page 950, tells them apart.
+TEST_F(ProgramUploads, NamesCodePage950CannotWriteAreToldApartInTheLog)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    const QString out = uploadOut(filePath(QStringLiteral("BACKUP")));
+    write(QStringLiteral("OUT/SALE_门A.txt"), "terminal A");
+    write(QStringLiteral("OUT/SALE_闩A.txt"), "terminal B");
+
+    runCycles(server.port(), 1);
+
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    for (const QString& shown : {QStringLiteral("SALE_<U+95E8>A.txt"), QStringLiteral("SALE_<U+95E9>A.txt")})
+        EXPECT_EQ(log.count(QStringLiteral("檔名含無法傳送的字元,不上傳,檔名:%1/").arg(out) + shown), 1)
+            << log.toStdString();
+    EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_门A.txt")), "terminal A");
+    EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_闩A.txt")), "terminal B");
+}
+
+// An upload rule on the program folder, where ZAN keeps its exports beside
+// Tolvix's settings, and one on its LOG folder: neither sends nor files
+// away anything (the settings with the FTP password, the key, the rules,
+// the program, the marks, the logs all stay where they are), each is said
+// once however many cycles see it, the rule beside them goes on, and
+// Tolvix starts again as it did.
+TEST_F(ProgramUploads, TheProgramFolderIsNoUploadFolder)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    testsupport::SigningKey key;
+    ASSERT_TRUE(key.writePublicPem(filePath(QStringLiteral("hq.pem"))));
+    QDir(server.root()).mkpath(QStringLiteral("SALES"));
+    const QString backup = storePath(QStringLiteral("BACKUP"));
+    const QString out = storePath(QStringLiteral("OUT"));
+    QDir(store.path()).mkpath(QStringLiteral("OUT"));
+    QDir(programFolder).mkpath(QStringLiteral("LOG"));
+    writeIni(QStringLiteral("UpdatePublicKey=hq.pem\r\nBackupDir=%1\r\n").arg(backup));
+    const QString log = filePath(QStringLiteral("LOG"));
+    write(QStringLiteral("FileSetting.csv"),
+          platform::Cp950::encode(QStringLiteral("上傳,%1,SALES,\r\n上傳,%2,SALES,\r\n上傳,%3,SALES,\r\n")
+                                      .arg(programFolder, log, out)));
+    write(QStringLiteral("ZANLOG240305_A01.txt"), "the day's export");
+    QFile sales(out + QStringLiteral("/SALE_A.txt"));
+    ASSERT_TRUE(sales.open(QIODevice::WriteOnly));
+    sales.write("terminal A");
+    sales.close();
+    const QStringList own = {QStringLiteral("Tolvix.INI"), QStringLiteral("hq.pem"), QStringLiteral("FileSetting.csv"),
+                             QStringLiteral("Tolvix"), QStringLiteral("ZANLOG240305_A01.txt")};
+    QMap<QString, QByteArray> before;
+    for (const QString& name : own)
+        before.insert(name, bytes(name));
+
+    runCycles(server.port(), 3);
+
+    EXPECT_EQ(QDir(server.path(QStringLiteral("SALES"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("SALE_A.txt")});
+    for (const QByteArray& line : server.log().split('\n'))
+        EXPECT_TRUE(!line.contains("STOR ") || line.contains(".SALE_A.txt.part")) << "nothing else went: " << line.data();
+    for (const QString& name : own)
+        EXPECT_EQ(bytes(name), before.value(name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(filePath(QStringLiteral(".Tolvix.mark"))));
+    EXPECT_FALSE(QDir(log).entryList({QStringLiteral("LOG_*.csv")}, QDir::Files).isEmpty());
+    const QStringList filed = filesBeneath(backup);
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(QFileInfo(filed.first()).fileName(), QStringLiteral("SALE_A.txt"));
+    const QString said = text(QStringLiteral("Tolvix.LOG"));
+    for (const QString& folder : {programFolder, log})
+        EXPECT_EQ(said.count(QStringLiteral("上傳目錄存有本服務的設定、金鑰、程式或記錄檔,略過上傳規則:%1/=>SALES")
+                                 .arg(folder)),
+                  1)
+            << said.toStdString();
+
+    // It starts again, and runs its cycles as before.
+    const int done = cyclesDone();
+    runCycles(server.port(), done + 1);
+    EXPECT_GT(cyclesDone(), done);
 }
 
 // Killed (by strace, as it sets the time of the copy) while a sent file is

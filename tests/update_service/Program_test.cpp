@@ -219,6 +219,34 @@ TEST_F(RealProgram, AnUploadCutOffHalfWayLeavesNothingUnderItsName)
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("OUT/sales.txt"))).size(), sales.size());
 }
 
+// Numbers no setting can hold in Tolvix.INI ("1e400" is past what the
+// runtime reads) are their settings' defaults, each said in the log: the
+// rest of the settings is read all the same, and the service runs its
+// first cycle after the default interval of 300 seconds and delivers the
+// day's sales.
+TEST_F(RealProgram, ANumberNoSettingCanHoldIsItsDefault)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    write(QStringLiteral("OUT/sales.txt"), "day sales");
+    write(QStringLiteral("Tolvix.INI"), "[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\n"
+                                        "MinCheckTime=1e400\r\nReceiveLimitMB=1e400\r\n");
+    write(QStringLiteral("FileSetting.csv"),
+          platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n").arg(folder.filePath(QStringLiteral("OUT")))));
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("sales.txt"))); }, 480000))
+        << text(QStringLiteral("Tolvix.LOG")).toStdString();
+    stop(process);
+
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:MinCheckTime=1e400,預設值300")), 1)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:ReceiveLimitMB=1e400,預設值100")), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("未設定FTP主機")));
+}
+
 // A start that cannot write its lock (a full or a read-only program disk)
 // is no second copy: it says why and ends with a failure status.
 TEST_F(RealProgram, AStartThatCannotWriteItsLockSaysWhy)

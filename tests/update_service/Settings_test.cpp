@@ -32,6 +32,8 @@ TEST_F(TolvixSettings, TheIntervalReadsAsWholeSecondsAndNeverWraps)
         {"-5", 300, 0},
         {"32768", 32768, 32768},
         {"99999999999999999999", update_service::kLongestIntervalSeconds, update_service::kLongestIntervalSeconds},
+        {"1e400", 300, 0},
+        {"-1e400", 300, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,10 +59,29 @@ TEST_F(TolvixSettings, TolvixIniIsReadWithTheProgramsOwnRules)
     EXPECT_EQ(s.backupDir, QStringLiteral("/srv/bak"));
     EXPECT_EQ(s.updatePublicKey, path(QStringLiteral("keys/hq.pem")));
 
+    EXPECT_EQ(s.outOfRange, QStringList()) << "no number at all is no number out of range";
+
     const update_service::ServiceSettings none = update_service::ServiceSettings::read(path(QStringLiteral("none.ini")));
     EXPECT_EQ(none.ftpHost, QString());
     EXPECT_EQ(none.updatePublicKey, QString());
     EXPECT_FALSE(none.hideForm);
+}
+
+// A number no setting can hold is its setting's default, with a line for
+// the log; the settings around it are read all the same.
+TEST_F(TolvixSettings, ANumberNoSettingCanHoldIsItsDefaultAndTheRestIsRead)
+{
+    writeBytes(QStringLiteral("Tolvix.INI"), "[PARAM]\r\nFTPHost=10.0.0.5\r\nMinCheckTime=1e400\r\n"
+                                            "ReceiveLimitMB=-2e999\r\nFTPUser=store01\r\nHideForm=Y\r\n");
+    const update_service::ServiceSettings s = update_service::ServiceSettings::read(basBase::gIniFile);
+    EXPECT_EQ(s.ftpHost, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(s.ftpUser, QStringLiteral("store01"));
+    EXPECT_TRUE(s.hideForm);
+    EXPECT_EQ(s.checkSeconds, update_service::kDefaultIntervalSeconds);
+    EXPECT_EQ(s.receiveLimitBytes, update_service::kDefaultReceiveLimitMB * 1024 * 1024);
+    EXPECT_EQ(s.outOfRange,
+              (QStringList{QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:MinCheckTime=1e400,預設值300"),
+                           QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:ReceiveLimitMB=-2e999,預設值100")}));
 }
 
 TEST_F(TolvixSettings, DuplicateRules)

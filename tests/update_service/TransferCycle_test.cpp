@@ -220,10 +220,14 @@ TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
         EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("Harbex"), QStringLiteral("AutoEXEUpdate"),
                                                 QString::fromLatin1(name)),
                   QString());
-    EXPECT_EQ(readBytes(QStringLiteral("Upd2.EXE")), unsignedProgram) << "kept where it was received";
-    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.manifest=成功下載"),
+    // The programs come after the manifests; the refused ones leave the
+    // program folder (head office's copies stay on the server).
+    for (const char* name : {"Upd2.EXE", "UPD3.exe"})
+        EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(name)))) << name;
+    EXPECT_EQ(readBytes(QStringLiteral("UPD1.exe")), signedProgram);
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe.manifest=成功下載"),
+                                      QStringLiteral("UPD3.exe.manifest=成功下載"), QStringLiteral("UPD1.exe=成功下載"),
                                       QStringLiteral("UPD3.exe=成功下載,未執行:更新程式內容與簽章清單不符"),
-                                      QStringLiteral("UPD3.exe.manifest=成功下載"),
                                       QStringLiteral("Upd2.EXE=成功下載,未執行:沒有更新程式簽章清單")}));
     const QString log = activityLog();
     EXPECT_TRUE(log.contains(QStringLiteral("執行更新程式:%1 /SILENT").arg(path(QStringLiteral("UPD1.exe")))));
@@ -237,7 +241,9 @@ TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
     platform::Clock::advance(300000);
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
     EXPECT_EQ(activityLog().count(QStringLiteral("執行更新程式:")), 1);
-    EXPECT_EQ(cycle.fileList().value(0).result, QStringLiteral("成功下載"));
+    EXPECT_TRUE(results().contains(QStringLiteral("UPD1.exe=成功下載")));
+    // Refused again, the programs are not said again.
+    EXPECT_EQ(activityLog().count(QStringLiteral("更新程式未執行:")), 2);
 }
 
 // A run folder of the service's own that is open to others (0777: made by
@@ -370,7 +376,7 @@ TEST_F(Cycle, TheFirstReleaseOfAFamilyNeedsALastDay)
     update_service::CycleSettings s = settings();
     s.updateKey = update_service::UpdateKey::readFrom(path(QStringLiteral("hq.pem")));
     EXPECT_EQ(cycle.run(s, {}), TransferCycle::Ending::Finished);
-    EXPECT_EQ(results().value(0), QStringLiteral("UPD_POS_2.exe=成功下載,未執行:簽章清單沒有有效日期,且無已知版本"));
+    EXPECT_TRUE(results().contains(QStringLiteral("UPD_POS_2.exe=成功下載,未執行:簽章清單沒有有效日期,且無已知版本")));
 
     const QByteArray current = testsupport::argumentRecorder(path(QStringLiteral("current.args")));
     writeServerFile(QStringLiteral("UPDATE/UPD_POS_3.exe"), current);
@@ -403,8 +409,8 @@ TEST_F(Cycle, ANameThatCannotComeGetsItsRowAndTheRuleGoesOn)
     EXPECT_EQ(cycle.run(s, {receiveRule(QStringLiteral("FROMHQ"), in)}), TransferCycle::Ending::Finished);
 
     EXPECT_TRUE(testsupport::waitForFile(path(QStringLiteral("UPD1.args"))));
-    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD0.exe=無法存取檔案"), QStringLiteral("UPD1.exe=成功下載"),
-                                      QStringLiteral("UPD1.exe.manifest=成功下載"), QStringLiteral("big.csv=檔案超過大小上限"),
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD0.exe=無法存取檔案"), QStringLiteral("UPD1.exe.manifest=成功下載"),
+                                      QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("big.csv=檔案超過大小上限"),
                                       QStringLiteral("menu.csv=成功下載")}));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!無法存取檔案,檔名:UPD0.exe,下載目錄:") + folder.path()));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔案超過大小上限,檔名:big.csv,下載目錄:") + in));
@@ -505,7 +511,7 @@ TEST_F(Cycle, WithoutAKeyNoUpdateProgramStarts)
     writeServerFile(QStringLiteral("UPDATE/UPD1.exe"), program);
     writeServerFile(QStringLiteral("UPDATE/UPD1.exe.manifest"), key.manifest(QStringLiteral("UPD1.exe"), program, 1));
     EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
-    EXPECT_EQ(results().value(0), QStringLiteral("UPD1.exe=成功下載,未執行:未設定更新程式驗證公鑰"));
+    EXPECT_TRUE(results().contains(QStringLiteral("UPD1.exe=成功下載,未執行:未設定更新程式驗證公鑰")));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!更新程式未執行:%1,未設定更新程式驗證公鑰")
                                       .arg(path(QStringLiteral("UPD1.exe")))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("UPD1.args"))));
@@ -547,7 +553,7 @@ TEST_F(Cycle, NamesThatAreNoPlainFileNamesAreSkippedAndTheRuleGoesOn)
     local.sort();
     EXPECT_EQ(local, (QStringList{QStringLiteral("a,menu.csv"), QStringLiteral("menu.csv"), QStringLiteral("z.csv")}));
     EXPECT_EQ(storeBytes(QStringLiteral("IN/menu.csv")), QByteArray("stale"));
-    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe=成功下載"), QStringLiteral("UPD1.exe.manifest=成功下載"),
+    EXPECT_EQ(results(), (QStringList{QStringLiteral("UPD1.exe.manifest=成功下載"), QStringLiteral("UPD1.exe=成功下載"),
                                       QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載"),
                                       QStringLiteral("a,menu.csv=成功下載"), QStringLiteral("z.csv=成功下載")}));
     const QString log = activityLog();
