@@ -259,7 +259,10 @@ struct KitchenFigures {
 // the run: a slow machine reaches them after the drops' window has closed.
 // The run lets what they leave go after them.
 constexpr qint64 kHeldBackMs = std::numeric_limits<qint64>::max() / 4;
-constexpr int kHeldBackFiles = 7;  // three and two for the second install, two for the misspelt store
+// Six for the restore beside a checkpoint and the index copied over (the
+// plan's own drops are over by then), three and two for the second install,
+// two for the misspelt store.
+constexpr int kHeldBackFiles = 13;
 
 struct KitchenPlan {
     qint64 storeLateMs = 45000;      // the store answers this long after the screens start
@@ -354,6 +357,9 @@ private:
     bool writeLockFree() const;
     bool nothingSetAside() const;
     int linesLogged(const QString& text) const;
+    // Each program's log: how many lines hold one of the texts.
+    QList<int> linesInEachLog(const QStringList& texts) const;
+    bool everyProgramSaidSince(const QStringList& texts, const QList<int>& before) const;
     // KitchenClockBack.cpp
     void clockSetBackDuringLostStore();
     bool setProgramClocksOff(qint64 seconds);

@@ -16,12 +16,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace fault_injection {
 namespace {
 
 constexpr qint64 kBackWithinMs = 60000;
 // What the programs say of an index put over the store's.
 const QString kReplacedWhileRunning = QStringLiteral("不再照它讀寫:");
+// What a screen and ZAN_PF log when they have the store again.
+const QStringList kBackLines = {QStringLiteral("資料庫連線恢復"), QStringLiteral("資料庫重新連線成功")};
 
 }  // namespace
 
@@ -56,6 +60,8 @@ void KitchenRun::restoreBesideACheckpoint()
     dropsHeld_ = true;
     const bool holding = attached && pumpUntil([&] { return held.held(0); }, 30000);
     fault.checks.append({QStringLiteral("ZAN_PF held inside its import's transaction"), holding});
+    if (!holding)
+        fault.notes << QStringLiteral("the debugger said: ") + held.debuggerSaid().simplified().right(400);
     fault.checks.append({QStringLiteral("sqlite3 checkpointed the log under it"),
                          runCommand(QStringLiteral("sqlite3"), {store_.file(), QStringLiteral("PRAGMA wal_checkpoint;")}).ok});
     QProcess restoring;
@@ -71,15 +77,25 @@ void KitchenRun::restoreBesideACheckpoint()
                          restoring.state() == QProcess::NotRunning && restoring.exitStatus() == QProcess::NormalExit &&
                              restoring.exitCode() == 0});
     fault.checks.append({QStringLiteral("no write lock left held"), writeLockFree()});
-    // The order imported after the backup went with the restore; its print
-    // file is in LOG, and dropped again it is imported anew.
+    // The orders imported after the backup and before the restore went with
+    // it (the held one, and any the import committed before the restore got
+    // the write lock); their print files are in LOG, and dropped again they
+    // are imported anew.
+    const auto inLog = [&](const DropFile& file) {
+        return QFile::exists(QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.name));
+    };
+    pumpUntil([&] { return std::all_of(dropped.cbegin(), dropped.cend(), inLog); }, 30000);
+    int droppedAgain = 0;
     for (const DropFile& file : dropped) {
-        const QString name = QStringLiteral("POS%1/").arg(file.pos) + file.name;
-        pumpUntil([&] { return QFile::exists(QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.name)); },
-                  30000);
+        const QString orders = storeSays(
+            store_.file(), QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE upper(Remark) = '%1';").arg(file.upperName()));
+        if (orders != u"0" || !inLog(file))
+            continue;
         QFile::copy(QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.name),
-                    QDir(folders_.service).filePath(name));
+                    QDir(folders_.service).filePath(QStringLiteral("POS%1/").arg(file.pos) + file.name));
+        ++droppedAgain;
     }
+    fault.notes << QStringLiteral("orders the restore took away, dropped again: %1 of %2").arg(droppedAgain).arg(dropped.size());
     releaseStore();
     fault.checks.append({QStringLiteral("the held order imported again and shown"),
                          pumpUntil([&] { return allShown(dropped); }, kBackWithinMs)});
@@ -109,16 +125,44 @@ void KitchenRun::indexCopiedOver()
     const StoreSnapshot before = StoreSnapshot::of(store_.file());
     leaveStore();  // the run's own station would keep the index for SQLite
     const int refusedBefore = linesLogged(kReplacedWhileRunning);
+    const QList<int> backBefore = linesInEachLog(kBackLines);
     fault.checks.append({QStringLiteral("the old index copied over the running one"),
                          runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), copy, index}).ok});
     fault.checks.append({QStringLiteral("refused, saying it is taken up by itself"),
                          pumpUntil([&] { return linesLogged(kReplacedWhileRunning) > refusedBefore; }, 20000)});
-    // The programs' refusals and lost stores from here on are the ones the
+    // The run's own station stays off the store until every program has
+    // let it go and opened it again: a client outside the system that opens
+    // the store meanwhile keeps the copied index for SQLite, and its writes
+    // would go into the log by it.
+    fault.checks.append({QStringLiteral("every program took the store up again"),
+                         pumpUntil([&] { return everyProgramSaidSince(kBackLines, backBefore); }, 90000)});
+    // The programs' refusals and lost stores until here are the ones the
     // copy asks for.
     StoreComplaints asked(programLogs());
     runsOn(fault, asked);
     fault.checks.append({QStringLiteral("no print file set aside"), nothingSetAside()});
     judgeStoreFault(fault, before, complainedWhileStopped);
+}
+
+QList<int> KitchenRun::linesInEachLog(const QStringList& texts) const
+{
+    QList<int> lines;
+    for (const QString& log : programLogs()) {
+        int count = 0;
+        for (const QString& text : texts)
+            count += countInLog(log, text);
+        lines << count;
+    }
+    return lines;
+}
+
+bool KitchenRun::everyProgramSaidSince(const QStringList& texts, const QList<int>& before) const
+{
+    const QList<int> now = linesInEachLog(texts);
+    for (qsizetype n = 0; n < now.size(); ++n)
+        if (now[n] <= before.value(n))
+            return false;
+    return true;
 }
 
 int KitchenRun::linesLogged(const QString& text) const

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -29,14 +31,16 @@ bool HeldProgram::held(int timeoutMs)
 
 bool HeldProgram::debuggerSays(const QString& text, int timeoutMs)
 {
+    // What the debugger wrote reaches the buffer only in a wait for it: the
+    // caller may run no event loop.
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
+        debugger_.waitForReadyRead(int(std::min<qint64>(50, deadline.remainingTime())));
         said_ += QString::fromLocal8Bit(debugger_.readAll());
         if (said_.contains(text))
             return true;
         if (deadline.hasExpired() || debugger_.state() == QProcess::NotRunning)
             return false;
-        debugger_.waitForReadyRead(50);
     }
 }
 
