@@ -109,7 +109,7 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
         return false;
     }
     if (ftp.lastFailure() == Failure::NotWholeOnServer)
-        return fail(errMsg, QStringLiteral("伺服器上的檔案大小與上傳的不符"));
+        return fail(errMsg, kSizeNotConfirmed);
     return fail(errMsg, message);
 }
 

@@ -223,7 +223,9 @@ TEST_F(DayEndUploadTest, AServerThatKeepsPartOfTheExportIsNoDelivery)
         ASSERT_NO_FATAL_FAILURE(uploadTo(server));
         windowActions.push_back(testsupport::answerConfirmBox(asked));
         sendWithBoxes(today);
-        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: 伺服器上的檔案大小與上傳的不符") + kNotice});
+        // Said as it is: no network fault, and the file goes at the next start.
+        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: 伺服器上的檔案大小與上傳的不符\r\n"
+                                                    "【伺服器未確認收到完整的日結檔，檔案留在本機，下次ZAN開機時程式會自動重新上傳，謝謝】")});
         EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240305_A01.txt")), dayFile("today\r\n"));
         EXPECT_EQ(sendWaitingFiles(), 0);
         EXPECT_TRUE(QFile::exists(today));
