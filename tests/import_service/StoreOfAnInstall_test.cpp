@@ -6,9 +6,13 @@
 // A POS folder stays with the store it served: a second install with a
 // store of its own never imports from it, whether it starts while the
 // folder's own service runs or while that one is down, and the folder's own
-// service gets it back at once.
+// service gets it back at once. The store's key keeps the folders with the
+// store wherever the install goes: moved with mv, copied with cp -a to
+// another disk, or under a folder whose name code page 950 cannot write.
 #include "ImportFixture.h"
 
+#include <Commands.h>
+#include <SmallDisk.h>
 #include <TestSupport.h>
 #include <basBase.h>
 
@@ -26,6 +30,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <memory>
 
@@ -77,6 +82,8 @@ bool folderLocked(const QString& folder)
 // real program, started with its service at once.
 class Install {
 public:
+    // An install folder that is there already (moved or copied there).
+    explicit Install(const QString& folder) : folder_(folder) {}
     Install(const QString& folder, const QStringList& posFolders) : folder_(folder)
     {
         QDir().mkpath(folder_);
@@ -269,6 +276,137 @@ TEST_F(StoreOfAnInstallTest, APosFolderStaysWithTheStoreItServed)
         QFile::remove(QDir(posFolders[0]).filePath(QStringLiteral("ZAN_PF.STORE")));
         QFile::remove(QDir(posFolders[1]).filePath(QStringLiteral("ZAN_PF.STORE")));
     }
+}
+
+// The README's move: the programs stopped, the install folder (its POS
+// folders inside, as the demo's) moved with mv or copied with cp -a to
+// another disk and the old one removed, KPFileDir1..2 edited. The install
+// imports from its folders at once, the marks follow the store to its new
+// place, and a second install with a store of its own is still refused. A
+// copy of the install started beside its original is refused too: the
+// store it would take the orders from is still there.
+TEST_F(StoreOfAnInstallTest, AMovedOrCopiedInstallImportsFromItsPosFoldersAtOnce)
+{
+    const QString refused = QStringLiteral("本程式不轉入此資料夾");
+    SmallDisk otherDisk(QFileInfo(QStringLiteral(ZAN_PF_PROGRAM)).size() + 64 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& from)> move;  // the install's new folder
+        bool originalStays;
+    };
+    const Case cases[] = {
+        {"moved with mv",
+         [&](const QString& from) {
+             const QString to = from + QStringLiteral("-moved");
+             return QDir().rename(from, to) ? to : QString();
+         },
+         false},
+        {"copied with cp -a to another disk, the old one removed",
+         [&](const QString& from) {
+             if (!otherDisk.isMounted())
+                 return QString();
+             const QString to = QDir(otherDisk.path()).filePath(QStringLiteral("demo"));
+             return runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}).ok && QDir(from).removeRecursively()
+                        ? to
+                        : QString();
+         },
+         false},
+        {"copied with cp -a beside its original",
+         [&](const QString& from) {
+             const QString to = from + QStringLiteral("-copy");
+             return runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}).ok ? to : QString();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString(QLatin1String(c.name)).contains(QStringLiteral("another disk")) && !otherDisk.isMounted()) {
+            ADD_FAILURE() << "no second disk: " << otherDisk.skipReason().toStdString();
+            continue;
+        }
+        QTemporaryDir installs;
+        const QString first = installs.filePath(QStringLiteral("demo"));
+        const auto posOf = [](const QString& install) {
+            return QStringList{install + QStringLiteral("/POS1"), install + QStringLiteral("/POS2")};
+        };
+        for (const QString& pos : posOf(first))
+            ASSERT_TRUE(QDir().mkpath(pos));
+        {
+            Install own(first, posOf(first));
+            ASSERT_NO_FATAL_FAILURE(own.start());
+            ASSERT_TRUE(own.waitUntilLogged(kStarted)) << own.log().toStdString();
+            QFile order(posOf(first)[0] + QStringLiteral("/POS20240501A00001.PRT"));
+            ASSERT_TRUE(order.open(QIODevice::WriteOnly));
+            order.write(printFileBytes(kOrder));
+            order.close();
+            ASSERT_TRUE(waitFor([&] { return ordersIn(own.path(QStringLiteral("STORE.db"))) == 1; }, kStartBoundMs))
+                << own.log().toStdString();
+            own.stop();
+        }
+
+        const QString moved = c.move(first);
+        ASSERT_FALSE(moved.isEmpty());
+        Install install(moved);
+        if (!c.originalStays)
+            for (int n = 1; n <= 2; ++n)
+                install.setIni(QStringLiteral("KPFileDir%1").arg(n), posOf(moved)[n - 1]);
+        const QStringList folders = c.originalStays ? posOf(first) : posOf(moved);
+        ASSERT_NO_FATAL_FAILURE(install.start());
+        QFile order(folders[1] + QStringLiteral("/POS20240501B00002.PRT"));
+        ASSERT_TRUE(order.open(QIODevice::WriteOnly));
+        order.write(printFileBytes(kOrder));
+        order.close();
+        const QString store = QFileInfo(install.path(QStringLiteral("STORE.db"))).canonicalFilePath();
+        if (c.originalStays) {
+            // The copy's store is the original's copy: the original keeps its folders.
+            const QString copyRefused = QStringLiteral("出單檔資料夾轉入的資料庫仍在原處:") +
+                                        QFileInfo(first + QStringLiteral("/STORE.db")).canonicalFilePath();
+            EXPECT_TRUE(install.waitUntilLogged(copyRefused, 2)) << install.log().toStdString();
+            EXPECT_EQ(ordersIn(store), 1);
+            EXPECT_TRUE(QFileInfo::exists(order.fileName()));
+            install.stop();
+            continue;
+        }
+        EXPECT_TRUE(waitFor([&] { return ordersIn(store) == 2; }, kStartBoundMs)) << install.log().toStdString();
+        EXPECT_FALSE(install.logged(refused)) << install.log().toStdString();
+        EXPECT_TRUE(install.logged(QStringLiteral("POS1出單檔資料夾轉入的資料庫現在在:") + store))
+            << install.log().toStdString();
+        for (const QString& folder : folders) {
+            QFile mark(folder + QStringLiteral("/ZAN_PF.STORE"));
+            ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(mark.readAll().contains(("Store=" + store + '\n').toUtf8())) << "the mark names the new place";
+        }
+
+        // A second install with a store of its own is still refused.
+        Install stray(installs.filePath(QStringLiteral("stray")), folders);
+        ASSERT_NO_FATAL_FAILURE(stray.start());
+        EXPECT_TRUE(stray.waitUntilLogged(QStringLiteral("出單檔資料夾轉入的是另一個資料庫:") + store, 2))
+            << stray.log().toStdString();
+        EXPECT_EQ(ordersIn(stray.path(QStringLiteral("STORE.db"))), 0);
+        stray.stop();
+        install.stop();
+    }
+}
+
+// An install under a folder whose name code page 950 cannot write: its
+// store's path and its own folder are kept in the marks as they are, so
+// every start imports from its folders, the third as the first.
+TEST_F(StoreOfAnInstallTest, AnInstallUnderANameCodePage950CannotWriteKeepsItsFolders)
+{
+    Install install(root.filePath(QStringLiteral("café/store")), posFolders);
+    const QString store = install.path(QStringLiteral("STORE.db"));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NO_FATAL_FAILURE(install.start());
+        ASSERT_TRUE(install.waitUntilLogged(kStarted)) << install.log().toStdString();
+        drop(1 + start % 2, QStringLiteral("POS20240501A0000%1.PRT").arg(start));
+        EXPECT_TRUE(waitFor([&] { return ordersIn(store) == start; }, kStartBoundMs)) << install.log().toStdString();
+        EXPECT_FALSE(install.logged(QStringLiteral("本程式不轉入此資料夾"))) << install.log().toStdString();
+        install.stop();
+    }
+    QFile last(install.path(QStringLiteral("LastStore.txt")));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(last.readAll()).contains(QFileInfo(store).canonicalFilePath()));
 }
 
 }  // namespace
