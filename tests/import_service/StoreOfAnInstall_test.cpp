@@ -9,10 +9,17 @@
 // service gets it back at once. The store's key keeps the folders with the
 // store wherever the install goes: moved with mv, copied with cp -a to
 // another disk, or under a folder whose name code page 950 cannot write.
+// A print file that fails for the store's sake (its lock held by another
+// client) waits, however many tries fail, and never goes to ERROR/.
 #include "ImportFixture.h"
 
+#include <AdoConnection.h>
+#include <AdoRecordset.h>
 #include <Commands.h>
+#include <ConnectionText.h>
+#include <Databases.h>
 #include <SmallDisk.h>
+#include <basADODB.h>
 #include <TestSupport.h>
 #include <basBase.h>
 
@@ -385,6 +392,65 @@ TEST_F(StoreOfAnInstallTest, AMovedOrCopiedInstallImportsFromItsPosFoldersAtOnce
         EXPECT_EQ(ordersIn(stray.path(QStringLiteral("STORE.db"))), 0);
         stray.stop();
         install.stop();
+    }
+}
+
+// Another client holds the store's write lock (SQLite) or locks the order
+// table (PostgreSQL) for longer than the import's wait, try after try: the
+// print file failed for the store's sake, so it is never counted towards
+// ERROR/. It waits in its POS folder, the busy store is said once, and the
+// file becomes an order once the lock is let go.
+TEST_F(StoreOfAnInstallTest, APrintFileWaitsOutAStoreLockedLongerThanItsWaitAndNeverGoesToError)
+{
+    for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        SCOPED_TRACE(engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+        if (engine == Engine::PostgreSQL && skipPostgreSQL())
+            continue;
+        QTemporaryDir installs;
+        Install install(installs.filePath(QStringLiteral("store")), posFolders);
+        QString error;
+        StoreDatabase store;
+        if (engine == Engine::PostgreSQL) {
+            store = StoreDatabase::create(engine, installs.path(), error);
+            ASSERT_FALSE(store.connectionText.isEmpty()) << error.toStdString();
+            const platform::ConnectionText text(store.connectionText);
+            install.setIni(QStringLiteral("DataSource"), text.value(QStringLiteral("Server")) + u':' + text.value(QStringLiteral("Port")));
+            install.setIni(QStringLiteral("Catalog"), text.value(QStringLiteral("Database")));
+            install.setIni(QStringLiteral("UserID"), text.value(QStringLiteral("Uid")));
+        }
+        ASSERT_NO_FATAL_FAILURE(install.start());
+        ASSERT_TRUE(install.waitUntilLogged(kStarted)) << install.log().toStdString();
+        const QString connectionText = engine == Engine::SQLite
+                                           ? basADODB::StoreConnectionText(install.path(QStringLiteral("STORE.db")), {}, {}, {})
+                                           : store.connectionText;
+        const auto orders = [&] {
+            platform::AdoConnection reader;
+            if (!basADODB::ConnectADO(connectionText, reader, 10))
+                return -1LL;
+            return reader.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH")).value(0).toLongLong();
+        };
+        {
+            platform::AdoConnection holder;
+            ASSERT_TRUE(basADODB::ConnectADO(connectionText, holder, 10));
+            holder.beginTrans();
+            if (engine == Engine::PostgreSQL)
+                holder.execute(QStringLiteral("LOCK TABLE ORDERH IN EXCLUSIVE MODE"));
+            const QString printFile = drop(1, QStringLiteral("POS20240501A00001.PRT"));
+            // More tries than send a file whose own content fails to ERROR/.
+            const QString tried = QStringLiteral("POS1_轉檔作業=>POS20240501A00001.PRT");
+            EXPECT_TRUE(waitFor([&] { return install.log().count(tried) >= 4; }, 240000)) << install.log().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(install.path(QStringLiteral("ERROR")))) << install.log().toStdString();
+            EXPECT_EQ(QDir(posFolders[0]).entryList({QStringLiteral("POS*")}, QDir::Files).size(), 1) << "it waits";
+            holder.rollbackTrans();
+        }
+        EXPECT_TRUE(waitFor([&] { return orders() == 1; }, kStartBoundMs)) << install.log().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(install.path(QStringLiteral("ERROR"))));
+        EXPECT_EQ(install.log().count(QStringLiteral("資料庫忙碌中(")), 1) << install.log().toStdString();
+        EXPECT_FALSE(install.logged(QStringLiteral("轉檔失敗(第"))) << install.log().toStdString();
+        install.stop();
+        store.dropDatabase();
+        for (const QString& folder : posFolders)
+            QFile::remove(QDir(folder).filePath(QStringLiteral("ZAN_PF.STORE")));  // the next store's folders
     }
 }
 
