@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -160,8 +161,9 @@ TEST_P(PosFolderTest, AFolderStillNamedByAnotherSettingKeepsItsLockWhenOneNameGo
 // it names is no longer there is this store moved (imported from, and the
 // mark names its new place); the same key where that store is still there
 // is this store's copy beside it, and another key another store (both
-// refused). A mark of an earlier version names the store by its path only:
-// the same file is this store. This install's own mark follows its settings
+// refused). This store's file under any path is this store, whatever key
+// the mark holds; a mark of an earlier version names the store by its path
+// only, and the same holds. This install's own mark follows its settings
 // whatever store it names.
 TEST_P(PosFolderTest, AFoldersMarkNamesItsStoreByTheKeyThatMovesWithIt)
 {
@@ -175,6 +177,10 @@ TEST_P(PosFolderTest, AFoldersMarkNamesItsStoreByTheKeyThatMovesWithIt)
     const QString gone = path(QStringLiteral("gone/STORE.db"));
     const QString otherInstall = path(QStringLiteral("other-install"));
     const QString otherKey = QStringLiteral("0123456789abcdef0123456789abcdef");
+    // This store's file under another path: its folder reached through a link.
+    const QString storeFolder = QFileInfo(store).absolutePath();
+    ASSERT_TRUE(QFile::link(storeFolder, path(QStringLiteral("store-link"))));
+    const QString anotherPath = path(QStringLiteral("store-link/")) + QFileInfo(store).fileName();
     const auto today = [](const QString& markKey, const QString& markStore, const QString& program) {
         return MarkLines::write({{QStringLiteral("StoreKey"), markKey},
                                  {QStringLiteral("Store"), markStore},
@@ -194,6 +200,7 @@ TEST_P(PosFolderTest, AFoldersMarkNamesItsStoreByTheKeyThatMovesWithIt)
         {"this store's copy beside it", today(key, otherFile, otherInstall), QStringLiteral("出單檔資料夾轉入的資料庫仍在原處:")},
         {"another store", today(otherKey, gone, otherInstall), QStringLiteral("出單檔資料夾轉入的是另一個資料庫:")},
         {"another store at this store's path", today(otherKey, store, otherInstall), {}},
+        {"this store's file under another path", today(otherKey, anotherPath, otherInstall), {}},
         {"this install's own, set to another store", today(otherKey, otherFile, folder.path()), {}},
         {"an earlier version's of this store", earlier(store, otherInstall), {}},
         {"an earlier version's of another store", earlier(otherFile, otherInstall), QStringLiteral("出單檔資料夾轉入的是另一個資料庫:")},
