@@ -39,6 +39,21 @@ ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build-release}
 DEMO_DIR=${DEMO_DIR:-demo}
 
+# ZAN.INI names the demo's folders (the POS folders, the store), and the
+# programs read it in code page 950 (Big5): a folder whose name that code
+# page cannot write (an accented letter, "café") would reach them garbled,
+# and no print file would ever be imported. Refused before anything is
+# installed, built or started.
+demo_path=$DEMO_DIR
+[ "${demo_path#/}" != "$demo_path" ] || demo_path=$ROOT/$DEMO_DIR
+if ! printf '%s' "$demo_path" | iconv -f UTF-8 -t CP950 > /dev/null 2>&1; then
+  echo "run.sh: the demo folder $demo_path has a character that code page 950 (Big5) cannot write;" \
+    "ZAN.INI names the demo's folders in code page 950, so ZAN and ZAN_PF would not find them." \
+    "Nothing was started. Choose a folder whose name has only characters of code page 950" \
+    "(Chinese, English letters, digits), for example DEMO_DIR=/tmp/demo ./run.sh." >&2
+  exit 1
+fi
+
 if [ -z "${DEMO_NO_BUILD:-}" ]; then
   scripts/install-deps.sh
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
@@ -54,13 +69,23 @@ install_program() {
   mv -f "$target.new.$$" "$target"
 }
 
-# write_ini <file> <lines...>: a new ini file, CR LF, readable by its owner
-# only (it may hold passwords); an existing one is kept.
-write_ini() {
-  local file=$1
-  shift
+# write_new_file <file> <encoding> <lines...>: a new file, CR LF, in the
+# encoding, readable by its owner only (it may hold passwords), in place
+# only once whole; an existing one is kept.
+write_new_file() {
+  local file=$1 encoding=$2
+  shift 2
   [ -f "$file" ] && return 0
-  (umask 077 && printf '%s\r\n' "$@" > "$file")
+  (umask 077 && printf '%s\r\n' "$@" | iconv -f UTF-8 -t "$encoding" > "$file.new.$$" && mv -f "$file.new.$$" "$file")
+}
+# write_ini <file> <lines...>: a program's ini file, in code page 950 as the
+# programs read it (a path in a Chinese folder name included).
+write_ini() {
+  write_new_file "$1" CP950 "${@:2}"
+}
+# write_settings <file> <lines...>: the settings store, Qt's ini file in UTF-8.
+write_settings() {
+  write_new_file "$1" UTF-8 "${@:2}"
 }
 
 mkdir -p "$DEMO_DIR"
@@ -137,7 +162,7 @@ settings_value() {
   local text=${1//\\/\\\\}
   printf '"%s"' "${text//\"/\\\"}"
 }
-write_ini "$SETTINGS" '[Printers]' 'CPrinter\Device=LPT1' 'CPrinter\Backend=escpos' '' \
+write_settings "$SETTINGS" '[Printers]' 'CPrinter\Device=LPT1' 'CPrinter\Backend=escpos' '' \
   '[Programs]' "Harbex\\Ports\\LPT1=$(settings_value "$PRINTOUT/LPT1.prn")" \
   "Harbex\\Ports\\OutputFolder=$(settings_value "$PRINTOUT")"
 export ZAN_SETTINGS_FILE="$SETTINGS"

@@ -1,7 +1,8 @@
 #include "LastStore.h"
 
+#include "MarkLines.h"
+
 #include <ConnectionText.h>
-#include <Cp950.h>
 #include <FileIO.h>
 #include <Paths.h>
 #include <SqliteFileWatch.h>
@@ -16,8 +17,9 @@ QString markPath()
     return platform::Paths::join(platform::Paths::programFolder(), QStringLiteral("LastStore.txt"));
 }
 
-// The mark's second line tells whoever opens it what it is for.
+// The mark's last line tells whoever opens it what it is for.
 const QString kNote = QStringLiteral("本程式資料夾的程式上次使用的資料庫. 要另建新的資料庫, 請先刪除本檔.");
+const QString kStore = QStringLiteral("Store");
 
 }  // namespace
 
@@ -38,8 +40,7 @@ QString used()
     QByteArray bytes;
     if (!platform::FileIO::readAll(markPath(), bytes))
         return {};
-    const int end = bytes.indexOf('\n');
-    return platform::Cp950::decode(end < 0 ? bytes : bytes.left(end)).trimmed();
+    return MarkLines::read(bytes, {kStore}).value(kStore);
 }
 
 void remember(const QString& connectionText)
@@ -47,7 +48,7 @@ void remember(const QString& connectionText)
     const QString name = nameOf(connectionText);
     if (name.isEmpty() || name == used())
         return;
-    platform::FileIO::replaceContents(markPath(), platform::Cp950::encode(name + u'\n' + kNote + u'\n'),
+    platform::FileIO::replaceContents(markPath(), MarkLines::write({{kStore, name}}, kNote),
                                       platform::FileIO::PublicMode);
 }
 

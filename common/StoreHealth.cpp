@@ -8,6 +8,7 @@
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <ConnectionText.h>
+#include <DiskRoom.h>
 #include <Paths.h>
 
 #include <QFile>
@@ -36,7 +37,7 @@ bool serverBusy(const QString& state)
 }
 
 // SQLite's result codes (the primary code is the low byte).
-enum SqliteCode { kBusy = 5, kLocked = 6, kReadOnly = 8, kIoError = 10, kCorrupt = 11, kFull = 13, kCantOpen = 14,
+enum SqliteCode { kBusy = 5, kLocked = 6, kReadOnly = 8, kIoError = 10, kCorrupt = 11, kCantOpen = 14,
                   kNotADatabase = 26 };
 
 Fault sqliteFault(long nativeError)
@@ -48,7 +49,6 @@ Fault sqliteFault(long nativeError)
     case kReadOnly:
     case kIoError:
     case kCorrupt:
-    case kFull:
     case kCantOpen:
     case kNotADatabase:
         return Fault::Gone;
@@ -116,12 +116,13 @@ QString StoreFile::replacedText() const
     return platform::SqliteFileWatch::describe(now == Change::None ? Change::Missing : now, path_);
 }
 
-Fault faultOfLastError(const platform::AdoConnection& connection)
+Fault faultOf(const QList<platform::AdoError>& errors, platform::AdoConnection::Engine engine)
 {
-    if (connection.isNothing())
-        return Fault::Gone;
-    const bool sqlite = connection.engine() == platform::AdoConnection::Engine::SQLite;
-    for (const platform::AdoError& error : connection.errors()) {
+    // A full disk is said as such, whatever else failed with it.
+    if (platform::DiskRoom::storeErrorsSayFull(errors))
+        return Fault::Full;
+    const bool sqlite = engine == platform::AdoConnection::Engine::SQLite;
+    for (const platform::AdoError& error : errors) {
         const Fault fault = sqlite ? sqliteFault(error.nativeError)
                             : serverGone(error.sqlState) ? Fault::Gone
                             : serverBusy(error.sqlState) ? Fault::Busy
@@ -130,6 +131,13 @@ Fault faultOfLastError(const platform::AdoConnection& connection)
             return fault;
     }
     return Fault::None;
+}
+
+Fault faultOfLastError(const platform::AdoConnection& connection)
+{
+    if (connection.isNothing())
+        return Fault::Gone;
+    return faultOf(connection.errors(), connection.engine());
 }
 
 bool answers(platform::AdoConnection& connection)
@@ -144,12 +152,43 @@ bool answers(platform::AdoConnection& connection)
 
 Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& file)
 {
-    const Fault named = faultOfLastError(connection);
+    return faultAfterFailure(connection, file, connection.isNothing() ? QList<platform::AdoError>() : connection.errors());
+}
+
+Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& file,
+                        const QList<platform::AdoError>& errors)
+{
+    if (connection.isNothing())
+        return Fault::Gone;
+    const Fault named = faultOf(errors, connection.engine());
     if (named != Fault::None)
         return named;
-    if (!file.unchanged() || connection.isNothing() || !answers(connection))
+    if (!file.unchanged() || !answers(connection))
         return Fault::Gone;
     return Fault::None;
+}
+
+QString fullDiskText(const QString& reason)
+{
+    return QStringLiteral("資料庫磁碟已滿(") + reason + QStringLiteral("), 這次的變更未存入; 磁碟有空間後請再做一次");
+}
+
+bool needsPerson(const QString& reason)
+{
+    using Change = platform::SqliteFileWatch::Change;
+    // A file another client wrote and started the log afresh is taken up
+    // by the programs themselves once every one let it go: no person's step.
+    for (const Change change : {Change::Moved, Change::ChangedInPlace, Change::ForeignLog, Change::LogNotItsOwn,
+                                Change::UncheckedCopy, Change::TwoNames}) {
+        // The guard's words around the path, whatever the path.
+        const QString marker = QStringLiteral("\x01");
+        const QString words = platform::SqliteFileWatch::describe(change, marker);
+        const qsizetype at = words.indexOf(marker);
+        const QString before = words.left(at), after = words.mid(at + marker.size());
+        if (reason.size() > before.size() + after.size() && reason.startsWith(before) && reason.endsWith(after))
+            return true;
+    }
+    return false;
 }
 
 bool open(const QString& connectionText, platform::AdoConnection& connection, int commandSeconds, QString& reason)

@@ -22,7 +22,7 @@
 
 namespace StoreHealth {
 
-enum class Fault { None, Busy, Gone };
+enum class Fault { None, Busy, Full, Gone };
 
 // The SQLite store's file as it was opened; nothing to watch on a server.
 class StoreFile {
@@ -55,6 +55,8 @@ private:
     std::weak_ptr<platform::SqliteFileWatch> watch_;
 };
 
+// What the errors of a failed call on a store of the engine say of it.
+Fault faultOf(const QList<platform::AdoError>& errors, platform::AdoConnection::Engine engine);
 // What the last failed call on the connection says of the store.
 Fault faultOfLastError(const platform::AdoConnection& connection);
 // Whether the session still answers SELECT 1.
@@ -64,6 +66,20 @@ bool answers(platform::AdoConnection& connection);
 // longer answers; Busy when its errors say so; else None (the statement's
 // own fault). Ask before anything else runs on the connection.
 Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& file);
+// The same with the failed call's errors taken before anything else ran on
+// the connection (a rollback since, which clears them).
+Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& file,
+                        const QList<platform::AdoError>& errors);
+
+// What a screen says of a write its store's full disk refused: "資料庫磁碟已滿"
+// and the store's words, and that the change was not kept.
+QString fullDiskText(const QString& reason);
+
+// Whether a reason a program was refused its store is one of the store
+// guard's refusals that only a person can end (a backup to put in, a log to
+// move aside, a second name to remove; SqliteFileWatch::describe), so that
+// it is said as such and not as a connection that comes back by itself.
+bool needsPerson(const QString& reason);
 
 // Opens the store from its connection text as ConnectADO opens it (the
 // store's tables, names and numbering prepared, statements limited to

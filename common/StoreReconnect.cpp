@@ -79,7 +79,9 @@ bool StoreReconnect::tryDue() const
 void StoreReconnect::lose(const QString& reason)
 {
     if (!lost_) {
-        log(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + reason);
+        log((StoreHealth::needsPerson(reason) ? QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:")
+                                              : QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")) +
+            reason);
         tryAgainLater(true);
     }
     lost_ = true;
@@ -117,9 +119,16 @@ bool StoreReconnect::fileReplaced()
 
 StoreHealth::Fault StoreReconnect::faultAfterFailure()
 {
-    const QString reason = failureText();
-    const StoreHealth::Fault fault = StoreHealth::faultAfterFailure(basADODB::gCnn, storeFile_);
+    return faultAfterFailure(basADODB::gCnn.isNothing() ? QList<platform::AdoError>() : basADODB::gCnn.errors());
+}
+
+StoreHealth::Fault StoreReconnect::faultAfterFailure(const QList<platform::AdoError>& errors)
+{
+    failure_ = failureText();
+    if (failure_.isEmpty() && !errors.isEmpty())
+        failure_ = errors.first().description;
+    const StoreHealth::Fault fault = StoreHealth::faultAfterFailure(basADODB::gCnn, storeFile_, errors);
     if (fault == StoreHealth::Fault::Gone)
-        lose(reason);
+        lose(failure_);
     return fault;
 }

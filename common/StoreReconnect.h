@@ -30,8 +30,11 @@ public:
     std::function<void(const QString& line)> log;
     // The line that says the store answers again.
     QString backLine = QStringLiteral("資料庫連線恢復");
+    // A store that comes back is found within the longest pause: a store
+    // server that starts after the store's PCs has the kitchen's orders
+    // within seconds.
     std::chrono::milliseconds firstPause{1000};
-    std::chrono::milliseconds longestPause{30000};
+    std::chrono::milliseconds longestPause{10000};
 
     bool lost() const { return lost_; }
     // A store was opened (connected) and is not lost; stop() ends it.
@@ -58,7 +61,8 @@ public:
     // for other rows now.
     bool anotherFile() const { return anotherFile_; }
 
-    // The session failed: logged the first time only; the first try comes
+    // The session failed: logged the first time only (a refusal of the
+    // store's guard that a person must end as such); the first try comes
     // after the first pause.
     void lose(const QString& reason);
     // Opens the store again (reopen) when the pause has passed (at once when
@@ -77,9 +81,15 @@ public:
     bool fileRefused() const { return storeFile_.refused(); }
     // Inside the catch of a step that worked on the store (or right after
     // its statement failed): what StoreHealth says of the store. Gone marks
-    // it lost; Busy and None (the step's own fault) leave it as it is.
+    // it lost; Busy, Full and None (the step's own fault) leave it as it
+    // is. The failure's own words are kept (failure()).
     StoreHealth::Fault faultAfterFailure();
+    // The same with the failed call's errors, taken before a rollback
+    // cleared them.
+    StoreHealth::Fault faultAfterFailure(const QList<platform::AdoError>& errors);
     bool goneAfterFailure() { return faultAfterFailure() == StoreHealth::Fault::Gone; }
+    // The words of the failure faultAfterFailure was last asked about.
+    const QString& failure() const { return failure_; }
 
 private:
     void tryAgainLater(bool firstFailure);
@@ -88,6 +98,7 @@ private:
     bool opened_ = false;
     bool lost_ = false;
     QString reason_;
+    QString failure_;
     std::chrono::steady_clock::time_point nextTry_{};
     std::chrono::milliseconds pause_{0};
     StoreHealth::StoreFile storeFile_;

@@ -103,13 +103,19 @@ bool PassiveModeSetting();
 // environment variable goes into gConnection; unset or no port, 21 stays.
 void UsePortFromEnvironment(const char* variable);
 
+// What an upload says when the server took the file but then gave its name
+// another size than the file sent (a server out of room), or, having told
+// sizes before, has no file of the name: no network fault.
+inline const QString kSizeNotConfirmed = QStringLiteral("伺服器上的檔案大小與上傳的不符");
+inline const QString kNotOnServer = QStringLiteral("伺服器上沒有上傳的檔案");
+
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when the server
 // holds it whole, and counts as stored only when the server then holds it
 // whole under that name, or tells no size (FtpClient::put). Messages:
 // "無法開啟連線", "無法登入FTP", "無法CD到上傳目錄:" + folder, "無法存取檔案",
-// "伺服器上的檔案大小與上傳的不符", "伺服器上沒有上傳的檔案" (a server that
-// told a size before has no file of the name).
+// kSizeNotConfirmed, kNotOnServer (a server that told a size before has no
+// file of the name).
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 

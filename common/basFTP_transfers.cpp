@@ -109,9 +109,9 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
         return false;
     }
     if (ftp.lastFailure() == Failure::NotWholeOnServer)
-        return fail(errMsg, QStringLiteral("伺服器上的檔案大小與上傳的不符"));
+        return fail(errMsg, kSizeNotConfirmed);
     if (ftp.lastFailure() == Failure::MissingOnServer)
-        return fail(errMsg, QStringLiteral("伺服器上沒有上傳的檔案"));
+        return fail(errMsg, kNotOnServer);
     return fail(errMsg, message);
 }
 

@@ -382,7 +382,7 @@ void FolderScan::notePresence(const QString& posID, const QString& folderSetting
             log_.gridAndFile(logType, posID + QStringLiteral("出單檔資料夾已恢復: ") + folderSetting);
     } else if (!missingFolders_.contains(folderSetting)) {
         missingFolders_.insert(folderSetting);
-        log_.gridAndFile(logType, posID + QStringLiteral("出單檔資料夾不存在") + folderSetting);
+        log_.gridAndFile(logType, posID + QStringLiteral("出單檔資料夾不存在:") + folderSetting);
     }
 }
 
@@ -541,7 +541,8 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
         fullDisk.importedAgain();
         return Result::Ended;
     }
-    log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗:DoKPFile failed"));
+    // The claimed file (or its commit mark) stays for a later scan, counted
+    // towards ERROR/ only when the file itself is at fault.
     switch (import_.lastOutcome()) {
     case PrintFileImport::Outcome::Imported:
         return Result::Ended;
@@ -550,18 +551,18 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
         return setAsideWithReason(work, QString()) ? Result::Ended : Result::Waiting;
     case PrintFileImport::Outcome::StoreFull:
         QFile::remove(workCopy);
-        fullDisk.found(QStringLiteral("資料庫"), import_.storeFullError());
+        fullDisk.found(QStringLiteral("資料庫"), import_.failure());
+        return Result::StoreAway;
+    case PrintFileImport::Outcome::StoreAway:
+        // Said by the store's link, once.
         return Result::StoreAway;
     case PrintFileImport::Outcome::StoreFailed:
-        // The claimed file (or its commit mark) stays for a later scan.
-        if (storeAtFault && storeAtFault())
-            return Result::StoreAway;
-        reason = QStringLiteral("資料庫寫入失敗");
+        reason = QStringLiteral("資料庫寫入失敗(") + import_.failure() + u')';
         return Result::Failed;
     case PrintFileImport::Outcome::Failed:
         break;
     }
-    reason = QStringLiteral("DoKPFile failed");
+    reason = QStringLiteral("出單檔無法讀取或更名(") + import_.failure() + u')';
     return Result::Failed;
 }
 

@@ -129,9 +129,10 @@ public:
     // The service stopped: the POS folders' locks go (another copy may take
     // them).
     void releaseFolders();
-    // The store the service imports into: a POS folder that serves another
-    // one is never imported from (PosFolderLocks).
-    void serveStore(const QString& store) { folderLocks_.serveStore(store); }
+    // The store the service imports into, by its name and its key: a POS
+    // folder that serves another one is never imported from
+    // (PosFolderLocks).
+    void serveStore(const QString& name, const QString& key) { folderLocks_.serveStore(name, key); }
 
     static QString errorFolder();
 

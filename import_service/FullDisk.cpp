@@ -22,7 +22,7 @@ void FullDisk::found(const QString& disk, const QString& detail)
     full_ = true;
     const QString line = disk + QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:") + detail;
     log_.gridAndFile(kLogType, line);
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, line);
+    PosLinkStatus::writeFullDisk(line);
 }
 
 bool FullDisk::tryDue() const
@@ -36,13 +36,13 @@ void FullDisk::importedAgain()
         return;
     full_ = false;
     log_.gridAndFile(kLogType, QStringLiteral("磁碟已有空間, 繼續轉檔"));
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
+    PosLinkStatus::writeFullDisk(QString());
 }
 
 void FullDisk::forget()
 {
     full_ = false;
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
+    PosLinkStatus::writeFullDisk(QString());
 }
 
 }  // namespace import_service

@@ -8,7 +8,8 @@
 // end once, however many tries meet it; the lost store's lines are not used,
 // since the store still answers every question but the write. The kitchen's
 // screens say it too, in the same words, for as long as the files wait:
-// the line stands in the POS link status (PosLinkStatus::kFullDisk).
+// the line stands in the POS link status (PosLinkStatus::writeFullDisk), in
+// a place that needs no new room on the full disk.
 #pragma once
 
 #include "ServiceLog.h"
@@ -32,7 +33,8 @@ public:
     void importedAgain();
     // The service starts: no disk is known full until an import meets one,
     // and the kitchen's screens no longer say so (a line an earlier run left
-    // would stay there for good).
+    // would stay there for good). The line's place is made now, while the
+    // disk has room.
     void forget();
 
     std::chrono::milliseconds firstPause{1000};

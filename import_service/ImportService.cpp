@@ -3,10 +3,10 @@
 #include "fdQM3.h"
 
 #include <LastStore.h>
+#include <StoreSchema.h>
 
 #include <Clock.h>
 #include <ConnectionText.h>
-#include <DiskRoom.h>
 #include <Prompts.h>
 #include <PosLinkStatus.h>
 #include <VbRuntime.h>
@@ -60,8 +60,8 @@ const QString& posID(int number)
 ImportService::ImportService() : import(log), scan(log, import), store(kStatementSeconds)
 {
     scan.storeReady = [this] { return storeReady(); };
-    scan.storeAtFault = [this] { return storeAtFault(); };
-    import.storeAtFault = scan.storeAtFault;
+    scan.storeAtFault = [this] { return storeAtFault(basADODB::gCnn.errors()); };
+    import.storeAtFault = [this](const QList<platform::AdoError>& errors) { return storeAtFault(errors); };
     import.dueTickets.storeAtFault = scan.storeAtFault;
     // A try while the store is away is the full service connect, start-up
     // parameters included; its failures are not logged again.
@@ -86,6 +86,7 @@ ImportService::StartOutcome ImportService::StartService()
     if (!connect())
         return StartOutcome::Offline;
     store.connected();
+    busySaid_ = false;
     scan.resetFolderStates();
     scan.fullDisk.forget();
     checkFolders();
@@ -120,7 +121,9 @@ bool ImportService::connect(bool quiet)
     }
     lastConnectFailure_.clear();
     connectionText_ = text;
-    scan.serveStore(LastStore::nameOf(text));
+    // The key moves with the store: the POS folders it marked follow it to
+    // wherever the install was moved or copied.
+    scan.serveStore(LastStore::nameOf(text), StoreSchema::storeKey(basADODB::gCnn));
     basADODB::SetDBType();
     fdQM3::InitQM3();
     log.grid(type, QStringLiteral("主機連線OK:") + shown);
@@ -140,19 +143,21 @@ bool ImportService::storeReady()
     return true;
 }
 
-bool ImportService::storeAtFault()
+bool ImportService::storeAtFault(const QList<platform::AdoError>& errors)
 {
     if (!store.online())
         return true;
-    // A full disk is no lost store: the store answers, only the write fails.
-    const QList<platform::AdoError> errors = basADODB::gCnn.errors();
-    if (platform::DiskRoom::storeErrorsSayFull(errors)) {
-        scan.fullDisk.found(QStringLiteral("資料庫"), errors.first().description);
+    switch (store.faultAfterFailure(errors)) {
+    case StoreHealth::Fault::Full:
+        // No lost store: the store answers, only the write fails.
+        scan.fullDisk.found(QStringLiteral("資料庫"), store.failure());
         return true;
-    }
-    switch (store.faultAfterFailure()) {
     case StoreHealth::Fault::Busy:
-        log.grid(kLinkLogType, QStringLiteral("資料庫忙碌中, 下次再轉"));
+        // Said once while it lasts: every try waits the statements' time.
+        if (!busySaid_)
+            log.gridAndFile(kLinkLogType, QStringLiteral("資料庫忙碌中(") + store.failure() +
+                                              QStringLiteral("), 出單檔留在POS資料夾, 稍後自動重試"));
+        busySaid_ = true;
         return true;
     case StoreHealth::Fault::Gone:
         setConnectionState(QStringLiteral("ERROR"));
@@ -224,7 +229,8 @@ bool ImportService::Tick()
             store.fileReplaced();
         // While the store is away the print files wait in their folders.
         for (int n = 1; n <= 4 && store.reconnectIfDue(); ++n)
-            scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings());
+            if (scan.DoTheJob(folderSettings_.value(n - 1), posID(n), importSettings()) > 0)
+                busySaid_ = false;
         // A ticket whose record met the full disk prints again at the next
         // pass: not before the disk's pause, as not before a lost store's.
         if (store.online() && scan.fullDisk.tryDue())

@@ -87,10 +87,10 @@ private:
     // the file at its path (else a new store there would never see the
     // orders written into the old one).
     bool storeReady();
-    // After a statement on the store failed: true when the store is at
-    // fault (gone, replaced, locked by another program, out of space)
-    // rather than what was written.
-    bool storeAtFault();
+    // After a statement on the store failed with the errors: true when the
+    // store is at fault (gone, replaced, locked by another program, out of
+    // space) rather than what was written.
+    bool storeAtFault(const QList<platform::AdoError>& errors);
     void checkFolders();
     void checkTicketPrinter();
     void reloadChangedBeverageList();
@@ -104,6 +104,7 @@ private:
     QStringList beverageNames_;
     QString beverageListTime_;
     bool scanning_ = false;
+    bool busySaid_ = false;  // the store's lock is said once while it lasts
 };
 
 }  // namespace import_service

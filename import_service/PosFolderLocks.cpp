@@ -2,13 +2,15 @@
 // one that this service is refused.
 #include "PosFolderLocks.h"
 
-#include <Cp950.h>
+#include <MarkLines.h>
+
 #include <FileIO.h>
 #include <Flocks.h>
 #include <Paths.h>
 
 #include <QFile>
-#include <QStringList>
+#include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -43,11 +45,17 @@ int openFolder(const QString& folder)
     return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// The mark a held folder carries: the store it serves and the program folder
-// of the service that imports from it.
+// The mark a held folder carries: the key of the store it serves, where that
+// store was, and the program folder of the service that imports from it.
 const char kMarkName[] = "ZAN_PF.STORE";
+const QString kKey = QStringLiteral("StoreKey");
+const QString kStore = QStringLiteral("Store");
+const QString kProgram = QStringLiteral("Program");
+const QString kNote = QStringLiteral("此POS出單檔資料夾轉入的資料庫(StoreKey是資料庫自己的識別碼, 隨資料庫搬移)與轉入程式的資料夾. "
+                                     "要改轉入另一個資料庫, 請先刪除本檔.");
 
 struct FolderMark {
+    QString key;  // "" in a mark of an earlier version
     QString store;
     QString program;
 };
@@ -55,22 +63,48 @@ struct FolderMark {
 // Read through the folder as opened, never through a link.
 FolderMark readMark(int folderFd)
 {
-    FolderMark mark;
     const int fd = ::openat(folderFd, kMarkName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return mark;
+        return {};
     QByteArray bytes(4096, Qt::Uninitialized);
     const ssize_t got = ::read(fd, bytes.data(), bytes.size());
     ::close(fd);
-    const QStringList lines = platform::Cp950::decode(bytes.left(std::max<ssize_t>(got, 0))).split(u'\n');
-    mark.store = lines.value(0).trimmed();
-    mark.program = lines.value(1).trimmed();
-    return mark;
+    // An earlier version's mark: the store's path, then the program folder.
+    const QHash<QString, QString> values = MarkLines::read(bytes.left(std::max<ssize_t>(got, 0)), {kStore, kProgram});
+    return {values.value(kKey), values.value(kStore), values.value(kProgram)};
 }
 
 QString markPath(const QString& folder)
 {
     return platform::Paths::join(folder, QLatin1String(kMarkName));
+}
+
+bool sameFile(const QString& one, const QString& other)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(one).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(other).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Whose store a marked folder serves, as this service sees it.
+enum class Whose {
+    Ours,      // this store (under any spelling), or this install's folder
+    Moved,     // this store, marked where it was before it moved
+    Original,  // this store's key, but the store marked is still at its place: this one is a copy
+    Another,
+};
+
+Whose whose(const FolderMark& mark, const QString& store, const QString& key)
+{
+    // This install's own folder follows the store its settings name: one
+    // that names a file that is not there makes none (LastStore).
+    if (mark.store == store || mark.program == platform::Paths::programFolder() || sameFile(mark.store, store))
+        return Whose::Ours;
+    if (key.isEmpty() || mark.key != key)
+        return Whose::Another;
+    // A server's store has no file to look at: its key tells.
+    return QFileInfo::exists(mark.store) ? Whose::Original : Whose::Moved;
 }
 
 }  // namespace
@@ -88,12 +122,13 @@ bool PosFolderLocks::heldElsewhereByUs(const Held& folder) const
     return false;
 }
 
-void PosFolderLocks::serveStore(const QString& store)
+void PosFolderLocks::serveStore(const QString& name, const QString& key)
 {
-    if (store == store_)
+    if (name == store_ && key == storeKey_)
         return;
     releaseAll();
-    store_ = store;
+    store_ = name;
+    storeKey_ = key;
 }
 
 bool PosFolderLocks::servesAnotherStore(const QString& posID, const QString& folder, int fd)
@@ -101,18 +136,23 @@ bool PosFolderLocks::servesAnotherStore(const QString& posID, const QString& fol
     if (store_.isEmpty())
         return false;
     const FolderMark mark = readMark(fd);
-    // This install's own folder follows the store its settings name: one
-    // that names a file that is not there makes none (LastStore).
-    if (mark.store.isEmpty() || mark.store == store_ || mark.program == platform::Paths::programFolder()) {
+    const Whose owner = mark.store.isEmpty() ? Whose::Ours : whose(mark, store_, storeKey_);
+    if (owner == Whose::Ours || owner == Whose::Moved) {
         if (said_.value(folder) == Said::OtherStore)
             said_.remove(folder);
         return false;
     }
-    if (said_.value(folder) != Said::OtherStore)
-        say(posID + QStringLiteral("出單檔資料夾轉入的是另一個資料庫:") + mark.store +
-            (mark.program.isEmpty() ? QString() : QStringLiteral(" (程式資料夾:") + mark.program + u')') +
-            QStringLiteral(", 本程式的資料庫是:") + store_ + QStringLiteral(", 本程式不轉入此資料夾: ") + folder +
+    if (said_.value(folder) != Said::OtherStore) {
+        const QString marked =
+            mark.store + (mark.program.isEmpty() ? QString() : QStringLiteral(" (程式資料夾:") + mark.program + u')');
+        say(posID +
+            (owner == Whose::Original ? QStringLiteral("出單檔資料夾轉入的資料庫仍在原處:") + marked +
+                                            QStringLiteral(", 本程式的資料庫是它的複本:")
+                                      : QStringLiteral("出單檔資料夾轉入的是另一個資料庫:") + marked +
+                                            QStringLiteral(", 本程式的資料庫是:")) +
+            store_ + QStringLiteral(", 本程式不轉入此資料夾: ") + folder +
             QStringLiteral("; 確定要改轉入本程式的資料庫, 請刪除 ") + markPath(folder));
+    }
     said_.insert(folder, Said::OtherStore);
     return true;
 }
@@ -123,12 +163,13 @@ void PosFolderLocks::markHeld(const QString& posID, const QString& folder, int f
         return;
     const QString program = platform::Paths::programFolder();
     const FolderMark mark = readMark(fd);
-    if (mark.store == store_ && mark.program == program)
+    if (mark.key == storeKey_ && mark.store == store_ && mark.program == program)
         return;
-    const QString text = store_ + u'\n' + program + u'\n' +
-                         QStringLiteral("此POS出單檔資料夾轉入的資料庫與轉入程式的資料夾. 要改轉入另一個資料庫, 請先刪除本檔.\n");
-    if (!platform::FileIO::replaceContents(markPath(folder), platform::Cp950::encode(text),
-                                           platform::FileIO::PublicMode))
+    if (!mark.store.isEmpty() && mark.store != store_)
+        say(posID + QStringLiteral("出單檔資料夾轉入的資料庫現在在:") + store_ + QStringLiteral(" (原記為:") + mark.store +
+            QStringLiteral("), 由本程式照常轉入: ") + folder);
+    const QByteArray text = MarkLines::write({{kKey, storeKey_}, {kStore, store_}, {kProgram, program}}, kNote);
+    if (!platform::FileIO::replaceContents(markPath(folder), text, platform::FileIO::PublicMode))
         say(posID + QStringLiteral("出單檔資料夾無法記下轉入的資料庫(") + QString::fromLocal8Bit(std::strerror(errno)) +
             QStringLiteral("), 仍照常轉入: ") + folder);
 }

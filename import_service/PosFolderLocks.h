@@ -10,15 +10,22 @@
 // The lock alone would hand a folder to whichever copy asks first once its
 // holder ends: a stray second install, refused while the store's own
 // ZAN_PF ran, would take the terminals' orders into its own store and keep
-// them. So a held folder also carries the name of the store it serves, in
-// the file "ZAN_PF.STORE" inside it (the POS terminals write only POS*.PRT
-// there), with the program folder of the service that marked it: a service
-// of another install whose store is another one never imports from it, and
-// says so once, naming both stores and the one step that hands the folder
-// over (removing that file). The install that marked it follows its own
-// settings to another store that is there. The store's own ZAN_PF gets the folder at once
-// however the other ran. A folder whose mark cannot be written (a full or
-// read-only disk) is still locked and imported from, said once.
+// them. So a held folder also carries the store it serves, in the file
+// "ZAN_PF.STORE" inside it (the POS terminals write only POS*.PRT there):
+// the store's own key (StoreSchema::storeKey, drawn once when the store was
+// made), which moves with the store, and, for the person who reads it and
+// for the marks of earlier versions, which named the store by its path,
+// the store's path and the program folder of the service that marked it.
+// A service whose store has the mark's key imports from it at once,
+// wherever the install went (moved, copied to another disk, reached by
+// another path): the mark then names its new place. Only while the store
+// the mark names is still at its old place as another file is the install
+// a copy beside its original, and refused. A service of another store never
+// imports from it, and says so once, naming both stores and the one step
+// that hands the folder over (removing that file). The install that marked
+// it follows its own settings to another store that is there. A folder
+// whose mark cannot be written (a full or read-only disk) is still locked
+// and imported from, said once.
 //
 // A folder another copy of the same store holds is refused (said once, in
 // the log grid, the activity log and on the message panel, with that copy's
@@ -39,9 +46,11 @@ namespace import_service {
 class PosFolderLocks {
 public:
     explicit PosFolderLocks(const ServiceLog& log) : log_(log) {}
-    // The store this service imports into (LastStore::nameOf); the folders
-    // held for another store go, to be judged again.
-    void serveStore(const QString& store);
+    // The store this service imports into: its name as the marks keep it
+    // (LastStore::nameOf) and its key ("" when the store could not give
+    // one: its name alone then tells). The folders held for another store
+    // go, to be judged again.
+    void serveStore(const QString& name, const QString& key);
     ~PosFolderLocks();
     PosFolderLocks(const PosFolderLocks&) = delete;
     PosFolderLocks& operator=(const PosFolderLocks&) = delete;
@@ -77,7 +86,8 @@ private:
     void say(const QString& text) const;
 
     const ServiceLog& log_;
-    QString store_;
+    QString store_;     // the name
+    QString storeKey_;
     QHash<QString, Held> held_;         // folder -> its lock
     QHash<QString, Said> said_;       // folder -> what was said of it last
 };

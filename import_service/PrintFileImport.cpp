@@ -98,6 +98,26 @@ bool PrintFileImport::getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy,
     return basADODB::getNoNext(pvNoCode, pvNoBy, numberText, &pvNoNext, QStringLiteral("getZANNo"));
 }
 
+// After a statement on the store failed: a full disk, or the store's own
+// fault, is no fault of the file, which waits for the store. No box and no
+// line here: the scan and the store's link say it once, however many tries
+// meet it.
+bool PrintFileImport::storeFailedTheImport(const QList<platform::AdoError>& errors)
+{
+    if (outcome_ != Outcome::StoreFailed)
+        return false;
+    if (platform::DiskRoom::storeErrorsSayFull(errors)) {
+        outcome_ = Outcome::StoreFull;
+        failure_ = errors.first().description;
+        return true;
+    }
+    if (storeAtFault && storeAtFault(errors)) {
+        outcome_ = Outcome::StoreAway;
+        return true;
+    }
+    return false;
+}
+
 bool PrintFileImport::acceptable(const QByteArray& bytes, const QString& fileName) const
 {
     if (onlyBlanks(bytes)) {
@@ -130,6 +150,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     QString orderTime = platform::Clock::now().toString(QStringLiteral("HH:mm:ss"));
     WriterFailure failure;
     outcome_ = Outcome::Failed;
+    failure_.clear();
     try {
         QString path = platform::Paths::join(folder, fileName);
         platform::RegularFile::ReadResult read = platform::RegularFile::read(path, kMostFileBytes);
@@ -151,11 +172,12 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         basADODB::gCnn.beginTrans();
         writeOrder(posID, settings, orderTime, beforeCommit, failure);
     } catch (const NumberingFailed& failed) {
+        // Read before the rollback, which clears them.
+        const QList<platform::AdoError> errors = basADODB::gCnn.errors();
+        failure_ = errors.isEmpty() ? QString() : errors.first().description;
         rollbackQuietly();
-        if (storeAtFault && storeAtFault()) {
-            log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
+        if (storeFailedTheImport(errors))
             return false;
-        }
         basBase::WriteLog(QStringLiteral("ZAN取號錯誤:") + last_.numberingKey() + QStringLiteral("-SeqNo:") +
                           QString::number(failed.lastNumber));
         log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
@@ -163,16 +185,13 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         return false;
     } catch (...) {
         // Read before the rollback: a store that undid the transaction
-        // itself (SQLite after a full disk) fails the ROLLBACK as well.
+        // itself (SQLite after a full disk) fails the ROLLBACK as well, and
+        // a ROLLBACK that went through clears them.
         const QList<platform::AdoError> errors = basADODB::gCnn.errors();
+        failure_ = platform::currentError().description;
         rollbackQuietly();
-        if (outcome_ == Outcome::StoreFailed && platform::DiskRoom::storeErrorsSayFull(errors)) {
-            // No box and no line of its own: the scan says the full disk
-            // once for every try that meets it.
-            outcome_ = Outcome::StoreFull;
-            storeFullError_ = errors.first().description;
+        if (storeFailedTheImport(errors))
             return false;
-        }
         log_.gridAndFile(kLogType, QStringLiteral("轉檔失敗, 訂單未寫入資料庫:") + fileName);
         if (failure.procName.isEmpty())
             basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));

@@ -22,6 +22,9 @@
 #include "fdORDERH.h"
 #include "ServiceLog.h"
 
+#include <AdoTypes.h>
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,25 +56,28 @@ public:
                   const std::function<void(long headRowNumber)>& beforeCommit = {});
 
     // How the last DoKPFile ended: what the folder scan does with the file.
+    // Nothing was written unless it was imported.
     enum class Outcome {
         Imported,     // the order was committed
         BadContent,   // the file can never be an order (empty, not text, too large)
-        StoreFailed,  // a statement on the store failed; nothing was written
-        StoreFull,    // the store's disk is full; nothing was written
-        Failed,       // the file could not be read or marked; nothing was written
+        StoreAway,    // the store failed the import for its own sake (busy, locked, gone, refused by its guard)
+        StoreFull,    // the store's disk is full
+        StoreFailed,  // the store refused what the file made it write
+        Failed,       // the file could not be read or marked
     };
     Outcome lastOutcome() const { return outcome_; }
-    // The store's words for the last StoreFull.
-    const QString& storeFullError() const { return storeFullError_; }
+    // The words of the last failure (the store's for StoreFull).
+    const QString& failure() const { return failure_; }
 
     // Draws the next number of the code and key from the store's numbering
     // procedure getNoNext on gCnn. False after an error (in the error log).
     static bool getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy, long& pvNoNext);
 
-    // Asked when the order's number could not be drawn: true when the store
-    // itself is gone or busy, which its link reports; the numbering's box is
-    // then not shown and the file waits for the store.
-    std::function<bool()> storeAtFault;
+    // Asked after a statement on the store failed, with the errors it
+    // failed with (taken before the rollback, which clears them): true when
+    // the store itself is at fault (gone, busy, locked, refused), which its
+    // link reports; the file then waits for the store and no box is shown.
+    std::function<bool(const QList<platform::AdoError>& errors)> storeAtFault;
 
     // The file read by the last DoKPFile, for the window's order grids.
     const PrintFile& lastFile() const { return last_; }
@@ -86,6 +92,7 @@ private:
     bool importFile(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,
                     const std::function<void(long)>& beforeCommit);
     bool acceptable(const QByteArray& bytes, const QString& fileName) const;
+    bool storeFailedTheImport(const QList<platform::AdoError>& errors);
     void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);
     void buildRows(const QString& posID, const Settings& settings, const QString& orderTime, long number,
@@ -95,7 +102,7 @@ private:
     const ServiceLog& log_;
     PrintFile last_;
     Outcome outcome_ = Outcome::Failed;
-    QString storeFullError_;
+    QString failure_;
 };
 
 }  // namespace import_service

@@ -22,16 +22,18 @@ bool Main()
         InitZANINI(QStringLiteral("ZAN.INI"), platform::Paths::programFolder());
         // Without a display nobody reads the window, and a service that
         // cannot work would wait there for ever: the start ends with its
-        // reason, before it makes anything in the folder.
-        if (platform::ScreenPlatform::offscreen()) {
-            if (const QString missing = import_service::ImportService::missingSettings(); !missing.isEmpty()) {
-                ServiceStart::reportEnd(missing);
-                return false;
-            }
+        // reason, before it makes anything in the folder. With one, the
+        // window says why and the folder stays as it is.
+        const QString missing = import_service::ImportService::missingSettings();
+        if (!missing.isEmpty() && platform::ScreenPlatform::offscreen()) {
+            ServiceStart::reportEnd(missing);
+            return false;
         }
         // The scan files every imported print file away into LOG.
-        bool logFolderMade = false;
-        ServiceStart::enterProgramFolder(logFolderMade);
+        if (missing.isEmpty()) {
+            bool logFolderMade = false;
+            ServiceStart::enterProgramFolder(logFolderMade);
+        }
         ServiceStart::showWindow(new fmMain);
         return true;
     } catch (...) {

@@ -12,6 +12,7 @@
 #include <PrintScheduler.h>
 #include <Prompts.h>
 #include <SettingsStore.h>
+#include <StoreHealth.h>
 #include <VbRuntime.h>
 #include <basBase.h>
 #include <basVS.h>
@@ -101,7 +102,17 @@ void fmMain::InitForm()
         txtOPDate->setText(vb::Format(platform::Clock::today(), QStringLiteral("YYYY/MM/DD")));
         SetOffLineMode();
         logRowLimit = 1000;
-        armStartTimer("ZAN_PF_START_DELAY", kStartDelayMs);
+        // Settings the service cannot work with are said now, not after the
+        // start's wait; the service then waits for 啟動服務 once ZAN.INI is
+        // put right.
+        if (const QString missing = import_service::ImportService::missingSettings(); !missing.isEmpty()) {
+            WriteFGLog(QStringLiteral("參數設定"), missing);
+            basBase::WriteLog(missing);
+            basVS::DispElaMsg(elaMsg, missing);
+            sizeLogColumns();
+        } else {
+            armStartTimer("ZAN_PF_START_DELAY", kStartDelayMs);
+        }
         if (hideInTray)
             addTrayIcon();
         {
@@ -234,9 +245,13 @@ void fmMain::releaseStartRows(bool failed)
             WriteFGLog(row[0], row[1]);
     lastFailedStartRows_ = failed ? startRows_ : QList<QStringList>();
     if (failed && !repeated) {
+        // A refusal of the store's guard lasts until a person acts on it;
+        // the tries go on and take the store up once that is done.
         const QString reason = service.lastConnectFailure();
         const QString text =
-            QStringLiteral("主機連線失敗, 將自動重試連線") + (reason.isEmpty() ? QString() : u':' + reason);
+            StoreHealth::needsPerson(reason)
+                ? QStringLiteral("資料庫檔案需要人工處理, 出單檔留在POS資料夾, 處理好後自動接手:") + reason
+                : QStringLiteral("主機連線失敗, 將自動重試連線") + (reason.isEmpty() ? QString() : u':' + reason);
         WriteFGLog(QStringLiteral("連線"), text);
         basBase::WriteLog(text);
     }

@@ -154,10 +154,11 @@ public:
     // A start runs (its steps let timers fire): no second start inside it.
     bool starting = false;
     // The wait before the next try of a start that found the store database
-    // unreachable: 5 s, doubling up to a minute, back to 5 s after a good
-    // start or a stop.
+    // unreachable: 5 s, then 10 s, back to 5 s after a good start or a stop.
+    // A store server that starts after the store's PCs is found within
+    // seconds, and the orders that waited reach the kitchen then.
     static constexpr int kFirstRetryMs = 5000;
-    static constexpr int kLastRetryMs = 60000;
+    static constexpr int kLastRetryMs = 10000;
     int retryDelayMs = kFirstRetryMs;
 
 private:

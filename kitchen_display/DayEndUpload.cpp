@@ -67,8 +67,13 @@ void showBox(const QString& path, const Result& result)
         ScreenBoxes::message(QStringLiteral("FTP傳送檔案OK，檔名:") + basBase::GetFileName(path));
         break;
     case Outcome::Failed:
+        // A server that took the file but holds another size of it, or none,
+        // had no network fault; the file goes again at the next start, whenever
+        // that is.
         ScreenBoxes::message(QStringLiteral("FTP傳送失敗: ") + result.failure + QStringLiteral("\r\n") +
-                             QStringLiteral("【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】"));
+                             (result.failure == basFTP::kSizeNotConfirmed || result.failure == basFTP::kNotOnServer
+                                  ? QStringLiteral("【伺服器未確認收到完整的日結檔，檔案留在本機，下次ZAN開機時程式會自動重新上傳，謝謝】")
+                                  : QStringLiteral("【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】")));
         break;
     case Outcome::Gone:
         break;

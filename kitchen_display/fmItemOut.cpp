@@ -352,10 +352,19 @@ bool fmItemOut::storeAnswers()
 void fmItemOut::touchFailed(const QString& procName)
 {
     const bool toldAlready = store_.lost();
-    if (!store_.goneAfterFailure())
+    switch (store_.faultAfterFailure()) {
+    case StoreHealth::Fault::Gone:
+        if (!toldAlready)
+            platform::MsgBox(store_.lostText(), platform::vbExclamation);
+        break;
+    case StoreHealth::Fault::Full:
+        platform::MsgBox(StoreHealth::fullDiskText(store_.failure()), platform::vbExclamation);
+        break;
+    case StoreHealth::Fault::Busy:
+    case StoreHealth::Fault::None:
         basBase::ShowError(procName);
-    else if (!toldAlready)
-        platform::MsgBox(store_.lostText(), platform::vbExclamation);
+        break;
+    }
 }
 
 void fmItemOut::showMessage(const QString& text)

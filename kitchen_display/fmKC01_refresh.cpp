@@ -106,7 +106,10 @@ void fmKC01::connectFailed(const QString& text, const QString& reason)
     if (store_.connectFailed(reason, logLine))
         ZAN::bmMain::EchoWithoutDisplay(logLine);
     elaMsg->setBackColor(platform::VbColor::toColor(kRed));
-    basVS::DispElaMsg(elaMsg, QStringLiteral("與主機的連線中斷:") + reason);
+    // A store file that is not there is named as missing, with the store
+    // the install used last: no connection was lost.
+    const bool missing = !StoreHealth::missingStoreFile(text).isEmpty();
+    basVS::DispElaMsg(elaMsg, missing ? reason : QStringLiteral("與主機的連線中斷:") + reason);
     Timer1->start();
 }
 
@@ -170,7 +173,7 @@ bool fmKC01::refreshSteps()
     readKdsPorts();
     fillOrderLists();
     printKdsSlips();
-    importNotice_ = PosLinkStatus::read(PosLinkStatus::kFullDisk);
+    importNotice_ = PosLinkStatus::readFullDisk();
     showStatus(clockLine());
     return true;
 }
@@ -228,14 +231,22 @@ bool fmKC01::toldStoreLost()
 }
 
 // A touch's failure: a store gone is told once (and the ticks reconnect);
-// any other keeps its own error box.
+// a write its full disk refused is said as such in the status (the store
+// still answers); any other keeps its own error box.
 void fmKC01::touchFailed(const QString& procName)
 {
-    if (store_.goneAfterFailure()) {
+    switch (store_.faultAfterFailure()) {
+    case StoreHealth::Fault::Gone:
         showStoreLost();
         toldStoreLost();
-    } else {
+        break;
+    case StoreHealth::Fault::Full:
+        statusMessage_->show(StoreHealth::fullDiskText(store_.failure()), true);
+        break;
+    case StoreHealth::Fault::Busy:
+    case StoreHealth::Fault::None:
         basBase::ShowError(procName);
+        break;
     }
 }
 

@@ -182,7 +182,7 @@ void fmKC03::readImportState()
 {
     if (ZAN_PF == u"Y")
         showPOSLinkState();
-    importNotice_ = PosLinkStatus::read(PosLinkStatus::kFullDisk);
+    importNotice_ = PosLinkStatus::readFullDisk();
 }
 
 // What the import service left about its links: the store connection and

@@ -219,12 +219,27 @@ void fmKC03::timerStepFailed(const QString& procName)
         elaHead->setCaption(faults_.report(procName));
 }
 
+// A touch's failure: a store gone turns the header red; a write its full
+// disk refused is said as such (the store still answers); any other keeps
+// its own error box.
 void fmKC03::touchFailed(const QString& procName)
 {
-    if (store_.lost() || store_.goneAfterFailure())
+    if (store_.lost()) {
         showStoreLost();
-    else
+        return;
+    }
+    switch (store_.faultAfterFailure()) {
+    case StoreHealth::Fault::Gone:
+        showStoreLost();
+        break;
+    case StoreHealth::Fault::Full:
+        showHeaderMessage(StoreHealth::fullDiskText(store_.failure()));
+        break;
+    case StoreHealth::Fault::Busy:
+    case StoreHealth::Fault::None:
         basBase::ShowError(procName);
+        break;
+    }
 }
 
 // A store file the guard no longer trusts leaves nothing of it on the

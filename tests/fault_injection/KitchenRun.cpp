@@ -35,14 +35,20 @@ QMap<QString, QString> clockEnvironment(const KitchenFolders& folders)
     return {{QStringLiteral("ZAN_CLOCK_OFFSET_FILE"), KitchenRun::clockOffsetFile(folders)}};
 }
 
-QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const KitchenFolders& folders, int ftpPort)
+// The run's programs' one settings store.
+QMap<QString, QString> serviceEnvironment(const KitchenFolders& folders)
 {
     QMap<QString, QString> environment = clockEnvironment(folders);
+    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), QDir(folders.settings).filePath(QStringLiteral("settings.ini")));
+    return environment;
+}
+
+QMap<QString, QString> screenEnvironment(const ScreenWatch& watch, const KitchenFolders& folders, int ftpPort)
+{
+    QMap<QString, QString> environment = serviceEnvironment(folders);
     environment.insert(QStringLiteral("ZAN_FTP_PORT"), QString::number(ftpPort));
     environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), watch.shownTextsFile());
     environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), watch.touchFile());
-    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"),
-                       QDir(folders.watch).filePath(watch.name() + QStringLiteral(".settings.ini")));
     return environment;
 }
 
@@ -78,6 +84,11 @@ int countInLog(const QString& file, const QString& text)
     return int(in.readAll().count(platform::Cp950::encode(text)));
 }
 
+int filesIn(const QString& folder)
+{
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
+
 KitchenRun::KitchenRun(Store& store, const KitchenFolders& folders, testsupport::SmallDisk& orderDisk,
                        testsupport::TcpRelay* relay, std::mt19937& random)
     : store_(store),
@@ -88,7 +99,7 @@ KitchenRun::KitchenRun(Store& store, const KitchenFolders& folders, testsupport:
       orderWatch_(QStringLiteral("order"), folders.watch, QStringLiteral("elaMode"), QStringLiteral("elaHead")),
       controlWatch_(QStringLiteral("control"), folders.watch, QStringLiteral("elaMsg"), QStringLiteral("elaMsg")),
       headOffice_(std::make_unique<testsupport::FtpServer>(testsupport::FtpServer::BothModes, kTricklingHeadOffice)),
-      service_(folders.service, QStringLiteral("ZAN_PF"), {}, clockEnvironment(folders), {}),
+      service_(folders.service, QStringLiteral("ZAN_PF"), {}, serviceEnvironment(folders), {}),
       orderProcess_(folders.orderScreen, QStringLiteral("ZAN"), {}, screenEnvironment(orderWatch_, folders, headOffice_->port()),
                     outputFile(orderWatch_, folders.watch)),
       controlProcess_(folders.controlScreen, QStringLiteral("ZAN"), {QStringLiteral("/KC01")},
@@ -491,6 +502,9 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
     figures_.touchesBeforeConnectAnswered =
         pumpUntil([&] { return orderWatch_.shows(QStringLiteral("elaHead\t資料庫尚未連線")); }, 5000);
     note(QStringLiteral("首頁 and the first panel touched before the connection"));
+    // A POS terminal's orders wait for the store.
+    const QList<DropFile> beforeStore = dropNextNow(2);
+    figures_.droppedBeforeStore = int(beforeStore.size());
 
     pumpUntil(plan.storeLateMs);
     if (relay_)
@@ -499,6 +513,9 @@ KitchenFigures KitchenRun::run(const QList<DropFile>& files, const KitchenPlan& 
         note(QStringLiteral("the store did not come up"));
     figures_.storeUpAtMs = now();
     note(QStringLiteral("the store comes up"));
+    if (pumpUntil([&] { return !beforeStore.isEmpty() && allShown(beforeStore); }, 60000))
+        figures_.shownAfterStoreMs = now() - figures_.storeUpAtMs;
+    note(QStringLiteral("the orders that waited for the store shown after %1 ms").arg(figures_.shownAfterStoreMs));
 
     pumpUntil(plan.badRowsAtMs + std::uniform_int_distribution<qint64>(0, 5000)(random_));
     addBadRows();

@@ -11,7 +11,10 @@
 // back while the programs are stopped, looked at with sqlite3 after they
 // were all killed, moved aside while ZAN_PF imports, another program
 // is killed inside its checkpoint, and its disk is full for half a minute,
-// none of which the programs may refuse. A second install folder of ZAN_PF
+// none of which the programs may refuse; ZAN_PF's install folder is moved
+// with mv together with the store the README's way, and must import from
+// its POS folders at once; and one disk holding the store, ZAN_PF's folder
+// and the settings store fills, which both screens must say within 20 s. A second install folder of ZAN_PF
 // is started on the same POS folders and must refuse them, also while the
 // run's own ZAN_PF is killed and started again; then (SQLite) the run's
 // ZAN_PF is started with its DataSource misspelt and must make no store.
@@ -54,6 +57,8 @@ inline const QString kStoreLostText = QStringLiteral("資料庫連線中斷");
 constexpr qint64 kLongestReconnectPauseMs = 30000;
 // How often a program's log (code page 950) holds the text.
 int countInLog(const QString& file, const QString& text);
+// The files in a folder (none when it is not there).
+int filesIn(const QString& folder);
 
 // Head office reads an upload at this many bytes a second, far below the
 // slowest line the upload allows for: it must end as a failure within its
@@ -62,9 +67,11 @@ constexpr int kHeadOfficeBytesPerSecond = 64;
 
 // Where the run's programs live: the order screen's folder is a small disk
 // of its own (its logs are links to files outside it), the others are plain
-// folders; the screens' shown texts and touches lie in watchFolder.
+// folders; the screens' shown texts and touches lie in watchFolder. The
+// three programs share one settings store in the settings folder, as the
+// programs of a store PC do.
 struct KitchenFolders {
-    QString orderScreen, controlScreen, service, watch;
+    QString orderScreen, controlScreen, service, watch, settings;
 };
 
 // One imported order as the order screen showed it.
@@ -241,6 +248,10 @@ struct KitchenFigures {
     MisspeltStoreFigures misspeltStore;
     bool silentMinute = false;
     qint64 storeUpAtMs = 0;
+    // Print files dropped before the store was there: shown this long after
+    // it came up (-1: never).
+    int droppedBeforeStore = 0;
+    qint64 shownAfterStoreMs = -1;
     qint64 silentFromMs = 0, silentToMs = 0;  // the relay's silent minute
     qint64 orderScreenConnectedAtMs = -1;
     QHash<QString, OrderSighting> sightings;  // by ORDERH.Remark (the print file's name)
@@ -259,10 +270,11 @@ struct KitchenFigures {
 // the run: a slow machine reaches them after the drops' window has closed.
 // The run lets what they leave go after them.
 constexpr qint64 kHeldBackMs = std::numeric_limits<qint64>::max() / 4;
-// Six for the restore beside a checkpoint and the index copied over (the
-// plan's own drops are over by then), three and two for the second install,
-// two for the misspelt store.
-constexpr int kHeldBackFiles = 13;
+// Five for the one full disk, one for the moved install and six for the
+// restore beside a checkpoint and the index copied over (the plan's own
+// drops may be over by then), three and two for the second install, two for
+// the misspelt store.
+constexpr int kHeldBackFiles = 19;
 
 struct KitchenPlan {
     qint64 storeLateMs = 45000;      // the store answers this long after the screens start
@@ -348,6 +360,10 @@ private:
     void killedInCheckpointAlone();
     // KitchenStoreDiskFull.cpp
     void storeDiskFull();
+    // KitchenOneDiskFull.cpp
+    void oneDiskFull();
+    // KitchenMovedInstall.cpp
+    void installMoved();
     // KitchenSecondInstall.cpp
     void secondInstallOnTheSamePosFolders();
     void misspeltStoreSetting();

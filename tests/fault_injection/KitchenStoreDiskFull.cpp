@@ -23,11 +23,6 @@ constexpr qint64 kFullForMs = 30000;
 constexpr int kFilesWhileFull = 3;
 const QString kFullText = QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試");
 
-int entriesOf(const QString& folder)
-{
-    return int(QDir(folder).entryList(QDir::Files).size());
-}
-
 }  // namespace
 
 void KitchenRun::storeDiskFull()
@@ -53,7 +48,7 @@ void KitchenRun::storeDiskFull()
     const QString errorFolder = QDir(folders_.service).filePath(QStringLiteral("ERROR"));
     const int fullBefore = countInLog(serviceLog, kFullText);
     const int lostBefore = countInLog(serviceLog, kStoreLostText);
-    const int asideBefore = entriesOf(errorFolder);
+    const int asideBefore = filesIn(errorFolder);
     leaveStore();  // the run's own station writes nothing meanwhile
     const bool filled = disk.fill();
     const qint64 fullFrom = now();
@@ -66,7 +61,7 @@ void KitchenRun::storeDiskFull()
     for (const DropFile& file : arrived)
         waiting += waitingInFolder(file) ? 1 : 0;
     const int fullSaid = countInLog(serviceLog, kFullText) - fullBefore;
-    const int asideMeanwhile = entriesOf(errorFolder) - asideBefore;
+    const int asideMeanwhile = filesIn(errorFolder) - asideBefore;
     const bool freed = disk.makeRoom();
     const qint64 freedAt = now();
     releaseStore();
@@ -76,7 +71,7 @@ void KitchenRun::storeDiskFull()
     fault.checks += {{QStringLiteral("filled for 30 s, then freed"), filled && freed},
                      {QStringLiteral("the files waited in their folder while it was full"), !arrived.isEmpty() && waiting == arrived.size()},
                      {QStringLiteral("ZAN_PF said the full disk once"), fullSaid == 1},
-                     {QStringLiteral("no print file set aside"), asideMeanwhile == 0 && entriesOf(errorFolder) == asideBefore},
+                     {QStringLiteral("no print file set aside"), asideMeanwhile == 0 && filesIn(errorFolder) == asideBefore},
                      {QStringLiteral("every file shown once the disk had room"), shown}};
     fault.notes << QStringLiteral("files that arrived while full: %1, waiting at its end: %2").arg(arrived.size()).arg(waiting)
                 << QStringLiteral("shown %1 s after the disk had room").arg(double(shownAfterMs) / 1000.0, 0, 'f', 1)

@@ -1,10 +1,11 @@
 // The kitchen run's faults to the SQLite store's file that the programs
 // must outlive without a refusal: the store edited with sqlite3, and its
 // folder moved to another disk and back, while the programs were stopped;
-// a look with sqlite3 after every program was killed; the file moved aside
-// while ZAN_PF imports; another program of the system killed inside its
-// checkpoint; the store's disk full for half a minute while print files
-// arrive. Then the one they must refuse: a backup copied over the file
+// the store and ZAN_PF's install folder moved the README's way; a look with
+// sqlite3 after every program was killed; the file moved aside while ZAN_PF
+// imports; another program of the system killed inside its checkpoint; the
+// store's disk full for half a minute while print files arrive, and one
+// disk for the store, ZAN_PF's folder and the settings store full. Then the one they must refuse: a backup copied over the file
 // right after such a kill. Each fault is judged the same way: the orders the
 // store held before it are all there after it, no running number went
 // back, and nothing was refused or called lost where nothing was wrong.
@@ -28,10 +29,12 @@ void KitchenRun::storeFaults()
 {
     editedWhileStopped();
     movedWhileStopped();
+    installMoved();
     lookedAtAfterKill();
     movedAsideWhileImporting();
     killedInCheckpointAlone();
     storeDiskFull();
+    oneDiskFull();
     restoreBesideACheckpoint();
     indexCopiedOver();
     copyBackupOver(figures_.restore.copyAfterKilledCheckpoint, BeforeCopy::StationKilledInCheckpoint);

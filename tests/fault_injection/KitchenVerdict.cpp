@@ -178,12 +178,12 @@ void checkRestores(KitchenVerdict& verdict, const RestoreFigures& restore)
                   QStringLiteral("copied over after a station killed inside its checkpoint"));
 }
 
-// The faults to the store's file the programs must outlive: all eight came,
+// The faults to the store's file the programs must outlive: all ten came,
 // each showed what it must, and none lost an order, sent a number back or
 // had the store refused or called lost for nothing.
 void checkStoreFaults(KitchenVerdict& verdict, const QList<StoreFaultFigures>& faults)
 {
-    constexpr int kStoreFaults = 8;
+    constexpr int kStoreFaults = 10;
     if (faults.size() != kStoreFaults) {
         ++verdict.storeFaultsMissed;
         verdict.problems.append(QStringLiteral("store faults: %1 of %2 came").arg(faults.size()).arg(kStoreFaults));

@@ -35,6 +35,8 @@ public:
     bool terminate(int waitMs);      // SIGTERM; true when it ended within waitMs
     void pause(bool paused);         // SIGSTOP, or SIGCONT: held by the kernel meanwhile
     qint64 pid() const { return pid_; }
+    // The install folder moved: the next start runs the program there.
+    void moveTo(const QString& installFolder) { folder_ = installFolder; }
 
 private:
     QString folder_;

@@ -23,6 +23,8 @@ public:
     // The programs' activity logs; what they hold now does not count.
     explicit StoreComplaints(const QStringList& logs);
 
+    // A program's activity log moved with its install folder.
+    void logMoved(const QString& from, const QString& to) { logs_.replaceInStrings(from, to); }
     // While the run pumps: what the screens show now.
     void look(const ScreenWatch& orderScreen, const ScreenWatch& controlScreen);
 

@@ -99,6 +99,17 @@ public:
         return copied.ok;
     }
 
+    bool moveTo(const QString& folder, QString& error) override
+    {
+        if (!QDir().rename(share_, folder)) {
+            error = QStringLiteral("%1 could not be renamed to %2").arg(share_, folder);
+            return false;
+        }
+        share_ = folder;
+        file_ = QDir(share_).filePath(QStringLiteral("STORE.db"));
+        return true;
+    }
+
     QString file() const override { return file_; }
     QString backupFile() const override { return file_ + QStringLiteral(".backup"); }
 

@@ -61,6 +61,14 @@ public:
         error = QStringLiteral("not a file store");
         return false;
     }
+    // A file store's folder moved (renamed) to the folder given, its file
+    // with the files beside it; false (with the reason) for a server store.
+    virtual bool moveTo(const QString& folder, QString& error)
+    {
+        Q_UNUSED(folder);
+        error = QStringLiteral("not a file store");
+        return false;
+    }
     // The store file and its backup (empty for a server).
     virtual QString file() const { return {}; }
     virtual QString backupFile() const { return {}; }

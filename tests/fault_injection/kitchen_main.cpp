@@ -11,7 +11,12 @@
 // full for half a minute while print files arrive, a backup is put back
 // beside a checkpoint of sqlite3 while ZAN_PF is held inside its import's
 // transaction, and an index (-shm) copied while the programs were stopped
-// is put over the running store's; a second install folder
+// is put over the running store's; ZAN_PF's install folder is moved with
+// the store the README's way and must import from its POS folders at once;
+// one disk for the store, ZAN_PF's folder and the settings store fills, and
+// both screens must say within 20 s that new orders wait; the orders dropped
+// before the store came up must be on the order screen within 15 s of it; a
+// second install folder
 // of ZAN_PF starts on the same POS folders and must refuse them; bad rows sit
 // among the open ones and the day-end meets a full and a read-only folder,
 // then uploads to a head office that trickles its answers; on PostgreSQL a
@@ -51,6 +56,10 @@ using namespace fault_injection;
 namespace {
 
 constexpr int kGoodFiles = 90;
+// The orders that waited for a store that came up late reach the order
+// screen within this of its coming up: the programs try a lost store again
+// at least every 10 s.
+constexpr qint64 kShownAfterStoreWithinMs = 15000;
 
 // The programs' time zone: never the server's (UTC), and one where the
 // run falls in the afternoon, so that the day-end closes today without
@@ -234,8 +243,9 @@ int main(int argc, char** argv)
         return kSkipped;
     }
     KitchenFolders folders{orderDisk.path(), base.filePath(QStringLiteral("control")),
-                           base.filePath(QStringLiteral("service")), base.filePath(QStringLiteral("watch"))};
-    for (const QString& folder : {folders.controlScreen, folders.service, folders.watch})
+                           base.filePath(QStringLiteral("service")), base.filePath(QStringLiteral("watch")),
+                           base.filePath(QStringLiteral("settings"))};
+    for (const QString& folder : {folders.controlScreen, folders.service, folders.watch, folders.settings})
         QDir().mkpath(folder);
 
     const QString schema = QDir(arguments[4]).filePath(postgres ? QStringLiteral("postgresql.sql") : QStringLiteral("sqlite.sql"));
@@ -295,6 +305,9 @@ int main(int argc, char** argv)
     out(QStringLiteral("touches before the connection answered in the header: %1")
             .arg(figures.touchesBeforeConnectAnswered ? "yes" : "no"));
     out(QStringLiteral("store came up at: %1").arg(seconds(figures.storeUpAtMs)));
+    out(QStringLiteral("orders dropped before the store came up: %1, on the order screen %2 after it came up")
+            .arg(figures.droppedBeforeStore)
+            .arg(seconds(figures.shownAfterStoreMs)));
     if (postgres)
         out(QStringLiteral("silent minute: %1").arg(figures.silentMinute ? "yes" : "no"));
     else {
@@ -346,6 +359,8 @@ int main(int argc, char** argv)
                         figures.servedListed == figures.servedBeforeList && figures.touchesBeforeConnectAnswered && figures.controlListedBesideBadRows &&
                         !figures.controlShowedNullError && (!postgres || figures.silentMinute) &&
                         figures.secondInstall.held() && figures.misspeltStore.held() &&
+                        figures.droppedBeforeStore > 0 && figures.shownAfterStoreMs >= 0 &&
+                        figures.shownAfterStoreMs <= kShownAfterStoreWithinMs &&
                         figures.unexpectedExits == 0 && figures.endedBySigterm && !KitchenRun::stopRequested;
     out(passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"));
     return passed ? 0 : 1;

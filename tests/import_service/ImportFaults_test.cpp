@@ -543,7 +543,7 @@ TEST_P(ImportFaultTest, LinkStateOfEachPosFolder)
     EXPECT_EQ(linkState(QStringLiteral("POS2")), QString());
     // Empty folders log nothing; the missing one is said when found missing and when back.
     EXPECT_EQ(gridRows.filter(QStringLiteral("DoTheJob")),
-              (QStringList{QStringLiteral("DoTheJob|POS2出單檔資料夾不存在") + missing,
+              (QStringList{QStringLiteral("DoTheJob|POS2出單檔資料夾不存在:") + missing,
                            QStringLiteral("DoTheJob|POS2出單檔資料夾已恢復: ") + missing}));
 }
 

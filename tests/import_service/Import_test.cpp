@@ -183,7 +183,10 @@ TEST_P(ImportTest, NumberingFailureWritesNothingAndKeepsTheFile)
     EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.ERR")).contains(QStringLiteral("getZANNo")));
     EXPECT_TRUE(entries(posFolder(1)).isEmpty());
     EXPECT_EQ(entries(path(QStringLiteral("ERROR"))), QStringList{QStringLiteral("POS20240501A00001_20240305-140509.PRT")});
-    EXPECT_TRUE(gridHas(QStringLiteral("轉檔失敗:DoKPFile failed")));
+    // Each try says why in words, once.
+    EXPECT_FALSE(gridHas(QStringLiteral("DoKPFile failed")));
+    EXPECT_EQ(gridRows.filter(QStringLiteral("轉檔失敗(第1次), 下次再轉:") + kFile + QStringLiteral(" 資料庫寫入失敗(")).size(), 1)
+        << gridRows.join(u'\n').toStdString();
     EXPECT_TRUE(gridHas(QStringLiteral("出單檔連續3次轉檔失敗, 不轉入:") + kFile));
     EXPECT_TRUE(gridHas(QStringLiteral("出單檔保留於:")));
 }

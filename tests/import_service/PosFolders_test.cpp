@@ -4,11 +4,20 @@
 // every scan; a folder that another process holds (another install folder's
 // ZAN_PF) is refused, said once, and taken over once that process ends, while
 // the other folders import on; one folder under two spellings is one folder.
+// A folder's mark of the store it serves is judged by the store's key, and a
+// mark of an earlier version by the store's path.
 #include "ImportFixture.h"
+
+#include <Cp950.h>
+#include <LastStore.h>
+#include <MarkLines.h>
+#include <StoreSchema.h>
+#include <basADODB.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -34,7 +43,7 @@ TEST_P(PosFolderTest, AMovedInstallFolderSaysInTheLogWhichFoldersAreMissingAndWh
     for (int tick = 0; tick < 6; ++tick)
         ASSERT_TRUE(service.Tick());
     for (int n = 1; n <= 4; ++n) {
-        const QString line = QStringLiteral("POS%1出單檔資料夾不存在%2/POS%1").arg(n).arg(old);
+        const QString line = QStringLiteral("POS%1出單檔資料夾不存在:%2/POS%1").arg(n).arg(old);
         EXPECT_EQ(logged(line), 1) << line.toStdString() << "\n" << readText(QStringLiteral("ZAN_PF.LOG")).toStdString();
         EXPECT_EQ(gridRows.count(QStringLiteral("參數設定|") + line), 1);
     }
@@ -54,8 +63,8 @@ TEST_P(PosFolderTest, AMovedInstallFolderSaysInTheLogWhichFoldersAreMissingAndWh
     ASSERT_TRUE(QDir(old + QStringLiteral("/POS2")).removeRecursively());
     for (int tick = 0; tick < 3; ++tick)
         ASSERT_TRUE(service.Tick());
-    EXPECT_EQ(logged(QStringLiteral("POS2出單檔資料夾不存在") + old + QStringLiteral("/POS2")), 2);
-    EXPECT_EQ(logged(QStringLiteral("POS1出單檔資料夾不存在") + old + QStringLiteral("/POS1")), 1);
+    EXPECT_EQ(logged(QStringLiteral("POS2出單檔資料夾不存在:") + old + QStringLiteral("/POS2")), 2);
+    EXPECT_EQ(logged(QStringLiteral("POS1出單檔資料夾不存在:") + old + QStringLiteral("/POS1")), 1);
 }
 
 // Another process holds the kernel's lock on POS1 (sleep under flock(1)
@@ -145,6 +154,93 @@ TEST_P(PosFolderTest, AFolderStillNamedByAnotherSettingKeepsItsLockWhenOneNameGo
     EXPECT_EQ(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), posFolder(2), QStringLiteral("true")}),
               1)
         << "another service could take POS2";
+}
+
+// POS1 carries a mark another service left (the program folder it names is
+// another install's). The store's key decides: the same key where the store
+// it names is no longer there is this store moved (imported from, and the
+// mark names its new place); the same key where that store is still there
+// is this store's copy beside it, and another key another store (both
+// refused). This store's file under any path is this store, whatever key
+// the mark holds; a mark of an earlier version names the store by its path
+// only, and the same holds. This install's own mark follows its settings
+// whatever store it names.
+TEST_P(PosFolderTest, AFoldersMarkNamesItsStoreByTheKeyThatMovesWithIt)
+{
+    start();
+    const QString store = LastStore::nameOf(service.connectionText());
+    const QString key = StoreSchema::storeKey(basADODB::gCnn);
+    ASSERT_EQ(key.size(), 32);
+    const QString otherFile = path(QStringLiteral("other/STORE.db"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("other"))));
+    writeBytes(QStringLiteral("other/STORE.db"), "another file");
+    const QString gone = path(QStringLiteral("gone/STORE.db"));
+    const QString otherInstall = path(QStringLiteral("other-install"));
+    const QString otherKey = QStringLiteral("0123456789abcdef0123456789abcdef");
+    // This store's file under another path: its folder reached through a link.
+    const QString storeFolder = QFileInfo(store).absolutePath();
+    ASSERT_TRUE(QFile::link(storeFolder, path(QStringLiteral("store-link"))));
+    const QString anotherPath = path(QStringLiteral("store-link/")) + QFileInfo(store).fileName();
+    const auto today = [](const QString& markKey, const QString& markStore, const QString& program) {
+        return MarkLines::write({{QStringLiteral("StoreKey"), markKey},
+                                 {QStringLiteral("Store"), markStore},
+                                 {QStringLiteral("Program"), program}},
+                                QStringLiteral("note"));
+    };
+    const auto earlier = [](const QString& markStore, const QString& program) {
+        return platform::Cp950::encode(markStore + u'\n' + program + QStringLiteral("\n此POS出單檔資料夾轉入的資料庫\n"));
+    };
+    struct Case {
+        const char* name;
+        QByteArray mark;
+        QString refusal;  // empty: imported from
+    };
+    const Case cases[] = {
+        {"this store moved", today(key, gone, otherInstall), {}},
+        {"this store's copy beside it", today(key, otherFile, otherInstall), QStringLiteral("出單檔資料夾轉入的資料庫仍在原處:")},
+        {"another store", today(otherKey, gone, otherInstall), QStringLiteral("出單檔資料夾轉入的是另一個資料庫:")},
+        {"another store at this store's path", today(otherKey, store, otherInstall), {}},
+        {"this store's file under another path", today(otherKey, anotherPath, otherInstall), {}},
+        {"this install's own, set to another store", today(otherKey, otherFile, folder.path()), {}},
+        {"an earlier version's of this store", earlier(store, otherInstall), {}},
+        {"an earlier version's of another store", earlier(otherFile, otherInstall), QStringLiteral("出單檔資料夾轉入的是另一個資料庫:")},
+    };
+    const QString markFile = QDir(posFolder(1)).filePath(QStringLiteral("ZAN_PF.STORE"));
+    int dropped = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.StopService();
+        QFile out(markFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.mark);
+        out.close();
+        start();
+        gridRows.clear();
+        const QString name = QStringLiteral("POS20240501A%1.PRT").arg(++dropped, 5, 10, QLatin1Char('0'));
+        drop(1, name, kOrder);
+        const long before = orders();
+        for (int tick = 0; tick < 4 && orders() == before; ++tick)
+            ASSERT_TRUE(service.Tick());
+        QFile in(markFile);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QHash<QString, QString> now = MarkLines::read(in.readAll(), {});
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(orders(), before + 1) << gridRows.join(u'\n').toStdString();
+            // The mark names this store now, by its key and its place.
+            EXPECT_EQ(now.value(QStringLiteral("StoreKey")), key);
+            EXPECT_EQ(now.value(QStringLiteral("Store")), store);
+            EXPECT_EQ(now.value(QStringLiteral("Program")), folder.path());
+        } else {
+            EXPECT_EQ(orders(), before);
+            EXPECT_EQ(gridRows.filter(QStringLiteral("POS1") + c.refusal).size(), 1) << gridRows.join(u'\n').toStdString();
+            EXPECT_TRUE(gridRows.filter(QStringLiteral("POS1") + c.refusal).value(0).contains(QStringLiteral("請刪除 ") + markFile));
+            // Handed over by removing the mark, as the refusal says.
+            ASSERT_TRUE(QFile::remove(markFile));
+            for (int tick = 0; tick < 4 && orders() == before; ++tick)
+                ASSERT_TRUE(service.Tick());
+            EXPECT_EQ(orders(), before + 1);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PosFolderTest, ::testing::Values(Engine::SQLite), engineName);

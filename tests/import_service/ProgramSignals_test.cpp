@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <csignal>
 
@@ -56,9 +55,10 @@ protected:
         return environment;
     }
 
-    // Starts the program and waits (with a bound) until it holds its lock:
-    // by then it hears the system's stop. Without a display (a start at
-    // boot) it runs offscreen by itself.
+    // Starts the program and waits (with a bound) until its lock file names
+    // it: by then it holds the lock and hears the system's stop, and a
+    // second start reads its process id there. Without a display (a start
+    // at boot) it runs offscreen by itself.
     void startProgram(QProcess& process, bool display = true)
     {
         process.setProcessEnvironment(programEnvironment(display));
@@ -66,11 +66,10 @@ protected:
         startWithDefaultSignals(process);
         process.start(program, QStringList());
         ASSERT_TRUE(process.waitForStarted(10000));
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(lockFile()) && waited.elapsed() < 20000 && process.state() == QProcess::Running)
-            QThread::msleep(20);
-        ASSERT_TRUE(QFileInfo::exists(lockFile())) << "the program never took its lock";
+        const bool named = waitFor(
+            [&] { return lockHolder(lockFile()) == process.processId() || process.state() != QProcess::Running; },
+            60000);
+        ASSERT_TRUE(named && lockHolder(lockFile()) == process.processId()) << "the program never took its lock";
     }
 
     // Sends the signal; the program must end by itself, without sitting out
@@ -190,6 +189,30 @@ TEST_F(ProgramSignalsTest, AStartWithoutSettingsOrDisplayEndsAtOnceWithItsReason
     }
 }
 
+// On a display the window stays and says why at once, not after the start's
+// fifty seconds: its activity log has the reason within moments, and the
+// folder gets no LOG and no store.
+TEST_F(ProgramSignalsTest, AStartWithoutSettingsOnADisplaySaysWhyAtOnceAndMakesNothing)
+{
+    QFile::remove(iniFile());
+    QProcess process;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));  // a display, unseen
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    startWithDefaultSignals(process);
+    process.start(program, QStringList());
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const QString reason = QStringLiteral("找不到系統設定檔:") + iniFile();
+    EXPECT_TRUE(waitFor([&] { return activityLog().contains(reason); }, 30000)) << activityLog().toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running) << "the window waits for ZAN.INI and 啟動服務";
+    ASSERT_NO_FATAL_FAILURE(endWith(process, SIGTERM));
+    const QStringList made = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : made)
+        EXPECT_FALSE(name.startsWith(QStringLiteral("STORE"), Qt::CaseInsensitive) || name.compare(u"LOG", Qt::CaseInsensitive) == 0)
+            << name.toStdString();
+}
+
 // Every start that cannot run ends with a non-zero status, so that a service
 // manager or a script never reads a refused start as success.
 TEST_F(ProgramSignalsTest, AFailedStartEndsWithANonZeroStatus)
@@ -210,7 +233,9 @@ TEST_F(ProgramSignalsTest, AFailedStartEndsWithANonZeroStatus)
             ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".ZAN_PF.lock")));
         QProcess second;
         ASSERT_NO_FATAL_FAILURE(startThatFails(second));
-        EXPECT_TRUE(activityLog().contains(c.said)) << activityLog().toStdString();
+        // The running copy named by its process id.
+        const QString said = c.anotherCopyRuns ? c.said + QString::number(first.processId()) : c.said;
+        EXPECT_TRUE(activityLog().contains(said)) << activityLog().toStdString();
         if (c.anotherCopyRuns)
             ASSERT_NO_FATAL_FAILURE(endWith(first, SIGTERM));  // the first runs on until its stop
         else

@@ -47,7 +47,7 @@ TEST_P(ServiceStartTest, StartConnectsFromZanIniAndChecksFoldersAndPrinter)
     EXPECT_EQ(gridRows.mid(1, 4),
               (QStringList{QStringLiteral("參數設定|POS3出單檔資料夾: ") + posFolder(3),
                            QStringLiteral("參數設定|POS4出單檔資料夾: ") + path(QStringLiteral("gone")),
-                           QStringLiteral("參數設定|POS4出單檔資料夾不存在") + path(QStringLiteral("gone")),
+                           QStringLiteral("參數設定|POS4出單檔資料夾不存在:") + path(QStringLiteral("gone")),
                            QStringLiteral("參數設定|OF出單機:OF1")}));
     EXPECT_TRUE(gridRows[5].startsWith(QStringLiteral("START|服務已啟動...(2024/03/05 14:05:09)")));
     EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG")).contains(QStringLiteral("服務已啟動...(2024/03/05 14:05:09)")));

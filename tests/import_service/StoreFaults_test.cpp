@@ -246,7 +246,7 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
         EXPECT_EQ(readText(QStringLiteral("ZAN_PF.LOG")).count(fullText), loggedBefore + 1)
             << readText(QStringLiteral("ZAN_PF.LOG")).toStdString();
         EXPECT_FALSE(gridHas(QStringLiteral("出單檔連續")));
-        const QString toldTheKitchen = PosLinkStatus::read(PosLinkStatus::kFullDisk);
+        const QString toldTheKitchen = PosLinkStatus::readFullDisk();
         EXPECT_TRUE(toldTheKitchen.startsWith(QString::fromUtf8(c.disk) + fullText + u':')) << toldTheKitchen.toStdString();
         EXPECT_TRUE(gridHas(toldTheKitchen));
 
@@ -256,7 +256,7 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
         EXPECT_TRUE(entries(posFolder(1)).isEmpty());
         EXPECT_EQ(storeOrders(), ordersBefore + names.size());
         EXPECT_TRUE(readText(QStringLiteral("ZAN_PF.LOG")).contains(roomText));
-        EXPECT_EQ(PosLinkStatus::read(PosLinkStatus::kFullDisk), QString());
+        EXPECT_EQ(PosLinkStatus::readFullDisk(), QString());
         platform::Paths::setProgramFolder(programFolder);
         service.StopService();
         basADODB::gCnn = platform::AdoConnection();
@@ -272,10 +272,10 @@ TEST_P(StoreFaultTest, AFullDiskKeepsTheFilesWaitingAndSaysSoOnce)
 // import meets the full disk again.
 TEST_P(StoreFaultTest, AStartTakesBackTheFullDiskAnEarlierRunLeftSaid)
 {
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, QStringLiteral("資料庫磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:earlier"));
+    PosLinkStatus::writeFullDisk(QStringLiteral("資料庫磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:earlier"));
     service.StopService();
     start();
-    EXPECT_EQ(PosLinkStatus::read(PosLinkStatus::kFullDisk), QString());
+    EXPECT_EQ(PosLinkStatus::readFullDisk(), QString());
 }
 
 TEST_P(StoreFaultTest, AFileTheStoreRefusesIsSetAsideAfterSeveralScansWhileTheOthersGoOn)

@@ -6,9 +6,20 @@
 // A POS folder stays with the store it served: a second install with a
 // store of its own never imports from it, whether it starts while the
 // folder's own service runs or while that one is down, and the folder's own
-// service gets it back at once.
+// service gets it back at once. The store's key keeps the folders with the
+// store wherever the install goes: moved with mv, copied with cp -a to
+// another disk, or under a folder whose name code page 950 cannot write.
+// A print file that fails for the store's sake (its lock held by another
+// client) waits, however many tries fail, and never goes to ERROR/.
 #include "ImportFixture.h"
 
+#include <AdoConnection.h>
+#include <AdoRecordset.h>
+#include <Commands.h>
+#include <ConnectionText.h>
+#include <Databases.h>
+#include <SmallDisk.h>
+#include <basADODB.h>
 #include <TestSupport.h>
 #include <basBase.h>
 
@@ -26,6 +37,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <memory>
 
@@ -77,6 +89,8 @@ bool folderLocked(const QString& folder)
 // real program, started with its service at once.
 class Install {
 public:
+    // An install folder that is there already (moved or copied there).
+    explicit Install(const QString& folder) : folder_(folder) {}
     Install(const QString& folder, const QStringList& posFolders) : folder_(folder)
     {
         QDir().mkpath(folder_);
@@ -269,6 +283,196 @@ TEST_F(StoreOfAnInstallTest, APosFolderStaysWithTheStoreItServed)
         QFile::remove(QDir(posFolders[0]).filePath(QStringLiteral("ZAN_PF.STORE")));
         QFile::remove(QDir(posFolders[1]).filePath(QStringLiteral("ZAN_PF.STORE")));
     }
+}
+
+// The README's move: the programs stopped, the install folder (its POS
+// folders inside, as the demo's) moved with mv or copied with cp -a to
+// another disk and the old one removed, KPFileDir1..2 edited. The install
+// imports from its folders at once, the marks follow the store to its new
+// place, and a second install with a store of its own is still refused. A
+// copy of the install started beside its original is refused too: the
+// store it would take the orders from is still there.
+TEST_F(StoreOfAnInstallTest, AMovedOrCopiedInstallImportsFromItsPosFoldersAtOnce)
+{
+    const QString refused = QStringLiteral("本程式不轉入此資料夾");
+    SmallDisk otherDisk(QFileInfo(QStringLiteral(ZAN_PF_PROGRAM)).size() + 64 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& from)> move;  // the install's new folder
+        bool originalStays;
+    };
+    const Case cases[] = {
+        {"moved with mv",
+         [&](const QString& from) {
+             const QString to = from + QStringLiteral("-moved");
+             return QDir().rename(from, to) ? to : QString();
+         },
+         false},
+        {"copied with cp -a to another disk, the old one removed",
+         [&](const QString& from) {
+             if (!otherDisk.isMounted())
+                 return QString();
+             const QString to = QDir(otherDisk.path()).filePath(QStringLiteral("demo"));
+             return runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}).ok && QDir(from).removeRecursively()
+                        ? to
+                        : QString();
+         },
+         false},
+        {"copied with cp -a beside its original",
+         [&](const QString& from) {
+             const QString to = from + QStringLiteral("-copy");
+             return runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}).ok ? to : QString();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString(QLatin1String(c.name)).contains(QStringLiteral("another disk")) && !otherDisk.isMounted()) {
+            ADD_FAILURE() << "no second disk: " << otherDisk.skipReason().toStdString();
+            continue;
+        }
+        QTemporaryDir installs;
+        const QString first = installs.filePath(QStringLiteral("demo"));
+        const auto posOf = [](const QString& install) {
+            return QStringList{install + QStringLiteral("/POS1"), install + QStringLiteral("/POS2")};
+        };
+        for (const QString& pos : posOf(first))
+            ASSERT_TRUE(QDir().mkpath(pos));
+        {
+            Install own(first, posOf(first));
+            ASSERT_NO_FATAL_FAILURE(own.start());
+            ASSERT_TRUE(own.waitUntilLogged(kStarted)) << own.log().toStdString();
+            QFile order(posOf(first)[0] + QStringLiteral("/POS20240501A00001.PRT"));
+            ASSERT_TRUE(order.open(QIODevice::WriteOnly));
+            order.write(printFileBytes(kOrder));
+            order.close();
+            ASSERT_TRUE(waitFor([&] { return ordersIn(own.path(QStringLiteral("STORE.db"))) == 1; }, kStartBoundMs))
+                << own.log().toStdString();
+            own.stop();
+        }
+
+        const QString moved = c.move(first);
+        ASSERT_FALSE(moved.isEmpty());
+        Install install(moved);
+        if (!c.originalStays)
+            for (int n = 1; n <= 2; ++n)
+                install.setIni(QStringLiteral("KPFileDir%1").arg(n), posOf(moved)[n - 1]);
+        const QStringList folders = c.originalStays ? posOf(first) : posOf(moved);
+        ASSERT_NO_FATAL_FAILURE(install.start());
+        QFile order(folders[1] + QStringLiteral("/POS20240501B00002.PRT"));
+        ASSERT_TRUE(order.open(QIODevice::WriteOnly));
+        order.write(printFileBytes(kOrder));
+        order.close();
+        const QString store = QFileInfo(install.path(QStringLiteral("STORE.db"))).canonicalFilePath();
+        if (c.originalStays) {
+            // The copy's store is the original's copy: the original keeps its folders.
+            const QString copyRefused = QStringLiteral("出單檔資料夾轉入的資料庫仍在原處:") +
+                                        QFileInfo(first + QStringLiteral("/STORE.db")).canonicalFilePath();
+            EXPECT_TRUE(install.waitUntilLogged(copyRefused, 2)) << install.log().toStdString();
+            EXPECT_EQ(ordersIn(store), 1);
+            EXPECT_TRUE(QFileInfo::exists(order.fileName()));
+            install.stop();
+            continue;
+        }
+        EXPECT_TRUE(waitFor([&] { return ordersIn(store) == 2; }, kStartBoundMs)) << install.log().toStdString();
+        EXPECT_FALSE(install.logged(refused)) << install.log().toStdString();
+        EXPECT_TRUE(install.logged(QStringLiteral("POS1出單檔資料夾轉入的資料庫現在在:") + store))
+            << install.log().toStdString();
+        for (const QString& folder : folders) {
+            QFile mark(folder + QStringLiteral("/ZAN_PF.STORE"));
+            ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(mark.readAll().contains(("Store=" + store + '\n').toUtf8())) << "the mark names the new place";
+        }
+
+        // A second install with a store of its own is still refused.
+        Install stray(installs.filePath(QStringLiteral("stray")), folders);
+        ASSERT_NO_FATAL_FAILURE(stray.start());
+        EXPECT_TRUE(stray.waitUntilLogged(QStringLiteral("出單檔資料夾轉入的是另一個資料庫:") + store, 2))
+            << stray.log().toStdString();
+        EXPECT_EQ(ordersIn(stray.path(QStringLiteral("STORE.db"))), 0);
+        stray.stop();
+        install.stop();
+    }
+}
+
+// Another client holds the store's write lock (SQLite) or locks the order
+// table (PostgreSQL) for longer than the import's wait, try after try: the
+// print file failed for the store's sake, so it is never counted towards
+// ERROR/. It waits in its POS folder, the busy store is said once, and the
+// file becomes an order once the lock is let go.
+TEST_F(StoreOfAnInstallTest, APrintFileWaitsOutAStoreLockedLongerThanItsWaitAndNeverGoesToError)
+{
+    for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        SCOPED_TRACE(engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+        if (engine == Engine::PostgreSQL && skipPostgreSQL())
+            continue;
+        QTemporaryDir installs;
+        Install install(installs.filePath(QStringLiteral("store")), posFolders);
+        QString error;
+        StoreDatabase store;
+        if (engine == Engine::PostgreSQL) {
+            store = StoreDatabase::create(engine, installs.path(), error);
+            ASSERT_FALSE(store.connectionText.isEmpty()) << error.toStdString();
+            const platform::ConnectionText text(store.connectionText);
+            install.setIni(QStringLiteral("DataSource"), text.value(QStringLiteral("Server")) + u':' + text.value(QStringLiteral("Port")));
+            install.setIni(QStringLiteral("Catalog"), text.value(QStringLiteral("Database")));
+            install.setIni(QStringLiteral("UserID"), text.value(QStringLiteral("Uid")));
+        }
+        ASSERT_NO_FATAL_FAILURE(install.start());
+        ASSERT_TRUE(install.waitUntilLogged(kStarted)) << install.log().toStdString();
+        const QString connectionText = engine == Engine::SQLite
+                                           ? basADODB::StoreConnectionText(install.path(QStringLiteral("STORE.db")), {}, {}, {})
+                                           : store.connectionText;
+        const auto orders = [&] {
+            platform::AdoConnection reader;
+            if (!basADODB::ConnectADO(connectionText, reader, 10))
+                return -1LL;
+            return reader.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERH")).value(0).toLongLong();
+        };
+        {
+            platform::AdoConnection holder;
+            ASSERT_TRUE(basADODB::ConnectADO(connectionText, holder, 10));
+            holder.beginTrans();
+            if (engine == Engine::PostgreSQL)
+                holder.execute(QStringLiteral("LOCK TABLE ORDERH IN EXCLUSIVE MODE"));
+            const QString printFile = drop(1, QStringLiteral("POS20240501A00001.PRT"));
+            // More tries than send a file whose own content fails to ERROR/.
+            const QString tried = QStringLiteral("POS1_轉檔作業=>POS20240501A00001.PRT");
+            EXPECT_TRUE(waitFor([&] { return install.log().count(tried) >= 4; }, 240000)) << install.log().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(install.path(QStringLiteral("ERROR")))) << install.log().toStdString();
+            EXPECT_EQ(QDir(posFolders[0]).entryList({QStringLiteral("POS*")}, QDir::Files).size(), 1) << "it waits";
+            holder.rollbackTrans();
+        }
+        EXPECT_TRUE(waitFor([&] { return orders() == 1; }, kStartBoundMs)) << install.log().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(install.path(QStringLiteral("ERROR"))));
+        EXPECT_EQ(install.log().count(QStringLiteral("資料庫忙碌中(")), 1) << install.log().toStdString();
+        EXPECT_FALSE(install.logged(QStringLiteral("轉檔失敗(第"))) << install.log().toStdString();
+        install.stop();
+        store.dropDatabase();
+        for (const QString& folder : posFolders)
+            QFile::remove(QDir(folder).filePath(QStringLiteral("ZAN_PF.STORE")));  // the next store's folders
+    }
+}
+
+// An install under a folder whose name code page 950 cannot write: its
+// store's path and its own folder are kept in the marks as they are, so
+// every start imports from its folders, the third as the first.
+TEST_F(StoreOfAnInstallTest, AnInstallUnderANameCodePage950CannotWriteKeepsItsFolders)
+{
+    Install install(root.filePath(QStringLiteral("café/store")), posFolders);
+    const QString store = install.path(QStringLiteral("STORE.db"));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NO_FATAL_FAILURE(install.start());
+        ASSERT_TRUE(install.waitUntilLogged(kStarted)) << install.log().toStdString();
+        drop(1 + start % 2, QStringLiteral("POS20240501A0000%1.PRT").arg(start));
+        EXPECT_TRUE(waitFor([&] { return ordersIn(store) == start; }, kStartBoundMs)) << install.log().toStdString();
+        EXPECT_FALSE(install.logged(QStringLiteral("本程式不轉入此資料夾"))) << install.log().toStdString();
+        install.stop();
+    }
+    QFile last(install.path(QStringLiteral("LastStore.txt")));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(last.readAll()).contains(QFileInfo(store).canonicalFilePath()));
 }
 
 }  // namespace

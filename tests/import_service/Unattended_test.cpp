@@ -240,7 +240,8 @@ TEST_P(UnattendedWindowTest, UnreachableStoreIsTriedAgainWithABackOffUntilStop)
         waits.append(window->TimerRetry->interval());
         window->TimerRetry_Timer();
     }
-    EXPECT_EQ(waits, (QList<int>{5000, 10000, 20000, 40000, 60000, 60000}));
+    // Never longer than 10 s: a store that comes back is found within seconds.
+    EXPECT_EQ(waits, (QList<int>{5000, 10000, 10000, 10000, 10000, 10000}));
     // Logged once, not at every retry.
     EXPECT_EQ(logRows().filter(QStringLiteral("主機連線失敗:")).size(), 1) << logRows().join(u'\n').toStdString();
     EXPECT_EQ(readText(QStringLiteral("ZAN_PF.LOG")).count(QStringLiteral("主機連線失敗, 將自動重試連線")), 1);

@@ -85,8 +85,9 @@ TEST_P(WindowTest, TheStatusLineNamesTheDelayTheStartWaits)
 
 // A start whose ZAN.INI is missing or sets no POS folder has nothing to
 // do: it opens no store (an empty DataSource would make one in the program
-// folder), the window stays stopped, and the reason reads in the status
-// line and whole in the log grid, whose columns are sized to it.
+// folder), the window stays stopped, and the reason reads at once (not
+// after the start's wait) in the status line and whole in the log grid,
+// whose columns are sized to it; 啟動服務 says it again.
 TEST_P(WindowTest, AStartWithoutSettingsSaysWhyInTheWindowAndOpensNoStore)
 {
     struct Case {
@@ -110,7 +111,10 @@ TEST_P(WindowTest, AStartWithoutSettingsSaysWhyInTheWindowAndOpensNoStore)
         basADODB::gCnn = platform::AdoConnection();
         window = std::make_unique<fmMain>();
         window->showNormal();
-        window->TimerStart_Timer();
+        EXPECT_FALSE(window->TimerStart->isActive()) << "no start to wait for";
+        EXPECT_EQ(window->elaMsg->Caption(), c.reason);
+        EXPECT_EQ(logRows().last(), QStringLiteral("參數設定|") + c.reason);
+        window->cmdStart->click();
         EXPECT_EQ(window->elaMsg->Caption(), c.reason);
         EXPECT_EQ(logRows().last(), QStringLiteral("參數設定|") + c.reason);
         EXPECT_TRUE(testsupport::cellsWhole(window->fgSysLog));

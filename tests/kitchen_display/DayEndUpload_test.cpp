@@ -229,7 +229,9 @@ TEST_F(DayEndUploadTest, AServerThatDoesNotHoldTheExportWholeIsNoDelivery)
         asked.clear();
         windowActions.push_back(testsupport::answerConfirmBox(asked));
         sendWithBoxes(today);
-        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: ") + each.why + kNotice});
+        // Said as it is: no network fault, and the file goes at the next start.
+        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: ") + each.why +
+                                     QStringLiteral("\r\n【伺服器未確認收到完整的日結檔，檔案留在本機，下次ZAN開機時程式會自動重新上傳，謝謝】")});
         EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240305_A01.txt")), dayFile("today\r\n"));
         EXPECT_EQ(sendWaitingFiles(), 0);
         EXPECT_TRUE(QFile::exists(today));

@@ -59,6 +59,10 @@ protected:
             station.terminate();
             station.waitForFinished(10000);
         }
+        stopDemoPrograms();
+    }
+    void stopDemoPrograms()
+    {
         for (const char* lock : {"KC01/.ZAN.lock", "ITEMOUT/.ZAN.lock", ".ZAN.lock", ".ZAN_PF.lock"}) {
             const qint64 pid = lockHolder(demo() + u'/' + QString::fromLatin1(lock));
             if (running(pid))
@@ -67,7 +71,8 @@ protected:
         }
     }
 
-    QString demo() const { return folder.filePath(QStringLiteral("demo")); }
+    // The demo folder: demo/ in the test's folder unless a test names another.
+    QString demo() const { return demoFolder.isEmpty() ? folder.filePath(QStringLiteral("demo")) : demoFolder; }
     QString zanLog() const { return platform::Cp950::decode(readBytes(demo() + QStringLiteral("/ZAN.LOG"))); }
 
     // run.sh's environment: the programs already built, the demo in the
@@ -149,6 +154,7 @@ protected:
     QByteArray printed() const { return readBytes(demo() + QStringLiteral("/PRINTOUT/LPT1.prn")); }
 
     QTemporaryDir folder;
+    QString demoFolder;
     QProcess station;
 };
 
@@ -328,6 +334,42 @@ TEST_F(DemoRunScript, TheReadmesWalkThroughTheControlAndDishOutScreens)
                                                 << shown().toStdString();
     for (const char* dish : {"套餐A x1", "雞腿飯 x2"})
         EXPECT_TRUE(printed().contains(platform::Cp950::encode(QString::fromUtf8(dish)))) << dish;
+}
+
+// A demo under a folder with a Chinese name, as a desktop's own (~/桌面):
+// ZAN.INI names its folders in code page 950, as the programs read it, and
+// the README's first sample becomes an order. Under a folder whose name code
+// page 950 cannot write (café), run.sh refuses before it makes or starts
+// anything, and says why on the terminal.
+TEST_F(DemoRunScript, AFolderNameIsWrittenInCodePage950OrRefused)
+{
+    demoFolder = folder.filePath(QStringLiteral("桌面/demo"));
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    const QByteArray ini = readBytes(demo() + QStringLiteral("/ZAN.INI"));
+    EXPECT_TRUE(ini.contains(platform::Cp950::encode(QStringLiteral("KPFileDir1=") + demo() + QStringLiteral("/POS1\r\n"))))
+        << ini.toStdString();
+    for (const char* station : {"KC01", "ITEMOUT"})
+        EXPECT_TRUE(readBytes(demo() + u'/' + QLatin1String(station) + QStringLiteral("/ZAN.INI"))
+                        .contains(platform::Cp950::encode(demo() + QStringLiteral("/STORE.db"))))
+            << station;
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(demo() + QStringLiteral("/.ZAN_PF.lock"))); }, 30000))
+        << output.toStdString();
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}))
+        << platform::Cp950::decode(readBytes(demo() + QStringLiteral("/ZAN_PF.LOG"))).toStdString();
+    const testsupport::CommandResult orders = testsupport::runCommand(
+        QStringLiteral("sqlite3"), {demo() + QStringLiteral("/STORE.db"), QStringLiteral("SELECT COUNT(*) FROM ORDERH")});
+    EXPECT_EQ(orders.output.trimmed(), QStringLiteral("1"));
+    stopDemoPrograms();
+
+    demoFolder = folder.filePath(QStringLiteral("café/demo"));
+    EXPECT_NE(runScript(output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: the demo folder %1 has a character that code page 950 (Big5) "
+                                               "cannot write")
+                                    .arg(demo())))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Nothing was started."))) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("café")))) << "nothing made";
 }
 
 // What run.sh says of ZAN_PF is what becomes of it, and it prints nothing

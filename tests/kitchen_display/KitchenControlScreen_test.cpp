@@ -14,6 +14,7 @@
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <PosLinkStatus.h>
+#include <SmallDisk.h>
 #include <Prompts.h>
 #include <FormActions.h>
 #include <ScreenLayout.h>
@@ -297,17 +298,17 @@ TEST_P(KitchenControlScreen, ARefreshChangesOnlyTheRowsThatChanged)
 TEST_P(KitchenControlScreen, TheStatusSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
 {
     const QString full = QStringLiteral("資料庫磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:database or disk is full");
-    auto noLine = qScopeGuard([] { PosLinkStatus::write(PosLinkStatus::kFullDisk, QString()); });
+    auto noLine = qScopeGuard([] { PosLinkStatus::writeFullDisk(QString()); });
     fmKC01& s = refreshed();
     ASSERT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09"));
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, full);
+    PosLinkStatus::writeFullDisk(full);
     for (int tick = 0; tick < 3; ++tick)
         s.Timer2_Timer();
     EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09 ") + full);
     s.Timer2_Timer();
     EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09 ") + full) << "between the refreshes too";
 
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
+    PosLinkStatus::writeFullDisk(QString());
     for (int tick = 0; tick < 3; ++tick)
         s.Timer2_Timer();
     EXPECT_EQ(s.elaMsg->Caption(), QStringLiteral("14:05:09"));
@@ -370,9 +371,11 @@ TEST_P(KitchenControlScreen, AStoreThatComesUpLateIsTriedAgainWithoutABoxUntilIt
     storefaults::LateStore late(GetParam(), folder.path());
     writeBytes(QStringLiteral("ZAN.INI"), QStringLiteral("[PARAM]\r\nGCNT=%1\r\n").arg(late.connectionText()).toUtf8());
     fmKC01& s = connected();
-    EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("與主機的連線中斷:"))) << s.elaMsg->Caption().toStdString();
-    if (!isPostgreSQL()) {
-        EXPECT_TRUE(s.elaMsg->Caption().contains(QStringLiteral("找不到資料庫檔案:") + late.name()))
+    if (isPostgreSQL()) {
+        EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("與主機的連線中斷:"))) << s.elaMsg->Caption().toStdString();
+    } else {
+        // A file that is not there is named as missing: no connection was lost.
+        EXPECT_TRUE(s.elaMsg->Caption().startsWith(QStringLiteral("找不到資料庫檔案:") + late.name()))
             << "the file it looked for: " << s.elaMsg->Caption().toStdString();
         EXPECT_FALSE(QFileInfo::exists(late.name())) << "the screen makes no store";
     }
@@ -416,6 +419,46 @@ TEST_P(KitchenControlScreen, AStoreThatComesUpLateIsTriedAgainWithoutABoxUntilIt
     EXPECT_EQ(column(s.fgOutItem, 0), QStringList{QString::number(line)});
     EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫連線恢復")), 1);
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+}
+
+// A serve its store's full disk refuses: the status says the full disk and
+// that the serve was not kept, the store stays connected (it still
+// answers), and the same touch serves once there is room.
+TEST_P(KitchenControlScreen, AServeOnAFullStoreDiskSaysTheFullDiskNotALostStore)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "the server's disk is the server's";
+    testsupport::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    qint64 line = 0;
+    QString store;
+    {
+        platform::AdoConnection small;
+        store = storefaults::makeStoreIn(disk.path(), folder.path(), small);
+        ASSERT_FALSE(store.isEmpty());
+        line = addLine({}, small);
+    }
+    writeBytes(QStringLiteral("ZAN.INI"), QStringLiteral("[PARAM]\r\nGCNT=%1\r\n")
+                                              .arg(basADODB::StoreConnectionText(store, {}, {}, {}))
+                                              .toUtf8());
+    fmKC01& s = refreshed();
+    testsupport::touchCell(s.fgOutItem, 1, 2);
+    ASSERT_EQ(s.fgTblOrder->TextMatrix(1, 0), QString::number(line));
+
+    ASSERT_TRUE(disk.fill());
+    testsupport::touchCell(s.fgTblOrder, 1, 1);
+    const QString said = s.elaMsg->Caption();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("資料庫磁碟已滿(database or disk is full"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("這次的變更未存入"))) << said.toStdString();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_TRUE(field(line, QStringLiteral("UpdDate")).isNull());
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+
+    ASSERT_TRUE(disk.makeRoom());
+    testsupport::touchCell(s.fgOutItem, 1, 2);
+    testsupport::touchCell(s.fgTblOrder, 1, 1);
+    EXPECT_EQ(vb::CDate(field(line, QStringLiteral("UpdDate"))), now());
 }
 
 TEST_P(KitchenControlScreen, ServingByTouchAndUndoByDoubleTouch)
@@ -811,7 +854,7 @@ TEST_P(KitchenControlScreen, AStoreFileReplacedUnderTheRefreshIsOpenedOnlyAfterT
     EXPECT_EQ(column(s.fgOutItem, 0), QStringList{QString::number(restored)});
     EXPECT_EQ(column(s.fgTblOrder, 1), QStringList{QStringLiteral("R1")}) << "the chosen dish's lines, from the backup";
     const QString log = readText(QStringLiteral("ZAN.LOG"));
-    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + storefaults::replacedText(database.name)), 1)
+    EXPECT_EQ(log.count(QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:") + storefaults::replacedText(database.name)), 1)
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();

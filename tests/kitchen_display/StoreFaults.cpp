@@ -211,6 +211,16 @@ void setBusinessDate(platform::AdoConnection& store)
                   {platform::Clock::today().toString(QStringLiteral("yyyy/MM/dd"))});
 }
 
+QString makeStoreIn(const QString& folder, const QString& programFolder, platform::AdoConnection& store)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("STORE.db"));
+    QFile::remove(QDir(programFolder).filePath(QStringLiteral("LastStore.txt")));
+    if (!basADODB::ConnectADO(basADODB::StoreConnectionText(file, {}, {}, {}), store, 10))
+        return QString();
+    setBusinessDate(store);
+    return file;
+}
+
 const std::vector<BadValue>& badValues()
 {
     static const std::vector<BadValue> values = {

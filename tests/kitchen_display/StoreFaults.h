@@ -82,6 +82,12 @@ QString replacedText(const QString& path);
 // a connect).
 void setBusinessDate(platform::AdoConnection& store);
 
+// A store of a full disk: a new SQLite store made on purpose in the folder
+// (the program folder's install forgets the store it used), with today as
+// its business date, opened on the connection. The store's file; empty when
+// it could not be made.
+QString makeStoreIn(const QString& folder, const QString& programFolder, platform::AdoConnection& store);
+
 // A value a screen cannot read, put into one column of one of its rows.
 struct BadValue {
     const char* what;

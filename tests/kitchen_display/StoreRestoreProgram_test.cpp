@@ -144,7 +144,7 @@ TEST_P(StorePutOverProgramTest, IsNoticedNeverWrittenIntoAndNamesTheRestoreComma
     const QString replaced = storefaults::replacedText(storeFile());
     ASSERT_TRUE(shows(QStringLiteral("elaHead\t資料庫連線中斷:") + replaced, 10000));
     ASSERT_NO_FATAL_FAILURE(drop(kAfterRestore));
-    ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + replaced); },
+    ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:") + replaced); },
                         10000))
         << serviceLog().toStdString();
     // Each later try refuses the file (once no session is left, as one
@@ -159,7 +159,7 @@ TEST_P(StorePutOverProgramTest, IsNoticedNeverWrittenIntoAndNamesTheRestoreComma
     EXPECT_TRUE(shows(QStringLiteral("套餐A"), 40000));
     EXPECT_TRUE(showsTheBackup()) << shownTexts().toStdString();
     expectTheBackupAndTheNewOrderInTheStore();
-    EXPECT_EQ(zanLog().count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + replaced), 1) << zanLog().toStdString();
+    EXPECT_EQ(zanLog().count(QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:") + replaced), 1) << zanLog().toStdString();
     EXPECT_EQ(zanLog().count(QStringLiteral("資料庫連線恢復")), 1) << zanLog().toStdString();
     EXPECT_EQ(serviceLog().count(QStringLiteral("資料庫重新連線成功")), 1) << serviceLog().toStdString();
 }

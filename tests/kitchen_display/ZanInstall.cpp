@@ -96,13 +96,16 @@ QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironmen
     return launch(install.path(), QStringLiteral("ZAN"), extraEnvironment, arguments, QString());
 }
 
-QProcess& ZanInstallTest::startStation(const QString& name, const QStringList& arguments)
+QProcess& ZanInstallTest::startStation(const QString& name, const QStringList& arguments,
+                                       const QMap<QString, QString>& extraEnvironment)
 {
     const QString copy = stationFile(name, QStringLiteral("ZAN"));
     EXPECT_TRUE(QDir(install.path()).mkpath(name));
-    EXPECT_TRUE(QFile::copy(file(QStringLiteral("ZAN")), copy));
+    if (!QFileInfo::exists(copy)) {
+        EXPECT_TRUE(QFile::copy(file(QStringLiteral("ZAN")), copy));
+    }
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return launch(file(name), QStringLiteral("ZAN"), {}, arguments, QString());
+    return launch(file(name), QStringLiteral("ZAN"), extraEnvironment, arguments, QString());
 }
 
 QProcess& ZanInstallTest::startService(const QMap<QString, QString>& extraEnvironment)

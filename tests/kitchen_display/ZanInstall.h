@@ -53,7 +53,8 @@ protected:
     // Another station beside this one: ZAN copied into the folder name
     // inside the install folder, with the settings there, started with the
     // arguments; its shown texts in that folder's shown.txt.
-    QProcess& startStation(const QString& name, const QStringList& arguments);
+    QProcess& startStation(const QString& name, const QStringList& arguments,
+                           const QMap<QString, QString>& extraEnvironment = {});
     QString stationFile(const QString& name, const QString& fileName) const
     {
         return file(name + u'/' + fileName);

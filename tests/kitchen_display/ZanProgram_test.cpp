@@ -15,6 +15,7 @@
 #include <FreePort.h>
 #include <IniFile.h>
 #include <SettingsStore.h>
+#include <TcpRelay.h>
 #include <basADODB.h>
 #include <basBase.h>
 
@@ -423,6 +424,49 @@ TEST_F(ZanProgramTest, TheKitchenControlScreenConnectsByItselfToAStoreThatComesU
     EXPECT_EQ(log.count(QStringLiteral("連線失敗!")), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1) << log.toStdString();
     ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped once the store came up"));
+}
+
+// The store's server starts 45 s after the store's PC: ZAN and the ZAN_PF it
+// starts find no store, and a POS terminal's order waits meanwhile. Both
+// try again at least every 10 s, so the order is on the order screen within
+// 15 s of the server answering.
+TEST_F(ZanProgramTest, AnOrderIsOnTheScreenWithinSecondsOfAStoreServerThatStartsLate)
+{
+    if (testsupport::skipPostgreSQL())
+        GTEST_SKIP() << "PostgreSQL tests skipped (ZAN_TEST_SKIP_PG=1)";
+    ASSERT_TRUE(openPostgresStore());
+    testsupport::TcpRelay server(QStringLiteral("127.0.0.1"),
+                                 quint16(qEnvironmentVariableIntValue("ZAN_TEST_PG_PORT") ? qEnvironmentVariableIntValue("ZAN_TEST_PG_PORT")
+                                                                                         : 5432));
+    ASSERT_TRUE(server.start(testsupport::TcpRelay::Mode::Closed));  // not started yet
+    const QString ini = file(QStringLiteral("ZAN.INI"));
+    using platform::IniFile::write;
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("DataSource"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("Catalog"), pgStore.name);
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("UserID"), qEnvironmentVariable("ZAN_TEST_PG_USER", QStringLiteral("postgres")));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("StoreNo"), QStringLiteral("S001"));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"), QStringLiteral("Y"));
+    ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("POS1")));
+    write(ini, QStringLiteral("PARAM"), QStringLiteral("KPFileDir1"), posFolder(1));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QProcess& zan = startZan({{QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("0")}});
+    const QString serviceLog = file(QStringLiteral("ZAN_PF.LOG"));
+    ASSERT_TRUE(waitFor([&] { return readFile(serviceLog, true).contains(QStringLiteral("主機連線失敗, 將自動重試連線")); },
+                        40000))
+        << readFile(serviceLog, true).toStdString();
+    const QString order = QStringLiteral("POS20240501A00001.PRT");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMPLES_DIR "/") + order, posFolder(1) + u'/' + order));
+
+    // The server's start, 45 s after the PC's.
+    waitFor([&] { return sinceStart.elapsed() >= 45000; }, 60000);
+    server.setMode(testsupport::TcpRelay::Mode::Forward);
+    QElapsedTimer sinceUp;
+    sinceUp.start();
+    EXPECT_TRUE(shows(QStringLiteral("雞腿飯"), 40000)) << readFile(serviceLog, true).toStdString();
+    EXPECT_LE(sinceUp.elapsed(), 15000);
+    EXPECT_EQ(readFile(serviceLog, true).count(QStringLiteral("主機連線失敗, 將自動重試連線")), 1) << "said once";
+    ASSERT_NO_FATAL_FAILURE(stop(zan, "stopped once the order showed"));
 }
 
 // The dish-out screen is open when the store restarts (its sessions ended

@@ -118,8 +118,9 @@ protected:
         ZAN::bmMain::DayEndPWD = QStringLiteral("7305");
         platform::setEndProgramHandler(nullptr);
         platform::SettingsStore::remove(QStringLiteral("Harbex"), QStringLiteral("Ports"), QStringLiteral("COM1"));
-        for (const char* key : {"DBCONN", "POS1", "POS2", "POS3", "POS4", "DISKFULL"})
+        for (const char* key : {"DBCONN", "POS1", "POS2", "POS3", "POS4"})
             platform::SettingsStore::remove(QStringLiteral("ZAN"), QStringLiteral("POSMSG"), QString::fromLatin1(key));
+        PosLinkStatus::writeFullDisk(QString());
         ZAN::bmMain::AlertTime = 0;
         basBase::gIniFile.clear();
         StoreDatabaseTest::TearDown();
@@ -606,7 +607,7 @@ TEST_P(OrderScreen, TheHeaderSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
             s.Timer2_Timer();
         }
     };
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, full);
+    PosLinkStatus::writeFullDisk(full);
     nextFill();
     EXPECT_EQ(s.elaHead->Caption(), full);
 
@@ -625,7 +626,7 @@ TEST_P(OrderScreen, TheHeaderSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
             testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-full-disk"));
     }
 
-    PosLinkStatus::write(PosLinkStatus::kFullDisk, QString());
+    PosLinkStatus::writeFullDisk(QString());
     nextFill();
     EXPECT_EQ(s.elaHead->Caption(), QString());
 }
@@ -723,27 +724,27 @@ TEST_P(OrderScreen, TheDayEndsQuestionKeepsItsBusinessDateWhole)
     EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1) << "cancelled: nothing closed";
 }
 
-// The day-end while the store's disk is full: its closing cannot be
-// written, so the day stays open with every order, and the screen's own
-// box says the store's disk is full (not a lost connection), at the box's
-// size on the smallest kitchen monitor. Once there is room the day-end goes
-// through.
-TEST_P(OrderScreen, ADayEndOnAFullStoreDiskLeavesTheDayOpenAndSaysSoReadably)
+// The day-end and a touch while the store's disk is full: the day-end's
+// closing cannot be written, so the day stays open with every order, and
+// the screen's own box says the store's disk is full (not a lost
+// connection), at the box's size on the smallest kitchen monitor; a double
+// touch's mark is not kept and the header says why in the same words, the
+// store still connected. Once there is room both go through.
+TEST_P(OrderScreen, ADayEndOrATouchOnAFullStoreDiskSaysTheFullDiskReadably)
 {
     if (isPostgreSQL())
         GTEST_SKIP() << "the server's disk is the server's";
     testsupport::SmallDisk disk(8 * 1024 * 1024);
     if (!disk.isMounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    const QString store = QDir(disk.path()).filePath(QStringLiteral("STORE.db"));
-    // A new store on purpose: the install forgets the one it used.
-    QFile::remove(path(QStringLiteral("LastStore.txt")));
-    ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(store, {}, {}, {}), basADODB::gCnn, 10));
+    const QString store = storefaults::makeStoreIn(disk.path(), folder.path(), basADODB::gCnn);
+    ASSERT_FALSE(store.isEmpty());
     ini(QStringLiteral("DataSource"), store);
     ZAN::bmMain::DayEndPWD = QStringLiteral("8899");
-    fmKC03& s = connected();
     addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
                               {QStringLiteral("牛肉麵"), QStringLiteral("燙青菜")}});
+    fmKC03& s = connected();
+    const long noodles = rowNumberOf(QStringLiteral("牛肉麵"));
     testsupport::showMaximizedOn(&s, QSize(1024, 768));
     const auto dayEnd = [&](const std::function<void(QWidget*)>& afterConfirm) {
         windowActions.push_back([](QWidget* window) {
@@ -774,7 +775,17 @@ TEST_P(OrderScreen, ADayEndOnAFullStoreDiskLeavesTheDayOpenAndSaysSoReadably)
     EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 2) << "the day stays open";
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("ZANLOG*")}).isEmpty()) << "no export, no temporary one";
 
+    testsupport::doubleTouchCell(s.fgOrder[0], 0, 1);
+    const QString header = s.elaHead->Caption();
+    EXPECT_TRUE(header.startsWith(QStringLiteral("資料庫磁碟已滿(database or disk is full"))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("這次的變更未存入"))) << header.toStdString();
+    EXPECT_FALSE(s.storeLost()) << "the store still answers";
+    EXPECT_EQ(markOf(noodles), QString());
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+
     ASSERT_TRUE(disk.makeRoom());
+    testsupport::doubleTouchCell(s.fgOrder[0], 0, 1);
+    EXPECT_EQ(markOf(noodles), QStringLiteral("14:05:09"));
     dayEnd(nullptr);
     EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 0);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("ZANLOG*.txt")}).size(), 1);
@@ -1172,7 +1183,7 @@ TEST_P(OrderScreen, AStoreFileReplacedUnderThePollIsOpenedOnlyAfterTheRestore)
     EXPECT_FALSE(s.storeLost());
     EXPECT_EQ(tableCaption(0), QStringLiteral("外帶7號"));
     const QString log = readText(QStringLiteral("ZAN.LOG"));
-    EXPECT_EQ(log.count(QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + storefaults::replacedText(database.name)), 1)
+    EXPECT_EQ(log.count(QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:") + storefaults::replacedText(database.name)), 1)
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
     EXPECT_TRUE(shownMessages.isEmpty());
