@@ -48,8 +48,9 @@ bool StoreLock::endWaitingSessions()
     QVariantList ended;
     while (waiting.next())
         ended.append(waiting.value(0));
-    // A session ends at once from a lock wait; the bound only keeps a stuck
-    // one from holding the run.
+    // A session ends at once from a lock wait, though a busy machine may take
+    // seconds to let its server process go; the bound only keeps a stuck one
+    // from holding the run.
     QElapsedTimer waited;
     waited.start();
     for (const QVariant& pid : ended) {
@@ -57,7 +58,7 @@ bool StoreLock::endWaitingSessions()
         alive.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"));
         alive.addBindValue(pid);
         while (alive.exec() && alive.next() && alive.value(0).toInt() > 0) {
-            if (waited.elapsed() > 5000)
+            if (waited.elapsed() > 30000)
                 return false;
             QThread::msleep(10);
         }

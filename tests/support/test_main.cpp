@@ -1,6 +1,6 @@
 // The main of every test program: Qt on the offscreen platform, the settings
-// store and the user's state folder of their own per test program run, and a test program that can
-// also act as a second process for tests that need one.
+// store and the user's state folder of their own per test program run, and a
+// test program that can also act as a second process for tests that need one.
 #include "ScreenLayout.h"
 #include "TestSupport.h"
 

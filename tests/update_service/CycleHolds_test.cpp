@@ -214,9 +214,11 @@ TEST_F(CycleHolds, AStartLeftPendingIsFinishedOnce)
         for (int cycles = 0; cycles < 2; ++cycles) {
             EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
             platform::Clock::advance(300000);
-        }
-        if (c.runs) {
-            EXPECT_TRUE(testsupport::waitForFile(ran));
+            // Cycles come minutes apart: the started program has read its
+            // copy long before the next one clears the copies that ended.
+            if (c.runs && cycles == 0) {
+                EXPECT_TRUE(testsupport::waitForFile(ran));
+            }
         }
         // A start that did not happen in the cycles will not happen later:
         // nothing of it is left.
