@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -68,6 +69,16 @@ bool SqliteStoreSessions::lockedBySqlite(quint64 device, quint64 inode)
     for (const QByteArray& line : locks.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if ((fields.contains("POSIX") || fields.contains("OFDLCK")) && fields.contains(file))
+            return true;
+    }
+    return false;
+}
+
+bool SqliteStoreSessions::openToSqlite(const QString& storePath)
+{
+    for (const QString& path : {storePath, storePath + QStringLiteral("-shm")}) {
+        struct stat file {};
+        if (::stat(QFile::encodeName(path).constData(), &file) == 0 && lockedBySqlite(file.st_dev, file.st_ino))
             return true;
     }
     return false;

@@ -40,6 +40,11 @@ public:
     // Whether a program holds SQLite's lock on the file (device and inode)
     // by whatever name, as the kernel lists its locks.
     static bool lockedBySqlite(quint64 device, quint64 inode);
+    // Whether any client of SQLite, of the system or not (sqlite3, a
+    // reporting tool), has the store open: it holds a lock on the file or
+    // on its index (-shm) for as long as it does. Such a client never joins
+    // the sessions, and reads the log by the index it has mapped.
+    static bool openToSqlite(const QString& storePath);
 
 private:
     QString storePath_;

@@ -202,8 +202,8 @@ bool raiseCopy(const Connection& copy, const Request& request, const QByteArray&
 // log (no file can take it up any more, and the backup's file would). A log
 // whose salts are not the record's is not the file's own: the programs
 // refuse it. Once they have let the store go (none joins while the record is
-// locked), it is moved aside, and SQLite builds its index of the log anew
-// from none. The numbers of the file with its whole log are read first: a
+// locked), and no other client of SQLite has it open, it is moved aside, and
+// SQLite builds its index of the log anew from none. The numbers of the file with its whole log are read first: a
 // log set aside can only raise them, and the programs may have counted it as
 // the file's own.
 bool setAsideWhatIsNotTheStores(SqliteCheckpointRecord& record, const Request& request, const QString& work,
@@ -213,11 +213,17 @@ bool setAsideWhatIsNotTheStores(SqliteCheckpointRecord& record, const Request& r
     QString aside;
     if (!QFileInfo::exists(store)) {
         // Programs that still have the file that is gone open share its
-        // index (-shm) with whatever is made at its path: they let it go
-        // as they find the file gone, at their next look.
+        // index (-shm) with whatever is made at its path: the system's let
+        // it go as they find the file gone, at their next look; another
+        // client of SQLite only when it is closed.
         if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs)) {
             failure = QStringLiteral("programs still have the store file that is gone open; nothing was changed, "
                                      "run the restore again in a minute: ") + store;
+            return false;
+        }
+        if (SqliteStoreSessions::openToSqlite(store)) {
+            failure = QStringLiteral("another program (sqlite3, a reporting tool) still has the store file that is gone "
+                                     "open; nothing was changed, close it and run the restore again: ") + store;
             return false;
         }
         if (QFileInfo(logOf(store)).size() > 0) {
@@ -235,7 +241,9 @@ bool setAsideWhatIsNotTheStores(SqliteCheckpointRecord& record, const Request& r
     if (!header.valid || QFileInfo(record.pathFor(store)).size() == 0 || header.salts == recorded.logSalts)
         return true;
     numbers = SqliteRunningNumbers::merged(numbers, numbersWithLog(store, work));
-    if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs)) {
+    // A client outside the system reads the log by the index it has mapped:
+    // moved aside under it, its reads would mix the new log's pages in.
+    if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs) || SqliteStoreSessions::openToSqlite(store)) {
         notes << QStringLiteral("programs still hold the store; the log beside it is left as it is: ") + logOf(store);
     } else if (!setAside(logOf(store), QStringLiteral("not-its-own"), aside)) {
         failure = QStringLiteral("the log that is not the store file's own cannot be set aside: ") + logOf(store);

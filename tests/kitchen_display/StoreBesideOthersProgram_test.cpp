@@ -16,11 +16,47 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <thread>
 
 namespace testsupport {
 namespace {
+
+// A client of SQLite outside the system (a sqlite3 shell, a reporting
+// tool) holding the store open, as it reads it.
+class OutsideReader {
+public:
+    explicit OutsideReader(const QString& store)
+    {
+        sqlite3_open_v2(QFile::encodeName(store).constData(), &handle_, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~OutsideReader() { sqlite3_close_v2(handle_); }
+    OutsideReader(const OutsideReader&) = delete;
+    OutsideReader& operator=(const OutsideReader&) = delete;
+
+    // The rows' first columns, one line each (an error's text instead).
+    QString says(const char* sql) const
+    {
+        sqlite3_stmt* rows = nullptr;
+        QStringList lines;
+        if (sqlite3_prepare_v2(handle_, sql, -1, &rows, nullptr) == SQLITE_OK) {
+            int stepped = SQLITE_ROW;
+            while ((stepped = sqlite3_step(rows)) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+            if (stepped != SQLITE_DONE)
+                lines << QString::fromUtf8(sqlite3_errmsg(handle_));
+        } else {
+            lines << QString::fromUtf8(sqlite3_errmsg(handle_));
+        }
+        sqlite3_finalize(rows);
+        return lines.join(u'\n');
+    }
+
+private:
+    sqlite3* handle_ = nullptr;
+};
 
 class StoreBesideOthersProgramTest : public ImportingStoreTest {
 protected:
@@ -333,6 +369,78 @@ TEST_F(StoreBesideOthersProgramTest, AFolderPutBackAndACopyElsewhereGiveNoNumber
                         file(QStringLiteral("other-disk/STORE.db")))
                   .toLongLong(),
               lastSequence);
+}
+
+// A client outside the system reads the log by the index it holds: while it
+// has the store open, restore-store.sh never moves the log beside the store
+// aside, also one that is not the file's own (an older copy of the store's
+// log put back after a crash), and never puts a backup in where the store
+// file is gone; the client reads the backup's orders. Once it has closed,
+// the restore moves that log aside and puts the backup in for a file that
+// is gone.
+TEST_F(StoreBesideOthersProgramTest, ARestoreMovesNoLogAsideUnderAnotherClientOfSqlite)
+{
+    QProcess* service = &startImporting();
+    for (int n = 0; n < 3; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000));
+    ASSERT_NO_FATAL_FAILURE(makeBackup());
+    for (int n = 0; n < 2; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000));
+    service->kill();
+    ASSERT_TRUE(service->waitForFinished(30000));
+    ASSERT_TRUE(inInstall(QStringLiteral("cp STORE.db-wal older.wal")).ok);
+    service = &startImporting();
+    dropNext();
+    ASSERT_TRUE(allImported(60000));
+    ASSERT_NO_FATAL_FAILURE(stopService(*service));
+    const auto putTheOlderLogBack = [&] { return inInstall(QStringLiteral("cp older.wal STORE.db-wal")).ok; };
+    const auto setAsideLogs = [&] {
+        return QDir(install.path()).entryList({QStringLiteral("STORE.db-wal.*")}, QDir::Files);
+    };
+    const auto restore = [&] {
+        return runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {storeFile(), backup()}, 120000);
+    };
+    const QString backupOrders = storeSays(QStringLiteral("SELECT Remark FROM ORDERH ORDER BY RNo;"), backup());
+    ASSERT_EQ(backupOrders.split(u'\n').size(), 3);
+
+    ASSERT_TRUE(putTheOlderLogBack());
+    {
+        const OutsideReader reader(storeFile());
+        ASSERT_FALSE(reader.says("SELECT COUNT(*) FROM ORDERH").isEmpty());
+        const CommandResult restored = restore();
+        ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+        EXPECT_TRUE(restored.output.contains(QStringLiteral("the log beside it is left as it is")))
+            << restored.output.toStdString();
+        EXPECT_TRUE(setAsideLogs().isEmpty()) << setAsideLogs().join(u' ').toStdString();
+        EXPECT_EQ(reader.says("SELECT Remark FROM ORDERH ORDER BY RNo"), backupOrders);
+        EXPECT_EQ(reader.says("PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+    ASSERT_TRUE(putTheOlderLogBack());
+    const CommandResult restored = restore();
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    EXPECT_EQ(setAsideLogs().size(), 1) << restored.output.toStdString();
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT Remark FROM ORDERH ORDER BY RNo;")), backupOrders);
+
+    {
+        const OutsideReader reader(storeFile());
+        ASSERT_FALSE(reader.says("SELECT COUNT(*) FROM ORDERH").isEmpty());
+        ASSERT_TRUE(QFile::remove(storeFile()));
+        const CommandResult refused = restore();
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.output.contains(QStringLiteral("close it and run the restore again")))
+            << refused.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(storeFile())) << "a store was made while the old one's index was held";
+    }
+    const CommandResult restoredOnceClosed = restore();
+    ASSERT_TRUE(restoredOnceClosed.ok) << restoredOnceClosed.output.toStdString();
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT Remark FROM ORDERH ORDER BY RNo;")), backupOrders);
+    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    startImporting();
+    const QString next = dropNext();
+    ASSERT_TRUE(allImported(60000));
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1';").arg(next)), QStringLiteral("1"));
 }
 
 }  // namespace
