@@ -80,10 +80,11 @@ void KitchenRun::restoreBesideACheckpoint()
     // The orders imported after the backup and before the restore went with
     // it (the held one, and any the import committed before the restore got
     // the write lock); their print files are in LOG, and dropped again they
-    // are imported anew.
-    const auto inLog = [&](const DropFile& file) {
-        return QFile::exists(QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.name));
+    // are imported anew. ZAN_PF files them under their names in capitals.
+    const auto filed = [&](const DropFile& file) {
+        return QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.upperName());
     };
+    const auto inLog = [&](const DropFile& file) { return QFile::exists(filed(file)); };
     pumpUntil([&] { return std::all_of(dropped.cbegin(), dropped.cend(), inLog); }, 30000);
     int droppedAgain = 0;
     for (const DropFile& file : dropped) {
@@ -91,8 +92,7 @@ void KitchenRun::restoreBesideACheckpoint()
             store_.file(), QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE upper(Remark) = '%1';").arg(file.upperName()));
         if (orders != u"0" || !inLog(file))
             continue;
-        QFile::copy(QDir(folders_.service).filePath(QStringLiteral("LOG/") + file.name),
-                    QDir(folders_.service).filePath(QStringLiteral("POS%1/").arg(file.pos) + file.name));
+        QFile::copy(filed(file), QDir(folders_.service).filePath(QStringLiteral("POS%1/").arg(file.pos) + file.name));
         ++droppedAgain;
     }
     fault.notes << QStringLiteral("orders the restore took away, dropped again: %1 of %2").arg(droppedAgain).arg(dropped.size());
