@@ -206,6 +206,8 @@ private:
     // The files (upload folder, name) of each name as a server of the other
     // system knows it, its remote folder and name without regard to case.
     using ServerNames = QHash<QString, QSet<QPair<QString, QString>>>;
+    // A file of an upload folder passed over for the kind's reason; false.
+    bool refuseFile(UploadRefusals::Kind kind, const QString& source, const QString& name);
     bool goesAsItIs(const QString& source, const QString& name);
     bool takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
                        const struct stat& entry, qint64& size);

@@ -227,19 +227,21 @@ void TransferCycle::logNewRefusals()
 // passed over with a line in the logs.
 bool TransferCycle::goesAsItIs(const QString& source, const QString& name)
 {
-    auto refuse = [&](UploadRefusals::Kind kind) {
-        refusals_.refuse(kind, source, QFile::encodeName(name), source + basFTP::ShownName(name));
-        return false;
-    };
     if (!travelsAsItIs(name))
-        return refuse(UploadRefusals::CannotTravel);
+        return refuseFile(UploadRefusals::CannotTravel, source, name);
     if (!basFTP::IsPlainFileName(name))
-        return refuse(UploadRefusals::ReadOtherwise);
+        return refuseFile(UploadRefusals::ReadOtherwise, source, name);
     if (platform::FtpClient::isTemporaryName(name))
-        return refuse(UploadRefusals::TemporaryName);
+        return refuseFile(UploadRefusals::TemporaryName, source, name);
     if (!fitsTemporaryName(name))
-        return refuse(UploadRefusals::NameTooLong);
+        return refuseFile(UploadRefusals::NameTooLong, source, name);
     return true;
+}
+
+bool TransferCycle::refuseFile(UploadRefusals::Kind kind, const QString& source, const QString& name)
+{
+    refusals_.refuse(kind, source, QFile::encodeName(name), source + basFTP::ShownName(name));
+    return false;
 }
 
 // Files of a cycle whose names differ only in case and go to one server
@@ -257,8 +259,7 @@ void TransferCycle::refuseCaseTwins(const ServerNames& bound)
             continue;
         twins.unite(files);
         for (const auto& [source, name] : files)
-            refusals_.refuse(UploadRefusals::CaseTwin, source, QFile::encodeName(name),
-                             source + basFTP::ShownName(name));
+            refuseFile(UploadRefusals::CaseTwin, source, name);
     }
     fileList_.removeIf([&](const FileListRow& row) { return twins.contains({row.source, row.name}); });
 }
@@ -274,20 +275,15 @@ void TransferCycle::refuseCaseTwins(const ServerNames& bound)
 bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QString& source, const QString& name,
                                   const struct stat& entry, qint64& size)
 {
-    const QString shown = source + basFTP::ShownName(name);
-    auto refuse = [&](UploadRefusals::Kind kind) {
-        refusals_.refuse(kind, source, QFile::encodeName(name), shown);
-        return false;
-    };
     if (!S_ISREG(entry.st_mode))
-        return refuse(UploadRefusals::NotRegular);
+        return refuseFile(UploadRefusals::NotRegular, source, name);
     if (entry.st_nlink != 1)
-        return refuse(UploadRefusals::MoreNames);
+        return refuseFile(UploadRefusals::MoreNames, source, name);
     size = qint64(entry.st_size);
     if (size == 0)
         return false;
     if (platform::RegularFile::writersOf(folder.entryPath(name)) == platform::RegularFile::Writers::Some)
-        return refuse(UploadRefusals::BeingWritten);
+        return refuseFile(UploadRefusals::BeingWritten, source, name);
     return true;
 }
 

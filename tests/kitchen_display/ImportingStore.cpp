@@ -60,6 +60,33 @@ void OrderSightings::watch()
     sqlite3_close(store);
 }
 
+OutsideReader::OutsideReader(const QString& store)
+{
+    sqlite3_open_v2(QFile::encodeName(store).constData(), &handle_, SQLITE_OPEN_READONLY, nullptr);
+}
+
+OutsideReader::~OutsideReader()
+{
+    sqlite3_close_v2(handle_);
+}
+
+QString OutsideReader::says(const char* sql) const
+{
+    sqlite3_stmt* rows = nullptr;
+    QStringList lines;
+    if (sqlite3_prepare_v2(handle_, sql, -1, &rows, nullptr) == SQLITE_OK) {
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(rows)) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+        if (stepped != SQLITE_DONE)
+            lines << QString::fromUtf8(sqlite3_errmsg(handle_));
+    } else {
+        lines << QString::fromUtf8(sqlite3_errmsg(handle_));
+    }
+    sqlite3_finalize(rows);
+    return lines.join(u'\n');
+}
+
 // Each number of each kind given to one print file's order only.
 ::testing::AssertionResult noNumberTwice(const QHash<QString, QList<GivenNumbers>>& seen)
 {

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <thread>
 
+struct sqlite3;
+
 namespace testsupport {
 
 // The numbers one order was given: its head row, its order key (table and
@@ -52,6 +54,22 @@ private:
     std::thread reader_;
     mutable QMutex mutex_;
     QHash<QString, QList<GivenNumbers>> seen_;
+};
+
+// A client of SQLite outside the system (a sqlite3 shell, a reporting
+// tool) holding the store open, as it reads it.
+class OutsideReader {
+public:
+    explicit OutsideReader(const QString& store);
+    ~OutsideReader();
+    OutsideReader(const OutsideReader&) = delete;
+    OutsideReader& operator=(const OutsideReader&) = delete;
+
+    // The rows' first columns, one line each (an error's text instead).
+    QString says(const char* sql) const;
+
+private:
+    sqlite3* handle_ = nullptr;
 };
 
 // Each number of each kind given to one print file's order only.

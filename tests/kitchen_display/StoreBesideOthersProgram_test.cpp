@@ -16,47 +16,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <thread>
 
 namespace testsupport {
 namespace {
-
-// A client of SQLite outside the system (a sqlite3 shell, a reporting
-// tool) holding the store open, as it reads it.
-class OutsideReader {
-public:
-    explicit OutsideReader(const QString& store)
-    {
-        sqlite3_open_v2(QFile::encodeName(store).constData(), &handle_, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~OutsideReader() { sqlite3_close_v2(handle_); }
-    OutsideReader(const OutsideReader&) = delete;
-    OutsideReader& operator=(const OutsideReader&) = delete;
-
-    // The rows' first columns, one line each (an error's text instead).
-    QString says(const char* sql) const
-    {
-        sqlite3_stmt* rows = nullptr;
-        QStringList lines;
-        if (sqlite3_prepare_v2(handle_, sql, -1, &rows, nullptr) == SQLITE_OK) {
-            int stepped = SQLITE_ROW;
-            while ((stepped = sqlite3_step(rows)) == SQLITE_ROW)
-                lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
-            if (stepped != SQLITE_DONE)
-                lines << QString::fromUtf8(sqlite3_errmsg(handle_));
-        } else {
-            lines << QString::fromUtf8(sqlite3_errmsg(handle_));
-        }
-        sqlite3_finalize(rows);
-        return lines.join(u'\n');
-    }
-
-private:
-    sqlite3* handle_ = nullptr;
-};
 
 class StoreBesideOthersProgramTest : public ImportingStoreTest {
 protected:

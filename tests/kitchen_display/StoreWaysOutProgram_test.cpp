@@ -22,8 +22,6 @@
 #include <QSet>
 #include <QThread>
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -130,17 +128,15 @@ TEST_F(StoreWaysOutProgramTest, TwoWritesOfSqlite3WhileTheServiceRunsStopNothing
         dropNext();
     ASSERT_TRUE(allImported(60000));
     {
-        sqlite3* reader = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(storeFile()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM ORDERH;", nullptr, nullptr, nullptr);
+        const OutsideReader reader(storeFile());
+        ASSERT_EQ(reader.says("BEGIN"), QString());
+        ASSERT_FALSE(reader.says("SELECT COUNT(*) FROM ORDERH").isEmpty());
         // The screens' work of a busy hour, by another program of the system.
         EXPECT_EQ(runStoreProgram(storeFile(), {QStringLiteral(
                                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
                                                    "INSERT INTO xxAPLOG (LogMsg) SELECT hex(randomblob(2000)) FROM n")}),
                   0);
-        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(reader);
+        reader.says("COMMIT");
     }
     ASSERT_GT(QFileInfo(storeFile() + QStringLiteral("-wal")).size(), 1000 * 4096);
     const CommandResult first = runCommand(QStringLiteral("sqlite3"), {storeFile(), QStringLiteral("CREATE TABLE x (a);"),
