@@ -90,17 +90,18 @@ write_settings() {
 
 mkdir -p "$DEMO_DIR"
 DEMO=$(cd "$DEMO_DIR" && pwd)
-# store_left_traces: the demo's store file is missing, but a store was
-# there: its log or its checkpoint record lies in the folder, or the
-# programs of the demo have used a store (LastStore.txt). The store was
-# moved or deleted, and a new one made in its place would take its orders
-# and numbers away; the programs never make one there either.
+# store_left_traces: the demo's store file is missing (or empty, as sqlite3
+# leaves a file it was run on where none was), but a store was there: its
+# log or its checkpoint record lies in the folder, or the programs of the
+# demo have used a store (LastStore.txt). The store was moved or deleted,
+# and a new one made in its place would take its orders and numbers away;
+# the programs never make one there either.
 store_left_traces() {
   [ -s "$DEMO/STORE.db-wal" ] || [ -s "$DEMO/STORE.db-checkpoint" ] || [ -e "$DEMO/LastStore.txt" ]
 }
-if [ ! -e "$DEMO/STORE.db" ] && store_left_traces; then
+if [ ! -s "$DEMO/STORE.db" ] && store_left_traces; then
   {
-    echo "run.sh: the demo's store $DEMO/STORE.db is missing, but a store was there (its log, its record"
+    echo "run.sh: the demo's store $DEMO/STORE.db is missing or empty, but a store was there (its log, its record"
     echo "  STORE.db-checkpoint or LastStore.txt lie in $DEMO): nothing in it was changed and nothing started."
     echo "  Put the store file back where it was (its orders and log are taken up), or put a backup in:"
     echo "  $DEMO/restore-store.sh $DEMO/STORE.db <backup file> (or, with ZAN and ZAN_PF stopped,"
@@ -127,7 +128,7 @@ write_ini "$DEMO/ZAN.INI" '[PARAM]' 'AppTitle=ZAN' 'DataSource=' 'Catalog=STORE'
   'BellCount=3' "KPFileDir1=$DEMO/POS1" "KPFileDir2=$DEMO/POS2" "KPFileDir3=$DEMO/POS3" "KPFileDir4=$DEMO/POS4" \
   'OFPrinter='
 
-if [ ! -f "$DEMO/STORE.db" ]; then
+if [ ! -s "$DEMO/STORE.db" ]; then
   # A new store with its tables and today as its business date (else the
   # first connect asks to confirm the business date it sets).
   sqlite3 "$DEMO/STORE.db" < schema/sqlite.sql

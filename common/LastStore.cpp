@@ -12,9 +12,9 @@
 namespace LastStore {
 namespace {
 
-QString markPath()
+QString markPath(const QString& folder = platform::Paths::programFolder())
 {
-    return platform::Paths::join(platform::Paths::programFolder(), QStringLiteral("LastStore.txt"));
+    return platform::Paths::join(folder, QStringLiteral("LastStore.txt"));
 }
 
 // The mark's last line tells whoever opens it what it is for.
@@ -37,8 +37,13 @@ QString nameOf(const QString& connectionText)
 
 QString used()
 {
+    return usedBy(platform::Paths::programFolder());
+}
+
+QString usedBy(const QString& folder)
+{
     QByteArray bytes;
-    if (!platform::FileIO::readAll(markPath(), bytes))
+    if (!platform::FileIO::readAll(markPath(folder), bytes))
         return {};
     return MarkLines::read(bytes, {kStore}).value(kStore);
 }

@@ -21,6 +21,8 @@ QString nameOf(const QString& connectionText);
 
 // The store this install used last; "" when it has used none.
 QString used();
+// The same for the install in the folder.
+QString usedBy(const QString& folder);
 
 // After a program of the install opened the store the text names.
 void remember(const QString& connectionText);

@@ -179,7 +179,7 @@ bool needsPerson(const QString& reason)
     // A file another client wrote and started the log afresh is taken up
     // by the programs themselves once every one let it go: no person's step.
     for (const Change change : {Change::Moved, Change::ChangedInPlace, Change::ForeignLog, Change::LogNotItsOwn,
-                                Change::UncheckedCopy, Change::TwoNames}) {
+                                Change::UncheckedCopy, Change::TwoNames, Change::NoDatabase}) {
         // The guard's words around the path, whatever the path.
         const QString marker = QStringLiteral("\x01");
         const QString words = platform::SqliteFileWatch::describe(change, marker);

@@ -11,12 +11,23 @@
 
 namespace {
 
-// The failed step's own words: the error being handled, else the store's
-// last error.
-QString failureText()
+// The failed step's own words: the error being handled, when it has words
+// (a step's own signal, such as a numbering that gave up, has none), else
+// the failed call's errors, else the store's last error.
+QString failureText(const QList<platform::AdoError>& errors)
 {
-    if (std::current_exception())
-        return platform::currentError().description;
+    if (const std::exception_ptr pending = std::current_exception()) {
+        try {
+            std::rethrow_exception(pending);
+        } catch (const platform::AppError& error) {
+            return error.description();
+        } catch (const std::exception& error) {
+            return QString::fromLocal8Bit(error.what());
+        } catch (...) {
+        }
+    }
+    if (!errors.isEmpty())
+        return errors.first().description;
     return StoreHealth::lastReason(basADODB::gCnn);
 }
 
@@ -30,6 +41,11 @@ StoreReconnect::StoreReconnect(int statementSeconds) : statementSeconds_(stateme
 
 bool StoreReconnect::open(const QString& connectionText, QString& reason)
 {
+    // The session on the old file is let go first, whatever is at the path
+    // now: a session on a store file that is gone keeps the file, its log
+    // and its index open, and a restore waits for every program to let
+    // them go.
+    basADODB::gCnn.close();
     reason = StoreHealth::missingStoreFile(connectionText);
     if (!reason.isEmpty())
         return false;
@@ -76,12 +92,17 @@ bool StoreReconnect::tryDue() const
     return lost_ && platform::Clock::steadyNow() >= nextTry_;
 }
 
+void StoreReconnect::logLoss(const QString& reason)
+{
+    log((StoreHealth::needsPerson(reason) ? QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:")
+                                          : QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")) +
+        reason);
+}
+
 void StoreReconnect::lose(const QString& reason)
 {
     if (!lost_) {
-        log((StoreHealth::needsPerson(reason) ? QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:")
-                                              : QStringLiteral("資料庫連線中斷, 稍後自動重新連線:")) +
-            reason);
+        logLoss(reason);
         tryAgainLater(true);
     }
     lost_ = true;
@@ -96,6 +117,12 @@ bool StoreReconnect::reconnectIfDue(bool now)
         return false;
     QString reason;
     if (!reopen(reason)) {
+        // What keeps the store away may change while it is away (a file
+        // gone, then an empty one in its place): said once each time.
+        if (!reason.isEmpty() && reason != reason_) {
+            logLoss(reason);
+            reason_ = reason;
+        }
         tryAgainLater(false);
         return false;
     }
@@ -124,10 +151,11 @@ StoreHealth::Fault StoreReconnect::faultAfterFailure()
 
 StoreHealth::Fault StoreReconnect::faultAfterFailure(const QList<platform::AdoError>& errors)
 {
-    failure_ = failureText();
-    if (failure_.isEmpty() && !errors.isEmpty())
-        failure_ = errors.first().description;
+    failure_ = failureText(errors);
     const StoreHealth::Fault fault = StoreHealth::faultAfterFailure(basADODB::gCnn, storeFile_, errors);
+    // A store gone without a word of its own: what was found of it.
+    if (failure_.isEmpty() && fault == StoreHealth::Fault::Gone)
+        failure_ = storeFile_.unchanged() ? QStringLiteral("資料庫沒有回應") : storeFile_.replacedText();
     if (fault == StoreHealth::Fault::Gone)
         lose(failure_);
     return fault;

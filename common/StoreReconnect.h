@@ -67,7 +67,8 @@ public:
     void lose(const QString& reason);
     // Opens the store again (reopen) when the pause has passed (at once when
     // `now` is set); true when the store answers. Not lost: whether it is
-    // online.
+    // online. A try that fails for another reason than the last one says
+    // the new one (logged, and reason()).
     bool reconnectIfDue(bool now = false);
     // The tries end (the service stopped); nothing is online.
     void stop();
@@ -93,6 +94,7 @@ public:
 
 private:
     void tryAgainLater(bool firstFailure);
+    void logLoss(const QString& reason);
 
     int statementSeconds_;
     bool opened_ = false;

@@ -65,7 +65,12 @@ ImportService::ImportService() : import(log), scan(log, import), store(kStatemen
     import.dueTickets.storeAtFault = scan.storeAtFault;
     // A try while the store is away is the full service connect, start-up
     // parameters included; its failures are not logged again.
-    store.reopen = [this](QString&) { return connect(true); };
+    store.reopen = [this](QString& reason) {
+        if (connect(true))
+            return true;
+        reason = lastConnectFailure_;
+        return false;
+    };
     store.log = [this](const QString& line) { log.gridAndFile(kLinkLogType, line); };
     store.backLine = QStringLiteral("資料庫重新連線成功");
 }

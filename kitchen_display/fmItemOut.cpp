@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 
 qint16 fmItemOut::mOrderListTop = 0;
 qint16 fmItemOut::mOtherItemTop = 0;
@@ -158,6 +159,10 @@ fmItemOut::fmItemOut()
     connect(cmdRepeatOut, &QPushButton::clicked, this, &fmItemOut::cmdRepeatOut_Click);
     connect(cmdItemOut2, &QPushButton::clicked, this, &fmItemOut::cmdItemOut2_Click);
     connect(cmdItemOutAll, &QPushButton::clicked, this, &fmItemOut::cmdItemOutAll_Click);
+    storeLook_ = new QTimer(this);
+    storeLook_->setObjectName(QStringLiteral("storeLook"));
+    storeLook_->setInterval(1000);
+    connect(storeLook_, &QTimer::timeout, this, &fmItemOut::storeLook_Timer);
     InitFrom();
 }
 
@@ -205,6 +210,8 @@ bool fmItemOut::fill(const QString& itemName)
 {
     try {
         store_.connected();
+        listsOfAnotherFile_ = false;
+        storeLook_->start();
         basBase::FormCenter(this);
         cmdItemOut->show();
         cmdRepeatOut->show();
@@ -257,6 +264,7 @@ bool fmItemOut::fill(const QString& itemName)
 
 void fmItemOut::fgOrderList_Click()
 {
+    StoreStep step(*this);
     try {
         const int row = fgOrderList->Row();
         if (fgOrderList->Rows() <= 1 || row < 1 || row >= fgOrderList->Rows())
@@ -333,13 +341,14 @@ void fmItemOut::cmdExit_Click()
 bool fmItemOut::storeAnswers()
 {
     store_.fileReplaced();
-    if (!store_.lost())
-        return true;
-    if (!store_.reconnectIfDue(true)) {
-        platform::MsgBox(store_.lostText(), platform::vbExclamation);
-        return false;
+    if (store_.lost()) {
+        if (!store_.reconnectIfDue(true)) {
+            platform::MsgBox(store_.lostText(), platform::vbExclamation);
+            return false;
+        }
+        listsOfAnotherFile_ = listsOfAnotherFile_ || store_.anotherFile();
     }
-    if (!store_.anotherFile())
+    if (!listsOfAnotherFile_)
         return true;
     // A restored copy took the store's place: the lists are read again from
     // it and the person chooses again, so no row is served by a number
@@ -347,6 +356,20 @@ bool fmItemOut::storeAnswers()
     fill(elaItemName->Caption());
     showMessage(QStringLiteral("請重新選擇一個桌次"));
     return false;
+}
+
+void fmItemOut::storeLook_Timer()
+{
+    if (storeSteps_ > 0)
+        return;
+    try {
+        if (store_.online())
+            store_.fileReplaced();
+        if (store_.lost() && store_.reconnectIfDue())
+            listsOfAnotherFile_ = listsOfAnotherFile_ || store_.anotherFile();
+    } catch (...) {
+        // The next touch meets the store as it is and says why.
+    }
 }
 
 void fmItemOut::touchFailed(const QString& procName)
@@ -432,6 +455,7 @@ void fmItemOut::printItemTicket(long rno)
 
 void fmItemOut::cmdItemOut_Click()
 {
+    StoreStep step(*this);
     DisabledWhile disabled(this);
     try {
         const int row = selectedWaitingRow();
@@ -453,6 +477,7 @@ void fmItemOut::cmdItemOut_Click()
 
 void fmItemOut::cmdRepeatOut_Click()
 {
+    StoreStep step(*this);
     cmdRepeatOut->hide();
     QCoreApplication::processEvents();
     try {
@@ -472,6 +497,7 @@ void fmItemOut::cmdRepeatOut_Click()
 
 void fmItemOut::cmdItemOut2_Click()
 {
+    StoreStep step(*this);
     vsElastic2->hide();
     vsElastic3->show();
     DisabledWhile disabled(this);
@@ -504,6 +530,7 @@ void fmItemOut::cmdItemOut2_Click()
 
 void fmItemOut::fgOtherItem_Click()
 {
+    StoreStep step(*this);
     DisabledWhile disabled(this);
     try {
         const int current = fgOtherItem->Row();
@@ -532,6 +559,7 @@ void fmItemOut::fgOtherItem_Click()
 
 void fmItemOut::cmdItemOutAll_Click()
 {
+    StoreStep step(*this);
     DisabledWhile disabled(this);
     try {
         if (fgOrder->Rows() <= 1 || fgOrder->Tag().isEmpty() || !storeAnswers())

@@ -145,6 +145,8 @@ void fmKC01::refreshCycle()
             showStoreLost();
         if (store_.lost() && store_.reconnectIfDue())
             storeBack();
+        else if (store_.lost() && elaMsg->Caption() != store_.lostText())
+            showStoreLost();  // what keeps it away changed
         // A record the store does not take finds it lost as a refresh would,
         // also while the refresh holds.
         if (!store_.lost() && !writeKeptSlipRecords() && store_.goneAfterFailure())

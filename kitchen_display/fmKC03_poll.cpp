@@ -170,6 +170,8 @@ void fmKC03::Timer2_Timer()
             headerMessage_->setCaption(importNotice_);
             poll();
             faults_.clear();
+        } else if (elaHead->Caption() != store_.lostText()) {
+            showStoreLost();  // what keeps it away changed
         }
     } catch (...) {
         timerStepFailed(QStringLiteral("fmKC03_Timer2_Timer"));

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -105,8 +106,22 @@ QString SqliteFileWatch::realPath(const QString& path)
     return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
 }
 
+bool SqliteFileWatch::holdsNoDatabase(const QString& path)
+{
+    StoreFileIdentity file;
+    if (!StoreFileIdentity::of(path, file))
+        return false;
+    if (file.size == 0)
+        return true;
+    if (SqliteStoreSessions::lockedBySqlite(file.device, file.inode))
+        return false;
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) && in.read(16) != QByteArray("SQLite format 3\0", 16);
+}
+
 bool SqliteFileWatch::beforeOpen(bool& mayCreate)
 {
+    const bool newStoreAllowed = mayCreate;
     mayCreate = false;
     StoreFileIdentity now;
     if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
@@ -122,6 +137,10 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
         // the store run (its file moved aside), nor beside its log or record.
         mayCreate = sessions_->first() && !tracesOfAStore(path_);
         change_ = mayCreate ? Change::None : Change::Missing;
+    } else if ((!newStoreAllowed || tracesOfAStore(path_)) && holdsNoDatabase(path_)) {
+        // SQLite would make the tables in it: a new, empty store under the
+        // old one's name, which the kitchen would take for its own.
+        change_ = Change::NoDatabase;
     } else if (now.links > 1) {
         // A second name (a hard-link snapshot of the folder, say) stops
         // nothing while no program opens the file by it: the name the record
@@ -822,7 +841,7 @@ QString SqliteFileWatch::takeUpText() const
     case TakeUp::AsRecorded:
         break;
     case TakeUp::ChangedWhileStopped:
-        return QStringLiteral("資料庫檔案在所有程式停止時有變動, 已照現狀接手, 流水號不低於上次記錄:") + path_;
+        return QStringLiteral("資料庫檔案在沒有程式開啟時有變動, 已照現狀接手, 流水號不低於上次記錄:") + path_;
     case TakeUp::PutBack:
         return QStringLiteral("資料庫檔案連同它的記錄換成了較舊的一份(例如放回資料夾的備份), "
                               "流水號已調到本機另存的記錄之上:") +
@@ -845,6 +864,9 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         return QString();
     case Change::Missing:
         return QStringLiteral("找不到資料庫檔案:") + path;
+    case Change::NoDatabase:
+        return QStringLiteral("資料庫檔案是空的或不是資料庫, 不會當成新的資料庫使用:") + path +
+               QStringLiteral("; 請以 restore-store.sh 放回備份");
     case Change::Busy:
         return QStringLiteral("資料庫檔案的檢查記錄(-checkpoint)被占用或無法寫入, 稍後再試:") + path;
     case Change::ForeignLog:

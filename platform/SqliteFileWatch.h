@@ -87,9 +87,12 @@ public:
     // ReplacedWhileRunning the log, its index (-shm) or the record put over
     // the store's own while sessions ran (an older copy from a backup of the
     // folder): taken up as it stands once every session let the store go.
+    // NoDatabase, like Missing, waits: a file at the store's path that holds
+    // no database where a store was (see beforeOpen).
     enum class Change {
         None,
         Missing,
+        NoDatabase,
         Busy,
         Moved,
         ChangedInPlace,
@@ -111,8 +114,12 @@ public:
 
     // Before the session opens the file: takes the record's lock (held until
     // takeUp) and joins the store's sessions. False, with change() saying
-    // why, when the file may not be opened now. mayCreate: no file is there
-    // and nothing of a store either, so the open may make a new one.
+    // why, when the file may not be opened now. mayCreate, given: whether
+    // the install may make a new store here (it has used none yet); set: no
+    // file is there and nothing of a store either, so the open may make a
+    // new one. A file that holds no database (empty, as sqlite3 leaves one
+    // it was run on where nothing was, or another kind of file) is a store
+    // that is missing where a store was, never a new one.
     bool beforeOpen(bool& mayCreate);
     // The session opened the file, before its first statement: whether it
     // may use it.
@@ -146,6 +153,11 @@ public:
     // What a program logs and shows for the change.
     static QString describe(Change change, const QString& path);
     static bool refusal(Change change);
+    // Whether the file at path holds no database: empty, or not an SQLite
+    // file. A file some client of SQLite holds locked is one, and is not
+    // opened here (closing a descriptor of this program's would drop its
+    // locks on the file).
+    static bool holdsNoDatabase(const QString& path);
     // The real path of a store file named by path (links resolved, also
     // for a file that is not there yet).
     static QString realPath(const QString& path);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace platform {
@@ -45,6 +46,11 @@ public:
     // on its index (-shm) for as long as it does. Such a client never joins
     // the sessions, and reads the log by the index it has mapped.
     static bool openToSqlite(const QString& storePath);
+    // The programs that have the store open, sessions of the system and
+    // other clients of SQLite alike, as a person finds them: the command
+    // each was started with and its process number ("ZAN /KC01 (process
+    // 4711)"). Empty when the kernel names none.
+    static QStringList holders(const QString& storePath);
 
 private:
     QString storePath_;

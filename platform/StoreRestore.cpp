@@ -54,12 +54,6 @@ private:
     sqlite3* handle_ = nullptr;
 };
 
-bool isSqliteFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 QString logOf(const QString& store)
 {
     return store + QStringLiteral("-wal");
@@ -211,20 +205,36 @@ bool setAsideWhatIsNotTheStores(SqliteCheckpointRecord& record, const Request& r
 {
     const QString store = request.store;
     QString aside;
-    if (!QFileInfo::exists(store)) {
+    const bool noDatabase = SqliteFileWatch::holdsNoDatabase(store);
+    if (!QFileInfo::exists(store) || noDatabase) {
         // Programs that still have the file that is gone open share its
         // index (-shm) with whatever is made at its path: the system's let
         // it go as they find the file gone, at their next look; another
         // client of SQLite only when it is closed.
-        if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs)) {
-            failure = QStringLiteral("programs still have the store file that is gone open; nothing was changed, "
-                                     "run the restore again in a minute: ") + store;
+        if (!SqliteStoreSessions::noneOpen(store, request.sessionsWaitMs) ||
+            SqliteStoreSessions::openToSqlite(store)) {
+            const QStringList holders = SqliteStoreSessions::holders(store);
+            failure = QStringLiteral("programs still have the store file that is gone open: %1; nothing was changed. "
+                                     "ZAN and ZAN_PF let it go within seconds by themselves; close any other program "
+                                     "(sqlite3, a reporting tool) or end it with kill and its process number, then "
+                                     "run the restore again: %2")
+                          .arg(holders.isEmpty() ? QStringLiteral("(the system names none)") : listed(holders), store);
             return false;
         }
-        if (SqliteStoreSessions::openToSqlite(store)) {
-            failure = QStringLiteral("another program (sqlite3, a reporting tool) still has the store file that is gone "
-                                     "open; nothing was changed, close it and run the restore again: ") + store;
-            return false;
+        // SQLite would read the backup's pages over what the file holds.
+        if (noDatabase) {
+            if (QFileInfo(store).size() == 0) {
+                if (!QFile::remove(store)) {
+                    failure = QStringLiteral("the empty file at the store's path cannot be removed: ") + store;
+                    return false;
+                }
+                notes << QStringLiteral("the store's path held an empty file (no database); it was removed: ") + store;
+            } else if (!setAside(store, QStringLiteral("no-database"), aside)) {
+                failure = QStringLiteral("the file at the store's path holds no database and cannot be set aside: ") + store;
+                return false;
+            } else {
+                notes << QStringLiteral("the file at the store's path held no database; it is kept as ") + aside;
+            }
         }
         if (QFileInfo(logOf(store)).size() > 0) {
             if (!setAside(logOf(store), QStringLiteral("gone"), aside)) {
@@ -378,7 +388,7 @@ bool run(const Request& given, QStringList& notes, QString& failure)
         failure = QStringLiteral("no backup file to read: ") + request.backup;
         return false;
     }
-    if (!isSqliteFile(request.backup)) {
+    if (SqliteFileWatch::holdsNoDatabase(request.backup)) {
         failure = QStringLiteral("not an SQLite file: ") + request.backup;
         return false;
     }
@@ -387,18 +397,27 @@ bool run(const Request& given, QStringList& notes, QString& failure)
         return false;
     }
     // Only a store the programs have used is written: its record lies
-    // beside it, also when the file itself is gone. A file without one is
-    // most often the backup named first.
-    if (QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).size() == 0) {
+    // beside it, also when the file itself is gone, or the install names
+    // it. A file without either is most often the backup named first.
+    const QString recordName = QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).fileName();
+    const bool used = QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).size() > 0 || request.usedByTheInstall;
+    if (!used && !store.exists()) {
+        failure = QStringLiteral("no store was here (no store file, no %1 beside it, and no install here names it "
+                                 "in its LastStore.txt), nothing was changed: %2; name the store the programs use "
+                                 "(ZAN.INI's DataSource) first: restore-store.sh <store file> <backup file>")
+                      .arg(recordName, request.store);
+        return false;
+    }
+    if (!used) {
         failure = QStringLiteral("not a store the programs have used (no %1 beside it), nothing was changed: %2; "
                                  "the store comes first: restore-store.sh <store file> <backup file>")
-                      .arg(QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).fileName(), request.store);
+                      .arg(recordName, request.store);
         return false;
     }
     if (store.exists()) {
         StoreFileIdentity storeFile, backupFile;
-        if (!store.isFile() || !isSqliteFile(request.store)) {
-            failure = QStringLiteral("the store path holds no SQLite file: ") + request.store;
+        if (!store.isFile()) {
+            failure = QStringLiteral("the store path holds no file: ") + request.store;
             return false;
         }
         if (StoreFileIdentity::of(request.store, storeFile) && StoreFileIdentity::of(request.backup, backupFile) &&

@@ -16,11 +16,16 @@
 // recorded as the programs record their checkpoints, by the same code.
 //
 // Refused, with the store left as it was: a backup that is no SQLite file,
-// no store with the given tables, damaged, or the store itself; a store path
-// that holds something other than an SQLite file. A store file that is gone
-// gets the backup in its place; the log it left is kept aside beside it. So
-// is a log that is not the store file's own, once no program of the system
-// has the store open.
+// no store with the given tables, damaged, or the store itself; a path that
+// no program has used as its store (no checkpoint record beside it, and the
+// install does not name it); one that holds something other than an SQLite
+// file where no store was. A store file that is gone, or a file that holds
+// no database where the store was (an empty one that sqlite3 left there),
+// gets the backup in its place; the log the store left is kept aside beside
+// it, and so is a file that holds something, under another name. So is a
+// log that is not the store file's own, once no program of the system has
+// the store open. Programs that still have a store that is gone open are
+// named with their process numbers.
 #pragma once
 
 #include <QString>
@@ -32,6 +37,9 @@ struct Request {
     QString store;
     QString backup;
     QStringList tables;  // every store of the system has them
+    // The install's programs used this store (their LastStore.txt names
+    // it): it is the store even where its checkpoint record is gone too.
+    bool usedByTheInstall = false;
     int writeWaitMs = 30000;  // for a program that is writing
     // For programs that refused a log not the file's own to let the store go
     // (they try again after a pause of up to 30 s).

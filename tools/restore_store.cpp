@@ -1,9 +1,13 @@
 // restore-store <store file> <backup file>: puts a backup of the embedded
 // store into it while the programs run (see platform/StoreRestore.h), as
 // restore-store.sh asks. What it did, and why it refused, go to stderr.
+#include <LastStore.h>
+#include <Paths.h>
+#include <SqliteFileWatch.h>
 #include <StoreRestore.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -30,6 +34,12 @@ int main(int argc, char** argv)
     request.backup = arguments[1];
     // The tables every store of this system has.
     request.tables = {QStringLiteral("ORDERH"), QStringLiteral("ORDERI"), QStringLiteral("xxPARAM"), QStringLiteral("xxNO")};
+    // The install the restore was put in (run.sh puts it beside ZAN), or
+    // the one in the store's folder, names the store it used last: that
+    // store is restored also when its file and its record are both gone.
+    const QString store = platform::SqliteFileWatch::realPath(request.store);
+    for (const QString& folder : {platform::Paths::programFolder(), QFileInfo(store).absolutePath()})
+        request.usedByTheInstall = request.usedByTheInstall || LastStore::usedBy(folder) == store;
     QStringList notes;
     QString failure;
     const bool restored = platform::StoreRestore::run(request, notes, failure);

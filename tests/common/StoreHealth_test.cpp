@@ -16,7 +16,8 @@ using Fault = StoreHealth::Fault;
 
 platform::AdoError sqliteError(long code)
 {
-    return {.number = 1, .description = QStringLiteral("sqlite"), .source = QStringLiteral("QSQLITE"), .nativeError = code};
+    return {.number = 1, .description = QStringLiteral("sqlite"), .source = QStringLiteral("QSQLITE"), .sqlState = {},
+            .nativeError = code};
 }
 
 platform::AdoError serverError(const char* state)
@@ -63,6 +64,7 @@ TEST(StoreHealthTest, OnlyTheGuardsRefusalsThatAPersonMustEndAreSaidAsSuch)
     const Case cases[] = {
         {Change::Moved, true},          {Change::ChangedInPlace, true}, {Change::ForeignLog, true},
         {Change::LogNotItsOwn, true},   {Change::UncheckedCopy, true},  {Change::TwoNames, true},
+        {Change::NoDatabase, true},  // an empty file where the store was: a backup to put in
         {Change::WrittenOutside, false},  // taken up by the programs themselves
         {Change::Missing, false},       {Change::Busy, false},
     };

@@ -467,14 +467,47 @@ TEST_F(StoreFileTest, ASnapshotMadeBeforeAnyProgramOpenedTheStoreStopsNothing)
     EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("2"));
 }
 
-// A new store is made only where nothing of one is.
+// A new store is made only where nothing of one is. A file that holds no
+// database where a store was (the empty file sqlite3 leaves when it is run
+// on the path of a store that was deleted, or another kind of file) is a
+// store that is missing: no tables are made in it, and it stays as it was.
 TEST_F(StoreFileTest, ANewStoreIsMadeOnlyWhereNothingOfOneIs)
 {
     EXPECT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)")}), 0);
     inFolder(QStringLiteral("rm STORE.db"), folder.path());
     EXPECT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (v TEXT)")}), 2)
         << "a new store was made beside the record of the one removed";
-    inFolder(QStringLiteral("rm STORE.db-*"), folder.path());
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } noDatabases[] = {{"an empty file", QByteArray()}, {"a text file", QByteArray("not a store\n")}};
+    for (const auto& file : noDatabases) {
+        SCOPED_TRACE(file.what);
+        QFile put(store());
+        ASSERT_TRUE(put.open(QIODevice::WriteOnly) && put.write(file.bytes) == file.bytes.size());
+        put.close();
+        EXPECT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (v TEXT)")}), 2) << "a store was made in it";
+        try {
+            openSession();
+            ADD_FAILURE() << "a session opened it";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.description(), SqliteFileWatch::describe(SqliteFileWatch::Change::NoDatabase, store()));
+        }
+        EXPECT_EQ(bytesOf(store()), file.bytes);
+    }
+    inFolder(QStringLiteral("rm STORE.db*"), folder.path());
+    // An install that used a store makes none, also in an empty file.
+    inFolder(QStringLiteral(": > STORE.db"), folder.path());
+    AdoConnection used = AdoConnection::create();
+    used.setConnectionString(QStringLiteral("Provider=MSDASQL;Driver={SQLite3 ODBC Driver};Database=") + store() + u';');
+    used.setSharedStore(true);
+    used.setMissingFileText(missingText(store()));
+    EXPECT_THROW(used.open(), platform::AppError);
+    EXPECT_EQ(bytesOf(store()), QByteArray());
+    // The first start of an install: an empty file where nothing of a store
+    // is becomes one, as a missing file does.
+    EXPECT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (v TEXT)")}), 0);
+    inFolder(QStringLiteral("rm STORE.db*"), folder.path());
     EXPECT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (v TEXT)")}), 0);
 }
 

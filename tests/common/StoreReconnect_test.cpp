@@ -1,0 +1,72 @@
+// What a program that runs all day says of a store that is away: the
+// failure's own words, whatever the step threw, and each new reason that
+// keeps the store away, once.
+#include <StoreReconnect.h>
+#include <basADODB.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A step's own signal that carries no words (a numbering that gave up).
+struct StepGaveUp {};
+
+class StoreReconnectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        basADODB::gCnn = platform::AdoConnection();  // no store opened
+        store.log = [this](const QString& line) { logged.append(line); };
+        store.firstPause = std::chrono::milliseconds(0);
+    }
+
+    StoreReconnect store{5};
+    QStringList logged;
+};
+
+TEST_F(StoreReconnectTest, AStoreLostInAStepThatThrewNoWordsIsSaidInTheStoresWords)
+{
+    const QList<platform::AdoError> errors = {
+        {.number = 1, .description = QStringLiteral("disk I/O error"), .source = QStringLiteral("QSQLITE"),
+         .sqlState = {}, .nativeError = 10}};
+    try {
+        throw StepGaveUp{};
+    } catch (...) {
+        EXPECT_EQ(store.faultAfterFailure(errors), StoreHealth::Fault::Gone);
+    }
+    EXPECT_EQ(store.failure(), QStringLiteral("disk I/O error"));
+    EXPECT_EQ(logged, QStringList{QStringLiteral("資料庫連線中斷, 稍後自動重新連線:disk I/O error")});
+
+    // Nothing said by anyone: what was found of the store, never "Unknown error".
+    StoreReconnect silent(5);
+    try {
+        throw StepGaveUp{};
+    } catch (...) {
+        silent.faultAfterFailure(QList<platform::AdoError>());
+    }
+    EXPECT_EQ(silent.failure(), QStringLiteral("資料庫沒有回應"));
+}
+
+TEST_F(StoreReconnectTest, EachNewReasonThatKeepsTheStoreAwayIsSaidOnce)
+{
+    const QString gone = QStringLiteral("找不到資料庫檔案:/srv/STORE.db");
+    const QString empty = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::NoDatabase,
+                                                             QStringLiteral("/srv/STORE.db"));
+    QString nextReason;
+    store.reopen = [&](QString& reason) {
+        reason = nextReason;
+        return false;
+    };
+    store.lose(gone);
+    nextReason = gone;
+    EXPECT_FALSE(store.reconnectIfDue(true));
+    nextReason = empty;
+    EXPECT_FALSE(store.reconnectIfDue(true));
+    EXPECT_FALSE(store.reconnectIfDue(true));
+    EXPECT_EQ(store.reason(), empty);
+    EXPECT_EQ(store.lostText(), QStringLiteral("資料庫連線中斷:") + empty);
+    EXPECT_EQ(logged, (QStringList{QStringLiteral("資料庫連線中斷, 稍後自動重新連線:") + gone,
+                                   QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:") + empty}));
+}
+
+}  // namespace
