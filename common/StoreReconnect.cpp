@@ -79,7 +79,7 @@ void StoreReconnect::tryAgainLater(bool firstFailure)
 bool StoreReconnect::connectFailed(const QString& reason, const QString& logLine)
 {
     const bool firstFailure = !lost_;
-    if (firstFailure)
+    if (firstFailure || reason != reason_)
         log(logLine);
     tryAgainLater(firstFailure);
     lost_ = true;
@@ -142,6 +142,16 @@ bool StoreReconnect::fileReplaced()
         return false;
     lose(storeFile_.replacedText());
     return true;
+}
+
+void StoreReconnect::letGoOfALostFile()
+{
+    if (storeFile_.path().isEmpty())
+        return;
+    if (online())
+        fileReplaced();
+    if (lost_ && basADODB::gCnn.isOpen())
+        basADODB::gCnn.close();
 }
 
 StoreHealth::Fault StoreReconnect::faultAfterFailure()

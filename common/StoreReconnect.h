@@ -51,8 +51,8 @@ public:
     // on, and a store that was away is logged back.
     void connected();
     // The program's own connect found no store: the first failure of an
-    // outage is logged with logLine (true then); the next try is due after
-    // the pause.
+    // outage is logged with logLine (true then), and so is a later one for
+    // another reason; the next try is due after the pause.
     bool connectFailed(const QString& reason, const QString& logLine);
     // Whether the pause since the last failed try has passed.
     bool tryDue() const;
@@ -77,6 +77,11 @@ public:
     // once), when the SQLite store's file is no longer the one opened (a
     // restored backup copied over it).
     bool fileReplaced();
+    // A look between steps (StoreLook): an SQLite store file gone, or put
+    // over, is lost (logged once) and its session closed at once, so that
+    // nothing of the old file stays open; nothing is opened. A server's
+    // store is left to the steps.
+    void letGoOfALostFile();
     // The SQLite store's file is one the store's guard no longer trusts (put
     // over the store), not one that is only away.
     bool fileRefused() const { return storeFile_.refused(); }

@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTimer>
 
 qint16 fmItemOut::mOrderListTop = 0;
 qint16 fmItemOut::mOtherItemTop = 0;
@@ -159,10 +158,6 @@ fmItemOut::fmItemOut()
     connect(cmdRepeatOut, &QPushButton::clicked, this, &fmItemOut::cmdRepeatOut_Click);
     connect(cmdItemOut2, &QPushButton::clicked, this, &fmItemOut::cmdItemOut2_Click);
     connect(cmdItemOutAll, &QPushButton::clicked, this, &fmItemOut::cmdItemOutAll_Click);
-    storeLook_ = new QTimer(this);
-    storeLook_->setObjectName(QStringLiteral("storeLook"));
-    storeLook_->setInterval(1000);
-    connect(storeLook_, &QTimer::timeout, this, &fmItemOut::storeLook_Timer);
     InitFrom();
 }
 
@@ -210,8 +205,6 @@ bool fmItemOut::fill(const QString& itemName)
 {
     try {
         store_.connected();
-        listsOfAnotherFile_ = false;
-        storeLook_->start();
         basBase::FormCenter(this);
         cmdItemOut->show();
         cmdRepeatOut->show();
@@ -264,7 +257,6 @@ bool fmItemOut::fill(const QString& itemName)
 
 void fmItemOut::fgOrderList_Click()
 {
-    StoreStep step(*this);
     try {
         const int row = fgOrderList->Row();
         if (fgOrderList->Rows() <= 1 || row < 1 || row >= fgOrderList->Rows())
@@ -341,14 +333,13 @@ void fmItemOut::cmdExit_Click()
 bool fmItemOut::storeAnswers()
 {
     store_.fileReplaced();
-    if (store_.lost()) {
-        if (!store_.reconnectIfDue(true)) {
-            platform::MsgBox(store_.lostText(), platform::vbExclamation);
-            return false;
-        }
-        listsOfAnotherFile_ = listsOfAnotherFile_ || store_.anotherFile();
+    if (!store_.lost())
+        return true;
+    if (!store_.reconnectIfDue(true)) {
+        platform::MsgBox(store_.lostText(), platform::vbExclamation);
+        return false;
     }
-    if (!listsOfAnotherFile_)
+    if (!store_.anotherFile())
         return true;
     // A restored copy took the store's place: the lists are read again from
     // it and the person chooses again, so no row is served by a number
@@ -356,20 +347,6 @@ bool fmItemOut::storeAnswers()
     fill(elaItemName->Caption());
     showMessage(QStringLiteral("請重新選擇一個桌次"));
     return false;
-}
-
-void fmItemOut::storeLook_Timer()
-{
-    if (storeSteps_ > 0)
-        return;
-    try {
-        if (store_.online())
-            store_.fileReplaced();
-        if (store_.lost() && store_.reconnectIfDue())
-            listsOfAnotherFile_ = listsOfAnotherFile_ || store_.anotherFile();
-    } catch (...) {
-        // The next touch meets the store as it is and says why.
-    }
 }
 
 void fmItemOut::touchFailed(const QString& procName)
@@ -455,7 +432,6 @@ void fmItemOut::printItemTicket(long rno)
 
 void fmItemOut::cmdItemOut_Click()
 {
-    StoreStep step(*this);
     DisabledWhile disabled(this);
     try {
         const int row = selectedWaitingRow();
@@ -477,7 +453,6 @@ void fmItemOut::cmdItemOut_Click()
 
 void fmItemOut::cmdRepeatOut_Click()
 {
-    StoreStep step(*this);
     cmdRepeatOut->hide();
     QCoreApplication::processEvents();
     try {
@@ -497,7 +472,6 @@ void fmItemOut::cmdRepeatOut_Click()
 
 void fmItemOut::cmdItemOut2_Click()
 {
-    StoreStep step(*this);
     vsElastic2->hide();
     vsElastic3->show();
     DisabledWhile disabled(this);
@@ -530,7 +504,6 @@ void fmItemOut::cmdItemOut2_Click()
 
 void fmItemOut::fgOtherItem_Click()
 {
-    StoreStep step(*this);
     DisabledWhile disabled(this);
     try {
         const int current = fgOtherItem->Row();
@@ -559,7 +532,6 @@ void fmItemOut::fgOtherItem_Click()
 
 void fmItemOut::cmdItemOutAll_Click()
 {
-    StoreStep step(*this);
     DisabledWhile disabled(this);
     try {
         if (fgOrder->Rows() <= 1 || fgOrder->Tag().isEmpty() || !storeAnswers())

@@ -10,10 +10,8 @@
 // serving actions change them. A touch that finds the store session lost
 // says so once and changes nothing; the next touch opens the session again.
 // Before every touch that reads or writes the store, an SQLite store must
-// still be the file opened. Untouched, the screen still looks at its store
-// every second: a store file taken away or put over is let go at once, so
-// that a restore, or the take-up every program's session waits for, never
-// waits on a screen nobody touches. The rules sit in ItemOutLists (what is
+// still be the file opened; untouched, the screen still lets a store file
+// that is gone or put over go within a second (StoreLook). The rules sit in ItemOutLists (what is
 // listed), ItemOutServing (what a serve writes) and ItemOutTickets (the
 // port tickets); this window wires them to its controls.
 #pragma once
@@ -21,12 +19,12 @@
 #include "ItemOutLists.h"
 
 #include <Form.h>
+#include <StoreLook.h>
 #include <StoreReconnect.h>
 
 #include <QString>
 
 class QPushButton;
-class QTimer;
 namespace platform {
 class ElasticPanel;
 class FlexGrid;
@@ -103,25 +101,7 @@ private:
     // Inside a touch's catch: a store gone is logged once and told once per
     // touch, nothing more done; any other failure keeps its error box.
     void touchFailed(const QString& procName);
-    // The screen's own look at its store (storeLook_): a file gone or put
-    // over is let go, and a store away is tried again, without a box.
-    void storeLook_Timer();
-
-    // Counts the touches under way: the timer's look never closes a
-    // session a touch works on.
-    class StoreStep {
-    public:
-        explicit StoreStep(fmItemOut& form) : form_(form) { ++form_.storeSteps_; }
-        ~StoreStep() { --form_.storeSteps_; }
-
-    private:
-        fmItemOut& form_;
-    };
 
     StoreReconnect store_{10};
-    QTimer* storeLook_ = nullptr;
-    int storeSteps_ = 0;
-    // The lists were read from another file than the store opened now (a
-    // restore came while nobody touched the screen).
-    bool listsOfAnotherFile_ = false;
+    StoreLook storeLook_{store_, this};
 };

@@ -24,6 +24,7 @@
 #include "TickFaults.h"
 
 #include <Form.h>
+#include <StoreLook.h>
 #include <StoreReconnect.h>
 
 #include <QString>
@@ -206,6 +207,7 @@ private:
     // A store that hangs never freezes the counter's screen for long.
     static constexpr int kStatementSeconds = 10;
     StoreReconnect store_{kStatementSeconds};
+    StoreLook storeLook_{store_, this};
     kitchen_display::TickFaults faults_;
     // Messages for the counter (a code with no dish, a line changed
     // meanwhile) outlast the clock the status line shows every second.

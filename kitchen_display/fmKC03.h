@@ -27,6 +27,7 @@
 #include "TickFaults.h"
 
 #include <Form.h>
+#include <StoreLook.h>
 #include <StoreReconnect.h>
 
 #include <QColor>
@@ -228,6 +229,7 @@ private:
     static constexpr int kStatementSeconds = 10;
     static constexpr int kPollMs = 1000;
     StoreReconnect store_{kStatementSeconds};
+    StoreLook storeLook_{store_, this};
     bool connected_ = false;  // a connect has opened the store
     kitchen_display::TickFaults faults_;
     // The header's messages for the cook (an empty list, a table to pick

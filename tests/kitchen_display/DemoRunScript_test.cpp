@@ -7,8 +7,10 @@
 // display, runs offscreen and connects to the demo store from its own
 // folder; the third station's dish-out screen prints its
 // tickets into the demo's printer file; the README's walk through the
-// two screens works on the demo's menu and dining area; and what run.sh says
-// of ZAN_PF is what happens, with no other line on the terminal.
+// two screens works on the demo's menu and dining area; what run.sh says
+// of ZAN_PF is what happens, with no other line on the terminal; and a
+// store that is gone is never made anew, while the restore run.sh names
+// puts a backup in.
 #include "ZanInstall.h"
 
 #include <Commands.h>
@@ -470,4 +472,50 @@ TEST_F(DemoRunScript, RunAgainWhileTheStoreIsAwayMakesNoStore)
     const testsupport::CommandResult orders = testsupport::runCommand(
         QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT TblSeq) FROM ORDERH")});
     EXPECT_EQ(orders.output.trimmed(), QStringLiteral("2|2"));
+}
+
+// Every file of the demo's store removed (or an empty file left in its
+// place by sqlite3 run on its path) while LastStore.txt stays: run.sh makes
+// no store and says how to put a backup in, and the restore it names puts
+// last night's backup in; the demo then runs on with numbers above every
+// one the backup holds.
+TEST_F(DemoRunScript, TheRestoreRunShAdvisesPutsTheBackupInWhenEveryFileOfTheStoreIsGone)
+{
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(demo() + QStringLiteral("/.ZAN_PF.lock"))); }, 30000))
+        << output.toStdString();
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001"), QStringLiteral("U00003")}));
+    const QString store = demo() + QStringLiteral("/STORE.db");
+    const QString backup = folder.filePath(QStringLiteral("nightly.db"));
+    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("sqlite3"), {store, QStringLiteral(".backup '%1'").arg(backup)}).ok);
+    stopDemoPrograms();
+    const QString numbers = QStringLiteral("SELECT MAX(RNo) || ' ' || MAX(TblSeq) FROM ORDERH");
+    const QStringList before = testsupport::runCommand(QStringLiteral("sqlite3"), {store, numbers}).output.trimmed().split(u' ');
+    ASSERT_EQ(before.size(), 2);
+
+    for (const char* left : {"nothing", "an empty file"}) {
+        SCOPED_TRACE(left);
+        ASSERT_TRUE(testsupport::runCommand(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("rm -f '%1'*").arg(store)}).ok);
+        if (QByteArray(left) == "an empty file") {
+            ASSERT_TRUE(testsupport::runCommand(QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT 1;")}).ok);
+        }
+        EXPECT_NE(runScript(output), 0) << output.toStdString();
+        const QString advice = QStringLiteral("%1/restore-store.sh %2 <backup file>").arg(demo(), store);
+        ASSERT_TRUE(output.contains(advice)) << output.toStdString();
+        EXPECT_FALSE(running(lockHolder(demo() + QStringLiteral("/.ZAN.lock")))) << "run.sh started ZAN";
+        EXPECT_LE(QFileInfo(store).size(), 0) << "run.sh made a store";
+
+        const testsupport::CommandResult restored =
+            testsupport::runCommand(demo() + QStringLiteral("/restore-store.sh"), {store, backup}, 120000);
+        ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    }
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(demo() + QStringLiteral("/.ZAN_PF.lock"))); }, 30000))
+        << output.toStdString();
+    ASSERT_TRUE(dropSamples({QStringLiteral("T00012")}));
+    const QStringList after = testsupport::runCommand(QStringLiteral("sqlite3"), {store, numbers}).output.trimmed().split(u' ');
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_GT(after[0].toLongLong(), before[0].toLongLong());
+    EXPECT_GT(after[1].toLongLong(), before[1].toLongLong());
 }

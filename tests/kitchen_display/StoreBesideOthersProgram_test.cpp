@@ -10,6 +10,7 @@
 #include <IniFile.h>
 #include <SqliteCheckpointRecord.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -393,7 +394,9 @@ TEST_F(StoreBesideOthersProgramTest, ARestoreMovesNoLogAsideUnderAnotherClientOf
         ASSERT_TRUE(QFile::remove(storeFile()));
         const CommandResult refused = restore();
         EXPECT_FALSE(refused.ok);
-        EXPECT_TRUE(refused.output.contains(QStringLiteral("close it and run the restore again")))
+        // The reader is named by its process number, with what to do.
+        EXPECT_TRUE(refused.output.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())) &&
+                    refused.output.contains(QStringLiteral("then run the restore again")))
             << refused.output.toStdString();
         EXPECT_FALSE(QFileInfo::exists(storeFile())) << "a store was made while the old one's index was held";
     }
