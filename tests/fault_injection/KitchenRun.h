@@ -55,6 +55,11 @@ namespace fault_injection {
 inline const QString kStoreLostText = QStringLiteral("資料庫連線中斷");
 // A program tries a lost store again after at most this long.
 constexpr qint64 kLongestReconnectPauseMs = 30000;
+// The longest a program may take to say in its log what became of its
+// store, by its own bounds: a statement that waits for the store's write
+// lock (ZAN_PF's 15 s), the wait for another's checkpoint record (10 s) and
+// the longest pause before its next try (10 s), with a busy machine's time.
+constexpr qint64 kLoggedWithinMs = 45000;
 // How often a program's log (code page 950) holds the text.
 int countInLog(const QString& file, const QString& text);
 // The files in a folder (none when it is not there).

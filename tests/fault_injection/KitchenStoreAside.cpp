@@ -54,7 +54,7 @@ void KitchenRun::movedAsideWhileImporting()
             away();
             return countInLog(serviceLog, kStoreLostText) > serviceLostBefore;
         },
-        20000);
+        kLoggedWithinMs);
     pumpUntil(
         [&] {
             away();

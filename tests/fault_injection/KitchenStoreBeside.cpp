@@ -129,7 +129,7 @@ void KitchenRun::indexCopiedOver()
     fault.checks.append({QStringLiteral("the old index copied over the running one"),
                          runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), copy, index}).ok});
     fault.checks.append({QStringLiteral("refused, saying it is taken up by itself"),
-                         pumpUntil([&] { return linesLogged(kReplacedWhileRunning) > refusedBefore; }, 20000)});
+                         pumpUntil([&] { return linesLogged(kReplacedWhileRunning) > refusedBefore; }, kLoggedWithinMs)});
     // The run's own station stays off the store until every program has
     // let it go and opened it again: a client outside the system that opens
     // the store meanwhile keeps the copied index for SQLite, and its writes

@@ -18,7 +18,7 @@ namespace {
 
 // What the data layer logs when it takes up a file changed while no
 // program had it open.
-const QString kTakenUpText = QStringLiteral("資料庫檔案在所有程式停止時有變動, 已照現狀接手");
+const QString kTakenUpText = QStringLiteral("資料庫檔案在沒有程式開啟時有變動, 已照現狀接手");
 // A program started again shows its screen, finds its store and ZAN_PF
 // imports within this, on a loaded machine too.
 constexpr qint64 kBackWithinMs = 60000;

@@ -251,7 +251,7 @@ void KitchenRun::copyBackupOver(CopyOverFigures& copy, BeforeCopy before)
         copy.noticedMs = now() - copiedAt;
     copy.controlNoticed = pumpUntil([&] { return controlWatch_.shows(kReplacedText); }, 10000);
     copy.serviceNoticed =
-        pumpUntil([&] { return countInLog(programLogs().last(), kReplacedText) > serviceSaidBefore; }, 20000);
+        pumpUntil([&] { return countInLog(programLogs().last(), kReplacedText) > serviceSaidBefore; }, kLoggedWithinMs);
     copy.untouched = bytesOf(store_.file()) == copied && bytesOf(logFile) == oldLog;
     const char* const after[] = {"", " after an import with its checkpoint", " after a station killed inside its checkpoint"};
     note(QStringLiteral("the backup copied over the store file%1: the order screen said so after %2 ms, the control "

@@ -1231,7 +1231,7 @@ TEST_P(OrderScreen, ABackupRenamedOverWithNothingToMixIsTakenUpAndNothingOfTheOl
                   .toLongLong(),
               lastRow)
         << "a running number would be given again";
-    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫檔案在所有程式停止時有變動")), 1);
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("資料庫檔案在沒有程式開啟時有變動")), 1);
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
 }
 
