@@ -13,6 +13,7 @@
 #include <TestSupport.h>
 #include <Cp950.h>
 #include <VbRuntime.h>
+#include <SqliteFileWatch.h>
 #include <basADODB.h>
 #include <fmItemOut.h>
 #include <frmMsg.h>
@@ -267,7 +268,12 @@ TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestor
         ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
             << error.toStdString();
         testsupport::press(screen.cmdRepeatOut);  // A5, selected on opening
-        EXPECT_EQ(shownMessages, QStringList{QStringLiteral("資料庫連線中斷:") + storefaults::replacedText(database.name)});
+        // What the touch's try found: the store's log beside a file it is
+        // not the log of, and the restore to run.
+        using platform::SqliteFileWatch;
+        EXPECT_EQ(shownMessages, QStringList{QStringLiteral("資料庫連線中斷:") +
+                                             SqliteFileWatch::describe(SqliteFileWatch::Change::ForeignLog,
+                                                                       SqliteFileWatch::realPath(database.name))});
 
         ASSERT_TRUE(storefaults::restoreStore(database.name, backup, error)) << error.toStdString();
         readMessage();

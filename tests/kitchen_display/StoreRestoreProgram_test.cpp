@@ -113,7 +113,8 @@ TEST_F(StoreRestoreProgramTest, ACopyAfterARestoreAndAnImportStaysReplacedUntilT
     // whose log lies beside it).
     ASSERT_TRUE(waitFor([&] { return serviceErrors().count(kRefused) >= 2; }, 20000)) << serviceErrors().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(posFolder(1)).filePath(kAfterBackup))) << "imported into the copy";
-    EXPECT_FALSE(waitFor([&] { return !shownTexts().contains(replaced); }, 8000)) << "the screen took the copy up";
+    EXPECT_FALSE(waitFor([&] { return !shownTexts().contains(QStringLiteral("elaHead\t資料庫連線中斷:") + kRefused); }, 8000))
+        << "the screen took the copy up";
 
     ASSERT_TRUE(storefaults::restoreStore(storeFile(), backup(), error)) << error.toStdString();
     EXPECT_TRUE(waitFor([&] { return filed(kAfterBackup); }, 40000)) << serviceLog().toStdString();
