@@ -126,11 +126,17 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 // stops on the program's end or its cycle's deadline. Empty: never stops.
 using KeepGoing = std::function<bool()>;
 
+// Asked in the upload's session, in its folder, before the file goes: the
+// size the server holds under the name now (-1: none, or it tells none;
+// UploadMarks::kSizeUnknown: it could not be asked). False: the file is
+// not sent, and the call counts as done (the server holds it already).
+using BeforeUpload = std::function<bool(qint64 serverSize)>;
+
 // FTP_put in a mode the caller chooses instead of the settings store's (the
 // update service uploads in active mode whatever the entry says).
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
                    const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
-                   const KeepGoing& keepGoing = {});
+                   const KeepGoing& keepGoing = {}, const BeforeUpload& beforeUpload = {});
 
 // What the caller of FTP_GetDir allows it.
 struct GetDirLimits {

@@ -8,8 +8,10 @@
 #include <FolderHandle.h>
 #include <FtpClient.h>
 #include <SettingsStore.h>
+#include <UploadMarks.h>
 
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -135,6 +137,24 @@ QString listingFailure(const platform::FtpClient& ftp)
     const QByteArray answer = ftp.serverAnswer();
     const bool refusal = answer.startsWith('4') || answer.startsWith('5');
     return ShownName(refusal || ftp.lastError().isEmpty() ? platform::Cp950::decode(answer) : ftp.lastError());
+}
+
+// A server that refuses the temporary name an upload travels under (one
+// that takes no name beginning with ".") gets each file under its own
+// name; the log says why once for each server folder, not at every file.
+void sayTemporaryNameRefusedOnce(const QString& host, const QString& remoteDir, const QString& refusal)
+{
+    static QMutex guard;  // ZAN sends from a thread of its transfers
+    static QSet<QString> said;
+    const QString where = host + u':' + QString::number(gConnection.controlPort) + u'\n' + remoteDir;
+    {
+        const QMutexLocker locked(&guard);
+        if (said.contains(where))
+            return;
+        said.insert(where);
+    }
+    basBase::WriteLog(QStringLiteral("FTP伺服器不接受上傳用的暫存檔名(以.開頭), 檔案改以原檔名直接上傳:") + host + u'/' +
+                      remoteDir + u' ' + ShownName(refusal));
 }
 
 }  // namespace
@@ -311,7 +331,7 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
                    const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
-                   const KeepGoing& keepGoing)
+                   const KeepGoing& keepGoing, const BeforeUpload& beforeUpload)
 {
     try {
         platform::FtpClient::Options options = optionsFor(host, user, password, passive);
@@ -319,7 +339,20 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
         platform::FtpClient ftp(options);
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到上傳目錄:"), errMsg))
             return false;
-        if (!ftp.put(localPath, remoteFileName))
+        if (beforeUpload) {
+            qint64 size = -1;
+            if (!ftp.sizeOf(remoteFileName, size)) {
+                if (ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
+                    return stopped(errMsg);
+                size = UploadMarks::kSizeUnknown;
+            }
+            if (!beforeUpload(size))
+                return true;
+        }
+        const bool put = ftp.put(localPath, remoteFileName);
+        if (!ftp.temporaryNameRefused().isEmpty())
+            sayTemporaryNameRefusedOnce(host, remoteDir, ftp.temporaryNameRefused());
+        if (!put)
             return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案"));
         return true;
     } catch (...) {

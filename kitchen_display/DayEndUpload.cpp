@@ -8,11 +8,13 @@
 
 #include <Paths.h>
 #include <SingleInstance.h>
+#include <UploadMarks.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -55,6 +57,22 @@ bool hostSet(const FtpSettings& settings)
 bool identityOf(const QString& path, struct stat& identity)
 {
     return ::stat(QFile::encodeName(path).constData(), &identity) == 0;
+}
+
+// A file left behind is only sent again; but a day-end of the same date
+// may have put a new export under the name meanwhile, which stays.
+void removeSent(const QString& path, const struct stat& sent)
+{
+    struct stat now {};
+    if (identityOf(path, now) && now.st_dev == sent.st_dev && now.st_ino == sent.st_ino)
+        QFile::remove(path);
+}
+
+// An export's upload mark: the program folder, its name and the server
+// folder it goes to.
+QByteArray markKey(const QString& name, const FtpSettings& settings)
+{
+    return UploadMarks::keyOf(platform::Paths::programFolder(), name, settings.folder);
 }
 
 void showBox(const QString& path, const Result& result)
@@ -106,9 +124,18 @@ std::unique_ptr<platform::SingleInstance> uploadLock()
     return lock;
 }
 
-// The start's round, off the window's thread.
+// The start's round, off the window's thread. The marks of exports that
+// are gone (sent, or removed by hand) are forgotten first.
 int sendRound(const QStringList& paths, const FtpSettings& settings)
 {
+    {
+        UploadMarks marks;
+        marks.load();
+        QSet<QByteArray> waiting;
+        for (const QString& path : paths)
+            waiting.insert(markKey(basBase::GetFileName(path), settings));
+        marks.keepOnly(waiting);
+    }
     int sent = 0;
     for (const QString& path : paths) {
         const Result result = Send(path, settings);
@@ -162,15 +189,32 @@ Result Send(const QString& path, const FtpSettings& settings)
     }
     struct stat sent {};
     const bool known = identityOf(path, sent);
+    // The upload is marked before it begins: a ZAN that ended inside it (a
+    // power cut after the server's rename, before the export was deleted)
+    // finds the server holding the export whole at its next start, and does
+    // not send it a second time.
+    UploadMarks marks;
+    marks.load();
+    const QByteArray key = markKey(name, settings);
+    bool deliveredEarlier = false;
+    const auto beforeUpload = [&](qint64 serverSize) {
+        if (known && marks.deliveredBefore(key, sent, serverSize)) {
+            deliveredEarlier = true;
+            return false;
+        }
+        if (known)
+            marks.begin(key, sent, serverSize);
+        return true;
+    };
     Result result;
     if (!basFTP::PutFileInMode(settings.passive, path, name, settings.host, settings.user, settings.password,
-                               settings.folder, result.failure))
-        return result;
-    // A file left behind is only sent again; but a day-end of the same date
-    // may have put a new export under the name meanwhile, which stays.
-    struct stat now {};
-    if (known && identityOf(path, now) && now.st_dev == sent.st_dev && now.st_ino == sent.st_ino)
-        QFile::remove(path);
+                               settings.folder, result.failure, {}, beforeUpload))
+        return result;  // the mark stays: the server may hold the export whole all the same
+    if (deliveredEarlier)
+        basBase::WriteLog(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + name);
+    if (known)
+        removeSent(path, sent);
+    marks.end(key);
     return Result{Outcome::Sent, QString()};
 }
 

@@ -470,10 +470,15 @@ bool FtpClient::isTemporaryName(const QString& name)
 // A file cut off half-way must not lie on the server under its name, where
 // head office would take it for whole: it is stored under a temporary name,
 // its size there is asked, and only a whole copy is renamed; a cut copy is
-// removed. A server that refuses the rename gets the file under its own
-// name, as a plain store would, and loses the temporary copy.
+// removed. The rename the server answered 250 delivers the file: head
+// office may take it from its folder at once (an import that watches the
+// folder), so nothing is asked of the final name afterwards. A server that
+// refuses the rename, or the temporary name itself (a server that takes no
+// name beginning with "."), gets the file under its own name, as a plain
+// store would, and loses the temporary copy.
 bool FtpClient::put(const QString& localPath, const QString& remoteName)
 {
+    temporaryNameRefused_.clear();
     // What goes out is what was opened: no link is followed (a link laid in
     // an upload folder must not send the file it points at), and nothing but
     // a regular file is read (a pipe would hold the call).
@@ -497,11 +502,17 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     } closing{fd};
 
     const QByteArray name = Cp950::encode(remoteName);
+    const QByteArray temporary = temporaryName(name);
     if (!fitsCommandLine(name))
         return store(fd, info.st_size, name, nullptr);
-    const QByteArray temporary = temporaryName(name);
-    if (!store(fd, info.st_size, temporary, nullptr))
-        return false;
+    if (!store(fd, info.st_size, temporary, nullptr)) {
+        // STOR refused (4xx, 5xx): the name, not the line or the folder,
+        // when the server takes the file under its own name.
+        if (lastCode_ != CURLE_UPLOAD_FAILED)
+            return false;
+        temporaryNameRefused_ = lastError_;
+        return store(fd, info.st_size, name, nullptr) && holdsWhole(name, info.st_size);
+    }
     if (!holdsWhole(temporary, info.st_size)) {
         if (lastFailure_ == Failure::NotWholeOnServer) {
             // A cut copy goes; refused, it stays under a name no reader takes.
@@ -513,13 +524,15 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
         return false;
     }
     if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
-        return holdsWhole(name, info.st_size);
+        return true;
     if (lastCode_ != CURLE_QUOTE_ERROR)
         return false;
-    if (!store(fd, info.st_size, name, nullptr))
+    if (!store(fd, info.st_size, name, nullptr) || !holdsWhole(name, info.st_size))
         return false;
     sendAfterwards({"DELE " + temporary});  // a refused delete leaves a whole copy behind, nothing worse
-    return holdsWhole(name, info.st_size);
+    lastError_.clear();
+    lastFailure_ = Failure::None;
+    return true;
 }
 
 // Commands of the current folder (a rename, a delete), sent after a request
@@ -539,20 +552,25 @@ bool FtpClient::sendAfterwards(std::initializer_list<QByteArray> commands)
 
 // A 226 says the server read the data, not that it kept it: a server out of
 // room or over a quota may keep part of the file and answer so all the
-// same, and the sender would file away (or delete) the only whole copy. The
-// name must hold what was sent. A server that tells no size (no SIZE
-// command, or a 550 to it) is taken at its answer; but one that has told a
-// size in this session can tell it, and its 550 for the name just stored
-// says the file is not there.
+// same, or keep nothing, and the sender would file away (or delete) the
+// only whole copy. The name must hold what was sent. A server that tells no
+// size (no SIZE command) is taken at its answer; a 550 to SIZE of the name
+// just stored is asked again of the folder's listing: some servers cannot
+// tell a size (a file in text mode) and list the file, but a name the
+// listing does not hold either is not there.
 bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
 {
     qint64 kept = -1;
     if (!askSize(remoteName, kept))
         return false;
-    if (kept < 0 && gaveSizes_) {
-        lastError_ = QStringLiteral("the server holds no file of the name, and told sizes before");
-        lastFailure_ = Failure::MissingOnServer;
-        return false;
+    if (kept < 0 && sizeRefused_) {
+        QList<QByteArray> names;
+        if (listNames(names) && !names.contains(remoteName)) {
+            lastError_ = QStringLiteral("the server holds no file of the name just stored (550 to SIZE, and its "
+                                        "listing names none)");
+            lastFailure_ = Failure::MissingOnServer;
+            return false;
+        }
     }
     if (kept >= 0 && kept != size) {
         lastError_ = QStringLiteral("the server holds %1 bytes of the %2 sent").arg(kept).arg(size);
@@ -608,12 +626,14 @@ bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
     announced = -1;
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
-    if (!perform(folderPath() + encodePathPart(remoteName)))
-        return lastCode_ == CURLE_REMOTE_FILE_NOT_FOUND;
+    sizeRefused_ = false;
+    if (!perform(folderPath() + encodePathPart(remoteName))) {
+        sizeRefused_ = lastCode_ == CURLE_REMOTE_FILE_NOT_FOUND;
+        return sizeRefused_;
+    }
     curl_off_t length = -1;
     if (curl_easy_getinfo(handle(curl_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         announced = qint64(length);
-    gaveSizes_ = gaveSizes_ || announced >= 0;
     return true;
 }
 

@@ -68,8 +68,8 @@ public:
     // NotWholeOnServer: an upload the server took (226) but whose temporary
     // name (then removed), or final name, it then gave another size than
     // the file sent. MissingOnServer: an upload the server took whose name
-    // it then held no file of (550 to SIZE), after it told a size in the
-    // session.
+    // it then held no file of (550 to SIZE, and not in the folder's
+    // listing).
     enum class Failure {
         None,
         Other,
@@ -101,16 +101,19 @@ public:
     // under a temporary name (temporaryName) whose size the server is then
     // asked, renamed only when the server holds it whole (a cut copy is
     // removed, never renamed: NotWholeOnServer; a server that ran out of
-    // room may still answer 226), or, on a server that refuses renames,
-    // under its name. The file is opened without following a link and must
-    // be a regular file with no other name (NotRegular otherwise: a hard
-    // link laid in an upload folder would send the file it shares,
-    // Tolvix.INI among them). Then the server is asked the size of the name:
-    // the upload counts only when it holds as many bytes as were sent
-    // (NotWholeOnServer), or tells no size; a server that told a size in
-    // this session and now has no file of the name lost it
-    // (MissingOnServer).
+    // room may still answer 226; one that kept nothing: MissingOnServer).
+    // A rename the server answered 250 is the delivery: what head office's
+    // import does with the name afterwards (take it at once) is its own.
+    // On a server that refuses renames, or the temporary name itself
+    // (temporaryNameRefused()), the file goes under its name and the server
+    // is then asked the size of the name the same way. The file is opened
+    // without following a link and must be a regular file with no other
+    // name (NotRegular otherwise: a hard link laid in an upload folder would
+    // send the file it shares, Tolvix.INI among them).
     bool put(const QString& localPath, const QString& remoteName);
+    // After put: the server's refusal of the temporary name, when it
+    // refused it and the file went under its own name ("" otherwise).
+    const QString& temporaryNameRefused() const { return temporaryNameRefused_; }
     // The name an upload travels under on the server (".<name>.part"), and
     // whether a name has that form (without regard to case, as a server on
     // the other system compares names): a file so named would take, or be
@@ -169,7 +172,8 @@ private:
     int lastCode_ = 0;  // the client library's result of the last request
     Failure lastFailure_ = Failure::None;
     QByteArray serverAnswer_;
-    bool gaveSizes_ = false;  // the server answered SIZE with a size in this session
+    bool sizeRefused_ = false;  // the last SIZE was answered 550
+    QString temporaryNameRefused_;
     // The library's open sockets, as opened and closed by it through this
     // client: after a stop the library may keep a connection it no longer
     // names as the active one, and its own end of the session would wait

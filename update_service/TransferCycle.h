@@ -91,7 +91,7 @@
 #include "SaidOnce.h"
 #include "TransferRules.h"
 #include "UpdatePrograms.h"
-#include "UploadMarks.h"
+#include <UploadMarks.h>
 #include "UploadRefusals.h"
 
 #include <FolderHandle.h>
@@ -201,7 +201,6 @@ private:
     void uploadAll(const CycleSettings& settings);
     QHash<QByteArray, qint64> serverSizes(const CycleSettings& settings);
     void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
-    bool deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const;
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
     // The files (upload folder, name) of each name as a server of the other
     // system knows it, its remote folder and name without regard to case.

@@ -364,7 +364,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
         return;
     }
     const QByteArray key = UploadMarks::keyOf(row.source, row.name, row.target);
-    if (deliveredBefore(key, file, serverSize)) {
+    if (uploadMarks_.deliveredBefore(key, file, serverSize)) {
         row.result = QStringLiteral("成功上傳");
         logGridAndFile(QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:") + shown + QStringLiteral("=>") +
                        row.target);
@@ -401,17 +401,6 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     logGridAndFile(row.result + QStringLiteral(",檔名:") + shown + QStringLiteral("=>") + row.target);
     if (fileAway(row, folder, file))
         uploadMarks_.end(key);
-}
-
-// A file whose last upload was begun and never filed away (its mark names
-// this very file) went up whole when the server now holds its name at the
-// file's size and held it at another size, or not at all, before that
-// upload began.
-bool TransferCycle::deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSize) const
-{
-    qint64 before = UploadMarks::kSizeUnknown;
-    return uploadMarks_.sizeBefore(key, file, before) && before != UploadMarks::kSizeUnknown &&
-           before != qint64(file.st_size) && serverSize == qint64(file.st_size);
 }
 
 // A file that cannot leave its folder after the upload is this file's

@@ -138,12 +138,35 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
     }
 }
 
+// A server that takes no name beginning with "." refuses the temporary
+// name: the file goes under its own name, whole, and the log says why once
+// for the server's folder, not at every file.
+TEST_F(FtpTransfers, AServerThatRefusesTheTemporaryNameGetsTheFileUnderItsOwnName)
+{
+    FtpServer server(FtpServer::BothModes, {.refuseDotNames = true});
+    useServer(server);
+    for (const char* name : {"ZANLOG240305_001.txt", "ZANLOG240306_001.txt"}) {
+        writeBytes(QString::fromLatin1(name), dayEnd);
+        QString message;
+        EXPECT_TRUE(put(QString::fromLatin1(name), QString::fromLatin1(name), QString(), message)) << message.toStdString();
+        EXPECT_EQ(fileBytes(server.path(QString::fromLatin1(name))), dayEnd);
+    }
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240306_001.txt")}));
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("FTP伺服器不接受上傳用的暫存檔名")), 1)
+        << readText(QStringLiteral("ZAN.LOG")).toStdString();
+}
+
 // A server out of room keeps part of the file and answers 226 all the same:
 // the upload is no delivery when the server tells another size for its
 // temporary name, and the cut copy is removed, never renamed (with or
 // without renames, no cut file lies under the final name); a server that
-// tells no size is taken at its answer. One that told a size and then has
-// no file of the name (it dropped the file after its rename) lost it.
+// tells no size is taken at its answer. One that keeps nothing (550 to SIZE
+// of the name just stored, and its listing names none) got nothing; one
+// that answers 550 to SIZE of a file its listing holds is taken at its 226.
+// A rename answered 250 after the temporary copy was confirmed whole is the
+// delivery, also where head office's import takes the file away at once
+// (the server drops it after the rename).
 TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
 {
     writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
@@ -162,7 +185,13 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
          QString(),
          {QStringLiteral("ZANLOG240305_001.txt")}},
         {"keeps it whole", {.keptUploadBytes = dayEnd.size()}, QString(), {QStringLiteral("ZANLOG240305_001.txt")}},
-        {"drops it after the rename", {.dropRenamedFiles = true}, lost, {}},
+        {"keeps nothing", {.keepNothing = true}, lost, {}},
+        {"keeps nothing, refuses renames", {.refuseRename = true, .keepNothing = true}, lost, {}},
+        {"tells no size of a file its listing holds",
+         {.announcedSizes = {{QStringLiteral(".ZANLOG240305_001.txt.part"), -1}}},
+         QString(),
+         {QStringLiteral("ZANLOG240305_001.txt")}},
+        {"drops it after the rename", {.dropRenamedFiles = true}, QString(), {}},
         {"drops it after the rename, tells no size", {.refuseSize = true, .dropRenamedFiles = true}, QString(), {}},
     };
     for (const auto& c : cases) {

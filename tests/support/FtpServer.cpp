@@ -45,8 +45,10 @@ namespace {
 // rename's answer does, until the file "release" is there. Names may be read
 // as a server of the other system reads them (backslashes as separators,
 // trailing spaces and dots trimmed, entries found without regard to case, a
-// device's name the file "device" of the work folder), and a renamed file
-// may be dropped right after its 250.
+// device's name the file "device" of the work folder), a renamed file may be
+// dropped right after its 250 (head office's import taking each file the
+// moment it appears), a stored file may be dropped right after its 226 (a
+// server that keeps nothing), and names beginning with "." refused to STOR.
 const char* kServerScript = R"PY(
 import logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -59,6 +61,7 @@ hold_rename, renamed_file, release_file = sys.argv[14:17]
 other_first, ports_file, first_file, withhold, connect_from = sys.argv[17:22]
 kept_bytes, hold_fetch = int(sys.argv[22]), sys.argv[23]
 windows_names, drop_renamed, device_file = sys.argv[24] == "yes", sys.argv[25] == "yes", sys.argv[26]
+keep_nothing, refuse_dot_names = sys.argv[27] == "yes", sys.argv[28] == "yes"
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
 
@@ -202,8 +205,17 @@ class Handler(FTPHandler):
             wait_for_release()
         return FTPHandler.ftp_RETR(self, file)
 
+    def ftp_STOR(self, file, mode="w"):
+        if refuse_dot_names and os.path.basename(file).startswith("."):
+            self.respond("553 Names beginning with a dot are not allowed.")
+            return
+        return FTPHandler.ftp_STOR(self, file, mode)
+
     def on_file_received(self, file):
-        if kept_bytes >= 0 and os.path.getsize(file) > kept_bytes:
+        if keep_nothing:
+            os.remove(file)
+            logging.info("kept nothing of %s", file)
+        elif kept_bytes >= 0 and os.path.getsize(file) > kept_bytes:
             os.truncate(file, kept_bytes)
             logging.info("kept %d bytes of %s", kept_bytes, file)
 
@@ -317,7 +329,9 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     QString::number(behaviour.keptUploadBytes), QString::fromLatin1(behaviour.holdFetchOf),
                     behaviour.windowsNames ? QStringLiteral("yes") : QStringLiteral("no"),
                     behaviour.dropRenamedFiles ? QStringLiteral("yes") : QStringLiteral("no"),
-                    work_.filePath(QStringLiteral("device"))});
+                    work_.filePath(QStringLiteral("device")),
+                    behaviour.keepNothing ? QStringLiteral("yes") : QStringLiteral("no"),
+                    behaviour.refuseDotNames ? QStringLiteral("yes") : QStringLiteral("no")});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -417,7 +431,7 @@ QByteArray FtpServer::deviceBytes() const
 QList<UploadLosingServer> uploadLosingServers()
 {
     return {{"keeps 10 bytes", {.keptUploadBytes = 10}, QStringLiteral("伺服器上的檔案大小與上傳的不符")},
-            {"drops the file after its rename", {.dropRenamedFiles = true}, QStringLiteral("伺服器上沒有上傳的檔案")}};
+            {"keeps nothing after its 226", {.keepNothing = true}, QStringLiteral("伺服器上沒有上傳的檔案")}};
 }
 
 namespace {

@@ -73,9 +73,16 @@ public:
         // a device there (CON, NUL.txt ...) is the device: what is stored
         // there is gone from the served folder (deviceBytes()).
         bool windowsNames = false;
-        // A renamed file is dropped right after its 250: a server that loses
-        // the file it just took (SIZE of the name then answers 550).
+        // A renamed file is dropped right after its 250, as head office's
+        // import takes each file the moment it appears under its name (a
+        // watched "hot folder"): SIZE of the name then answers 550.
         bool dropRenamedFiles = false;
+        // Every stored file is dropped once its data came, and its 226 is
+        // sent all the same: a server that keeps nothing (SIZE of the name
+        // answers 550, and its listing names none).
+        bool keepNothing = false;
+        // STOR of a name that begins with "." is refused (553).
+        bool refuseDotNames = false;
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -120,10 +127,10 @@ private:
     int port_ = 0;
 };
 
-// Servers that answer 226 and 250 without holding an upload whole under its
-// name, and why an upload to each fails: one out of room keeps the first
-// 10 bytes of every file; one drops the file right after renaming it (its
-// SIZE then answers 550, after it told the size of the temporary name).
+// Servers that answer 226 without holding an upload whole, and why an
+// upload to each fails: one out of room keeps the first 10 bytes of every
+// file; one keeps nothing (SIZE of the name just stored answers 550, and
+// its listing names none).
 struct UploadLosingServer {
     const char* label;
     FtpServer::Behaviour behaviour;

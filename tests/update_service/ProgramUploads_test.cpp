@@ -162,14 +162,13 @@ TEST_F(ProgramUploads, NamesThatCannotGoAreSaidOnceAndCostNoLogin)
     EXPECT_FALSE(lists.contains('\x1b'));
 }
 
-// Servers that answer 226 and 250 without holding the file whole under its
-// name: one out of room keeps the first bytes of the sales file; one drops
-// the file right after renaming it (and then answers SIZE with 550, having
-// told the size of its temporary name a moment before). Neither gets the
-// file filed away as sent: it stays in its folder with the reason in its
-// row and the log, and goes again at the next cycle; and no cut file ever
-// lies on the server under the final name, where head office would take it
-// for whole.
+// Servers that answer 226 without holding the file whole: one out of room
+// keeps the first bytes of the sales file; one keeps nothing (SIZE of the
+// name just stored answers 550 and its listing names none). Neither gets
+// the file filed away as sent: it stays in its folder with the reason in
+// its row and the log, and goes again at the next cycle; and no cut file
+// ever lies on the server under the final name, where head office would
+// take it for whole.
 TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 {
     const QString backup = filePath(QStringLiteral("BACKUP"));
@@ -195,6 +194,53 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing cut is left";
         if (each.behaviour.keptUploadBytes >= 0) {
             EXPECT_FALSE(server.log().contains("RNTO SALE_0305.txt")) << "a cut copy is never renamed";
+        }
+    }
+}
+
+// Head office's import takes each file the moment it appears under its name
+// (the server drops it right after the rename's 250), or the server refuses
+// names beginning with "." (the temporary name). Either way the file
+// arrives once, whole, over several cycles, and is filed away as sent; the
+// refused temporary name is said once.
+TEST_F(ProgramUploads, AFileHeadOfficeTakesAtOnceOrThatCannotTravelUnderItsTemporaryNameArrivesOnce)
+{
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        QByteArray arrival;  // the server's log line of its arrival
+    } servers[] = {
+        {"a hot folder", {.dropRenamedFiles = true}, "RNTO SALE_0305.txt"},
+        {"no dot names", {.refuseDotNames = true}, "STOR SALE_0305.txt"},
+    };
+    for (const auto& each : servers) {
+        SCOPED_TRACE(each.label);
+        FtpServer server(FtpServer::BothModes, each.behaviour);
+        ASSERT_TRUE(server.isRunning());
+        const QString backup = filePath(QStringLiteral("BACKUP"));
+        QDir(backup).removeRecursively();
+        QFile::remove(filePath(QStringLiteral("Tolvix.LOG")));
+        const QString out = uploadOut(backup);
+        write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+        const int before = cyclesDone();
+        QProcess process;
+        start(process, server.port());
+        EXPECT_TRUE(waitFor([&] { return cyclesDone() >= before + 3; }, 90000));
+        stop(process);
+
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt"))) << "not filed away";
+        const QStringList filed = filesBeneath(backup);
+        ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+        EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
+        const QByteArray log = server.log();
+        EXPECT_EQ(log.count(each.arrival), 1) << log.toStdString();
+        const QString said = text(QStringLiteral("Tolvix.LOG"));
+        EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)), 1) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("FTP伺服器不接受上傳用的暫存檔名")), each.behaviour.refuseDotNames ? 1 : 0)
+            << said.toStdString();
+        if (each.behaviour.refuseDotNames) {
+            EXPECT_EQ(contentsOf(server.path(QStringLiteral("SALE_0305.txt"))), sales);
         }
     }
 }

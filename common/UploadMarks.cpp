@@ -12,8 +12,6 @@
 
 #include <algorithm>
 
-namespace update_service {
-
 namespace {
 
 constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
@@ -112,4 +110,10 @@ bool UploadMarks::save() const
     return platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
 }
 
-}  // namespace update_service
+
+bool UploadMarks::deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSizeNow) const
+{
+    qint64 before = kSizeUnknown;
+    return sizeBefore(key, file, before) && before != kSizeUnknown && before != qint64(file.st_size) &&
+           serverSizeNow == qint64(file.st_size);
+}

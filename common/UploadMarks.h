@@ -1,7 +1,8 @@
-// The uploads that were begun and whose files are not yet filed away, so
-// that a file whose last run ended inside its upload (a kill, the system's
-// stop, a lost answer to the final rename) is not sent a second time when
-// the server already holds it whole. Each upload is marked before it
+// The uploads that were begun and whose files are not yet filed away (or
+// deleted), so that a file whose last run ended inside its upload (a kill,
+// the system's stop, a power cut, a lost answer to the final rename) is
+// not sent a second time when the server already holds it whole: Tolvix's
+// upload folders and ZAN's day-end exports. Each upload is marked before it
 // begins: its local folder, name and remote folder (as a digest), the
 // file's identity as it goes (device, inode, size, modification time) and
 // the size the server gave for the name before the cycle's uploads began
@@ -27,8 +28,6 @@
 
 #include <sys/stat.h>
 
-namespace update_service {
-
 class UploadMarks {
 public:
     static constexpr qint64 kSizeUnknown = -2;
@@ -42,6 +41,11 @@ public:
     // mark names this very file as it is now; false when there is no such
     // mark.
     bool sizeBefore(const QByteArray& key, const struct stat& file, qint64& size) const;
+    // Whether the file's last upload, begun and never filed away (its mark
+    // names this very file), went up whole: the server now holds the name
+    // at the file's size (serverSizeNow) and held it at another size, or
+    // not at all, before that upload began.
+    bool deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSizeNow) const;
     // Marks an upload before it begins, and forgets it once its file is
     // filed away; false when the mark could not be written.
     bool begin(const QByteArray& key, const struct stat& file, qint64 serverSizeBefore);
@@ -63,4 +67,3 @@ private:
     QMap<QByteArray, Mark> marks_;
 };
 
-}  // namespace update_service
