@@ -46,8 +46,20 @@ DEMO_DIR=${DEMO_DIR:-demo}
 # installed, built or started.
 demo_path=$DEMO_DIR
 [ "${demo_path#/}" != "$demo_path" ] || demo_path=$ROOT/$DEMO_DIR
+# unwritable_characters <text>: the characters of the text that code page 950
+# cannot write, each once, in their order.
+unwritable_characters() {
+  local text=$1 found="" character i
+  for ((i = 0; i < ${#text}; i++)); do
+    character=${text:i:1}
+    case $found in *"$character"*) continue ;; esac
+    printf '%s' "$character" | iconv -f UTF-8 -t CP950 > /dev/null 2>&1 || found+=$character
+  done
+  printf '%s' "$found"
+}
 if ! printf '%s' "$demo_path" | iconv -f UTF-8 -t CP950 > /dev/null 2>&1; then
-  echo "run.sh: the demo folder $demo_path has a character that code page 950 (Big5) cannot write;" \
+  bad=$(LC_ALL=C.UTF-8 unwritable_characters "$demo_path")
+  echo "run.sh: the demo folder $demo_path has characters that code page 950 (Big5) cannot write (\"$bad\");" \
     "ZAN.INI names the demo's folders in code page 950, so ZAN and ZAN_PF would not find them." \
     "Nothing was started. Choose a folder whose name has only characters of code page 950" \
     "(Chinese, English letters, digits), for example DEMO_DIR=/tmp/demo ./run.sh." >&2

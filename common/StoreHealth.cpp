@@ -215,7 +215,10 @@ QString lastReason(const platform::AdoConnection& connection)
 
 QString connectErrorText(const QString& connectionText, const QString& reason)
 {
-    return QStringLiteral("連線錯誤:") + platform::ConnectionText::masked(connectionText) + u' ' + reason;
+    // The reason first: the cook reads the header's start, the installer
+    // the connection text after it.
+    return QStringLiteral("連線錯誤:") + reason + QStringLiteral(" (") + platform::ConnectionText::masked(connectionText) +
+           u')';
 }
 
 QString missingStoreFile(const QString& connectionText)

@@ -93,7 +93,8 @@ bool open(const QString& connectionText, platform::AdoConnection& connection, in
 QString lastReason(const platform::AdoConnection& connection);
 
 // What a screen says of its connect that found no store: "連線錯誤:", the
-// connection text with its password masked, a blank and the store's reason.
+// store's reason, and the connection text with its password masked in
+// parentheses after it.
 QString connectErrorText(const QString& connectionText, const QString& reason);
 
 // The kitchen's screens never create a store: opening an SQLite file that is

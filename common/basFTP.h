@@ -111,11 +111,13 @@ inline const QString kNotOnServer = QStringLiteral("伺服器上沒有上傳的�
 
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when the server
-// holds it whole, and counts as stored only when the server then holds it
-// whole under that name, or tells no size (FtpClient::put). Messages:
-// "無法開啟連線", "無法登入FTP", "無法CD到上傳目錄:" + folder, "無法存取檔案",
-// kSizeNotConfirmed, kNotOnServer (a server that told a size before has no
-// file of the name).
+// holds it whole, and counts as delivered once the server renamed it there
+// (FtpClient::put). Messages: "無法開啟連線"; for a login that failed,
+// what kept it (a host setting that is no host, a name that resolves to
+// nothing, a host where nothing takes the connection or answers) or
+// "無法登入FTP"; "無法CD到上傳目錄:" + folder, "無法存取檔案",
+// kSizeNotConfirmed, kNotOnServer (the server holds nothing of the name it
+// just took).
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 
@@ -155,6 +157,9 @@ struct GetDirLimits {
 // The listed names that match and were not fetched.
 struct GetDirReport {
     QStringList skipped;  // no plain file name (IsPlainFileName): never asked for
+    // Names whose bytes are UTF-8, not code page 950 (a server on another
+    // system), as UTF-8 reads them: never asked for.
+    QStringList notCp950;
     QStringList refused;  // refused by the caller's mayFetch: never asked for
     struct Failed {
         QString name;

@@ -288,13 +288,35 @@ namespace {
 
 // The steps both transfers begin with: a session, the login, the remote
 // folder ("" stays in the login folder). False with the step's message.
+// Why a login failed, as the logs say it: a host setting that names no
+// host, a name that resolves to nothing, an address where nothing takes the
+// connection or nothing answers are the installer's to mend, not a user or
+// a password ("無法登入FTP").
+QString loginFailure(const platform::FtpClient& ftp)
+{
+    using Failure = platform::FtpClient::Failure;
+    const QString host = ShownName(ftp.host());
+    switch (ftp.lastFailure()) {
+    case Failure::NotAHost:
+        return QStringLiteral("FTP主機的設定不是主機名稱或IP位址:") + host;
+    case Failure::NoSuchHost:
+        return QStringLiteral("找不到FTP主機(名稱無法解析):") + host;
+    case Failure::NoServer:
+        return QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):") + host;
+    case Failure::TooSlow:
+        return QStringLiteral("FTP主機沒有回應:") + host;
+    default:
+        return QStringLiteral("無法登入FTP");
+    }
+}
+
 bool openRemoteFolder(platform::FtpClient& ftp, const QString& remoteDir, const QString& folderMessage,
                       QString& errMsg)
 {
     if (!ftp.isOpen())
         return fail(errMsg, QStringLiteral("無法開啟連線"));
     if (!ftp.login())
-        return failedStep(ftp, errMsg, QStringLiteral("無法登入FTP"));
+        return failedStep(ftp, errMsg, loginFailure(ftp));
     if (!remoteDir.isEmpty() && !ftp.changeFolder(remoteDir))
         return failedStep(ftp, errMsg, folderMessage + remoteDir);
     return true;
@@ -401,7 +423,9 @@ bool FTP_GetDir(const platform::FolderHandle& localDir, const QString& pattern, 
             const QString name = platform::Cp950::decode(raw);
             if (name == QStringLiteral(".") || name == QStringLiteral("..") || !wanted.matches(name))
                 continue;
-            if (!IsPlainFileName(name) || platform::Cp950::encode(name) != raw)
+            if (platform::Cp950::encode(name) != raw && platform::Cp950::isUtf8Instead(raw))
+                report.notCp950.append(QString::fromUtf8(raw));
+            else if (!IsPlainFileName(name) || platform::Cp950::encode(name) != raw)
                 report.skipped.append(name);
             else if (limits.mayFetch && !limits.mayFetch(name))
                 report.refused.append(name);

@@ -520,6 +520,14 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
         reason = QStringLiteral("Path/File access error: ") + workCopy;
         return Result::Failed;
     }
+    // It keeps the time the POS wrote the file: an order without a date
+    // line is dated by it.
+    {
+        QFile copy(workCopy);
+        const QDateTime written = QFileInfo(work.path).lastModified();
+        if (written.isValid() && copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(written, QFileDevice::FileModificationTime);
+    }
     const QString started = posID + QStringLiteral("_轉檔作業=>") + work.upperName;
     log_.gridAndFile(kLogType, started);
     log_.message(started);

@@ -7,6 +7,8 @@
 
 #include <Clock.h>
 #include <ConnectionText.h>
+#include <Cp950.h>
+#include <IniFile.h>
 #include <Prompts.h>
 #include <PosLinkStatus.h>
 #include <VbRuntime.h>
@@ -88,6 +90,8 @@ ImportService::StartOutcome ImportService::StartService()
         log.message(missing);
         return StartOutcome::NoSettings;
     }
+    if (platform::IniFile::inUtf8(basBase::gIniFile))
+        log.gridAndFile(kSettingsLogType, platform::Cp950::notCp950Text(basBase::gIniFile));
     if (!connect())
         return StartOutcome::Offline;
     store.connected();

@@ -5,6 +5,8 @@
 #include <Cp950.h>
 #include <VbRuntime.h>
 
+#include <cmath>
+
 namespace import_service {
 namespace {
 
@@ -76,24 +78,43 @@ public:
         bool printerLine = line.lineNo == 1 && raw.startsWith(u'P');
         line.text = printerLine ? raw : PrintFile::cleanLine(raw);
         bool quantityLine = !printerLine && line.text.startsWith(kQuantityMark);
-        if (printerLine)
+        const int bytes = platform::Cp950::byteWidth(line.text);
+        if (printerLine) {
             file_.head.printerID = vb::Trim(raw);
-        else if (quantityLine)
-            takeQuantity(line.text.mid(kQuantityMark.size()));
-        else
+        } else if (quantityLine) {
+            takeQuantity(line.lineNo, line.text.mid(kQuantityMark.size()));
+        } else if (bytes > PrintFile::kLongestItemBytes) {
+            file_.leftOut.append({line.lineNo, QStringLiteral("過長(%1位元組), 不是品項").arg(bytes)});
+            line.text = line.text.left(40) + QStringLiteral("...");
+        } else {
             readHeadOrItem(line);
+        }
         tableMode_ = tableMode_ && quantityLine ? true : startsTable_;
         startsTable_ = false;
         file_.lines.append(line);
     }
 
 private:
-    void takeQuantity(const QString& quantity)
+    void takeQuantity(int lineNo, const QString& quantity)
     {
-        if (tableMode_)
+        if (tableMode_) {
             file_.head.table = QStringLiteral("  ") + quantity;
-        else if (!file_.lines.isEmpty())
+        } else if (!file_.lines.isEmpty()) {
+            if (!withinAnyOrder(quantity) && file_.badQuantity.lineNo == 0)
+                file_.badQuantity = {lineNo, QStringLiteral("數量超出範圍(x%1)").arg(quantity.left(40))};
             file_.lines.last().qty = quantity;
+        }
+    }
+
+    // What the runtime reads of the quantity (its Overflow: none), within
+    // what any order counts of one item.
+    static bool withinAnyOrder(const QString& quantity)
+    {
+        try {
+            return std::abs(vb::Val(quantity)) <= PrintFile::kMostQuantity;
+        } catch (...) {
+            return false;
+        }
     }
 
     void readHeadOrItem(PrintFileLine& line)

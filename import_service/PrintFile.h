@@ -39,8 +39,21 @@ struct PrintFileLine {
     bool isItem() const { return station != QStringLiteral("-"); }
 };
 
+// A line of the file that is no part of the order: its number and why.
+struct LeftOutLine {
+    int lineNo = 0;
+    QString why;
+};
+
 class PrintFile {
 public:
+    // A line longer than this (in code page 950 bytes) is no item: what a
+    // printer ends a file with when it breaks off, or junk after it.
+    static constexpr int kLongestItemBytes = 200;
+    // The most a line's quantity may be, either way: no order of a kitchen
+    // counts more of one item.
+    static constexpr double kMostQuantity = 9999;
+
     // Reads the lines of the file named fileName (upper case). Items whose
     // trimmed text is in beverageNames go to the beverage station.
     static PrintFile parse(const QString& fileName, const QStringList& lines, const QStringList& beverageNames);
@@ -65,6 +78,11 @@ public:
 
     PrintFileHead head;
     QList<PrintFileLine> lines;
+    // Lines too long to be an item, left out of the order.
+    QList<LeftOutLine> leftOut;
+    // The first quantity line whose number is out of any order's range
+    // (0: none): the file is no order a kitchen can cook by.
+    LeftOutLine badQuantity;
 };
 
 }  // namespace import_service

@@ -17,6 +17,9 @@
 #include <basBase.h>
 #include <VbRuntime.h>
 
+#include <QDateTime>
+#include <QFileInfo>
+
 
 namespace import_service {
 namespace {
@@ -133,6 +136,29 @@ bool PrintFileImport::acceptable(const QByteArray& bytes, const QString& fileNam
     return true;
 }
 
+// What the file says beyond its items: a quantity out of any order's range
+// sends it to ERROR/ (the kitchen would cook by it), a line too long to be
+// an item is left out, and an order without a date line gets the time the
+// file was written (the screens show the orders of a date).
+bool PrintFileImport::acceptableOrder(const QString& path, const QString& fileName)
+{
+    if (last_.badQuantity.lineNo > 0) {
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔第%1行%2, 不轉入:").arg(last_.badQuantity.lineNo)
+                                       .arg(last_.badQuantity.why) + fileName);
+        return false;
+    }
+    for (const LeftOutLine& line : std::as_const(last_.leftOut))
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔第%1行%2, 已略過:").arg(line.lineNo).arg(line.why) + fileName);
+    if (last_.head.date.isEmpty()) {
+        const QDateTime written = QFileInfo(path).lastModified();
+        last_.head.time = written.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        last_.head.date = last_.head.time.left(10);
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有日期行, 以檔案寫入的日期為訂單日期(") + last_.head.time +
+                                       QStringLiteral("):") + fileName);
+    }
+    return true;
+}
+
 bool PrintFileImport::DoKPFile(const QString& folder, const QString& fileName, const QString& posID,
                                const Settings& settings, const std::function<void(long)>& beforeCommit)
 {
@@ -166,6 +192,10 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
             return false;
         }
         last_ = PrintFile::parse(fileName, PrintFile::splitLines(read.bytes), settings.beverageNames);
+        if (!acceptableOrder(path, fileName)) {
+            outcome_ = Outcome::BadContent;
+            return false;
+        }
         if (!last_.hasItems())
             log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有品項(可能未寫完), 仍轉入:") + fileName);
         outcome_ = Outcome::StoreFailed;

@@ -105,9 +105,9 @@ QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
     return path;
 }
 
-int DayEnd::DaysToKeep(const QString& setting)
+int DayEnd::DaysToKeep(double setting)
 {
-    const double days = std::trunc(vb::Val(setting));
+    const double days = std::trunc(setting);
     if (days > 365)
         return 31;
     if (days <= 1)

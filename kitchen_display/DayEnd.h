@@ -36,9 +36,9 @@ public:
     // DayEndFile::PlaceLeftovers, and the error says so.
     QString close(const QDate& businessDate, const QString& storeNo);
 
-    // Days to keep from the ini text: its leading number; above 365 gives
+    // Days to keep from the ini's number (its whole part); above 365 gives
     // 31, 1 or below gives 1.
-    static int DaysToKeep(const QString& setting);
+    static int DaysToKeep(double setting);
     // Deletes heads and items closed before today minus the days to keep
     // (items whose marked-item ticket is still owed stay), the marked-item
     // tickets owed for more than kOwedTicketDays (with a line in the log),

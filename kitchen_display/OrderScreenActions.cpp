@@ -261,9 +261,7 @@ void OrderScreenActions::cmdDayEnd_Click()
 void OrderScreenActions::ClearOrderDOM()
 {
     try {
-        const QString setting =
-            basBase::ReadINI(basBase::gIniFile, QStringLiteral("PARAM"), QStringLiteral("ClearOrderDOM"));
-        DayEnd(basADODB::gCnn).clearOldRows(DayEnd::DaysToKeep(setting));
+        DayEnd(basADODB::gCnn).clearOldRows(DayEnd::DaysToKeep(ZAN::bmMain::NumberSetting(QStringLiteral("ClearOrderDOM"), 0)));
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmKC03_ClearOrderDOM"));
     }

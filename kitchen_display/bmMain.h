@@ -17,6 +17,12 @@ extern QString StartPosLeft; // left edge of the order screen, twips (upper case
 extern QString AdminPWD;     // password of the order screen's settings button
 extern QString DayEndPWD;    // password of the day-end
 
+// The number a key of section PARAM of ZAN.INI holds, as the runtime reads
+// it (Val: "" and text without a number are 0). A number no setting can
+// hold ("1e400", the runtime's Overflow) is byDefault, with a log line
+// naming the key: the screens open all the same.
+double NumberSetting(const QString& key, double byDefault);
+
 // The program's start: false when the program is to end at once, which is
 // always a failure (another copy runs, no ZAN.INI and no display for the
 // settings window, or the start failed before the order screen was shown).

@@ -8,7 +8,9 @@
 #include "fmKC03.h"
 #include "fmSetting.h"
 
+#include <Cp950.h>
 #include <DesignScale.h>
+#include <IniFile.h>
 #include <Paths.h>
 #include <ScreenPlatform.h>
 #include <ServiceStart.h>
@@ -50,14 +52,26 @@ QString passwordOrDefault(const QString& text)
 
 }  // namespace
 
+double NumberSetting(const QString& key, double byDefault)
+{
+    const QString text = readParam(key);
+    try {
+        return vb::Val(text);
+    } catch (...) {
+        basBase::WriteLog(QStringLiteral("ZAN.INI的設定值超出範圍,改用預設值:%1=%2,預設值%3")
+                              .arg(key, text, vb::CStr(byDefault)));
+        return byDefault;
+    }
+}
+
 void ReadStartSettings()
 {
     // 0, empty or no number: the screen refreshes every 10 seconds; any
     // other value stands, a negative one too (a refresh at every tick).
-    RefershTime = vb::Val(readParam(QStringLiteral("RefershTime")));
+    RefershTime = NumberSetting(QStringLiteral("RefershTime"), 10);
     if (RefershTime == 0)
         RefershTime = 10;
-    AlertTime = vb::Val(readParam(QStringLiteral("AlertTime")));
+    AlertTime = NumberSetting(QStringLiteral("AlertTime"), 0);
     StartPosLeft = readParam(QStringLiteral("StartPosLeft")).toUpper();
     AdminPWD = passwordOrDefault(readParam(QStringLiteral("AdminPWD")));
     DayEndPWD = passwordOrDefault(readParam(QStringLiteral("DayEndPWD")));
@@ -90,6 +104,8 @@ bool Main()
             bool appStart = true;
             fmSetting::instance().ShowForm(appStart);
         }
+        if (platform::IniFile::inUtf8(basBase::gIniFile))
+            basBase::WriteLog(platform::Cp950::notCp950Text(basBase::gIniFile));
         ReadStartSettings();
         if (QCoreApplication::arguments().contains(fmKC01::kitchenControlArgument, Qt::CaseInsensitive)) {
             fmKC01& control = fmKC01::instance();

@@ -177,8 +177,8 @@ void fmKC03::InitForm()
         readScreenSettings();
         basBase::ResetComPort(QStringLiteral("COM1"));
         double fontSize = 14;
-        if (vb::Val(iniValue(QStringLiteral("FontSizeKC03"))) > 0)
-            fontSize = vb::Val(iniValue(QStringLiteral("FontSizeKC03")));
+        if (const double set = ZAN::bmMain::NumberSetting(QStringLiteral("FontSizeKC03"), fontSize); set > 0)
+            fontSize = set;
         ColorBev = colour(0x00FFFF80);
         ColorMark = colour(0x8000000F);
         ColorBack = colour(0x00C0FFFF);

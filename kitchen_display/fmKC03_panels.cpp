@@ -57,14 +57,17 @@ bool fmKC03::ScanOrderI(const QVariant& nextPage)
     }
 }
 
-// The fill. No touch is taken while it runs (its flash lets window events
-// through); the window is not disabled for it, which would draw every
-// control twice. Only the panels whose order changed are drawn again, and
-// with onlyWhenChanged a page that shows as it stands is not filled at all
-// (no flash): the periodic refill of an idle screen costs its query only.
+// The fill. No touch on a panel is taken while it runs (its flash lets
+// window events through; the panel may show another order afterwards); a
+// touch on a button of the menu bar, whose meaning the fill does not
+// change (日結轉 among them), is taken once the fill has ended. The window
+// is not disabled for it, which would draw every control twice. Only the
+// panels whose order changed are drawn again, and with onlyWhenChanged a
+// page that shows as it stands is not filled at all (no flash): the
+// periodic refill of an idle screen costs its query only.
 void fmKC03::fillPanels(bool nextPage, bool onlyWhenChanged)
 {
-    platform::InputBlock noTouch(this);
+    platform::InputBlock noTouch(this, {cmdDayEnd, cmdQryItemDel, cmdQryPreOrder, cmdPOSMsg, cmdSetting});
     const QDateTime now = platform::Clock::now();
     const Statement& query = statements_.display(filter, now);
     platform::AdoRecordset rows = basADODB::gCnn.execute(query.sql, query.parameters);

@@ -32,7 +32,11 @@ QByteArray encode(const QList<QStringList>& rows)
 
 QList<QStringList> decode(const QByteArray& bytes)
 {
-    const QString text = Cp950::decode(bytes);
+    return decodeText(Cp950::decode(bytes));
+}
+
+QList<QStringList> decodeText(const QString& text)
+{
     QList<QStringList> rows;
     QStringList row;
     QString cell;

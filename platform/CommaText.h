@@ -13,5 +13,7 @@ namespace platform::CommaText {
 QByteArray encode(const QList<QStringList>& rows);
 // The rows of a comma-text file. A line without any text is no row.
 QList<QStringList> decode(const QByteArray& bytes);
+// The same of text already decoded.
+QList<QStringList> decodeText(const QString& text);
 
 }  // namespace platform::CommaText

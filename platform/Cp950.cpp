@@ -164,4 +164,35 @@ int byteWidth(QStringView text)
     return width;
 }
 
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith(kByteOrderMark) ? bytes.sliced(kByteOrderMark.size()) : bytes;
+}
+
+bool isUtf8Instead(QByteArrayView bytes)
+{
+    if (bytes.startsWith(kByteOrderMark))
+        return true;
+    bool beyondAscii = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = uchar(bytes[i]);
+        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                 : lead >= 0xF0 && lead < 0xF5                   ? 4
+                                                                                 : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        for (qsizetype k = 1; k < length; ++k)
+            if ((uchar(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        beyondAscii = beyondAscii || length > 1;
+        i += length;
+    }
+    return beyondAscii;
+}
+
+QString notCp950Text(const QString& path)
+{
+    return QStringLiteral("設定檔不是Big5(CP950)編碼(可能存成了UTF-8), 其中的中文會讀錯, 請改以Big5存檔:") + path;
+}
+
 }  // namespace platform::Cp950

@@ -288,6 +288,7 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     if (!urlOk) {
         curl_url_cleanup(url);
         lastError_ = QStringLiteral("not a usable FTP server name: ") + options_.host;
+        lastFailure_ = Failure::NotAHost;
         return false;
     }
 
@@ -346,6 +347,8 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
         // connection that never came) is as much too slow as a trickling one.
         lastFailure_ = transfer.stopped != Failure::None                                         ? transfer.stopped
                        : code == CURLE_OPERATION_TIMEDOUT || code == CURLE_FTP_ACCEPT_TIMEOUT ? Failure::TooSlow
+                       : code == CURLE_COULDNT_RESOLVE_HOST                                    ? Failure::NoSuchHost
+                       : code == CURLE_COULDNT_CONNECT                                         ? Failure::NoServer
                                                                                                 : Failure::Other;
         if (transfer.stopped != Failure::None)
             dropConnection();

@@ -69,7 +69,9 @@ public:
     // name (then removed), or final name, it then gave another size than
     // the file sent. MissingOnServer: an upload the server took whose name
     // it then held no file of (550 to SIZE, and not in the folder's
-    // listing).
+    // listing). NotAHost: the host text is no host name or address (a port
+    // written into it: "127.0.0.1:47415"); NoSuchHost: the name resolves to
+    // no address; NoServer: nothing at the address takes the connection.
     enum class Failure {
         None,
         Other,
@@ -81,7 +83,10 @@ public:
         WrongSize,
         ForeignPeer,
         NotWholeOnServer,
-        MissingOnServer
+        MissingOnServer,
+        NotAHost,
+        NoSuchHost,
+        NoServer
     };
 
     explicit FtpClient(const Options& options);
@@ -91,6 +96,7 @@ public:
 
     // False when the client library could not give a session at all.
     bool isOpen() const { return curl_ != nullptr; }
+    const QString& host() const { return options_.host; }
 
     // Connects and logs in.
     bool login();

@@ -86,7 +86,11 @@ QList<Line> parse(const QByteArray& content)
         else if (raw.endsWith('\n'))
             end = "\n";
         raw.chop(end.size());
-        Line line = parseLine(raw);
+        // A byte-order mark an editor put at the head is no part of the
+        // first line (its section would be found by no name), but stays in
+        // the file a write leaves.
+        Line line = parseLine(start == 0 ? Cp950::withoutByteOrderMark(raw).toByteArray() : raw);
+        line.bytes = raw;
         line.end = end;
         lines.append(line);
         start = next;
@@ -141,6 +145,12 @@ QHash<QString, QString> readSection(const QString& path, const QString& section,
         values.insert(name, Cp950::decode(bytes));
     }
     return values;
+}
+
+bool inUtf8(const QString& path)
+{
+    QByteArray content;
+    return FileIO::readAll(path, content) && Cp950::isUtf8Instead(content);
 }
 
 QString read(const QString& path, const QString& section, const QString& key, int bufferChars)

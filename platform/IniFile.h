@@ -19,6 +19,11 @@ QString read(const QString& path, const QString& section, const QString& key, in
 // would give it; for a caller that looks up many keys of one section.
 QHash<QString, QString> readSection(const QString& path, const QString& section, int bufferChars = 256);
 
+// Whether the file is written in UTF-8 rather than code page 950
+// (Cp950::isUtf8Instead): its Chinese values read wrong, which the program
+// says.
+bool inUtf8(const QString& path);
+
 // Writes key=value into section, creating the file (mode 0600: ini files hold
 // passwords), the section and the key as needed. False when the file cannot
 // be written; the old file is then left as it was.

@@ -1,6 +1,8 @@
 #include "ServiceSettings.h"
 
 #include <Clock.h>
+#include <Cp950.h>
+#include <IniFile.h>
 #include <Paths.h>
 #include <SettingsStore.h>
 #include <UpdateSignature.h>
@@ -39,13 +41,15 @@ ServiceSettings ServiceSettings::read(const QString& iniFile)
         return basBase::ReadINI(iniFile, QStringLiteral("PARAM"), QString::fromLatin1(key));
     };
     ServiceSettings settings;
+    if (platform::IniFile::inUtf8(iniFile))
+        settings.notices.append(platform::Cp950::notCp950Text(iniFile));
     // A number no setting can hold is that setting's default, said in the
     // log; the other settings are read all the same.
     auto number = [&](const char* key, qint64 byDefault) {
         const QString text = value(key);
         if (numberIn(text))
             return text;
-        settings.outOfRange.append(QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:%1=%2,預設值%3")
+        settings.notices.append(QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:%1=%2,預設值%3")
                                        .arg(QLatin1String(key), basFTP::ShownName(text))
                                        .arg(byDefault));
         return QString();

@@ -28,9 +28,10 @@ struct ServiceSettings {
     // megabytes; empty, 0 or no number: kDefaultReceiveLimitMB); a larger
     // one is stopped, removed and logged.
     qint64 receiveLimitBytes = 0;
-    // A line for the logs for each numeric setting whose number no setting
-    // can hold ("1e400"): it was read as its default.
-    QStringList outOfRange;
+    // A line for the logs for a file written in UTF-8 rather than code page
+    // 950, and for each numeric setting whose number no setting can hold
+    // ("1e400"): it was read as its default.
+    QStringList notices;
 
     static ServiceSettings read(const QString& iniFile);
 };

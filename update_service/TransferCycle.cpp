@@ -278,12 +278,16 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
     // office (or whoever answers for it) keeps offering cannot fill the
     // disk the store's programs run from.
     QHash<QString, QString> refusedOnArrival;  // name, why
+    QHash<QString, qint64> arrivedSizes;       // of those, as they arrived
     if (isUpdateRule) {
         limits.fetchFirst = [](const QString& name) { return !UpdatePrograms::isUpdateProgram(name); };
         limits.arrived = [&](const QString& name) {
             const QString why = updates.refusalOf(folder, name, received);
             if (!why.isEmpty()) {
                 refusedOnArrival.insert(name, why);
+                struct stat arrived {};
+                if (folder.entryInfo(name, arrived))
+                    arrivedSizes.insert(name, qint64(arrived.st_size));
                 removeRefusedProgram(folder, name);
             }
         };
@@ -312,10 +316,13 @@ void TransferCycle::receive(const TransferRule& rule, bool isUpdateRule, const C
     // manifest arrived before the start that it admits.
     QList<FileListRow> rows;
     for (const QString& name : std::as_const(received)) {
+        // A program refused as it arrived is gone already; its row keeps the
+        // size it arrived with.
         struct stat arrived {};
-        rows.append({kReceiveWord, rule.source, rule.target, name,
-                     folder.entryInfo(name, arrived) ? QString::number(qint64(arrived.st_size)) : QString(),
-                     QStringLiteral("成功下載")});
+        const QString size = folder.entryInfo(name, arrived) ? QString::number(qint64(arrived.st_size))
+                             : arrivedSizes.contains(name) ? QString::number(arrivedSizes.value(name))
+                                                           : QString();
+        rows.append({kReceiveWord, rule.source, rule.target, name, size, QStringLiteral("成功下載")});
         logGridAndFile(QStringLiteral("成功下載") + basFTP::ShownName(name) + u',' + rule.source + QStringLiteral("=>") +
                        rule.target);
     }
@@ -387,7 +394,8 @@ void TransferCycle::reportUpdate(const UpdatePrograms::Outcome& update, FileList
 void TransferCycle::reportNotFetched(const TransferRule& rule, bool isUpdateRule,
                                      const platform::FolderHandle& folder, const basFTP::GetDirReport& report)
 {
-    reportSkipped(rule, report.skipped);
+    reportSkipped(rule, report.skipped, QStringLiteral("檔名不合法,略過:"));
+    reportSkipped(rule, report.notCp950, QStringLiteral("檔名是UTF-8編碼,不是Big5(CP950),無法接收,略過:"));
     QStringList refused;
     for (const QString& name : report.refused) {
         stayAnswering();
@@ -409,9 +417,10 @@ void TransferCycle::reportNotFetched(const TransferRule& rule, bool isUpdateRule
         logGridAndFile(QStringLiteral("下載目錄已被更換,本次不再接收:") + folder.path(), true);
 }
 
-// A name of the server's listing that is no plain file name was not asked
-// for; it is reported once a cycle, also when two rules list its folder.
-void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& names)
+// A name of the server's listing that is no plain file name, or not in
+// code page 950, was not asked for; it is reported once a cycle, also when
+// two rules list its folder.
+void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& names, const QString& why)
 {
     QStringList lines;
     for (const QString& name : names) {
@@ -420,7 +429,7 @@ void TransferCycle::reportSkipped(const TransferRule& rule, const QStringList& n
         if (skippedThisCycle_.contains(key))
             continue;
         skippedThisCycle_.insert(key);
-        lines.append(QStringLiteral("檔名不合法,略過:") + basFTP::ShownName(name));
+        lines.append(why + basFTP::ShownName(name));
     }
     logFirstOfMany(lines);
 }

@@ -220,7 +220,7 @@ private:
     void reportUpdate(const UpdatePrograms::Outcome& update, FileListRow* row);
     void reportNotFetched(const TransferRule& rule, bool isUpdateRule, const platform::FolderHandle& folder,
                           const basFTP::GetDirReport& report);
-    void reportSkipped(const TransferRule& rule, const QStringList& names);
+    void reportSkipped(const TransferRule& rule, const QStringList& names, const QString& why);
     void writeCycleLog();
     void removeOldCycleLists();
     QString stamp() const;

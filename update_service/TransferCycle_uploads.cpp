@@ -206,7 +206,12 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
     }
     if (fileListChanged)
         fileListChanged(fileList_);
-    if (fileList_.isEmpty())
+    // Files that stay in an upload folder are not "nothing to send": the
+    // lines above (or those of an earlier cycle) say why each stays.
+    if (fileList_.isEmpty() && refusals_.refusedInListing() > 0)
+        logGridAndFile(QStringLiteral("沒有可上傳的檔案,上傳目錄中有%1個檔案不上傳(原因見記錄)")
+                           .arg(refusals_.refusedInListing()));
+    else if (fileList_.isEmpty())
         logGridAndFile(QStringLiteral("無待上傳的檔案"));
 }
 

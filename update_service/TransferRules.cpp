@@ -1,6 +1,7 @@
 #include "TransferRules.h"
 
 #include <CommaText.h>
+#include <Cp950.h>
 #include <FileIO.h>
 #include <AppError.h>
 #include <Paths.h>
@@ -28,16 +29,36 @@ QString TransferRules::filePath()
     return platform::Paths::join(platform::Paths::programFolder(), QStringLiteral("FileSetting.csv"));
 }
 
-QList<TransferRule> TransferRules::load(const QString& path)
+QList<TransferRule> TransferRules::load(const QString& path, QStringList* notices)
 {
     QList<TransferRule> rules;
-    QFile file(platform::Paths::resolveNoCase(path));
+    const QString found = platform::Paths::resolveNoCase(path);
+    QFile file(found);
     if (!file.open(QIODevice::ReadOnly))
         return rules;
-    for (const QStringList& cells : platform::CommaText::decode(file.readAll())) {
+    const QByteArray bytes = file.readAll();
+    // Read in code page 950, the words 上傳 and 接收 of a file saved in
+    // UTF-8 match nothing and every rule would go without a word.
+    const bool utf8 = platform::Cp950::isUtf8Instead(bytes);
+    const QByteArrayView body = platform::Cp950::withoutByteOrderMark(bytes);
+    const QString text = utf8 ? QString::fromUtf8(body) : platform::Cp950::decode(body);
+    if (utf8 && notices)
+        notices->append(platform::Cp950::notCp950Text(found));
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype number = 0; number < lines.size(); ++number) {
+        QString line = lines[number];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QList<QStringList> rows = platform::CommaText::decodeText(line);
         TransferRule rule;
-        if (TransferRule::fromCells(cells, rule))
+        if (rows.size() == 1 && TransferRule::fromCells(rows.first(), rule))
             rules.append(rule);
+        else if (notices)
+            notices->append(QStringLiteral("FileSetting.csv第%1行無法辨識(不是上傳或接收的規則),略過:%2")
+                                .arg(number + 1)
+                                .arg(line.left(200)));
     }
     return rules;
 }

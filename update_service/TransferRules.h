@@ -38,8 +38,11 @@ public:
     // FileSetting.csv of the program folder.
     static QString filePath();
 
-    // The rules of the file; a missing or unreadable file gives none.
-    static QList<TransferRule> load(const QString& path);
+    // The rules of the file; a missing or unreadable file gives none. A
+    // byte-order mark at its head is no part of its first line; a file an
+    // editor saved in UTF-8 is read as such, and said to be (notices);
+    // so is each line that is no rule, with its line number.
+    static QList<TransferRule> load(const QString& path, QStringList* notices = nullptr);
     // Rewrites the file whole (replaced only once the new one is complete).
     // No trap of its own.
     static void save(const QString& path, const QList<TransferRule>& rules);

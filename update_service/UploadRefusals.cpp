@@ -37,12 +37,14 @@ void UploadRefusals::beginListing()
 {
     said_.beginRound();
     new_ = {};
+    inListing_.clear();
 }
 
 void UploadRefusals::refuse(Kind kind, const QString& source, const QByteArray& name, const QString& shown)
 {
     // Said before, or already in this listing (two rules on one folder).
     const QByteArray key = QByteArray::number(int(kind)) + '\0' + source.toUtf8() + '\0' + name;
+    inListing_.insert(key);
     if (said_.isNew(key))
         new_[kind].append(why(kind) + (kind == OwnFiles ? QStringLiteral(":") : QStringLiteral(",檔名:")) + shown);
 }

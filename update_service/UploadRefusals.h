@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,10 +50,13 @@ public:
     std::array<QStringList, kKinds> takeNewLines();
     // The listing ended: refusals it did not make again are forgotten.
     void endListing();
+    // How many refusals the last listing made, said before or not.
+    qsizetype refusedInListing() const { return inListing_.size(); }
 
 private:
     SaidOnce said_;
     std::array<QStringList, kKinds> new_;
+    QSet<QByteArray> inListing_;
 };
 
 }  // namespace update_service

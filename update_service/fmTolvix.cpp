@@ -64,6 +64,7 @@ void fmTolvix::InitForm()
     try {
         move(0, 0);
         busy = false;
+        logRowLimit = 1000;  // the rules' notices are logged with the grids
         setUpGrids();
         InitParam();
         SetOffLineMode();
@@ -83,7 +84,7 @@ void fmTolvix::InitParam()
     try {
         logRowLimit = 1000;
         const update_service::ServiceSettings settings = update_service::ServiceSettings::read(iniFile());
-        for (const QString& line : settings.outOfRange) {
+        for (const QString& line : settings.notices) {
             WriteFGLog(QStringLiteral("參數設定"), line, true);
             basBase::WriteLog(line);
         }
@@ -128,9 +129,14 @@ void fmTolvix::setUpGrids()
     fgSysLog->setColAlignment(0, platform::FlexGrid::flexAlignCenterCenter);
     fgSysLog->AutoSize(0, 2);
     setHeadings(fgFileSetting, QStringLiteral("類型|來源|目標|檔案樣式"), 0);
+    QStringList notices;
     for (const update_service::TransferRule& rule :
-         update_service::TransferRules::load(update_service::TransferRules::filePath()))
+         update_service::TransferRules::load(update_service::TransferRules::filePath(), &notices))
         fgFileSetting->AddItem(rule.cells().join(u'\t'));
+    for (const QString& line : std::as_const(notices)) {
+        WriteFGLog(QStringLiteral("參數設定"), line, true);
+        basBase::WriteLog(line);
+    }
     fgFileSetting->AutoSize(0, 3);
     setHeadings(fgFileList, update_service::kFileListHeadings.join(u'|'), 0);
     fgFileList->AutoSize(0, 5);

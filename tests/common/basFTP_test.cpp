@@ -286,9 +286,10 @@ TEST_F(FtpTransfers, NamesAndHostsCannotSmuggleCommands)
     EXPECT_TRUE(server.rawNameExists("keep.txt"));
     EXPECT_FALSE(server.log().contains("DELE")) << server.log().toStdString();
 
-    for (const QString& host : {QStringLiteral("127.0.0.1/upload"), QStringLiteral("kitchen@127.0.0.1"), QString()}) {
+    for (const QString& host : {QStringLiteral("127.0.0.1/upload"), QStringLiteral("kitchen@127.0.0.1"), QString(),
+                                QStringLiteral("127.0.0.1:21")}) {
         EXPECT_FALSE(putToHost(host, message)) << host.toStdString();
-        EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+        EXPECT_EQ(message, QStringLiteral("FTP主機的設定不是主機名稱或IP位址:") + host);
     }
 }
 
@@ -304,9 +305,9 @@ TEST_F(FtpTransfers, AServerThatNeverAnswersEndsWithinTheTimeOut)
     QString message;
     QStringList names;
     EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QStringLiteral("upload"), message));
-    EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+    EXPECT_EQ(message, QStringLiteral("FTP主機沒有回應:127.0.0.1"));
     EXPECT_FALSE(getDir(QStringLiteral("UPD*.exe"), QStringLiteral("UPDATE"), names, message));
-    EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+    EXPECT_EQ(message, QStringLiteral("FTP主機沒有回應:127.0.0.1"));
     EXPECT_LT(clock.elapsed(), 6000);
 }
 

@@ -387,6 +387,57 @@ TEST_P(ImportFaultTest, AnOrderWithoutItemLinesIsImportedAndSaidSo)
     EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有品項(可能未寫完), 仍轉入:") + kFile));
 }
 
+// Junk in a print file: a quantity out of any order's range sends the file
+// to ERROR/ with the line named (no number drawn); a line too long to be an
+// item is left out with its number said, and the good items around it are
+// imported.
+TEST_P(ImportFaultTest, JunkInAPrintFileIsSaidAndNoGoodItemIsLost)
+{
+    drop(1, kFile, {QStringLiteral("P01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯"),
+                    QStringLiteral("   x99999999999999999999")});
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM xxNO")), 0);
+    EXPECT_EQ(errorFolder().size(), 1);
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔第4行數量超出範圍(x99999999999999999999), 不轉入:") + kFile))
+        << gridRows.join(u'\n').toStdString();
+
+    const QString second = QStringLiteral("POS20240501A00002.PRT");
+    drop(1, second, {QStringLiteral("P01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯"), QStringLiteral("   x2"),
+                     QString(900, u'Z'), QStringLiteral("排骨飯")});
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+    const auto items = rows(QStringLiteral("SELECT ItemName, Qty FROM ORDERI ORDER BY RNo"));
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(vb::CStr(items[0][u"itemname"_qs]), QStringLiteral("雞腿飯"));
+    EXPECT_EQ(vb::Val(vb::CStr(items[0][u"qty"_qs])), 2);
+    EXPECT_EQ(vb::CStr(items[1][u"itemname"_qs]), QStringLiteral("排骨飯"));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔第5行過長(900位元組), 不是品項, 已略過:") + second))
+        << gridRows.join(u'\n').toStdString();
+}
+
+// A print file without a date line (a POS that finished the file late, or
+// left its head out) gets the time the file was written, and says so: the
+// screens show the orders of a date, and an empty one is none.
+TEST_P(ImportFaultTest, AnOrderWithoutADateLineGetsTheTimeItsFileWasWritten)
+{
+    const QString file = drop(1, kFile, {QStringLiteral("P01"), QStringLiteral("機:01"), QStringLiteral("Op:001"),
+                                         QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
+    const QDateTime written(QDate(2024, 5, 1), QTime(11, 58, 30));
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+    const auto heads = rows(QStringLiteral("SELECT OrderDate FROM ORDERH"));
+    ASSERT_EQ(heads.size(), 1);
+    EXPECT_EQ(vb::CDate(heads[0][u"orderdate"_qs]).date(), written.date());
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有日期行, 以檔案寫入的日期為訂單日期(2024/05/01 11:58:30):") + kFile))
+        << gridRows.join(u'\n').toStdString();
+}
+
 // The ticket printer of the crash test: the process dies right after the
 // order was committed, before the file is put away.
 class DyingTicket : public import_service::MarkedItemTicket {

@@ -124,7 +124,8 @@ TEST_F(DayEndUploadTest, AServerThatIsDownKeepsEveryFileAndTheNextStartSendsThem
     windowActions.push_back(testsupport::answerConfirmBox(asked));
     sendWithBoxes(today);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("FTP傳送失敗: 無法"))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("FTP傳送失敗: FTP主機不接受連線(主機上沒有FTP服務,或被擋住):127.0.0.1")))
+        << asked.first().toStdString();
     EXPECT_TRUE(asked.first().endsWith(kNotice));
     EXPECT_TRUE(QFile::exists(today));
     EXPECT_EQ(sendWaitingFiles(), 0) << "still down: nothing sent, nothing lost";

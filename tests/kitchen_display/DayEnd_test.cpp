@@ -571,7 +571,7 @@ class DaysToKeep : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(DaysToKeep, FollowTheSettingWithinItsBounds)
 {
-    EXPECT_EQ(ZAN::DayEnd::DaysToKeep(QString::fromUtf8(GetParam().setting)), GetParam().days);
+    EXPECT_EQ(ZAN::DayEnd::DaysToKeep(vb::Val(QString::fromUtf8(GetParam().setting))), GetParam().days);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DaysToKeep,

@@ -366,8 +366,8 @@ TEST_F(DemoRunScript, AFolderNameIsWrittenInCodePage950OrRefused)
 
     demoFolder = folder.filePath(QStringLiteral("café/demo"));
     EXPECT_NE(runScript(output), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: the demo folder %1 has a character that code page 950 (Big5) "
-                                               "cannot write")
+    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: the demo folder %1 has characters that code page 950 (Big5) "
+                                               "cannot write (\"é\")")
                                     .arg(demo())))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Nothing was started."))) << output.toStdString();

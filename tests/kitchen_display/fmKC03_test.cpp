@@ -836,8 +836,10 @@ private:
 
 // The poll's next tick is timed from the start of the last one, so a slow
 // tick (a refill's flash) does not push the next read of the store back; a
-// refill finds the page as it stands draws nothing; a touch during a refill
-// is not taken, and the window is never disabled for it.
+// refill finds the page as it stands draws nothing; a touch on a panel
+// during a refill is not taken (the panel may show another order after it),
+// a touch on 日結轉 is, once the refill has ended (its password pad opens),
+// and the window is never disabled for it.
 TEST_P(OrderScreen, ThePollKeepsItsPaceAndAnIdleRefillDrawsNothing)
 {
     addOrder(basADODB::gCnn, {QStringLiteral("內用1號-1"), QStringLiteral("內用1號"), QStringLiteral("12:00:00"),
@@ -854,11 +856,22 @@ TEST_P(OrderScreen, ThePollKeepsItsPaceAndAnIdleRefillDrawsNothing)
     QObject::connect(&watch, &QTimer::timeout, [&] { disabled = disabled || !s.isEnabled(); });
     watch.start(20);
     const QPoint cell = s.fgOrder[0]->visualRect(s.fgOrder[0]->model()->index(0, 1)).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    const QPoint button = s.cmdDayEnd->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QCoreApplication::postEvent(s.fgOrder[0]->viewport(),
                                     new QMouseEvent(type, QPointF(cell), QPointF(s.fgOrder[0]->viewport()->mapToGlobal(cell)),
                                                     Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                                                     Qt::NoModifier));
+        QCoreApplication::postEvent(s.cmdDayEnd,
+                                    new QMouseEvent(type, QPointF(button), QPointF(s.cmdDayEnd->mapToGlobal(button)),
+                                                    Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+    }
+    QString padAsked;
+    windowActions.push_back([&](QWidget* window) {
+        padAsked = window->windowTitle();
+        window->close();
+    });
     // A flash paints the mode panel red: seen where it is drawn, not timed.
     struct FlashWatch : QObject {
         QWidget* panel = nullptr;
@@ -884,8 +897,10 @@ TEST_P(OrderScreen, ThePollKeepsItsPaceAndAnIdleRefillDrawsNothing)
     EXPECT_TRUE(s.Timer2->isActive());
     EXPECT_LE(s.Timer2->remainingTime(), 1000 - int(tickMs) + 50);
     EXPECT_FALSE(disabled) << "the window was disabled";
+    EXPECT_EQ(padAsked, QString()) << "the pad opened inside the refill";
     QCoreApplication::processEvents();
-    EXPECT_FALSE(s.Timer3->isActive()) << "a touch during the refill was taken";
+    EXPECT_FALSE(s.Timer3->isActive()) << "a touch on a panel during the refill was taken";
+    EXPECT_EQ(padAsked, QStringLiteral("請輸入作業密碼")) << "the touch on 日結轉 was lost";
     EXPECT_TRUE(s.Timer2->isActive());
 
     QCoreApplication::processEvents();

@@ -104,3 +104,35 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderFailsAndCreatesNothing)
 }
 
 }  // namespace
+
+// An editor that saves in UTF-8 may put a byte-order mark at the head: it is
+// no part of the first line (the section under it is found), and a write
+// leaves it; the file is told to be in UTF-8, which its Chinese values are
+// read wrong in.
+namespace {
+
+TEST_F(IniFileTest, AByteOrderMarkIsNoPartOfTheFirstLineAndAFileInUtf8IsToldSo)
+{
+    put("\xEF\xBB\xBF[PARAM]\r\nKPFileDir1=/srv/pos1\r\n");
+    EXPECT_EQ(read(file(), QStringLiteral("PARAM"), QStringLiteral("KPFileDir1")), QStringLiteral("/srv/pos1"));
+    ASSERT_TRUE(write(file(), QStringLiteral("PARAM"), QStringLiteral("StoreNo"), QStringLiteral("S001")));
+    EXPECT_EQ(bytes(), QByteArray("\xEF\xBB\xBF[PARAM]\r\nKPFileDir1=/srv/pos1\r\nStoreNo=S001\r\n"));
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool utf8;
+    } files[] = {
+        {"a mark", "\xEF\xBB\xBF[PARAM]\r\n", true},
+        {"Chinese in UTF-8", QStringLiteral("[PARAM]\r\nAppTitle=廚房\r\n").toUtf8(), true},
+        {"Chinese in code page 950", platform::Cp950::encode(QStringLiteral("[PARAM]\r\nAppTitle=廚房\r\n")), false},
+        {"ASCII alone", "[PARAM]\r\nStoreNo=S001\r\n", false},
+    };
+    for (const auto& each : files) {
+        SCOPED_TRACE(each.what);
+        put(each.bytes);
+        EXPECT_EQ(platform::IniFile::inUtf8(file()), each.utf8);
+    }
+}
+
+}  // namespace

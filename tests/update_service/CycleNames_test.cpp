@@ -105,6 +105,8 @@ TEST_F(CycleNames, ListedNamesAreFetchedOnceAndOnlyWhenTheirBytesDecodeWhole)
     ASSERT_TRUE(server().writeRawName("MENU/\xff" "abc.csv", "lossy"));
     // A lone 0x80 decodes to the control U+0080.
     ASSERT_TRUE(server().writeRawName("MENU/\x80" "menu.csv", "control"));
+    // A server on another system names its files in UTF-8: said as such.
+    ASSERT_TRUE(server().writeRawName("MENU/" + QStringLiteral("菜單.csv").toUtf8(), "utf-8 name"));
     const QString in = makeStoreFolder(QStringLiteral("IN"));
 
     EXPECT_EQ(cycle.run(settings(), {{false, QStringLiteral("MENU"), in, QString()}}), TransferCycle::Ending::Finished);
@@ -115,6 +117,8 @@ TEST_F(CycleNames, ListedNamesAreFetchedOnceAndOnlyWhenTheirBytesDecodeWhole)
     EXPECT_EQ(storeBytes(QStringLiteral("IN/?abc.csv")), QByteArray("question mark"));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名不合法,略過:<80>menu.csv")));
     EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名不合法,略過:?abc.csv")));
+    EXPECT_TRUE(gridRows.contains(QStringLiteral("!檔名是UTF-8編碼,不是Big5(CP950),無法接收,略過:菜單.csv")))
+        << gridRows.join(u'\n').toStdString();
 }
 
 }  // namespace

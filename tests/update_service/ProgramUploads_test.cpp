@@ -245,6 +245,41 @@ TEST_F(ProgramUploads, AFileHeadOfficeTakesAtOnceOrThatCannotTravelUnderItsTempo
     }
 }
 
+// Tolvix.INI and FileSetting.csv saved by an editor in UTF-8 with a
+// byte-order mark at their heads, and a line of the rules that is no rule:
+// the host is read (no "未設定FTP主機IP位址"), both rules are read, the
+// sales file goes, and the log says each file is in UTF-8 and which line
+// was passed over.
+TEST_F(ProgramUploads, SettingsAnEditorSavedInUtf8AreReadAndSaidSo)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    const QString out = filePath(QStringLiteral("OUT"));
+    QDir(programFolder).mkpath(QStringLiteral("OUT"));
+    const QByteArray mark = "\xEF\xBB\xBF";
+    write(QStringLiteral("Tolvix.INI"),
+          mark + QStringLiteral("[PARAM]\r\nFTPHost=127.0.0.1\r\nFTPUser=kitchen\r\nFTPPwd=s3cret\r\nMinCheckTime=1\r\n"
+                                "BackupDir=%1\r\n")
+                     .arg(filePath(QStringLiteral("BACKUP")))
+                     .toUtf8());
+    write(QStringLiteral("FileSetting.csv"),
+          mark + QStringLiteral("上傳,%1,,\r\n上傳到總部\r\n").arg(out).toUtf8());
+    const QByteArray sales = "0305,A01,120.00\r\n";
+    write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return contentsOf(server.path(QStringLiteral("SALE_0305.txt"))) == sales; }, 60000))
+        << text(QStringLiteral("Tolvix.LOG")).toStdString();
+    stop(process);
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    EXPECT_FALSE(log.contains(QStringLiteral("未設定FTP主機IP位址"))) << log.toStdString();
+    for (const char* name : {"Tolvix.INI", "FileSetting.csv"})
+        EXPECT_TRUE(log.contains(platform::Cp950::notCp950Text(filePath(QString::fromLatin1(name))))) << name << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("FileSetting.csv第2行無法辨識(不是上傳或接收的規則),略過:上傳到總部")))
+        << log.toStdString();
+}
+
 // Names a server of the other system reads otherwise, against a server that
 // reads them so (a backslash separates folders, trailing spaces and dots go,
 // names compare without case, device names are devices): a name that would

@@ -59,7 +59,7 @@ TEST_F(TolvixSettings, TolvixIniIsReadWithTheProgramsOwnRules)
     EXPECT_EQ(s.backupDir, QStringLiteral("/srv/bak"));
     EXPECT_EQ(s.updatePublicKey, path(QStringLiteral("keys/hq.pem")));
 
-    EXPECT_EQ(s.outOfRange, QStringList()) << "no number at all is no number out of range";
+    EXPECT_EQ(s.notices, QStringList()) << "no number at all is no number out of range";
 
     const update_service::ServiceSettings none = update_service::ServiceSettings::read(path(QStringLiteral("none.ini")));
     EXPECT_EQ(none.ftpHost, QString());
@@ -79,9 +79,43 @@ TEST_F(TolvixSettings, ANumberNoSettingCanHoldIsItsDefaultAndTheRestIsRead)
     EXPECT_TRUE(s.hideForm);
     EXPECT_EQ(s.checkSeconds, update_service::kDefaultIntervalSeconds);
     EXPECT_EQ(s.receiveLimitBytes, update_service::kDefaultReceiveLimitMB * 1024 * 1024);
-    EXPECT_EQ(s.outOfRange,
+    EXPECT_EQ(s.notices,
               (QStringList{QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:MinCheckTime=1e400,預設值300"),
                            QStringLiteral("Tolvix.INI的設定值超出範圍,改用預設值:ReceiveLimitMB=-2e999,預設值100")}));
+}
+
+// FileSetting.csv as an editor may save it: in UTF-8 (its rules are read as
+// such, and the file is said to be in UTF-8), with a byte-order mark at its
+// head (no part of the first rule), and with a line that is no rule (said
+// with its line number; the rules around it are read).
+TEST_F(TolvixSettings, RulesAreReadWhateverTheEditorSavedAndALineThatIsNoRuleIsSaid)
+{
+    const QString text = QStringLiteral("上傳,/srv/out,IN,SALE\r\n\r\n上船,/srv/x,Y,\r\n接收,UPDATE,/srv/in,UPD\r\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool utf8;
+    } files[] = {
+        {"code page 950", platform::Cp950::encode(text), false},
+        {"UTF-8", text.toUtf8(), true},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8(), true},
+    };
+    for (const auto& each : files) {
+        SCOPED_TRACE(each.what);
+        writeBytes(QStringLiteral("FileSetting.csv"), each.bytes);
+        QStringList notices;
+        const QList<TransferRule> rules = update_service::TransferRules::load(path(QStringLiteral("FileSetting.csv")), &notices);
+        ASSERT_EQ(rules.size(), 2);
+        EXPECT_EQ(rules[0].cells(), (QStringList{QStringLiteral("上傳"), QStringLiteral("/srv/out"), QStringLiteral("IN"),
+                                                 QStringLiteral("SALE")}));
+        EXPECT_EQ(rules[1].cells(), (QStringList{QStringLiteral("接收"), QStringLiteral("UPDATE"), QStringLiteral("/srv/in"),
+                                                 QStringLiteral("UPD")}));
+        QStringList expected;
+        if (each.utf8)
+            expected << platform::Cp950::notCp950Text(path(QStringLiteral("FileSetting.csv")));
+        expected << QStringLiteral("FileSetting.csv第3行無法辨識(不是上傳或接收的規則),略過:上船,/srv/x,Y,");
+        EXPECT_EQ(notices, expected);
+    }
 }
 
 TEST_F(TolvixSettings, DuplicateRules)

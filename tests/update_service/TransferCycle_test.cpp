@@ -143,6 +143,18 @@ TEST_F(Cycle, TheListingTakesThePatternAsAPrefixWithoutRegardToCase)
     cycle.listUploadCandidates({uploadRule(out, QStringLiteral("IN"), QStringLiteral("NONE"))});
     EXPECT_TRUE(cycle.fileList().isEmpty());
     EXPECT_TRUE(gridRows.contains(QStringLiteral("無待上傳的檔案")));
+
+    // Files that stay (a refused name) are no empty folder, at every cycle
+    // that sees them, also after their own line was said once.
+    writeBytes(QStringLiteral("Out/NONE\tA.txt"), "x");
+    for (int cycles = 1; cycles <= 2; ++cycles) {
+        gridRows.clear();
+        cycle.listUploadCandidates({uploadRule(out, QStringLiteral("IN"), QStringLiteral("NONE"))});
+        EXPECT_TRUE(cycle.fileList().isEmpty());
+        EXPECT_TRUE(gridRows.contains(QStringLiteral("沒有可上傳的檔案,上傳目錄中有1個檔案不上傳(原因見記錄)")))
+            << gridRows.join(u'\n').toStdString();
+        EXPECT_FALSE(gridRows.contains(QStringLiteral("無待上傳的檔案")));
+    }
 }
 
 // One file that cannot leave its folder after its upload is its own
@@ -235,6 +247,11 @@ TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
         QStringLiteral("更新程式未執行:%1,更新程式內容與簽章清單不符").arg(path(QStringLiteral("UPD3.exe")))));
     EXPECT_TRUE(readText(QStringLiteral("LOG/LOG_20240305-140509.csv"))
                     .contains(QStringLiteral("\"成功下載,未執行:沒有更新程式簽章清單\"")));
+    // A program refused as it arrived keeps the size it arrived with.
+    for (const auto& [name, program] : {std::pair{"Upd2.EXE", unsignedProgram}, std::pair{"UPD3.exe", forgedProgram}})
+        EXPECT_TRUE(readText(QStringLiteral("LOG/LOG_20240305-140509.csv"))
+                        .contains(QStringLiteral("%1,%2,").arg(QString::fromLatin1(name)).arg(program.size())))
+            << name << readText(QStringLiteral("LOG/LOG_20240305-140509.csv")).toStdString();
 
     // The next cycle fetches it again but does not start it again.
     QFile::remove(path(QStringLiteral("UPD1.args")));
@@ -582,10 +599,12 @@ TEST_F(Cycle, AServerThatIsDownLeavesEveryFileForTheNextCycle)
 
     EXPECT_EQ(cycle.run(settings(), {uploadRule(out, QStringLiteral("IN")), receiveRule(QStringLiteral("X"), in)}),
               TransferCycle::Ending::Finished);
-    EXPECT_EQ(results(), QStringList{QStringLiteral("a.txt=無法登入FTP")});
+    // Said as it is: nothing at the address takes the connection.
+    const QString down = QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):127.0.0.1");
+    EXPECT_EQ(results(), QStringList{QStringLiteral("a.txt=") + down});
     EXPECT_EQ(readBytes(QStringLiteral("OUT/a.txt")), QByteArray("order"));
-    EXPECT_TRUE(gridRows.contains(QStringLiteral("無法登入FTP,檔名:%1/a.txt").arg(out)));
-    EXPECT_TRUE(gridRows.contains(QStringLiteral("無法登入FTP,下載目錄:%1").arg(in)));
+    EXPECT_TRUE(gridRows.contains(down + QStringLiteral(",檔名:%1/a.txt").arg(out)));
+    EXPECT_TRUE(gridRows.contains(down + QStringLiteral(",下載目錄:%1").arg(in)));
     EXPECT_FALSE(activityLog().contains(FtpServer::password()));
 }
 
