@@ -78,3 +78,19 @@ TEST(StoreHealthTest, OnlyTheGuardsRefusalsThatAPersonMustEndAreSaidAsSuch)
 }
 
 }  // namespace
+
+namespace {
+
+// The header a cook reads begins with why the store was not reached; the
+// connection text, its password masked, follows for the installer.
+TEST(StoreHealthTest, AConnectThatFoundNoStoreSaysTheReasonBeforeTheConnectionText)
+{
+    const QString said = StoreHealth::connectErrorText(
+        QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=10.0.0.5;Uid=zan;Pwd=secret;"),
+        QStringLiteral("Connection refused"));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("連線錯誤:Connection refused (Provider=MSDASQL;"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Pwd=****"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("secret")));
+}
+
+}  // namespace
