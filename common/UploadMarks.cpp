@@ -110,7 +110,6 @@ bool UploadMarks::save() const
     return platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
 }
 
-
 bool UploadMarks::deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSizeNow) const
 {
     qint64 before = kSizeUnknown;

@@ -66,4 +66,3 @@ private:
 
     QMap<QByteArray, Mark> marks_;
 };
-

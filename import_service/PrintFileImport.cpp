@@ -20,7 +20,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-
 namespace import_service {
 namespace {
 

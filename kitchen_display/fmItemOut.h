@@ -11,9 +11,10 @@
 // says so once and changes nothing; the next touch opens the session again.
 // Before every touch that reads or writes the store, an SQLite store must
 // still be the file opened; untouched, the screen still lets a store file
-// that is gone or put over go within a second (StoreLook). The rules sit in ItemOutLists (what is
-// listed), ItemOutServing (what a serve writes) and ItemOutTickets (the
-// port tickets); this window wires them to its controls.
+// that is gone or put over go within a second (StoreLook). The rules sit in
+// ItemOutLists (what is listed), ItemOutServing (what a serve writes) and
+// ItemOutTickets (the port tickets); this window wires them to its
+// controls.
 #pragma once
 
 #include "ItemOutLists.h"

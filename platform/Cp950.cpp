@@ -4,8 +4,11 @@
 // make the "?" rules exact.
 #include "Cp950.h"
 
+#include <QStringDecoder>
+
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
@@ -173,21 +176,11 @@ bool isUtf8Instead(QByteArrayView bytes)
 {
     if (bytes.startsWith(kByteOrderMark))
         return true;
-    bool beyondAscii = false;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto lead = uchar(bytes[i]);
-        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                                 : lead >= 0xF0 && lead < 0xF5                   ? 4
-                                                                                 : 0;
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        for (qsizetype k = 1; k < length; ++k)
-            if ((uchar(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        beyondAscii = beyondAscii || length > 1;
-        i += length;
-    }
-    return beyondAscii;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; }))
+        return false;  // ASCII alone is both
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString text = utf8(bytes);
+    return !utf8.hasError();
 }
 
 QString notCp950Text(const QString& path)

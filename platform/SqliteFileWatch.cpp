@@ -16,6 +16,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -115,8 +119,18 @@ bool SqliteFileWatch::holdsNoDatabase(const QString& path)
         return true;
     if (SqliteStoreSessions::lockedBySqlite(file.device, file.inode))
         return false;
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) && in.read(16) != QByteArray("SQLite format 3\0", 16);
+    // Opened without waiting: a pipe put at the path since the look would
+    // hold the open for good.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    char head[16] = {};
+    const bool noDatabase = ::fstat(fd, &opened) == 0 &&
+                            (!S_ISREG(opened.st_mode) || ::read(fd, head, sizeof head) != sizeof head ||
+                             QByteArrayView(head, sizeof head) != QByteArrayView("SQLite format 3\0", 16));
+    ::close(fd);
+    return noDatabase;
 }
 
 bool SqliteFileWatch::beforeOpen(bool& mayCreate)
