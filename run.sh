@@ -273,10 +273,24 @@ runs_offscreen() {
   platform=$(environment_of "$1" | sed -n 's/^QT_QPA_PLATFORM=//p')
   [ "${platform%%:*}" = offscreen ]
 }
+# display_of <pid>: the display the running program draws on, by the Qt
+# platform loaded in it: its X display (Qt takes X where Wayland was tried
+# first and not reached, as on a desktop that names both), else its Wayland
+# display; nothing when neither is known.
+display_of() {
+  local maps named=
+  maps=$(cat "/proc/$1/maps" 2> /dev/null) || return 0
+  case $maps in
+    */platforms/libqxcb*) named=DISPLAY ;;
+    */platforms/libqwayland*) named=WAYLAND_DISPLAY ;;
+    *) return 0 ;;
+  esac
+  environment_of "$1" | sed -n "s/^$named=//p" | head -1
+}
 # window_of <pid>: where the running program's window is.
 window_of() {
   local display
-  display=$(environment_of "$1" | sed -n 's/^DISPLAY=//p; s/^WAYLAND_DISPLAY=//p' | head -1)
+  display=$(display_of "$1")
   if runs_offscreen "$1"; then
     echo "its screen is offscreen (it was started without a display), so it has no window to reach"
   elif [ -n "$display" ]; then

@@ -212,7 +212,9 @@ TEST_F(DemoOnADesktop, RunShFromADesktopTerminalShowsTheSampleOnTheOrderScreen)
 
 // DEMO_BACKGROUND=1 from a desktop's terminal, on a desktop that names
 // Wayland as well as its X display (XWayland): run.sh returns with the
-// line that names ZAN's process, and that ZAN covers the X screen.
+// line that names ZAN's process, and that ZAN covers the X screen; run
+// again, it says where that ZAN's screen is and that its button 結束 stops
+// it.
 TEST_F(DemoOnADesktop, InTheBackgroundWithWaylandNamedBesideX)
 {
     QProcessEnvironment environment = desktopEnvironment(display.name());
@@ -228,11 +230,20 @@ TEST_F(DemoOnADesktop, InTheBackgroundWithWaylandNamedBesideX)
         << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("no display"))) << output.toStdString();
     EXPECT_TRUE(display.waitForFullScreenWindow(zan, 60000));
+
+    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ZAN already runs in %1 as process %2").arg(demo()).arg(zan)))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Stop it with its button 結束 or kill %1.").arg(zan))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("its full-screen order screen is open on display %1").arg(display.name())))
+        << output.toStdString();
+    EXPECT_EQ(programOf(".ZAN.lock"), zan) << "a second ZAN was started";
 }
 
 // A desktop whose terminal names Wayland alone (no DISPLAY, no Qt platform
 // chosen): run.sh starts ZAN there, which draws on the compositor through
-// Qt's Wayland platform, not offscreen, and shows the sample.
+// Qt's Wayland platform, not offscreen, and shows the sample; run again, it
+// names that display.
 TEST_F(DemoOnADesktop, RunShFromAWaylandTerminalShowsTheSample)
 {
     HeadlessWayland wayland;
@@ -260,6 +271,11 @@ TEST_F(DemoOnADesktop, RunShFromAWaylandTerminalShowsTheSample)
     ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
     ASSERT_NO_FATAL_FAILURE(connectAtOnce());
     EXPECT_TRUE(showsTheSample());
+
+    // Run again, it says where that ZAN's screen is.
+    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("its full-screen order screen is open on display %1;").arg(wayland.socketName())))
+        << output.toStdString();
 }
 
 // The stations' first windows on the X display, started as the README
