@@ -159,14 +159,13 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the sample is not on the order screen:\n" << shown().toStdString();
     }
-    // The picture of the screen, saved under the name.
-    QImage pictureSavedAs(const QString& name)
+    // The picture, saved under the name.
+    static QImage saved(const QImage& picture, const QString& name)
     {
-        const QImage picture = display.picture();
-        const QString path = VirtualXDisplay::savePicture(picture, name);
-        std::cout << "the screen's picture: " << path.toStdString() << std::endl;
+        std::cout << "the screen's picture: " << VirtualXDisplay::savePicture(picture, name).toStdString() << std::endl;
         return picture;
     }
+    QImage pictureSavedAs(const QString& name) { return saved(display.picture(), name); }
 
     VirtualXDisplay display;
 };
@@ -200,8 +199,7 @@ TEST_F(DemoOnADesktop, RunShFromADesktopTerminalShowsTheSampleOnTheOrderScreen)
     QImage picture;
     EXPECT_TRUE(waitFor([&] { return theBeverageRowInTheFirstPanel(picture = display.picture()); }, 20000))
         << theBeverageRowInTheFirstPanel(picture).message();
-    std::cout << "the screen's picture: "
-              << VirtualXDisplay::savePicture(picture, QStringLiteral("run-sh-order-screen-on-x")).toStdString() << std::endl;
+    saved(picture, QStringLiteral("run-sh-order-screen-on-x"));
     EXPECT_TRUE(somethingDrawn(picture, display.screenSize()));
     EXPECT_GE(shareOf(picture, orderGridColour), 0.01) << "the order's rows and the panels' buttons are not drawn";
 
