@@ -10,6 +10,8 @@
 #                        and a dining area (scripts/demo-menu.sql)
 #   demo/ItemB.txt       the beverage list
 #   demo/alert.wav       the new-order sound, made here
+#   demo/backup-store.sh   backs demo/STORE.db up while the programs run (never
+#                        an empty backup, never one over the last good one)
 #   demo/restore-store.sh  puts a backup of demo/STORE.db back while the programs run,
 #                        with the program restore-store beside it that does the work
 #   demo/POS1 .. POS4    where the POS terminals drop their print files
@@ -126,6 +128,7 @@ for n in 1 2 3 4; do mkdir -p "$DEMO/POS$n"; done
 install_program "$BUILD_DIR/import_service/ZAN_PF" "$DEMO/ZAN_PF"
 install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
 install_program scripts/restore-store.sh "$DEMO/restore-store.sh"
+install_program scripts/backup-store.sh "$DEMO/backup-store.sh"
 install_program "$BUILD_DIR/tools/restore-store" "$DEMO/restore-store"
 # Read by the restore of earlier versions; the program holds it now.
 rm -f "$DEMO/raise-running-numbers.sql"
@@ -224,12 +227,40 @@ tell_what_to_try() {
 }
 cd "$DEMO"
 # running_copy <program>: the process id of the copy of the program that runs
-# from the demo folder (its lock file names it), nothing when none runs.
+# from the demo folder, nothing when none runs. Its lock file's first line
+# names the process that took the lock, but the file stays when that process
+# dies (kill -9, a power cut), and after a restart its number may be another
+# process's: the copy runs only while that process holds the kernel's lock on
+# the file (flock, let go however the process ends) and is not ending.
 running_copy() {
   local lock=".$1.lock" pid
   [ -f "$lock" ] || return 1
   pid=$(head -1 "$lock" 2> /dev/null)
-  [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null && echo "$pid"
+  [[ $pid =~ ^[1-9][0-9]*$ ]] && holds_lock "$pid" "$lock" && ! ending "$pid" && echo "$pid"
+}
+# holds_lock <pid> <file>: the process holds a write lock (flock) on the file,
+# as the kernel's table of locks says.
+holds_lock() {
+  local major minor inode
+  read -r major minor inode < <(stat -L -c '%Hd %Ld %i' -- "$2" 2> /dev/null) || return 1
+  awk -v pid="$1" -v file="$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")" \
+    '$2 == "FLOCK" && $4 == "WRITE" && $5 == pid && $6 == file { found = 1 } END { exit !found }' /proc/locks
+}
+# ending <pid>: the process is gone or on its way out: a zombie, its exit
+# begun (the kernel's PF_EXITING), or a kill signal waiting for it.
+ending() {
+  local stat pending mask fields
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 0
+  # The fields after the command's name (which may hold blanks and brackets):
+  # the state first, the flags seventh.
+  read -r -a fields <<< "${stat##*) }"
+  case ${fields[0]} in Z | X | x) return 0 ;; esac
+  ((fields[6] & 0x4)) && return 0
+  pending=$(awk '$1 == "SigPnd:" || $1 == "ShdPnd:" { print $2 }' "/proc/$1/status" 2> /dev/null) || return 0
+  for mask in $pending; do
+    ((0x$mask & 0x100)) && return 0
+  done
+  return 1
 }
 # environment_of <pid>: the environment the running program was started with.
 environment_of() {
@@ -242,10 +273,24 @@ runs_offscreen() {
   platform=$(environment_of "$1" | sed -n 's/^QT_QPA_PLATFORM=//p')
   [ "${platform%%:*}" = offscreen ]
 }
+# display_of <pid>: the display the running program draws on, by the Qt
+# platform loaded in it: its X display (Qt takes X where Wayland was tried
+# first and not reached, as on a desktop that names both), else its Wayland
+# display; nothing when neither is known.
+display_of() {
+  local maps named=
+  maps=$(cat "/proc/$1/maps" 2> /dev/null) || return 0
+  case $maps in
+    */platforms/libqxcb*) named=DISPLAY ;;
+    */platforms/libqwayland*) named=WAYLAND_DISPLAY ;;
+    *) return 0 ;;
+  esac
+  environment_of "$1" | sed -n "s/^$named=//p" | head -1
+}
 # window_of <pid>: where the running program's window is.
 window_of() {
   local display
-  display=$(environment_of "$1" | sed -n 's/^DISPLAY=//p; s/^WAYLAND_DISPLAY=//p' | head -1)
+  display=$(display_of "$1")
   if runs_offscreen "$1"; then
     echo "its screen is offscreen (it was started without a display), so it has no window to reach"
   elif [ -n "$display" ]; then
@@ -312,7 +357,8 @@ if [ -n "${DEMO_BACKGROUND:-}" ]; then
 fi
 # ZAN drawn offscreen (no display, or QT_QPA_PLATFORM said so) has no
 # button to reach.
-if [ "${QT_QPA_PLATFORM%%:*}" = offscreen ]; then
+screen_platform=${QT_QPA_PLATFORM:-}
+if [ "${screen_platform%%:*}" = offscreen ]; then
   echo "run.sh: stop ZAN with Ctrl+C here (its screen is offscreen, with no button 結束 to reach)."
 else
   echo "run.sh: stop ZAN with its button 結束 or Ctrl+C here."

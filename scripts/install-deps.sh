@@ -3,11 +3,16 @@
 # Quick when they are all there already: apt runs only for missing ones.
 # libxkbcommon-dev is for Qt's own package files, which look for xkbcommon
 # at every configure ("Could NOT find XKB" without it); nothing of ours uses it.
+# qt6-qpa-plugins and qt6-wayland draw the screens on a desktop's X or
+# Wayland display. The tests show the kitchen's screens on real displays
+# too: an X virtual framebuffer server (xvfb), with xwininfo and xprop
+# (x11-utils) and xwd (x11-apps) to see the windows and take the screen's
+# picture, and a Wayland compositor (weston, on its headless back end).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libxkbcommon-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libqt6sql6-sqlite libqt6sql6-psql libpq-dev libxkbcommon-dev
   libcurl4-openssl-dev libssl-dev libcups2-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-liberation2
@@ -16,6 +21,7 @@ packages=(
   sqlite3 libsqlite3-dev
   sox alsa-utils
   strace gdb
+  xvfb x11-utils x11-apps weston
 )
 
 missing=()

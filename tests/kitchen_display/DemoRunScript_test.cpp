@@ -8,9 +8,12 @@
 // folder; the third station's dish-out screen prints its
 // tickets into the demo's printer file; the README's walk through the
 // two screens works on the demo's menu and dining area; what run.sh says
-// of ZAN_PF is what happens, with no other line on the terminal; and a
-// store that is gone is never made anew, while the restore run.sh names
-// puts a backup in.
+// of ZAN_PF is what happens, with no other line on the terminal, and after
+// a power cut it names no program whose lock file was left behind; and a
+// store that is gone is never made anew, nor backed up into an empty
+// backup, while the restore run.sh names puts a backup in. (The same on a
+// desktop's display: DemoOnADesktop_test.cpp.)
+#include "DemoRun.h"
 #include "ZanInstall.h"
 
 #include <Commands.h>
@@ -37,128 +40,10 @@
 
 namespace {
 
+using demorun::readBytes;
+using demorun::running;
 using testsupport::lockHolder;
 using testsupport::waitFor;
-
-QByteArray readBytes(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
-bool running(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
-}
-
-class DemoRunScript : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        // What this test started: the stations' screens, ZAN, and the ZAN_PF
-        // that ZAN started.
-        if (station.state() != QProcess::NotRunning) {
-            station.terminate();
-            station.waitForFinished(10000);
-        }
-        stopDemoPrograms();
-    }
-    void stopDemoPrograms()
-    {
-        for (const char* lock : {"KC01/.ZAN.lock", "ITEMOUT/.ZAN.lock", ".ZAN.lock", ".ZAN_PF.lock"}) {
-            const qint64 pid = lockHolder(demo() + u'/' + QString::fromLatin1(lock));
-            if (running(pid))
-                ::kill(pid_t(pid), SIGTERM);
-            waitFor([pid] { return !running(pid); }, 10000);
-        }
-    }
-
-    // The demo folder: demo/ in the test's folder unless a test names another.
-    QString demo() const { return demoFolder.isEmpty() ? folder.filePath(QStringLiteral("demo")) : demoFolder; }
-    QString zanLog() const { return platform::Cp950::decode(readBytes(demo() + QStringLiteral("/ZAN.LOG"))); }
-
-    // run.sh's environment: the programs already built, the demo in the
-    // test's folder, the service starting soon.
-    QProcessEnvironment scriptEnvironment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_ROOT));
-        environment.insert(QStringLiteral("DEMO_DIR"), demo());
-        environment.insert(QStringLiteral("DEMO_NO_BUILD"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("2"));
-        return environment;
-    }
-
-    // Runs run.sh to its end, ZAN started in the background; its output in
-    // `output`.
-    int runScript(QString& output, const QMap<QString, QString>& extra = {})
-    {
-        QProcess script;
-        QProcessEnvironment environment = scriptEnvironment();
-        environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (auto value = extra.begin(); value != extra.end(); ++value)
-            environment.insert(value.key(), value.value());
-        script.setProcessEnvironment(environment);
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"), {QStringLiteral(SOURCE_ROOT "/run.sh")});
-        if (!script.waitForFinished(60000))
-            script.kill();
-        output = QString::fromUtf8(script.readAll());
-        return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
-    }
-
-    // Starts a station's screen as the README says, from the folder that
-    // holds demo/, on a machine without a display; its texts and touches
-    // through the test files.
-    void startStation(const QString& stationFolder, const QStringList& arguments)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(display));
-        environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), shownFile());
-        environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), folder.filePath(QStringLiteral("touch.txt")));
-        station.setProcessEnvironment(environment);
-        station.setProcessChannelMode(QProcess::MergedChannels);
-        station.setWorkingDirectory(folder.path());
-        QFile::remove(shownFile());  // what an earlier station showed
-        QStringList quoted;
-        for (const QString& argument : arguments)
-            quoted << u'\'' + argument + u'\'';
-        station.start(QStringLiteral("bash"),
-                      {QStringLiteral("-c"), QStringLiteral("export ZAN_SETTINGS_FILE=$PWD/demo/settings.ini; cd demo/%1 && "
-                                                            "exec ./ZAN %2")
-                                                 .arg(stationFolder, quoted.join(u' '))});
-        ASSERT_TRUE(station.waitForStarted(10000));
-    }
-    QString shownFile() const { return folder.filePath(QStringLiteral("shown.txt")); }
-    QString shown() const { return QString::fromUtf8(readBytes(shownFile())); }
-    ::testing::AssertionResult shows(const QString& text)
-    {
-        if (waitFor([&] { return shown().contains(text); }, 30000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "never shown: " << text.toStdString() << "\n" << shown().toStdString();
-    }
-    void touch(const QStringList& lines) { testsupport::putTouches(folder.filePath(QStringLiteral("touch.txt")), lines); }
-    // Today's sample print files dropped into POS1, and their import awaited.
-    ::testing::AssertionResult dropSamples(const QStringList& kinds)
-    {
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        for (const QString& kind : kinds) {
-            const QString sample = QStringLiteral("POS") + today + kind + QStringLiteral(".PRT");
-            if (!QFile::copy(demo() + QStringLiteral("/samples/") + sample, demo() + QStringLiteral("/POS1/") + sample))
-                return ::testing::AssertionFailure() << "no sample " << sample.toStdString();
-            if (!waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/") + sample); }, 30000))
-                return ::testing::AssertionFailure() << "ZAN_PF never imported " << sample.toStdString();
-        }
-        return ::testing::AssertionSuccess();
-    }
-    QByteArray printed() const { return readBytes(demo() + QStringLiteral("/PRINTOUT/LPT1.prn")); }
-
-    QTemporaryDir folder;
-    QString demoFolder;
-    QProcess station;
-};
 
 TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
 {
@@ -384,24 +269,18 @@ TEST_F(DemoRunScript, AFolderNameIsWrittenInCodePage950OrRefused)
 TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
 {
     const QString serviceLock = demo() + QStringLiteral("/.ZAN_PF.lock"), zanLock = demo() + QStringLiteral("/.ZAN.lock");
-    QProcess foreground;
     QProcessEnvironment environment = scriptEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         environment.remove(QString::fromLatin1(name));
-    foreground.setProcessEnvironment(environment);
-    // The terminal is a file: it stays open for ZAN_PF after the script ends.
-    const QString terminal = folder.filePath(QStringLiteral("terminal.txt"));
-    foreground.setProcessChannelMode(QProcess::MergedChannels);
-    foreground.setStandardOutputFile(terminal);
-    foreground.start(QStringLiteral("bash"), {QStringLiteral(SOURCE_ROOT "/run.sh")});
+    ASSERT_NO_FATAL_FAILURE(startInTheForeground(environment));
     ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)); }, 30000))
-        << "ZAN did not start ZAN_PF\n" << readBytes(terminal).toStdString();
+        << "ZAN did not start ZAN_PF\n" << terminal().toStdString();
     const qint64 service = lockHolder(serviceLock);
     ASSERT_TRUE(waitFor([&] { return zanLog().contains(QStringLiteral("啟動ZAN_PF OK: %1").arg(service)); }, 30000))
         << zanLog().toStdString();
     ::kill(pid_t(lockHolder(zanLock)), SIGTERM);  // as its button 結束
     ASSERT_TRUE(foreground.waitForFinished(30000));
-    const QString said = QString::fromUtf8(readBytes(terminal));
+    const QString said = terminal();
     EXPECT_TRUE(said.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.\n").arg(demo())))
         << said.toStdString();
     EXPECT_TRUE(said.endsWith(QStringLiteral("run.sh: ZAN ended; ZAN_PF keeps running as process %1: stop it with kill %1.\n")
@@ -419,7 +298,7 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
         << "ZAN did not find the running copy:\n" << zanLog().toStdString();
     EXPECT_EQ(lockHolder(serviceLock), service);
     // Everything on the terminal, also what that ZAN_PF wrote since.
-    for (const QString& line : QString::fromUtf8(readBytes(terminal)).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& line : terminal().split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(QStringLiteral("run.sh: "))) << "not run.sh's own: " << line.toStdString();
 
     for (const QString& lock : {zanLock, serviceLock}) {
@@ -435,6 +314,57 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
     EXPECT_FALSE(output.contains(QStringLiteral("ZAN_PF keeps running"))) << output.toStdString();
     ASSERT_TRUE(shows(QStringLiteral("elaMode\tRefershTime:"))) << "the order screen is up";
     EXPECT_FALSE(running(lockHolder(serviceLock))) << output.toStdString();
+}
+
+// After a power cut (every program killed at once, kill -9) run.sh names
+// only programs that run: the foreground run.sh whose ZAN and ZAN_PF were
+// killed at the same moment ends with "ZAN ended." alone, and the lock files
+// they left, whose numbers are other processes' after a restart, name
+// nothing to the next run.sh, which starts ZAN, and ZAN ZAN_PF, again.
+TEST_F(DemoRunScript, AfterAPowerCutItNamesOnlyTheProgramsThatRun)
+{
+    const QString serviceLock = demo() + QStringLiteral("/.ZAN_PF.lock"), zanLock = demo() + QStringLiteral("/.ZAN.lock");
+    QProcessEnvironment environment = scriptEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    ASSERT_NO_FATAL_FAILURE(startInTheForeground(environment));
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)) && running(lockHolder(zanLock)); }, 30000))
+        << terminal().toStdString();
+    const qint64 service = lockHolder(serviceLock), zan = lockHolder(zanLock);
+    ::kill(pid_t(service), SIGKILL);
+    ::kill(pid_t(zan), SIGKILL);
+    ASSERT_TRUE(foreground.waitForFinished(30000));
+    const QString said = terminal();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("run.sh: ZAN ended.\n"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("keeps running as process"))) << said.toStdString();
+
+    // The restart: the numbers the lock files keep are other processes' now.
+    ASSERT_TRUE(waitFor([&] { return !running(service) && !running(zan); }, 30000));
+    QProcess other;
+    testsupport::endWithParent(other);
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    for (const QString& lock : {zanLock, serviceLock}) {
+        QStringList lines = QString::fromUtf8(readBytes(lock)).split(u'\n');
+        lines[0] = QString::number(other.processId());
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join(u'\n').toUtf8());
+    }
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.").arg(demo())))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("already"))) << output.toStdString();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return running(lockHolder(zanLock)) && lockHolder(zanLock) != other.processId() &&
+                   running(lockHolder(serviceLock)) && lockHolder(serviceLock) != other.processId();
+        },
+        30000))
+        << "ZAN and ZAN_PF were not started again\n" << output.toStdString();
+    other.kill();
+    other.waitForFinished(10000);
 }
 
 }  // namespace
@@ -475,10 +405,11 @@ TEST_F(DemoRunScript, RunAgainWhileTheStoreIsAwayMakesNoStore)
 }
 
 // Every file of the demo's store removed (or an empty file left in its
-// place by sqlite3 run on its path) while LastStore.txt stays: run.sh makes
-// no store and says how to put a backup in, and the restore it names puts
-// last night's backup in; the demo then runs on with numbers above every
-// one the backup holds.
+// place by sqlite3 run on its path) while LastStore.txt stays: the README's
+// nightly backup refuses, makes no store and leaves last night's backup
+// whole; run.sh makes no store and says how to put a backup in, and the
+// restore it names puts last night's backup in; the demo then runs on with
+// numbers above every one the backup holds.
 TEST_F(DemoRunScript, TheRestoreRunShAdvisesPutsTheBackupInWhenEveryFileOfTheStoreIsGone)
 {
     QString output;
@@ -487,9 +418,16 @@ TEST_F(DemoRunScript, TheRestoreRunShAdvisesPutsTheBackupInWhenEveryFileOfTheSto
         << output.toStdString();
     ASSERT_TRUE(dropSamples({QStringLiteral("A00001"), QStringLiteral("U00003")}));
     const QString store = demo() + QStringLiteral("/STORE.db");
+    // The README's nightly backup, into one file name night after night.
     const QString backup = folder.filePath(QStringLiteral("nightly.db"));
-    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("sqlite3"), {store, QStringLiteral(".backup '%1'").arg(backup)}).ok);
+    auto backUp = [&] {
+        return testsupport::runCommand(demo() + QStringLiteral("/backup-store.sh"), {store, backup}, 120000);
+    };
+    const testsupport::CommandResult backedUp = backUp();
+    ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
+    EXPECT_EQ(backedUp.output, QString()) << "a backup says nothing";
     stopDemoPrograms();
+    const QByteArray lastGood = readBytes(backup);
     const QString numbers = QStringLiteral("SELECT MAX(RNo) || ' ' || MAX(TblSeq) FROM ORDERH");
     const QStringList before = testsupport::runCommand(QStringLiteral("sqlite3"), {store, numbers}).output.trimmed().split(u' ');
     ASSERT_EQ(before.size(), 2);
@@ -500,6 +438,21 @@ TEST_F(DemoRunScript, TheRestoreRunShAdvisesPutsTheBackupInWhenEveryFileOfTheSto
         if (QByteArray(left) == "an empty file") {
             ASSERT_TRUE(testsupport::runCommand(QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT 1;")}).ok);
         }
+        // That night's backup refuses, and leaves last night's whole; it
+        // makes nothing where the store was.
+        const qint64 leftSize = QFileInfo(store).exists() ? QFileInfo(store).size() : -1;
+        const testsupport::CommandResult refused = backUp();
+        EXPECT_FALSE(refused.ok) << refused.output.toStdString();
+        EXPECT_TRUE(refused.output.startsWith(QStringLiteral("backup-store.sh: ") +
+                                              (leftSize < 0 ? QStringLiteral("找不到資料庫檔案:")
+                                                            : QStringLiteral("資料庫檔案是空的或不是資料庫:")) +
+                                              store))
+            << refused.output.toStdString();
+        EXPECT_EQ(readBytes(backup), lastGood) << "the last good backup was overwritten";
+        EXPECT_EQ(QFileInfo(store).exists() ? QFileInfo(store).size() : -1, leftSize) << "the backup made a store";
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral(".backup-store.*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList())
+            << "the backup's copy was left beside it";
         EXPECT_NE(runScript(output), 0) << output.toStdString();
         const QString advice = QStringLiteral("%1/restore-store.sh %2 <backup file>").arg(demo(), store);
         ASSERT_TRUE(output.contains(advice)) << output.toStdString();

@@ -20,4 +20,8 @@ CommandResult runCommand(const QString& program, const QStringList& arguments, i
 // Sets up a QProcess so that its child dies with its parent (PR_SET_PDEATHSIG).
 void endWithParent(QProcess& process);
 
+// Ends a server the test started: asks it to end (SIGTERM), and kills it
+// when it has not ended within ten seconds.
+void endServer(QProcess& server);
+
 }  // namespace testsupport

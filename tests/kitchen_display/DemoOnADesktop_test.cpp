@@ -1,0 +1,307 @@
+// The demo where the kitchen runs it: on a desktop's display, from its
+// terminal, where DISPLAY (or WAYLAND_DISPLAY) names the display and no Qt
+// platform is chosen. On a real X display (an X server of the test's own)
+// ./run.sh prints what the README says it prints on a desktop and starts ZAN
+// there, whose order screen covers the screen and shows the sample order
+// dropped into POS1 (in its shown texts and on the screen's picture); in the
+// background too, also with Wayland named beside X; and the stations' first
+// windows, the kitchen control screen's and the dish-out screen's, cover the
+// screen and show their store's lines. On a Wayland compositor of the test's
+// own, named alone, ZAN draws there and shows the sample. The screens'
+// pictures are saved in the test program's screenshots/ folder.
+#include "DemoRun.h"
+
+#include <HeadlessWayland.h>
+#include <TestSupport.h>
+#include <VirtualXDisplay.h>
+
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+using demorun::readBytes;
+using demorun::running;
+using testsupport::HeadlessWayland;
+using testsupport::lockHolder;
+using testsupport::VirtualXDisplay;
+using testsupport::waitFor;
+
+// The order grids' back colour (&H00C0FFFF), and a beverage row's
+// (&H00FFFF80).
+const QRgb orderGridColour = qRgb(0xFF, 0xFF, 0xC0);
+const QRgb beverageRowColour = qRgb(0x80, 0xFF, 0xFF);
+
+// What the README says a first ./run.sh prints on a desktop, with the demo
+// folder and today's date in place; a line the README ends in "..." is
+// given by its beginning.
+QStringList readmeDesktopLines(const QString& demo)
+{
+    const QString readme = QString::fromUtf8(readBytes(QStringLiteral(SOURCE_ROOT "/README.md")));
+    const qsizetype said = readme.indexOf(QStringLiteral("a first `./run.sh` on a desktop prints"));
+    const qsizetype open = readme.indexOf(QStringLiteral("```\n"), said);
+    const qsizetype close = readme.indexOf(QStringLiteral("```"), open + 4);
+    if (said < 0 || open < 0 || close < 0)
+        return {};
+    QString block = readme.mid(open + 4, close - open - 4);
+    block.replace(QStringLiteral("<demo>"), demo)
+        .replace(QStringLiteral("<today>"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    return block.split(u'\n', Qt::SkipEmptyParts);
+}
+
+::testing::AssertionResult saysAsTheReadme(const QStringList& readme, const QString& terminal)
+{
+    QStringList own;
+    for (const QString& line : terminal.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(QStringLiteral("run.sh: ")))
+            own << line;
+    if (readme.isEmpty())
+        return ::testing::AssertionFailure() << "no lines of run.sh in the README";
+    for (qsizetype i = 0; i < readme.size(); ++i) {
+        const bool given = readme[i].endsWith(QStringLiteral("..."));
+        const bool same = i < own.size() && (given ? own[i].startsWith(readme[i].chopped(3)) : own[i] == readme[i]);
+        if (!same)
+            return ::testing::AssertionFailure() << "line " << i + 1 << " should be\n  " << readme[i].toStdString()
+                                                 << "\nrun.sh said:\n" << terminal.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A picture of a screen with something drawn on it: the screen's size, and
+// no colour covering nearly all of it, as an empty or black screen does.
+::testing::AssertionResult somethingDrawn(const QImage& picture, QSize screen)
+{
+    if (picture.size() != screen)
+        return ::testing::AssertionFailure() << "a picture of " << picture.width() << "x" << picture.height();
+    QHash<QRgb, qint64> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++colours[picture.pixel(x, y)];
+    qint64 most = 0;
+    for (qint64 count : colours)
+        most = std::max(most, count);
+    const double share = double(most) / (qint64(screen.width()) * screen.height());
+    if (colours.size() >= 16 && share < 0.9)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << colours.size() << " colours, the most common covering " << share * 100
+                                         << "% of the screen";
+}
+
+// The longest run of the colour along a line of the picture in the area.
+int longestRun(const QImage& picture, QRgb colour, const QRect& area)
+{
+    int longest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(), run = 0; x <= area.right(); ++x) {
+            run = picture.pixel(x, y) == colour ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
+
+// The sample's beverage, 紅茶, drawn as a row across the first panel's grid
+// (the top left of the eight, a quarter of the screen wide), and no such
+// row in the other panels. (The time buttons share the colour; they are a
+// third as wide as a row.)
+::testing::AssertionResult theBeverageRowInTheFirstPanel(const QImage& picture)
+{
+    const int quarter = picture.width() / 4, half = picture.height() / 2;
+    const int first = longestRun(picture, beverageRowColour, QRect(0, 0, quarter, half));
+    const int others = longestRun(picture, beverageRowColour, QRect(quarter, 0, picture.width() - quarter, picture.height()));
+    const int below = longestRun(picture, beverageRowColour, QRect(0, half, quarter, picture.height() - half));
+    if (first >= quarter * 2 / 3 && std::max(others, below) < quarter / 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "beverage rows of " << first << " px in the first panel, "
+                                         << std::max(others, below) << " px in the others";
+}
+
+// The share of the picture in the colour.
+double shareOf(const QImage& picture, QRgb colour)
+{
+    qint64 count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixel(x, y) == colour;
+    return double(count) / (qint64(picture.width()) * picture.height());
+}
+
+class DemoOnADesktop : public DemoRunScript {
+protected:
+    void SetUp() override { ASSERT_TRUE(display.start()); }
+
+    qint64 programOf(const char* lock) const { return lockHolder(demo() + u'/' + QLatin1String(lock)); }
+    ::testing::AssertionResult runs(const char* lock)
+    {
+        if (waitFor([&] { return running(programOf(lock)); }, 30000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "nothing holds " << lock << "\n" << terminal().toStdString();
+    }
+    // Connects the order screen at once, as the cook's touch on 連線 does
+    // (it connects by itself 30 seconds after it opens).
+    void connectAtOnce()
+    {
+        ASSERT_TRUE(shows(QStringLiteral("cmdStart\t連線")));
+        touch({QStringLiteral("cmdStart")});
+    }
+    // The sample 外帶1號 in the first panel: 雞腿飯 with 加辣, and 紅茶.
+    ::testing::AssertionResult showsTheSample()
+    {
+        static const QRegularExpression dish(QStringLiteral("^fgOrder0\\(\\d+,\\d+\\)\t雞腿飯"),
+                                             QRegularExpression::MultilineOption);
+        if (waitFor([&] { return dish.match(shown()).hasMatch() && shown().contains(QStringLiteral("紅茶")); }, 60000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the sample is not on the order screen:\n" << shown().toStdString();
+    }
+    // The picture, saved under the name.
+    static QImage saved(const QImage& picture, const QString& name)
+    {
+        std::cout << "the screen's picture: " << VirtualXDisplay::savePicture(picture, name).toStdString() << std::endl;
+        return picture;
+    }
+    QImage pictureSavedAs(const QString& name) { return saved(display.picture(), name); }
+
+    VirtualXDisplay display;
+};
+
+// The README's first step from a desktop's terminal: run.sh prints the
+// README's lines, ZAN's order screen covers the X screen and shows the
+// sample print file's order (once ZAN_PF, whose window covers part of the
+// screen on a display without a window manager, is stopped as the README
+// says), and when ZAN ends (its button 結束) run.sh says that ZAN ended and
+// names no ZAN_PF.
+TEST_F(DemoOnADesktop, RunShFromADesktopTerminalShowsTheSampleOnTheOrderScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startInTheForeground(desktopEnvironment(display.name())));
+    ASSERT_TRUE(runs(".ZAN.lock"));
+    ASSERT_TRUE(runs(".ZAN_PF.lock"));
+    const qint64 zan = programOf(".ZAN.lock"), service = programOf(".ZAN_PF.lock");
+    ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
+    EXPECT_TRUE(saysAsTheReadme(readmeDesktopLines(demo()), terminal()));
+    EXPECT_FALSE(terminal().contains(QStringLiteral("no display"))) << terminal().toStdString();
+    EXPECT_TRUE(zanLog().contains(QStringLiteral("啟動ZAN_PF OK: %1").arg(service))) << zanLog().toStdString();
+
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
+    ASSERT_NO_FATAL_FAILURE(connectAtOnce());
+    ASSERT_TRUE(showsTheSample());
+    EXPECT_TRUE(shown().contains(QStringLiteral("cmdOrderPID0\t外帶1號"))) << shown().toStdString();
+    const QImage withTheService = pictureSavedAs(QStringLiteral("run-sh-order-screen-and-service-on-x"));
+    EXPECT_TRUE(somethingDrawn(withTheService, display.screenSize()));
+
+    ::kill(pid_t(service), SIGTERM);  // kill $(head -1 demo/.ZAN_PF.lock)
+    ASSERT_TRUE(waitFor([&] { return !running(service); }, 20000));
+    QImage picture;
+    EXPECT_TRUE(waitFor([&] { return theBeverageRowInTheFirstPanel(picture = display.picture()); }, 20000))
+        << theBeverageRowInTheFirstPanel(picture).message();
+    saved(picture, QStringLiteral("run-sh-order-screen-on-x"));
+    EXPECT_TRUE(somethingDrawn(picture, display.screenSize()));
+    EXPECT_GE(shareOf(picture, orderGridColour), 0.01) << "the order's rows and the panels' buttons are not drawn";
+
+    ::kill(pid_t(zan), SIGTERM);  // as its button 結束
+    ASSERT_TRUE(foreground.waitForFinished(30000)) << terminal().toStdString();
+    EXPECT_TRUE(terminal().endsWith(QStringLiteral("\nrun.sh: ZAN ended.\n"))) << terminal().toStdString();
+}
+
+// DEMO_BACKGROUND=1 from a desktop's terminal, on a desktop that names
+// Wayland as well as its X display (XWayland): run.sh returns with the
+// line that names ZAN's process, and that ZAN covers the X screen; run
+// again, it says where that ZAN's screen is and that its button 結束 stops
+// it.
+TEST_F(DemoOnADesktop, InTheBackgroundWithWaylandNamedBesideX)
+{
+    QProcessEnvironment environment = desktopEnvironment(display.name());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-not-here"));
+    environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
+    QString output;
+    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+    ASSERT_TRUE(runs(".ZAN.lock")) << output.toStdString();
+    const qint64 zan = programOf(".ZAN.lock");
+    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN runs in the background as process %1: stop it with kill %1.\n").arg(zan)))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.\n").arg(demo())))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("no display"))) << output.toStdString();
+    EXPECT_TRUE(display.waitForFullScreenWindow(zan, 60000));
+
+    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ZAN already runs in %1 as process %2").arg(demo()).arg(zan)))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Stop it with its button 結束 or kill %1.").arg(zan))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("its full-screen order screen is open on display %1").arg(display.name())))
+        << output.toStdString();
+    EXPECT_EQ(programOf(".ZAN.lock"), zan) << "a second ZAN was started";
+}
+
+// A desktop whose terminal names Wayland alone (no DISPLAY, no Qt platform
+// chosen): run.sh starts ZAN there, which draws on the compositor through
+// Qt's Wayland platform, not offscreen, and shows the sample; run again, it
+// names that display.
+TEST_F(DemoOnADesktop, RunShFromAWaylandTerminalShowsTheSample)
+{
+    HeadlessWayland wayland;
+    ASSERT_TRUE(wayland.start());
+    QProcessEnvironment environment = scriptEnvironment();
+    for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland.socketName());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), wayland.runtimeFolder());
+    environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), shownFile());
+    environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), folder.filePath(QStringLiteral("touch.txt")));
+    QString output;
+    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.\n").arg(demo())))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("no display"))) << output.toStdString();
+    ASSERT_TRUE(runs(".ZAN.lock")) << output.toStdString();
+    ASSERT_TRUE(runs(".ZAN_PF.lock")) << output.toStdString();
+    ASSERT_TRUE(shows(QStringLiteral("cmdStart\t連線"))) << zanLog().toStdString();
+    const QString libraries = QString::fromUtf8(readBytes(QStringLiteral("/proc/%1/maps").arg(programOf(".ZAN.lock"))));
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libqwayland"))) << "ZAN does not draw through Qt's Wayland platform";
+    EXPECT_FALSE(zanLog().contains(QStringLiteral("offscreen"))) << zanLog().toStdString();
+
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
+    ASSERT_NO_FATAL_FAILURE(connectAtOnce());
+    EXPECT_TRUE(showsTheSample());
+
+    // Run again, it says where that ZAN's screen is.
+    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("its full-screen order screen is open on display %1;").arg(wayland.socketName())))
+        << output.toStdString();
+}
+
+// The stations' first windows on the X display, started as the README
+// starts them: the kitchen control screen covers the screen and lists the
+// open lines, and the dish-out screen for 雞腿飯 covers it and waits with
+// the take-away order's two portions.
+TEST_F(DemoOnADesktop, TheControlAndDishOutScreensFirstWindowsCoverTheScreen)
+{
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    ASSERT_TRUE(runs(".ZAN_PF.lock"));
+    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
+
+    ASSERT_NO_FATAL_FAILURE(startStation(QStringLiteral("KC01"), {QStringLiteral("/KC01")}, display.name()));
+    ASSERT_TRUE(runs("KC01/.ZAN.lock"));
+    EXPECT_TRUE(display.waitForFullScreenWindow(programOf("KC01/.ZAN.lock"), 60000));
+    EXPECT_TRUE(shows(QStringLiteral("\t外帶1號")));
+    EXPECT_TRUE(shows(QStringLiteral("\t飯類")));
+    EXPECT_TRUE(somethingDrawn(pictureSavedAs(QStringLiteral("control-screen-on-x")), display.screenSize()));
+    station.terminate();
+    ASSERT_TRUE(station.waitForFinished(10000));
+
+    ASSERT_NO_FATAL_FAILURE(
+        startStation(QStringLiteral("ITEMOUT"), {QStringLiteral("--item-out"), QStringLiteral("雞腿飯")}, display.name()));
+    ASSERT_TRUE(runs("ITEMOUT/.ZAN.lock"));
+    EXPECT_TRUE(display.waitForFullScreenWindow(programOf("ITEMOUT/.ZAN.lock"), 60000));
+    EXPECT_TRUE(shows(QStringLiteral("fgOrderList(1,2)\t2")));
+    EXPECT_TRUE(somethingDrawn(pictureSavedAs(QStringLiteral("dish-out-screen-on-x")), display.screenSize()));
+}
+
+}  // namespace

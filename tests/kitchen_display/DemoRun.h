@@ -1,0 +1,74 @@
+// The demo as a newcomer makes it: run.sh run from the repository on the
+// programs already built, the demo folder in the test's own folder, the
+// stations' screens started as the README starts them, what they show read
+// through the shown-texts file and touched through the touch file, and the
+// sample print files dropped into POS1. Whatever of the demo's programs
+// still runs ends with the test.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace demorun {
+
+QByteArray readBytes(const QString& file);
+// The process exists (it may be ending).
+bool running(qint64 pid);
+
+}  // namespace demorun
+
+class DemoRunScript : public ::testing::Test {
+protected:
+    void TearDown() override;
+    // Ends the stations' screens, ZAN and the ZAN_PF that ZAN started, as
+    // their lock files name them.
+    void stopDemoPrograms();
+
+    // The demo folder: demo/ in the test's folder unless a test names another.
+    QString demo() const { return demoFolder.isEmpty() ? folder.filePath(QStringLiteral("demo")) : demoFolder; }
+    QString zanLog() const;
+
+    // run.sh's environment: the programs already built, the demo in the
+    // test's folder, the service starting soon.
+    QProcessEnvironment scriptEnvironment() const;
+    // The same as a desktop's terminal has it: the display named, no Qt
+    // platform chosen.
+    QProcessEnvironment desktopEnvironment(const QString& display) const;
+
+    // Runs run.sh to its end, ZAN started in the background and offscreen;
+    // its output in `output`.
+    int runScript(QString& output, const QMap<QString, QString>& extra = {});
+    // Runs run.sh to its end in that environment.
+    int runScriptIn(const QProcessEnvironment& environment, QString& output);
+    // Starts run.sh in the foreground, as typed in a terminal with that
+    // environment; what ZAN shows, and the touches, through the test files.
+    // The terminal is a file: it stays open for the ZAN_PF that ZAN starts
+    // after the script ends.
+    void startInTheForeground(QProcessEnvironment environment);
+    QString terminalFile() const { return folder.filePath(QStringLiteral("terminal.txt")); }
+    QString terminal() const;
+
+    // Starts a station's screen as the README says, from the folder that
+    // holds demo/, on a machine without a display (or on the X display
+    // named); its texts and touches through the test files.
+    void startStation(const QString& stationFolder, const QStringList& arguments, const QString& display = QString());
+    QString shownFile() const { return folder.filePath(QStringLiteral("shown.txt")); }
+    QString shown() const;
+    // Waits for the text among the shown texts.
+    ::testing::AssertionResult shows(const QString& text, int timeoutMs = 30000);
+    void touch(const QStringList& lines);
+    // Today's sample print files dropped into POS1, and their import awaited.
+    ::testing::AssertionResult dropSamples(const QStringList& kinds);
+    QByteArray printed() const;
+
+    QTemporaryDir folder;
+    QString demoFolder;
+    QProcess station;
+    QProcess foreground;  // run.sh in the foreground
+};
