@@ -1,6 +1,8 @@
 // The marks of begun uploads in their file: one line a mark, "<key>
-// <device> <inode> <size> <modified ns> <server size before>", the key the
-// hex SHA-256 of the upload's folder, name and remote folder.
+// <device> <inode> <size> <modified ns> <server size before> <delivered>",
+// the key the hex SHA-256 of the upload's folder, name and remote folder,
+// delivered 1 once the server answered the delivery (a line of an earlier
+// version, without it, reads as not delivered).
 #include "UploadMarks.h"
 
 #include <FileIO.h>
@@ -15,7 +17,8 @@
 namespace {
 
 constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
-constexpr int kFields = 6;
+constexpr int kFields = 7;
+constexpr int kFieldsBeforeDelivery = 6;
 
 }  // namespace
 
@@ -49,7 +52,9 @@ void UploadMarks::load()
     if (read.outcome != platform::RegularFile::Outcome::Read)
         return;
     for (const QByteArray& line : read.bytes.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(' ');
+        QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == kFieldsBeforeDelivery)
+            fields.append("0");
         if (fields.size() != kFields)
             continue;
         Mark mark;
@@ -59,29 +64,56 @@ void UploadMarks::load()
         mark.size = fields[3].toLongLong(&ok[2]);
         mark.modifiedNs = fields[4].toLongLong(&ok[3]);
         mark.serverSizeBefore = fields[5].toLongLong(&ok[4]);
+        mark.delivered = fields[6].toInt(&ok[5]) == 1;
         if (std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }))
             marks_.insert(fields[0], mark);
     }
 }
 
-bool UploadMarks::sizeBefore(const QByteArray& key, const struct stat& file, qint64& size) const
+const UploadMarks::Mark* UploadMarks::markOfThisFile(const QByteArray& key, const struct stat& file) const
 {
     const auto found = marks_.constFind(key);
     if (found == marks_.cend())
-        return false;
+        return nullptr;
     const Mark now = markOf(file);
     if (found->device != now.device || found->inode != now.inode || found->size != now.size ||
         found->modifiedNs != now.modifiedNs)
-        return false;
-    size = found->serverSizeBefore;
-    return true;
+        return nullptr;
+    return &found.value();
 }
 
+bool UploadMarks::sizeBefore(const QByteArray& key, const struct stat& file, qint64& size) const
+{
+    const Mark* mark = markOfThisFile(key, file);
+    if (mark)
+        size = mark->serverSizeBefore;
+    return mark != nullptr;
+}
+
+bool UploadMarks::recordedDelivered(const QByteArray& key, const struct stat& file) const
+{
+    const Mark* mark = markOfThisFile(key, file);
+    return mark && mark->delivered;
+}
+
+// What the server held before the first try of this very file is the
+// proof; a later try that could not ask (the server away) keeps it.
 bool UploadMarks::begin(const QByteArray& key, const struct stat& file, qint64 serverSizeBefore)
 {
+    qint64 earlier = kSizeUnknown;
     Mark mark = markOf(file);
-    mark.serverSizeBefore = serverSizeBefore;
+    mark.serverSizeBefore =
+        sizeBefore(key, file, earlier) && earlier != kSizeUnknown ? earlier : serverSizeBefore;
     marks_.insert(key, mark);
+    return save();
+}
+
+bool UploadMarks::delivered(const QByteArray& key)
+{
+    const auto found = marks_.find(key);
+    if (found == marks_.end())
+        return false;
+    found->delivered = true;
     return save();
 }
 
@@ -105,14 +137,17 @@ bool UploadMarks::save() const
     for (auto mark = marks_.cbegin(); mark != marks_.cend(); ++mark) {
         text += mark.key() + ' ' + QByteArray::number(quint64(mark->device)) + ' ' +
                 QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
-                QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + '\n';
+                QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + ' ' +
+                (mark->delivered ? '1' : '0') + '\n';
     }
     return platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
 }
 
 bool UploadMarks::deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSizeNow) const
 {
-    qint64 before = kSizeUnknown;
-    return sizeBefore(key, file, before) && before != kSizeUnknown && before != qint64(file.st_size) &&
+    const Mark* mark = markOfThisFile(key, file);
+    if (!mark)
+        return false;
+    return mark->serverSizeBefore != kSizeUnknown && mark->serverSizeBefore != qint64(file.st_size) &&
            serverSizeNow == qint64(file.st_size);
 }

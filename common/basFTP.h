@@ -103,19 +103,32 @@ bool PassiveModeSetting();
 // environment variable goes into gConnection; unset or no port, 21 stays.
 void UsePortFromEnvironment(const char* variable);
 
-// What an upload says when the server took the file but then gave its name
-// another size than the file sent (a server out of room), or, having told
-// sizes before, has no file of the name: no network fault.
+// What an upload says when the server took the file but then gave its
+// temporary name another size than the file sent (a server out of room), or
+// holds no file of it: no network fault.
 inline const QString kSizeNotConfirmed = QStringLiteral("伺服器上的檔案大小與上傳的不符");
 inline const QString kNotOnServer = QStringLiteral("伺服器上沒有上傳的檔案");
+// How a server takes uploads, said once for each server folder, followed by
+// the host, the folder and the server's answer: one that refuses names
+// beginning with "." gets each file under "~<name>.part", then renamed; one
+// that refuses renames gets it under its own name, where a cut transfer can
+// lie until the next try sends it whole.
+inline const QString kDotNameRefused =
+    QStringLiteral("FTP伺服器不接受上傳用的暫存檔名(以.開頭), 改用暫存檔名~<檔名>.part上傳後改名:");
+inline const QString kSentUnderOwnName = QStringLiteral(
+    "FTP伺服器不接受上傳檔案改名, 檔案以原檔名直接上傳, 傳送中斷時伺服器上可能留有不完整的檔案直到下次重傳:");
 
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when the server
 // holds it whole, and counts as delivered once the server renamed it there
-// (FtpClient::put). Messages: "無法開啟連線"; for a login that failed,
-// what kept it (a host setting that is no host, a name that resolves to
-// nothing, a host where nothing takes the connection or answers) or
-// "無法登入FTP"; "無法CD到上傳目錄:" + folder, "無法存取檔案",
+// (FtpClient::put), or, on a server that refuses renames, answered 226 to
+// it under that name (kSentUnderOwnName). Messages: "無法開啟連線"; for a
+// login that failed, what kept it (a host setting that is no host, a name
+// that resolves to nothing, a host where nothing takes the connection or
+// answers, something that is no FTP server, a server that refuses the
+// connection, with its answer) or "無法登入FTP" (a refused user or
+// password); "無法CD到上傳目錄:" + folder, "無法存取檔案" (followed by the
+// server's answer where it refused: "(伺服器回應:451 ...)"),
 // kSizeNotConfirmed, kNotOnServer (the server holds nothing of the name it
 // just took).
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
@@ -134,11 +147,17 @@ using KeepGoing = std::function<bool()>;
 // not sent, and the call counts as done (the server holds it already).
 using BeforeUpload = std::function<bool(qint64 serverSize)>;
 
+// Told the moment the server answered the delivery (the rename's 250, or
+// the 226 under the file's own name), before the session's goodbye: a run
+// that ends then has had the delivery, and records it (UploadMarks).
+using Delivered = std::function<void()>;
+
 // FTP_put in a mode the caller chooses instead of the settings store's (the
 // update service uploads in active mode whatever the entry says).
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
                    const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
-                   const KeepGoing& keepGoing = {}, const BeforeUpload& beforeUpload = {});
+                   const KeepGoing& keepGoing = {}, const BeforeUpload& beforeUpload = {},
+                   const Delivered& delivered = {});
 
 // What the caller of FTP_GetDir allows it.
 struct GetDirLimits {

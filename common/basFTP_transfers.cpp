@@ -97,10 +97,21 @@ bool stopped(QString& errMsg)
     return false;
 }
 
+// The server's own words, as a message ends with them ("" when it gave
+// none).
+QString serverSaid(const QByteArray& answer)
+{
+    if (answer.isEmpty())
+        return QString();
+    return QStringLiteral("(伺服器回應:") + ShownName(platform::Cp950::decode(answer)) + u')';
+}
+
 // A step that failed; one its caller stopped is no failure to log: the
 // caller knows why (the program is ending, or its time is up). A step whose
 // data connection came only from elsewhere says whose it was (those
-// addresses are in the log already).
+// addresses are in the log already). A transfer the server refused says the
+// server's answer ("無法存取檔案(伺服器回應:425 Can't open data
+// connection.)").
 bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& message)
 {
     using Failure = platform::FtpClient::Failure;
@@ -139,22 +150,31 @@ QString listingFailure(const platform::FtpClient& ftp)
     return ShownName(refusal || ftp.lastError().isEmpty() ? platform::Cp950::decode(answer) : ftp.lastError());
 }
 
-// A server that refuses the temporary name an upload travels under (one
-// that takes no name beginning with ".") gets each file under its own
-// name; the log says why once for each server folder, not at every file.
-void sayTemporaryNameRefusedOnce(const QString& host, const QString& remoteDir, const QString& refusal)
+// How a server takes uploads, said once for each server folder, not at
+// every file: one that takes no name beginning with "." gets each file
+// under the other temporary name; one that refuses renames gets it under
+// its own name, where a cut transfer can lie until the next try.
+void sayOnceForTheFolder(const QString& what, const QString& host, const QString& remoteDir,
+                         const QByteArray& answer)
 {
     static QMutex guard;  // ZAN sends from a thread of its transfers
     static QSet<QString> said;
-    const QString where = host + u':' + QString::number(gConnection.controlPort) + u'\n' + remoteDir;
+    const QString where = what + u'\n' + host + u':' + QString::number(gConnection.controlPort) + u'\n' + remoteDir;
     {
         const QMutexLocker locked(&guard);
         if (said.contains(where))
             return;
         said.insert(where);
     }
-    basBase::WriteLog(QStringLiteral("FTP伺服器不接受上傳用的暫存檔名(以.開頭), 檔案改以原檔名直接上傳:") + host + u'/' +
-                      remoteDir + u' ' + ShownName(refusal));
+    basBase::WriteLog(what + host + u'/' + remoteDir + serverSaid(answer));
+}
+
+void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& host, const QString& remoteDir)
+{
+    if (!ftp.dotNameRefused().isEmpty())
+        sayOnceForTheFolder(kDotNameRefused, host, remoteDir, ftp.dotNameRefused());
+    if (!ftp.sentUnderOwnName().isEmpty())
+        sayOnceForTheFolder(kSentUnderOwnName, host, remoteDir, ftp.sentUnderOwnName());
 }
 
 }  // namespace
@@ -286,12 +306,12 @@ QString ShownName(const QByteArray& localName)
 
 namespace {
 
-// The steps both transfers begin with: a session, the login, the remote
-// folder ("" stays in the login folder). False with the step's message.
 // Why a login failed, as the logs say it: a host setting that names no
 // host, a name that resolves to nothing, an address where nothing takes the
-// connection or nothing answers are the installer's to mend, not a user or
-// a password ("無法登入FTP").
+// connection, nothing answers, or something that is no FTP server answers,
+// and a server that refuses the connection (a 421 "too many connections")
+// are the installer's to mend, or the server's, each said as such with the
+// server's own words; "無法登入FTP" is a refused user or password.
 QString loginFailure(const platform::FtpClient& ftp)
 {
     using Failure = platform::FtpClient::Failure;
@@ -305,11 +325,27 @@ QString loginFailure(const platform::FtpClient& ftp)
         return QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):") + host;
     case Failure::TooSlow:
         return QStringLiteral("FTP主機沒有回應:") + host;
-    default:
+    case Failure::LoginRefused:
         return QStringLiteral("無法登入FTP");
+    default:
+        break;
     }
+    const QByteArray refusal = ftp.serverRefusal();
+    if (refusal.startsWith('4'))
+        return QStringLiteral("FTP主機暫時不接受登入:") + host + serverSaid(refusal);
+    if (!refusal.isEmpty())
+        return QStringLiteral("FTP主機拒絕登入:") + host + serverSaid(refusal);
+    const QByteArray answer = ftp.serverAnswer();
+    const bool ftpAnswered = answer.size() >= 3 && std::all_of(answer.begin(), answer.begin() + 3, [](char c) {
+                                 return c >= '0' && c <= '9';
+                             });
+    if (!ftpAnswered)
+        return QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):") + host + serverSaid(answer);
+    return QStringLiteral("FTP主機在登入時關閉了連線:") + host + serverSaid(answer);
 }
 
+// The steps both transfers begin with: a session, the login, the remote
+// folder ("" stays in the login folder). False with the step's message.
 bool openRemoteFolder(platform::FtpClient& ftp, const QString& remoteDir, const QString& folderMessage,
                       QString& errMsg)
 {
@@ -353,7 +389,7 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
                    const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
-                   const KeepGoing& keepGoing, const BeforeUpload& beforeUpload)
+                   const KeepGoing& keepGoing, const BeforeUpload& beforeUpload, const Delivered& delivered)
 {
     try {
         platform::FtpClient::Options options = optionsFor(host, user, password, passive);
@@ -372,10 +408,13 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
                 return true;
         }
         const bool put = ftp.put(localPath, remoteFileName);
-        if (!ftp.temporaryNameRefused().isEmpty())
-            sayTemporaryNameRefusedOnce(host, remoteDir, ftp.temporaryNameRefused());
+        sayHowTheServerTakesUploads(ftp, host, remoteDir);
         if (!put)
-            return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案"));
+            return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
+        // Recorded before the session's goodbye, whose answer the server
+        // may hold back: a run that ends now has had the delivery.
+        if (delivered)
+            delivered();
         return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);

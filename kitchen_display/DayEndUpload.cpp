@@ -189,13 +189,22 @@ Result Send(const QString& path, const FtpSettings& settings)
     }
     struct stat sent {};
     const bool known = identityOf(path, sent);
-    // The upload is marked before it begins: a ZAN that ended inside it (a
-    // power cut after the server's rename, before the export was deleted)
-    // finds the server holding the export whole at its next start, and does
-    // not send it a second time.
+    // The upload is marked before it begins, and the server's answer that
+    // delivered it is recorded at once: a ZAN that ended after it (a power
+    // cut after the server's rename, before the export was deleted) deletes
+    // the export at its next start without sending it again, whatever the
+    // server holds by then (head office may have taken it away), also while
+    // the server cannot be reached; one that ended with the answer owed
+    // finds the server holding the export whole.
     UploadMarks marks;
     marks.load();
     const QByteArray key = markKey(name, settings);
+    if (known && marks.recordedDelivered(key, sent)) {
+        basBase::WriteLog(QStringLiteral("日結檔前次已送達, 伺服器已確認收到, 不再傳送:") + name);
+        removeSent(path, sent);
+        marks.end(key);
+        return Result{Outcome::Sent, QString()};
+    }
     bool deliveredEarlier = false;
     const auto beforeUpload = [&](qint64 serverSize) {
         if (known && marks.deliveredBefore(key, sent, serverSize)) {
@@ -208,7 +217,7 @@ Result Send(const QString& path, const FtpSettings& settings)
     };
     Result result;
     if (!basFTP::PutFileInMode(settings.passive, path, name, settings.host, settings.user, settings.password,
-                               settings.folder, result.failure, {}, beforeUpload))
+                               settings.folder, result.failure, {}, beforeUpload, [&] { marks.delivered(key); }))
         return result;  // the mark stays: the server may hold the export whole all the same
     if (deliveredEarlier)
         basBase::WriteLog(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + name);

@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <curl/curl.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -78,6 +79,7 @@ struct FtpClient::Transfer {
     qint64 keepFreeBytes = 0;
     std::function<bool()> keepGoing;
     StagedFile* file = nullptr;  // a download's file
+    QByteArray* listing = nullptr;  // a listing's bytes
     qint64 announced = -1;       // the size the server announced for it (-1: none)
     qint64 received = 0;
     Failure stopped = Failure::None;
@@ -149,35 +151,43 @@ size_t noData(char*, size_t, size_t, void*)
     return 0;
 }
 
-// What a listing brought: the data connection's bytes as they arrived, and
-// the server's last answer on the control connection.
-struct Listing {
-    QByteArray bytes;
-    QByteArray lastAnswer;
+// What one request heard: the server's answers on the control connection,
+// and, for a listing, the data connection's bytes as they arrived.
+struct Exchange {
+    QList<QByteArray> answers;
+    QByteArray* data = nullptr;
 };
 
-// The data connection's bytes as they arrived. A name listing travels in
-// ASCII mode, and the client library turns every CR LF and every lone CR of
-// it into LF before its write callback sees it, so a name holding a CR or an
-// LF would come out as two names; its debug callback sees the bytes before
-// that. Of the control connection only the server's answers are kept (what
-// goes out carries the password). No option of the library stops that
-// conversion for a listing: it always sends TYPE A before LIST and NLST, as
-// RFC 959 asks, and keys the conversion on that type; CURLOPT_TRANSFERTEXT
-// and ";type=i" choose the type of file transfers only, CURLOPT_CRLF
-// concerns uploads, and a TYPE I sent by CURLOPT_PREQUOTE leaves the library
-// converting.
-int keepIncomingData(CURL*, curl_infotype type, char* data, size_t size, void* context)
+// Seen through the library's debug callback, which every request has. A
+// name listing travels in ASCII mode, and the client library turns every CR
+// LF and every lone CR of it into LF before its write callback sees it, so
+// a name holding a CR or an LF would come out as two names; the debug
+// callback sees the bytes before that. Of the control connection only the
+// server's answers are kept (what goes out carries the password). No option
+// of the library stops that conversion for a listing: it always sends TYPE
+// A before LIST and NLST, as RFC 959 asks, and keys the conversion on that
+// type; CURLOPT_TRANSFERTEXT and ";type=i" choose the type of file
+// transfers only, CURLOPT_CRLF concerns uploads, and a TYPE I sent by
+// CURLOPT_PREQUOTE leaves the library converting.
+int noteExchange(CURL*, curl_infotype type, char* data, size_t size, void* context)
 {
-    auto* listing = static_cast<Listing*>(context);
-    if (type == CURLINFO_DATA_IN) {
-        listing->bytes.append(data, qsizetype(size));
+    auto* exchange = static_cast<Exchange*>(context);
+    if (type == CURLINFO_DATA_IN && exchange->data) {
+        exchange->data->append(data, qsizetype(size));
     } else if (type == CURLINFO_HEADER_IN) {
         const QByteArray answer = QByteArray(data, qsizetype(size)).trimmed();
-        if (!answer.isEmpty())
-            listing->lastAnswer = answer;
+        if (answer.isEmpty())
+            return 0;
+        exchange->answers.append(answer);
     }
     return 0;
+}
+
+// A server's answer that refuses what was asked: 4xx (for now) or 5xx
+// (for good).
+bool isRefusal(const QByteArray& answer)
+{
+    return answer.size() >= 3 && (answer.startsWith('4') || answer.startsWith('5'));
 }
 
 // Some servers answer NLST on an empty folder with 450 or 550 "No files
@@ -221,9 +231,6 @@ void setRequest(CURL* curl, Request request)
     // longer than announced is seen (the library would cut it at the
     // announced size and call it whole); get() compares the two.
     curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, long(request == Request::Fetch));
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 0L);
 }
@@ -270,6 +277,9 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     lastError_.clear();
     lastCode_ = -1;
     lastFailure_ = Failure::Other;
+    serverAnswers_.clear();
+    serverAnswer_.clear();
+    serverBegan_ = false;
     CURL* curl = handle(curl_);
     if (!curl) {
         lastError_ = QStringLiteral("no FTP session");
@@ -324,6 +334,11 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    Exchange exchange;
+    exchange.data = transfer.listing;
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, noteExchange);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     transfer.clock.start();
 
     CURLcode code = curl_easy_perform(curl);
@@ -333,8 +348,19 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
     dataPort.uninstall();
     curl_url_cleanup(url);
+    serverAnswers_ = exchange.answers;
+    serverAnswer_ = serverAnswers_.isEmpty() ? QByteArray() : serverAnswers_.last();
+    // A preliminary answer (1xx) opened the data connection: the server
+    // may hold something of the file from then on.
+    curl_off_t sent = 0;
+    serverBegan_ = std::any_of(serverAnswers_.cbegin(), serverAnswers_.cend(),
+                               [](const QByteArray& answer) { return answer.startsWith('1'); }) ||
+                   (curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent) == CURLE_OK && sent > 0);
     if (transfer.stopped == Failure::None && dataPort.outcome() == FtpDataPort::Outcome::Stopped)
         transfer.stopped = Failure::Stopped;
     if (transfer.stopped == Failure::None && dataPort.outcome() == FtpDataPort::Outcome::ServerNeverCame)
@@ -345,11 +371,16 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
             lastError_ = QString::fromLatin1(dataPort.refusedAddresses().join(','));
         // A stalled transfer (the low-speed limit, an answer or a data
         // connection that never came) is as much too slow as a trickling one.
-        lastFailure_ = transfer.stopped != Failure::None                                         ? transfer.stopped
-                       : code == CURLE_OPERATION_TIMEDOUT || code == CURLE_FTP_ACCEPT_TIMEOUT ? Failure::TooSlow
-                       : code == CURLE_COULDNT_RESOLVE_HOST                                    ? Failure::NoSuchHost
-                       : code == CURLE_COULDNT_CONNECT                                         ? Failure::NoServer
-                                                                                                : Failure::Other;
+        // The library takes a 421 ("too many connections", "closing") for
+        // a time-out; it is the server's refusal, said at once.
+        const bool timedOut = (code == CURLE_OPERATION_TIMEDOUT && !isRefusal(serverAnswer_)) ||
+                              code == CURLE_FTP_ACCEPT_TIMEOUT;
+        lastFailure_ = transfer.stopped != Failure::None      ? transfer.stopped
+                       : timedOut                             ? Failure::TooSlow
+                       : code == CURLE_COULDNT_RESOLVE_HOST   ? Failure::NoSuchHost
+                       : code == CURLE_COULDNT_CONNECT        ? Failure::NoServer
+                       : code == CURLE_LOGIN_DENIED           ? Failure::LoginRefused
+                                                              : Failure::Other;
         if (transfer.stopped != Failure::None)
             dropConnection();
         return false;
@@ -465,23 +496,48 @@ QByteArray FtpClient::temporaryName(const QByteArray& name)
     return '.' + name + ".part";
 }
 
-bool FtpClient::isTemporaryName(const QString& name)
+QByteArray FtpClient::otherTemporaryName(const QByteArray& name)
 {
-    return name.size() > 6 && name.startsWith(u'.') && name.endsWith(QStringLiteral(".part"), Qt::CaseInsensitive);
+    return '~' + name + ".part";
 }
 
+bool FtpClient::isTemporaryName(const QString& name)
+{
+    return name.size() > 6 && (name.startsWith(u'.') || name.startsWith(u'~')) &&
+           name.endsWith(QStringLiteral(".part"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+// A server's permanent refusal of the name a STOR asked for (553 "file name
+// not allowed", 550 "permission denied" as a server that takes no name
+// beginning with "." says it, 501 a name it cannot parse), not of the
+// transfer: a 4xx (451 a local error, 425 no data connection) is for now,
+// and 552 (out of room) would refuse any name as well.
+bool refusesTheName(int libraryCode, const QByteArray& answer)
+{
+    return libraryCode == CURLE_UPLOAD_FAILED &&
+           (answer.startsWith("553") || answer.startsWith("550") || answer.startsWith("501"));
+}
+
+}  // namespace
+
 // A file cut off half-way must not lie on the server under its name, where
-// head office would take it for whole: it is stored under a temporary name,
-// its size there is asked, and only a whole copy is renamed; a cut copy is
-// removed. The rename the server answered 250 delivers the file: head
-// office may take it from its folder at once (an import that watches the
-// folder), so nothing is asked of the final name afterwards. A server that
-// refuses the rename, or the temporary name itself (a server that takes no
-// name beginning with "."), gets the file under its own name, as a plain
-// store would, and loses the temporary copy.
+// head office would take it for whole: it is stored under a temporary name
+// (".<name>.part"; "~<name>.part" where the server refuses names beginning
+// with "."), its size there is asked, and only a whole copy is renamed; a
+// cut copy is removed. The rename the server answered 250 delivers the
+// file: head office may take it from its folder at once (an import that
+// watches the folder), so nothing is asked of the final name afterwards. A
+// server whose rename does not replace a file of the name loses that file
+// first. Only a server that refuses renames, or both temporary names, gets
+// the file under its own name, and its 226 to the whole file is then the
+// delivery (sentUnderOwnName()). A refusal that is for now (a 451, a 425
+// when the data connection cannot be opened) is a failed try.
 bool FtpClient::put(const QString& localPath, const QString& remoteName)
 {
-    temporaryNameRefused_.clear();
+    dotNameRefused_.clear();
+    sentUnderOwnName_.clear();
     // What goes out is what was opened: no link is followed (a link laid in
     // an upload folder must not send the file it points at), and nothing but
     // a regular file is read (a pipe would hold the call).
@@ -497,6 +553,7 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
                                                 : QStringLiteral("not a regular file"));
         lastCode_ = CURLE_READ_ERROR;
         lastFailure_ = number == 0 || number == ELOOP ? Failure::NotRegular : Failure::Other;
+        serverAnswer_.clear();
         return false;
     }
     struct ClosedAtEnd {
@@ -505,37 +562,104 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     } closing{fd};
 
     const QByteArray name = Cp950::encode(remoteName);
-    const QByteArray temporary = temporaryName(name);
     if (!fitsCommandLine(name))
         return store(fd, info.st_size, name, nullptr);
-    if (!store(fd, info.st_size, temporary, nullptr)) {
-        // STOR refused (4xx, 5xx): the name, not the line or the folder,
-        // when the server takes the file under its own name.
-        if (lastCode_ != CURLE_UPLOAD_FAILED)
-            return false;
-        temporaryNameRefused_ = lastError_;
-        return store(fd, info.st_size, name, nullptr) && holdsWhole(name, info.st_size);
+    QByteArray temporary = temporaryName(name);
+    bool stored = store(fd, info.st_size, temporary, nullptr);
+    if (!stored && refusesTheName(lastCode_, serverAnswer_)) {
+        const QByteArray refusal = serverAnswer_;
+        temporary = otherTemporaryName(name);
+        stored = store(fd, info.st_size, temporary, nullptr);
+        if (stored)
+            dotNameRefused_ = refusal;
+        else if (refusesTheName(lastCode_, serverAnswer_))
+            return putUnderOwnName(fd, info.st_size, name, serverAnswer_);
+    }
+    if (!stored) {
+        removeWhatBegan(temporary);
+        return false;
     }
     if (!holdsWhole(temporary, info.st_size)) {
-        if (lastFailure_ == Failure::NotWholeOnServer) {
-            // A cut copy goes; refused, it stays under a name no reader takes.
-            const QString why = lastError_;
-            sendAfterwards({"DELE " + temporary});
-            lastError_ = why;
-            lastFailure_ = Failure::NotWholeOnServer;
-        }
+        // A cut copy goes; refused, it stays under a name no reader takes.
+        if (lastFailure_ == Failure::NotWholeOnServer)
+            removeKeepingTheFailure(temporary);
         return false;
     }
     if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
         return true;
+    // The connection went with the rename's answer owed: the server may have
+    // renamed it, and the upload's mark tells at the next try.
     if (lastCode_ != CURLE_QUOTE_ERROR)
         return false;
-    if (!store(fd, info.st_size, name, nullptr) || !holdsWhole(name, info.st_size))
+    if (!isRefusal(serverAnswer_) || serverAnswer_.startsWith('4')) {
+        removeKeepingTheFailure(temporary);
         return false;
-    sendAfterwards({"DELE " + temporary});  // a refused delete leaves a whole copy behind, nothing worse
-    lastError_.clear();
-    lastFailure_ = Failure::None;
-    return true;
+    }
+    // RNFR taken (350) and RNTO refused: a server whose rename does not
+    // replace a file of the name.
+    const QByteArray refusal = serverAnswer_;
+    const bool targetRefused = std::any_of(serverAnswers_.cbegin(), serverAnswers_.cend(),
+                                           [](const QByteArray& answer) { return answer.startsWith("350"); });
+    if (targetRefused && holdsName(name) && sendAfterwards({"DELE " + name}) &&
+        sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
+        return true;
+    removeKeepingTheFailure(temporary);
+    return putUnderOwnName(fd, info.st_size, name, refusal);
+}
+
+// The file under its own name, on a server that refuses renames (or both
+// temporary names): its 226 to the whole file is the delivery, and nothing
+// is asked of the name afterwards (head office may have taken it already).
+// A transfer cut there is removed where the server allows; what it left
+// lies under the final name until the next try replaces it, which the
+// caller says once (sentUnderOwnName()).
+bool FtpClient::putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why)
+{
+    const bool stored = store(fd, size, name, nullptr);
+    if (stored || serverBegan_)
+        sentUnderOwnName_ = why;
+    if (!stored)
+        removeWhatBegan(name);
+    return stored;
+}
+
+// After a STOR that failed: what the server began to take under the name
+// goes, where it lets it go (through a new login when the connection went
+// with the transfer); the failure stays the one to tell. Not after a stop:
+// the program is ending.
+void FtpClient::removeWhatBegan(const QByteArray& name)
+{
+    if (serverBegan_ && lastFailure_ != Failure::Stopped)
+        removeKeepingTheFailure(name);
+}
+
+void FtpClient::removeKeepingTheFailure(const QByteArray& name)
+{
+    const QString error = lastError_;
+    const int code = lastCode_;
+    const Failure failure = lastFailure_;
+    const QList<QByteArray> answers = serverAnswers_;
+    const bool began = serverBegan_;
+    sendAfterwards({"DELE " + name});
+    lastError_ = error;
+    lastCode_ = code;
+    lastFailure_ = failure;
+    serverAnswers_ = answers;
+    serverAnswer_ = answers.isEmpty() ? QByteArray() : answers.last();
+    serverBegan_ = began;
+}
+
+// Whether the server holds a file of the name in the current folder: its
+// size, or where it tells none, its listing.
+bool FtpClient::holdsName(const QByteArray& name)
+{
+    qint64 size = -1;
+    if (!askSize(name, size))
+        return false;
+    if (size >= 0)
+        return true;
+    QList<QByteArray> names;
+    return listNames(names) && names.contains(name);
 }
 
 // Commands of the current folder (a rename, a delete), sent after a request
@@ -585,25 +709,25 @@ bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
     return true;
 }
 
+QByteArray FtpClient::serverRefusal() const
+{
+    return isRefusal(serverAnswer_) ? serverAnswer_ : QByteArray();
+}
+
 bool FtpClient::listNames(QList<QByteArray>& names)
 {
-    Listing listing;
-    serverAnswer_.clear();
-    if (CURL* curl = handle(curl_)) {
+    QByteArray listing;
+    if (CURL* curl = handle(curl_))
         setRequest(curl, Request::ListNames);
-        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepIncomingData);
-        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &listing);
-        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    }
     Transfer transfer;
     transfer.mostBytes = kLongestListing;
+    transfer.listing = &listing;
     const bool listed = perform(folderPath(), transfer);
     long code = 0;
     if (CURL* curl = handle(curl_)) {
         setRequest(curl, Request::FolderOnly);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     }
-    serverAnswer_ = listing.lastAnswer;
     const bool noFiles = saysNoFiles(code, serverAnswer_);
     if (!listed && !(noFiles && lastFailure_ == Failure::Other))
         return false;
@@ -615,7 +739,7 @@ bool FtpClient::listNames(QList<QByteArray>& names)
     }
     lastError_.clear();
     lastFailure_ = Failure::None;
-    names = noFiles ? QList<QByteArray>() : listingLines(listing.bytes);
+    names = noFiles ? QList<QByteArray>() : listingLines(listing);
     return true;
 }
 

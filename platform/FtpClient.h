@@ -71,7 +71,8 @@ public:
     // it then held no file of (550 to SIZE, and not in the folder's
     // listing). NotAHost: the host text is no host name or address (a port
     // written into it: "127.0.0.1:47415"); NoSuchHost: the name resolves to
-    // no address; NoServer: nothing at the address takes the connection.
+    // no address; NoServer: nothing at the address takes the connection;
+    // LoginRefused: the server refused the user or the password (530).
     enum class Failure {
         None,
         Other,
@@ -86,7 +87,8 @@ public:
         MissingOnServer,
         NotAHost,
         NoSuchHost,
-        NoServer
+        NoServer,
+        LoginRefused
     };
 
     explicit FtpClient(const Options& options);
@@ -104,27 +106,37 @@ public:
     // not created.
     bool changeFolder(const QString& folder);
     // Stores the local file under the remote name in the current folder:
-    // under a temporary name (temporaryName) whose size the server is then
-    // asked, renamed only when the server holds it whole (a cut copy is
-    // removed, never renamed: NotWholeOnServer; a server that ran out of
-    // room may still answer 226; one that kept nothing: MissingOnServer).
-    // A rename the server answered 250 is the delivery: what head office's
-    // import does with the name afterwards (take it at once) is its own.
-    // On a server that refuses renames, or the temporary name itself
-    // (temporaryNameRefused()), the file goes under its name and the server
-    // is then asked the size of the name the same way. The file is opened
-    // without following a link and must be a regular file with no other
-    // name (NotRegular otherwise: a hard link laid in an upload folder would
-    // send the file it shares, Tolvix.INI among them).
+    // under a temporary name (temporaryName(); otherTemporaryName() where
+    // the server refuses that name itself: dotNameRefused()) whose size the
+    // server is then asked, renamed only when the server holds it whole (a
+    // cut copy is removed, never renamed: NotWholeOnServer; a server that
+    // ran out of room may still answer 226; one that kept nothing:
+    // MissingOnServer). A rename the server answered 250 is the delivery:
+    // what head office's import does with the name afterwards (take it at
+    // once) is its own. A server whose rename does not replace a file of
+    // the name loses that file first. Only on a server that refuses renames
+    // (or both temporary names) does the file go under its own name
+    // (sentUnderOwnName()), and its 226 to the whole file is then the
+    // delivery. A refusal for now (4xx: a 451, a 425 when the data
+    // connection cannot be opened) or a lost connection is a failed try; a
+    // transfer cut under any name is removed where the server allows. The
+    // file is opened without following a link and must be a regular file
+    // with no other name (NotRegular otherwise: a hard link laid in an
+    // upload folder would send the file it shares, Tolvix.INI among them).
     bool put(const QString& localPath, const QString& remoteName);
-    // After put: the server's refusal of the temporary name, when it
-    // refused it and the file went under its own name ("" otherwise).
-    const QString& temporaryNameRefused() const { return temporaryNameRefused_; }
-    // The name an upload travels under on the server (".<name>.part"), and
-    // whether a name has that form (without regard to case, as a server on
-    // the other system compares names): a file so named would take, or be
-    // taken by, another file's upload.
+    // After put: the server's answer refusing the temporary name beginning
+    // with "." when the other one carried the file ("" otherwise); and the
+    // server's answer that sent the file under its own name (its refusal of
+    // the rename or of both temporary names), once that transfer began.
+    const QByteArray& dotNameRefused() const { return dotNameRefused_; }
+    const QByteArray& sentUnderOwnName() const { return sentUnderOwnName_; }
+    // The names an upload travels under on the server (".<name>.part", and
+    // "~<name>.part" on a server that takes no name beginning with "."),
+    // and whether a name has one of those forms (without regard to case, as
+    // a server on the other system compares names): a file so named would
+    // take, or be taken by, another file's upload.
     static QByteArray temporaryName(const QByteArray& name);
+    static QByteArray otherTemporaryName(const QByteArray& name);
     static bool isTemporaryName(const QString& name);
     // The names in the current folder as the server lists them (NLST), as raw
     // bytes in the server's order. A name that holds a CR or an LF comes back
@@ -134,8 +146,11 @@ public:
     // serverAnswer(), and a listing past 16 MB fails (TooLarge), never cut.
     bool listNames(QList<QByteArray>& names);
     // The server's last answer on the control connection in the last
-    // listing ("550 Permission denied."), "" when none.
+    // request ("550 Permission denied."), "" when none came; and that
+    // answer where it refuses (4xx, 5xx), "" otherwise: what a failure
+    // says in the server's own words.
     QByteArray serverAnswer() const { return serverAnswer_; }
+    QByteArray serverRefusal() const;
     // Fetches one listed name into the file localName of the folder. The
     // size the server announces (SIZE) is asked first; the bytes are written
     // under a fresh hidden name in the folder (TemporaryFiles: no reader of
@@ -164,6 +179,10 @@ private:
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     bool askSize(const QByteArray& remoteName, qint64& announced);
     bool holdsWhole(const QByteArray& remoteName, qint64 size);
+    bool holdsName(const QByteArray& name);
+    bool putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why);
+    void removeWhatBegan(const QByteArray& name);
+    void removeKeepingTheFailure(const QByteArray& name);
     bool sendAfterwards(std::initializer_list<QByteArray> commands);
     QByteArray folderPath() const;
     void dropConnection();
@@ -177,9 +196,12 @@ private:
     QString lastError_;
     int lastCode_ = 0;  // the client library's result of the last request
     Failure lastFailure_ = Failure::None;
-    QByteArray serverAnswer_;
+    QList<QByteArray> serverAnswers_;  // the last request's answers, in order
+    QByteArray serverAnswer_;          // the last of them
+    bool serverBegan_ = false;  // the last request opened a data connection (1xx), or sent bytes
     bool sizeRefused_ = false;  // the last SIZE was answered 550
-    QString temporaryNameRefused_;
+    QByteArray dotNameRefused_;
+    QByteArray sentUnderOwnName_;
     // The library's open sockets, as opened and closed by it through this
     // client: after a stop the library may keep a connection it no longer
     // names as the active one, and its own end of the session would wait

@@ -26,8 +26,11 @@
 //     them), that changed or was opened for writing while it travelled, or
 //     that cannot be filed away after its upload keeps its place and its
 //     row says why; the
-//     other files and rules go on. A marked file of an earlier run that the
-//     server already holds whole is filed away without being sent again;
+//     other files and rules go on. A marked file of an earlier run whose
+//     delivery the server answered (recorded in the mark at once), or that
+//     the server already holds whole, is filed away without being sent
+//     again. An upload rule whose local folder is not there is said, red,
+//     once while it stays so;
 //  3. the starts of update programs that a killed run left pending are
 //     finished, and the copies of update programs that have ended are
 //     removed; then the
@@ -236,6 +239,7 @@ private:
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made
     UploadMarks uploadMarks_;
     UploadRefusals refusals_;  // kept from cycle to cycle: each is said once
+    SaidOnce missingUploadFolders_;  // upload rules' local folders that are not there
     SaidOnce refusedUpdates_;  // received update programs not started, by path and why
     QElapsedTimer cycleClock_;
     QElapsedTimer sincePump_;

@@ -151,11 +151,20 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
     fileList_.clear();
     uploadFolders_.clear();
     refusals_.beginListing();
+    missingUploadFolders_.beginRound();
     ServerNames bound;
     try {
         for (const TransferRule& rule : rules) {
-            if (!rule.upload || rule.source.isEmpty() || !basBase::IsFolder(rule.source))
+            if (!rule.upload || rule.source.isEmpty())
                 continue;
+            // A share not mounted, a typo, a trailing space: the sales of
+            // the rule would never go, so it is said (once while it stays
+            // so), as a receive rule's missing folder is.
+            if (!basBase::IsFolder(rule.source)) {
+                if (missingUploadFolders_.isNew(rule.source.toUtf8()))
+                    logGridAndFile(QStringLiteral("上傳目錄(") + rule.source + QStringLiteral(")不存在"), true);
+                continue;
+            }
             const QString source = basBase::AddTailChar(rule.source, QStringLiteral("/"));
             const auto [opened, first] = uploadFolders_.try_emplace(source, localFolderOf(rule.source));
             const platform::FolderHandle& folder = opened->second;
@@ -199,6 +208,7 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
         refuseCaseTwins(bound);
         logNewRefusals();
         refusals_.endListing();
+        missingUploadFolders_.endRound();
     } catch (const Abandoned&) {
         throw;
     } catch (...) {
@@ -368,11 +378,18 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
         logGridAndFile(row.result + QStringLiteral(",檔名:") + shown, red);
         return;
     }
+    // A file the server took in an earlier run that ended before filing it
+    // away (a kill after the server's answer, a backup folder that could
+    // not take it) is filed away now, whatever the server holds now (head
+    // office may have taken it from the folder); so is one whose answer was
+    // lost but which the server holds whole now, and held otherwise before.
     const QByteArray key = UploadMarks::keyOf(row.source, row.name, row.target);
-    if (uploadMarks_.deliveredBefore(key, file, serverSize)) {
+    const bool recorded = uploadMarks_.recordedDelivered(key, file);
+    if (recorded || uploadMarks_.deliveredBefore(key, file, serverSize)) {
         row.result = QStringLiteral("成功上傳");
-        logGridAndFile(QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:") + shown + QStringLiteral("=>") +
-                       row.target);
+        logGridAndFile((recorded ? QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:")
+                                 : QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:")) +
+                       shown + QStringLiteral("=>") + row.target);
         if (fileAway(row, folder, file))
             uploadMarks_.end(key);
         return;
@@ -381,9 +398,11 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
 
     // Always active mode: the passive setting governs the downloads only.
     // The file is opened through the folder's handle, never by its path.
+    // The server's answer that delivered it is recorded at once.
     QString message;
     if (!basFTP::PutFileInMode(false, folder.entryPath(row.name), row.name, settings.host, settings.user,
-                               settings.password, row.target, message, [this] { return keepGoing(); })) {
+                               settings.password, row.target, message, [this] { return keepGoing(); }, {},
+                               [this, &key] { uploadMarks_.delivered(key); })) {
         stopIfEnding();
         row.result = message;
         logGridAndFile(message + QStringLiteral(",檔名:") + shown);

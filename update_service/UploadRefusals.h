@@ -26,7 +26,7 @@ public:
         CannotTravel,   // code page 950 cannot carry the name whole, or it holds a control character
         ReadOtherwise,  // a server of the other system reads the name as another (basFTP::IsPlainFileName)
         CaseTwin,       // another file of the cycle goes to the same server folder under a name differing in case only
-        TemporaryName,  // the name has the form of an upload's temporary name (".<name>.part")
+        TemporaryName,  // the name has the form of an upload's temporary name (".<name>.part", "~<name>.part")
         UnknownBytes,   // its bytes are no name of the system's encoding: it cannot be looked up again
         NameTooLong,    // its temporary name on the server (".<name>.part") would not fit a folder entry
         NotRegular,     // a link, a pipe or a device

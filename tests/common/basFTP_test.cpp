@@ -117,14 +117,25 @@ TEST_F(FtpTransfers, UploadGoesIntoAnExistingFolderAndLeavesTheMessageAlone)
 }
 
 // A file lies under its name on the server only once it is whole: it goes
-// up under a temporary name and is renamed then; a server that refuses
-// renames gets it under its name as before, without the temporary copy.
+// up under a temporary name and is renamed then, over yesterday's copy. A
+// server whose rename does not replace a file of the name loses that file
+// first; one that refuses renames gets the file under its name, without the
+// temporary copy, and the log says once that a cut transfer can lie there.
 TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
 {
     writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
-    for (bool refuseRename : {false, true}) {
-        SCOPED_TRACE(refuseRename ? "server refuses renames" : "server renames");
-        FtpServer server(FtpServer::BothModes, {.refuseRename = refuseRename, .uploadBytesPerSecond = 0});
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        bool ownName;  // the file goes under its own name
+    } cases[] = {
+        {"renames", {}, false},
+        {"its rename does not replace", {.renameDoesNotReplace = true}, false},
+        {"refuses renames", {.refuseRename = true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
         useServer(server);
         ASSERT_TRUE(server.writeRawName("ZANLOG240305_001.txt", "an older copy"));
         QString message;
@@ -134,14 +145,19 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZANLOG240305_001.txt")});
         const QByteArray log = server.log();
         EXPECT_TRUE(log.contains("STOR .ZANLOG240305_001.txt.part")) << log.toStdString();
-        EXPECT_EQ(log.contains("RNTO ZANLOG240305_001.txt"), !refuseRename);
+        EXPECT_EQ(log.contains("STOR ZANLOG240305_001.txt"), c.ownName) << log.toStdString();
+        EXPECT_EQ(server.arrivalsUnder(QStringLiteral("ZANLOG240305_001.txt")), QStringList{FtpServer::wholeOf(dayEnd)});
+        EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kSentUnderOwnName), c.ownName ? 1 : 0)
+            << readText(QStringLiteral("ZAN.LOG")).toStdString();
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
 }
 
 // A server that takes no name beginning with "." refuses the temporary
-// name: the file goes under its own name, whole, and the log says why once
-// for the server's folder, not at every file.
-TEST_F(FtpTransfers, AServerThatRefusesTheTemporaryNameGetsTheFileUnderItsOwnName)
+// name: the file goes under the other one, "~<name>.part", and is renamed,
+// never stored under its own name; the log says why once for the server's
+// folder, with the server's answer, not at every file.
+TEST_F(FtpTransfers, AServerThatRefusesDotNamesGetsTheFileUnderTheOtherTemporaryName)
 {
     FtpServer server(FtpServer::BothModes, {.refuseDotNames = true});
     useServer(server);
@@ -149,12 +165,90 @@ TEST_F(FtpTransfers, AServerThatRefusesTheTemporaryNameGetsTheFileUnderItsOwnNam
         writeBytes(QString::fromLatin1(name), dayEnd);
         QString message;
         EXPECT_TRUE(put(QString::fromLatin1(name), QString::fromLatin1(name), QString(), message)) << message.toStdString();
-        EXPECT_EQ(fileBytes(server.path(QString::fromLatin1(name))), dayEnd);
+        EXPECT_EQ(server.arrivalsUnder(QString::fromLatin1(name)), QStringList{FtpServer::wholeOf(dayEnd)});
+        EXPECT_TRUE(server.log().contains("STOR ~" + QByteArray(name) + ".part")) << server.log().toStdString();
+        EXPECT_FALSE(server.log().contains("STOR " + QByteArray(name))) << server.log().toStdString();
     }
     EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240306_001.txt")}));
-    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("FTP伺服器不接受上傳用的暫存檔名")), 1)
-        << readText(QStringLiteral("ZAN.LOG")).toStdString();
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")),
+              QStringLiteral("2024-03-05 14:05:09 => ") + basFTP::kDotNameRefused +
+                  QStringLiteral("127.0.0.1/(伺服器回應:553 Names beginning with a dot are not allowed.)\r\n"));
+}
+
+// A refusal for now of the temporary name (a 451, a 425 when the server
+// cannot open the data connection) is a failed try, said with the server's
+// own answer: the file is not sent under another name and nothing is left
+// on the server. A transfer whose 226 never came is removed from the
+// server, under the temporary name as under the file's own name (a server
+// that refuses renames).
+TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
+{
+    basFTP::gConnection.responseTimeoutMs = 2000;
+    writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        QString failure;
+    } cases[] = {
+        {"a passing 451",
+         {.firstStorAnswer = "451 Local error in processing."},
+         QStringLiteral("無法存取檔案(伺服器回應:451 Local error in processing.)")},
+        {"a 425", {.firstStorAnswer = "425 Can't open data connection."},
+         QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)")},
+        {"its 226 never comes", {.withholdAnswerTo = "STOR"}, QStringLiteral("無法存取檔案")},
+        {"refuses renames, its 226 under the file's own name never comes",
+         {.refuseRename = true, .withholdAnswerTo = "STOR ZANLOG240305_001.txt"},
+         QStringLiteral("無法存取檔案")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        QString message;
+        EXPECT_FALSE(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240305_001.txt"), QString(),
+                         message));
+        EXPECT_EQ(message, c.failure);
+        EXPECT_FALSE(server.log().contains("STOR ~")) << server.log().toStdString();
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << server.log().toStdString();
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    }
+}
+
+// Logins that fail say what kept them: a server that refuses the connection
+// (a 421 greeting) with its answer, at once; something on the port that is
+// no FTP server (it closes at once, or greets as a web server does); "無法登入FTP"
+// only for a refused user or password.
+TEST_F(FtpTransfers, ALoginThatFailsSaysWhatKeptIt)
+{
+    writeBytes(QStringLiteral("a.txt"), dayEnd);
+    const struct {
+        QByteArray greeting;
+        QString said;
+    } cases[] = {
+        {"421 Too many connections (8) from this IP\r\n",
+         QStringLiteral("FTP主機暫時不接受登入:127.0.0.1(伺服器回應:421 Too many connections (8) from this IP)")},
+        {"", QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):127.0.0.1")},
+        {"HTTP/1.1 400 Bad Request\r\n",
+         QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):127.0.0.1(伺服器回應:HTTP/1.1 400 Bad Request)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.greeting.constData());
+        testsupport::OneLineServer server(c.greeting);
+        ASSERT_NE(server.port(), 0);
+        basFTP::gConnection.controlPort = server.port();
+        QElapsedTimer clock;
+        clock.start();
+        QString message;
+        EXPECT_FALSE(putToHost(FtpServer::host(), message));
+        EXPECT_EQ(message, c.said);
+        EXPECT_LT(clock.elapsed(), 4000) << "said at once, not after a time-out";
+    }
+    FtpServer server;
+    useServer(server);
+    QString message;
+    EXPECT_FALSE(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QString(), message, QStringLiteral("wrong")));
+    EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
 }
 
 // A server out of room keeps part of the file and answers 226 all the same:
@@ -191,8 +285,8 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
          {.announcedSizes = {{QStringLiteral(".ZANLOG240305_001.txt.part"), -1}}},
          QString(),
          {QStringLiteral("ZANLOG240305_001.txt")}},
-        {"drops it after the rename", {.dropRenamedFiles = true}, QString(), {}},
-        {"drops it after the rename, tells no size", {.refuseSize = true, .dropRenamedFiles = true}, QString(), {}},
+        {"head office takes it at once", {.hotFolder = "ZANLOG*"}, QString(), {}},
+        {"head office takes it at once, no size told", {.refuseSize = true, .hotFolder = "ZANLOG*"}, QString(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -232,7 +326,9 @@ TEST_F(FtpTransfers, PassiveOnlyForTheExactSettingY)
         setPassiveMode(c.setting);
         QString message;
         EXPECT_EQ(put(QStringLiteral("a.txt"), QStringLiteral("a.txt"), QString(), message), c.stored);
-        EXPECT_EQ(message, c.stored ? QString() : QStringLiteral("無法存取檔案"));
+        // The server's own answer says why: it takes no active mode.
+        EXPECT_EQ(message, c.stored ? QString()
+                                    : QStringLiteral("無法存取檔案(伺服器回應:500 Command \"PORT\" not understood.)"));
         EXPECT_EQ(QFileInfo::exists(server.path(QStringLiteral("a.txt"))), c.stored);
     }
 }

@@ -1,5 +1,6 @@
 #include "FtpServer.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -36,7 +37,8 @@ namespace {
 // done at once but answered only once the file "release" is there, or after
 // two minutes (the file "renamed" says it was done; the whole server waits
 // meanwhile). A withheld answer (the 226 after a STOR's or a RETR's data, the
-// 250 to RNTO, the 221 to QUIT) is never sent, and no later command on that
+// 250 to RNTO, the 221 to QUIT; of a command with one name only) is never
+// sent, and no later command on that
 // control connection is answered or acted on, QUIT included: the connection
 // stays open. "withheld" and the answer go to the log. Active-mode
 // connections may come from another address than the control connection's.
@@ -45,12 +47,19 @@ namespace {
 // rename's answer does, until the file "release" is there. Names may be read
 // as a server of the other system reads them (backslashes as separators,
 // trailing spaces and dots trimmed, entries found without regard to case, a
-// device's name the file "device" of the work folder), a renamed file may be
-// dropped right after its 250 (head office's import taking each file the
-// moment it appears), a stored file may be dropped right after its 226 (a
-// server that keeps nothing), and names beginning with "." refused to STOR.
+// device's name the file "device" of the work folder), a stored file may be
+// dropped right after its 226 (a server that keeps nothing), and names
+// beginning with "." refused to STOR. Every file the server closes under a
+// name (a STOR that ended, whole or cut, and a rename's target) is written
+// to the file "closings" (the event, the name's path in the served folder
+// in hex, its size and SHA-256) as the server holds it then; a hot folder's
+// pattern makes the server take each such file whose name matches at once,
+// as head office's import that watches the folder does. The first STOR may
+// be answered with a given line (a passing 451, a 425), the QUIT of a
+// connection that renamed a file left unanswered, and a rename onto an
+// existing name refused, as a server of the other system does.
 const char* kServerScript = R"PY(
-import logging, os, re, sys, time
+import fnmatch, hashlib, logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
@@ -60,10 +69,25 @@ root, user, password, modes, permissions, upload_rate, download_rate, refuse_siz
 hold_rename, renamed_file, release_file = sys.argv[14:17]
 other_first, ports_file, first_file, withhold, connect_from = sys.argv[17:22]
 kept_bytes, hold_fetch = int(sys.argv[22]), sys.argv[23]
-windows_names, drop_renamed, device_file = sys.argv[24] == "yes", sys.argv[25] == "yes", sys.argv[26]
+windows_names, hot_pattern, device_file = sys.argv[24] == "yes", sys.argv[25], sys.argv[26]
 keep_nothing, refuse_dot_names = sys.argv[27] == "yes", sys.argv[28] == "yes"
+closings_file, first_stor_answer = sys.argv[29], [sys.argv[30]]
+hold_quit_after_rename, rename_no_replace = sys.argv[31] == "yes", sys.argv[32] == "yes"
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
+
+def note_closing(event, path):
+    try:
+        with open(path, "rb") as closed:
+            data = closed.read()
+    except OSError:
+        return
+    name = os.fsencode(os.path.relpath(path, root))
+    with open(closings_file, "a") as closings:
+        closings.write("%s %s %d %s\n" % (event, name.hex(), len(data), hashlib.sha256(data).hexdigest()))
+    if hot_pattern and fnmatch.fnmatchcase(os.path.basename(path), hot_pattern):
+        os.remove(path)
+        logging.info("head office took %s", path)
 
 def wait_for_release():
     deadline = time.time() + 120
@@ -177,26 +201,33 @@ class Handler(FTPHandler):
             self.connect_later(int(parts[4]) * 256 + int(parts[5]))
         FTPHandler.ftp_PORT(self, line)
 
+    renamed_a_file = False
+
     def ftp_RNTO(self, path):
-        if drop_renamed:
-            renamed = FTPHandler.ftp_RNTO(self, path)
-            if os.path.lexists(path):
-                os.remove(path)
-                logging.info("dropped %s", path)
-            return renamed
+        if rename_no_replace and self._rnfr and os.path.lexists(path):
+            self._rnfr = None
+            self.respond("550 Cannot create a file when that file already exists.")
+            return
         if not rename_to_hold[0]:
-            return FTPHandler.ftp_RNTO(self, path)
+            renamed = FTPHandler.ftp_RNTO(self, path)
+            if renamed:
+                self.renamed_a_file = True
+                note_closing("renamed", path)
+            return renamed
         rename_to_hold[0] = False
         answers = []
         self.respond = lambda line, logfun=None: answers.append(line)
         try:
-            FTPHandler.ftp_RNTO(self, path)
+            renamed = FTPHandler.ftp_RNTO(self, path)
         finally:
             del self.respond
+        if renamed:
+            note_closing("renamed", path)
         open(renamed_file, "w").close()
         wait_for_release()
         for line in answers:
             self.respond(line)
+        return renamed
 
     def ftp_RETR(self, file):
         if fetch_to_hold[0] and os.path.basename(file) == hold_fetch:
@@ -206,6 +237,10 @@ class Handler(FTPHandler):
         return FTPHandler.ftp_RETR(self, file)
 
     def ftp_STOR(self, file, mode="w"):
+        if first_stor_answer[0]:
+            self.respond(first_stor_answer[0])
+            first_stor_answer[0] = ""
+            return
         if refuse_dot_names and os.path.basename(file).startswith("."):
             self.respond("553 Names beginning with a dot are not allowed.")
             return
@@ -218,6 +253,10 @@ class Handler(FTPHandler):
         elif kept_bytes >= 0 and os.path.getsize(file) > kept_bytes:
             os.truncate(file, kept_bytes)
             logging.info("kept %d bytes of %s", kept_bytes, file)
+        note_closing("stored", file)
+
+    def on_incomplete_file_received(self, file):
+        note_closing("cut", file)
 
     def ftp_EPRT(self, line):
         if self.connects_later():
@@ -226,18 +265,25 @@ class Handler(FTPHandler):
 
     silent = False
     command = None
+    argument = None
 
     def pre_process_command(self, line, cmd, arg):
         if self.silent:
             logging.info("silent, not even to %s", cmd)
             return
         self.command = cmd
+        self.argument = arg
         FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def withholds(self, resp):
+        command, _, name = withhold.partition(" ")
+        return (self.command == command and resp.startswith(final_answers.get(command, "-")) and
+                (not name or os.path.basename(self.argument or "") == name))
 
     def respond(self, resp, logfun=logging.debug):
         if self.silent:
             return
-        if self.command == withhold and resp.startswith(final_answers.get(withhold, "-")):
+        if self.withholds(resp):
             self.silent = True
             logging.info("withheld %s", resp)
             return
@@ -247,6 +293,10 @@ class Handler(FTPHandler):
         if withhold == "QUIT":
             self.silent = True
             logging.info("withheld the answer to QUIT")
+            return
+        if hold_quit_after_rename and self.renamed_a_file:
+            self.silent = True
+            logging.info("withheld the answer to QUIT after a rename")
             return
         FTPHandler.ftp_QUIT(self, line)
 class ElsewhereDTP(ActiveDTP):
@@ -328,10 +378,12 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     QString::fromLatin1(behaviour.withholdAnswerTo), QString::fromLatin1(behaviour.activeConnectFrom),
                     QString::number(behaviour.keptUploadBytes), QString::fromLatin1(behaviour.holdFetchOf),
                     behaviour.windowsNames ? QStringLiteral("yes") : QStringLiteral("no"),
-                    behaviour.dropRenamedFiles ? QStringLiteral("yes") : QStringLiteral("no"),
-                    work_.filePath(QStringLiteral("device")),
+                    QString::fromLatin1(behaviour.hotFolder), work_.filePath(QStringLiteral("device")),
                     behaviour.keepNothing ? QStringLiteral("yes") : QStringLiteral("no"),
-                    behaviour.refuseDotNames ? QStringLiteral("yes") : QStringLiteral("no")});
+                    behaviour.refuseDotNames ? QStringLiteral("yes") : QStringLiteral("no"),
+                    work_.filePath(QStringLiteral("closings")), QString::fromLatin1(behaviour.firstStorAnswer),
+                    behaviour.holdQuitAfterRename ? QStringLiteral("yes") : QStringLiteral("no"),
+                    behaviour.renameDoesNotReplace ? QStringLiteral("yes") : QStringLiteral("no")});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -420,6 +472,44 @@ void FtpServer::letServerConnect() const
 bool FtpServer::hasWithheldAnAnswer() const
 {
     return log().contains("withheld");
+}
+
+QList<FtpServer::Closing> FtpServer::closings() const
+{
+    QFile file(work_.filePath(QStringLiteral("closings")));
+    QList<Closing> closings;
+    if (!file.open(QIODevice::ReadOnly))
+        return closings;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 4)
+            closings.append({fields[0], QByteArray::fromHex(fields[1]), fields[2].toLongLong(), fields[3]});
+    }
+    return closings;
+}
+
+QStringList FtpServer::arrivalsUnder(const QString& relative) const
+{
+    QStringList arrivals;
+    for (const Closing& closing : closings())
+        if (closing.name == QFile::encodeName(relative))
+            arrivals.append(wholeOf(closing.size, closing.sha256));
+    return arrivals;
+}
+
+QString FtpServer::wholeOf(const QByteArray& bytes)
+{
+    return wholeOf(bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString FtpServer::wholeOf(qint64 size, const QByteArray& sha256)
+{
+    return QString::number(size) + u':' + QString::fromLatin1(sha256);
+}
+
+bool FtpServer::quitHeldAfterARename() const
+{
+    return log().contains("withheld the answer to QUIT after a rename");
 }
 
 QByteArray FtpServer::deviceBytes() const
@@ -530,17 +620,28 @@ void DataPortRacer::run(const FtpServer& server)
         ::close(open.fd);
 }
 
-SilentServer::SilentServer()
+namespace {
+
+// A socket listening on a port of 127.0.0.1 the kernel picks, with a queue
+// of 8; the port stays 0 when none could be had.
+int listenOnLoopback(int& port)
 {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket_, 8) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    port_ = ntohs(address.sin_port);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(fd, 8) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+SilentServer::SilentServer()
+{
+    socket_ = listenOnLoopback(port_);
 }
 
 SilentServer::~SilentServer()
@@ -558,6 +659,37 @@ int SilentServer::connectionsMade() const
     if (socket_ < 0 || ::getsockopt(socket_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
         return -1;
     return int(info.tcpi_unacked);
+}
+
+OneLineServer::OneLineServer(const QByteArray& line)
+{
+    socket_ = listenOnLoopback(port_);
+    if (port_ != 0)
+        thread_ = std::thread([this, line] { run(line); });
+}
+
+OneLineServer::~OneLineServer()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+void OneLineServer::run(const QByteArray& line)
+{
+    while (!stopping_) {
+        pollfd waiting{socket_, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0)
+            continue;
+        const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        if (!line.isEmpty())
+            (void)::send(connection, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
+        ::close(connection);
+    }
 }
 
 }  // namespace testsupport

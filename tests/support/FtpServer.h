@@ -10,8 +10,13 @@
 // connect to an active-mode client only after a wait, or only after another
 // account did; hold the answer to its first rename, or its first fetch of
 // a name; withhold a final answer; keep part of what it is sent while
-// answering 226; read names as a server of the other system does; and drop
-// a file right after renaming it. Stopped when the object goes.
+// answering 226; read names as a server of the other system does; take
+// each file the moment it is closed under a name of head office's (a hot
+// folder); answer the first upload with a passing refusal; leave the QUIT
+// of a connection that renamed a file unanswered; and refuse a rename onto
+// a name it holds. What it closed under which name, with sizes and digests,
+// is its own log (closings()), by which tests judge what head office
+// received. Stopped when the object goes.
 #pragma once
 
 #include <QByteArray>
@@ -19,6 +24,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -51,8 +57,10 @@ public:
         // activeConnectDelayMs: a server farther away than a local account.
         bool otherAccountFirst = false;
         // "STOR", "RETR" (their 226 after the data), "RNTO" (its 250) or
-        // "QUIT" (its 221): that answer never comes, no later command (QUIT
-        // included) is answered, and the control connection stays open.
+        // "QUIT" (its 221), or one of them with a name ("STOR SALE.txt":
+        // of that name only): that answer never comes, no later command
+        // (QUIT included) is answered, and the control connection stays
+        // open.
         QByteArray withholdAnswerTo = {};
         // The address active-mode connections come from ("127.0.0.3"), where
         // it is not the control connection's: a server behind a NAT or on a
@@ -73,16 +81,28 @@ public:
         // a device there (CON, NUL.txt ...) is the device: what is stored
         // there is gone from the served folder (deviceBytes()).
         bool windowsNames = false;
-        // A renamed file is dropped right after its 250, as head office's
-        // import takes each file the moment it appears under its name (a
-        // watched "hot folder"): SIZE of the name then answers 550.
-        bool dropRenamedFiles = false;
+        // Head office's import watches the folder: each file closed under a
+        // name matching this pattern (fnmatch, "SALE_*"; a STOR that ended,
+        // whole or cut, or a rename's target) is taken the moment it is
+        // closed, SIZE of the name then answers 550 and its listing names
+        // none ("": nothing is taken).
+        QByteArray hotFolder = {};
         // Every stored file is dropped once its data came, and its 226 is
         // sent all the same: a server that keeps nothing (SIZE of the name
         // answers 550, and its listing names none).
         bool keepNothing = false;
         // STOR of a name that begins with "." is refused (553).
         bool refuseDotNames = false;
+        // The first STOR is answered with this line and not done ("451
+        // Local error.", "425 Can't open data connection."): a refusal
+        // for now.
+        QByteArray firstStorAnswer = {};
+        // The QUIT of a connection that renamed a file is never answered:
+        // a client ended meanwhile has had the rename's 250.
+        bool holdQuitAfterRename = false;
+        // A rename onto a name the folder holds is refused (550), as a
+        // server of the other system refuses it.
+        bool renameDoesNotReplace = false;
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -119,6 +139,26 @@ public:
     bool hasWithheldAnAnswer() const;
     // What went to a device with windowsNames ("" when nothing did).
     QByteArray deviceBytes() const;
+    // Every file the server closed under a name, in order: "stored" (a STOR
+    // that ended whole), "cut" (one cut off), "renamed" (a rename's target),
+    // the name's path in the served folder, and the file as the server held
+    // it then.
+    struct Closing {
+        QByteArray event;
+        QByteArray name;
+        qint64 size = 0;
+        QByteArray sha256;  // hex
+    };
+    QList<Closing> closings() const;
+    // What head office received under a name (a path in the served folder):
+    // each file closed under it, as wholeOf() shows it. A file that arrived
+    // once and whole is one entry, wholeOf() of its bytes.
+    QStringList arrivalsUnder(const QString& relative) const;
+    static QString wholeOf(const QByteArray& bytes);
+    static QString wholeOf(qint64 size, const QByteArray& sha256);
+    // Whether the QUIT after a rename is being left unanswered
+    // (holdQuitAfterRename).
+    bool quitHeldAfterARename() const;
 
 private:
     QTemporaryDir root_;
@@ -187,6 +227,28 @@ public:
 private:
     int socket_ = -1;
     int port_ = 0;
+};
+
+// Something on a port that is no FTP server one can log in to: it answers
+// each connection with one line and closes it (a 421 greeting of a server
+// with too many connections, the banner of a web or SSH server), or closes
+// it at once when the line is empty. It works on a thread of its own.
+class OneLineServer {
+public:
+    explicit OneLineServer(const QByteArray& line);
+    ~OneLineServer();
+    OneLineServer(const OneLineServer&) = delete;
+    OneLineServer& operator=(const OneLineServer&) = delete;
+
+    int port() const { return port_; }
+
+private:
+    void run(const QByteArray& line);
+
+    int socket_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -139,6 +140,22 @@ bool waitForFile(const QString& path, int timeoutMs)
         QThread::msleep(20);
     }
     return false;
+}
+
+QStringList filesBeneath(const QString& folder)
+{
+    QStringList files;
+    QDirIterator each(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (each.hasNext())
+        files.append(QDir(folder).relativeFilePath(each.next()));
+    files.sort();
+    return files;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 }  // namespace testsupport

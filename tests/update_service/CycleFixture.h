@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -61,5 +62,10 @@ private:
 QByteArray argumentRecorder(const QString& argsFile);
 // Waits (bounded) until the file exists.
 bool waitForFile(const QString& path, int timeoutMs = 10000);
+// The files of a folder and of the folders beneath it, hidden ones too, by
+// their paths there, sorted.
+QStringList filesBeneath(const QString& folder);
+// A file's bytes ("<missing>" when it cannot be read).
+QByteArray contentsOf(const QString& path);
 
 }  // namespace testsupport

@@ -29,21 +29,12 @@
 namespace {
 
 using testsupport::FtpServer;
+using testsupport::filesBeneath;
 using update_service::TransferCycle;
 using update_service::TransferRule;
 
 class CycleHolds : public testsupport::UpdateServiceTest {
 protected:
-    // The files of a folder and of the folders beneath it, by their paths there.
-    static QStringList filesBeneath(const QString& folder)
-    {
-        QStringList files;
-        QDirIterator each(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (each.hasNext())
-            files.append(QDir(folder).relativeFilePath(each.next()));
-        files.sort();
-        return files;
-    }
     void append(const QString& name, const QByteArray& bytes)
     {
         QFile file(path(name));

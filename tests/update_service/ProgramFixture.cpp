@@ -98,6 +98,15 @@ QString RealProgram::receiveIntoIn(const QString& remote, const QString& iniExtr
     return in;
 }
 
+QString RealProgram::uploadOut(const QString& backup)
+{
+    QDir(programFolder).mkpath(QStringLiteral("OUT"));
+    writeIni(QStringLiteral("BackupDir=%1\r\n").arg(backup));
+    write(QStringLiteral("FileSetting.csv"),
+          platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n").arg(filePath(QStringLiteral("OUT")))));
+    return filePath(QStringLiteral("OUT"));
+}
+
 void RealProgram::stop(QProcess& process)
 {
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);

@@ -39,6 +39,10 @@ protected:
     // program folder): a path there and a file's bytes.
     QString storePath(const QString& name) const;
     QByteArray storeBytes(const QString& name) const;
+    // Tolvix.INI (writeIni) with the backup folder, and one rule that
+    // uploads OUT of the program folder into the login folder; gives OUT's
+    // path.
+    QString uploadOut(const QString& backup);
     // Tolvix.INI (writeIni) and one rule that receives the server's remote
     // folder into the store's folder IN; gives IN's path.
     QString receiveIntoIn(const QString& remote, const QString& iniExtra = QString());

@@ -3,6 +3,7 @@
 // it: an admitted update program runs after the restart, once, wherever the
 // kill fell in its start; and a file whose final rename the server did but
 // whose answer never came is not sent a second time.
+#include "FreePort.h"
 #include "ProgramFixture.h"
 
 #include <Cp950.h>
@@ -82,8 +83,9 @@ TEST_F(RealProgram, AnAdmittedUpdateRunsOnceWhereverAKillFallsInItsStart)
 // The server renamed the sent file to its name and its answer never came
 // back: Tolvix killed, or stopped by the system, while it waits (the server
 // holds the answer until Tolvix has ended). The file stays in its folder;
-// the next run finds the server holding it whole, files it away and does
-// not send it again.
+// the next run finds no server (the router comes back after the PC) and
+// keeps what the file's mark knew; the run after it finds the server
+// holding the file whole, files it away and does not send it again.
 TEST_F(RealProgram, AFileWhoseRenameWentUnansweredIsDeliveredOnce)
 {
     const struct {
@@ -114,7 +116,9 @@ TEST_F(RealProgram, AFileWhoseRenameWentUnansweredIsDeliveredOnce)
         server.releaseHeld();
         ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: no answer said it arrived";
 
-        runCycles(server.port(), 1);
+        runCycles(testsupport::freeLocalPort(), cyclesDone() + 1);
+        ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: nothing said it arrived";
+        runCycles(server.port(), cyclesDone() + 1);
         QFile arrived(server.path(QStringLiteral("SALE_0305.txt")));
         ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
         EXPECT_EQ(arrived.readAll(), sales);
@@ -130,6 +134,42 @@ TEST_F(RealProgram, AFileWhoseRenameWentUnansweredIsDeliveredOnce)
         EXPECT_EQ(kept.readAll(), sales);
         EXPECT_TRUE(text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送")));
     }
+}
+
+// The server renamed the sent file, head office took it at once, and the
+// rename's 250 reached Tolvix, which was killed before it filed the file
+// away (the server leaves the session's goodbye unanswered). The next run
+// finds no server (the router comes back after the PC) and files the file
+// away all the same: the server's answer was recorded; and once the server
+// is back, nothing is sent again.
+TEST_F(RealProgram, AFileTheServerTookIsFiledAwayAfterAKillAlsoWithoutTheServer)
+{
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "SALE_*", .holdQuitAfterRename = true});
+    ASSERT_TRUE(server.isRunning());
+    const QString backup = filePath(QStringLiteral("BACKUP"));
+    const QString out = uploadOut(backup);
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+    write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+
+    QProcess process;
+    start(process, server.port());
+    ASSERT_TRUE(waitFor([&] { return server.quitHeldAfterARename(); }, 60000)) << server.log().toStdString();
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGKILL), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "killed before it was filed away";
+
+    runCycles(testsupport::freeLocalPort(), cyclesDone() + 1);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
+    EXPECT_TRUE(text(QStringLiteral("Tolvix.LOG"))
+                    .contains(QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:%1/SALE_0305.txt").arg(out)))
+        << text(QStringLiteral("Tolvix.LOG")).toStdString();
+    const QStringList filed = testsupport::filesBeneath(backup);
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(testsupport::contentsOf(backup + u'/' + filed.first()), sales);
+
+    runCycles(server.port(), cyclesDone() + 2);
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
+    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
 }
 
 }  // namespace

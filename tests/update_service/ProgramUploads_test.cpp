@@ -6,8 +6,10 @@
 // stays and is said once, and nothing half made is left behind.
 #include "ProgramFixture.h"
 #include "SmallDisk.h"
+#include "TcpRelay.h"
 
 #include <Cp950.h>
+#include <basFTP.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,27 +21,12 @@
 
 namespace {
 
+using testsupport::contentsOf;
+using testsupport::filesBeneath;
 using testsupport::FtpServer;
 using testsupport::RealProgram;
 
 const QString kStrace = QStringLiteral("/usr/bin/strace");
-
-// The files beneath a folder, hidden ones too, by their paths there.
-QStringList filesBeneath(const QString& folder)
-{
-    QStringList files;
-    QDirIterator each(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (each.hasNext())
-        files.append(QDir(folder).relativeFilePath(each.next()));
-    files.sort();
-    return files;
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Every cycle list the program wrote, one after another.
 QByteArray cycleLists(const QString& logFolder)
@@ -61,18 +48,7 @@ bool writeRawName(const QString& folder, const QByteArray& name, const QByteArra
     return std::fclose(out) == 0 && written;
 }
 
-class ProgramUploads : public RealProgram {
-protected:
-    // Tolvix.INI with the backup folder, and one rule that uploads OUT.
-    QString uploadOut(const QString& backup)
-    {
-        QDir(programFolder).mkpath(QStringLiteral("OUT"));
-        writeIni(QStringLiteral("BackupDir=%1\r\n").arg(backup));
-        write(QStringLiteral("FileSetting.csv"),
-              platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n").arg(filePath(QStringLiteral("OUT")))));
-        return filePath(QStringLiteral("OUT"));
-    }
-};
+class ProgramUploads : public RealProgram {};
 
 // A program keeps its journal open and appends a record every four seconds,
 // longer than the three the size must stay still: the journal waits while
@@ -198,21 +174,36 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
     }
 }
 
-// Head office's import takes each file the moment it appears under its name
-// (the server drops it right after the rename's 250), or the server refuses
-// names beginning with "." (the temporary name). Either way the file
-// arrives once, whole, over several cycles, and is filed away as sent; the
-// refused temporary name is said once.
-TEST_F(ProgramUploads, AFileHeadOfficeTakesAtOnceOrThatCannotTravelUnderItsTemporaryNameArrivesOnce)
+// Head office's import takes each file the moment it is closed under its
+// own name (a watched folder), and the server takes uploads in each of the
+// ways servers do: it renames, it refuses names beginning with "." (the
+// file goes under "~<name>.part", then renamed), it refuses renames (the
+// file goes under its own name, and its 226 is the delivery), or it answers
+// the first upload with a refusal for now (a 451, a 425: a failed try, the
+// temporary name kept). Over three cycles the sales file reaches head
+// office once, whole, and is filed away; nothing is asked of the final name
+// afterwards, the temporary name is left only where the server refused it
+// by name, and how the server takes files is said once.
+TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTakes)
 {
     const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
-        QByteArray arrival;  // the server's log line of its arrival
+        QString said;     // the log's line of the server's kind, once ("": none)
+        bool ownName;     // the file goes under its own name
     } servers[] = {
-        {"a hot folder", {.dropRenamedFiles = true}, "RNTO SALE_0305.txt"},
-        {"no dot names", {.refuseDotNames = true}, "STOR SALE_0305.txt"},
+        {"renames", {.hotFolder = "SALE_*"}, QString(), false},
+        {"no dot names", {.hotFolder = "SALE_*", .refuseDotNames = true}, basFTP::kDotNameRefused, false},
+        {"refuses renames", {.refuseRename = true, .hotFolder = "SALE_*"}, basFTP::kSentUnderOwnName, true},
+        {"a passing 451",
+         {.hotFolder = "SALE_*", .firstStorAnswer = "451 Local error in processing."},
+         QStringLiteral("無法存取檔案(伺服器回應:451 Local error in processing.),檔名:"),
+         false},
+        {"a 425",
+         {.hotFolder = "SALE_*", .firstStorAnswer = "425 Can't open data connection."},
+         QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.),檔名:"),
+         false},
     };
     for (const auto& each : servers) {
         SCOPED_TRACE(each.label);
@@ -223,26 +214,109 @@ TEST_F(ProgramUploads, AFileHeadOfficeTakesAtOnceOrThatCannotTravelUnderItsTempo
         QFile::remove(filePath(QStringLiteral("Tolvix.LOG")));
         const QString out = uploadOut(backup);
         write(QStringLiteral("OUT/SALE_0305.txt"), sales);
-        const int before = cyclesDone();
         QProcess process;
         start(process, server.port());
-        EXPECT_TRUE(waitFor([&] { return cyclesDone() >= before + 3; }, 90000));
+        EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 90000));
         stop(process);
 
+        const QByteArray log = server.log();
+        EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)})
+            << log.toStdString();
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing is left there";
         EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt"))) << "not filed away";
         const QStringList filed = filesBeneath(backup);
         ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
         EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
-        const QByteArray log = server.log();
-        EXPECT_EQ(log.count(each.arrival), 1) << log.toStdString();
+        EXPECT_EQ(log.contains("STOR SALE_0305.txt"), each.ownName) << log.toStdString();
+        const QByteArray arrival = each.ownName ? "STOR SALE_0305.txt" : "RNTO SALE_0305.txt";
+        EXPECT_FALSE(log.mid(log.indexOf(arrival)).contains("SIZE SALE_0305.txt"))
+            << "nothing is asked of the final name afterwards";
         const QString said = text(QStringLiteral("Tolvix.LOG"));
         EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)), 1) << said.toStdString();
-        EXPECT_EQ(said.count(QStringLiteral("FTP伺服器不接受上傳用的暫存檔名")), each.behaviour.refuseDotNames ? 1 : 0)
-            << said.toStdString();
-        if (each.behaviour.refuseDotNames) {
-            EXPECT_EQ(contentsOf(server.path(QStringLiteral("SALE_0305.txt"))), sales);
+        for (const QString& kind : {basFTP::kDotNameRefused, basFTP::kSentUnderOwnName})
+            EXPECT_EQ(said.count(kind), kind == each.said ? 1 : 0) << said.toStdString();
+        if (!each.said.isEmpty()) {
+            EXPECT_EQ(said.count(each.said), 1) << said.toStdString();
         }
     }
+}
+
+// The link to the server cut while 131,072 of the 300,000 bytes of the
+// sales file have gone: what the server got lies under the temporary name
+// only, never under the final one, where head office takes each file the
+// moment it is closed; once the link is back, the file goes whole, once.
+TEST_F(ProgramUploads, ALinkCutMidTransferLeavesNoShortFileUnderTheFinalName)
+{
+    FtpServer server(FtpServer::BothModes, {.uploadBytesPerSecond = 64 * 1024, .hotFolder = "SALE_*"});
+    ASSERT_TRUE(server.isRunning());
+    testsupport::TcpRelay link(FtpServer::host(), quint16(server.port()));
+    QString error;
+    ASSERT_TRUE(link.start(testsupport::TcpRelay::Mode::Forward, &error)) << error.toStdString();
+    const QString backup = filePath(QStringLiteral("BACKUP"));
+    const QString out = uploadOut(backup);
+    QByteArray sales;
+    for (int record = 0; sales.size() < 300000; ++record)
+        sales += "0305,A" + QByteArray::number(record) + ",120.00\r\n";
+    sales.truncate(300000);
+    write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+
+    QProcess process;
+    start(process, link.port());
+    const QString partial = server.path(QStringLiteral(".SALE_0305.txt.part"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(partial).size() >= 131072; }, 60000)) << server.log().toStdString();
+    link.setMode(testsupport::TcpRelay::Mode::Closed);
+    const QString failed = QStringLiteral("無法存取檔案,檔名:%1/SALE_0305.txt").arg(out);
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(failed); }, 60000))
+        << text(QStringLiteral("Tolvix.LOG")).toStdString();
+    link.setMode(testsupport::TcpRelay::Mode::Forward);
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")); }, 90000));
+    const int done = cyclesDone();
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= done + 2; }, 60000));
+    stop(process);
+
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
+    QStringList cut;
+    for (const FtpServer::Closing& closing : server.closings())
+        if (closing.event == "cut")
+            cut.append(QFile::decodeName(closing.name));
+    EXPECT_EQ(cut, QStringList{QStringLiteral(".SALE_0305.txt.part")}) << "the cut copy lay under the temporary name";
+    const QStringList filed = filesBeneath(backup);
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
+}
+
+// The backup folder's disk is full: the sales file reached head office,
+// which took it from the server at once, and it cannot be filed away. It
+// stays in OUT, and the later cycles never send it again: they file it
+// away as soon as the disk has room.
+TEST_F(ProgramUploads, AFileTheBackupDiskCannotTakeIsNotSentAgain)
+{
+    testsupport::SmallDisk disk(1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "SALE_*"});
+    ASSERT_TRUE(server.isRunning());
+    const QString out = uploadOut(disk.path());
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+    write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+    ASSERT_TRUE(disk.fill());
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 90000));
+    EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "the backup folder could not take it";
+    ASSERT_TRUE(disk.makeRoom());
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")); }, 60000));
+    stop(process);
+
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
+    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    const QStringList filed = filesBeneath(disk.path());
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(contentsOf(disk.path() + u'/' + filed.first()), sales);
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    EXPECT_GE(log.count(QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:%1/SALE_0305.txt").arg(out)), 2)
+        << log.toStdString();
 }
 
 // Tolvix.INI and FileSetting.csv saved by an editor in UTF-8 with a

@@ -206,6 +206,30 @@ TEST_F(Cycle, AReceiveRuleFetchesIntoItsFolderAndAMissingFolderIsReported)
     EXPECT_EQ(pausedMs, 3000 + 1000);
 }
 
+// An upload rule whose local folder is not there (a share not mounted, a
+// typo, a trailing space) is said as a missing receive folder is: red, with
+// its folder, once while it stays so, and again when it is missing again
+// after it came back.
+TEST_F(Cycle, AMissingUploadFolderIsSaidOnceWhileItStaysSo)
+{
+    server();
+    const QString typed = path(QStringLiteral("OUT")) + u' ';
+    const QString line = QStringLiteral("上傳目錄(%1)不存在").arg(typed);
+    const QList<TransferRule> rules = {uploadRule(typed, QStringLiteral("SALES"))};
+    const auto linesOfACycle = [&] {
+        gridRows.clear();
+        EXPECT_EQ(cycle.run(settings(), rules), TransferCycle::Ending::Finished);
+        return gridRows.count(u'!' + line);
+    };
+    EXPECT_EQ(linesOfACycle(), 1);
+    EXPECT_EQ(linesOfACycle(), 0) << "said once while it stays so";
+    ASSERT_TRUE(QDir().mkpath(typed));
+    EXPECT_EQ(linesOfACycle(), 0);
+    ASSERT_TRUE(QDir(typed).removeRecursively());
+    EXPECT_EQ(linesOfACycle(), 1) << "missing again";
+    EXPECT_EQ(activityLog().count(line), 2);
+}
+
 TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
 {
     testsupport::SigningKey key;
