@@ -5,6 +5,9 @@
 #include <Cp950.h>
 #include <VbRuntime.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace import_service {
@@ -56,6 +59,17 @@ QString tillLineText(const QString& line)
 QString operatorText(const QString& line)
 {
     return vb::Trim(line.section(u':', 1, 1));
+}
+
+// The time a date line gives after its date ("2024/05/01 23:59:59",
+// "2024/05/01 23:59"); invalid when it gives none that reads as one.
+QTime dateLineTime(const QString& dateLine)
+{
+    static const QRegularExpression clock(QStringLiteral(R"(^(\d{1,2}):(\d{2})(?::(\d{2}))?(?!\d))"));
+    const QRegularExpressionMatch match = clock.match(vb::Trim(dateLine.mid(10)));
+    if (!match.hasMatch())
+        return {};
+    return QTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
 bool isPlatformLine(const QString& line)
@@ -248,6 +262,21 @@ int PrintFile::tableNumber(const QString& tableText)
                     tableText.startsWith(QStringLiteral("熊貓")) || tableText.left(3).toUpper() == u"FDM" ||
                     tableText.left(4).toUpper() == u"預定取餐";
     return takeAway ? 0 : 1;
+}
+
+QString PrintFile::keptOrderTime(const QDateTime& importedAt, const QDateTime& written) const
+{
+    if (!vb::IsDate(head.date))
+        return {};
+    const QDate day = vb::CDate(head.date).date();
+    if (day >= importedAt.date())
+        return {};
+    QTime kept = dateLineTime(head.time);
+    if (!kept.isValid()) {
+        const QDateTime fileTime = written.isValid() ? written : importedAt;
+        kept = std::clamp(fileTime, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59))).time();
+    }
+    return kept.toString(QStringLiteral("HH:mm:ss"));
 }
 
 bool PrintFile::hasItems() const

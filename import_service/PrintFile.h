@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,15 @@ public:
     static int tableNumber(const QString& tableText);
 
     bool hasItems() const;
+
+    // The time of day an order dated before this PC's day at the import
+    // keeps ("hh:mm:ss"): written before midnight and imported after it (a
+    // PC restarted, a service that waited), it stays in its own evening on
+    // the screens and in the day-end's export. That is the date line's
+    // time, or else the moment of the order's date nearest to when its file
+    // was written. "" for an order of this PC's day or later, or one without
+    // a date: it takes this PC's time at the import.
+    QString keptOrderTime(const QDateTime& importedAt, const QDateTime& written) const;
 
     PrintFileHead head;
     QList<PrintFileLine> lines;

@@ -139,7 +139,7 @@ bool PrintFileImport::acceptable(const QByteArray& bytes, const QString& fileNam
 // sends it to ERROR/ (the kitchen would cook by it), a line too long to be
 // an item is left out, and an order without a date line gets the time the
 // file was written (the screens show the orders of a date).
-bool PrintFileImport::acceptableOrder(const QString& path, const QString& fileName)
+bool PrintFileImport::acceptableOrder(const QDateTime& written, const QString& fileName)
 {
     if (last_.badQuantity.lineNo > 0) {
         log_.gridAndFile(kLogType, QStringLiteral("出單檔第%1行%2, 不轉入:").arg(last_.badQuantity.lineNo)
@@ -149,7 +149,6 @@ bool PrintFileImport::acceptableOrder(const QString& path, const QString& fileNa
     for (const LeftOutLine& line : std::as_const(last_.leftOut))
         log_.gridAndFile(kLogType, QStringLiteral("出單檔第%1行%2, 已略過:").arg(line.lineNo).arg(line.why) + fileName);
     if (last_.head.date.isEmpty()) {
-        const QDateTime written = QFileInfo(path).lastModified();
         last_.head.time = written.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         last_.head.date = last_.head.time.left(10);
         log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有日期行, 以檔案寫入的日期為訂單日期(") + last_.head.time +
@@ -172,7 +171,8 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
 {
     last_ = PrintFile();
     last_.head.fileName = fileName;
-    QString orderTime = platform::Clock::now().toString(QStringLiteral("HH:mm:ss"));
+    const QDateTime importedAt = platform::Clock::now();
+    QString orderTime = importedAt.toString(QStringLiteral("HH:mm:ss"));
     WriterFailure failure;
     outcome_ = Outcome::Failed;
     failure_.clear();
@@ -191,9 +191,16 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
             return false;
         }
         last_ = PrintFile::parse(fileName, PrintFile::splitLines(read.bytes), settings.beverageNames);
-        if (!acceptableOrder(path, fileName)) {
+        const QDateTime written = QFileInfo(path).lastModified();
+        if (!acceptableOrder(written, fileName)) {
             outcome_ = Outcome::BadContent;
             return false;
+        }
+        if (const QString kept = last_.keptOrderTime(importedAt, written); !kept.isEmpty()) {
+            orderTime = kept;
+            log_.gridAndFile(kLogType, QStringLiteral("出單檔日期(") + last_.head.date +
+                                           QStringLiteral(")早於本機日期, 點單時間用出單檔的時間(") + kept +
+                                           QStringLiteral("):") + fileName);
         }
         if (!last_.hasItems())
             log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有品項(可能未寫完), 仍轉入:") + fileName);

@@ -24,6 +24,7 @@
 
 #include <AdoTypes.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -92,7 +93,7 @@ private:
     bool importFile(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,
                     const std::function<void(long)>& beforeCommit);
     bool acceptable(const QByteArray& bytes, const QString& fileName) const;
-    bool acceptableOrder(const QString& path, const QString& fileName);
+    bool acceptableOrder(const QDateTime& written, const QString& fileName);
     bool storeFailedTheImport(const QList<platform::AdoError>& errors);
     void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);

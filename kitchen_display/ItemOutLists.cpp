@@ -152,4 +152,14 @@ std::vector<ItemOutRow> ItemOutLists::otherItemsOfArea(long areaNo)
     return list;
 }
 
+bool ItemOutLists::waits(long rno, const QString& orderKey)
+{
+    return !connection_
+                .execute(QStringLiteral("SELECT i.RNo FROM ORDERI i WHERE i.RNo = ? AND i.OrderPID = ? "
+                                        "AND i.OPDate IS NULL AND i.UpdDate IS NULL") +
+                             kKitchenRows,
+                         {qlonglong(rno), orderKey})
+                .eof();
+}
+
 }  // namespace ZAN

@@ -47,6 +47,9 @@ public:
     // Every waiting kitchen row of the area's open orders. The quantity is
     // Qty as stored: the list shows what the kitchen was asked for.
     std::vector<ItemOutRow> otherItemsOfArea(long areaNo);
+    // Whether the row is still a waiting kitchen row of the order: the
+    // line a list showed, found again in a store that came back.
+    bool waits(long rno, const QString& orderKey);
 
     // A table text whose first two characters are "外帶" or "外賣".
     static bool IsTakeAway(const QString& tableText);

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 
 qint16 fmItemOut::mOrderListTop = 0;
 qint16 fmItemOut::mOtherItemTop = 0;
@@ -146,8 +147,22 @@ fmItemOut::fmItemOut()
                              825, font(ming, 15.75), 0x8000000F);
     cmdExit = addButton(vsElastic1, QStringLiteral("cmdExit"), QStringLiteral("離開"), 10800, 7200, 1395, 855,
                         font(ming, 15.75), 0x8000000F);
+    // Grows down over the served list, which is stale while the store is
+    // away, so that the reason and its way out read whole.
+    elaStore = add<platform::ElasticPanel>(vsElastic1, QStringLiteral("elaStore"), 150, 1050, 3585, 1400);
+    elaStore->setFont(font(ming, 12, true));
+    elaStore->setBackColor(kRed);
+    elaStore->setForeColor(QColor(255, 255, 255));
+    elaStore->setGrowsWithCaption(6975);
+    elaStore->hide();
     vsElastic2->hide();
     vsElastic3->hide();
+
+    auto* storeState = new QTimer(this);
+    storeState->setObjectName(QStringLiteral("storeState"));
+    storeState->setInterval(1000);
+    connect(storeState, &QTimer::timeout, this, &fmItemOut::showStoreState);
+    storeState->start();
 
     connect(fgOrderList, &FlexGrid::Click, this, &fmItemOut::fgOrderList_Click);
     connect(fgOtherItem, &FlexGrid::Click, this, &fmItemOut::fgOtherItem_Click);
@@ -233,21 +248,12 @@ bool fmItemOut::fill(const QString& itemName)
         } else {
             // The first table is selected without its order's remark; a
             // touch shows the remark.
-            const QString table = fgOrderList->TextMatrix(1, 1);
-            elaTable->setCaption(table);
-            elaTable->setTag(fgOrderList->TextMatrix(1, 0));
             fgOrderList->setRow(1);
             cmdItemOut->show();
-            if (ItemOutLists::IsTakeAway(table)) {
-                cmdItemOut2->hide();
-                vsElastic2->show();
-                ShowList(fgOrderList->TextMatrix(1, 6));
-            } else {
-                cmdItemOut2->show();
-                vsElastic2->hide();
-            }
+            showChosenTable(1, fgOrderList->TextMatrix(1, 1));
         }
         cmdBottom->setVisible(fgOrderList->Rows() >= 12);
+        showStoreState();
         return true;
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmItemOut_FormShow"));
@@ -261,28 +267,42 @@ void fmItemOut::fgOrderList_Click()
         const int row = fgOrderList->Row();
         if (fgOrderList->Rows() <= 1 || row < 1 || row >= fgOrderList->Rows())
             return;
-        if (ItemOutLists::IsTakeAway(fgOrderList->TextMatrix(row, 1)) && !storeAnswers())
-            return;
-        const QString rno = ItemOutLists::NumberText(fgOrderList->TextMatrix(row, 0));
-        QString table = fgOrderList->TextMatrix(row, 1);
-        const QString orderKey = fgOrderList->TextMatrix(row, 6);
-        const QString headRemark = vb::CStr(fgOrderList->RowData(row));
-        if (ItemOutLists::IsTakeAway(table)) {
-            vsElastic2->show();
-            cmdItemOut2->hide();
-            ShowList(orderKey);
-        } else {
-            vsElastic2->hide();
-            fgOrder->setRows(1);
-            cmdItemOut2->show();
+        QString caption = fgOrderList->TextMatrix(row, 1);
+        if (const QString headRemark = vb::CStr(fgOrderList->RowData(row)); !headRemark.isEmpty())
+            caption += u' ' + headRemark;
+        // A take-away table shows its order, read from the store.
+        if (ItemOutLists::IsTakeAway(fgOrderList->TextMatrix(row, 1))) {
+            const ListedLine touched{rowNumber(fgOrderList->TextMatrix(row, 0)), fgOrderList->TextMatrix(row, 6), caption};
+            switch (reachStore()) {
+            case StoreReach::Away:
+                return;
+            case StoreReach::CameBack:
+                if (chooseAgain(touched) < 0)
+                    showMessage(QStringLiteral("請重新選擇一個桌次"));
+                return;
+            case StoreReach::Same:
+                break;
+            }
         }
-        if (!headRemark.isEmpty())
-            table += u' ' + headRemark;
-        elaTable->setCaption(table);
-        elaTable->setTag(rno);
+        showChosenTable(row, caption);
     } catch (...) {
         touchFailed(QStringLiteral("fmItemOut_fgOrderList_Click"));
     }
+}
+
+void fmItemOut::showChosenTable(int row, const QString& caption)
+{
+    if (ItemOutLists::IsTakeAway(fgOrderList->TextMatrix(row, 1))) {
+        vsElastic2->show();
+        cmdItemOut2->hide();
+        ShowList(fgOrderList->TextMatrix(row, 6));
+    } else {
+        vsElastic2->hide();
+        fgOrder->setRows(1);
+        cmdItemOut2->show();
+    }
+    elaTable->setCaption(caption);
+    elaTable->setTag(ItemOutLists::NumberText(fgOrderList->TextMatrix(row, 0)));
 }
 
 void fmItemOut::ShowList(const QString& pvOrderPID)
@@ -330,29 +350,53 @@ void fmItemOut::cmdExit_Click()
 // Serving
 // ---------------------------------------------------------------------------
 
-bool fmItemOut::storeAnswers()
+// The lists are read again whenever the store came back, not only when
+// its file is known to be another: a file put back where a deleted one was
+// may take the deleted file's number on the disk, and a store server may
+// have been given a backup meanwhile.
+fmItemOut::StoreReach fmItemOut::reachStore()
 {
     store_.fileReplaced();
     if (!store_.lost())
-        return true;
-    if (!store_.reconnectIfDue(true)) {
+        return StoreReach::Same;
+    const bool back = store_.reconnectIfDue(true);
+    showStoreState();
+    if (!back) {
         platform::MsgBox(store_.lostText(), platform::vbExclamation);
-        return false;
+        return StoreReach::Away;
     }
-    if (!store_.anotherFile())
-        return true;
-    // A restored copy took the store's place: the lists are read again from
-    // it and the person chooses again, so no row is served by a number
-    // read from the old file.
-    fill(elaItemName->Caption());
-    showMessage(QStringLiteral("請重新選擇一個桌次"));
-    return false;
+    // A failed reading has said why in its own box.
+    return fill(elaItemName->Caption()) ? StoreReach::CameBack : StoreReach::Away;
+}
+
+int fmItemOut::chooseAgain(const ListedLine& line)
+{
+    const int row = findRow(fgOrderList, line.rno);
+    if (row < 0 || fgOrderList->TextMatrix(row, 6) != line.orderKey)
+        return -1;
+    fgOrderList->setRow(row);
+    showChosenTable(row, line.caption);
+    return row;
+}
+
+void fmItemOut::showStoreState()
+{
+    if (store_.lost()) {
+        elaStore->setCaption(store_.lostText());
+        elaStore->show();
+        elaStore->raise();
+    } else {
+        elaStore->hide();
+    }
 }
 
 void fmItemOut::touchFailed(const QString& procName)
 {
     const bool toldAlready = store_.lost();
-    switch (store_.faultAfterFailure()) {
+    const StoreHealth::Fault fault = store_.faultAfterFailure();
+    // Said on the screen before a box holds the touch.
+    showStoreState();
+    switch (fault) {
     case StoreHealth::Fault::Gone:
         if (!toldAlready)
             platform::MsgBox(store_.lostText(), platform::vbExclamation);
@@ -400,6 +444,26 @@ int fmItemOut::selectedWaitingRow()
     return row;
 }
 
+int fmItemOut::chosenWaitingRow()
+{
+    const int row = selectedWaitingRow();
+    if (row < 0)
+        return -1;
+    const ListedLine chosen{rowNumber(elaTable->Tag()), fgOrderList->TextMatrix(row, 6), elaTable->Caption()};
+    switch (reachStore()) {
+    case StoreReach::Same:
+        return row;
+    case StoreReach::Away:
+        return -1;
+    case StoreReach::CameBack:
+        break;
+    }
+    const int again = chooseAgain(chosen);
+    if (again < 0)
+        showMessage(QStringLiteral("請重新選擇一個桌次"));
+    return again;
+}
+
 bool fmItemOut::serveWaitingRow(int gridRow, long rno)
 {
     if (!serving().serveRow(rno)) {
@@ -434,8 +498,8 @@ void fmItemOut::cmdItemOut_Click()
 {
     DisabledWhile disabled(this);
     try {
-        const int row = selectedWaitingRow();
-        if (row < 0 || !storeAnswers())
+        const int row = chosenWaitingRow();
+        if (row < 0)
             return;
         const long rno = rowNumber(elaTable->Tag());
         // The ticket follows its serve at once: a fault in selecting the
@@ -456,8 +520,8 @@ void fmItemOut::cmdRepeatOut_Click()
     cmdRepeatOut->hide();
     QCoreApplication::processEvents();
     try {
-        const int row = selectedWaitingRow();
-        if (row >= 0 && storeAnswers()) {
+        const int row = chosenWaitingRow();
+        if (row >= 0) {
             const long rno = rowNumber(elaTable->Tag());
             if (serveWaitingRow(row, rno))
                 printItemTicket(rno);
@@ -470,15 +534,21 @@ void fmItemOut::cmdRepeatOut_Click()
     cmdRepeatOut->show();
 }
 
-void fmItemOut::cmdItemOut2_Click()
+void fmItemOut::showOtherItemsPanel()
 {
     vsElastic2->hide();
     vsElastic3->show();
+}
+
+void fmItemOut::cmdItemOut2_Click()
+{
+    showOtherItemsPanel();
     DisabledWhile disabled(this);
     try {
-        const int row = selectedWaitingRow();
-        if (row < 0 || !storeAnswers())
+        const int row = chosenWaitingRow();
+        if (row < 0)
             return;
+        showOtherItemsPanel();  // again after lists read again as at the opening
         const QString tableName = elaTable->Caption();
         const long rno = rowNumber(elaTable->Tag());
         if (!serveWaitingRow(row, rno))
@@ -515,8 +585,20 @@ void fmItemOut::fgOtherItem_Click()
             showMessage(QStringLiteral("請重新選擇一個菜式"));
             return;
         }
-        if (!storeAnswers())
+        switch (reachStore()) {
+        case StoreReach::Away:
             return;
+        case StoreReach::CameBack:
+            // The store that came back must hold the touched line as it
+            // was listed, still waiting.
+            if (!lists().waits(rno, fgOtherItem->TextMatrix(row, 5))) {
+                showMessage(QStringLiteral("請重新選擇一個菜式"));
+                return;
+            }
+            break;
+        case StoreReach::Same:
+            break;
+        }
         if (!serving().serveRow(rno)) {
             fgOtherItem->RemoveItem(row);
             showMessage(AlreadyServedText());
@@ -534,16 +616,32 @@ void fmItemOut::cmdItemOutAll_Click()
 {
     DisabledWhile disabled(this);
     try {
-        if (fgOrder->Rows() <= 1 || fgOrder->Tag().isEmpty() || !storeAnswers())
+        if (fgOrder->Rows() <= 1 || fgOrder->Tag().isEmpty())
             return;
+        const QString orderKey = fgOrder->Tag();
         std::vector<long> rnos;
-        for (int row = 1; row < fgOrder->Rows(); ++row)
-            rnos.push_back(rowNumber(fgOrder->TextMatrix(row, 0)));
+        switch (reachStore()) {
+        case StoreReach::Away:
+            return;
+        case StoreReach::CameBack:
+            // The order's rows as the store that came back holds them.
+            for (const ItemOutRow& row : lists().takeAwayOrder(orderKey))
+                rnos.push_back(row.rno);
+            if (rnos.empty()) {
+                showMessage(QStringLiteral("請重新選擇一個桌次"));
+                return;
+            }
+            break;
+        case StoreReach::Same:
+            for (int row = 1; row < fgOrder->Rows(); ++row)
+                rnos.push_back(rowNumber(fgOrder->TextMatrix(row, 0)));
+            break;
+        }
         if (serving().serveRows(rnos) == 0) {
             showMessage(OrderAlreadyServedText());
             return;
         }
-        ZAN::ItemOutTickets(basADODB::gCnn).TM_LPTpack(fgOrder->Tag(), TicketPort());
+        ZAN::ItemOutTickets(basADODB::gCnn).TM_LPTpack(orderKey, TicketPort());
         QCoreApplication::processEvents();
         hide();
     } catch (...) {

@@ -8,13 +8,21 @@
 //
 // The lists are read once when the screen opens; afterwards only the
 // serving actions change them. A touch that finds the store session lost
-// says so once and changes nothing; the next touch opens the session again.
-// Before every touch that reads or writes the store, an SQLite store must
-// still be the file opened; untouched, the screen still lets a store file
-// that is gone or put over go within a second (StoreLook). The rules sit in
-// ItemOutLists (what is listed), ItemOutServing (what a serve writes) and
-// ItemOutTickets (the port tickets); this window wires them to its
-// controls.
+// says so once and changes nothing. Before every touch that reads or writes
+// the store, an SQLite store must still be the file opened; untouched, the
+// screen still lets a store file that is gone or put over go within a
+// second (StoreLook), and says the store is away over its served list
+// (elaStore) until a touch reaches it again.
+//
+// The store is opened again only by a touch, never by a timer, so that no
+// connection is swapped under a serve waiting in a box. The touch that
+// opens it again then does its own work: the lists are read again from the
+// store that came back (rows read before may stand for other rows in a
+// restored backup), the line touched or chosen is found again in them by
+// its row number and order key, and it is served when it still waits, or
+// the screen says why not. The rules sit in ItemOutLists (what is listed),
+// ItemOutServing (what a serve writes) and ItemOutTickets (the port
+// tickets); this window wires them to its controls.
 #pragma once
 
 #include "ItemOutLists.h"
@@ -69,6 +77,9 @@ public:
     QPushButton* cmdBottom = nullptr;
     QPushButton* cmdRepeatOut = nullptr;
     QPushButton* cmdExit = nullptr;
+    // What the screen says while its store is away, over the top of the
+    // served list.
+    platform::ElasticPanel* elaStore = nullptr;
 
     // The page counters outlive the screen: the next opening pages on
     // from where the last one stopped.
@@ -82,9 +93,32 @@ public:
     static QString OrderAlreadyServedText() { return QStringLiteral("此單已全部出菜,未再變更"); }
 
 private:
+    // A line of a list as the store held it when it was read.
+    struct ListedLine {
+        long rno = 0;
+        QString orderKey;
+        QString caption;  // the table as elaTable shows it when chosen
+    };
+    // How a touch found its store.
+    enum class StoreReach {
+        Same,      // as it was: what the lists hold stands
+        CameBack,  // opened again, the lists read again from it
+        Away,      // still away (told)
+    };
+
     bool fill(const QString& itemName);
     // The waiting row of the selected table, -1 (told) when there is none.
     int selectedWaitingRow();
+    // The same, on a store that answers: -1 (told) also when the store does
+    // not answer, or when it came back without the chosen line waiting.
+    int chosenWaitingRow();
+    // After the lists were read again: the listed line chosen again, as the
+    // person chose it; -1 when it no longer waits (the opening's choice then
+    // stands).
+    int chooseAgain(const ListedLine& line);
+    // The waiting row shown as the chosen table, with its take-away order.
+    void showChosenTable(int row, const QString& caption);
+    void showOtherItemsPanel();
     // Serves the waiting row and moves it to the top of the served list;
     // False (told, row taken off the waiting list) when it was served already.
     bool serveWaitingRow(int gridRow, long rno);
@@ -95,13 +129,14 @@ private:
     void showMessage(const QString& text);
     static void page(platform::FlexGrid* grid, qint16& counter, int step);
     // Before a touch works on the store: a lost session (or a store file
-    // replaced meanwhile) is opened again at once (a person waits); false
-    // (told) when the store still does not answer, or when it is another
-    // file now and the lists were read again.
-    bool storeAnswers();
+    // replaced meanwhile) is opened again at once (a person waits), and the
+    // lists are read again from it.
+    StoreReach reachStore();
     // Inside a touch's catch: a store gone is logged once and told once per
     // touch, nothing more done; any other failure keeps its error box.
     void touchFailed(const QString& procName);
+    // elaStore shown with the reason while the store is away, else hidden.
+    void showStoreState();
 
     StoreReconnect store_{10};
     StoreLook storeLook_{store_, this};

@@ -4,6 +4,8 @@
 
 #include <Cp950.h>
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 using import_service::PrintFile;
@@ -159,6 +161,52 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{{QStringLiteral("桌號"), QStringLiteral("   x1,2")}, "內用  12", 1},
                       TableCase{{QStringLiteral("外帶"), QStringLiteral("桌號"), QStringLiteral("   x7")},
                                 "外帶  7", 0}));
+
+// The time an order keeps when its date is before this PC's day at the
+// import (12/20 00:00:05 here); "" where the PC's time at the import rules.
+struct KeptTimeCase {
+    const char* what;
+    const char* dateLine;  // "" for none
+    QDateTime written;
+    const char* kept;
+};
+
+class PrintFileKeptTime : public ::testing::TestWithParam<KeptTimeCase> {};
+
+TEST_P(PrintFileKeptTime, IsATimeOfTheOrdersOwnDate)
+{
+    const KeptTimeCase& c = GetParam();
+    const QDateTime importedAt(QDate(2026, 12, 20), QTime(0, 0, 5));
+    QStringList lines = {QStringLiteral("P01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯")};
+    if (*c.dateLine)
+        lines.insert(1, QString::fromUtf8(c.dateLine));
+    PrintFile file = parse(lines);
+    if (file.head.date.isEmpty()) {  // as the import dates a file without a date line
+        file.head.time = c.written.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        file.head.date = file.head.time.left(10);
+    }
+    EXPECT_EQ(file.keptOrderTime(importedAt, c.written), QString::fromUtf8(c.kept)) << c.what;
+}
+
+const QDateTime kWrittenBeforeMidnight(QDate(2026, 12, 19), QTime(23, 58, 30));
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, PrintFileKeptTime,
+    ::testing::Values(
+        KeptTimeCase{"the date line's time", "2026/12/19 23:59:59", kWrittenBeforeMidnight, "23:59:59"},
+        KeptTimeCase{"a Time line without seconds", "Time: 2026/12/19 23:59", kWrittenBeforeMidnight, "23:59:00"},
+        KeptTimeCase{"an hour of one digit", "2026/12/19 9:05:00", kWrittenBeforeMidnight, "09:05:00"},
+        KeptTimeCase{"a date line without a time: the file's", "2026/12/19", kWrittenBeforeMidnight, "23:58:30"},
+        KeptTimeCase{"a time that reads as none: the file's", "2026/12/19 下午11:59", kWrittenBeforeMidnight,
+                     "23:58:30"},
+        KeptTimeCase{"a file written after its date's midnight", "2026/12/19",
+                     QDateTime(QDate(2026, 12, 20), QTime(0, 0, 2)), "23:59:59"},
+        KeptTimeCase{"a file written before its date began", "2026/12/19",
+                     QDateTime(QDate(2026, 12, 18), QTime(23, 59, 50)), "00:00:00"},
+        KeptTimeCase{"no date line: the time the file was written", "", kWrittenBeforeMidnight, "23:58:30"},
+        KeptTimeCase{"an order of the PC's day", "2026/12/20 00:00:01", kWrittenBeforeMidnight, ""},
+        KeptTimeCase{"an order dated after the PC's day", "2026/12/21 08:00", kWrittenBeforeMidnight, ""},
+        KeptTimeCase{"a date line that is no date", "20XX/12/19 23:59:59", kWrittenBeforeMidnight, ""}));
 
 TEST(PrintFile, FileNameFieldsForNumberingAndFallbackTable)
 {

@@ -18,6 +18,7 @@
 #include <fmItemOut.h>
 #include <frmMsg.h>
 
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -84,6 +85,32 @@ protected:
             told << box->findChild<QPlainTextEdit*>()->toPlainText().trimmed();
             static_cast<frmMsg*>(box)->cmdExit_Click();
         });
+    }
+
+    // On the shown screen: a backup of the store renamed over its file;
+    // the touch meets it, says the store is away and serves nothing; the
+    // backup is put in with restore-store.sh; the same touch again.
+    void touchAcrossARestore(fmItemOut& screen, const std::function<void()>& touch)
+    {
+        const QString backup = path(QStringLiteral("backup.db"));
+        QString error;
+        ASSERT_TRUE(storefaults::makeBackup(database.name, backup, true, {}, error)) << error.toStdString();
+        ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
+            << error.toStdString();
+        touch();
+        ASSERT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
+        EXPECT_TRUE(shownMessages.first().startsWith(QStringLiteral("資料庫連線中斷:")));
+        EXPECT_TRUE(screen.elaStore->isVisible());
+        EXPECT_EQ(screen.elaStore->Caption(), shownMessages.first());
+        // Read whole on the smallest kitchen monitor, the restore's way out too.
+        testsupport::showMaximizedOn(&screen, QSize(1024, 768));
+        EXPECT_TRUE(testsupport::captionsFit(&screen));
+        testsupport::saveLayoutShot(&screen, QStringLiteral("fmItemOut-store-away"));
+        EXPECT_TRUE(portBytes().isEmpty());
+        ASSERT_TRUE(storefaults::restoreStore(database.name, backup, error)) << error.toStdString();
+        touch();
+        EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
+        EXPECT_FALSE(screen.elaStore->isVisible());
     }
 
     long a5 = 0, takeAway = 0, tea = 0, b2 = 0, c1 = 0;
@@ -246,9 +273,10 @@ TEST_P(ItemOutScreen, ATakeAwayTouchThatMeetsALostStoreTellsItOnceAndTheNextTouc
 // SQLite store file while the screen is open, the old write-ahead log beside
 // it: the next touch says in one box that the file was replaced, naming the
 // restore command, and serves nothing. Once restore-store.sh has put the
-// backup in, the touch after opens it, reads the lists again from it and
-// asks for the table again, so no row is served by a number read from the
-// old file; the touch after that serves in the restored store.
+// backup in, the touch after opens it, reads the lists again from it and,
+// A5 not waiting there, asks for the table again, so no row is served by a
+// number read from the old file; the touch after that serves in the
+// restored store.
 TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestore)
 {
     if (isPostgreSQL())
@@ -299,6 +327,59 @@ TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestor
     EXPECT_EQ(log.count(storefaults::replacedText(database.name)), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("資料庫連線恢復")), 1);
     EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
+}
+
+// The touch that finds the store back after a restore does its work as any
+// touch: each serving touch, on the line it touched, with its ticket. (The
+// line is found again in the restored store by its row number and order
+// key; the test above has a restored store without it.)
+TEST_P(ItemOutScreen, TheFirstTouchAfterARestoreServesTheLineItTouched)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server is no file of the PC";
+    const struct {
+        const char* what;
+        std::function<void(fmItemOut&)> before;  // on the store as it was
+        std::function<void(fmItemOut&)> touch;
+        std::function<std::vector<long>()> served;
+        QByteArray printed;
+    } cases[] = {
+        {"出菜 on the table chosen at opening", [](fmItemOut&) {},
+         [](fmItemOut& screen) { testsupport::press(screen.cmdItemOut); }, [this] { return std::vector{a5}; },
+         platform::Cp950::encode(QStringLiteral("    A5-3"))},
+        {"外帶全部出菜 of the take-away order touched",
+         [](fmItemOut& screen) { testsupport::touchCell(screen.fgOrderList, 2); },
+         [](fmItemOut& screen) { testsupport::press(screen.cmdItemOutAll); },
+         [this] { return std::vector{takeAway, tea}; }, platform::Cp950::encode(QStringLiteral("  <打包單>   "))},
+        {"a touch in the 同區續出 list",
+         [](fmItemOut& screen) {
+             testsupport::touchCell(screen.fgOrderList, 3);  // B2: served, A5's lines listed
+             testsupport::press(screen.cmdItemOut2);
+         },
+         [](fmItemOut& screen) { testsupport::touchCell(screen.fgOtherItem, 2); },  // A5's greens
+         [this] { return std::vector{b2, a5 + 1}; }, platform::Cp950::encode(QStringLiteral("燙青菜 x1"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"ORDERI", "ORDERH", "TBLINFO"})
+            basADODB::gCnn.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        service();
+        shownMessages.clear();
+        writeBytes(QStringLiteral("lpt1.out"), {});
+        basADODB::gGCNT = database.connectionText;
+        onScreen([&](fmItemOut& screen) {
+            c.before(screen);
+            writeBytes(QStringLiteral("lpt1.out"), {});
+            touchAcrossARestore(screen, [&] { c.touch(screen); });
+            EXPECT_FALSE(screen.isVisible()) << "the serve ends the screen";
+            EXPECT_TRUE(portBytes().contains(c.printed));
+        });
+        fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+        for (long rno : c.served())
+            EXPECT_FALSE(servedAt(rno).isEmpty()) << rno;
+        EXPECT_EQ(logText().count(QStringLiteral("資料庫連線恢復")), 1);
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    }
 }
 
 TEST_P(ItemOutScreen, ServeInTheSameAreaListsTheAreasOtherWaitingItems)
