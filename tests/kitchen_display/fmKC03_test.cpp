@@ -24,6 +24,9 @@
 #include <ProgramEnd.h>
 #include <PosLinkStatus.h>
 #include <SettingsStore.h>
+#include <SqliteCheckpointRecord.h>
+#include <SqliteFileWatch.h>
+#include <Commands.h>
 #include <SingleInstance.h>
 #include <SmallDisk.h>
 #include <VbColor.h>
@@ -975,6 +978,43 @@ TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
     EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
     EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線恢復")));
+}
+
+// Another program's lock on the store's record held (its checkpoint, or a
+// restore under way) just as the file changed through SQLite: the poll
+// meets it and gives up at once, with no fault said and the store kept, so
+// the clock goes on; the next tick, the lock let go, takes the change up.
+TEST_P(OrderScreen, APollThatMeetsAnotherProgramsLockOnTheStoreGoesOnTickingAndTakesItUpNextTick)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server keeps no record beside a file";
+    fmKC03& s = connected();
+    s.Timer2_Timer();
+    platform::AdoConnection importer = openAnother();
+    addOrder(importer, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                        {QStringLiteral("炒飯")}});
+    {
+        platform::SqliteCheckpointRecord held(platform::SqliteFileWatch::realPath(database.name));
+        ASSERT_TRUE(held.lock(true, 10000));
+        const testsupport::CommandResult checkpointed = testsupport::runCommand(
+            QStringLiteral("sqlite3"),
+            {QStringLiteral("-cmd"), QStringLiteral(".dbconfig no_ckpt_on_close on"), database.name,
+             QStringLiteral("PRAGMA wal_checkpoint;")});
+        ASSERT_TRUE(checkpointed.ok) << checkpointed.output.toStdString();
+        QElapsedTimer tick;
+        tick.start();
+        s.Timer2_Timer();
+        // The guard's own wait for the record is 10 s: the tick did not wait.
+        EXPECT_LT(tick.elapsed(), 5000);
+        EXPECT_FALSE(s.storeLost());
+        EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
+        EXPECT_TRUE(s.Timer2->isActive());
+    }
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("ZAN.ERR")))) << readText(QStringLiteral("ZAN.ERR")).toStdString();
 }
 
 // The pause before the next try runs on the steady clock: the PC's clock
