@@ -828,6 +828,7 @@ bool SqliteFileWatch::recordWithNumbers(SqliteCheckpointRecord& record, const St
     const QByteArray numbers = SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_));
     if (!record.record(identity, numbers))
         return false;
+    StoreDisk(path_).fileRecorded(identity);
     recordGeneration_ = record.generation();
     unrecorded_.clear();  // the store's numbers were all recorded
     if (mark_.merge(numbers, lockWaitMs(kCommitRecordWaitMs)))

@@ -3,6 +3,8 @@
 #include "StoreDisk.h"
 
 #include "FileIO.h"
+#include "SqliteWriteAheadLog.h"
+#include "StoreFileIdentity.h"
 #include "StoreNumbersMark.h"
 
 #include <QCryptographicHash>
@@ -145,6 +147,11 @@ bool StoreDisk::read(Recorded& recorded) const
             recorded.mount.source = value;
         else if (key == "left")
             recorded.leftWhileOpen = value == u"yes";
+        else if (key == "file") {
+            const QStringList fields = value.split(u' ');
+            recorded.fileSize = fields.value(0, QStringLiteral("-1")).toLongLong();
+            recorded.fileModifiedNs = fields.value(1).toLongLong();
+        }
     }
     return !recorded.mount.point.isEmpty();
 }
@@ -158,7 +165,9 @@ bool StoreDisk::write(const Recorded& recorded) const
     const QByteArray bytes = kLayout + "\npath=" + storePath_.toUtf8() + "\nmount=" + recorded.mount.point.toUtf8() +
                              "\ndevice=" + recorded.mount.device.toUtf8() + "\ntype=" + recorded.mount.type.toUtf8() +
                              "\nsource=" + recorded.mount.source.toUtf8() +
-                             "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + '\n';
+                             "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nfile=" +
+                             QByteArray::number(recorded.fileSize) + ' ' + QByteArray::number(recorded.fileModifiedNs) +
+                             '\n';
     return FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode);
 }
 
@@ -170,10 +179,33 @@ StoreDisk::Place StoreDisk::place() const
     const QString now = holding(storePath_).point;
     if (now.isEmpty() || now == recorded.mount.point)
         return Place::Here;
-    // A mount over the store's folder, below the one it was taken up on.
-    if (now != u'/' && under(now, recorded.mount.point) && !recorded.leftWhileOpen)
-        return Place::PutOnADisk;
+    if (recorded.leftWhileOpen)
+        return Place::Away;
+    // A mount over the store's folder, below the one it was taken up on; or
+    // the store's own file copied off its disk.
+    if ((now != u'/' && under(now, recorded.mount.point)) || theStoresFileLiesThere(recorded))
+        return Place::MovedHere;
     return Place::Away;
+}
+
+bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded) const
+{
+    StoreFileIdentity there, left;
+    left.size = recorded.fileSize;
+    left.modifiedNs = recorded.fileModifiedNs;
+    return recorded.fileSize > 0 && StoreFileIdentity::of(storePath_, there) && there.size == left.size &&
+           left.sameTimeAsCopied(there) &&
+           !SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
+}
+
+void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
+{
+    Recorded recorded;
+    if (!read(recorded) || (recorded.fileSize == file.size && recorded.fileModifiedNs == file.modifiedNs))
+        return;
+    recorded.fileSize = file.size;
+    recorded.fileModifiedNs = file.modifiedNs;
+    write(recorded);
 }
 
 QString StoreDisk::recordedPoint() const
@@ -190,7 +222,9 @@ void StoreDisk::takenUp() const
     if (now.point.isEmpty() || (known && !recorded.leftWhileOpen && recorded.mount.point == now.point &&
                                 recorded.mount.device == now.device && recorded.mount.source == now.source))
         return;
-    write({now, false});
+    recorded.mount = now;
+    recorded.leftWhileOpen = false;
+    write(recorded);
 }
 
 void StoreDisk::leftWhileOpen() const
@@ -204,8 +238,11 @@ void StoreDisk::leftWhileOpen() const
 
 bool StoreDisk::recordHere() const
 {
-    const Mount now = holding(storePath_);
-    return !now.point.isEmpty() && write({now, false});
+    Recorded recorded;
+    read(recorded);
+    recorded.mount = holding(storePath_);
+    recorded.leftWhileOpen = false;
+    return !recorded.mount.point.isEmpty() && write(recorded);
 }
 
 }  // namespace platform

@@ -24,14 +24,19 @@
 // it is first taken up there); a folder backup put back lies on the same
 // mount. So does a store put onto a disk of its own while no program had it
 // open: a disk mounted over the store's folder (the folder copied onto it)
-// is taken up there and recorded. Only while the programs have the store
-// open, or once they let it go because its disk left, is a mount that comes
-// over the store's folder a store that is away as well.
+// is taken up there and recorded; and one moved off its disk again while no
+// program had it open (the disk unmounted, the folder copied back with its
+// times): the very file the programs last recorded, size and time as a copy
+// keeps them, with no log beside it, is no older copy. Only while the
+// programs have the store open, or once they let it go because its disk
+// left, is any other mount over the store's folder a store that is away.
 #pragma once
 
 #include <QString>
 
 namespace platform {
+
+struct StoreFileIdentity;
 
 class StoreDisk {
 public:
@@ -47,9 +52,9 @@ public:
     static Mount holding(const QString& path);
 
     enum class Place {
-        Here,        // under the mount the store was taken up on (or none recorded)
-        PutOnADisk,  // a disk mounted over its folder while no program had it open
-        Away         // its mount is not over the path now
+        Here,       // under the mount the store was taken up on (or none recorded)
+        MovedHere,  // onto a disk mounted over its folder, or off its disk, while no program had it open
+        Away        // its mount is not over the path now
     };
 
     // For the store file at the real path.
@@ -61,6 +66,9 @@ public:
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed).
     void takenUp() const;
+    // A program recorded the store's file (a checkpoint, a restore): the
+    // file as it then was, to know it again wherever it is copied.
+    void fileRecorded(const StoreFileIdentity& file) const;
     // A running program's store file is no longer on the file system the
     // path lies on: until the store's own mount is over the path again, a
     // mount that came over it is no place to take the store up from.
@@ -76,7 +84,12 @@ private:
     struct Recorded {
         Mount mount;
         bool leftWhileOpen = false;
+        qint64 fileSize = -1;  // the store's file as last recorded
+        qint64 fileModifiedNs = 0;
     };
+    // The store's own file, as last recorded, lies at the path with no log
+    // beside it.
+    bool theStoresFileLiesThere(const Recorded& recorded) const;
     bool read(Recorded& recorded) const;
     bool write(const Recorded& recorded) const;
 

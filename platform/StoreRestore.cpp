@@ -157,6 +157,7 @@ bool recordFile(SqliteCheckpointRecord& record, const Connection& store, const Q
     const QByteArray leftNumbers = SqliteRunningNumbers::merged(numbers, SqliteRunningNumbers::read(store.handle()));
     if (!record.record(left, leftNumbers))
         return false;
+    StoreDisk(path).fileRecorded(left);
     mark.merge(leftNumbers, 2000);
     return true;
 }

@@ -7,7 +7,9 @@
 // it or makes anything there, until the disk is plugged back, maybe under
 // another device: then the store is taken up with every row, those only its
 // log held among them. A disk mounted over the folder of a store a program
-// has open is away as well, until it is unmounted.
+// has open is away as well, until it is unmounted. Moved off its disk on
+// purpose while every program was stopped (its folder copied back with its
+// times), the store is taken up where it lies.
 #include "StoreFileFixture.h"
 
 #include <AdoRecordset.h>
@@ -128,6 +130,25 @@ TEST_P(StoreOnItsOwnDiskTest, AnotherDiskMountedOverTheFolderOfTheRunningStoreIs
     ASSERT_TRUE(disk->comeLoose());
     ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
     EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("9"));
+}
+
+// With every program stopped, the disk unmounted: what lay under the mount
+// (an older copy, or nothing) is no store, the programs' letting go or not;
+// the store's own folder copied off the disk into its place with its times
+// (a store moved off its disk on purpose) is taken up with every row.
+TEST_P(StoreOnItsOwnDiskTest, MovedOffItsDiskWhileStoppedIsTakenUpWhereAnOlderCopyIsNot)
+{
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("mkdir off && cp -a store/STORE.db* off/")).ok);
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "what lay under the mount was taken up";
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+    expectNothingUnderTheMountChanged();
+
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -a off/. store/")).ok);
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("8"));
 }
 
 // The restore writes nothing where the store's disk is away, and says how
