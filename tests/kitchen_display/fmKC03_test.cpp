@@ -636,7 +636,7 @@ TEST_P(OrderScreen, TheHeaderSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
 
 // The red header of a store file the guard cannot check against the log
 // beside it (its longest reason, with the ways out, after the connection
-// text) and
+// text), of a store whose disk is away, and
 // of a made-up message longer still, on the kitchen's monitors: every line
 // at the header's own size and apart from the next; the guard's reason
 // whole, the longer one shortened with "…" where the header's room ends.
@@ -656,9 +656,14 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
         const char* what;
         QString caption;
         zantest::Shown shown;
+        const char* shot;
     } cases[] = {
-        {"the guard's refusal", refusal, zantest::Shown::Whole},
-        {"a longer one", refusal + u' ' + refusal, zantest::Shown::Shortened},
+        {"the guard's refusal", refusal, zantest::Shown::Whole, "unchecked-copy"},
+        {"a store whose disk is away",
+         QStringLiteral("資料庫連線中斷:") + platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
+                                                                                  database.name),
+         zantest::Shown::Whole, "disk-away"},
+        {"a longer one", refusal + u' ' + refusal, zantest::Shown::Shortened, "longer"},
     };
     for (QSize monitor : testsupport::kitchenMonitors()) {
         SCOPED_TRACE(monitor.width());
@@ -669,8 +674,7 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
             s.elaHead->setCaption(c.caption);
             EXPECT_TRUE(zantest::readsAtItsSize(s.elaHead, oneLine, c.shown));
             if (monitor == QSize(1024, 768))
-                testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-red-header-") +
-                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "unchecked-copy" : "longer"));
+                testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-red-header-") + QLatin1String(c.shot));
         }
     }
 }
