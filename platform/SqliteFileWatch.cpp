@@ -681,10 +681,9 @@ void SqliteFileWatch::pinUnverified(SqliteCheckpointRecord& record, const StoreF
 
 SqliteFileWatch::Change SqliteFileWatch::check()
 {
+    look();
     // A file put over the store is marked once no lock of the look's is
     // held any more.
-    markPutOverIfDue(nullptr);
-    look();
     markPutOverIfDue(nullptr);
     return change_;
 }
@@ -1031,10 +1030,6 @@ QString SqliteFileWatch::takeUpText() const
     return QString();
 }
 
-// What a person does for a store file that is not there.
-const QString SqliteFileWatch::kMissingWayOut =
-    QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
-
 // Each refusal names the one way out that fits what the guard saw.
 QString SqliteFileWatch::describe(Change change, const QString& path)
 {
@@ -1042,7 +1037,8 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
     case Change::None:
         return QString();
     case Change::Missing:
-        return QStringLiteral("找不到資料庫檔案:") + path + kMissingWayOut;
+        return QStringLiteral("找不到資料庫檔案:") + path +
+               QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
     case Change::Away:
         return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
                QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "

@@ -171,8 +171,6 @@ public:
 
     // What a program logs and shows for the change, with the way out.
     static QString describe(Change change, const QString& path);
-    // The way out said after "找不到資料庫檔案:" and the path.
-    static const QString kMissingWayOut;
     static bool refusal(Change change);
     // Whether the file at path holds no database: empty, or not an SQLite
     // file. A file some client of SQLite holds locked is one, and is not
