@@ -60,11 +60,13 @@ void remember(const QString& connectionText)
 QString missingFileText(const QString& file)
 {
     const QString path = platform::SqliteFileWatch::realPath(file);
-    QString text = QStringLiteral("找不到資料庫檔案:") + path;
     const QString last = used();
-    if (!last.isEmpty() && last != path)
-        text += QStringLiteral(", 本程式上次使用的資料庫:") + last + QStringLiteral(" (不另建新的資料庫)");
-    return text;
+    if (last.isEmpty() || last == path)
+        return platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Missing, path);
+    // Most often a name misspelt in the settings: the way out is the setting.
+    return QStringLiteral("找不到資料庫檔案:") + path + QStringLiteral(", 本程式上次使用的資料庫:") + last +
+           QStringLiteral(" (不另建新的資料庫); 請在 ZAN.INI 的 DataSource(或 GCNT)改回上次使用的資料庫, "
+                          "要另建新的資料庫才刪除本程式資料夾的 LastStore.txt");
 }
 
 }  // namespace LastStore

@@ -28,7 +28,8 @@ QString usedBy(const QString& folder);
 void remember(const QString& connectionText);
 
 // What is said of an SQLite file that is not there: "找不到資料庫檔案:" and
-// its path, and the store the install used last when that is another one.
+// its path, and the store the install used last when that is another one,
+// with the way out that fits.
 QString missingFileText(const QString& file);
 
 }  // namespace LastStore

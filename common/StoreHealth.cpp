@@ -109,11 +109,16 @@ bool StoreFile::refused() const
 
 QString StoreFile::replacedText() const
 {
+    return replacedText(change());
+}
+
+QString StoreFile::replacedText(platform::SqliteFileWatch::Change found) const
+{
     using Change = platform::SqliteFileWatch::Change;
     // Asked after unchanged() said no: a file back in place meanwhile was
     // still away when that was asked.
-    const Change now = change();
-    return platform::SqliteFileWatch::describe(now == Change::None ? Change::Missing : now, path_);
+    return platform::SqliteFileWatch::describe(found == Change::None || found == Change::Busy ? Change::Missing : found,
+                                               path_);
 }
 
 Fault faultOf(const QList<platform::AdoError>& errors, platform::AdoConnection::Engine engine)
@@ -160,10 +165,14 @@ Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& fi
 {
     if (connection.isNothing())
         return Fault::Gone;
+    using Change = platform::SqliteFileWatch::Change;
     const Fault named = faultOf(errors, connection.engine());
     if (named != Fault::None)
         return named;
-    if (!file.unchanged() || !answers(connection))
+    const Change found = file.change();
+    if (found == Change::Busy)
+        return Fault::Busy;
+    if (found != Change::None || !answers(connection))
         return Fault::Gone;
     return Fault::None;
 }
@@ -173,22 +182,36 @@ QString fullDiskText(const QString& reason)
     return QStringLiteral("資料庫磁碟已滿(") + reason + QStringLiteral("), 這次的變更未存入; 磁碟有空間後請再做一次");
 }
 
+namespace {
+
+// Whether the reason is the guard's words for the change, whatever the path.
+bool saidAs(const QString& reason, platform::SqliteFileWatch::Change change)
+{
+    const QString marker = QStringLiteral("\x01");
+    const QString words = platform::SqliteFileWatch::describe(change, marker);
+    const qsizetype at = words.indexOf(marker);
+    const QString before = words.left(at), after = words.mid(at + marker.size());
+    return reason.size() > before.size() + after.size() && reason.startsWith(before) && reason.endsWith(after);
+}
+
+}  // namespace
+
 bool needsPerson(const QString& reason)
 {
     using Change = platform::SqliteFileWatch::Change;
     // A file another client wrote and started the log afresh is taken up
     // by the programs themselves once every one let it go: no person's step.
+    // A store whose disk is away comes back when a person mounts it.
     for (const Change change : {Change::Moved, Change::ChangedInPlace, Change::ForeignLog, Change::LogNotItsOwn,
-                                Change::UncheckedCopy, Change::TwoNames, Change::NoDatabase}) {
-        // The guard's words around the path, whatever the path.
-        const QString marker = QStringLiteral("\x01");
-        const QString words = platform::SqliteFileWatch::describe(change, marker);
-        const qsizetype at = words.indexOf(marker);
-        const QString before = words.left(at), after = words.mid(at + marker.size());
-        if (reason.size() > before.size() + after.size() && reason.startsWith(before) && reason.endsWith(after))
+                                Change::UncheckedCopy, Change::TwoNames, Change::NoDatabase, Change::Away})
+        if (saidAs(reason, change))
             return true;
-    }
     return false;
+}
+
+bool onlyBusy(const QString& reason)
+{
+    return saidAs(reason, platform::SqliteFileWatch::Change::Busy);
 }
 
 bool open(const QString& connectionText, platform::AdoConnection& connection, int commandSeconds, QString& reason)
@@ -223,8 +246,15 @@ QString connectErrorText(const QString& connectionText, const QString& reason)
 
 QString missingStoreFile(const QString& connectionText)
 {
+    using platform::SqliteFileWatch;
     const QString file = platform::ConnectionText(connectionText).sqliteFile();
-    if (file.isEmpty() || QFileInfo(file).isFile())
+    if (file.isEmpty())
+        return QString();
+    // Where the store's disk or folder is away, what lies at the path (an
+    // older copy under the mount, or nothing) is not the store.
+    if (const QString real = SqliteFileWatch::realPath(file); SqliteFileWatch::diskAway(real))
+        return SqliteFileWatch::describe(SqliteFileWatch::Change::Away, real);
+    if (QFileInfo(file).isFile())
         return QString();
     return LastStore::missingFileText(file);
 }

@@ -29,14 +29,19 @@ class StoreFile {
 public:
     // After the connection opened: the file it names, as it is now.
     void remember(const platform::AdoConnection& connection);
-    // The path names the file opened, changed only through SQLite (always
-    // true on a server).
+    // What became of the file since it was opened: None while the path
+    // names the file opened, changed only through SQLite (always on a
+    // server); Busy while another program holds the store's record (a look
+    // that tells nothing yet).
+    platform::SqliteFileWatch::Change change() const;
     bool unchanged() const;
     const QString& path() const { return path_; }
-    // What is logged when it changed: "資料庫檔案已被移除或更換:" and the
-    // path when it is gone, or the restore command to use when another file
-    // took its place.
+    // What is logged when it changed (the change as found, or as it is now):
+    // "找不到資料庫檔案:" and the path when it is gone, or the restore
+    // command to use when another file took its place, each with its way
+    // out.
     QString replacedText() const;
+    QString replacedText(platform::SqliteFileWatch::Change found) const;
     // The opened session's guard refuses the file (see SqliteFileWatch).
     bool refused() const;
     // Both name the same file (or both a server).
@@ -46,8 +51,6 @@ public:
     }
 
 private:
-    platform::SqliteFileWatch::Change change() const;
-
     QString path_;  // empty for a server
     dev_t device_ = 0;
     ino_t inode_ = 0;
@@ -80,6 +83,10 @@ QString fullDiskText(const QString& reason);
 // move aside, a second name to remove; SqliteFileWatch::describe), so that
 // it is said as such and not as a connection that comes back by itself.
 bool needsPerson(const QString& reason);
+// Whether a reason a program was refused its store is only a lock another
+// program holds on the store's record (a checkpoint, a restore under way):
+// nothing new of the store, tried again at the next step.
+bool onlyBusy(const QString& reason);
 
 // Opens the store from its connection text as ConnectADO opens it (the
 // store's tables, names and numbering prepared, statements limited to

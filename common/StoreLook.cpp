@@ -3,6 +3,8 @@
 
 #include "StoreReconnect.h"
 
+#include <SqliteFileWatch.h>
+
 #include <QTimer>
 
 StoreLook::StoreLook(StoreReconnect& store, QObject* parent)
@@ -11,6 +13,9 @@ StoreLook::StoreLook(StoreReconnect& store, QObject* parent)
     timer_->setObjectName(QStringLiteral("storeLook"));
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, [this] {
+        // Another program's lock on the store is not waited for: the look
+        // comes again in a second.
+        const platform::SqliteFileWatch::NoWaiting noWaiting;
         try {
             store_.letGoOfALostFile();
         } catch (...) {

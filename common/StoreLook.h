@@ -6,7 +6,9 @@
 // of them, and a file the guard refused is taken up again only once every
 // session let it go. So the look lets a lost store file go at once: it
 // closes the session on it (StoreReconnect::letGoOfALostFile). It opens
-// nothing: the screen's own steps connect again when they run.
+// nothing: the screen's own steps connect again when they run. Nor does it
+// wait for a lock another program holds on the store: it looks again at its
+// next second.
 #pragma once
 
 #include <QObject>

@@ -78,6 +78,12 @@ void StoreReconnect::tryAgainLater(bool firstFailure)
 
 bool StoreReconnect::connectFailed(const QString& reason, const QString& logLine)
 {
+    // A lock another program holds tells nothing new of a store that is
+    // away: tried again at the next tick.
+    if (lost_ && StoreHealth::onlyBusy(reason)) {
+        nextTry_ = platform::Clock::steadyNow();
+        return false;
+    }
     const bool firstFailure = !lost_;
     if (firstFailure || reason != reason_)
         log(logLine);
@@ -117,6 +123,12 @@ bool StoreReconnect::reconnectIfDue(bool now)
         return false;
     QString reason;
     if (!reopen(reason)) {
+        // A lock another program holds (its checkpoint, a restore under
+        // way) tells nothing new: tried again at the next tick.
+        if (StoreHealth::onlyBusy(reason)) {
+            nextTry_ = platform::Clock::steadyNow();
+            return false;
+        }
         // What keeps the store away may change while it is away (a file
         // gone, then an empty one in its place): said once each time.
         if (!reason.isEmpty() && reason != reason_) {
@@ -138,9 +150,15 @@ void StoreReconnect::stop()
 
 bool StoreReconnect::fileReplaced()
 {
-    if (lost_ || storeFile_.unchanged())
+    using Change = platform::SqliteFileWatch::Change;
+    if (lost_)
         return false;
-    lose(storeFile_.replacedText());
+    // A look that meets another program's lock on the store's record tells
+    // nothing yet: the next step looks again.
+    const Change found = storeFile_.change();
+    if (found == Change::None || found == Change::Busy)
+        return false;
+    lose(storeFile_.replacedText(found));
     return true;
 }
 

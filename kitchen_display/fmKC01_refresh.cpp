@@ -13,6 +13,7 @@
 #include <ElasticPanel.h>
 #include <InputBlock.h>
 #include <PosLinkStatus.h>
+#include <SqliteFileWatch.h>
 #include <Prompts.h>
 #include <StationClaims.h>
 #include <VbColor.h>
@@ -41,6 +42,9 @@ QString fmKC01::tagOf(const QWidget* control)
 // tries again whenever the pause has passed.
 void fmKC01::Timer1_Timer()
 {
+    // A connect that meets another program's lock on the store tries again
+    // at the next tick: the window never waits for it.
+    const platform::SqliteFileWatch::NoWaiting noWaiting;
     if (store_.lost()) {
         if (store_.tryDue())
             StartForm();
@@ -137,6 +141,9 @@ void fmKC01::Timer2_Timer()
 // the refreshes go on.
 void fmKC01::refreshCycle()
 {
+    // A refresh that meets another program's lock on the store tries again
+    // at the next tick: the clock goes on.
+    const platform::SqliteFileWatch::NoWaiting noWaiting;
     refreshing_ = true;
     Timer2->stop();
     try {
@@ -200,13 +207,21 @@ void fmKC01::storeBack()
 }
 
 // Inside the catch of a step on the timer's path: a store gone is a lost
-// store; anything else is shown in the status and logged once.
+// store; a lock another program holds is met again at the next tick;
+// anything else is shown in the status and logged once.
 void fmKC01::refreshFailed(const QString& procName)
 {
-    if (store_.goneAfterFailure())
+    switch (store_.faultAfterFailure()) {
+    case StoreHealth::Fault::Gone:
         showStoreLost();
-    else
+        break;
+    case StoreHealth::Fault::Busy:
+        break;
+    case StoreHealth::Fault::Full:
+    case StoreHealth::Fault::None:
         showStatus(faults_.report(procName));
+        break;
+    }
 }
 
 // A store file the guard no longer trusts leaves none of its lines on the

@@ -12,6 +12,7 @@
 
 #include <AppError.h>
 #include <Clock.h>
+#include <SqliteFileWatch.h>
 #include <ElasticPanel.h>
 #include <VbColor.h>
 #include <VbRuntime.h>
@@ -130,6 +131,9 @@ void fmKC03::readConnectionDefaults()
 // tries again whenever the pause has passed.
 void fmKC03::Timer1_Timer()
 {
+    // A connect that meets another program's lock on the store tries again
+    // at the next tick: the window never waits for it.
+    const platform::SqliteFileWatch::NoWaiting noWaiting;
     try {
         if (stepRunning())
             return;
@@ -158,6 +162,10 @@ void fmKC03::Timer2_Timer()
     if (stepRunning())
         return;
     Step step(*this);
+    // A poll that meets another program's lock on the store (its
+    // checkpoint, a restore under way) tries again at the next tick: the
+    // clock goes on.
+    const platform::SqliteFileWatch::NoWaiting noWaiting;
     QElapsedTimer sinceTick;
     sinceTick.start();
     Timer2->stop();
@@ -211,14 +219,22 @@ void fmKC03::fillOnTimerPath()
     }
 }
 
-// Inside the catch of a timer's step: a store gone is a lost store; anything
-// else is this step's fault, logged once and shown in the header.
+// Inside the catch of a timer's step: a store gone is a lost store; a lock
+// another program holds is met again at the next tick; anything else is
+// this step's fault, logged once and shown in the header.
 void fmKC03::timerStepFailed(const QString& procName)
 {
-    if (store_.goneAfterFailure())
+    switch (store_.faultAfterFailure()) {
+    case StoreHealth::Fault::Gone:
         showStoreLost();
-    else
+        break;
+    case StoreHealth::Fault::Busy:
+        break;
+    case StoreHealth::Fault::Full:
+    case StoreHealth::Fault::None:
         elaHead->setCaption(faults_.report(procName));
+        break;
+    }
 }
 
 // A touch's failure: a store gone turns the header red; a write its full

@@ -417,13 +417,20 @@ void AdoConnection::open()
         if (file.isEmpty())
             fail(adErrOpenFailed, QStringLiteral("No database file named in the connection text"));
         const QString& missingText = state_->missingFileText;
+        if (state_->sharedStore) {
+            file = SqliteFileWatch::realPath(file);
+            // A store whose disk or folder is away is said as such, whatever
+            // lies at its path.
+            if (SqliteFileWatch::diskAway(file))
+                fail(adErrOpenFailed, SqliteFileWatch::describe(SqliteFileWatch::Change::Away, file), QString(),
+                     SqliteFileWatch::nativeError(SqliteFileWatch::Change::Away));
+        }
         // Asked before the guard, which would leave its side files at a
         // path that names no store.
         if (!missingText.isEmpty() && !QFileInfo::exists(file))
             failOnMissingFile();
         bool mayCreate = missingText.isEmpty();
         if (state_->sharedStore) {
-            file = SqliteFileWatch::realPath(file);
             watch = std::make_shared<SqliteFileWatch>(file);
             if (!watch->beforeOpen(mayCreate)) {
                 if (watch->change() == SqliteFileWatch::Change::Missing && !missingText.isEmpty())

@@ -25,6 +25,8 @@ const QByteArray kEarlierLayout = QByteArrayLiteral("2");
 const QByteArray kCheckpointingMark = QByteArrayLiteral("checkpointing ");
 // Before the identity of a file and log no program could check.
 const QByteArray kUnverifiedMark = QByteArrayLiteral("unverified ");
+// The line of a file put over the one the programs had open.
+const QByteArray kPutOverMark = QByteArrayLiteral("put-over ");
 // A commit's line: the log it went into.
 const QByteArray kCommitLog = QByteArrayLiteral("log=");
 
@@ -169,6 +171,28 @@ bool SqliteCheckpointRecord::markUnverified(const StoreFileIdentity& found)
 {
     return rewrite(kUnverifiedMark, found, SqliteRunningNumbers::merged(numbers(), QByteArray())) &&
            ::fsync(descriptor_) == 0;
+}
+
+bool SqliteCheckpointRecord::markPutOver(const StoreFileIdentity& had)
+{
+    // A record that names no file (or is of a layout this program does not
+    // know) is left as it is.
+    StoreFileIdentity marked;
+    QByteArray head, rest;
+    if (putOver(marked) || !split(contents(), head, rest))
+        return true;
+    return StoreSideFile::appendLines(descriptor_, kPutOverMark + had.text() + '\n') && ::fsync(descriptor_) == 0;
+}
+
+bool SqliteCheckpointRecord::putOver(StoreFileIdentity& had) const
+{
+    QByteArray head, rest;
+    if (!split(contents(), head, rest))
+        return false;
+    for (const QByteArray& line : rest.split('\n'))
+        if (line.startsWith(kPutOverMark) && StoreFileIdentity::parse(line.mid(kPutOverMark.size()), had))
+            return true;
+    return false;
 }
 
 bool SqliteCheckpointRecord::record(const StoreFileIdentity& identity, const QByteArray& numbers, bool synced)

@@ -38,6 +38,14 @@
 // still there: whoever takes the lock next reads from the mark and the log
 // whether the file is the one the checkpoint was writing, and finishes it.
 //
+// A file put over the store while the programs had it open (a backup copied
+// over it, or renamed over it beside a log with orders) is marked in the
+// record ("put-over " and the identity of the file the programs had), so
+// that no program takes it up once they all let it go: their letting go
+// would otherwise leave a file that changed while no program had it open.
+// The mark goes with the next rewrite of the record: restore-store.sh's,
+// or a program's once the file it names is back.
+//
 // The lock is flock(2) on the record, never a lock on SQLite's own files:
 // a descriptor of the program's own on those, once closed, would drop the
 // sessions' POSIX locks.
@@ -89,6 +97,12 @@ public:
     // Under the exclusive lock: the file and log as a running program found
     // them when nothing was left to check them against (see Unverified).
     bool markUnverified(const StoreFileIdentity& found);
+    // Under the exclusive lock: the file the programs had open (had) was put
+    // over (see above).
+    bool markPutOver(const StoreFileIdentity& had);
+    // Under the lock: whether a file was put over the one the programs had
+    // open since the record was last written, and which file they had.
+    bool putOver(StoreFileIdentity& had) const;
     // Under the exclusive lock, before a checkpoint: the mark (synced, so
     // that it outlives a power cut that the checkpoint's writes outlive).
     // The numbers recorded stay below it.

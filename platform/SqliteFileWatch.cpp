@@ -3,6 +3,7 @@
 
 #include "SqliteRunningNumbers.h"
 #include "SqliteWriteAheadLog.h"
+#include "StoreDisk.h"
 #include "StoreFilePages.h"
 
 #include <QDeadlineTimer>
@@ -37,6 +38,11 @@ constexpr int kCloseRecordWaitMs = 2000;
 // A commit's record waits little: the next commit records the log and the
 // numbers again.
 constexpr int kCommitRecordWaitMs = 200;
+// How long a raise of the numbers under the record tries for the write lock.
+constexpr int kRaiseTryMs = 2000;
+
+// The NoWaiting guards alive on this thread.
+thread_local int noWaiting = 0;
 
 sqlite3* handleOf(const QSqlDatabase& session)
 {
@@ -110,11 +116,25 @@ QString SqliteFileWatch::realPath(const QString& path)
     return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
 }
 
-bool SqliteFileWatch::holdsNoDatabase(const QString& path)
+namespace {
+
+// The first bytes of an SQLite file's header: its magic words, and the page
+// size, change counter, pages and the counter its page count is valid for.
+constexpr int kHeaderBytes = 100;
+const QByteArrayView kMagic("SQLite format 3\0", 16);
+
+// What the file at the path begins with; false when it could not be read
+// (missing, or held locked by a client of SQLite, whose locks a descriptor
+// of this program's, once closed, could drop). `regular`: a regular file;
+// `size`: its size then.
+bool headOf(const QString& path, QByteArray& head, bool& regular, qint64& size)
 {
     StoreFileIdentity file;
     if (!StoreFileIdentity::of(path, file))
         return false;
+    size = file.size;
+    regular = true;
+    head.clear();
     if (file.size == 0)
         return true;
     if (SqliteStoreSessions::lockedBySqlite(file.device, file.inode))
@@ -125,12 +145,71 @@ bool SqliteFileWatch::holdsNoDatabase(const QString& path)
     if (fd < 0)
         return false;
     struct stat opened {};
-    char head[16] = {};
-    const bool noDatabase = ::fstat(fd, &opened) == 0 &&
-                            (!S_ISREG(opened.st_mode) || ::read(fd, head, sizeof head) != sizeof head ||
-                             QByteArrayView(head, sizeof head) != QByteArrayView("SQLite format 3\0", 16));
+    char bytes[kHeaderBytes] = {};
+    regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    const ssize_t got = regular ? ::read(fd, bytes, sizeof bytes) : 0;
     ::close(fd);
-    return noDatabase;
+    head = QByteArray(bytes, int(qMax<ssize_t>(got, 0)));
+    size = opened.st_size;
+    return true;
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at, int count)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+}  // namespace
+
+bool SqliteFileWatch::holdsNoDatabase(const QString& path)
+{
+    QByteArray head;
+    bool regular = false;
+    qint64 size = 0;
+    if (!headOf(path, head, regular, size))
+        return false;
+    return !regular || head.size() < kMagic.size() || head.left(kMagic.size()) != kMagic;
+}
+
+// The header's page count counts only where it was written with the change
+// counter it carries (SQLite 3.7.0 and later); a copy under way has written
+// the header, and not yet every page it names.
+bool SqliteFileWatch::stillCopying(const QString& path)
+{
+    QByteArray head;
+    bool regular = false;
+    qint64 size = 0;
+    if (!headOf(path, head, regular, size) || !regular || head.size() < kHeaderBytes ||
+        head.left(kMagic.size()) != kMagic)
+        return false;
+    const quint32 pageSizeField = bigEndian(head, 16, 2);
+    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const quint32 changeCounter = bigEndian(head, 24, 4), pages = bigEndian(head, 28, 4);
+    const bool countValid = pages > 0 && bigEndian(head, 92, 4) == changeCounter;
+    return countValid && pageSize >= 512 && qint64(pages) * pageSize > size;
+}
+
+bool SqliteFileWatch::diskAway(const QString& path)
+{
+    return StoreDisk(path).place() == StoreDisk::Place::Away;
+}
+
+SqliteFileWatch::NoWaiting::NoWaiting()
+{
+    ++noWaiting;
+}
+
+SqliteFileWatch::NoWaiting::~NoWaiting()
+{
+    --noWaiting;
+}
+
+int SqliteFileWatch::lockWaitMs(int usualMs)
+{
+    return noWaiting > 0 ? 0 : usualMs;
 }
 
 bool SqliteFileWatch::beforeOpen(bool& mayCreate)
@@ -138,13 +217,19 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
     const bool newStoreAllowed = mayCreate;
     mayCreate = false;
     StoreFileIdentity now;
+    // Whatever lies where the store's disk or folder is not is no store:
+    // nothing is made or read there, not even the files kept beside it.
+    if (diskAway(path_)) {
+        change_ = Change::Away;
+        return false;
+    }
     if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
         change_ = Change::Missing;
         return false;
     }
     record_ = std::make_unique<SqliteCheckpointRecord>(path_);
     sessions_ = std::make_unique<SqliteStoreSessions>(path_);
-    if (!record_->lock(true, kRecordWaitMs) || !sessions_->join()) {
+    if (!record_->lock(true, lockWaitMs(kRecordWaitMs)) || !sessions_->join(lockWaitMs(2000))) {
         change_ = Change::Busy;
     } else if (!StoreFileIdentity::of(path_, now)) {
         // A new store only where nothing of one is: not while sessions of
@@ -155,6 +240,11 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
         // SQLite would make the tables in it: a new, empty store under the
         // old one's name, which the kitchen would take for its own.
         change_ = Change::NoDatabase;
+    } else if (stillCopying(path_) && !SqliteWriteAheadLog::glance(logPath(path_), 0).hasFrames) {
+        // A backup copied in by hand, its copy still running: taken up now,
+        // the store would be a part of it. (A checkpoint cut short leaves
+        // the file short of its header too, with the rest in the log.)
+        change_ = Change::Copying;
     } else if (now.links > 1) {
         // A second name (a hard-link snapshot of the folder, say) stops
         // nothing while no program opens the file by it: the name the record
@@ -299,6 +389,8 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     const Contents contents = record_->read(recorded);  // the record is locked: read once
     recordGeneration_ = record_->generation();
     finishCheckpoint_ = contents == Contents::Interrupted;
+    if (stillPutOver(contents, recorded, now))
+        return false;
     if (sessions_->first())
         return logBelongs(contents, recorded);
     // Others run: the very file they work on.
@@ -316,8 +408,23 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     case Verdict::PutBack:
         break;
     }
-    change_ = !recorded.sameFile(now) && contents == Contents::Recorded ? Change::Moved : Change::ChangedInPlace;
+    distrust(!recorded.sameFile(now) && contents == Contents::Recorded ? Change::Moved : Change::ChangedInPlace);
+    markPutOverIfDue(record_.get());
     return false;
+}
+
+bool SqliteFileWatch::stillPutOver(Contents contents, const StoreFileIdentity& recorded, const StoreFileIdentity& now)
+{
+    StoreFileIdentity had;
+    if (!record_->putOver(had) || had.sameStamp(now))
+        return false;
+    const bool cameWithTheRecord = contents == Contents::Recorded && recorded.size == now.size &&
+                                   recorded.sameTimeAsCopied(now) && recorded.pagesAllow(StoreFilePages(handle_));
+    const bool renamedInWithoutALog = !had.sameFile(now) && !SqliteWriteAheadLog::glance(logPath(path_), 0).hasFrames;
+    if (cameWithTheRecord || renamedInWithoutALog)
+        return false;
+    change_ = had.sameFile(now) ? Change::ChangedInPlace : Change::Moved;
+    return true;
 }
 
 bool SqliteFileWatch::takeUp(bool walMode)
@@ -366,9 +473,13 @@ bool SqliteFileWatch::takeUp(bool walMode)
             ok = sessions_->first() || recordAtTakeUp_ ? recordFile(*record_) : StoreFileIdentity::of(path_, seen_);
         inHook_ = false;
     }
+    markPutOverIfDue(record_.get());
     record_.reset();  // lets go of the record's lock
     if (!ok && trusted())
         change_ = Change::Busy;
+    // Taken up here: the disk the store lies on is the store's from now on.
+    if (ok && trusted())
+        StoreDisk(path_).takenUp();
     return ok && trusted();
 }
 
@@ -405,15 +516,43 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
 
 bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
 {
-    if (!(settled ? StoreFileIdentity::settled(path_, now) : StoreFileIdentity::of(path_, now))) {
+    const bool there = settled ? StoreFileIdentity::settled(path_, now) : StoreFileIdentity::of(path_, now);
+    if (there && now.sameFile(seen_))
+        return true;
+    // A file on another disk at the path was not put over the store: the
+    // store's disk or folder left it (and what lies there now is no store).
+    if (leftItsDisk() || (there && now.device != seen_.device)) {
+        if (change_ != Change::Away)
+            StoreDisk(path_).leftWhileOpen();
+        change_ = Change::Away;
+    } else if (!there) {
         change_ = Change::Missing;
-        return false;
-    }
-    if (!now.sameFile(seen_)) {
+    } else {
         distrust(Change::Moved);
-        return false;
     }
-    return true;
+    return false;
+}
+
+bool SqliteFileWatch::leftItsDisk() const
+{
+    struct stat folder {};
+    return ::stat(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(), &folder) != 0 ||
+           quint64(folder.st_dev) != seen_.device;
+}
+
+void SqliteFileWatch::markPutOverIfDue(SqliteCheckpointRecord* held)
+{
+    if (!putOverToMark_)
+        return;
+    std::unique_ptr<SqliteCheckpointRecord> locked;
+    if (!held) {
+        locked = std::make_unique<SqliteCheckpointRecord>(path_);
+        if (!locked->lock(true, lockWaitMs(kRecordWaitMs)))
+            return;  // the next look tries again
+        held = locked.get();
+    }
+    held->markPutOver(seen_);
+    putOverToMark_ = false;
 }
 
 // A log copied over the store's while SQLite has it open keeps SQLite's
@@ -514,7 +653,7 @@ void SqliteFileWatch::recordLogStartedAfresh()
 {
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     SqliteCheckpointRecord record(path_);
-    if (index.valid && index.salts == logSalts_ && record.lock(true, kCommitRecordWaitMs))
+    if (index.valid && index.salts == logSalts_ && record.lock(true, lockWaitMs(kCommitRecordWaitMs)))
         record.addCommit(index.salts, index.frames, index.copied, QByteArray());
 }
 
@@ -542,6 +681,15 @@ void SqliteFileWatch::pinUnverified(SqliteCheckpointRecord& record, const StoreF
 
 SqliteFileWatch::Change SqliteFileWatch::check()
 {
+    look();
+    // A file put over the store is marked once no lock of the look's is
+    // held any more.
+    markPutOverIfDue(nullptr);
+    return change_;
+}
+
+SqliteFileWatch::Change SqliteFileWatch::look()
+{
     if (refusal(change_))
         return change_;
     StoreFileIdentity now;
@@ -556,7 +704,7 @@ SqliteFileWatch::Change SqliteFileWatch::check()
             return change_ = Change::None;
         }
         SqliteCheckpointRecord record(path_);
-        if (!record.lock(true, kRecordWaitMs))
+        if (!record.lock(true, lockWaitMs(kRecordWaitMs)))
             return change_ = Change::Busy;
         // Looked at again under the lock: another program's checkpoint that
         // held it has recorded the file it left.
@@ -679,9 +827,10 @@ bool SqliteFileWatch::recordWithNumbers(SqliteCheckpointRecord& record, const St
     const QByteArray numbers = SqliteRunningNumbers::merged(record.numbers(), SqliteRunningNumbers::read(handle_));
     if (!record.record(identity, numbers))
         return false;
+    StoreDisk(path_).fileRecorded(identity);
     recordGeneration_ = record.generation();
     unrecorded_.clear();  // the store's numbers were all recorded
-    if (mark_.merge(numbers, kCommitRecordWaitMs))
+    if (mark_.merge(numbers, lockWaitMs(kCommitRecordWaitMs)))
         unmarked_.clear();
     return true;
 }
@@ -691,7 +840,7 @@ void SqliteFileWatch::recordCommit()
     const QByteArray moved = moves_.takeCommitted(handle_);
     unrecorded_ = SqliteRunningNumbers::merged(unrecorded_, moved);
     unmarked_ = SqliteRunningNumbers::merged(unmarked_, moved);
-    if (mark_.add(unmarked_, kCommitRecordWaitMs))
+    if (mark_.add(unmarked_, lockWaitMs(kCommitRecordWaitMs)))
         unmarked_.clear();
     // SQLite's index gives the log's salts and frames as one: a log started
     // afresh by another program meanwhile is never recorded with this one's
@@ -702,7 +851,8 @@ void SqliteFileWatch::recordCommit()
     logSalts_ = index.salts;
     SqliteCheckpointRecord record(path_);
     // A mark is left to whoever finishes its checkpoint.
-    if (record.lock(true, kCommitRecordWaitMs) && record.addCommit(index.salts, index.frames, 0, unrecorded_))
+    if (record.lock(true, lockWaitMs(kCommitRecordWaitMs)) &&
+        record.addCommit(index.salts, index.frames, 0, unrecorded_))
         unrecorded_.clear();
 }
 
@@ -723,7 +873,6 @@ bool SqliteFileWatch::raiseNumbers(bool underTheRecord)
 // (the program opens the store again after its pause).
 bool SqliteFileWatch::tryTheRaise()
 {
-    constexpr int kTryMs = 2000;
     sqlite3_stmt* statement = nullptr;
     int waitMs = 0;
     if (sqlite3_prepare_v2(handle_, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
@@ -731,7 +880,7 @@ bool SqliteFileWatch::tryTheRaise()
         waitMs = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
     sqlite3_busy_timeout(handle_, 0);
-    const QDeadlineTimer deadline(kTryMs);
+    const QDeadlineTimer deadline(lockWaitMs(kRaiseTryMs));
     bool raised = SqliteRunningNumbers::raiseTo(handle_, numbersToRaise_);
     while (!raised && sqlite3_errcode(handle_) == SQLITE_BUSY && !deadline.hasExpired()) {
         QThread::msleep(20);
@@ -787,6 +936,7 @@ int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFram
         if (record.lock(true, 0))
             self->checkpoint(record, Mode::Passive);
     }
+    self->markPutOverIfDue(nullptr);
     self->inHook_ = false;
     return SQLITE_OK;
 }
@@ -799,6 +949,10 @@ void SqliteFileWatch::endTransaction()
 
 SqliteFileWatch::Change SqliteFileWatch::distrust(Change change)
 {
+    // A file put over the one the session has open is marked for the
+    // programs that open the store after it (markPutOverIfDue).
+    if ((change == Change::Moved || change == Change::ChangedInPlace) && !refusal(change_))
+        putOverToMark_ = true;
     return change_ = change;
 }
 
@@ -816,12 +970,18 @@ void SqliteFileWatch::beforeClose()
     if (walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
         SqliteRunningNumbers::Moves::stop(handle_);
+    }
+    // Where the store's disk left, the record at the path is another's (or
+    // none): nothing is written there, and the log stays with its file.
+    if (walMode_ && change_ != Change::Away) {
         std::unique_ptr<SqliteCheckpointRecord> closing = std::move(record_);
         if (!closing) {
             closing = std::make_unique<SqliteCheckpointRecord>(path_);
-            if (!closing->lock(true, kCloseRecordWaitMs))
+            if (!closing->lock(true, lockWaitMs(kCloseRecordWaitMs)))
                 closing.reset();
         }
+        if (closing)
+            markPutOverIfDue(closing.get());
         if (closing && trusted()) {
             sqlite3_busy_timeout(handle_, 0);  // a reader outside the system is not waited for
             checkpoint(*closing, sessions_ && sessions_->lastOne() ? Mode::Truncate : Mode::Passive);
@@ -877,7 +1037,14 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
     case Change::None:
         return QString();
     case Change::Missing:
-        return QStringLiteral("找不到資料庫檔案:") + path;
+        return QStringLiteral("找不到資料庫檔案:") + path +
+               QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
+    case Change::Away:
+        return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
+               QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "
+                              "--new-disk 放回備份");
+    case Change::Copying:
+        return QStringLiteral("資料庫檔案還沒複製完(比檔頭記載的小), 複製完後自動接手:") + path;
     case Change::NoDatabase:
         return QStringLiteral("資料庫檔案是空的或不是資料庫, 不會當成新的資料庫使用:") + path +
                QStringLiteral("; 請以 restore-store.sh 放回備份");

@@ -44,10 +44,24 @@
 //    ended is checked by the next program that looks against the mark and
 //    the log, and finished.
 //  - A session that finds its file replaced never trusts it again: the data
-//    layer runs no statement on it, and it closes without a checkpoint.
+//    layer runs no statement on it, and it closes without a checkpoint. A
+//    file put over the one it had open (copied over it, or renamed over it)
+//    is marked in the record, so that the programs' own letting go never
+//    makes it a file that changed while no program had it open: it stays
+//    refused until restore-store.sh puts a store in or the same file is
+//    back, unless the record came back with it (the store's whole folder
+//    put back) or a backup was renamed in with no log beside it (a restore
+//    by hand).
 //  - A file that is missing (moved aside, a share away) is a lost store; no
 //    session creates a new one where a log, a record or sessions of one are,
 //    and the same file put back is taken up with its log.
+//  - A path that no longer lies on the file system the store was taken up
+//    on (its disk unmounted, an older copy under the mount; StoreDisk) is a
+//    store that is away: nothing there is opened, read or made, and a
+//    running session lets its file go without a checkpoint. The store's own
+//    disk back, its file is taken up as ever.
+//  - A file whose header names more pages than it holds, with no log to
+//    give them, is still being copied in: waited for.
 // The record belongs to the file, not to a spelling of its path: the path is
 // the file's real one (links resolved), as SQLite names its log. A file with
 // a second name (a hard link) is opened only by the name the record keeps:
@@ -88,11 +102,16 @@ public:
     // the store's own while sessions ran (an older copy from a backup of the
     // folder): taken up as it stands once every session let the store go.
     // NoDatabase, like Missing, waits: a file at the store's path that holds
-    // no database where a store was (see beforeOpen).
+    // no database where a store was (see beforeOpen); so do Away, a store
+    // whose disk or folder is not where the store was taken up (StoreDisk),
+    // and Copying, a file still being copied in (its header names more
+    // pages than it holds yet).
     enum class Change {
         None,
         Missing,
         NoDatabase,
+        Away,
+        Copying,
         Busy,
         Moved,
         ChangedInPlace,
@@ -150,7 +169,7 @@ public:
     void beforeClose();
     void afterClose();
 
-    // What a program logs and shows for the change.
+    // What a program logs and shows for the change, with the way out.
     static QString describe(Change change, const QString& path);
     static bool refusal(Change change);
     // Whether the file at path holds no database: empty, or not an SQLite
@@ -161,6 +180,30 @@ public:
     // The real path of a store file named by path (links resolved, also
     // for a file that is not there yet).
     static QString realPath(const QString& path);
+
+    // Whether the file at path is still being copied in: an SQLite file
+    // whose header names more pages than it holds yet. A file some client
+    // of SQLite holds locked is not opened here (see holdsNoDatabase).
+    static bool stillCopying(const QString& path);
+    // Whether the store at the real path lies where its disk or folder is
+    // not (StoreDisk): nothing there is taken up.
+    static bool diskAway(const QString& path);
+
+    // While one lives on a thread, every wait of the guard's for another
+    // program's lock on the store (its record, its sessions file, the write
+    // lock of a raise of the numbers) is one try: a screen's timer step that
+    // meets a held lock gives up at once (Busy) and tries again at its next
+    // tick, so that its window never stands still for another program's
+    // work. A step a person waits for (a touch, the day-end) waits as ever.
+    class NoWaiting {
+    public:
+        NoWaiting();
+        ~NoWaiting();
+        NoWaiting(const NoWaiting&) = delete;
+        NoWaiting& operator=(const NoWaiting&) = delete;
+    };
+    // The wait for another program's lock, usualMs or none (NoWaiting).
+    static int lockWaitMs(int usualMs);
 
     // Tests only: called inside every checkpoint, once the log is copied
     // into the file and before the file is checked and recorded (a program
@@ -179,6 +222,24 @@ private:
     // false when it is missing or another (change() says which). settled:
     // looked at once its time can no longer be stamped again (a record's).
     bool sameFileNow(StoreFileIdentity& now, bool settled = false);
+    // The path no longer lies on the file system of the file the session
+    // has open (its disk or folder gone from under it, or another mounted
+    // over it): the store is away, not put over.
+    bool leftItsDisk() const;
+    // A file put over the one the session has open, marked in the record
+    // (held: the record's lock the caller holds; else taken here) so that
+    // no program takes it up once all let it go. Tried again at each look
+    // until it is marked.
+    void markPutOverIfDue(SqliteCheckpointRecord* held);
+    // Before the session's first statement, with the record locked: a file
+    // put over the one the programs had open stays refused (change_ set),
+    // unless that file is back, the record came with the file (the store's
+    // whole folder put back), or a backup was renamed in with no log beside
+    // it (a restore by hand).
+    bool stillPutOver(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded,
+                      const StoreFileIdentity& now);
+    // The body of check(), before a put-over is marked.
+    Change look();
     // The log beside the file, looked at when its stat moved: false (and
     // refused) when it is not the one SQLite's index holds; startedAfresh:
     // SQLite started it again (recorded once the file is judged).
@@ -264,6 +325,7 @@ private:
     QByteArray numbersToRaise_;
     int schemaAtRaise_ = -1;
     bool inHook_ = false;
+    bool putOverToMark_ = false;
 };
 
 }  // namespace platform

@@ -28,7 +28,7 @@ QString SqliteStoreSessions::pathFor(const QString& storePath)
     return storePath + QStringLiteral("-sessions");
 }
 
-bool SqliteStoreSessions::join()
+bool SqliteStoreSessions::join(int waitMs)
 {
     descriptor_ = StoreSideFile::open(storePath_, pathFor(storePath_), true, true);
     if (descriptor_ < 0)
@@ -37,7 +37,7 @@ bool SqliteStoreSessions::join()
     // taken, it gives way to the shared one at once (nobody else joins
     // meanwhile: joining is asked under the record's lock).
     first_ = StoreSideFile::lock(descriptor_, LOCK_EX, 0);
-    if (StoreSideFile::lock(descriptor_, LOCK_SH, 2000))
+    if (StoreSideFile::lock(descriptor_, LOCK_SH, waitMs))
         return true;
     ::close(descriptor_);
     descriptor_ = -1;

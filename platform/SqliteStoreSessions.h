@@ -23,9 +23,10 @@ public:
     SqliteStoreSessions(const SqliteStoreSessions&) = delete;
     SqliteStoreSessions& operator=(const SqliteStoreSessions&) = delete;
 
-    // Joins the store's sessions; false when the lock file cannot be had
-    // (a folder the program may not write).
-    bool join();
+    // Joins the store's sessions, waiting up to waitMs for a session that
+    // is leaving; false when the lock file cannot be had (a folder the
+    // program may not write) or the wait ran out.
+    bool join(int waitMs);
     // After join: no other session was open.
     bool first() const { return first_; }
     // Before the session closes: whether no other session is open now. The

@@ -6,6 +6,7 @@
 #include "SqliteRunningNumbers.h"
 #include "SqliteStoreSessions.h"
 #include "SqliteWriteAheadLog.h"
+#include "StoreDisk.h"
 #include "StoreFileIdentity.h"
 #include "StoreFilePages.h"
 #include "StoreNumbersMark.h"
@@ -156,6 +157,7 @@ bool recordFile(SqliteCheckpointRecord& record, const Connection& store, const Q
     const QByteArray leftNumbers = SqliteRunningNumbers::merged(numbers, SqliteRunningNumbers::read(store.handle()));
     if (!record.record(left, leftNumbers))
         return false;
+    StoreDisk(path).fileRecorded(left);
     mark.merge(leftNumbers, 2000);
     return true;
 }
@@ -312,6 +314,18 @@ bool putIn(const Connection& live, const Connection& copy, const Request& reques
     return false;
 }
 
+// The refusal of a store whose disk is away, with the two ways out.
+QString awayText(const Request& request, const StoreDisk& disk)
+{
+    const QString backup = QFileInfo(request.backup).absoluteFilePath();
+    return QStringLiteral("the store's disk looks away: the programs took the store up on the disk mounted at %1, "
+                          "and %2 now lies on the one mounted at %3 (an older copy under the mount, or nothing); "
+                          "nothing was changed. Mount the store's disk at %1 again: the programs take the store up by "
+                          "themselves, with every order on it. Only for a disk lost for good, start the store afresh "
+                          "in that place from the backup: restore-store.sh --new-disk %2 %4")
+        .arg(disk.recordedPoint(), request.store, StoreDisk::holding(request.store).point, backup);
+}
+
 bool restore(const Request& request, QStringList& notes, QString& failure)
 {
     const QString store = request.store;
@@ -392,15 +406,24 @@ bool run(const Request& given, QStringList& notes, QString& failure)
         failure = QStringLiteral("not an SQLite file: ") + request.backup;
         return false;
     }
+    // What lies where the store's disk is not is no store: nothing is
+    // written there but on asking for a new disk.
+    const StoreDisk disk(request.store);
+    if (!request.newDisk && disk.place() == StoreDisk::Place::Away) {
+        failure = awayText(request, disk);
+        return false;
+    }
     if (!QFileInfo(store.absolutePath()).isDir()) {
         failure = QStringLiteral("no folder for the store: ") + store.absolutePath();
         return false;
     }
     // Only a store the programs have used is written: its record lies
     // beside it, also when the file itself is gone, or the install names
-    // it. A file without either is most often the backup named first.
+    // it, or the programs took it up at that path. A file without any is
+    // most often the backup named first.
     const QString recordName = QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).fileName();
-    const bool used = QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).size() > 0 || request.usedByTheInstall;
+    const bool used = QFileInfo(SqliteCheckpointRecord::pathFor(request.store)).size() > 0 || request.usedByTheInstall ||
+                      !disk.recordedPoint().isEmpty();
     if (!used && !store.exists()) {
         failure = QStringLiteral("no store was here (no store file, no %1 beside it, and no install here names it "
                                  "in its LastStore.txt), nothing was changed: %2; name the store the programs use "
@@ -426,7 +449,20 @@ bool run(const Request& given, QStringList& notes, QString& failure)
             return false;
         }
     }
-    return restore(request, notes, failure);
+    if (!restore(request, notes, failure))
+        return false;
+    // The store lies here from now on (on a new disk, or on one mounted over
+    // its folder).
+    if (!request.newDisk) {
+        disk.takenUp();
+    } else if (!disk.recordHere()) {
+        failure = QStringLiteral("the backup is in, but the store's new disk could not be recorded, so the programs "
+                                 "still wait for the old one: ") + StoreDisk::folder();
+        return false;
+    } else {
+        notes << QStringLiteral("the store's place is now the disk mounted at ") + StoreDisk::holding(request.store).point;
+    }
+    return true;
 }
 
 }  // namespace platform::StoreRestore

@@ -26,6 +26,14 @@
 // log that is not the store file's own, once no program of the system has
 // the store open. Programs that still have a store that is gone open are
 // named with their process numbers.
+//
+// A store whose disk is away (its path no longer lies under the mount the
+// programs took it up on, StoreDisk) is refused with nothing changed: what
+// lies at the path is an older copy under the mount, or nothing, and a
+// backup put in there would be a second store that vanishes with its orders
+// when the disk is back. Only a disk lost for good is given up, by asking
+// for a new disk (--new-disk): the backup goes in where the path lies now,
+// and that is the store's place from then on.
 #pragma once
 
 #include <QString>
@@ -40,6 +48,9 @@ struct Request {
     // The install's programs used this store (their LastStore.txt names
     // it): it is the store even where its checkpoint record is gone too.
     bool usedByTheInstall = false;
+    // The store's disk is lost for good: the store starts afresh where its
+    // path lies now.
+    bool newDisk = false;
     int writeWaitMs = 30000;  // for a program that is writing
     // For programs that refused a log not the file's own to let the store go
     // (they try again after a pause of up to 30 s).

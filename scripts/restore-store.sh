@@ -2,6 +2,8 @@
 # Restores a backup of the embedded store (an SQLite file such as STORE.db)
 # into the live store, while ZAN, ZAN_PF and the control screens may run:
 #   restore-store.sh <store file> <backup file>
+# or, for a store whose disk is lost for good, afresh where its path lies now:
+#   restore-store.sh --new-disk <store file> <backup file>
 # The work is the program restore-store beside this script (run.sh installs
 # both): the backup goes in through SQLite's backup interface as one write
 # into the store's write-ahead log, under the store's write lock, with its

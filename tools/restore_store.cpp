@@ -1,6 +1,8 @@
-// restore-store <store file> <backup file>: puts a backup of the embedded
-// store into it while the programs run (see platform/StoreRestore.h), as
-// restore-store.sh asks. What it did, and why it refused, go to stderr.
+// restore-store [--new-disk] <store file> <backup file>: puts a backup of
+// the embedded store into it while the programs run (see
+// platform/StoreRestore.h), as restore-store.sh asks; --new-disk starts the
+// store afresh from the backup where its path lies now, for a store whose
+// disk is lost for good. What it did, and why it refused, go to stderr.
 #include <LastStore.h>
 #include <Paths.h>
 #include <SqliteFileWatch.h>
@@ -24,12 +26,17 @@ void say(const QString& line)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments().mid(1);
+    QStringList arguments = application.arguments().mid(1);
+    platform::StoreRestore::Request request;
+    // The store's disk lost for good: the store starts afresh where its
+    // path lies now.
+    request.newDisk = !arguments.isEmpty() && arguments.first() == QStringLiteral("--new-disk");
+    if (request.newDisk)
+        arguments.removeFirst();
     if (arguments.size() != 2) {
-        say(QStringLiteral("usage: restore-store.sh <store file> <backup file>"));
+        say(QStringLiteral("usage: restore-store.sh [--new-disk] <store file> <backup file>"));
         return 1;
     }
-    platform::StoreRestore::Request request;
     request.store = arguments[0];
     request.backup = arguments[1];
     // The tables every store of this system has.

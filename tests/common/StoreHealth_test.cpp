@@ -1,8 +1,9 @@
 // What a failed statement's errors say of the store, on both engines: a full
 // disk is its own fault (the store answers all but a write), apart from a
 // store that is gone, one that is busy and the statement's own fault; and
-// which refusals of the store's guard only a person can end, by the guard's
-// own words whatever the path.
+// which refusals of the store's guard only a person can end, and which of
+// its words tell only of another program's lock, by the guard's own words
+// whatever the path.
 #include <StoreHealth.h>
 
 #include <SqliteFileWatch.h>
@@ -65,13 +66,17 @@ TEST(StoreHealthTest, OnlyTheGuardsRefusalsThatAPersonMustEndAreSaidAsSuch)
         {Change::Moved, true},          {Change::ChangedInPlace, true}, {Change::ForeignLog, true},
         {Change::LogNotItsOwn, true},   {Change::UncheckedCopy, true},  {Change::TwoNames, true},
         {Change::NoDatabase, true},  // an empty file where the store was: a backup to put in
+        {Change::Away, true},        // its disk to mount again
         {Change::WrittenOutside, false},  // taken up by the programs themselves
+        {Change::Copying, false},    // taken up once the copy is whole
         {Change::Missing, false},       {Change::Busy, false},
     };
     for (const Case& c : cases) {
         const QString said = platform::SqliteFileWatch::describe(c.change, path);
         SCOPED_TRACE(said.toStdString());
         EXPECT_EQ(StoreHealth::needsPerson(said), c.person);
+        // Only another program's lock is no news of the store.
+        EXPECT_EQ(StoreHealth::onlyBusy(said), c.change == Change::Busy);
     }
     EXPECT_FALSE(StoreHealth::needsPerson(QStringLiteral("Connection refused")));
     EXPECT_FALSE(StoreHealth::needsPerson(QString()));

@@ -244,9 +244,7 @@ void KitchenRun::step()
     dropDueFiles();
     watchProcesses();
     readOrderRows();
-    if (orderWatch_.sample(now(), attended_))
-        watchOrders();
-    controlWatch_.sample(now(), false);
+    watchScreens();
     if (badRowsIn_ && controlWatch_.shows(QStringLiteral("\t三杯雞")))
         figures_.controlListedBesideBadRows = true;
     if (controlWatch_.shows(QStringLiteral("Invalid use of Null")))
@@ -257,6 +255,13 @@ void KitchenRun::step()
     }
     serveSeenOrders();
     QThread::msleep(50);
+}
+
+void KitchenRun::watchScreens()
+{
+    if (orderWatch_.sample(now(), attended_))
+        watchOrders();
+    controlWatch_.sample(now(), false);
 }
 
 void KitchenRun::pumpUntil(qint64 atMs)

@@ -317,6 +317,8 @@ private:
     void pumpUntil(qint64 atMs);
     bool pumpUntil(const std::function<bool()>& condition, qint64 timeoutMs);
     void step();
+    // The two screens' shown texts read: their clocks, boxes and orders.
+    void watchScreens();
     void dropDueFiles();
     void watchProcesses();
     bool openStore();

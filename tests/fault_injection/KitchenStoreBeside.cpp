@@ -54,7 +54,12 @@ void KitchenRun::restoreBesideACheckpoint()
     const StoreSnapshot before = StoreSnapshot::of(store_.file());
 
     testsupport::HeldProgram held;
+    // The screens are watched while the debugger attaches, which takes many
+    // seconds on a loaded machine: a stop of the run's own is none of theirs.
+    held.meanwhile = [this] { watchScreens(); };
+    const qint64 attachFrom = now();
     const bool attached = held.holdAt(service_.pid(), QStringLiteral("import_service::PrintFileImport::writeOrder"), 60000);
+    fault.notes << QStringLiteral("the debugger attached after %1 ms").arg(now() - attachFrom);
     dropsHeld_ = false;
     const QList<DropFile> dropped = dropNextNow(1);
     dropsHeld_ = true;

@@ -296,11 +296,11 @@ TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestor
         ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
             << error.toStdString();
         testsupport::press(screen.cmdRepeatOut);  // A5, selected on opening
-        // What the touch's try found: the store's log beside a file it is
-        // not the log of, and the restore to run.
+        // What the touch's try found: the file put over, still refused,
+        // and the restore to run.
         using platform::SqliteFileWatch;
         EXPECT_EQ(shownMessages, QStringList{QStringLiteral("資料庫連線中斷:") +
-                                             SqliteFileWatch::describe(SqliteFileWatch::Change::ForeignLog,
+                                             SqliteFileWatch::describe(SqliteFileWatch::Change::Moved,
                                                                        SqliteFileWatch::realPath(database.name))});
 
         ASSERT_TRUE(storefaults::restoreStore(database.name, backup, error)) << error.toStdString();

@@ -6,165 +6,28 @@
 // every screen running; sqlite3 run on the path of the deleted store leaves
 // an empty file that no program takes for a store; and a checkpoint of
 // another client, which every program's session must let go before the
-// store is taken up again, never waits on the screen nobody touches.
-#include "ImportingStore.h"
+// store is taken up again, never waits on the screen nobody touches. A
+// backup copied over the running store stays refused by every program,
+// however long, until the restore puts it in.
+#include "WholeKitchen.h"
 
 #include <Commands.h>
-#include <IniFile.h>
 #include <SqliteFileWatch.h>
-#include <basADODB.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <functional>
 
 namespace testsupport {
 namespace {
 
-const QString kControlStation = QStringLiteral("KC01");
-const QString kDishOutStation = QStringLiteral("ITEMOUT");
-
-class StoreLostWhileTheKitchenRunsTest : public ImportingStoreTest {
+class StoreLostWhileTheKitchenRunsTest : public WholeKitchenTest {
 protected:
-    // The order screen (and its ZAN_PF), the control screen and the
-    // dish-out screen, each with the store open, and three orders imported.
     void SetUp() override
     {
-        ImportingStoreTest::SetUp();
+        WholeKitchenTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        using platform::IniFile::write;
-        const QString connection = basADODB::StoreConnectionText(storeFile(), {}, {}, {});
-        ASSERT_TRUE(QDir(install.path()).mkpath(kControlStation) && QDir(install.path()).mkpath(kDishOutStation));
-        write(stationFile(kControlStation, QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("GCNT"),
-              connection);
-        write(stationFile(kControlStation, QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("RefershTime"),
-              QStringLiteral("2"));
-        write(stationFile(kDishOutStation, QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("DataSource"),
-              storeFile());
-
-        orderScreen = &startZan({{QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("1")}});
-        ASSERT_TRUE(shows(QStringLiteral("cmdStart\t"), 20000));
-        ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("cmdStart")}));
-        ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("服務已啟動")); }, 30000))
-            << serviceLog().toStdString();
-        controlScreen = &startStation(kControlStation, {QStringLiteral("/KC01")});
-        dishOutScreen = &startStation(kDishOutStation, {QStringLiteral("--item-out"), QStringLiteral("雞腿飯")});
-        // Each screen started whole: the control screen's refresh ticks, the
-        // dish-out screen shows its lists.
-        const QRegularExpression ticking(QStringLiteral("elaMsg\t\\d\\d:\\d\\d:\\d\\d"));
-        ASSERT_TRUE(waitFor([&] { return ticking.match(stationShown(kControlStation)).hasMatch(); }, 30000))
-            << stationShown(kControlStation).toStdString();
-        ASSERT_TRUE(waitFor([&] { return stationShown(kDishOutStation).contains(QStringLiteral("cmdExit\t離開")); }, 30000))
-            << stationShown(kDishOutStation).toStdString();
-        for (int n = 0; n < 3; ++n)
-            dropNext();
-        ASSERT_TRUE(allImported(60000));
-        ASSERT_TRUE(waitFor([&] { return kitchen().size() == 4 && everyoneHolds([](int files) { return files > 0; }); },
-                            30000))
-            << "not every program opened the store: " << holdings() << logs().join(u'\n').toStdString();
-        storeKey = storeSays(QStringLiteral("SELECT StoreKey FROM xxSTOREKEY;"));
-        ASSERT_FALSE(storeKey.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startKitchen());
     }
-
-    // The four programs: the screens and the ZAN_PF the order screen started.
-    QList<qint64> kitchen() const
-    {
-        QList<qint64> programs = {orderScreen->processId(), controlScreen->processId(), dishOutScreen->processId()};
-        if (const qint64 service = lockHolder(file(QStringLiteral(".ZAN_PF.lock"))); service > 0)
-            programs.append(service);
-        return programs;
-    }
-    bool kitchenRuns() const
-    {
-        for (QProcess* screen : {orderScreen, controlScreen, dishOutScreen})
-            if (screen->state() != QProcess::Running)
-                return false;
-        return kitchen().size() == 4;
-    }
-    // How many of the store's files (itself, its log, its index, its
-    // sessions file) the program has open; gone: only those of a store file
-    // that was deleted.
-    int storeFilesOpen(qint64 program, bool gone) const
-    {
-        const QString store = platform::SqliteFileWatch::realPath(storeFile());
-        int open = 0;
-        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(program));
-        for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = QFile::symLinkTarget(descriptors.filePath(descriptor));
-            if (target.startsWith(store) && (!gone || target == store + QStringLiteral(" (deleted)")))
-                ++open;
-        }
-        return open;
-    }
-    // "4711: 4 open" for each program, for a failure's message.
-    std::string holdings(bool gone = false) const
-    {
-        QStringList said;
-        for (const qint64 program : kitchen())
-            said << QStringLiteral("%1: %2 open").arg(program).arg(storeFilesOpen(program, gone));
-        return said.join(QStringLiteral(", ")).toStdString();
-    }
-    bool everyoneHolds(const std::function<bool(int)>& files, bool gone = false) const
-    {
-        for (const qint64 program : kitchen())
-            if (!files(storeFilesOpen(program, gone)))
-                return false;
-        return true;
-    }
-    QString backup() const { return file(QStringLiteral("STORE-backup.db")); }
-    void makeBackup()
-    {
-        const CommandResult made =
-            runCommand(QStringLiteral("sqlite3"), {storeFile(), QStringLiteral(".backup '%1'").arg(backup())});
-        ASSERT_TRUE(made.ok) << made.output.toStdString();
-    }
-    CommandResult restore() const
-    {
-        return runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {storeFile(), backup()}, 120000);
-    }
-    QString stationShown(const QString& station) const
-    {
-        return readFile(stationFile(station, QStringLiteral("shown.txt")), false);
-    }
-    // The logs of the programs that keep trying the store by themselves:
-    // the order screen's, ZAN_PF's and the control screen's. (The dish-out
-    // screen tries it at its next touch.)
-    QStringList logs() const
-    {
-        return {zanLog(), serviceLog(), readFile(stationFile(kControlStation, QStringLiteral("ZAN.LOG")), true)};
-    }
-    bool everyLogSays(const QString& text) const
-    {
-        const QStringList all = logs();
-        return std::all_of(all.cbegin(), all.cend(), [&](const QString& log) { return log.contains(text); });
-    }
-    // Every print file dropped from now on becomes an order within 30 s,
-    // numbered above every order before it.
-    void nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence)
-    {
-        QStringList next;
-        for (int n = 0; n < 3; ++n)
-            next << dropNext();
-        ASSERT_TRUE(allImported(30000)) << logs().join(u'\n').toStdString();
-        for (const QString& printFile : next) {
-            SCOPED_TRACE(printFile.toStdString());
-            const QStringList numbers =
-                storeSays(QStringLiteral("SELECT RNo || ' ' || TblSeq FROM ORDERH WHERE Remark = '%1';").arg(printFile))
-                    .split(u' ');
-            ASSERT_EQ(numbers.size(), 2);
-            EXPECT_GT(numbers[0].toLongLong(), lastRow);
-            EXPECT_GT(numbers[1].toLongLong(), lastSequence);
-        }
-    }
-
-    QProcess* orderScreen = nullptr;
-    QProcess* controlScreen = nullptr;
-    QProcess* dishOutScreen = nullptr;
-    QString storeKey;
 };
 
 // The store file deleted by mistake: every program lets the deleted file go
@@ -182,8 +45,14 @@ TEST_F(StoreLostWhileTheKitchenRunsTest, ADeletedStoreIsLetGoByEveryProgramAndRe
     ASSERT_TRUE(QFile::remove(storeFile()));
     EXPECT_TRUE(waitFor([&] { return everyoneHolds([](int files) { return files == 0; }, true); }, 10000))
         << "a program still holds the deleted store file: " << holdings(true);
-    const QString missing = QStringLiteral("找不到資料庫檔案:") + platform::SqliteFileWatch::realPath(storeFile());
+    // Each says the file is missing and the way out.
+    const QString missing = QStringLiteral("找不到資料庫檔案:") + platform::SqliteFileWatch::realPath(storeFile()) +
+                            QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
     EXPECT_TRUE(waitFor([&] { return everyLogSays(missing); }, 10000)) << logs().join(u'\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("elaHead\t資料庫連線中斷:") + missing) &&
+                                     stationShown(kControlStation).contains(missing); },
+                        10000))
+        << shownTexts().toStdString() << stationShown(kControlStation).toStdString();
 
     const CommandResult restored = restore();
     ASSERT_TRUE(restored.ok) << restored.output.toStdString();
@@ -251,6 +120,44 @@ TEST_F(StoreLostWhileTheKitchenRunsTest, ACheckpointOfAnotherClientNeverWaitsOnT
         ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
         EXPECT_TRUE(kitchenRuns());
     }
+}
+
+// A backup copied over the running store with every program running: each
+// refuses it and says so (the order screen and the control screen in red,
+// ZAN_PF in its log), and goes on refusing it however long it stays, also
+// once every program let it go, while the print files wait; the restore
+// then puts the backup in and the print files become orders numbered above
+// every one given.
+TEST_F(StoreLostWhileTheKitchenRunsTest, ABackupCopiedOverTheRunningStoreStaysRefusedUntilTheRestore)
+{
+    ASSERT_NO_FATAL_FAILURE(makeBackup());
+    dropNext();
+    ASSERT_TRUE(allImported(60000));
+    const qint64 lastRow = highest(QStringLiteral("RNo")), lastSequence = highest(QStringLiteral("TblSeq"));
+
+    const CommandResult copied = runCommand(QStringLiteral("cp"), {backup(), storeFile()});
+    ASSERT_TRUE(copied.ok) << copied.output.toStdString();
+    const QString refused = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") +
+                            platform::SqliteFileWatch::realPath(storeFile());
+    const QStringList waiting = {dropNext(), dropNext()};
+    EXPECT_TRUE(waitFor([&] { return everyLogSays(refused); }, 20000)) << logs().join(u'\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return everyoneHolds([](int files) { return files == 0; }); }, 20000))
+        << "a program still holds the file put over: " << holdings();
+    // Longer than the programs' longest pause between tries, twice over.
+    EXPECT_FALSE(waitFor([&] { return !shownTexts().contains(QStringLiteral("elaHead\t資料庫連線中斷:") + refused) ||
+                                      !stationShown(kControlStation).contains(refused); },
+                         25000))
+        << "a screen took the file put over up:\n" << shownTexts().toStdString() << stationShown(kControlStation).toStdString();
+    for (const QString& printFile : waiting)
+        EXPECT_TRUE(QFileInfo::exists(posFolder(1) + u'/' + printFile)) << printFile.toStdString() << " was imported";
+    EXPECT_FALSE(logs().join(u'\n').contains(QStringLiteral("已照現狀接手"))) << logs().join(u'\n').toStdString();
+    EXPECT_TRUE(kitchenRuns());
+
+    const CommandResult restored = restore();
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
+    EXPECT_TRUE(kitchenRuns());
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
     // refresh every refreshSeconds. The store is storeFile() unless another
     // file is named.
     void installStoreAndService(int refreshSeconds, const QString& store = QString());
-    QString storeFile() const { return file(QStringLiteral("STORE.db")); }
+    QString storeFile() const { return file(storeName); }
     QString posFolder(int number) const { return file(QStringLiteral("POS%1").arg(number)); }
 
     QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {});
@@ -68,6 +68,8 @@ protected:
     void stop(QProcess& process, const char* why);
 
     QTemporaryDir install;
+    // The store's place in the install folder (set before the store is made).
+    QString storeName = QStringLiteral("STORE.db");
     std::vector<std::unique_ptr<QProcess>> processes;
 
 private:

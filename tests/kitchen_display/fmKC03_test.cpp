@@ -24,6 +24,9 @@
 #include <ProgramEnd.h>
 #include <PosLinkStatus.h>
 #include <SettingsStore.h>
+#include <SqliteCheckpointRecord.h>
+#include <SqliteFileWatch.h>
+#include <Commands.h>
 #include <SingleInstance.h>
 #include <SmallDisk.h>
 #include <VbColor.h>
@@ -633,7 +636,7 @@ TEST_P(OrderScreen, TheHeaderSaysNewOrdersWaitWhileTheImportFindsTheDiskFull)
 
 // The red header of a store file the guard cannot check against the log
 // beside it (its longest reason, with the ways out, after the connection
-// text) and
+// text), of a store whose disk is away, and
 // of a made-up message longer still, on the kitchen's monitors: every line
 // at the header's own size and apart from the next; the guard's reason
 // whole, the longer one shortened with "…" where the header's room ends.
@@ -653,9 +656,14 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
         const char* what;
         QString caption;
         zantest::Shown shown;
+        const char* shot;
     } cases[] = {
-        {"the guard's refusal", refusal, zantest::Shown::Whole},
-        {"a longer one", refusal + u' ' + refusal, zantest::Shown::Shortened},
+        {"the guard's refusal", refusal, zantest::Shown::Whole, "unchecked-copy"},
+        {"a store whose disk is away",
+         QStringLiteral("資料庫連線中斷:") + platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
+                                                                                  database.name),
+         zantest::Shown::Whole, "disk-away"},
+        {"a longer one", refusal + u' ' + refusal, zantest::Shown::Shortened, "longer"},
     };
     for (QSize monitor : testsupport::kitchenMonitors()) {
         SCOPED_TRACE(monitor.width());
@@ -666,8 +674,7 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
             s.elaHead->setCaption(c.caption);
             EXPECT_TRUE(zantest::readsAtItsSize(s.elaHead, oneLine, c.shown));
             if (monitor == QSize(1024, 768))
-                testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-red-header-") +
-                                                    QLatin1String(c.shown == zantest::Shown::Whole ? "unchecked-copy" : "longer"));
+                testsupport::saveLayoutShot(&s, QStringLiteral("fmKC03-red-header-") + QLatin1String(c.shot));
         }
     }
 }
@@ -975,6 +982,43 @@ TEST_P(OrderScreen, ALostStoreTurnsTheHeaderRedOnceAndPollingResumesByItself)
     EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
     EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("資料庫連線恢復")));
+}
+
+// Another program's lock on the store's record held (its checkpoint, or a
+// restore under way) just as the file changed through SQLite: the poll
+// meets it and gives up at once, with no fault said and the store kept, so
+// the clock goes on; the next tick, the lock let go, takes the change up.
+TEST_P(OrderScreen, APollThatMeetsAnotherProgramsLockOnTheStoreGoesOnTickingAndTakesItUpNextTick)
+{
+    if (isPostgreSQL())
+        GTEST_SKIP() << "a store on a server keeps no record beside a file";
+    fmKC03& s = connected();
+    s.Timer2_Timer();
+    platform::AdoConnection importer = openAnother();
+    addOrder(importer, {QStringLiteral("外帶2號-1"), QStringLiteral("外帶2號"), QStringLiteral("12:30:00"),
+                        {QStringLiteral("炒飯")}});
+    {
+        platform::SqliteCheckpointRecord held(platform::SqliteFileWatch::realPath(database.name));
+        ASSERT_TRUE(held.lock(true, 10000));
+        const testsupport::CommandResult checkpointed = testsupport::runCommand(
+            QStringLiteral("sqlite3"),
+            {QStringLiteral("-cmd"), QStringLiteral(".dbconfig no_ckpt_on_close on"), database.name,
+             QStringLiteral("PRAGMA wal_checkpoint;")});
+        ASSERT_TRUE(checkpointed.ok) << checkpointed.output.toStdString();
+        QElapsedTimer tick;
+        tick.start();
+        s.Timer2_Timer();
+        // The guard's own wait for the record is 10 s: the tick did not wait.
+        EXPECT_LT(tick.elapsed(), 5000);
+        EXPECT_FALSE(s.storeLost());
+        EXPECT_NE(s.elaHead->BackColor(), QColor(Qt::red));
+        EXPECT_TRUE(s.Timer2->isActive());
+    }
+    s.Timer2_Timer();
+    EXPECT_FALSE(s.storeLost());
+    EXPECT_EQ(tableCaption(0), QStringLiteral("外帶2號"));
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("ZAN.ERR")))) << readText(QStringLiteral("ZAN.ERR")).toStdString();
 }
 
 // The pause before the next try runs on the steady clock: the PC's clock

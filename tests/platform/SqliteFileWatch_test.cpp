@@ -15,6 +15,7 @@
 #include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
 #include <StoreNumbersMark.h>
+#include <StoreRestore.h>
 #include <TestSupport.h>
 
 #include <QDir>
@@ -379,13 +380,13 @@ TEST_P(BackupPutOverTest, IsNeverWrittenIntoWhateverRanBefore)
     EXPECT_EQ(bytesOf(store()), backedUp) << "the session wrote into the backup";
     EXPECT_EQ(bytesOf(store() + QStringLiteral("-wal")), oldLog) << "the session wrote into the old log";
 
-    // With no program left, the old log lies beside a file it does not
-    // belong to: no program opens it, a program started afresh included.
+    // With no program left, the file put over stays refused with its
+    // words: no program opens it, a program started afresh included.
     try {
         AdoConnection again = openSession();
         ADD_FAILURE() << "opened again without a restore";
     } catch (const platform::AppError& error) {
-        EXPECT_TRUE(error.description().startsWith(foreignLogText(store()))) << error.description().toStdString();
+        EXPECT_EQ(error.description(), replacedText(store()));
     }
     EXPECT_EQ(programOnStore({QStringLiteral("INSERT INTO t (v) VALUES ('by a program started afresh')")}), 2);
     EXPECT_EQ(bytesOf(store()), backedUp) << "a program started afresh wrote into the backup";
@@ -407,5 +408,83 @@ INSTANTIATE_TEST_SUITE_P(
         PutOverCase{"CopiedOverAfterAnImportWithItsCheckpoint", true, {}, {kImport}},
         PutOverCase{"RenamedOverAfterAnImportWithItsCheckpoint", false, {}, {kImport}}),
     [](const ::testing::TestParamInfo<PutOverCase>& info) { return std::string(info.param.what); });
+
+// A file put over the store while a program has it open, and what comes
+// after every program let it go: the programs' own letting go never makes
+// it a file that changed while no program had it open. It stays refused,
+// with its words, however often a program tries, until restore-store.sh
+// puts a store in, unless the program's own file is back or a backup was
+// renamed in with no log beside it (a restore by hand).
+struct AfterPutOverCase {
+    const char* what;
+    bool logHoldsRows;   // the running program's three rows in the log only
+    QString putOver;     // in the store's folder, while the program runs
+    QString afterwards;  // once every program let the store go
+    int rowsTakenUp;     // 0: refused until the restore
+};
+
+void PrintTo(const AfterPutOverCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class AfterPutOverTest : public StoreFileTest, public ::testing::WithParamInterface<AfterPutOverCase> {};
+
+TEST_P(AfterPutOverTest, StaysRefusedUntilTheRestoreUnlessTheStoresOwnFileIsBack)
+{
+    const AfterPutOverCase& c = GetParam();
+    const QString afterwards = QStringLiteral("INSERT INTO t (v) VALUES ('afterwards')");
+    createStore();
+    ASSERT_EQ(programOnStore({insertRows(28, QStringLiteral("backed up"))}), 0);
+    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
+    {
+        AdoConnection session = openSession();
+        if (c.logHoldsRows)
+            session.execute(insertRows(3, QStringLiteral("in the log")));
+        ASSERT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size() > 0, c.logHoldsRows);
+        ASSERT_TRUE(shell(folder.path(), c.putOver).ok) << c.putOver.toStdString();
+        EXPECT_THROW(session.execute(afterwards), platform::AppError);
+    }
+    if (!c.afterwards.isEmpty()) {
+        ASSERT_TRUE(shell(folder.path(), c.afterwards).ok) << c.afterwards.toStdString();
+    }
+
+    if (c.rowsTakenUp == 0) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(programOnStore({afterwards}), 2) << "the file put over was taken up";
+            try {
+                openSession();
+                ADD_FAILURE() << "opened";
+            } catch (const platform::AppError& error) {
+                EXPECT_EQ(error.description(), replacedText(store()));
+            }
+        }
+        platform::StoreRestore::Request restore{store(), backup(), {QStringLiteral("t")}};
+        QStringList notes;
+        QString failure;
+        ASSERT_TRUE(platform::StoreRestore::run(restore, notes, failure)) << failure.toStdString();
+    }
+    ASSERT_EQ(programOnStore({afterwards}), 0);
+    AdoConnection session = openSession();
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t WHERE v <> 'afterwards'")).toInt(),
+              c.rowsTakenUp ? c.rowsTakenUp : 28);
+    EXPECT_GT(valueOf(session, QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards'")).toInt(),
+              c.logHoldsRows ? 31 : 28)
+        << "a running number was given again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AfterPutOverTest,
+    ::testing::Values(
+        AfterPutOverCase{"CopiedOverWithNothingInTheLog", false, QStringLiteral("cp backup.db STORE.db"), {}, 0},
+        AfterPutOverCase{"CopiedOver", true, QStringLiteral("cp backup.db STORE.db"), {}, 0},
+        AfterPutOverCase{"RenamedOverBesideItsLog", true, QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db"),
+                         {}, 0},
+        AfterPutOverCase{"RenamedOverAndTheStoresOwnFilePutBack", true,
+                         QStringLiteral("mv STORE.db kept.db && cp backup.db copy.db && mv copy.db STORE.db"),
+                         QStringLiteral("mv kept.db STORE.db"), 31},
+        AfterPutOverCase{"RenamedInWithItsLogRemovedByHand", true,
+                         QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db && rm STORE.db-wal"), {}, 28}),
+    [](const ::testing::TestParamInfo<AfterPutOverCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -51,7 +51,14 @@ QString uncheckedCopyText(const QString& store)
 
 QString missingText(const QString& store)
 {
-    return QStringLiteral("找不到資料庫檔案:") + store;
+    return QStringLiteral("找不到資料庫檔案:") + store + QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
+}
+
+QString awayText(const QString& store)
+{
+    return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + store +
+           QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh --new-disk "
+                          "放回備份");
 }
 
 platform::AdoConnection StoreFileTest::openSession(const QString& file) const

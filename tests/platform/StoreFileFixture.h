@@ -33,6 +33,7 @@ QString foreignLogText(const QString& store);
 QString logNotItsOwnText(const QString& store);
 QString uncheckedCopyText(const QString& store);
 QString missingText(const QString& store);
+QString awayText(const QString& store);
 
 // The store file in a folder.
 inline QString storeIn(const QString& folder)

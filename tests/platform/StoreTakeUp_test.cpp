@@ -511,4 +511,41 @@ TEST_F(StoreFileTest, ANewStoreIsMadeOnlyWhereNothingOfOneIs)
     EXPECT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (v TEXT)")}), 0);
 }
 
+// A backup copied in by hand where the store was (the copy run.sh's advice
+// offers), its copy still running on a slow disk: its header names more
+// pages than the file holds yet. No program takes it up, nor any part of
+// it, until the copy is whole; then it is taken up with every row, the
+// numbers above every one given.
+TEST_F(StoreFileTest, ABackupStillBeingCopiedInIsWaitedFor)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({insertRows(2000, QStringLiteral("backed up"))}), 0);
+    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
+    ASSERT_EQ(programOnStore({insertRows(3, QStringLiteral("after the backup"))}), 0);
+    inFolder(QStringLiteral("rm STORE.db"), folder.path());
+    const QByteArray whole = bytesOf(backup());
+    ASSERT_GT(whole.size(), 3 * 4096);
+    for (const qsizetype copied : {qsizetype(4096), whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(copied);
+        QFile put(store());
+        ASSERT_TRUE(put.open(QIODevice::WriteOnly) && put.write(whole.left(copied)) == copied);
+        put.close();
+        EXPECT_EQ(programOnStore({kAfterwards}), 2) << "a part of the copy was taken up";
+        try {
+            openSession();
+            ADD_FAILURE() << "a session opened it";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("資料庫檔案還沒複製完(比檔頭記載的小), 複製完後自動接手:") + store());
+        }
+        EXPECT_EQ(bytesOf(store()), whole.left(copied));
+    }
+    inFolder(QStringLiteral("cp backup.db STORE.db"), folder.path());
+    ASSERT_EQ(programOnStore({kAfterwards}), 0);
+    AdoConnection session = openSession();
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t WHERE v <> 'afterwards'")), QStringLiteral("2000"));
+    EXPECT_GT(valueOf(session, QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards'")).toInt(), 2003)
+        << "a running number was given again";
+}
+
 }  // namespace

@@ -37,6 +37,8 @@ bool HeldProgram::debuggerSays(const QString& text, int timeoutMs)
     for (;;) {
         debugger_.waitForReadyRead(int(std::min<qint64>(50, deadline.remainingTime())));
         said_ += QString::fromLocal8Bit(debugger_.readAll());
+        if (meanwhile)
+            meanwhile();
         if (said_.contains(text))
             return true;
         if (deadline.hasExpired() || debugger_.state() == QProcess::NotRunning)

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
+
 namespace testsupport {
 
 // Held by gdb attached to it: whatever locks the program holds where it is
@@ -22,6 +24,10 @@ public:
     // The program runs on from where it was held.
     void letGo();
     QString debuggerSaid() const { return said_; }
+    // Called about every 50 ms while the debugger is waited for (attaching
+    // may take many seconds on a loaded machine): a run that watches other
+    // programs meanwhile goes on watching them.
+    std::function<void()> meanwhile;
 
 private:
     bool debuggerSays(const QString& text, int timeoutMs);

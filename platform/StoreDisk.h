@@ -1,0 +1,100 @@
+// StoreDisk: the file system a store file lies on, as the mount table names
+// it (where it is mounted), and the one the programs last took the store up
+// on, kept under the user's state folder by the store's real path.
+//
+// A store often lies on a disk of its own, mounted at the store's folder
+// over the folder as it was on the system disk. When that disk comes loose
+// (pulled, unmounted), the store's path leads to whatever lies under the
+// mount: an older copy of the folder, another store, or nothing. None of it
+// is the store: taken up, the kitchen would work on in an older store, and
+// every order imported meanwhile would vanish when the disk is back. So a
+// store whose path no longer lies under the mount it was taken up on is
+// away: the programs wait for it and take up nothing there, and
+// restore-store.sh writes nothing there, until the store's mount is back or
+// the store is started afresh in that place from a backup.
+//
+// What counts is the mount point, not the device number: a disk plugged in
+// again, or an image mounted again, may come back under another device (a
+// new loop device, sdc for sdb) and is still the store's disk. What is on it
+// is then judged by the store's own guard (SqliteFileWatch) as for any store
+// the programs open.
+//
+// A store moved on purpose stays as it was: an install moved with mv or
+// copied with cp -a lies at another path (a place of its own, recorded when
+// it is first taken up there); a folder backup put back lies on the same
+// mount. So does a store put onto a disk of its own while no program had it
+// open: a disk mounted over the store's folder (the folder copied onto it)
+// is taken up there and recorded; and one moved off its disk again while no
+// program had it open (the disk unmounted, the folder copied back with its
+// times): the very file the programs last recorded, size and time as a copy
+// keeps them, with no log beside it, is no older copy. Only while the
+// programs have the store open, or once they let it go because its disk
+// left, is any other mount over the store's folder a store that is away.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+struct StoreFileIdentity;
+
+class StoreDisk {
+public:
+    // A file system where it is mounted, as /proc/self/mountinfo names it.
+    struct Mount {
+        QString point;  // empty: the mount could not be told
+        QString device; // "major:minor"
+        QString type;
+        QString source;
+    };
+    // The mount that holds the path now: the path's own, or that of the
+    // nearest folder above it that is there.
+    static Mount holding(const QString& path);
+
+    enum class Place {
+        Here,       // under the mount the store was taken up on (or none recorded)
+        MovedHere,  // onto a disk mounted over its folder, or off its disk, while no program had it open
+        Away        // its mount is not over the path now
+    };
+
+    // For the store file at the real path.
+    explicit StoreDisk(const QString& storePath);
+
+    Place place() const;
+    // Where the store was taken up last ("" when never recorded).
+    QString recordedPoint() const;
+    // After a program took the store up at the path: the mount that holds it
+    // now is recorded (written only when it changed).
+    void takenUp() const;
+    // A program recorded the store's file (a checkpoint, a restore): the
+    // file as it then was, to know it again wherever it is copied.
+    void fileRecorded(const StoreFileIdentity& file) const;
+    // A running program's store file is no longer on the file system the
+    // path lies on: until the store's own mount is over the path again, a
+    // mount that came over it is no place to take the store up from.
+    void leftWhileOpen() const;
+    // The store is started afresh where its path lies now (restore-store.sh
+    // --new-disk): false when that could not be recorded.
+    bool recordHere() const;
+
+    // The folder of the records under the user's state folder.
+    static QString folder();
+
+private:
+    struct Recorded {
+        Mount mount;
+        bool leftWhileOpen = false;
+        qint64 fileSize = -1;  // the store's file as last recorded
+        qint64 fileModifiedNs = 0;
+    };
+    // The store's own file, as last recorded, lies at the path with no log
+    // beside it.
+    bool theStoresFileLiesThere(const Recorded& recorded) const;
+    bool read(Recorded& recorded) const;
+    bool write(const Recorded& recorded) const;
+
+    QString storePath_;
+    QString recordPath_;
+};
+
+}  // namespace platform

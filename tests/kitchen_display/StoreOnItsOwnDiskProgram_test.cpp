@@ -1,0 +1,140 @@
+// A store on a disk of its own, with the whole kitchen running on it: the
+// store's folder was copied onto a disk that is mounted over it (no setting
+// changes), leaving an older copy of the store under the mount, or nothing.
+// The disk comes loose (lazily unmounted) while print files arrive: every
+// program lets the disk go and says the store's disk is away, the print
+// files wait, nothing is imported into what lies under the mount nor made
+// there, and the README's restore is refused with its words. The disk
+// plugged back, every print file becomes an order once in the disk's store,
+// with no number given twice.
+#include "WholeKitchen.h"
+
+#include <LoopDisk.h>
+#include <SqliteFileWatch.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace testsupport {
+namespace {
+
+class StoreOnItsOwnDiskProgramTest : public WholeKitchenTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // ZAN_PF imports two orders into the store on the system disk; with
+    // every program stopped, the store's folder is copied onto a disk
+    // mounted over it (the copy under the mount left, or not); then the
+    // whole kitchen runs on it.
+    void SetUp() override
+    {
+        storeName = QStringLiteral("store/STORE.db");
+        ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("store")));
+        WholeKitchenTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        QProcess& service = startImporting();
+        dropNext();
+        dropNext();
+        ASSERT_TRUE(allImported(60000));
+        ASSERT_NO_FATAL_FAILURE(stopService(service));
+        ASSERT_TRUE(inInstall(QStringLiteral("cp -a store store-copy")).ok);
+        if (!GetParam()) {
+            ASSERT_TRUE(inInstall(QStringLiteral("rm -f store/STORE.db*")).ok);
+        }
+        underTheMount = LoopDisk::filesIn(storeFolder());
+        disk = std::make_unique<LoopDisk>(file(QStringLiteral("disk.img")), storeFolder());
+        if (!disk->isMounted())
+            GTEST_SKIP() << disk->skipReason().toStdString();
+        ASSERT_TRUE(inInstall(QStringLiteral("cp -a store-copy/. store/ && rm -rf store/lost+found")).ok);
+        ASSERT_NO_FATAL_FAILURE(startKitchen());
+    }
+    void TearDown() override
+    {
+        WholeKitchenTest::TearDown();
+        disk.reset();
+    }
+
+    QString storeFolder() const { return file(QStringLiteral("store")); }
+    // What lies under the mount is as it was left: no order imported into
+    // it, no file made there.
+    ::testing::AssertionResult nothingUnderTheMountChanged() const
+    {
+        if (LoopDisk::filesIn(storeFolder()) == underTheMount)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "what lies under the mount was changed: "
+                                             << QDir(storeFolder()).entryList(QDir::Files).join(u' ').toStdString();
+    }
+
+    std::unique_ptr<LoopDisk> disk;
+    QMap<QString, QByteArray> underTheMount;
+};
+
+TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneIsAnOrderOnceItIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(makeBackup());
+    QStringList dropped = {dropNext(), dropNext()};
+    ASSERT_TRUE(disk->comeLoose());
+    for (int n = 0; n < 3; ++n) {
+        dropped << dropNext();
+        QThread::msleep(300);
+    }
+
+    // Every program lets the disk go and says the store's disk is away.
+    const QString away = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
+                                                             platform::SqliteFileWatch::realPath(storeFile()));
+    EXPECT_TRUE(waitFor([&] { return everyLogSays(away); }, 20000)) << logs().join(u'\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("elaHead\t資料庫連線中斷:") + away) &&
+                                     stationShown(kControlStation).contains(away); },
+                        20000))
+        << shownTexts().toStdString() << stationShown(kControlStation).toStdString();
+    EXPECT_TRUE(waitFor([&] { return disk->released(); }, 20000))
+        << "a program still holds the disk that came loose: " << holdings(true);
+    EXPECT_TRUE(QFileInfo::exists(posFolder(1) + u'/' + dropped.last())) << "a print file was imported meanwhile";
+
+    // The README's restore writes nothing where the disk is not.
+    const CommandResult refused = restore();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.output.contains(QStringLiteral("restore-store.sh: the store's disk looks away")))
+        << refused.output.toStdString();
+    EXPECT_TRUE(refused.output.contains(QStringLiteral("Mount the store's disk at ") +
+                                        QFileInfo(storeFolder()).canonicalFilePath()))
+        << refused.output.toStdString();
+    EXPECT_TRUE(refused.output.contains(QStringLiteral("restore-store.sh --new-disk ") +
+                                        platform::SqliteFileWatch::realPath(storeFile())))
+        << refused.output.toStdString();
+    // For longer than the programs' longest pause between tries.
+    EXPECT_FALSE(waitFor([&] { return !nothingUnderTheMountChanged() ||
+                                      !QFileInfo::exists(posFolder(1) + u'/' + dropped.last()); },
+                         12000))
+        << "a print file was imported, or what lies under the mount changed";
+    EXPECT_TRUE(nothingUnderTheMountChanged());
+    EXPECT_FALSE(logs().join(u'\n').contains(QStringLiteral("已照現狀接手"))) << logs().join(u'\n').toStdString();
+    EXPECT_TRUE(kitchenRuns());
+
+    QString why;
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+    // Every print file an order once, with numbers of its own.
+    for (const QString& printFile : dropped)
+        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1';").arg(printFile)),
+                  QStringLiteral("1"))
+            << printFile.toStdString();
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QString::number(dropped.size() + 5));
+    for (const char* column : {"RNo", "TblSeq", "OrderPID"})
+        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM ORDERH;").arg(QLatin1String(column))),
+                  storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")))
+            << column << " given twice";
+    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    const qint64 lastRow = highest(QStringLiteral("RNo")), lastSequence = highest(QStringLiteral("TblSeq"));
+    ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
+    EXPECT_TRUE(disk->comeLoose() && waitFor([&] { return disk->released(); }, 20000));
+    EXPECT_TRUE(nothingUnderTheMountChanged());
+    EXPECT_TRUE(kitchenRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheMount, StoreOnItsOwnDiskProgramTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AnOlderCopy" : "Nothing");
+                         });
+
+}  // namespace
+}  // namespace testsupport

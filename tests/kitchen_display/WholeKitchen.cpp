@@ -1,0 +1,145 @@
+// The whole kitchen on one embedded store (see WholeKitchen.h).
+#include "WholeKitchen.h"
+
+#include <IniFile.h>
+#include <SqliteFileWatch.h>
+#include <basADODB.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace testsupport {
+
+const QString WholeKitchenTest::kControlStation = QStringLiteral("KC01");
+const QString WholeKitchenTest::kDishOutStation = QStringLiteral("ITEMOUT");
+
+void WholeKitchenTest::startKitchen()
+{
+    using platform::IniFile::write;
+    const QString connection = basADODB::StoreConnectionText(storeFile(), {}, {}, {});
+    ASSERT_TRUE(QDir(install.path()).mkpath(kControlStation) && QDir(install.path()).mkpath(kDishOutStation));
+    write(stationFile(kControlStation, QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("GCNT"),
+          connection);
+    write(stationFile(kControlStation, QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("RefershTime"),
+          QStringLiteral("2"));
+    write(stationFile(kDishOutStation, QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("DataSource"),
+          storeFile());
+
+    orderScreen = &startZan({{QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("1")}});
+    ASSERT_TRUE(shows(QStringLiteral("cmdStart\t"), 20000));
+    ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("cmdStart")}));
+    ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("服務已啟動")); }, 30000))
+        << serviceLog().toStdString();
+    controlScreen = &startStation(kControlStation, {QStringLiteral("/KC01")});
+    dishOutScreen = &startStation(kDishOutStation, {QStringLiteral("--item-out"), QStringLiteral("雞腿飯")});
+    // Each screen started whole: the control screen's refresh ticks, the
+    // dish-out screen shows its lists.
+    const QRegularExpression ticking(QStringLiteral("elaMsg\t\\d\\d:\\d\\d:\\d\\d"));
+    ASSERT_TRUE(waitFor([&] { return ticking.match(stationShown(kControlStation)).hasMatch(); }, 30000))
+        << stationShown(kControlStation).toStdString();
+    ASSERT_TRUE(waitFor([&] { return stationShown(kDishOutStation).contains(QStringLiteral("cmdExit\t離開")); }, 30000))
+        << stationShown(kDishOutStation).toStdString();
+    for (int n = 0; n < 3; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000));
+    ASSERT_TRUE(waitFor([&] { return kitchen().size() == 4 && everyoneHolds([](int files) { return files > 0; }); },
+                        30000))
+        << "not every program opened the store: " << holdings() << logs().join(u'\n').toStdString();
+    storeKey = storeSays(QStringLiteral("SELECT StoreKey FROM xxSTOREKEY;"));
+    ASSERT_FALSE(storeKey.isEmpty());
+}
+
+QList<qint64> WholeKitchenTest::kitchen() const
+{
+    QList<qint64> programs = {orderScreen->processId(), controlScreen->processId(), dishOutScreen->processId()};
+    if (const qint64 service = lockHolder(file(QStringLiteral(".ZAN_PF.lock"))); service > 0)
+        programs.append(service);
+    return programs;
+}
+
+bool WholeKitchenTest::kitchenRuns() const
+{
+    for (QProcess* screen : {orderScreen, controlScreen, dishOutScreen})
+        if (screen->state() != QProcess::Running)
+            return false;
+    return kitchen().size() == 4;
+}
+
+int WholeKitchenTest::storeFilesOpen(qint64 program, bool gone) const
+{
+    const QString store = platform::SqliteFileWatch::realPath(storeFile());
+    int open = 0;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(program));
+    for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(descriptor));
+        if (target.startsWith(store) && (!gone || target == store + QStringLiteral(" (deleted)")))
+            ++open;
+    }
+    return open;
+}
+
+std::string WholeKitchenTest::holdings(bool gone) const
+{
+    QStringList said;
+    for (const qint64 program : kitchen())
+        said << QStringLiteral("%1: %2 open").arg(program).arg(storeFilesOpen(program, gone));
+    return said.join(QStringLiteral(", ")).toStdString();
+}
+
+bool WholeKitchenTest::everyoneHolds(const std::function<bool(int)>& files, bool gone) const
+{
+    for (const qint64 program : kitchen())
+        if (!files(storeFilesOpen(program, gone)))
+            return false;
+    return true;
+}
+
+void WholeKitchenTest::makeBackup()
+{
+    const CommandResult made = runCommand(QStringLiteral("sqlite3"), {storeFile(), QStringLiteral(".backup '%1'").arg(backup())});
+    ASSERT_TRUE(made.ok) << made.output.toStdString();
+}
+
+CommandResult WholeKitchenTest::restore(const QStringList& options) const
+{
+    return runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), options + QStringList{storeFile(), backup()},
+                      120000);
+}
+
+QString WholeKitchenTest::stationShown(const QString& station) const
+{
+    return readFile(stationFile(station, QStringLiteral("shown.txt")), false);
+}
+
+QStringList WholeKitchenTest::logs() const
+{
+    return {zanLog(), serviceLog(), readFile(stationFile(kControlStation, QStringLiteral("ZAN.LOG")), true)};
+}
+
+bool WholeKitchenTest::everyLogSays(const QString& text) const
+{
+    const QStringList all = logs();
+    return std::all_of(all.cbegin(), all.cend(), [&](const QString& log) { return log.contains(text); });
+}
+
+void WholeKitchenTest::nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence)
+{
+    QStringList next;
+    for (int n = 0; n < 3; ++n)
+        next << dropNext();
+    ASSERT_TRUE(allImported(30000)) << logs().join(u'\n').toStdString();
+    for (const QString& printFile : next) {
+        SCOPED_TRACE(printFile.toStdString());
+        const QStringList numbers =
+            storeSays(QStringLiteral("SELECT RNo || ' ' || TblSeq FROM ORDERH WHERE Remark = '%1';").arg(printFile))
+                .split(u' ');
+        ASSERT_EQ(numbers.size(), 2);
+        EXPECT_GT(numbers[0].toLongLong(), lastRow);
+        EXPECT_GT(numbers[1].toLongLong(), lastSequence);
+    }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,55 @@
+// The whole kitchen on one embedded store, as a store runs it: the real
+// order screen with the ZAN_PF it starts, a kitchen control screen and a
+// dish-out screen nobody touches, each in a folder of its own, for the tests
+// of what befalls the store while they all run (a file deleted or put over,
+// a disk that comes loose): which program holds the store's files, what
+// each says, and the orders that come after.
+#pragma once
+
+#include "ImportingStore.h"
+
+#include <functional>
+
+namespace testsupport {
+
+class WholeKitchenTest : public ImportingStoreTest {
+protected:
+    // The order screen (and its ZAN_PF), the control screen and the
+    // dish-out screen started, each with the store open, and three orders
+    // imported.
+    void startKitchen();
+
+    // The four programs: the screens and the ZAN_PF the order screen started.
+    QList<qint64> kitchen() const;
+    bool kitchenRuns() const;
+    // How many of the store's files (itself, its log, its index, its
+    // sessions file) the program has open; gone: only those of a store file
+    // that was deleted.
+    int storeFilesOpen(qint64 program, bool gone) const;
+    // "4711: 4 open" for each program, for a failure's message.
+    std::string holdings(bool gone = false) const;
+    bool everyoneHolds(const std::function<bool(int)>& files, bool gone = false) const;
+    QString backup() const { return file(QStringLiteral("STORE-backup.db")); }
+    void makeBackup();
+    // restore-store.sh as the README runs it, with the arguments before the
+    // store and the backup.
+    CommandResult restore(const QStringList& options = {}) const;
+    QString stationShown(const QString& station) const;
+    // The logs of the programs that keep trying the store by themselves:
+    // the order screen's, ZAN_PF's and the control screen's. (The dish-out
+    // screen tries it at its next touch.)
+    QStringList logs() const;
+    bool everyLogSays(const QString& text) const;
+    // Every print file dropped from now on becomes an order within 30 s,
+    // numbered above every order before it.
+    void nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence);
+
+    static const QString kControlStation;
+    static const QString kDishOutStation;
+    QProcess* orderScreen = nullptr;
+    QProcess* controlScreen = nullptr;
+    QProcess* dishOutScreen = nullptr;
+    QString storeKey;
+};
+
+}  // namespace testsupport

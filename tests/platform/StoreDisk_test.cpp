@@ -1,0 +1,199 @@
+// A store on a disk of its own: the store's folder copied onto a disk that
+// is mounted over it, with an older copy of the folder under the mount, or
+// nothing. The disk mounted so while no program had the store open is the
+// store's place from then on. When it comes loose while a program has the
+// store open, the program lets its file go as a store that is away (not as
+// one put over), and no program takes up what lies under the mount, reads
+// it or makes anything there, until the disk is plugged back, maybe under
+// another device: then the store is taken up with every row, those only its
+// log held among them. A disk mounted over the folder of a store a program
+// has open is away as well, until it is unmounted. Moved off its disk on
+// purpose while every program was stopped (its folder copied back with its
+// times), the store is taken up where it lies.
+#include "StoreFileFixture.h"
+
+#include <AdoRecordset.h>
+#include <AppError.h>
+#include <LoopDisk.h>
+#include <SqliteFileWatch.h>
+#include <StoreRestore.h>
+#include <TestSupport.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+using platform::AdoConnection;
+using platform::SqliteFileWatch;
+using namespace storefile;
+
+namespace {
+
+const QString kCreate = QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
+const QString kAfterwards = QStringLiteral("INSERT INTO t (v) VALUES ('afterwards')");
+
+class StoreOnItsOwnDiskTest : public StoreFileTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QString storeFolder() const { return folder.filePath(QStringLiteral("store")); }
+    QString onDisk() const { return storeIn(storeFolder()); }
+
+    // What a session refuses the store with, or "" when it opens.
+    QString refusal() const
+    {
+        try {
+            openSession(onDisk());
+        } catch (const platform::AppError& error) {
+            return error.description();
+        }
+        return QString();
+    }
+
+    // The store made in its folder on the system disk, with five rows; the
+    // folder copied onto a disk then mounted over it, the copy under the
+    // mount left (olderCopy) or not.
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("store")));
+        ASSERT_EQ(programOnStore({kCreate, insertRows(5, QStringLiteral("older"))}, onDisk()), 0);
+        ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp -a store copy")).ok);
+        if (!olderCopy()) {
+            ASSERT_TRUE(shell(storeFolder(), QStringLiteral("rm -f STORE.db*")).ok);
+        }
+        underTheMount = testsupport::LoopDisk::filesIn(storeFolder());
+        disk = std::make_unique<testsupport::LoopDisk>(folder.filePath(QStringLiteral("disk.img")), storeFolder());
+        if (!disk->isMounted())
+            GTEST_SKIP() << disk->skipReason().toStdString();
+        ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp -a copy/. store/ && rm -rf store/lost+found")).ok);
+    }
+    void TearDown() override { disk.reset(); }
+
+    bool olderCopy() const { return GetParam(); }
+    // The older copy, or nothing, under the mount: as it was left.
+    void expectNothingUnderTheMountChanged() const
+    {
+        EXPECT_EQ(testsupport::LoopDisk::filesIn(storeFolder()), underTheMount) << "what lies under the mount was changed";
+    }
+
+    std::unique_ptr<testsupport::LoopDisk> disk;
+    QMap<QString, QByteArray> underTheMount;
+};
+
+TEST_P(StoreOnItsOwnDiskTest, ComesLooseIsAwayAndIsTakenUpWithEveryRowOnceItIsBack)
+{
+    // Put onto its disk while no program had it open: taken up there.
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    AdoConnection session = openSession(onDisk());
+    session.execute(insertRows(3, QStringLiteral("in the log")));
+
+    ASSERT_TRUE(disk->comeLoose());
+    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+    session.close();
+    EXPECT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000))
+        << "the program still holds the disk that came loose";
+
+    // No program takes up, reads or writes what lies under the mount, and
+    // each says the store's disk is away and what to do.
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "what lay under the mount was taken up";
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+    expectNothingUnderTheMountChanged();
+
+    QString why;
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    EXPECT_EQ(refusal(), QString());
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("11"));
+    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
+              QStringLiteral("11"))
+        << "a running number was given again";
+}
+
+// A disk mounted over the folder of the store a program has open is no
+// place to take the store up from, while the program runs or once it let
+// the store go; unmounted, the store is there again with every row.
+TEST_P(StoreOnItsOwnDiskTest, AnotherDiskMountedOverTheFolderOfTheRunningStoreIsAway)
+{
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+    if (!olderCopy()) {
+        ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp -a copy/. store/")).ok);
+    }
+    AdoConnection session = openSession(onDisk());
+    session.execute(insertRows(3, QStringLiteral("in the log")));
+
+    QString why;
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+    session.close();
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "the disk mounted over the running store was taken up";
+
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("9"));
+}
+
+// With every program stopped, the disk unmounted: what lay under the mount
+// (an older copy, or nothing) is no store, the programs' letting go or not;
+// the store's own folder copied off the disk into its place with its times
+// (a store moved off its disk on purpose) is taken up with every row.
+TEST_P(StoreOnItsOwnDiskTest, MovedOffItsDiskWhileStoppedIsTakenUpWhereAnOlderCopyIsNot)
+{
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("mkdir off && cp -a store/STORE.db* off/")).ok);
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "what lay under the mount was taken up";
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+    expectNothingUnderTheMountChanged();
+
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -a off/. store/")).ok);
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("8"));
+}
+
+// The restore writes nothing where the store's disk is away, and says how
+// to get the store back. A disk lost for good is given up only on asking
+// for a new disk: the backup goes in where the path lies now, the numbers
+// above every one given, and the old disk plugged back later is no place to
+// take the store up from while a program runs on the new one.
+TEST_P(StoreOnItsOwnDiskTest, TheRestoreWritesNothingWhereTheDiskIsAwayButOnAskingForANewDisk)
+{
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}, onDisk()).ok);
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("after the backup"))}, onDisk()), 0);
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+
+    platform::StoreRestore::Request restore{onDisk(), backup(), {QStringLiteral("t")}};
+    QStringList notes;
+    QString failure;
+    EXPECT_FALSE(platform::StoreRestore::run(restore, notes, failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("the store's disk looks away: the programs took the store up on the "
+                                                  "disk mounted at ") +
+                                   storeFolder()))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + backup()))
+        << failure.toStdString();
+    expectNothingUnderTheMountChanged();
+
+    restore.newDisk = true;
+    ASSERT_TRUE(platform::StoreRestore::run(restore, notes, failure)) << failure.toStdString();
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("8"));
+    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
+              QStringLiteral("10"))
+        << "a running number was given again";
+
+    AdoConnection session = openSession(onDisk());
+    QString why;
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheMount, StoreOnItsOwnDiskTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AnOlderCopy" : "Nothing");
+                         });
+
+}  // namespace

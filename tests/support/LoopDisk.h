@@ -1,0 +1,53 @@
+// A disk of a store's own, as a restaurant gives its store one: an ext4
+// image mounted (through a loop device) over a folder, that comes loose
+// while programs hold files on it (lazily unmounted, as a disk that is
+// pulled: every path through the folder leads to what lies under the mount
+// again) and is plugged back at the same folder. Mounting needs root and a
+// loop device; where it is refused, isMounted() is false and skipReason()
+// says why, for GTEST_SKIP. Unmounted when the object goes.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace testsupport {
+
+class LoopDisk {
+public:
+    // An image of `megabytes` made as imageFile and mounted over the folder
+    // `at`, which must be there.
+    LoopDisk(const QString& imageFile, const QString& at, int megabytes = 64);
+    ~LoopDisk();
+    LoopDisk(const LoopDisk&) = delete;
+    LoopDisk& operator=(const LoopDisk&) = delete;
+
+    bool isMounted() const { return mounted_; }
+    const QString& skipReason() const { return skipReason_; }
+    const QString& path() const { return at_; }
+
+    // Comes loose: unmounted lazily, what is open on it stays open.
+    bool comeLoose();
+    // Whether nothing of the disk is open any more: no mount of it lives
+    // (its loop device was let go).
+    bool released() const;
+    // Plugged back at its folder, once nothing of it is open any more (a
+    // second mount of the image beside a live one would break it); false,
+    // with why, when something still held it after waitMs or the mount
+    // failed.
+    bool plugBack(int waitMs, QString& why);
+
+    // Every file of a folder with its bytes: what lies under the mount, to
+    // show that nothing changed it.
+    static QMap<QString, QByteArray> filesIn(const QString& folder);
+
+private:
+    bool mount(QString& why);
+
+    QString image_;
+    QString at_;
+    bool mounted_ = false;
+    QString skipReason_;
+};
+
+}  // namespace testsupport
