@@ -44,11 +44,6 @@ public:
     QString replacedText(platform::SqliteFileWatch::Change found) const;
     // The opened session's guard refuses the file (see SqliteFileWatch).
     bool refused() const;
-    // Both name the same file (or both a server).
-    bool sameAs(const StoreFile& other) const
-    {
-        return path_ == other.path_ && device_ == other.device_ && inode_ == other.inode_;
-    }
 
 private:
     QString path_;  // empty for a server

@@ -58,10 +58,7 @@ bool StoreReconnect::open(const QString& connectionText, QString& reason)
 
 void StoreReconnect::connected()
 {
-    const StoreHealth::StoreFile before = storeFile_;
     storeFile_.remember(basADODB::gCnn);
-    anotherFile_ = openedBefore_ && !storeFile_.sameAs(before);
-    openedBefore_ = true;
     opened_ = true;
     if (lost_)
         log(backLine);

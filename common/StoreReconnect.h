@@ -56,10 +56,6 @@ public:
     bool connectFailed(const QString& reason, const QString& logLine);
     // Whether the pause since the last failed try has passed.
     bool tryDue() const;
-    // The last open found another SQLite file at the store's path than the
-    // one before (a restored copy): rows read from the old file may stand
-    // for other rows now.
-    bool anotherFile() const { return anotherFile_; }
 
     // The session failed: logged the first time only (a refusal of the
     // store's guard that a person must end as such); the first try comes
@@ -109,6 +105,4 @@ private:
     std::chrono::steady_clock::time_point nextTry_{};
     std::chrono::milliseconds pause_{0};
     StoreHealth::StoreFile storeFile_;
-    bool openedBefore_ = false;
-    bool anotherFile_ = false;
 };
