@@ -308,6 +308,7 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
     }
     platform::IniFile::write(demo() + QStringLiteral("/ZAN.INI"), QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"),
                              QStringLiteral("N"));
+    QFile::remove(shownFile());  // what the ZAN before showed
     ASSERT_EQ(runScript(output, {{QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), shownFile()}}), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ZAN starts no ZAN_PF: %1/ZAN.INI does not say ZAN_PF=Y").arg(demo())))
         << output.toStdString();
