@@ -96,27 +96,18 @@ platform::SqliteFileWatch::Change StoreFile::change() const
     return info.st_dev == device_ && info.st_ino == inode_ ? Change::None : Change::Moved;
 }
 
-bool StoreFile::unchanged() const
-{
-    return change() == platform::SqliteFileWatch::Change::None;
-}
-
 bool StoreFile::refused() const
 {
     const auto watch = watch_.lock();
     return watch && platform::SqliteFileWatch::refusal(watch->change());
 }
 
-QString StoreFile::replacedText() const
-{
-    return replacedText(change());
-}
-
 QString StoreFile::replacedText(platform::SqliteFileWatch::Change found) const
 {
     using Change = platform::SqliteFileWatch::Change;
-    // Asked after unchanged() said no: a file back in place meanwhile was
-    // still away when that was asked.
+    // Asked once a failure found the store gone: a look that tells nothing
+    // now (the file back in place meanwhile, another program's lock) was
+    // preceded by one that found it away.
     return platform::SqliteFileWatch::describe(found == Change::None || found == Change::Busy ? Change::Missing : found,
                                                path_);
 }

@@ -34,13 +34,10 @@ public:
     // server); Busy while another program holds the store's record (a look
     // that tells nothing yet).
     platform::SqliteFileWatch::Change change() const;
-    bool unchanged() const;
     const QString& path() const { return path_; }
-    // What is logged when it changed (the change as found, or as it is now):
-    // "找不到資料庫檔案:" and the path when it is gone, or the restore
-    // command to use when another file took its place, each with its way
-    // out.
-    QString replacedText() const;
+    // What is logged for the change found: "找不到資料庫檔案:" and the path
+    // when it is gone, or the restore command to use when another file took
+    // its place, each with its way out.
     QString replacedText(platform::SqliteFileWatch::Change found) const;
     // The opened session's guard refuses the file (see SqliteFileWatch).
     bool refused() const;

@@ -179,8 +179,11 @@ StoreHealth::Fault StoreReconnect::faultAfterFailure(const QList<platform::AdoEr
     failure_ = failureText(errors);
     const StoreHealth::Fault fault = StoreHealth::faultAfterFailure(basADODB::gCnn, storeFile_, errors);
     // A store gone without a word of its own: what was found of it.
-    if (failure_.isEmpty() && fault == StoreHealth::Fault::Gone)
-        failure_ = storeFile_.unchanged() ? QStringLiteral("資料庫沒有回應") : storeFile_.replacedText();
+    if (failure_.isEmpty() && fault == StoreHealth::Fault::Gone) {
+        const platform::SqliteFileWatch::Change found = storeFile_.change();
+        failure_ = found == platform::SqliteFileWatch::Change::None ? QStringLiteral("資料庫沒有回應")
+                                                                    : storeFile_.replacedText(found);
+    }
     if (fault == StoreHealth::Fault::Gone)
         lose(failure_);
     return fault;

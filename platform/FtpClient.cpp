@@ -278,7 +278,6 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     lastCode_ = -1;
     lastFailure_ = Failure::Other;
     serverAnswers_.clear();
-    serverAnswer_.clear();
     serverBegan_ = false;
     CURL* curl = handle(curl_);
     if (!curl) {
@@ -354,7 +353,6 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     dataPort.uninstall();
     curl_url_cleanup(url);
     serverAnswers_ = exchange.answers;
-    serverAnswer_ = serverAnswers_.isEmpty() ? QByteArray() : serverAnswers_.last();
     // A preliminary answer (1xx) opened the data connection: the server
     // may hold something of the file from then on.
     curl_off_t sent = 0;
@@ -373,7 +371,7 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
         // connection that never came) is as much too slow as a trickling one.
         // The library takes a 421 ("too many connections", "closing") for
         // a time-out; it is the server's refusal, said at once.
-        const bool timedOut = (code == CURLE_OPERATION_TIMEDOUT && !isRefusal(serverAnswer_)) ||
+        const bool timedOut = (code == CURLE_OPERATION_TIMEDOUT && !isRefusal(serverAnswer())) ||
                               code == CURLE_FTP_ACCEPT_TIMEOUT;
         lastFailure_ = transfer.stopped != Failure::None      ? transfer.stopped
                        : timedOut                             ? Failure::TooSlow
@@ -553,7 +551,7 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
                                                 : QStringLiteral("not a regular file"));
         lastCode_ = CURLE_READ_ERROR;
         lastFailure_ = number == 0 || number == ELOOP ? Failure::NotRegular : Failure::Other;
-        serverAnswer_.clear();
+        serverAnswers_.clear();
         return false;
     }
     struct ClosedAtEnd {
@@ -566,14 +564,14 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
         return store(fd, info.st_size, name, nullptr);
     QByteArray temporary = temporaryName(name);
     bool stored = store(fd, info.st_size, temporary, nullptr);
-    if (!stored && refusesTheName(lastCode_, serverAnswer_)) {
-        const QByteArray refusal = serverAnswer_;
+    if (!stored && refusesTheName(lastCode_, serverAnswer())) {
+        const QByteArray refusal = serverAnswer();
         temporary = otherTemporaryName(name);
         stored = store(fd, info.st_size, temporary, nullptr);
         if (stored)
             dotNameRefused_ = refusal;
-        else if (refusesTheName(lastCode_, serverAnswer_))
-            return putUnderOwnName(fd, info.st_size, name, serverAnswer_);
+        else if (refusesTheName(lastCode_, serverAnswer()))
+            return putUnderOwnName(fd, info.st_size, name, serverAnswer());
     }
     if (!stored) {
         removeWhatBegan(temporary);
@@ -591,13 +589,13 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     // renamed it, and the upload's mark tells at the next try.
     if (lastCode_ != CURLE_QUOTE_ERROR)
         return false;
-    if (!isRefusal(serverAnswer_) || serverAnswer_.startsWith('4')) {
+    if (!isRefusal(serverAnswer()) || serverAnswer().startsWith('4')) {
         removeKeepingTheFailure(temporary);
         return false;
     }
     // RNFR taken (350) and RNTO refused: a server whose rename does not
     // replace a file of the name.
-    const QByteArray refusal = serverAnswer_;
+    const QByteArray refusal = serverAnswer();
     const bool targetRefused = std::any_of(serverAnswers_.cbegin(), serverAnswers_.cend(),
                                            [](const QByteArray& answer) { return answer.startsWith("350"); });
     if (targetRefused && holdsName(name) && sendAfterwards({"DELE " + name}) &&
@@ -645,7 +643,6 @@ void FtpClient::removeKeepingTheFailure(const QByteArray& name)
     lastCode_ = code;
     lastFailure_ = failure;
     serverAnswers_ = answers;
-    serverAnswer_ = answers.isEmpty() ? QByteArray() : answers.last();
     serverBegan_ = began;
 }
 
@@ -709,9 +706,14 @@ bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
     return true;
 }
 
+QByteArray FtpClient::serverAnswer() const
+{
+    return serverAnswers_.isEmpty() ? QByteArray() : serverAnswers_.last();
+}
+
 QByteArray FtpClient::serverRefusal() const
 {
-    return isRefusal(serverAnswer_) ? serverAnswer_ : QByteArray();
+    return isRefusal(serverAnswer()) ? serverAnswer() : QByteArray();
 }
 
 bool FtpClient::listNames(QList<QByteArray>& names)
@@ -728,12 +730,12 @@ bool FtpClient::listNames(QList<QByteArray>& names)
         setRequest(curl, Request::FolderOnly);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     }
-    const bool noFiles = saysNoFiles(code, serverAnswer_);
+    const bool noFiles = saysNoFiles(code, serverAnswer());
     if (!listed && !(noFiles && lastFailure_ == Failure::Other))
         return false;
     // The client library takes any 450 for an empty folder.
     if (listed && code == 450 && !noFiles) {
-        lastError_ = QString::fromLatin1(serverAnswer_);
+        lastError_ = QString::fromLatin1(serverAnswer());
         lastFailure_ = Failure::Other;
         return false;
     }

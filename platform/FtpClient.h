@@ -149,7 +149,7 @@ public:
     // request ("550 Permission denied."), "" when none came; and that
     // answer where it refuses (4xx, 5xx), "" otherwise: what a failure
     // says in the server's own words.
-    QByteArray serverAnswer() const { return serverAnswer_; }
+    QByteArray serverAnswer() const;
     QByteArray serverRefusal() const;
     // Fetches one listed name into the file localName of the folder. The
     // size the server announces (SIZE) is asked first; the bytes are written
@@ -197,7 +197,6 @@ private:
     int lastCode_ = 0;  // the client library's result of the last request
     Failure lastFailure_ = Failure::None;
     QList<QByteArray> serverAnswers_;  // the last request's answers, in order
-    QByteArray serverAnswer_;          // the last of them
     bool serverBegan_ = false;  // the last request opened a data connection (1xx), or sent bytes
     bool sizeRefused_ = false;  // the last SIZE was answered 550
     QByteArray dotNameRefused_;

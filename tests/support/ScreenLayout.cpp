@@ -311,12 +311,18 @@ bool wordsWhole(const QStringList& lines, const QString& caption)
                                          << faults.join(QStringLiteral("; ")).toStdString();
 }
 
-void saveLayoutShot(QWidget* window, const QString& name)
+QString screenshotsFolder()
 {
     QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
     if (folder.isEmpty())
         folder = QStringLiteral(SCREENSHOTS_DIR);
     QDir().mkpath(folder);
+    return folder;
+}
+
+void saveLayoutShot(QWidget* window, const QString& name)
+{
+    const QString folder = screenshotsFolder();
     const QString monitor = window->screen() ? QStringLiteral("-on") + sizeText(window->screen()->geometry().size()) : QString();
     window->grab().save(QDir(folder).filePath(name + monitor + u'-' + sizeText(window->size()) + QStringLiteral(".png")));
 }

@@ -65,6 +65,10 @@ void showMaximizedOn(QWidget* window, QSize monitor);
 // factor. Lists what covers what and the thin bars.
 ::testing::AssertionResult gridsUncovered(QWidget* window);
 
+// The folder the tests' pictures go to, made when missing: SCREENSHOT_DIR
+// when set, else screenshots/ in the folder the test program was built in.
+QString screenshotsFolder();
+
 // Saves the window's picture as <name>-on<monitor W>x<H>-<W>x<H>.png (the
 // monitor it stands on, then its own size) in the folder the test program
 // was built in (screenshots/), or in SCREENSHOT_DIR when set.

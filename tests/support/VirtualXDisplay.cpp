@@ -1,6 +1,7 @@
 #include "VirtualXDisplay.h"
 
 #include "Commands.h"
+#include "ScreenLayout.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -179,11 +180,7 @@ QImage VirtualXDisplay::picture() const
 
 QString VirtualXDisplay::savePicture(const QImage& picture, const QString& name)
 {
-    QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = QStringLiteral(SCREENSHOTS_DIR);
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const QString path = QDir(screenshotsFolder()).filePath(name + QStringLiteral(".png"));
     picture.save(path);
     return path;
 }
