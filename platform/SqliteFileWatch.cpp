@@ -32,6 +32,9 @@ constexpr int kCheckpointFrames = 1000;
 // How long a look waits for another program's checkpoint or restore to
 // finish recording the file it left.
 constexpr int kRecordWaitMs = 10000;
+// How long a look waits for another SQLite client's checkpoint to count
+// the frames it copied (it syncs the file first, which a busy disk slows).
+constexpr int kOutsideCheckpointWaitMs = 5000;
 // A session closing waits less: without its checkpoint the log is only
 // copied into the file by the next one.
 constexpr int kCloseRecordWaitMs = 2000;
@@ -307,6 +310,31 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
     return Verdict::Unverifiable;
 }
 
+SqliteFileWatch::Verdict SqliteFileWatch::judgeOnceCopied(const SqliteCheckpointRecord& record, StoreFileIdentity& now,
+                                                          StoreFileIdentity& recorded) const
+{
+    Verdict verdict = judge(record, now, recorded);
+    const QDeadlineTimer deadline(lockWaitMs(kOutsideCheckpointWaitMs));
+    while (verdict == Verdict::Unexplained || verdict == Verdict::Unverifiable) {
+        // Judged once more after no checkpoint was seen under way: one that
+        // ended just after the judgment read the index has counted its copy.
+        const bool underWay = SqliteStoreSessions::checkpointUnderWay(path_);
+        if (underWay) {
+            if (deadline.hasExpired())
+                return Verdict::Busy;
+            QThread::msleep(20);
+        }
+        StoreFileIdentity again;
+        if (!StoreFileIdentity::of(path_, again) || !again.sameFile(now))
+            break;  // renamed over meanwhile: judged as it was
+        now = again;
+        verdict = judge(record, now, recorded);
+        if (!underWay)
+            break;
+    }
+    return verdict;
+}
+
 bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& recorded)
 {
     const bool known = names(contents);
@@ -394,9 +422,12 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     if (sessions_->first())
         return logBelongs(contents, recorded);
     // Others run: the very file they work on.
-    switch (judge(*record_, now, recorded)) {
+    switch (judgeOnceCopied(*record_, now, recorded)) {
     case Verdict::Recorded:
         return true;
+    case Verdict::Busy:
+        change_ = Change::Busy;
+        return false;
     case Verdict::FromTheLog:
         recordAtTakeUp_ = !finishCheckpoint_;
         return true;
@@ -409,6 +440,9 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         break;
     }
     distrust(!recorded.sameFile(now) && contents == Contents::Recorded ? Change::Moved : Change::ChangedInPlace);
+    // The file the programs had is the one the record names, not the one
+    // put over it that this session found.
+    seen_ = recorded;
     markPutOverIfDue(record_.get());
     return false;
 }
@@ -716,13 +750,15 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     return change_ = Change::None;
 }
 
-SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& record, const StoreFileIdentity& now)
+SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& record, StoreFileIdentity now)
 {
     StoreFileIdentity recorded;
-    switch (judge(record, now, recorded)) {
+    switch (judgeOnceCopied(record, now, recorded)) {
     case Verdict::Recorded:
         seen_ = now;
         return change_ = Change::None;
+    case Verdict::Busy:
+        return change_ = Change::Busy;
     case Verdict::Unverifiable:
         pinUnverified(record, now);
         return distrust(Change::WrittenOutside);
@@ -785,7 +821,8 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
                               &logFrames, &copiedFrames);
     // A checkpoint that could not run (a full disk, another's checkpoint
     // under way) gives -1 for both: the log is as the index had it.
-    if (logFrames < 0 || copiedFrames < 0) {
+    const bool couldNotRun = logFrames < 0 || copiedFrames < 0;
+    if (couldNotRun) {
         logFrames = int(index.frames);
         copiedFrames = int(index.copied);
     }
@@ -793,6 +830,19 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     framesLeftByLastCheckpoint_ = logFrames > copiedFrames ? logFrames : 0;
     if (insideCheckpoint())
         insideCheckpoint()();
+    // Another client's checkpoint that held SQLite's lock is let finish. It
+    // copies the log as it stood when it started: commits made since are not
+    // in the file, and a page they changed again is there as it was then.
+    // Still under way when the wait ran out, the mark stays for the next
+    // look to finish.
+    if (couldNotRun) {
+        const QDeadlineTimer deadline(lockWaitMs(kOutsideCheckpointWaitMs));
+        while (SqliteStoreSessions::checkpointUnderWay(path_)) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+    }
     // Checked once a later write would stamp the file with another time: a
     // copy that landed meanwhile has a first page that neither the file nor
     // the frames copied gave. The mark then stays, and whoever looks next
@@ -804,7 +854,13 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     if (mode == Mode::Passive && copiedFrames > int(index.copied))
         firstPage.append(SqliteWriteAheadLog::lastVersionOf(log, index.salts, 1, index.copied, quint32(copiedFrames)));
     const StoreFilePages file(handle_);
-    if (!left.sameContentsStamp(before) && !firstPage.contains(file.digestOf(1))) {
+    // Another client's copy: each page kept as a version the log gives.
+    const auto copiedByAnother = [&] {
+        const SqliteWriteAheadLog frames = SqliteWriteAheadLog::read(log);
+        return before.pagesAllow(file, &frames);
+    };
+    if (!left.sameContentsStamp(before) && !firstPage.contains(file.digestOf(1)) &&
+        !(couldNotRun && copiedByAnother())) {
         distrust(Change::ChangedInPlace);
         return false;
     }
@@ -980,12 +1036,13 @@ void SqliteFileWatch::beforeClose()
             if (!closing->lock(true, lockWaitMs(kCloseRecordWaitMs)))
                 closing.reset();
         }
-        if (closing)
-            markPutOverIfDue(closing.get());
         if (closing && trusted()) {
             sqlite3_busy_timeout(handle_, 0);  // a reader outside the system is not waited for
             checkpoint(*closing, sessions_ && sessions_->lastOne() ? Mode::Truncate : Mode::Passive);
         }
+        // Also a file put over the store that this last checkpoint found.
+        if (closing)
+            markPutOverIfDue(closing.get());
         record_ = std::move(closing);
     }
     handle_ = nullptr;

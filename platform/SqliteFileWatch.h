@@ -264,13 +264,22 @@ private:
     // Unverifiable: that log was copied whole and started afresh outside the
     // system, leaving nothing to check the file against; else Unexplained.
     // PutBack: the record is an older copy than the session saw.
-    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unexplained, PutBack };
+    // Busy: another client of SQLite was still copying the log into the
+    // file when the wait for it ran out.
+    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unexplained, PutBack, Busy };
     Verdict judge(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
                   StoreFileIdentity& recorded) const;
+    // judge, and a change it cannot explain judged again (now looked at
+    // afresh) once no checkpoint of another client of SQLite is under way:
+    // SQLite writes the frames into the file first and counts them copied
+    // only after it synced the file, and a file caught in between has pages
+    // the index does not account for yet.
+    Verdict judgeOnceCopied(const SqliteCheckpointRecord& record, StoreFileIdentity& now,
+                            StoreFileIdentity& recorded) const;
     // Under the record's exclusive lock: the file changed under the session
     // and the record does not name it; taken up (and a checkpoint left
     // marked finished) or refused.
-    Change explainChange(SqliteCheckpointRecord& record, const StoreFileIdentity& now);
+    Change explainChange(SqliteCheckpointRecord& record, StoreFileIdentity now);
     // Under the record's exclusive lock: a checkpoint of the session, marked,
     // checked and recorded; false when none was made.
     bool checkpoint(SqliteCheckpointRecord& record, Mode mode);

@@ -66,40 +66,73 @@ QByteArray lockListName(quint64 device, quint64 inode)
            QByteArray::number(minor(device), 16).rightJustified(2, '0') + ':' + QByteArray::number(inode);
 }
 
-// The processes that hold a lock of the kind on the file the list names so
-// (-1 for a lock of an open file description, which names none). SQLite
-// holds a POSIX lock on the file of every connection in WAL mode (OFDLCK
-// where it is built so); a session of the system a flock on the sessions
-// file. No descriptor of ours is opened on the file: closing one would drop
-// the locks this process holds on it.
-QList<qint64> lockers(const QByteArray& file, LockKind kind)
+// One lock of the kernel's list (/proc/locks) on a file: the process that
+// holds it (-1 for a lock of an open file description, which names none),
+// its kind and the bytes it covers. SQLite holds a POSIX lock on the file of
+// every connection in WAL mode (OFDLCK where it is built so), and locks
+// bytes of the index (-shm) for its readers, writer and checkpointer; a
+// session of the system a flock on the sessions file. No descriptor of ours
+// is opened on the file: closing one would drop the locks this process
+// holds on it.
+struct KernelLock {
+    qint64 process = 0;
+    bool bySqlite = false;
+    bool write = false;
+    bool waiting = false;  // asked for, not held yet
+    qint64 first = 0, last = -1;  // last -1: to the file's end
+};
+
+QList<KernelLock> locksOn(const QByteArray& file, LockKind kind)
 {
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
         return {};
-    QList<qint64> processes;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
+    QList<KernelLock> locks;
+    for (const QByteArray& line : table.readAll().split('\n')) {
         // "1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"; a waiter's
         // line has "->" before the kind.
-        const QList<QByteArray> fields = line.simplified().replace("-> ", "").split(' ');
+        const QByteArray simple = line.simplified();
+        const QList<QByteArray> fields = QByteArray(simple).replace("-> ", "").split(' ');
         const qsizetype at = fields.indexOf(file);
-        if (at < 2)
+        if (at < 3 || at + 2 >= fields.size())
             continue;
-        const bool ofKind = kind == LockKind::Sqlite ? fields.contains("POSIX") || fields.contains("OFDLCK")
-                                                     : fields.contains("FLOCK");
-        const qint64 process = fields.at(at - 1).toLongLong();
-        if (ofKind && !processes.contains(process))
-            processes.append(process);
+        KernelLock lock;
+        lock.bySqlite = fields.contains("POSIX") || fields.contains("OFDLCK");
+        if (lock.bySqlite != (kind == LockKind::Sqlite) || (!lock.bySqlite && !fields.contains("FLOCK")))
+            continue;
+        lock.process = fields.at(at - 1).toLongLong();
+        lock.write = fields.at(at - 2) == "WRITE";
+        lock.waiting = simple.contains("-> ");
+        lock.first = fields.at(at + 1).toLongLong();
+        lock.last = fields.at(at + 2) == "EOF" ? -1 : fields.at(at + 2).toLongLong();
+        locks.append(lock);
     }
+    return locks;
+}
+
+// The processes that hold or wait for a lock of the kind on the file the
+// list names so.
+QList<qint64> lockers(const QByteArray& file, LockKind kind)
+{
+    QList<qint64> processes;
+    for (const KernelLock& lock : locksOn(file, kind))
+        if (!processes.contains(lock.process))
+            processes.append(lock.process);
     return processes;
 }
 
-QList<qint64> lockersOf(const QString& path, LockKind kind)
+QByteArray lockListNameOf(const QString& path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    return lockers(lockListName(info.st_dev, info.st_ino), kind);
+    return lockListName(info.st_dev, info.st_ino);
+}
+
+QList<qint64> lockersOf(const QString& path, LockKind kind)
+{
+    const QByteArray name = lockListNameOf(path);
+    return name.isEmpty() ? QList<qint64>() : lockers(name, kind);
 }
 
 // "ZAN /KC01 (process 4711)": the command line the program was started with.
@@ -129,6 +162,21 @@ bool SqliteStoreSessions::openToSqlite(const QString& storePath)
 {
     for (const QString& path : {storePath, storePath + QStringLiteral("-shm")})
         if (!lockersOf(path, LockKind::Sqlite).isEmpty())
+            return true;
+    return false;
+}
+
+bool SqliteStoreSessions::checkpointUnderWay(const QString& storePath)
+{
+    // SQLite's locks on the index start at byte 120 (its writer's); the
+    // checkpointer's is the next one.
+    constexpr qint64 kCheckpointerByte = 121;
+    const QByteArray index = lockListNameOf(storePath + QStringLiteral("-shm"));
+    if (index.isEmpty())
+        return false;
+    for (const KernelLock& lock : locksOn(index, LockKind::Sqlite))
+        if (lock.write && !lock.waiting && lock.first <= kCheckpointerByte &&
+            (lock.last < 0 || lock.last >= kCheckpointerByte))
             return true;
     return false;
 }

@@ -47,6 +47,11 @@ public:
     // on its index (-shm) for as long as it does. Such a client never joins
     // the sessions, and reads the log by the index it has mapped.
     static bool openToSqlite(const QString& storePath);
+    // Whether a client of SQLite, of the system or not, is copying the
+    // store's log into the file right now: it holds SQLite's checkpoint lock
+    // on the index (-shm) from before it writes the first page until it has
+    // counted the frames copied, which it does only after it synced the file.
+    static bool checkpointUnderWay(const QString& storePath);
     // The programs that have the store open, sessions of the system and
     // other clients of SQLite alike, as a person finds them: the command
     // each was started with and its process number ("ZAN /KC01 (process

@@ -421,6 +421,11 @@ struct AfterPutOverCase {
     QString putOver;     // in the store's folder, while the program runs
     QString afterwards;  // once every program let the store go
     int rowsTakenUp;     // 0: refused until the restore
+    // Another program starts (and is refused) before the running one looks.
+    bool anotherStartsFirst = false;
+    // The running program runs no statement after it: it finds the file put
+    // over only with its last checkpoint, as it closes.
+    bool foundAsItCloses = false;
 };
 
 void PrintTo(const AfterPutOverCase& c, std::ostream* out)
@@ -443,7 +448,10 @@ TEST_P(AfterPutOverTest, StaysRefusedUntilTheRestoreUnlessTheStoresOwnFileIsBack
             session.execute(insertRows(3, QStringLiteral("in the log")));
         ASSERT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size() > 0, c.logHoldsRows);
         ASSERT_TRUE(shell(folder.path(), c.putOver).ok) << c.putOver.toStdString();
-        EXPECT_THROW(session.execute(afterwards), platform::AppError);
+        if (c.anotherStartsFirst)
+            EXPECT_EQ(programOnStore({afterwards}), 2) << "a program started afresh took up the file put over";
+        if (!c.foundAsItCloses)
+            EXPECT_THROW(session.execute(afterwards), platform::AppError);
     }
     if (!c.afterwards.isEmpty()) {
         ASSERT_TRUE(shell(folder.path(), c.afterwards).ok) << c.afterwards.toStdString();
@@ -478,6 +486,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AfterPutOverCase{"CopiedOverWithNothingInTheLog", false, QStringLiteral("cp backup.db STORE.db"), {}, 0},
         AfterPutOverCase{"CopiedOver", true, QStringLiteral("cp backup.db STORE.db"), {}, 0},
+        AfterPutOverCase{"CopiedOverAndAProgramStartedBeforeTheRunningOneLooked", false,
+                         QStringLiteral("cp backup.db STORE.db"), {}, 0, true},
+        AfterPutOverCase{"CopiedOverAndFoundAsTheProgramCloses", false, QStringLiteral("cp backup.db STORE.db"), {}, 0,
+                         false, true},
         AfterPutOverCase{"RenamedOverBesideItsLog", true, QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db"),
                          {}, 0},
         AfterPutOverCase{"RenamedOverAndTheStoresOwnFilePutBack", true,

@@ -15,15 +15,20 @@
 #include <AppError.h>
 #include <Databases.h>
 #include <SqliteFileWatch.h>
+#include <SqliteStoreSessions.h>
+#include <TestSupport.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <functional>
+#include <thread>
 
 using platform::AdoConnection;
 using platform::SqliteFileWatch;
@@ -449,6 +454,144 @@ TEST_F(StoreFileTest, TwoWritesOfSqlite3WhileAProgramRunsStopNothingForGood)
     EXPECT_EQ(programOnStore({kAfterwards}), 0);
     EXPECT_EQ(countSeenByAnotherProgram(), QString::number(2000 + (ranOn ? 3 : 2)));
     EXPECT_EQ(commandOnStore({QStringLiteral("SELECT COUNT(*) FROM x;")}).output.trimmed(), QStringLiteral("2"));
+}
+
+// Another client of SQLite (as the sqlite3 command is) whose checkpoint
+// stops, holding SQLite's checkpoint lock, until a mark file tells it to go
+// on: where it starts to copy the log's pages ("start"), or after it wrote
+// them into the file, before it synced the file and counted them copied
+// ("copied"). SQLite hints both points to the file (SQLITE_FCNTL_CKPT_START,
+// SQLITE_FCNTL_CKPT_DONE); the file's methods are the usual ones with the
+// hint caught.
+namespace pausedCheckpoint {
+
+sqlite3_vfs* usualVfs = nullptr;
+sqlite3_vfs vfs;
+const sqlite3_io_methods* usualMethods = nullptr;
+sqlite3_io_methods methods;
+QString pausedMark, goOnMark;
+int pauseAt = SQLITE_FCNTL_CKPT_DONE;
+
+int fileControl(sqlite3_file* file, int op, void* argument)
+{
+    if (op == pauseAt) {
+        QFile(pausedMark).open(QIODevice::WriteOnly);
+        while (!QFileInfo::exists(goOnMark))
+            QThread::msleep(10);
+    }
+    return usualMethods->xFileControl(file, op, argument);
+}
+
+int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    const int opened = usualVfs->xOpen(usualVfs, name, file, flags, outFlags);
+    if (opened == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && file->pMethods) {
+        usualMethods = file->pMethods;
+        methods = *usualMethods;
+        methods.xFileControl = fileControl;
+        file->pMethods = &methods;
+    }
+    return opened;
+}
+
+// Arguments: the store, the mark it makes once paused, the mark it waits
+// for, where it stops.
+const bool registered =
+    testsupport::registerChildRoutine(QStringLiteral("paused-checkpoint"), [](const QStringList& arguments) {
+        pausedMark = arguments.value(1);
+        goOnMark = arguments.value(2);
+        pauseAt = arguments.value(3) == QStringLiteral("start") ? SQLITE_FCNTL_CKPT_START : SQLITE_FCNTL_CKPT_DONE;
+        usualVfs = sqlite3_vfs_find(nullptr);
+        vfs = *usualVfs;
+        vfs.zName = "paused-checkpoint";
+        vfs.xOpen = open;
+        sqlite3_vfs_register(&vfs, 0);
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(arguments.value(0)).constData(), &handle, SQLITE_OPEN_READWRITE,
+                            vfs.zName) != SQLITE_OK)
+            return 1;
+        const int done = sqlite3_exec(handle, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+        return done == SQLITE_OK ? 0 : 1;
+    });
+
+}  // namespace pausedCheckpoint
+
+// A running program that looks at the store while another client's
+// checkpoint has written the log's pages into the file but not yet counted
+// them copied waits for it to count them, and runs on: the file is the log's.
+// A screen's timer step does not wait: it says the store is busy and looks
+// again at its next tick. Nothing is marked put over.
+TEST_F(StoreFileTest, AnotherClientsCheckpointCaughtBeforeItCountedItsCopyIsWaitedFor)
+{
+    createStore();
+    AdoConnection session = openSession();
+    session.execute(insertRows(3, QStringLiteral("in the log")));
+    const QString paused = folder.filePath(QStringLiteral("paused")), goOn = folder.filePath(QStringLiteral("go-on"));
+    const auto before = stampOf(store());
+    QProcess checkpointer;
+    testsupport::startChild(checkpointer, QStringLiteral("paused-checkpoint"),
+                            {store(), paused, goOn, QStringLiteral("copied")});
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(paused); }, 30000))
+        << checkpointer.readAll().toStdString();
+    ASSERT_NE(stampOf(store()), before) << "the checkpoint wrote nothing into the file";
+    ASSERT_TRUE(platform::SqliteStoreSessions::checkpointUnderWay(store()));
+    {
+        SqliteFileWatch::NoWaiting timerStep;
+        EXPECT_EQ(session.fileWatch()->check(), SqliteFileWatch::Change::Busy);
+    }
+
+    std::thread goesOn([&] {
+        QThread::msleep(500);
+        QFile(goOn).open(QIODevice::WriteOnly);
+    });
+    EXPECT_NO_THROW(session.execute(kAfterwards));
+    goesOn.join();
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+    ASSERT_TRUE(checkpointer.waitForFinished(30000));
+    EXPECT_EQ(checkpointer.exitCode(), 0);
+    EXPECT_FALSE(platform::SqliteStoreSessions::checkpointUnderWay(store()));
+    session.close();
+    EXPECT_EQ(programOnStore({kAfterwards}), 0) << "the store was marked put over";
+    EXPECT_EQ(countSeenByAnotherProgram(), QStringLiteral("5"));
+}
+
+// A program's checkpoint that finds another client's under way (it could
+// not run) lets that one finish, and takes the file as it left it: the other
+// copies the log as it stood when it started, so the program's later commits
+// are not in the file, and the first page is as an earlier commit left it,
+// not as the log ends. Nothing is marked put over.
+TEST_F(StoreFileTest, AProgramsCheckpointBesideAnotherClientsThatStartedBeforeItsLastCommitsRecordsTheFile)
+{
+    const QString growingRows = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+        "INSERT INTO t (v) SELECT hex(randomblob(300)) FROM n");
+    createStore();
+    AdoConnection session = openSession();
+    session.execute(growingRows);
+    // A table made changes the schema's counter in the first page.
+    session.execute(QStringLiteral("CREATE TABLE before_the_checkpoint (a)"));
+
+    const QString paused = folder.filePath(QStringLiteral("paused")), goOn = folder.filePath(QStringLiteral("go-on"));
+    QProcess checkpointer;
+    testsupport::startChild(checkpointer, QStringLiteral("paused-checkpoint"),
+                            {store(), paused, goOn, QStringLiteral("start")});
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(paused); }, 30000))
+        << checkpointer.readAll().toStdString();
+    session.execute(growingRows);
+    session.execute(QStringLiteral("CREATE TABLE after_the_checkpoint_started (a)"));
+    // The program's own checkpoint, as it closes, meets the other's lock;
+    // the other copies meanwhile.
+    SqliteFileWatch::setInsideCheckpointForTests([&] {
+        QFile(goOn).open(QIODevice::WriteOnly);
+        checkpointer.waitForFinished(30000);
+    });
+    const auto noHook = qScopeGuard([] { SqliteFileWatch::setInsideCheckpointForTests({}); });
+    session.close();
+    EXPECT_EQ(checkpointer.exitCode(), 0);
+
+    EXPECT_EQ(programOnStore({kAfterwards}), 0) << "the store was marked put over";
+    EXPECT_EQ(countSeenByAnotherProgram(), QStringLiteral("41"));
 }
 
 // A store made with the sqlite3 command, as run.sh makes it, and a hard-link
