@@ -325,8 +325,8 @@ TEST_P(KitchenControlScreen, ALongReasonInTheRedStatusReadsAtTheStatusSize)
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
     QString error;
-    ASSERT_TRUE(storefaults::putUncheckedCopy(database.name, error)) << error.toStdString();
     basADODB::gCnn = platform::AdoConnection();  // the programs stopped
+    ASSERT_TRUE(storefaults::putUncheckedCopy(database.name, error)) << error.toStdString();
     fmKC01& s = connected();
     s.Timer1->stop();  // its tries again would put the refusal back meanwhile
     const QString refusal = s.elaMsg->Caption();

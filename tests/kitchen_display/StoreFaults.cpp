@@ -161,9 +161,9 @@ bool putOver(const QString& backup, const QString& path, PutOver way, QString& e
 
 bool putUncheckedCopy(const QString& path, QString& error)
 {
-    if (testsupport::runStoreProgram(path, {QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'INTHELOG'"),
-                                            QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) "
-                                                           "VALUES ('INTHELOG', 'Y')")}) != 0) {
+    if (!testsupport::runKilledStoreProgram(path, {QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'INTHELOG'"),
+                                                   QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) "
+                                                                  "VALUES ('INTHELOG', 'Y')")})) {
         error = QStringLiteral("no row could be written into the log");
         return false;
     }

@@ -645,8 +645,8 @@ TEST_P(OrderScreen, ALongRefusalInTheRedHeaderReadsAtTheHeadersSize)
     if (isPostgreSQL())
         GTEST_SKIP() << "a store on a server is no file of the PC";
     QString error;
-    ASSERT_TRUE(storefaults::putUncheckedCopy(database.name, error)) << error.toStdString();
     basADODB::gCnn = platform::AdoConnection();  // the programs stopped
+    ASSERT_TRUE(storefaults::putUncheckedCopy(database.name, error)) << error.toStdString();
     fmKC03& s = open();
     s.cmdStart_Click();
     s.Timer1->stop();  // its tries again would put the refusal back meanwhile
