@@ -310,27 +310,42 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
     return Verdict::Unverifiable;
 }
 
+bool SqliteFileWatch::noCheckpointUnderWay(const QDeadlineTimer& until, bool* waited) const
+{
+    if (waited)
+        *waited = false;
+    while (SqliteStoreSessions::checkpointUnderWay(path_)) {
+        if (until.hasExpired())
+            return false;
+        if (waited)
+            *waited = true;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QDeadlineTimer SqliteFileWatch::outsideCheckpointDeadline()
+{
+    return QDeadlineTimer(lockWaitMs(kOutsideCheckpointWaitMs));
+}
+
 SqliteFileWatch::Verdict SqliteFileWatch::judgeOnceCopied(const SqliteCheckpointRecord& record, StoreFileIdentity& now,
                                                           StoreFileIdentity& recorded) const
 {
     Verdict verdict = judge(record, now, recorded);
-    const QDeadlineTimer deadline(lockWaitMs(kOutsideCheckpointWaitMs));
-    while (verdict == Verdict::Unexplained || verdict == Verdict::Unverifiable) {
-        // Judged once more after no checkpoint was seen under way: one that
-        // ended just after the judgment read the index has counted its copy.
-        const bool underWay = SqliteStoreSessions::checkpointUnderWay(path_);
-        if (underWay) {
-            if (deadline.hasExpired())
-                return Verdict::Busy;
-            QThread::msleep(20);
-        }
+    // Judged once more when no checkpoint is under way, also where none was
+    // seen: one that ended just after the judgment read the index has
+    // counted its copy. Again only after a wait for one.
+    const QDeadlineTimer deadline = outsideCheckpointDeadline();
+    bool waited = true;
+    while ((verdict == Verdict::Unexplained || verdict == Verdict::Unverifiable) && waited) {
+        if (!noCheckpointUnderWay(deadline, &waited))
+            return Verdict::Busy;
         StoreFileIdentity again;
         if (!StoreFileIdentity::of(path_, again) || !again.sameFile(now))
             break;  // renamed over meanwhile: judged as it was
         now = again;
         verdict = judge(record, now, recorded);
-        if (!underWay)
-            break;
     }
     return verdict;
 }
@@ -835,14 +850,8 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     // in the file, and a page they changed again is there as it was then.
     // Still under way when the wait ran out, the mark stays for the next
     // look to finish.
-    if (couldNotRun) {
-        const QDeadlineTimer deadline(lockWaitMs(kOutsideCheckpointWaitMs));
-        while (SqliteStoreSessions::checkpointUnderWay(path_)) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(20);
-        }
-    }
+    if (couldNotRun && !noCheckpointUnderWay(outsideCheckpointDeadline()))
+        return false;
     // Checked once a later write would stamp the file with another time: a
     // copy that landed meanwhile has a first page that neither the file nor
     // the frames copied gave. The mark then stays, and whoever looks next

@@ -76,6 +76,7 @@
 #include "StoreNumbersMark.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -276,6 +277,12 @@ private:
     // the index does not account for yet.
     Verdict judgeOnceCopied(const SqliteCheckpointRecord& record, StoreFileIdentity& now,
                             StoreFileIdentity& recorded) const;
+    // Waits until no client of SQLite holds its checkpoint lock on the
+    // store's index: false when one still does at the deadline; waited:
+    // there was one to wait for. The deadline: the usual wait, or none
+    // under NoWaiting.
+    bool noCheckpointUnderWay(const QDeadlineTimer& until, bool* waited = nullptr) const;
+    static QDeadlineTimer outsideCheckpointDeadline();
     // Under the record's exclusive lock: the file changed under the session
     // and the record does not name it; taken up (and a checkpoint left
     // marked finished) or refused.

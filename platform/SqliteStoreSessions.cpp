@@ -76,7 +76,6 @@ QByteArray lockListName(quint64 device, quint64 inode)
 // holds on it.
 struct KernelLock {
     qint64 process = 0;
-    bool bySqlite = false;
     bool write = false;
     bool waiting = false;  // asked for, not held yet
     qint64 first = 0, last = -1;  // last -1: to the file's end
@@ -96,10 +95,11 @@ QList<KernelLock> locksOn(const QByteArray& file, LockKind kind)
         const qsizetype at = fields.indexOf(file);
         if (at < 3 || at + 2 >= fields.size())
             continue;
-        KernelLock lock;
-        lock.bySqlite = fields.contains("POSIX") || fields.contains("OFDLCK");
-        if (lock.bySqlite != (kind == LockKind::Sqlite) || (!lock.bySqlite && !fields.contains("FLOCK")))
+        const bool ofKind = kind == LockKind::Sqlite ? fields.contains("POSIX") || fields.contains("OFDLCK")
+                                                     : fields.contains("FLOCK");
+        if (!ofKind)
             continue;
+        KernelLock lock;
         lock.process = fields.at(at - 1).toLongLong();
         lock.write = fields.at(at - 2) == "WRITE";
         lock.waiting = simple.contains("-> ");

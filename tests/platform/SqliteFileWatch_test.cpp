@@ -448,10 +448,12 @@ TEST_P(AfterPutOverTest, StaysRefusedUntilTheRestoreUnlessTheStoresOwnFileIsBack
             session.execute(insertRows(3, QStringLiteral("in the log")));
         ASSERT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size() > 0, c.logHoldsRows);
         ASSERT_TRUE(shell(folder.path(), c.putOver).ok) << c.putOver.toStdString();
-        if (c.anotherStartsFirst)
+        if (c.anotherStartsFirst) {
             EXPECT_EQ(programOnStore({afterwards}), 2) << "a program started afresh took up the file put over";
-        if (!c.foundAsItCloses)
+        }
+        if (!c.foundAsItCloses) {
             EXPECT_THROW(session.execute(afterwards), platform::AppError);
+        }
     }
     if (!c.afterwards.isEmpty()) {
         ASSERT_TRUE(shell(folder.path(), c.afterwards).ok) << c.afterwards.toStdString();
