@@ -217,11 +217,14 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
         pumpAndNotify();
         basBase::WriteLog(QStringLiteral("開始接收檔案"));
         beginPhase(deadlineMs, QStringLiteral("本次傳送已超過時限,其餘檔案留待下次傳送"));
-        UpdatePrograms updates(settings.updateKey, startProgram);
-        finishPendingUpdates(updates);
+        // The copies that ended go before any start of this cycle: a copy
+        // started now may not be open yet (a script's interpreter opens it
+        // a moment after the start), and its end is judged next cycle.
         QString why;
         if (!UpdatePrograms::removeEndedCopies(why))
             logGridAndFile(why, true);
+        UpdatePrograms updates(settings.updateKey, startProgram);
+        finishPendingUpdates(updates);
         refusedUpdates_.beginRound();
         receive(updateRule(), true, trimmed, updates);
         for (const TransferRule& rule : rules)

@@ -173,7 +173,9 @@ TEST_F(CycleHolds, AnUpdateStartsInTheLogAfterItsManifestArrived)
 // the family's version already recorded) is finished at the next cycle:
 // started from its copy when no mark says it ran, recorded as started when
 // one does, and dropped (the version given back) when its copy is not the
-// checked bytes any more. Either way it never runs twice.
+// checked bytes any more. Either way it never runs twice. Its interpreter
+// opens the script a moment after the start, as one on a busy machine does:
+// the cycle that started it must not take the copy away meanwhile.
 TEST_F(CycleHolds, AStartLeftPendingIsFinishedOnce)
 {
     const struct {
@@ -194,7 +196,8 @@ TEST_F(CycleHolds, AStartLeftPendingIsFinishedOnce)
         const QString ran = path(QStringLiteral("UPD1.runs"));
         QFile::remove(ran);
         const QString runFolder = update_service::UpdatePrograms::runFolder();
-        const QByteArray program = "#!/bin/sh\necho ran >> '" + QFile::encodeName(ran) + "'\n";
+        const QByteArray program = "#!/usr/bin/env -S sh -c 'sleep 1; exec sh \"$0\"'\necho ran >> '" +
+                                   QFile::encodeName(ran) + "'\n";
         const update_service::PendingStart pending = leavePending(program, c.copyChanged ? program + "id\n" : program);
         writeBytes(QStringLiteral(".Tolvix.run/") + update_service::PendingStart::recordName(pending.copy),
                    pending.text());
