@@ -11,7 +11,9 @@
 #   demo/ItemB.txt       the beverage list
 #   demo/alert.wav       the new-order sound, made here
 #   demo/backup-store.sh   backs demo/STORE.db up while the programs run (never
-#                        an empty backup, never one over the last good one)
+#                        an empty backup, never one over the last good one),
+#                        with the program store-disk beside it that tells
+#                        whether the store's disk is there
 #   demo/restore-store.sh  puts a backup of demo/STORE.db back while the programs run,
 #                        with the program restore-store beside it that does the work
 #   demo/POS1 .. POS4    where the POS terminals drop their print files
@@ -71,7 +73,7 @@ fi
 if [ -z "${DEMO_NO_BUILD:-}" ]; then
   scripts/install-deps.sh
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
-  cmake --build "$BUILD_DIR" --target ZAN ZAN_PF restore-store import_bench import_floor order_screen_bench dayend_bench
+  cmake --build "$BUILD_DIR" --target ZAN ZAN_PF restore-store store-disk import_bench import_floor order_screen_bench dayend_bench
 fi
 
 # A running program keeps its file open: the new one goes in beside it and
@@ -130,6 +132,7 @@ install_program "$BUILD_DIR/kitchen_display/ZAN" "$DEMO/ZAN"
 install_program scripts/restore-store.sh "$DEMO/restore-store.sh"
 install_program scripts/backup-store.sh "$DEMO/backup-store.sh"
 install_program "$BUILD_DIR/tools/restore-store" "$DEMO/restore-store"
+install_program "$BUILD_DIR/tools/store-disk" "$DEMO/store-disk"
 # Read by the restore of earlier versions; the program holds it now.
 rm -f "$DEMO/raise-running-numbers.sql"
 [ -f "$DEMO/ItemB.txt" ] || cp import_service/samples/ItemB.txt "$DEMO/ItemB.txt"

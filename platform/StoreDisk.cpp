@@ -214,6 +214,13 @@ QString StoreDisk::recordedPoint() const
     return read(recorded) ? recorded.mount.point : QString();
 }
 
+QString StoreDisk::awayWords(const QString& namedPath) const
+{
+    return QStringLiteral("the store's disk looks away: the programs took the store up on the disk mounted at %1, "
+                          "and %2 now lies on the one mounted at %3 (an older copy under the mount, or nothing)")
+        .arg(recordedPoint(), namedPath, holding(storePath_).point);
+}
+
 void StoreDisk::takenUp() const
 {
     Recorded recorded;

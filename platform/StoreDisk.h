@@ -63,6 +63,9 @@ public:
     Place place() const;
     // Where the store was taken up last ("" when never recorded).
     QString recordedPoint() const;
+    // Why the store at the path (as the user named it) is away: the disk it
+    // was taken up on, and the one the path lies on now.
+    QString awayWords(const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed).
     void takenUp() const;

@@ -318,12 +318,11 @@ bool putIn(const Connection& live, const Connection& copy, const Request& reques
 QString awayText(const Request& request, const StoreDisk& disk)
 {
     const QString backup = QFileInfo(request.backup).absoluteFilePath();
-    return QStringLiteral("the store's disk looks away: the programs took the store up on the disk mounted at %1, "
-                          "and %2 now lies on the one mounted at %3 (an older copy under the mount, or nothing); "
-                          "nothing was changed. Mount the store's disk at %1 again: the programs take the store up by "
-                          "themselves, with every order on it. Only for a disk lost for good, start the store afresh "
-                          "in that place from the backup: restore-store.sh --new-disk %2 %4")
-        .arg(disk.recordedPoint(), request.store, StoreDisk::holding(request.store).point, backup);
+    return disk.awayWords(request.store) +
+           QStringLiteral("; nothing was changed. Mount the store's disk at %1 again: the programs take the store up "
+                          "by themselves, with every order on it. Only for a disk lost for good, start the store "
+                          "afresh in that place from the backup: restore-store.sh --new-disk %2 %3")
+               .arg(disk.recordedPoint(), request.store, backup);
 }
 
 bool restore(const Request& request, QStringList& notes, QString& failure)

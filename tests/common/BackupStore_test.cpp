@@ -3,7 +3,8 @@
 // backup's name once whole; and what is no store (gone, empty, not an SQLite
 // file, another program's database) refused with the programs' words and
 // exit status 1, with no store made and the last backup under that name
-// left as it was.
+// left as it was. (A store whose disk is away is refused as well: the
+// kitchen's test of a store on a disk of its own runs that.)
 #include <Commands.h>
 #include <TestSupport.h>
 
@@ -35,9 +36,9 @@ protected:
         for (int n = 0; n < count; ++n)
             session.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID) VALUES (?)"), {QStringLiteral("P%1").arg(n)});
     }
-    CommandResult backUp(const QString& storeFile) const
+    CommandResult backUp(const QString& storeFile, const QString& script = QStringLiteral(BACKUP_STORE_SCRIPT)) const
     {
-        return runCommand(QStringLiteral(SCRIPTS_DIR "/backup-store.sh"), {storeFile, backup()}, 60000);
+        return runCommand(script, {storeFile, backup()}, 60000);
     }
     QString ordersIn(const QString& file) const
     {
@@ -101,6 +102,25 @@ TEST_F(BackupStoreTest, WhatIsNoStoreIsRefusedAndTheLastBackupStays)
         EXPECT_EQ(QFileInfo(file).exists() ? QFileInfo(file).size() : -1, size) << "the store's path was written";
         EXPECT_EQ(copiesLeft(), QStringList());
     }
+}
+
+// The script copied alone, without the program that tells whether the
+// store's disk is there: it backs nothing up rather than back up what may
+// be an older copy under a mount.
+TEST_F(BackupStoreTest, AScriptWithoutItsDiskCheckBacksNothingUp)
+{
+    ASSERT_TRUE(backUp(store()).ok);
+    const QByteArray lastGood = readBytes(QStringLiteral("nightly.db"));
+    addOrders(3);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("alone")));
+    const QString alone = path(QStringLiteral("alone/backup-store.sh"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BACKUP_STORE_SCRIPT), alone));
+
+    const CommandResult result = backUp(store(), alone);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.output.startsWith(QStringLiteral("backup-store.sh: the program store-disk is not beside the script")))
+        << result.output.toStdString();
+    EXPECT_EQ(readBytes(QStringLiteral("nightly.db")), lastGood);
 }
 
 }  // namespace

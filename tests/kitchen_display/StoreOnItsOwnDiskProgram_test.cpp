@@ -13,6 +13,7 @@
 #include <SqliteFileWatch.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -71,6 +72,11 @@ protected:
 TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneIsAnOrderOnceItIsBack)
 {
     ASSERT_NO_FATAL_FAILURE(makeBackup());
+    const auto backupBytes = [&] {
+        QFile file(backup());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray lastGoodBackup = backupBytes();
     QStringList dropped = {dropNext(), dropNext()};
     ASSERT_TRUE(disk->comeLoose());
     for (int n = 0; n < 3; ++n) {
@@ -101,6 +107,13 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
     EXPECT_TRUE(refused.output.contains(QStringLiteral("restore-store.sh --new-disk ") +
                                         platform::SqliteFileWatch::realPath(storeFile())))
         << refused.output.toStdString();
+    // The README's nightly backup reads nothing there either: the last good
+    // backup stays as it was, not put over by an older copy.
+    const CommandResult notBackedUp = backUp();
+    EXPECT_FALSE(notBackedUp.ok);
+    EXPECT_TRUE(notBackedUp.output.startsWith(QStringLiteral("backup-store.sh: the store's disk looks away")))
+        << notBackedUp.output.toStdString();
+    EXPECT_EQ(backupBytes(), lastGoodBackup);
     // For longer than the programs' longest pause between tries.
     EXPECT_FALSE(waitFor([&] { return !nothingUnderTheMountChanged() ||
                                       !QFileInfo::exists(posFolder(1) + u'/' + dropped.last()); },

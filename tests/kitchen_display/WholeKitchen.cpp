@@ -97,9 +97,14 @@ bool WholeKitchenTest::everyoneHolds(const std::function<bool(int)>& files, bool
     return true;
 }
 
+CommandResult WholeKitchenTest::backUp() const
+{
+    return runCommand(QStringLiteral(BUILD_ROOT "/tools/backup-store.sh"), {storeFile(), backup()}, 120000);
+}
+
 void WholeKitchenTest::makeBackup()
 {
-    const CommandResult made = runCommand(QStringLiteral("sqlite3"), {storeFile(), QStringLiteral(".backup '%1'").arg(backup())});
+    const CommandResult made = backUp();
     ASSERT_TRUE(made.ok) << made.output.toStdString();
 }
 

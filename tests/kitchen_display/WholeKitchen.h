@@ -30,6 +30,8 @@ protected:
     std::string holdings(bool gone = false) const;
     bool everyoneHolds(const std::function<bool(int)>& files, bool gone = false) const;
     QString backup() const { return file(QStringLiteral("STORE-backup.db")); }
+    // backup-store.sh as the README runs it, into backup().
+    CommandResult backUp() const;
     void makeBackup();
     // restore-store.sh as the README runs it, with the arguments before the
     // store and the backup.
