@@ -5,11 +5,11 @@
 # One consistent copy through SQLite's backup, its write-ahead log included.
 # The store is only read, and never made: a store whose disk is away, or
 # that is gone, empty or no database, is refused with the words the
-# programs use for it, and nothing is written. The copy is made beside the backup file under another name and
-# checked (whole, with the tables of every store of this system) before it
-# takes the backup's name, so a refusal or a failure leaves the last backup
-# under that name as it was. Prints nothing when it backed up; a refusal
-# says why on stderr and exits 1.
+# programs use for it, and nothing is written. The copy is made beside the
+# backup file under another name and checked (whole, with the tables of
+# every store of this system) before it takes the backup's name, so a
+# refusal or a failure leaves the last backup under that name as it was.
+# Prints nothing when it backed up; a refusal says why on stderr and exits 1.
 set -euo pipefail
 
 say() {
@@ -35,7 +35,7 @@ fi
 status=0
 away=$("$here/store-disk" "$store") || status=$?
 if [ "$status" -eq 1 ]; then
-  say "$away; $kept. Mount the store's disk there again, then back up: the programs take the store up by themselves."
+  say "$away; $kept. Mount the store's disk again where the programs took the store up, then back up."
   exit 1
 elif [ "$status" -ne 0 ]; then
   say "the store's disk could not be told (store-disk ended with status $status); $kept."
