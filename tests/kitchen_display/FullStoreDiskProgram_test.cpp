@@ -111,11 +111,11 @@ TEST_F(FullStoreDiskProgramTest, OneFullDiskForStoreProgramsAndSettingsIsSaidOnB
     ASSERT_TRUE(runCommand(QStringLiteral("cp"), {QStringLiteral("-a"), install.path() + QStringLiteral("/."), disk.path()}).ok);
     ASSERT_TRUE(runCommand(QStringLiteral("mount"), {QStringLiteral("--bind"), disk.path(), install.path()}).ok);
     auto unmount = qScopeGuard([&] {
-        for (auto& process : processes) {
-            process->kill();
-            process->waitForFinished(10000);
-        }
-        runCommand(QStringLiteral("umount"), {install.path()});
+        // Every program of the install ends first, ZAN_PF (started by ZAN)
+        // too; the lazy unmount leaves no mount behind the test whatever is
+        // still ending on it.
+        ZanInstallTest::TearDown();
+        runCommand(QStringLiteral("umount"), {QStringLiteral("--lazy"), install.path()});
     });
 
     // What the screens show is written off the full disk.
