@@ -60,30 +60,7 @@ void DemoRunScript::stopDemoPrograms()
     // A program still starting holds no lock yet (run.sh's background ZAN
     // on a busy machine): found by its program file, which run.sh put into
     // the demo folder, it ends too, and never outlives the folder.
-    for (int signal : {SIGTERM, SIGKILL}) {
-        const QList<qint64> left = programsRunningFrom(demo());
-        for (qint64 pid : left)
-            ::kill(pid_t(pid), signal);
-        if (waitFor([&] { return programsRunningFrom(demo()).isEmpty(); }, 10000))
-            break;
-    }
-}
-
-QList<qint64> DemoRunScript::programsRunningFrom(const QString& folder)
-{
-    QList<qint64> found;
-    const QString inside = QFileInfo(folder).absoluteFilePath() + u'/';
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        // A zombie has no program file left to name.
-        if (program.startsWith(inside))
-            found << pid;
-    }
-    return found;
+    testsupport::endProgramsRunningFrom(demo());
 }
 
 QString DemoRunScript::zanLog() const

@@ -30,8 +30,6 @@ protected:
     // Ends the stations' screens, ZAN and the ZAN_PF that ZAN started, as
     // their lock files name them.
     void stopDemoPrograms();
-    // The processes whose program file lies in the folder.
-    static QList<qint64> programsRunningFrom(const QString& folder);
 
     // The demo folder: demo/ in the test's folder unless a test names another.
     QString demo() const { return demoFolder.isEmpty() ? folder.filePath(QStringLiteral("demo")) : demoFolder; }

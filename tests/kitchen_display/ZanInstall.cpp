@@ -27,6 +27,37 @@ QString readFile(const QString& file, bool cp950)
     return cp950 ? platform::Cp950::decode(bytes) : QString::fromUtf8(bytes);
 }
 
+namespace {
+
+QList<qint64> programsRunningFrom(const QString& folder)
+{
+    QList<qint64> found;
+    const QString inside = QFileInfo(folder).absoluteFilePath() + u'/';
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        // A zombie has no program file left to name.
+        if (program.startsWith(inside))
+            found << pid;
+    }
+    return found;
+}
+
+}  // namespace
+
+void endProgramsRunningFrom(const QString& folder)
+{
+    for (int signal : {SIGTERM, SIGKILL}) {
+        for (qint64 pid : programsRunningFrom(folder))
+            ::kill(pid_t(pid), signal);
+        if (waitFor([&] { return programsRunningFrom(folder).isEmpty(); }, 10000))
+            break;
+    }
+}
+
 void ZanInstallTest::SetUp()
 {
     ASSERT_TRUE(install.isValid());
@@ -47,6 +78,8 @@ void ZanInstallTest::TearDown()
             process->kill();
             process->waitForFinished(5000);
         }
+    // A ZAN_PF that ZAN started just before holds no lock yet.
+    endProgramsRunningFrom(install.path());
 }
 
 void ZanInstallTest::installStoreAndService(int refreshSeconds, const QString& store)

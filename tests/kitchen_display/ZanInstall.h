@@ -18,6 +18,11 @@
 
 namespace testsupport {
 
+// Ends every process whose program file lies in the folder, politely, then
+// for good: a program still starting holds no lock yet, and must not
+// outlive the folder (it would write its log into a folder being removed).
+void endProgramsRunningFrom(const QString& folder);
+
 QString readFile(const QString& file, bool cp950);
 // Puts the touches (and keys) into a running ZAN's touch file, whole, once
 // the program took the last ones.

@@ -136,6 +136,10 @@ TEST_F(ProgramUploads, NamesThatCannotGoAreSaidOnceAndCostNoLogin)
     const QByteArray lists = cycleLists(filePath(QStringLiteral("LOG")));
     EXPECT_FALSE(lists.contains('\t'));
     EXPECT_FALSE(lists.contains('\x1b'));
+    // The test's folder goes with Qt, which cannot name the code page 950
+    // one to remove it.
+    for (const auto& file : refused)
+        ::unlink((QFile::encodeName(out) + '/' + file.name).constData());
 }
 
 // Servers that answer 226 without holding the file whole: one out of room
