@@ -8,9 +8,7 @@
 
 #include <QDate>
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
-#include <QList>
 
 #include <csignal>
 

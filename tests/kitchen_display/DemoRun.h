@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
