@@ -161,7 +161,7 @@ Fault faultAfterFailure(platform::AdoConnection& connection, const StoreFile& fi
     if (named != Fault::None)
         return named;
     const Change found = file.change();
-    if (found == Change::Busy)
+    if (platform::SqliteFileWatch::lookAgain(found))
         return Fault::Busy;
     if (found != Change::None || !answers(connection))
         return Fault::Gone;

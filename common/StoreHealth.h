@@ -31,8 +31,9 @@ public:
     void remember(const platform::AdoConnection& connection);
     // What became of the file since it was opened: None while the path
     // names the file opened, changed only through SQLite (always on a
-    // server); Busy while another program holds the store's record (a look
-    // that tells nothing yet).
+    // server); Busy while another program holds the store's record, and
+    // Unsettled while the file's change cannot be judged yet (looks that
+    // tell nothing yet, SqliteFileWatch::lookAgain).
     platform::SqliteFileWatch::Change change() const;
     const QString& path() const { return path_; }
     // What is logged for the change found: "找不到資料庫檔案:" and the path

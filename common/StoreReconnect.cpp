@@ -150,10 +150,11 @@ bool StoreReconnect::fileReplaced()
     using Change = platform::SqliteFileWatch::Change;
     if (lost_)
         return false;
-    // A look that meets another program's lock on the store's record tells
-    // nothing yet: the next step looks again.
+    // A look that meets another program's lock on the store's record, or a
+    // change it cannot judge yet, tells nothing yet: the next step looks
+    // again.
     const Change found = storeFile_.change();
-    if (found == Change::None || found == Change::Busy)
+    if (found == Change::None || platform::SqliteFileWatch::lookAgain(found))
         return false;
     lose(storeFile_.replacedText(found));
     return true;

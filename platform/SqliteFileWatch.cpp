@@ -287,24 +287,47 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
     if (contents == Contents::Recorded && recorded.sameStamp(now) && recorded.pagesAllow(file))
         return Verdict::Recorded;
     const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
-    if (recorded.pagesAllow(file, &log)) {
-        // Another client's checkpoint moves SQLite's count of the frames
-        // copied past the record's; a copy of the file moves nothing there.
-        // (Only a session in WAL mode asks SQLite's index: the index a session
-        // maps is let go only by its log's close.)
-        const SqliteWriteAheadLog::Index index =
-            walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
-        const bool copiedOutside =
-            index.valid && index.salts == recorded.logSalts && index.copied > recorded.logCopied;
-        if (contents == Contents::Interrupted || copiedOutside)
+    // Only a session in WAL mode asks SQLite's index: the index a session
+    // maps is let go only by its log's close. A session being admitted has
+    // none yet, and what only the index can tell is judged at its take-up.
+    const SqliteWriteAheadLog::Index index =
+        walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
+    // Where the record names no log (it was made with none beside the file),
+    // every frame of the log now came after it.
+    const bool namesNone = recorded.logSalts.isEmpty();
+    StoreFileIdentity withLog = recorded;
+    if (namesNone && log.hasFrames())
+        withLog.goWith(StoreFileIdentity(), log.salts(), 0, 0);
+    if (log.hasFrames() && log.salts() == withLog.logSalts) {
+        switch (withLog.fitOf(file, &log)) {
+        case StoreFileIdentity::Fit::ByTheLog:
             return Verdict::FromTheLog;
+        case StoreFileIdentity::Fit::Neither:
+            // Where the record names no log, a log copied whole and started
+            // afresh since may have given the page.
+            return namesNone ? Verdict::Unverifiable : Verdict::Unexplained;
+        case StoreFileIdentity::Fit::AsKept:
+            break;
+        }
+        // Every page kept as it was: a checkpoint of the log shows in SQLite's
+        // index (it moves the last frame it set out to copy before it writes
+        // a page, whole or cut short); a copy of the file moves nothing there.
+        const bool checkpointed =
+            index.valid && index.salts == withLog.logSalts && index.attempted > withLog.logCopied;
+        if (contents == Contents::Interrupted || checkpointed)
+            return Verdict::FromTheLog;
+        // With nothing in the log that the file does not hold, nothing of
+        // SQLite writes the file: another program did.
+        return log.frames() > withLog.logCopied ? Verdict::Unproven : Verdict::Unexplained;
     }
-    // The log the record names is still there to check against, or the
-    // record names none: nothing but a copy changes the file then.
-    if (recorded.logSalts.isEmpty() || (log.hasFrames() && log.salts() == recorded.logSalts))
-        return Verdict::Unexplained;
-    // The log was copied whole and started afresh. A mark keeps the first
-    // page as its checkpoint would leave it.
+    if (namesNone) {
+        // No log with frames: SQLite's index untouched since it was built
+        // from an empty log means no client of SQLite wrote the store.
+        const bool untouched = index.valid && index.frames == 0 && index.salts == QByteArray(8, '\0');
+        return untouched ? Verdict::Unexplained : index.valid ? Verdict::Unverifiable : Verdict::Unproven;
+    }
+    // The log the record names was copied whole and started afresh. A mark
+    // keeps the first page as its checkpoint would leave it.
     if (contents == Contents::Interrupted)
         return recorded.pagesAllow(file, nullptr, true) ? Verdict::FromTheLog : Verdict::Unexplained;
     return Verdict::Unverifiable;
@@ -338,7 +361,8 @@ SqliteFileWatch::Verdict SqliteFileWatch::judgeOnceCopied(const SqliteCheckpoint
     // counted its copy. Again only after a wait for one.
     const QDeadlineTimer deadline = outsideCheckpointDeadline();
     bool waited = true;
-    while ((verdict == Verdict::Unexplained || verdict == Verdict::Unverifiable) && waited) {
+    while ((verdict == Verdict::Unexplained || verdict == Verdict::Unverifiable || verdict == Verdict::Unproven) &&
+           waited) {
         if (!noCheckpointUnderWay(deadline, &waited))
             return Verdict::Busy;
         StoreFileIdentity again;
@@ -394,11 +418,17 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
                           recorded.sameTimeAsCopied(seen_) && recorded.pagesAllow(file);
     if (contents == Contents::Interrupted) {
         const SqliteWriteAheadLog whole = SqliteWriteAheadLog::read(logPath(path_));
-        fileAsRecorded = recorded.pagesAllow(file, &whole);
+        fileAsRecorded = recorded.fitOf(file, &whole) != StoreFileIdentity::Fit::Neither;
     }
-    if (ownLog && fileAsRecorded) {
+    // A checkpoint of the log by another client (sqlite3's own after a
+    // commit), cut short by Ctrl-C or a kill while no program ran, left
+    // pages of the log in the file and the rest in the log: its own file.
+    const bool writtenByItsLog = ownLog && !fileAsRecorded && !startedAfresh && writtenByTheLog(recorded);
+    if (ownLog && (fileAsRecorded || writtenByItsLog)) {
         if (unverified)
             takenUp_ = TakeUp::WrittenWhileRunning;
+        else if (writtenByItsLog)
+            takenUp_ = TakeUp::ChangedWhileStopped;
         return true;
     }
     // Which way out keeps the most. The file is the record's, the log is
@@ -417,7 +447,22 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
         change_ = Change::UncheckedCopy;
     else
         change_ = Change::ForeignLog;
+    // A client of SQLite outside the system that has the store open may be
+    // writing and checkpointing it right now (the file and the log move
+    // under the look): looked at again once it let the store go.
+    if (SqliteStoreSessions::openElsewhere(path_))
+        change_ = Change::Unsettled;
     return false;
+}
+
+bool SqliteFileWatch::writtenByTheLog(const StoreFileIdentity& recorded) const
+{
+    const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
+    // Where the record names no log, every frame of the log came after it.
+    StoreFileIdentity withLog = recorded;
+    if (recorded.logSalts.isEmpty())
+        withLog.goWith(StoreFileIdentity(), log.salts(), 0, 0);
+    return withLog.fitOf(StoreFilePages(handle_), &log) == StoreFileIdentity::Fit::ByTheLog;
 }
 
 bool SqliteFileWatch::admit(const QSqlDatabase& session)
@@ -447,9 +492,11 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         recordAtTakeUp_ = !finishCheckpoint_;
         return true;
     case Verdict::Unverifiable:
-        pinUnverified(*record_, now);
-        change_ = Change::WrittenOutside;
-        return false;
+    case Verdict::Unproven:
+        // What SQLite's index tells decides it: judged at the take-up, once
+        // the session maps the index and before it writes anything.
+        judgeAtTakeUp_ = true;
+        return true;
     case Verdict::Unexplained:
     case Verdict::PutBack:
         break;
@@ -480,6 +527,12 @@ bool SqliteFileWatch::takeUp(bool walMode)
 {
     walMode_ = walMode && handle_;
     bool ok = true;
+    if (!walMode_ && judgeAtTakeUp_) {
+        // A change only the index could tell about, and no index.
+        record_.reset();
+        change_ = Change::Unsettled;
+        return false;
+    }
     if (!walMode_) {
         // Without a log there is nothing to mix: only a file taken away or
         // renamed over is told.
@@ -496,6 +549,11 @@ bool SqliteFileWatch::takeUp(bool walMode)
         if (!indexJoinable()) {
             record_.reset();
             change_ = Change::ReplacedWhileRunning;
+            return false;
+        }
+        if (judgeAtTakeUp_ && !judgedWithTheIndex()) {
+            markPutOverIfDue(record_.get());
+            record_.reset();
             return false;
         }
         inHook_ = true;  // the record is held here: the raise's commit records nothing of its own
@@ -530,6 +588,23 @@ bool SqliteFileWatch::takeUp(bool walMode)
     if (ok && trusted())
         StoreDisk(path_).takenUp();
     return ok && trusted();
+}
+
+bool SqliteFileWatch::judgedWithTheIndex()
+{
+    StoreFileIdentity now, recorded;
+    record_->read(recorded);
+    // The file the programs had, should the one found turn out put over it.
+    seen_ = recorded;
+    if (!StoreFileIdentity::of(path_, now)) {
+        change_ = Change::Missing;
+        return false;
+    }
+    if (explainChange(*record_, now) != Change::None)
+        return false;
+    // Recorded as it is now, a checkpoint left marked finished.
+    finishCheckpoint_ = recordAtTakeUp_ = false;
+    return true;
 }
 
 // A session maps the index the store's other connections share, which it
@@ -777,6 +852,10 @@ SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& r
     case Verdict::Unverifiable:
         pinUnverified(record, now);
         return distrust(Change::WrittenOutside);
+    case Verdict::Unproven:
+        // Neither shown to be another file nor explained by the log: looked
+        // at again at the next look, never marked.
+        return change_ = Change::Unsettled;
     case Verdict::Unexplained:
         return distrust(Change::ChangedInPlace);
     case Verdict::PutBack:
@@ -863,14 +942,21 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     if (mode == Mode::Passive && copiedFrames > int(index.copied))
         firstPage.append(SqliteWriteAheadLog::lastVersionOf(log, index.salts, 1, index.copied, quint32(copiedFrames)));
     const StoreFilePages file(handle_);
-    // Another client's copy: each page kept as a version the log gives.
-    const auto copiedByAnother = [&] {
+    // Another client's checkpoint, before this one or just after it (of
+    // commits made since), leaves each page kept as a version the log gives.
+    const auto givenByTheLog = [&] {
         const SqliteWriteAheadLog frames = SqliteWriteAheadLog::read(log);
-        return before.pagesAllow(file, &frames);
+        return before.fitOf(file, &frames) != StoreFileIdentity::Fit::Neither;
     };
-    if (!left.sameContentsStamp(before) && !firstPage.contains(file.digestOf(1)) &&
-        !(couldNotRun && copiedByAnother())) {
-        distrust(Change::ChangedInPlace);
+    if (!left.sameContentsStamp(before) && !firstPage.contains(file.digestOf(1)) && !givenByTheLog()) {
+        // A log another client copied whole and started afresh since leaves
+        // nothing to check the file against.
+        if (SqliteWriteAheadLog::indexOf(handle_).salts != index.salts) {
+            pinUnverified(record, left);
+            distrust(Change::WrittenOutside);
+        } else {
+            distrust(Change::ChangedInPlace);
+        }
         return false;
     }
     left.keepPages(file);
@@ -1116,6 +1202,8 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
                QStringLiteral("; 請以 restore-store.sh 放回備份");
     case Change::Busy:
         return QStringLiteral("資料庫檔案的檢查記錄(-checkpoint)被占用或無法寫入, 稍後再試:") + path;
+    case Change::Unsettled:
+        return QStringLiteral("資料庫檔案被其他程式(如 sqlite3)改動中, 還無法核對, 稍後自動再檢查, 不需動手:") + path;
     case Change::ForeignLog:
         // The log is the store's own; the file beside it is not its file.
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 旁邊的記錄檔(-wal)不屬於它:") + path +

@@ -106,7 +106,10 @@ public:
     // no database where a store was (see beforeOpen); so do Away, a store
     // whose disk or folder is not where the store was taken up (StoreDisk),
     // and Copying, a file still being copied in (its header names more
-    // pages than it holds yet).
+    // pages than it holds yet). Unsettled, like Busy, is looked at again: a
+    // file changed in a way that neither shows another file nor is explained
+    // by the log yet (another client of SQLite writing it as it is looked
+    // at); it is never marked put over.
     enum class Change {
         None,
         Missing,
@@ -114,6 +117,7 @@ public:
         Away,
         Copying,
         Busy,
+        Unsettled,
         Moved,
         ChangedInPlace,
         ForeignLog,
@@ -212,8 +216,11 @@ public:
     static void setInsideCheckpointForTests(std::function<void()> call);
 
     // What the data layer reports for a file that may not be used:
-    // SQLITE_CANTOPEN, or SQLITE_BUSY while the record stays locked.
-    static long nativeError(Change change) { return change == Change::Busy ? 5 : 14; }
+    // SQLITE_CANTOPEN, or SQLITE_BUSY while a look tells nothing yet (the
+    // record stays locked, or the change is unsettled).
+    static long nativeError(Change change) { return lookAgain(change) ? 5 : 14; }
+    // Whether the look tells nothing yet: the next one looks again.
+    static bool lookAgain(Change change) { return change == Change::Busy || change == Change::Unsettled; }
 
 private:
     enum class Mode { Passive, Truncate };
@@ -259,15 +266,30 @@ private:
     // The first session: whether the log beside the file may be taken up
     // with it (change_ says why not).
     bool logBelongs(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded);
+    // Whether some page the record keeps now reads as the log's version of
+    // it, every other as it was, and the size is one the log allows: a
+    // checkpoint of the log, whole or cut short, wrote the file.
+    bool writtenByTheLog(const StoreFileIdentity& recorded) const;
+    // At the take-up of a session that joins others, with the record held:
+    // a change admit could not judge without SQLite's index, judged with
+    // it (explainChange); false, with change_ saying why, when it is not
+    // the file the others work on, or not yet known to be.
+    bool judgedWithTheIndex();
     // Under the record's lock: what the file now is. Recorded: the one the
     // record names; FromTheLog: what the log the record names makes of it (a
-    // checkpoint marked and left, another SQLite client's checkpoint);
-    // Unverifiable: that log was copied whole and started afresh outside the
-    // system, leaving nothing to check the file against; else Unexplained.
-    // PutBack: the record is an older copy than the session saw.
+    // checkpoint marked and left, another SQLite client's checkpoint, whole
+    // or cut short: each page kept as it was or a version of the log, and
+    // some page so or SQLite's index showing a checkpoint); Unverifiable:
+    // that log was copied whole and started afresh outside the system,
+    // leaving nothing to check the file against; Unproven: every page kept
+    // as it was and no checkpoint seen, though the log holds frames one
+    // could have copied (a session being admitted has no index to ask);
+    // Unexplained: the proof of another file, a page or a size the log
+    // cannot give, or a file that changed while nothing of SQLite could
+    // write it. PutBack: the record is an older copy than the session saw.
     // Busy: another client of SQLite was still copying the log into the
     // file when the wait for it ran out.
-    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unexplained, PutBack, Busy };
+    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unproven, Unexplained, PutBack, Busy };
     Verdict judge(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
                   StoreFileIdentity& recorded) const;
     // judge, and a change it cannot explain judged again (now looked at
@@ -325,6 +347,7 @@ private:
     std::unique_ptr<SqliteStoreSessions> sessions_;
     bool finishCheckpoint_ = false;
     bool recordAtTakeUp_ = false;  // a later session found the file checkpointed outside the system
+    bool judgeAtTakeUp_ = false;   // a later session found a change only SQLite's index can judge
     // The log's frames when the last checkpoint could not copy them all (a
     // reader held it back); 0 after one that copied the whole log.
     int framesLeftByLastCheckpoint_ = 0;

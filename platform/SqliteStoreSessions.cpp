@@ -166,6 +166,15 @@ bool SqliteStoreSessions::openToSqlite(const QString& storePath)
     return false;
 }
 
+bool SqliteStoreSessions::openElsewhere(const QString& storePath)
+{
+    for (const QString& path : {storePath, storePath + QStringLiteral("-shm")})
+        for (const qint64 process : lockersOf(path, LockKind::Sqlite))
+            if (process != qint64(::getpid()))
+                return true;
+    return false;
+}
+
 bool SqliteStoreSessions::checkpointUnderWay(const QString& storePath)
 {
     // SQLite's locks on the index start at byte 120 (its writer's); the

@@ -47,6 +47,9 @@ public:
     // on its index (-shm) for as long as it does. Such a client never joins
     // the sessions, and reads the log by the index it has mapped.
     static bool openToSqlite(const QString& storePath);
+    // The same, by another program than this one (whose own sessions, once
+    // opened, hold their locks too).
+    static bool openElsewhere(const QString& storePath);
     // Whether a client of SQLite, of the system or not, is copying the
     // store's log into the file right now: it holds SQLite's checkpoint lock
     // on the index (-shm) from before it writes the first page until it has

@@ -107,11 +107,14 @@ qint64 frameOffset(quint32 frame, int pageSize)
 
 // The index's header, kept twice at its start (48 bytes each, in the
 // machine's byte order): the frames at 16, the log's salts (its header's
-// bytes) at 32. The count of frames copied into the file follows at 96.
+// bytes) at 32. The count of frames copied into the file follows at 96, then
+// the readers' marks and the locks' bytes, then the last frame a checkpoint
+// set out to copy at 128.
 constexpr int kIndexHeaderBytes = 48;
 constexpr int kIndexFramesAt = 16;
 constexpr int kIndexSaltsAt = 32;
 constexpr int kIndexCopiedAt = 96;
+constexpr int kIndexAttemptedAt = 128;
 
 }  // namespace
 
@@ -142,6 +145,7 @@ SqliteWriteAheadLog::Index SqliteWriteAheadLog::indexOf(sqlite3* session)
         memcpy(&index.frames, copies[0] + kIndexFramesAt, 4);
         index.salts = QByteArray(reinterpret_cast<const char*>(copies[0] + kIndexSaltsAt), 8);
         memcpy(&index.copied, bytes + kIndexCopiedAt, 4);
+        memcpy(&index.attempted, bytes + kIndexAttemptedAt, 4);
         return index;
     }
     return Index();
@@ -161,6 +165,7 @@ SqliteWriteAheadLog::Header SqliteWriteAheadLog::headerOf(const QString& path)
         return Header();
     header.valid = true;
     header.salts = QByteArray(reinterpret_cast<const char*>(bytes + 16), 8);
+    header.restarts = bigEndian32(bytes + 12);
     return header;
 }
 
@@ -199,6 +204,7 @@ SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
             pending.append(bigEndian32(frameHeader));
             if (const quint32 pagesAfter = bigEndian32(frameHeader + 4); pagesAfter != 0) {  // ends a commit
                 log.pagesAfterLastCommit_ = pagesAfter;
+                log.commits_.append({frame, pagesAfter});
                 for (qsizetype i = 0; i < pending.size(); ++i)
                     log.framesOfPage_[pending[i]].append(frame - quint32(pending.size() - 1 - i));
                 pending.clear();
@@ -246,6 +252,18 @@ bool SqliteWriteAheadLog::startsAfter(const QByteArray& salts, const QByteArray&
     const auto* now = reinterpret_cast<const uchar*>(salts.constData());
     const auto* before = reinterpret_cast<const uchar*>(earlier.constData());
     return bigEndian32(now) == bigEndian32(before) + 1;
+}
+
+std::pair<quint32, quint32> SqliteWriteAheadLog::storePagesAfter(quint32 afterFrame) const
+{
+    std::pair<quint32, quint32> pages{0, 0};
+    for (const auto& [frame, storePages] : commits_) {
+        if (frame <= afterFrame)
+            continue;
+        pages.first = pages.first == 0 ? storePages : qMin(pages.first, storePages);
+        pages.second = qMax(pages.second, storePages);
+    }
+    return pages;
 }
 
 QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page, quint32 afterFrame) const

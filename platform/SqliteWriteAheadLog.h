@@ -22,17 +22,23 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 struct sqlite3;
 
 namespace platform {
 
 class SqliteWriteAheadLog {
 public:
-    // The log's first 32 bytes, when they hold a valid header.
+    // The log's first 32 bytes, when they hold a valid header. restarts:
+    // how often SQLite started the log afresh since it last built its index
+    // from an empty log (the header's checkpoint sequence): 0 for the first
+    // log since.
     struct Header {
         bool valid = false;
         int pageSize = 0;
         QByteArray salts;  // 8 bytes
+        quint32 restarts = 0;
     };
     static Header headerOf(const QString& path);
 
@@ -42,11 +48,17 @@ public:
     // put over the store's under SQLite has other salts than these. Asked
     // only of a session in WAL mode: the index it maps is let go only as its
     // log closes.
+    // attempted: the last frame a checkpoint set out to copy. SQLite moves it
+    // before the checkpoint writes its first page, and moves `copied` only
+    // once the checkpoint copied every page and synced the file: a
+    // checkpoint cut short (interrupted, its client killed) leaves it past
+    // `copied`. A copy of the file moves neither.
     struct Index {
         bool valid = false;
         QByteArray salts;
         quint32 frames = 0;
         quint32 copied = 0;
+        quint32 attempted = 0;
     };
     static Index indexOf(sqlite3* session);
 
@@ -76,6 +88,8 @@ public:
     static bool startsAfter(const QByteArray& salts, const QByteArray& earlier);
 
     bool hasFrames() const { return frames_ > 0; }
+    // The frames up to the last that ends a commit.
+    quint32 frames() const { return frames_; }
     int pageSize() const { return pageSize_; }
     QByteArray salts() const { return salts_; }
     // The digests (StoreFilePages::digestOf) of the page's versions in the
@@ -84,6 +98,12 @@ public:
     // The store's size in pages after the log's last commit: a checkpoint
     // that copies the whole log cuts the file there.
     quint32 pagesAfterLastCommit() const { return pagesAfterLastCommit_; }
+    // The fewest and the most pages the store has after a commit among the
+    // frames after the first `afterFrame` ({0, 0}: none). A checkpoint of
+    // those frames leaves the file no shorter than the fewest (it cuts the
+    // file only to a commit's size) and no longer than the most (it writes
+    // no page past a commit's size, and grows the file to one at most).
+    std::pair<quint32, quint32> storePagesAfter(quint32 afterFrame) const;
 
     // The digest of the page's last version among frames from+1..to of the
     // log with the salts, looking back from frame `to` over frame headers
@@ -100,6 +120,8 @@ private:
     // Page number -> the frames (from 1) that hold a version of it.
     QHash<quint32, QList<quint32>> framesOfPage_;
     quint32 pagesAfterLastCommit_ = 0;
+    // Each commit's last frame and the store's pages after it, in order.
+    QList<std::pair<quint32, quint32>> commits_;
 };
 
 }  // namespace platform

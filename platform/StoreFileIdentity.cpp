@@ -115,22 +115,63 @@ void StoreFileIdentity::goWith(const StoreFileIdentity& recorded, const QByteArr
     logCopied = salts.isEmpty() ? 0 : qMax(recordedCopied, copied);
 }
 
-bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log, bool firstPageOnly) const
+namespace {
+
+bool logCounts(const StoreFileIdentity& identity, const SqliteWriteAheadLog* log)
 {
-    const bool logCounts = log && log->hasFrames() && !logSalts.isEmpty() && log->salts() == logSalts;
-    for (auto page = pages.cbegin(); page != pages.cend() && !(firstPageOnly && page.key() > 1); ++page) {
+    return log && log->hasFrames() && !identity.logSalts.isEmpty() && log->salts() == identity.logSalts;
+}
+
+// The pages kept, as Fit says of them.
+StoreFileIdentity::Fit pagesFit(const StoreFileIdentity& identity, const StoreFilePages& file,
+                                const SqliteWriteAheadLog* log, bool firstPageOnly)
+{
+    using Fit = StoreFileIdentity::Fit;
+    const bool counts = logCounts(identity, log);
+    Fit fit = Fit::AsKept;
+    for (auto page = identity.pages.cbegin(); page != identity.pages.cend() && !(firstPageOnly && page.key() > 1);
+         ++page) {
         const QByteArray now = file.digestOf(page.key());
         if (page.value().contains(now))
             continue;
-        if (!logCounts)
-            return false;
+        if (!counts)
+            return Fit::Neither;
         // A page past the store's size after the log's last commit (a vacuum
         // shrank it) is cut off by a checkpoint that copies it all.
         const bool cutOff = page.key() > log->pagesAfterLastCommit() && now == StoreFilePages::digestOf(QByteArray());
-        if (!cutOff && !log->versionsOf(page.key(), logCopied).contains(now))
-            return false;
+        if (!cutOff && !log->versionsOf(page.key(), identity.logCopied).contains(now))
+            return Fit::Neither;
+        fit = Fit::ByTheLog;
     }
-    return true;
+    return fit;
+}
+
+// The file's size is this identity's, or lies between the fewest and the
+// most pages the store has after the log's commits and this identity's.
+bool sizeFits(const StoreFileIdentity& identity, const StoreFilePages& file, const SqliteWriteAheadLog* log)
+{
+    if (file.fileSize() == identity.size)
+        return true;
+    const qint64 pageSize = file.pageSize();
+    if (!logCounts(identity, log) || pageSize <= 0 || file.fileSize() % pageSize != 0)
+        return false;
+    const auto [fewest, most] = log->storePagesAfter(identity.logCopied);
+    const qint64 kept = (identity.size + pageSize - 1) / pageSize, now = file.fileSize() / pageSize;
+    return most > 0 && now >= qMin<qint64>(kept, fewest) && now <= qMax<qint64>(kept, most);
+}
+
+}  // namespace
+
+bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log, bool firstPageOnly) const
+{
+    return pagesFit(*this, file, log, firstPageOnly) != Fit::Neither;
+}
+
+StoreFileIdentity::Fit StoreFileIdentity::fitOf(const StoreFilePages& file, const SqliteWriteAheadLog* log) const
+{
+    if (!sizeFits(*this, file, log))
+        return Fit::Neither;
+    return pagesFit(*this, file, log, false);
 }
 
 void StoreFileIdentity::keepPages(const StoreFilePages& file)

@@ -18,6 +18,13 @@
 //  - always: each page kept reads as one of its contents (pagesAllow). A
 //    backup made with sqlite3's .backup never does: SQLite raises the schema
 //    counter in the first page of every backup it writes.
+//  - the file as a checkpoint of its log left it, whole or cut short (fitOf):
+//    each page kept reads as one of its contents or as a version the log
+//    holds after the frames the file held, and its size is this one or one
+//    the log's commits give. A checkpoint copies, page by page in ascending
+//    order, the last version of each page the log holds; cut short, it
+//    leaves some pages so and the rest as they were, perhaps the file grown,
+//    and SQLite's count of the frames copied where it was.
 #pragma once
 
 #include <QByteArray>
@@ -71,6 +78,14 @@ struct StoreFileIdentity {
     // keeps no versions to ask).
     bool pagesAllow(const StoreFilePages& file, const SqliteWriteAheadLog* log = nullptr,
                     bool firstPageOnly = false) const;
+    // How the file now reads against this identity and the log it goes
+    // with: every page kept as it was (AsKept: nothing tells whether a
+    // checkpoint wrote pages in between), some of them as versions of that
+    // log and its size one the log allows (ByTheLog: a checkpoint of the log
+    // wrote them), or a page or a size neither this identity nor the log
+    // gives (Neither: another file).
+    enum class Fit { AsKept, ByTheLog, Neither };
+    Fit fitOf(const StoreFilePages& file, const SqliteWriteAheadLog* log) const;
 
     // The file at the path now (no pages); false when there is none.
     static bool of(const QString& path, StoreFileIdentity& identity);

@@ -519,10 +519,10 @@ const bool registered =
 
 // A running program that looks at the store while another client's
 // checkpoint has written the log's pages into the file but not yet counted
-// them copied waits for it to count them, and runs on: the file is the log's.
-// A screen's timer step does not wait: it says the store is busy and looks
-// again at its next tick. Nothing is marked put over.
-TEST_F(StoreFileTest, AnotherClientsCheckpointCaughtBeforeItCountedItsCopyIsWaitedFor)
+// them copied runs on at once, a screen's timer step as well: the file's
+// pages are the log's, and SQLite's index shows the checkpoint under way.
+// Nothing is marked put over.
+TEST_F(StoreFileTest, AnotherClientsCheckpointCaughtBeforeItCountedItsCopyIsTakenUpAtOnce)
 {
     createStore();
     AdoConnection session = openSession();
@@ -538,7 +538,7 @@ TEST_F(StoreFileTest, AnotherClientsCheckpointCaughtBeforeItCountedItsCopyIsWait
     ASSERT_TRUE(platform::SqliteStoreSessions::checkpointUnderWay(store()));
     {
         SqliteFileWatch::NoWaiting timerStep;
-        EXPECT_EQ(session.fileWatch()->check(), SqliteFileWatch::Change::Busy);
+        EXPECT_EQ(session.fileWatch()->check(), SqliteFileWatch::Change::None);
     }
 
     std::thread goesOn([&] {
