@@ -328,8 +328,18 @@ SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& re
     }
     // The log the record names was copied whole and started afresh. A mark
     // keeps the first page as its checkpoint would leave it.
-    if (contents == Contents::Interrupted)
-        return recorded.pagesAllow(file, nullptr, true) ? Verdict::FromTheLog : Verdict::Unexplained;
+    if (contents == Contents::Interrupted && recorded.pagesAllow(file, nullptr, true))
+        return Verdict::FromTheLog;
+    // SQLite started it afresh as often as it counted its first salt up,
+    // each time once the log before was in the file: what the logs in
+    // between gave is gone with them, what the log now gives is not. A page
+    // neither the record nor the log now gives may be one of theirs.
+    StoreFileIdentity afresh = recorded;
+    afresh.goWith(StoreFileIdentity(), log.salts(), 0, 0);
+    const bool followsRecorded = log.hasFrames() && (!index.valid || index.salts == log.salts()) &&
+                                 SqliteWriteAheadLog::restartsSince(log.salts(), recorded.logSalts) > 0;
+    if (followsRecorded && afresh.fitOf(file, &log) != StoreFileIdentity::Fit::Neither)
+        return Verdict::FromTheLog;
     return Verdict::Unverifiable;
 }
 
@@ -999,11 +1009,25 @@ void SqliteFileWatch::recordCommit()
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     if (!index.valid || index.frames == 0)
         return;
+    const bool startedAfreshUnderTheSession = index.salts != logSalts_;
     logSalts_ = index.salts;
     SqliteCheckpointRecord record(path_);
+    if (!record.lock(true, lockWaitMs(kCommitRecordWaitMs)))
+        return;
+    // The log was started afresh since the session's look before this
+    // statement, and the file changed: SQLite starts a log afresh only once
+    // a checkpoint copied every frame of the one before into the file (here
+    // another client's, which came after the look). The file that
+    // checkpoint left is recorded as it is, with the new log: named with the
+    // file as the look left it, the new log could not explain it.
+    StoreFileIdentity now, recorded;
+    if (startedAfreshUnderTheSession && StoreFileIdentity::of(path_, now) && now.sameFile(seen_) &&
+        !now.sameContentsStamp(seen_) && record.read(recorded) == Contents::Recorded) {
+        recordFile(record);
+        return;
+    }
     // A mark is left to whoever finishes its checkpoint.
-    if (record.lock(true, lockWaitMs(kCommitRecordWaitMs)) &&
-        record.addCommit(index.salts, index.frames, 0, unrecorded_))
+    if (record.addCommit(index.salts, index.frames, 0, unrecorded_))
         unrecorded_.clear();
 }
 

@@ -86,6 +86,11 @@ public:
     // the first salt up by one each time the log starts again (and draws
     // the second afresh).
     static bool startsAfter(const QByteArray& salts, const QByteArray& earlier);
+    // How often SQLite started the log afresh between the log named by
+    // `earlier` and the one with these salts (each time only once a
+    // checkpoint had copied the one before whole into the file); 0 when
+    // these are not a later log's of the same store.
+    static quint32 restartsSince(const QByteArray& salts, const QByteArray& earlier);
 
     bool hasFrames() const { return frames_ > 0; }
     // The frames up to the last that ends a commit.
