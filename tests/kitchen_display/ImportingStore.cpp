@@ -120,6 +120,12 @@ void ImportingStoreTest::SetUp()
     printFile = sample.readAll();
 }
 
+void ImportingStoreTest::TearDown()
+{
+    stopDropping();
+    ZanInstallTest::TearDown();
+}
+
 QString ImportingStoreTest::serviceLog() const
 {
     return readFile(file(QStringLiteral("ZAN_PF.LOG")), true) + readFile(file(QStringLiteral("ZAN_PF.ERR")), true);
@@ -147,6 +153,25 @@ QString ImportingStoreTest::dropNext()
     if (out.open(QIODevice::WriteOnly) && out.write(printFile) == printFile.size() && out.flush())
         QFile::rename(staged, file(QStringLiteral("POS1/")) + name);
     return name;
+}
+
+void ImportingStoreTest::dropEvery(int pauseMs)
+{
+    stopDropping();
+    dropping_ = true;
+    dropper_ = std::thread([this, pauseMs] {
+        while (dropping_) {
+            dropNext();
+            QThread::msleep(pauseMs);
+        }
+    });
+}
+
+void ImportingStoreTest::stopDropping()
+{
+    dropping_ = false;
+    if (dropper_.joinable())
+        dropper_.join();
 }
 
 ::testing::AssertionResult ImportingStoreTest::allImported(int timeoutMs)

@@ -79,6 +79,7 @@ class ImportingStoreTest : public ZanInstallTest {
 protected:
     // The store and ZAN_PF's settings made; ZAN_PF not started yet.
     void SetUp() override;
+    void TearDown() override;
 
     QString serviceLog() const;
     QProcess& startImporting();
@@ -87,6 +88,10 @@ protected:
 
     // The print file of the next order, put into POS1 whole.
     QString dropNext();
+    // From now on one print file every pauseMs, on a thread of the test,
+    // until stopDropping() (or the test's end).
+    void dropEvery(int pauseMs);
+    void stopDropping();
     // Every print file dropped so far (from the one numbered checkedFrom)
     // imported and filed in LOG.
     ::testing::AssertionResult allImported(int timeoutMs);
@@ -97,8 +102,12 @@ protected:
     qint64 highest(const QString& column) const;
 
     QByteArray printFile;
-    int dropped = 0;
+    int dropped = 0;  // read only while no thread drops (stopDropping)
     int checkedFrom = 1;  // a LOG folder put back holds none of those after it
+
+private:
+    std::atomic<bool> dropping_{false};
+    std::thread dropper_;
 };
 
 }  // namespace testsupport

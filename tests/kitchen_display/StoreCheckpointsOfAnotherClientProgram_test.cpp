@@ -10,16 +10,13 @@
 
 #include <Commands.h>
 #include <CutShortCheckpoint.h>
+#include <GuardedStore.h>
 #include <OutsideWriter.h>
-#include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
 
-#include <QFileInfo>
 #include <QThread>
 
-#include <atomic>
 #include <csignal>
-#include <thread>
 
 namespace testsupport {
 namespace {
@@ -36,19 +33,6 @@ const QString kCleanUp = QStringLiteral("DELETE FROM ORDERI WHERE OPDate < '2024
 // What the programs say of a store they refuse until a person acts.
 const QString kForAPerson = QStringLiteral("資料庫檔案需要人工處理");
 const QString kPutOver = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份");
-
-// The frames the store's log holds.
-qint64 framesIn(const QString& log)
-{
-    return qMax<qint64>(0, (QFileInfo(log).size() - 32) / (24 + 4096));
-}
-
-bool markedPutOver(const QString& store)
-{
-    platform::SqliteCheckpointRecord record(store);
-    platform::StoreFileIdentity had;
-    return record.lock(false, 10000) && record.putOver(had);
-}
 
 struct CutCase {
     const char* what;
@@ -73,7 +57,7 @@ protected:
     {
         const CutShortCheckpoint cut = runSqlite3CutShort(storeFile(), {kCleanUp}, c.signal, 1000, c.times);
         ASSERT_TRUE(cut.finished) << cut.output.toStdString();
-        ASSERT_LT(cut.pagesWritten, framesIn(storeFile() + QStringLiteral("-wal"))) << "the checkpoint was not cut short";
+        ASSERT_LT(cut.pagesWritten, framesInLog(storeFile())) << "the checkpoint was not cut short";
     }
     void storeHoldsEveryOrderOnce()
     {
@@ -95,17 +79,10 @@ TEST_P(CheckpointCutShortBesideTheKitchenTest, WhileTheKitchenRunsIsTheStoresOwn
     ASSERT_NO_FATAL_FAILURE(startKitchen());
     OrderSightings sightings(storeFile());
     sightings.start();
-    std::atomic<bool> dropping{true};
-    std::thread dropper([&] {
-        while (dropping) {
-            dropNext();
-            QThread::msleep(300);
-        }
-    });
+    dropEvery(300);
     ASSERT_NO_FATAL_FAILURE(cleanUpCutShort(GetParam()));
     QThread::msleep(3000);
-    dropping = false;
-    dropper.join();
+    stopDropping();
     ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
     sightings.stop();
 

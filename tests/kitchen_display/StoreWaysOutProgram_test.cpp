@@ -51,13 +51,7 @@ TEST_F(StoreWaysOutProgramTest, RestoresWhilePrintFilesArriveGiveNoNumberTwice)
 
     OrderSightings sightings(storeFile());
     sightings.start();
-    std::atomic<bool> dropping{true};
-    std::thread dropper([&] {
-        while (dropping) {
-            dropNext();
-            QThread::msleep(50);
-        }
-    });
+    dropEvery(50);
     for (int restore = 1; restore <= 3; ++restore) {
         QThread::msleep(2000);
         const CommandResult restored = runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"),
@@ -65,8 +59,7 @@ TEST_F(StoreWaysOutProgramTest, RestoresWhilePrintFilesArriveGiveNoNumberTwice)
         EXPECT_TRUE(restored.ok) << restored.output.toStdString();
     }
     QThread::msleep(2000);
-    dropping = false;
-    dropper.join();
+    stopDropping();
     ASSERT_TRUE(allImported(120000));
     QThread::msleep(100);
     sightings.stop();

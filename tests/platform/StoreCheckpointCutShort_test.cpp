@@ -11,10 +11,8 @@
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <CutShortCheckpoint.h>
-#include <SqliteCheckpointRecord.h>
+#include <GuardedStore.h>
 #include <SqliteFileWatch.h>
-
-#include <QFileInfo>
 
 #include <csignal>
 #include <optional>
@@ -48,19 +46,6 @@ void PrintTo(const CutCase& c, std::ostream* out)
     *out << c.what;
 }
 
-// The frames the log holds.
-qint64 framesIn(const QString& log)
-{
-    return qMax<qint64>(0, (QFileInfo(log).size() - 32) / (24 + 4096));
-}
-
-bool markedPutOver(const QString& store)
-{
-    platform::SqliteCheckpointRecord record(store);
-    platform::StoreFileIdentity had;
-    return record.lock(false, 10000) && record.putOver(had);
-}
-
 class CheckpointCutShortTest : public StoreFileTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(CheckpointCutShortTest, LeavesTheStoresOwnFileTakenUpWithEveryRow)
@@ -82,14 +67,14 @@ TEST_P(CheckpointCutShortTest, LeavesTheStoresOwnFileTakenUpWithEveryRow)
     ASSERT_TRUE(cut.finished) << cut.output.toStdString();
     ASSERT_GE(cut.pagesWritten, c.afterPages) << cut.output.toStdString();
     if (c.cutStays) {
-        ASSERT_LT(cut.pagesWritten, framesIn(store() + QStringLiteral("-wal"))) << "the checkpoint was not cut short";
+        ASSERT_LT(cut.pagesWritten, testsupport::framesInLog(store())) << "the checkpoint was not cut short";
     }
 
     if (session) {
         EXPECT_NO_THROW(session->execute(kAfterwards)) << session->fileWatch()->describe(session->fileWatch()->change(), store()).toStdString();
         EXPECT_EQ(session->fileWatch()->change(), SqliteFileWatch::Change::None);
         EXPECT_EQ(valueOf(*session, QStringLiteral("SELECT COUNT(*) FROM t WHERE v <> 'afterwards'")).toInt(), rows);
-        EXPECT_FALSE(markedPutOver(store())) << "the store's own file was marked put over";
+        EXPECT_FALSE(testsupport::markedPutOver(store())) << "the store's own file was marked put over";
         session.reset();
     }
     EXPECT_EQ(programOnStore({kAfterwards}), 0) << "a program started afresh refused the store";

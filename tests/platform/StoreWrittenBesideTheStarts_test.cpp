@@ -11,8 +11,8 @@
 
 #include <AdoRecordset.h>
 #include <AppError.h>
+#include <GuardedStore.h>
 #include <OutsideWriter.h>
-#include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
 #include <TestSupport.h>
 
@@ -112,12 +112,7 @@ TEST_F(StoreWrittenBesideTheStartsTest, NoProgramIsRefusedForGoodAndEveryRowIsTh
 
     for (const QString& words : said)
         EXPECT_FALSE(waitsForAPerson(words, store())) << words.toStdString();
-    {
-        platform::SqliteCheckpointRecord record(store());
-        platform::StoreFileIdentity had;
-        ASSERT_TRUE(record.lock(false, 10000));
-        EXPECT_FALSE(record.putOver(had)) << "the store was marked put over";
-    }
+    EXPECT_FALSE(testsupport::markedPutOver(store())) << "the store was marked put over";
     AdoConnection session = openSession();
     EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), rows);
     EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(DISTINCT RNo) FROM t")).toInt(), rows);

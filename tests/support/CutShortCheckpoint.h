@@ -3,7 +3,7 @@
 // or the shell's terminal closed (the shell killed). The shell runs under
 // strace, which slows each page the shell writes into the store file (never
 // its log), so that the signal comes while it copies, after as many pages as
-// asked. Qt Core only, so that the fault-injection runs compile it too.
+// asked.
 #pragma once
 
 #include <QString>

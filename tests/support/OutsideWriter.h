@@ -1,8 +1,7 @@
 // The sqlite3 shell run on the store again and again, as a store's IT person
 // or a script of theirs runs it beside the kitchen (a setting changed and
 // checkpointed every few hundred milliseconds): each run a process of its
-// own, on a thread of the test, until stopped. Qt Core only, so that the
-// fault-injection runs compile it too.
+// own, on a thread of the test, until stopped.
 #pragma once
 
 #include <QString>
