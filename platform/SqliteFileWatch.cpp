@@ -1257,7 +1257,13 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
     case Change::ChangedInPlace:
         break;
     }
-    return QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + path;
+    // Another file at the path, shown to be no file of the store's log. Its
+    // own orders stay where it is a whole store: backup-store.sh copies it
+    // only then, and restore-store.sh puts that copy in. Else last night's
+    // backup.
+    return QStringLiteral("資料庫檔案已被覆蓋或更換:") + path +
+           QStringLiteral("; 若它本身是完整的資料庫, 先以 backup-store.sh 備份它, 再以 restore-store.sh 放回這份備份"
+                          "(它的訂單全保留); 否則請以 restore-store.sh 還原備份");
 }
 
 }  // namespace platform

@@ -333,7 +333,8 @@ TEST_P(StorePutOverTest, IsNeverWrittenIntoAndTheRestoreGivesNoNumberTwice)
     ASSERT_TRUE(QFile::copy(backup(), copy));
     const CommandResult put = runCommand(QString::fromLatin1(way.putOver), {copy, store()});
     ASSERT_TRUE(put.ok) << put.output.toStdString();
-    const QString said = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + store();
+    const QString said = QStringLiteral("資料庫檔案已被覆蓋或更換:") + store() +
+                         QStringLiteral("; 若它本身是完整的資料庫, 先以 backup-store.sh 備份它, 再以 restore-store.sh 放回這份備份(它的訂單全保留); 否則請以 restore-store.sh 還原備份");
     try {
         addOrders(1, QStringLiteral("into the copy"));
         ADD_FAILURE() << "the order went into the copy";

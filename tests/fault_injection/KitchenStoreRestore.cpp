@@ -18,7 +18,8 @@
 namespace fault_injection {
 namespace {
 
-const QString kReplacedText = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:");
+// The start of what the programs say of a backup put over the store.
+const QString kReplacedText = QStringLiteral("資料庫檔案已被覆蓋或更換:");
 const QString kAfterBackup = QStringLiteral("WRITTEN AFTER THE BACKUP");
 // The tables whose running numbers the run follows through the restores.
 const QStringList kNumberedTables = {QStringLiteral("ORDERH"), QStringLiteral("ORDERI"), QStringLiteral("xxAPLOG")};

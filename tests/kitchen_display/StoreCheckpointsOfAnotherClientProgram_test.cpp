@@ -32,7 +32,7 @@ const QString kCleanUp = QStringLiteral("DELETE FROM ORDERI WHERE OPDate < '2024
 
 // What the programs say of a store they refuse until a person acts.
 const QString kForAPerson = QStringLiteral("資料庫檔案需要人工處理");
-const QString kPutOver = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份");
+const QString kPutOver = QStringLiteral("資料庫檔案已被覆蓋或更換:");
 
 struct CutCase {
     const char* what;

@@ -201,7 +201,8 @@ bool restoreStore(const QString& path, const QString& backup, QString& error)
 
 QString replacedText(const QString& path)
 {
-    return QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + path;
+    return QStringLiteral("資料庫檔案已被覆蓋或更換:") + path +
+           QStringLiteral("; 若它本身是完整的資料庫, 先以 backup-store.sh 備份它, 再以 restore-store.sh 放回這份備份(它的訂單全保留); 否則請以 restore-store.sh 還原備份");
 }
 
 void setBusinessDate(platform::AdoConnection& store)

@@ -137,8 +137,8 @@ TEST_F(StoreLostWhileTheKitchenRunsTest, ABackupCopiedOverTheRunningStoreStaysRe
 
     const CommandResult copied = runCommand(QStringLiteral("cp"), {backup(), storeFile()});
     ASSERT_TRUE(copied.ok) << copied.output.toStdString();
-    const QString refused = QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") +
-                            platform::SqliteFileWatch::realPath(storeFile());
+    const QString refused = QStringLiteral("資料庫檔案已被覆蓋或更換:") + platform::SqliteFileWatch::realPath(storeFile()) +
+                            QStringLiteral("; 若它本身是完整的資料庫, 先以 backup-store.sh 備份它, 再以 restore-store.sh 放回這份備份(它的訂單全保留); 否則請以 restore-store.sh 還原備份");
     const QStringList waiting = {dropNext(), dropNext()};
     EXPECT_TRUE(waitFor([&] { return everyLogSays(refused); }, 20000)) << logs().join(u'\n').toStdString();
     EXPECT_TRUE(waitFor([&] { return everyoneHolds([](int files) { return files == 0; }); }, 20000))

@@ -31,7 +31,8 @@ testsupport::CommandResult shell(const QString& folder, const QString& command)
 
 QString replacedText(const QString& store)
 {
-    return QStringLiteral("資料庫檔案已被覆蓋或更換, 請以 restore-store.sh 還原備份:") + store;
+    return QStringLiteral("資料庫檔案已被覆蓋或更換:") + store +
+           QStringLiteral("; 若它本身是完整的資料庫, 先以 backup-store.sh 備份它, 再以 restore-store.sh 放回這份備份(它的訂單全保留); 否則請以 restore-store.sh 還原備份");
 }
 
 QString foreignLogText(const QString& store)
