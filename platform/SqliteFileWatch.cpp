@@ -631,6 +631,10 @@ bool SqliteFileWatch::indexJoinable() const
 
 bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
 {
+    // SQLite counts frames copied only once they are in the file: asked
+    // before the file is looked at, the count is one the file holds (a
+    // checkpoint that ends in between leaves more in it, never less).
+    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     // The pages come from the session's descriptor: the name must still
     // lead to the file seen, or a file renamed over it would be recorded.
     StoreFileIdentity now, recorded;
@@ -639,7 +643,6 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
     record.read(recorded);
     now.keepPages(StoreFilePages(handle_));
     now.name = path_;
-    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     if (index.valid && index.frames > 0)
         now.goWith(recorded, index.salts, index.frames, index.copied);
     if (!recordWithNumbers(record, now))
@@ -785,10 +788,12 @@ bool SqliteFileWatch::indexMatchesLog() const
 // a file that the log the record names must explain, or none can.
 void SqliteFileWatch::recordLogStartedAfresh()
 {
+    // None of its frames counted in the file: the file was judged before
+    // this look at the index, and a checkpoint since is judged at the next.
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     SqliteCheckpointRecord record(path_);
     if (index.valid && index.salts == logSalts_ && record.lock(true, lockWaitMs(kCommitRecordWaitMs)))
-        record.addCommit(index.salts, index.frames, index.copied, QByteArray());
+        record.addCommit(index.salts, index.frames, 0, QByteArray());
 }
 
 // Under the record's exclusive lock: the file and the log as they are now,
@@ -796,14 +801,17 @@ void SqliteFileWatch::recordLogStartedAfresh()
 // running programs refuse them.
 void SqliteFileWatch::pinUnverified(SqliteCheckpointRecord& record, const StoreFileIdentity& now)
 {
-    StoreFileIdentity found = now;
-    found.keepPages(StoreFilePages(handle_));
-    found.name = path_;
     // SQLite's index gives the log's frames; a session not yet in WAL mode
     // (one that is being admitted) has none mapped, and the log's header
-    // names it.
+    // names it. Asked first: the frames counted copied are then in the file
+    // looked at after (see recordFile).
     const SqliteWriteAheadLog::Index index =
         walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
+    StoreFileIdentity found;
+    if (!StoreFileIdentity::of(path_, found) || !found.sameFile(now))
+        found = now;
+    found.keepPages(StoreFilePages(handle_));
+    found.name = path_;
     const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
     if (index.valid && index.frames > 0)
         found.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
