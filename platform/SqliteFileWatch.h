@@ -32,10 +32,14 @@
 //    Another inode at the path is a file renamed over the store; another
 //    size or modification time must be another program's checkpoint, which
 //    the record names, or another SQLite client's checkpoint of the store's
-//    own log (the file's pages are what that log gives). A log whose salts
-//    are not those SQLite's index holds was put over the store's. A change
-//    of the change time alone (chmod, chown, a second name, a backup tool
-//    resetting access times) is none.
+//    own log, whole or cut short at any page (the file's pages are what that
+//    log gives, or SQLite's index shows the checkpoint). A file is marked
+//    put over only on proof: another inode, or a page or a size the log
+//    cannot give; a change neither proved nor explained is looked at again
+//    (Unsettled), never marked. A log whose salts are not those SQLite's
+//    index holds was put over the store's. A change of the change time
+//    alone (chmod, chown, a second name, a backup tool resetting access
+//    times) is none.
 //  - Every checkpoint of the programs (after a commit that left the log long,
 //    and as a session closes) is made under the record's lock: marked before
 //    it touches the file, then checked (the file's first page as the frames
