@@ -12,6 +12,7 @@
 
 #include <AdoRecordset.h>
 #include <AppError.h>
+#include <GuardedStore.h>
 #include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
 #include <StoreNumbersMark.h>
@@ -242,6 +243,47 @@ TEST_F(SqliteFileWatchTest, ACopyThatLandsInsideACheckpointIsNotTakenForItsResul
     EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
     session.close();
     EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started afresh took up the copy";
+}
+
+// The store's own bytes written over the file in place while a program runs
+// with rows in the log (a tool that rewrites a file as it read it): another
+// modification time, every page the record keeps as it was, and nothing in
+// SQLite's index of a checkpoint. Nothing proves another file and nothing
+// explains the change: the program says so and looks again at each
+// statement, never marking the file put over, and runs on once a checkpoint
+// of the store's own log explains the file.
+TEST_F(SqliteFileWatchTest, AChangeNeitherProvedNorExplainedIsLookedAtAgainAndNeverMarked)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kManyRows}), 0);
+    AdoConnection session = openSession();
+    session.execute(kFewRows);
+    const auto before = stampOf(store());
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db own.db && cat own.db > STORE.db")).ok);
+    ASSERT_NE(stampOf(store()), before);
+
+    const QString lookingAgain = SqliteFileWatch::describe(SqliteFileWatch::Change::Unsettled, store());
+    EXPECT_EQ(lookingAgain, QStringLiteral("資料庫檔案被其他程式(如 sqlite3)改動中, 還無法核對, 稍後自動再檢查, 不需動手:") + store());
+    for (int look = 0; look < 2; ++look) {
+        SCOPED_TRACE(look);
+        try {
+            session.execute(kFewRows);
+            ADD_FAILURE() << "the statement ran";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.description(), lookingAgain);
+        }
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Unsettled);
+        EXPECT_TRUE(session.fileWatch()->trusted());
+        EXPECT_EQ(session.errors().value(0).nativeError, 5) << "not said as busy";
+    }
+    EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started beside it took the file up";
+    EXPECT_FALSE(testsupport::markedPutOver(store()));
+
+    ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
+    EXPECT_NO_THROW(session.execute(kFewRows));
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("8004"));
+    EXPECT_FALSE(testsupport::markedPutOver(store()));
 }
 
 // On a file system that stamps whole seconds (ext4 with 128-byte inodes), a
