@@ -270,6 +270,40 @@ TEST_F(RestoreStoreTest, TheDemoMenuLeavesTheLogToTheProgramsCheckpoints)
 // program started afresh opens it, the file and its old log stay as the copy
 // left them; restore-store.sh then puts the backup in, and every number
 // after it is above all the ones given before.
+// A copy of the store made while a program ran, copied over the running
+// store: the program refuses it, and its words name first the way out that
+// keeps the orders of the file at the path, where it is a whole store.
+// Followed word for word (backup-store.sh of the file, restore-store.sh of
+// that copy), the store keeps every order, the log's included, and gives no
+// number twice.
+TEST_F(RestoreStoreTest, AFilePutOverThatIsAWholeStoreKeepsItsOrdersByTheFirstWayOutItsWordsName)
+{
+    const long lastNumber = drawNumbers(1);
+    ASSERT_TRUE(QFile::copy(backup(), path(QStringLiteral("copy.db"))));
+    ASSERT_TRUE(runCommand(QStringLiteral("cp"), {path(QStringLiteral("copy.db")), store()}).ok);
+    QString said;
+    try {
+        addOrders(1, QStringLiteral("into the copy"));
+        ADD_FAILURE() << "the order went into the copy";
+    } catch (const platform::AppError& error) {
+        said = error.description();
+    }
+    session.close();
+    const qsizetype backUpAt = said.indexOf(QStringLiteral("先以 backup-store.sh 備份它, 再以 restore-store.sh 放回這份備份"));
+    ASSERT_GT(backUpAt, 0) << said.toStdString();
+    EXPECT_LT(backUpAt, said.indexOf(QStringLiteral("否則請以 restore-store.sh 還原備份"))) << said.toStdString();
+
+    const QString kept = path(QStringLiteral("kept.db"));
+    const CommandResult backedUp = runCommand(QStringLiteral(BACKUP_STORE_SCRIPT), {store(), kept}, 60000);
+    ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
+    const CommandResult restored = restore(kept);
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("31"));
+    EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_GT(drawNumbers(1), lastNumber);
+}
+
 struct PutOverCase {
     const char* what;
     const char* putOver;    // the command: cp or mv
