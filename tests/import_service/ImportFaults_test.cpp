@@ -1,4 +1,5 @@
-// Faults on the road of a print file: a file still being written, a database
+// Faults on the road of a print file: a file still being written, a ticket
+// its POS wrote in two goes, a database
 // that goes away in the middle of an import, empty, garbled and non-CP950
 // files, and crashes between the claim and the end of the import. In each no
 // order is lost or written twice, and the log says what happened.

@@ -1,6 +1,7 @@
 // The service window on the offscreen platform: its set-up, the start by hand
 // and by the start timer, the scan through Timer1 into the log grid and the
-// order grids, the log grid's row limit, the exit and the close box.
+// order grids, what the header says of the store, the log grid's row limit,
+// the exit and the close box.
 #include <FormActions.h>
 #include "WindowFixture.h"
 
@@ -188,6 +189,10 @@ TEST_P(WindowTest, FailedConnectStartsNoScanAndIsTriedAgain)
     EXPECT_FALSE(window->TimerStart->isActive());
     EXPECT_TRUE(window->TimerRetry->isActive());
     EXPECT_TRUE(logRows().filter(QStringLiteral("連線|主機連線失敗:")).size() == 1) << logRows().join(u'\n').toStdString();
+    // The header says what the log says of the failed start.
+    EXPECT_TRUE(logRows().contains(QStringLiteral("連線|") + window->elaHead->Caption())) << logRows().join(u'\n').toStdString();
+    EXPECT_TRUE(window->elaHead->Caption().startsWith(QStringLiteral("主機連線失敗, 將自動重試連線")))
+        << window->elaHead->Caption().toStdString();
 }
 
 // The header says what the log says of the store: while its file is away,
