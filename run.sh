@@ -306,6 +306,12 @@ window_of() {
 zan_pf_value() {
   LC_ALL=C sed -n 's/^[[:space:]]*ZAN_PF[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*$/\1/Ip' ZAN.INI | head -1
 }
+# stop_command <lock file>: how to end the program that holds the lock: the
+# process the kernel names as the lock's holder, none when none runs (the
+# number in the file may be another process's after a power cut).
+stop_command() {
+  echo "kill \$(lslocks -n -o PID,PATH | awk -v lock='$1' '\$2 == lock {print \$1}')"
+}
 # start_service_command: how to start ZAN_PF by hand in the demo folder, on
 # the demo's settings store, in a session of its own (as ZAN starts it), so
 # that the terminal it is typed in may close.
@@ -364,7 +370,7 @@ tell_what_to_try
 # How to stop ZAN_PF, while one runs or ZAN starts one.
 tell_how_to_stop_service() {
   [ "$service_start" = none ] ||
-    echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+    echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with $(stop_command "$DEMO/.ZAN_PF.lock")."
 }
 # leads_session <pid>: the process leads a session of its own (or is gone).
 leads_session() {

@@ -166,21 +166,46 @@ int DemoRunScript::runScriptOnATerminal(QString& output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
+// Runs a command of the README from the folder that holds demo/, as the
+// README runs its commands; what it printed.
+QString runFromDemosParent(const QString& demo, const QString& command)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(QFileInfo(demo).path());
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    if (!shell.waitForFinished(30000))
+        shell.kill();
+    return QString::fromUtf8(shell.readAll());
+}
+
+QStringList readmeLines()
+{
+    return QString::fromUtf8(readBytes(QStringLiteral(SOURCE_ROOT "/README.md"))).split(u'\n');
+}
+
+}  // namespace
+
 QString DemoRunScript::readmeServiceCheck() const
 {
     QString check;
-    for (const QString& line : QString::fromUtf8(readBytes(QStringLiteral(SOURCE_ROOT "/README.md"))).split(u'\n'))
+    for (const QString& line : readmeLines())
         if (line.trimmed().startsWith(QStringLiteral("lslocks")) && line.contains(QStringLiteral(".ZAN_PF.lock")))
             check = line.trimmed();
     if (check.isEmpty())
         return QStringLiteral("no check of ZAN_PF in the README");
-    QProcess shell;
-    shell.setWorkingDirectory(QFileInfo(demo()).path());
-    shell.setProcessChannelMode(QProcess::MergedChannels);
-    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), check});
-    if (!shell.waitForFinished(30000))
-        shell.kill();
-    return QString::fromUtf8(shell.readAll());
+    return runFromDemosParent(demo(), check);
+}
+
+QString DemoRunScript::runReadmeServiceStop() const
+{
+    const QString item = QStringLiteral("- **ZAN_PF**: `");
+    for (const QString& line : readmeLines())
+        if (line.startsWith(item))
+            return runFromDemosParent(demo(), line.mid(item.size()).section(u'`', 0, 0));
+    return QStringLiteral("no stop of ZAN_PF in the README");
 }
 
 void DemoRunScript::startInTheForeground(QProcessEnvironment environment)

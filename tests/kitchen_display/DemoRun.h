@@ -54,6 +54,9 @@ protected:
     // What the README's check of whether ZAN_PF runs prints, run from the
     // folder that holds demo/ as the README runs its commands.
     QString readmeServiceCheck() const;
+    // Runs the README's command that stops ZAN_PF ("How to stop
+    // everything"), from the folder that holds demo/; what it printed.
+    QString runReadmeServiceStop() const;
     // Starts run.sh in the foreground, as typed in a terminal with that
     // environment; what ZAN shows, and the touches, through the test files.
     // The terminal is a file: it stays open for the ZAN_PF that ZAN starts

@@ -395,6 +395,20 @@ TEST_F(DemoRunScript, AKilledZanPfIsSaidNotToRunWithHowToStartIt)
     ASSERT_TRUE(waitFor([&] { return !running(service); }, 30000));
     EXPECT_EQ(lockHolder(serviceLock), service) << "the lock file names the dead process";
     EXPECT_EQ(readmeServiceCheck(), QString()) << "the README's check says a killed ZAN_PF runs";
+    // After a restart the dead number may be another process's: the
+    // README's stop ends only the lock's holder, and none holds it.
+    QProcess bystander;
+    bystander.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(bystander.waitForStarted(10000));
+    {
+        QFile lock(serviceLock);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(bystander.processId()) + "\n");
+    }
+    runReadmeServiceStop();
+    EXPECT_FALSE(bystander.waitForFinished(1000)) << "the README's stop ended the process the lock file named";
+    bystander.kill();
+    bystander.waitForFinished(10000);
 
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN_PF does not run in %1: the print files wait in the POS folders "
@@ -409,7 +423,10 @@ TEST_F(DemoRunScript, AKilledZanPfIsSaidNotToRunWithHowToStartIt)
     ASSERT_TRUE(started.ok) << command.toStdString() << "\n" << started.output.toStdString();
     ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)) && lockHolder(serviceLock) != service; }, 30000))
         << "the command did not start ZAN_PF: " << command.toStdString();
-    EXPECT_TRUE(names(readmeServiceCheck(), lockHolder(serviceLock))) << readmeServiceCheck().toStdString();
+    const qint64 restarted = lockHolder(serviceLock);
+    EXPECT_TRUE(names(readmeServiceCheck(), restarted)) << readmeServiceCheck().toStdString();
+    runReadmeServiceStop();
+    EXPECT_TRUE(waitFor([&] { return !running(restarted); }, 30000)) << "the README's stop did not end ZAN_PF";
 }
 
 // ZAN started in the background outlives the terminal it was started from:
