@@ -204,6 +204,7 @@ private:
     void uploadAll(const CycleSettings& settings);
     QHash<QByteArray, qint64> serverSizes(const CycleSettings& settings);
     void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
+    void deliveredEarlier(FileListRow& row, bool answerRecorded);
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
     // The files (upload folder, name) of each name as a server of the other
     // system knows it, its remote folder and name without regard to case.
@@ -234,6 +235,7 @@ private:
     QSet<QString> skippedThisCycle_;  // remote folder and name, reported this cycle
     ProtectedFiles protectedFiles_;
     std::map<QString, platform::FolderHandle> uploadFolders_;  // by the rows' source text
+    QSet<QString> listedFolders_;  // of those, the ones whose files this cycle looked at
     platform::FolderHandle backupRoot_;   // BackupDir; not open: uploaded files stay where they are
     platform::FolderHandle backupCycle_;  // its subfolder of this cycle, once a file went there
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made

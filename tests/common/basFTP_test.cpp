@@ -775,7 +775,7 @@ TEST_F(FtpTransfers, AStopCutsTheWaitForAWithheldAnswer)
         if (c.upload) {
             EXPECT_EQ(basFTP::PutFileInMode(false, path(QStringLiteral("sales.txt")), QStringLiteral("sales.txt"),
                                             FtpServer::host(), FtpServer::user(), FtpServer::password(), QString(),
-                                            message, untilWithheld),
+                                            message, {.keepGoing = untilWithheld}),
                       c.done);
         } else {
             QStringList names;
