@@ -213,13 +213,7 @@ class Handler(FTPHandler):
             return
         if drop_at[0] == "RNTO":
             drop_at[0] = ""
-            self.respond = lambda line, logfun=None: None
-            try:
-                renamed = FTPHandler.ftp_RNTO(self, path)
-            finally:
-                del self.respond
-            if renamed:
-                note_closing("renamed", path)
+            renamed, _ = self.rename_unanswered(path)
             logging.info("dropped the connection before the answer to RNTO")
             self.close()
             return renamed
@@ -230,6 +224,14 @@ class Handler(FTPHandler):
                 note_closing("renamed", path)
             return renamed
         rename_to_hold[0] = False
+        renamed, answers = self.rename_unanswered(path)
+        open(renamed_file, "w").close()
+        wait_for_release()
+        for line in answers:
+            self.respond(line)
+        return renamed
+
+    def rename_unanswered(self, path):
         answers = []
         self.respond = lambda line, logfun=None: answers.append(line)
         try:
@@ -238,11 +240,7 @@ class Handler(FTPHandler):
             del self.respond
         if renamed:
             note_closing("renamed", path)
-        open(renamed_file, "w").close()
-        wait_for_release()
-        for line in answers:
-            self.respond(line)
-        return renamed
+        return renamed, answers
 
     def ftp_RNFR(self, path):
         if drop_at[0] == "RNFR":
