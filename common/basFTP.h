@@ -40,7 +40,9 @@ namespace basFTP {
 // each later answer of the server and a stalled transfer by the response
 // time-out, and the whole of it by the two time-outs and the bytes that came
 // (or the file that goes) at the slowest rate a store's line is expected to
-// carry (FtpClient); a size the server announces buys it no time. The
+// carry (FtpClient), which the answer to an upload's data may take whole (a
+// slow server reads what the sockets hold after the last byte went); a
+// size the server announces buys it no time. The
 // time-outs are those the kitchen display's day-end upload sets; the other
 // programs use them too, so that no transfer can hold a window for ever. A
 // download also stops before it leaves its disk with less than keepFreeBytes

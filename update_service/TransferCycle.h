@@ -29,8 +29,10 @@
 //     other files and rules go on. A marked file of an earlier run whose
 //     delivery the server answered (recorded in the mark at once), or that
 //     the server already holds whole, is filed away without being sent
-//     again. An upload rule whose local folder is not there is said, red,
-//     once while it stays so;
+//     again, and a rename an earlier run asked is asked about before the
+//     file goes again; a mark stays while its folder is away or its rule
+//     not run. An upload rule whose local folder is not there is said,
+//     red, once while it stays so;
 //  3. the starts of update programs that a killed run left pending are
 //     finished, and the copies of update programs that have ended are
 //     removed; then the
