@@ -155,11 +155,12 @@ void UploadMarks::end(const Upload& upload)
         save();
 }
 
-void UploadMarks::forgetGoneFrom(const QString& folder, const std::function<bool(const QString& name)>& isGone)
+void UploadMarks::forgetGoneFrom(const QString& folder, dev_t device,
+                                 const std::function<bool(const QString& name)>& isGone)
 {
     const qsizetype before = marks_.size();
     marks_.removeIf([&](const auto& mark) {
-        return !mark->folder.isEmpty() && mark->folder == folder && isGone(mark->name);
+        return !mark->folder.isEmpty() && mark->folder == folder && mark->device == device && isGone(mark->name);
     });
     if (marks_.size() != before)
         save();

@@ -82,11 +82,14 @@ public:
     bool askedRename(const Upload& upload, const QByteArray& temporaryName);
     bool delivered(const Upload& upload);
     void end(const Upload& upload);
-    // Forgets the marks of files gone from the folder, which is there and
-    // was looked at: isGone says of a name that the folder holds no entry
-    // of it. A mark of an earlier version, which does not name its place,
-    // stays until its file is filed away or sent again.
-    void forgetGoneFrom(const QString& folder, const std::function<bool(const QString& name)>& isGone);
+    // Forgets the marks of files gone from the folder, which is there, on
+    // the device, and was looked at: isGone says of a name that the folder
+    // holds no entry of it. A mark of a file on another device stays: the
+    // folder there is not the one the file was in (a share not mounted yet
+    // leaves its empty mount point at the path). A mark of an earlier
+    // version, which does not name its place, stays until its file is
+    // filed away or sent again.
+    void forgetGoneFrom(const QString& folder, dev_t device, const std::function<bool(const QString& name)>& isGone);
 
 private:
     struct Mark {

@@ -132,11 +132,14 @@ int sendRound(const QStringList& paths, const FtpSettings& settings)
     {
         UploadMarks marks;
         marks.load();
-        const QDir folder(platform::Paths::programFolder());
-        marks.forgetGoneFrom(platform::Paths::programFolder(), [&folder](const QString& name) {
-            struct stat entry {};
-            return ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &entry) != 0 && errno == ENOENT;
-        });
+        const QString programFolder = platform::Paths::programFolder();
+        const QDir folder(programFolder);
+        struct stat folderInfo {};
+        if (::stat(QFile::encodeName(programFolder).constData(), &folderInfo) == 0)
+            marks.forgetGoneFrom(programFolder, folderInfo.st_dev, [&folder](const QString& name) {
+                struct stat entry {};
+                return ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &entry) != 0 && errno == ENOENT;
+            });
     }
     int sent = 0;
     for (const QString& path : paths) {

@@ -311,15 +311,16 @@ bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QS
 }
 
 // The marks of files gone from the folders this cycle looked at are
-// forgotten (a folder that is away, or not looked at, keeps its marks: a
-// delivered file there is never sent again when it comes back), and what
+// forgotten (a folder that is away, or not looked at, or an empty mount
+// point where its share is not mounted yet, keeps its marks: a delivered
+// file there is never sent again when it comes back), and what
 // the server holds under each name is asked before the first upload goes.
 void TransferCycle::uploadAll(const CycleSettings& settings)
 {
     uploadMarks_.load();
     for (const QString& source : std::as_const(listedFolders_)) {
         const platform::FolderHandle& folder = uploadFolders_.at(source);
-        uploadMarks_.forgetGoneFrom(source, [&folder](const QString& name) {
+        uploadMarks_.forgetGoneFrom(source, folder.info().st_dev, [&folder](const QString& name) {
             struct stat entry {};
             return !folder.entryInfo(name, entry) && errno == ENOENT;
         });

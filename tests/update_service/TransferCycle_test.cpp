@@ -22,6 +22,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <iostream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -231,14 +233,39 @@ TEST_F(Cycle, AMissingUploadFolderIsSaidOnceWhileItStaysSo)
     EXPECT_EQ(activityLog().count(line), 2);
 }
 
+// A share's folder mounted at a path (a bind mount), as a store mounts the
+// folder its programs put their files in; unmounted when it goes, leaving
+// the empty mount point at the path.
+class ShareMount {
+public:
+    ShareMount(const QString& share, const QString& at) : share_(QFile::encodeName(share)), at_(QFile::encodeName(at)) {}
+    ~ShareMount() { unmount(); }
+    bool mount()
+    {
+        mounted_ = ::mount(share_.constData(), at_.constData(), nullptr, MS_BIND, nullptr) == 0;
+        return mounted_;
+    }
+    bool unmount()
+    {
+        if (mounted_ && ::umount2(at_.constData(), MNT_DETACH) == 0)
+            mounted_ = false;
+        return !mounted_;
+    }
+
+private:
+    QByteArray share_, at_;
+    bool mounted_ = false;
+};
+
 // A file delivered while the backup folder cannot be used (a link) stays in
 // its folder with its delivery recorded. Cycles that do not look at it keep
-// that record: its folder away (a share not mounted) or its rule not run,
-// for two cycles of a service started again meanwhile. Looked at again, it
-// is not sent again however many cycles pass, and it is filed away once
-// the backup folder can take it: head office, which takes each file the
-// moment it has its name, holds it once. A file a person took from its
-// folder (the folder there, the file not) leaves no record behind.
+// that record: its folder away, its share not mounted (the empty mount
+// point at its path), or its rule not run, for two cycles of a service
+// started again meanwhile. Looked at again, it is not sent again however
+// many cycles pass, and it is filed away once the backup folder can take
+// it: head office, which takes each file the moment it has its name, holds
+// it once. A file a person took from its folder (the folder there, the
+// file not) leaves no record behind.
 TEST_F(Cycle, ADeliveredFileIsNeverSentAgainWhateverCyclesPassItBy)
 {
     const QString out = makeFolder(QStringLiteral("OUT"));
@@ -249,17 +276,27 @@ TEST_F(Cycle, ADeliveredFileIsNeverSentAgainWhateverCyclesPassItBy)
     const auto marks = [] { return readFrom(UploadMarks::filePath()); };
     update_service::CycleSettings s = settings();
     s.backupDir = backup;
+    testsupport::SmallDisk shareDisk(1024 * 1024);
+    ShareMount share(shareDisk.path(), out);
     const struct {
         const char* label;
+        bool onTheShare;
         std::function<bool()> goAway;
         std::function<bool()> comeBack;
         QList<TransferRule> rulesMeanwhile;
     } cases[] = {
-        {"its folder away", [&] { return QDir().rename(out, away); }, [&] { return QDir().rename(away, out); }, rules},
-        {"its rule not run", [] { return true; }, [] { return true; }, {}},
+        {"its folder away", false, [&] { return QDir().rename(out, away); }, [&] { return QDir().rename(away, out); },
+         rules},
+        {"its share not mounted", true, [&] { return share.unmount(); }, [&] { return share.mount(); }, rules},
+        {"its rule not run", false, [] { return true; }, [] { return true; }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.onTheShare && !shareDisk.isMounted()) {
+            std::cout << c.label << " passed over: " << shareDisk.skipReason().toStdString() << std::endl;
+            continue;
+        }
+        ASSERT_TRUE(!c.onTheShare || share.mount());
         FtpServer server(FtpServer::BothModes, {.hotFolder = "SALE_*"});
         ASSERT_TRUE(server.isRunning());
         basFTP::gConnection.controlPort = server.port();
@@ -296,6 +333,7 @@ TEST_F(Cycle, ADeliveredFileIsNeverSentAgainWhateverCyclesPassItBy)
                                           .arg(out)),
                   4);
         EXPECT_EQ(marks(), QByteArray()) << "filed away: no record is left";
+        ASSERT_TRUE(share.unmount());
         QDir(backup).removeRecursively();
         QFile::remove(path(QStringLiteral("Tolvix.LOG")));
     }
