@@ -23,6 +23,7 @@ constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
 constexpr int kFields = 9;
 constexpr int kFieldsBeforePlace = 7;
 constexpr int kFieldsBeforeDelivery = 6;
+constexpr int kNumbers = 5;  // device, inode, size, modified ns, server size before
 
 }  // namespace
 
@@ -64,7 +65,7 @@ void UploadMarks::load()
         if (fields.size() != kFields)
             continue;
         Mark mark;
-        bool ok[5] = {};
+        bool ok[kNumbers] = {};
         mark.device = dev_t(fields[1].toULongLong(&ok[0]));
         mark.inode = ino_t(fields[2].toULongLong(&ok[1]));
         mark.size = fields[3].toLongLong(&ok[2]);
