@@ -4,17 +4,22 @@
 
 #include "FileIO.h"
 #include "SqliteWriteAheadLog.h"
-#include "StoreFileIdentity.h"
-#include "StoreNumbersMark.h"
+#include "StoreFilePages.h"
+#include "StoreStateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QUrl>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -113,7 +118,27 @@ StoreDisk::Mount StoreDisk::holding(const QString& path)
 
 QString StoreDisk::folder()
 {
-    return QFileInfo(StoreNumbersMark::folder()).absolutePath() + QStringLiteral("/store-disks");
+    return StoreStateFolder::path() + QStringLiteral("/store-disks");
+}
+
+bool StoreDisk::useTheRecordOfTheStoresAccount(const QString& storePath, QString& why)
+{
+    if (!StoreStateFolder::useTheStoresAccount(storePath, why))
+        return false;
+    Recorded recorded;
+    const StoreDisk disk(storePath);
+    if (!StoreStateFolder::anotherAccounts() || disk.read(recorded))
+        return true;
+    const QString account = StoreStateFolder::accountName();
+    const bool unreadable = ::access(QFile::encodeName(disk.recordPath_).constData(), R_OK) != 0 && errno == EACCES;
+    why = unreadable ? QStringLiteral("the store belongs to %1, whose record of the store's disk this account cannot "
+                                      "read: %2; run it as %1, or as root")
+                           .arg(account, disk.recordPath_)
+                     : QStringLiteral("the store belongs to %1, which keeps no record of the store's disk: %2 (its "
+                                      "programs never took the store up at %3, or run under another account); run it "
+                                      "as the account the programs run under")
+                           .arg(account, disk.recordPath_, storePath);
+    return false;
 }
 
 StoreDisk::StoreDisk(const QString& storePath)
@@ -147,10 +172,13 @@ bool StoreDisk::read(Recorded& recorded) const
             recorded.mount.source = value;
         else if (key == "left")
             recorded.leftWhileOpen = value == u"yes";
+        else if (key == "identity")
+            StoreFileIdentity::parse(line.mid(equals + 1), recorded.file);
         else if (key == "file") {
+            // An earlier version's: the size and time alone.
             const QStringList fields = value.split(u' ');
-            recorded.fileSize = fields.value(0, QStringLiteral("-1")).toLongLong();
-            recorded.fileModifiedNs = fields.value(1).toLongLong();
+            recorded.file.size = fields.value(0, QStringLiteral("-1")).toLongLong();
+            recorded.file.modifiedNs = fields.value(1).toLongLong();
         }
     }
     return !recorded.mount.point.isEmpty();
@@ -158,17 +186,17 @@ bool StoreDisk::read(Recorded& recorded) const
 
 bool StoreDisk::write(const Recorded& recorded) const
 {
-    // The records are the user's own: the folder made private, as the
-    // numbers' marks beside it.
-    QDir().mkpath(QFileInfo(folder()).absolutePath());
-    QDir().mkdir(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (StoreStateFolder::madeFolder(QStringLiteral("store-disks")).isEmpty())
+        return false;
     const QByteArray bytes = kLayout + "\npath=" + storePath_.toUtf8() + "\nmount=" + recorded.mount.point.toUtf8() +
                              "\ndevice=" + recorded.mount.device.toUtf8() + "\ntype=" + recorded.mount.type.toUtf8() +
                              "\nsource=" + recorded.mount.source.toUtf8() +
-                             "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nfile=" +
-                             QByteArray::number(recorded.fileSize) + ' ' + QByteArray::number(recorded.fileModifiedNs) +
-                             '\n';
-    return FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode);
+                             "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nidentity=" +
+                             recorded.file.text() + '\n';
+    if (!FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode))
+        return false;
+    StoreStateFolder::giveToTheAccount(recordPath_);
+    return true;
 }
 
 StoreDisk::Place StoreDisk::place() const
@@ -183,28 +211,49 @@ StoreDisk::Place StoreDisk::place() const
         return Place::Away;
     // A mount over the store's folder, below the one it was taken up on; or
     // the store's own file copied off its disk.
-    if ((now != u'/' && under(now, recorded.mount.point)) || theStoresFileLiesThere(recorded))
+    if ((now != u'/' && under(now, recorded.mount.point)) || theStoresFileLiesThere(recorded, true))
         return Place::MovedHere;
     return Place::Away;
 }
 
-bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded) const
+bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded, bool timed) const
 {
-    StoreFileIdentity there, left;
-    left.size = recorded.fileSize;
-    left.modifiedNs = recorded.fileModifiedNs;
-    return recorded.fileSize > 0 && StoreFileIdentity::of(storePath_, there) && there.size == left.size &&
-           left.sameTimeAsCopied(there) &&
+    StoreFileIdentity there;
+    return recorded.file.size > 0 && StoreFileIdentity::of(storePath_, there) && there.size == recorded.file.size &&
+           (!timed || recorded.file.sameTimeAsCopied(there)) &&
            !SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
+}
+
+bool StoreDisk::pagesAsRecorded(const Recorded& recorded) const
+{
+    // Read as it lies, made or locked nothing.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(storePath_, "/") + "?mode=ro&immutable=1";
+    sqlite3* reader = nullptr;
+    const bool same = sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+                          SQLITE_OK &&
+                      recorded.file.pagesAllow(StoreFilePages(reader));
+    sqlite3_close_v2(reader);
+    return same;
+}
+
+QString StoreDisk::copiedOffWords(const QString& namedPath) const
+{
+    Recorded recorded;
+    if (!read(recorded) || recorded.file.pages.isEmpty() || !theStoresFileLiesThere(recorded, false) ||
+        !pagesAsRecorded(recorded))
+        return QString();
+    return QStringLiteral("%1 has the size the programs last recorded of the store but not its time: if it is the "
+                          "store itself, copied off its disk without its times (cp -r), take it up where it lies, "
+                          "with every order on it: restore-store.sh --new-disk %1 %1")
+        .arg(namedPath);
 }
 
 void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
 {
     Recorded recorded;
-    if (!read(recorded) || (recorded.fileSize == file.size && recorded.fileModifiedNs == file.modifiedNs))
+    if (!read(recorded) || recorded.file.sameContentsStamp(file))
         return;
-    recorded.fileSize = file.size;
-    recorded.fileModifiedNs = file.modifiedNs;
+    recorded.file = file;
     write(recorded);
 }
 
