@@ -45,18 +45,12 @@ QString unescaped(const QByteArray& field)
     return QFile::decodeName(bytes);
 }
 
-// One line of /proc/self/mountinfo: "36 35 98:0 /root /point options
+// The lines of /proc/self/mountinfo: "36 35 98:0 /root /point options
 // [optional fields] - type source super-options".
-struct MountLine {
-    quint64 id = 0;
-    quint64 parent = 0;
-    StoreDisk::Mount mount;
-};
-
-QList<MountLine> mountTable()
+QList<StoreDisk::Mount> mountTable()
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
-    QList<MountLine> lines;
+    QList<StoreDisk::Mount> lines;
     if (!table.open(QIODevice::ReadOnly))
         return lines;
     for (const QByteArray& text : table.readAll().split('\n')) {
@@ -64,12 +58,8 @@ QList<MountLine> mountTable()
         const qsizetype dash = fields.indexOf("-");
         if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
             continue;
-        MountLine line;
-        line.id = fields[0].toULongLong();
-        line.parent = fields[1].toULongLong();
-        line.mount = {unescaped(fields[4]), QString::fromLatin1(fields[2]), QString::fromLatin1(fields[dash + 1]),
-                      unescaped(fields[dash + 2])};
-        lines.append(line);
+        lines.append({unescaped(fields[4]), QString::fromLatin1(fields[2]), QString::fromLatin1(fields[dash + 1]),
+                      unescaped(fields[dash + 2]), fields[0].toULongLong()});
     }
     return lines;
 }
@@ -80,24 +70,38 @@ bool under(const QString& path, const QString& point)
     return point == u'/' || path == point || path.startsWith(point + u'/');
 }
 
-// The mount the kernel says the file is on (Linux 5.8 and later), or 0.
-quint64 mountIdOf(const QString& path)
+// The mount the kernel says the path, or the nearest folder above it that
+// is there, lies on (its number from Linux 5.8 on, else 0) and the device,
+// "major:minor"; there: that path.
+struct MountOfPath {
+    quint64 id = 0;
+    QString device;
+    QString there;
+};
+
+MountOfPath mountOf(const QString& path)
 {
+    MountOfPath found;
+    found.there = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     struct statx info {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_MNT_ID, &info) != 0 ||
-        !(info.stx_mask & STATX_MNT_ID))
-        return 0;
-    return info.stx_mnt_id;
+    while (::statx(AT_FDCWD, QFile::encodeName(found.there).constData(), 0, STATX_MNT_ID, &info) != 0) {
+        if ((errno != ENOENT && errno != ENOTDIR) || found.there == u'/')
+            return found;
+        found.there = QFileInfo(found.there).absolutePath();
+    }
+    found.id = info.stx_mask & STATX_MNT_ID ? info.stx_mnt_id : 0;
+    found.device = QStringLiteral("%1:%2").arg(info.stx_dev_major).arg(info.stx_dev_minor);
+    return found;
 }
 
 // Where the kernel cannot say: the last mount of the longest mount point
 // the path lies under.
-StoreDisk::Mount longestPointHolding(const QList<MountLine>& table, const QString& path)
+StoreDisk::Mount longestPointHolding(const QList<StoreDisk::Mount>& table, const QString& path)
 {
     StoreDisk::Mount found;
-    for (const MountLine& line : table)
-        if (under(path, line.mount.point) && line.mount.point.size() >= found.point.size())
-            found = line.mount;
+    for (const StoreDisk::Mount& line : table)
+        if (under(path, line.point) && line.point.size() >= found.point.size())
+            found = line;
     return found;
 }
 
@@ -105,15 +109,19 @@ StoreDisk::Mount longestPointHolding(const QList<MountLine>& table, const QStrin
 
 StoreDisk::Mount StoreDisk::holding(const QString& path)
 {
-    QString there = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!QFileInfo::exists(there) && there != u'/')
-        there = QFileInfo(there).absolutePath();
-    const QList<MountLine> table = mountTable();
-    if (const quint64 id = mountIdOf(there); id != 0)
-        for (const MountLine& line : table)
-            if (line.id == id)
-                return line.mount;
-    return longestPointHolding(table, there);
+    const MountOfPath mount = mountOf(path);
+    const QList<Mount> table = mountTable();
+    if (mount.id != 0)
+        for (const Mount& line : table)
+            if (line.id == mount.id)
+                return line;
+    return longestPointHolding(table, mount.there);
+}
+
+bool StoreDisk::onTheRecordedMount(const Recorded& recorded) const
+{
+    const MountOfPath now = mountOf(storePath_);
+    return recorded.mount.id != 0 && now.id == recorded.mount.id && now.device == recorded.mount.device;
 }
 
 QString StoreDisk::folder()
@@ -170,6 +178,8 @@ bool StoreDisk::read(Recorded& recorded) const
             recorded.mount.type = value;
         else if (key == "source")
             recorded.mount.source = value;
+        else if (key == "mountid")
+            recorded.mount.id = value.toULongLong();
         else if (key == "left")
             recorded.leftWhileOpen = value == u"yes";
         else if (key == "identity")
@@ -191,6 +201,7 @@ bool StoreDisk::write(const Recorded& recorded) const
     const QByteArray bytes = kLayout + "\npath=" + storePath_.toUtf8() + "\nmount=" + recorded.mount.point.toUtf8() +
                              "\ndevice=" + recorded.mount.device.toUtf8() + "\ntype=" + recorded.mount.type.toUtf8() +
                              "\nsource=" + recorded.mount.source.toUtf8() +
+                             "\nmountid=" + QByteArray::number(recorded.mount.id) +
                              "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nidentity=" +
                              recorded.file.text() + '\n';
     if (!FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode))
@@ -202,7 +213,7 @@ bool StoreDisk::write(const Recorded& recorded) const
 StoreDisk::Place StoreDisk::place() const
 {
     Recorded recorded;
-    if (!read(recorded))
+    if (!read(recorded) || onTheRecordedMount(recorded))
         return Place::Here;
     const QString now = holding(storePath_).point;
     if (now.isEmpty() || now == recorded.mount.point)
@@ -274,9 +285,12 @@ void StoreDisk::takenUp() const
 {
     Recorded recorded;
     const bool known = read(recorded);
+    if (known && !recorded.leftWhileOpen && onTheRecordedMount(recorded))
+        return;
     const Mount now = holding(storePath_);
     if (now.point.isEmpty() || (known && !recorded.leftWhileOpen && recorded.mount.point == now.point &&
-                                recorded.mount.device == now.device && recorded.mount.source == now.source))
+                                recorded.mount.device == now.device && recorded.mount.source == now.source &&
+                                recorded.mount.id == now.id))
         return;
     recorded.mount = now;
     recorded.leftWhileOpen = false;

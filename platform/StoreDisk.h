@@ -18,7 +18,10 @@
 //
 // What counts is the mount point, not the device number: a disk plugged in
 // again, or an image mounted again, may come back under another device (a
-// new loop device, sdc for sdb) and is still the store's disk. What is on it
+// new loop device, sdc for sdb) and is still the store's disk. Each open
+// asks, and each try of a store that is away: where the path still lies on
+// the very mount recorded (its number and device, one statx), nothing moved
+// and the mount table is not read. What is on it
 // is then judged by the store's own guard (SqliteFileWatch) as for any store
 // the programs open.
 //
@@ -51,6 +54,7 @@ public:
         QString device; // "major:minor"
         QString type;
         QString source;
+        quint64 id = 0;  // the kernel's number of the mount while it stays (0: not told)
     };
     // The mount that holds the path now: the path's own, or that of the
     // nearest folder above it that is there.
@@ -108,6 +112,10 @@ private:
         // pages a record keeps (none in a record of an earlier version).
         StoreFileIdentity file;
     };
+    // The path still lies on the very mount recorded (the kernel's number of
+    // it and its device, one statx): nothing moved, and the mount table is
+    // not read.
+    bool onTheRecordedMount(const Recorded& recorded) const;
     // The store's own file, as last recorded, lies at the path with no log
     // beside it: its size, and (timed) its time as a copy keeps it.
     bool theStoresFileLiesThere(const Recorded& recorded, bool timed) const;
