@@ -318,11 +318,15 @@ bool putIn(const Connection& live, const Connection& copy, const Request& reques
 QString awayText(const Request& request, const StoreDisk& disk)
 {
     const QString backup = QFileInfo(request.backup).absoluteFilePath();
+    const QString copiedOff = disk.copiedOffWords(request.store);
     return disk.awayWords(request.store) +
            QStringLiteral("; nothing was changed. Mount the store's disk at %1 again: the programs take the store up "
-                          "by themselves, with every order on it. Only for a disk lost for good, start the store "
-                          "afresh in that place from the backup: restore-store.sh --new-disk %2 %3")
-               .arg(disk.recordedPoint(), request.store, backup);
+                          "by themselves, with every order on it. ")
+               .arg(disk.recordedPoint()) +
+           (copiedOff.isEmpty() ? QString() : copiedOff + QStringLiteral(". ")) +
+           QStringLiteral("Only for a disk lost for good, start the store afresh in that place from the backup: "
+                          "restore-store.sh --new-disk %1 %2")
+               .arg(request.store, backup);
 }
 
 bool restore(const Request& request, QStringList& notes, QString& failure)
@@ -442,8 +446,11 @@ bool run(const Request& given, QStringList& notes, QString& failure)
             failure = QStringLiteral("the store path holds no file: ") + request.store;
             return false;
         }
+        // Only a store started afresh where it lies may come from itself
+        // (the store copied off its disk): anything else is most often the
+        // arguments given twice.
         if (StoreFileIdentity::of(request.store, storeFile) && StoreFileIdentity::of(request.backup, backupFile) &&
-            storeFile.sameFile(backupFile)) {
+            storeFile.sameFile(backupFile) && !request.newDisk) {
             failure = QStringLiteral("the backup is the store itself: ") + request.backup;
             return false;
         }
