@@ -10,6 +10,7 @@
 #include "StoreFileIdentity.h"
 #include "StoreFilePages.h"
 #include "StoreNumbersMark.h"
+#include "StoreStateFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -367,11 +368,17 @@ bool restore(const Request& request, QStringList& notes, QString& failure)
         if (const QString liveKey = StoreNumbersMark::keyOf(reader.handle()); !liveKey.isEmpty())
             key = liveKey;
     }
+    const bool storeWasThere = QFileInfo::exists(store);
     const Connection live(store, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!live.handle()) {
         failure = QStringLiteral("the backup could not be put in (the store is as it was): ") + store;
         return false;
     }
+    // A store made anew by root's restore is the kitchen's account's, as the
+    // rest of its files are, before SQLite makes its log beside it (SQLite
+    // gives its log the store file's owner).
+    if (!storeWasThere)
+        StoreStateFolder::giveToTheAccount(store);
     sqlite3_busy_timeout(live.handle(), request.writeWaitMs);
     if (!putIn(live, copy, request, work.path(), record, key, numbers, failure))
         return false;

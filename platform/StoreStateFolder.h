@@ -38,7 +38,8 @@ QString accountName();
 // The folder below path() of that name, made where missing (private, and
 // each folder made the account's); "" when it cannot be made.
 QString madeFolder(const QString& name);
-// A file just made below path(), given to the account whose folder it is.
+// A file just made below path(), or beside the store by a tool run for the
+// store's account, given to that account (nothing when it is this process's).
 void giveToTheAccount(const QString& file);
 void giveToTheAccount(int descriptor);
 

@@ -131,5 +131,26 @@ TEST_F(StoreOfTheKitchensAccountProgramTest, RootsBackupAndRestoreJudgeTheDiskBy
     EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;"), backup()), QStringLiteral("6"));
 }
 
+// The store deleted while the kitchen runs, and root's restore of last
+// night's backup: what the restore makes anew (the store file, its record,
+// its log) is the kitchen's account's, so the kitchen's ZAN_PF takes it up
+// and imports on.
+TEST_F(StoreOfTheKitchensAccountProgramTest, WhatRootsRestoreMakesIsTheKitchensAccounts)
+{
+    const CommandResult made = backUp();
+    ASSERT_TRUE(made.ok) << made.output.toStdString();
+    for (const QString& name : QDir(storeFolder()).entryList({QStringLiteral("STORE.db*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(QDir(storeFolder()).filePath(name))) << name.toStdString();
+    const CommandResult restored = restore();
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    QStringList notTheKitchens;
+    for (const QFileInfo& made : QDir(storeFolder()).entryInfoList({QStringLiteral("STORE.db*")}, QDir::Files))
+        if (made.ownerId() != KitchenAccount::uid())
+            notTheKitchens << made.fileName();
+    EXPECT_TRUE(notTheKitchens.isEmpty()) << "made by root's restore as root's: " << notTheKitchens.join(u' ').toStdString();
+    dropNext();
+    EXPECT_TRUE(allImported(60000)) << serviceLog().toStdString();
+}
+
 }  // namespace
 }  // namespace testsupport
