@@ -302,6 +302,22 @@ window_of() {
     echo "its full-screen order screen is on the display it was started on"
   fi
 }
+# zan_pf_value: ZAN.INI's ZAN_PF key, whether ZAN starts ZAN_PF.
+zan_pf_value() {
+  LC_ALL=C sed -n 's/^[[:space:]]*ZAN_PF[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*$/\1/Ip' ZAN.INI | head -1
+}
+# stop_command <lock file>: how to end the program that holds the lock: the
+# process the kernel names as the lock's holder, none when none runs (the
+# number in the file may be another process's after a power cut).
+stop_command() {
+  echo "kill \$(lslocks -n -o PID,PATH | awk -v lock='$1' '\$2 == lock {print \$1}')"
+}
+# start_service_command: how to start ZAN_PF by hand in the demo folder, on
+# the demo's settings store, in a session of its own (as ZAN starts it), so
+# that the terminal it is typed in may close.
+start_service_command() {
+  echo "(cd $DEMO && ZAN_SETTINGS_FILE=$SETTINGS setsid -f ./ZAN_PF > /dev/null 2>&1 < /dev/null)"
+}
 if zan=$(running_copy ZAN); then
   # A second ZAN in the folder would end at once: the running one stays,
   # and this run started nothing.
@@ -312,6 +328,13 @@ if zan=$(running_copy ZAN); then
   echo "run.sh: $(window_of "$zan"); what it does goes to $DEMO/ZAN.LOG."
   if service=$(running_copy ZAN_PF); then
     echo "run.sh: ZAN_PF runs as process $service: stop it with kill $service."
+  else
+    # ZAN starts ZAN_PF only as it starts itself: one ended since (a kill -9,
+    # a crash) stays away, and the print files wait in the POS folders.
+    starts="ZAN starts it only as ZAN starts"
+    [ "$(zan_pf_value | tr '[:lower:]' '[:upper:]')" = Y ] || starts="ZAN starts none: ZAN.INI does not say ZAN_PF=Y"
+    echo "run.sh: ZAN_PF does not run in $DEMO: the print files wait in the POS folders ($starts)." \
+      "Start it with: $(start_service_command)"
   fi
   tell_what_to_try
   exit 0
@@ -319,9 +342,6 @@ fi
 # What becomes of ZAN_PF as ZAN starts: a copy that runs already is found and
 # goes on (ZAN starts no second one); else ZAN starts it when its ZAN.INI
 # says ZAN_PF=Y (a kept ZAN.INI may say N).
-zan_pf_value() {
-  LC_ALL=C sed -n 's/^[[:space:]]*ZAN_PF[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*$/\1/Ip' ZAN.INI | head -1
-}
 if service=$(running_copy ZAN_PF); then
   service_start=found
   service_said="ZAN_PF runs there already as process $service and goes on with the program it started with (ZAN starts no second copy; the new one runs from its next start)"
@@ -350,11 +370,31 @@ tell_what_to_try
 # How to stop ZAN_PF, while one runs or ZAN starts one.
 tell_how_to_stop_service() {
   [ "$service_start" = none ] ||
-    echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with kill \$(head -1 $DEMO/.ZAN_PF.lock)."
+    echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with $(stop_command "$DEMO/.ZAN_PF.lock")."
+}
+# leads_session <pid>: the process leads a session of its own (or is gone).
+leads_session() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 0
+  # The fields after the command's name: the state, the parent, the process
+  # group, the session.
+  read -r -a fields <<< "${stat##*) }"
+  [ "${fields[3]}" = "$1" ]
 }
 if [ -n "${DEMO_BACKGROUND:-}" ]; then
-  ./ZAN > /dev/null 2>&1 &
-  echo "run.sh: ZAN runs in the background as process $!: stop it with kill $!."
+  # In a session of its own: the terminal closing (or the session this
+  # script ran in ending) hangs up that terminal's processes, and a hang-up
+  # ends ZAN as its exit does. (A background job of a script leads no
+  # process group, so setsid starts ZAN itself: $! is ZAN's.) This script
+  # ends only once ZAN has left its session: a terminal that ran it as its
+  # command hangs up its processes as it ends.
+  setsid ./ZAN > /dev/null 2>&1 < /dev/null &
+  zan=$!
+  for _ in $(seq 100); do
+    leads_session "$zan" && break
+    sleep 0.05
+  done
+  echo "run.sh: ZAN runs in the background as process $zan: stop it with kill $zan."
   tell_how_to_stop_service
   exit 0
 fi

@@ -6,9 +6,10 @@
 // or beside a model that says what it is:
 //   - drop to screen: print files dropped one by one at random moments,
 //     each with a dish of its own, until the dish is on the screen; beside
-//     the timers' model (the half-second scan, the half-second wait before a
-//     file is taken, the one-second poll, the 0.4 s flash of the refill
-//     around the import's least work, ImportFloor), which is no floor;
+//     the timers' model (the half-second scan that first sees the file, the
+//     next one half a second on that takes it, its writer having closed it,
+//     the one-second poll, the 0.4 s flash of the refill around the import's
+//     least work, ImportFloor), which is no floor;
 //   - the idle order screen (connected, three open orders): its processor
 //     share beside a bare client of the engine (the sqlite3 library, libpq)
 //     running the same two statements every second on one prepared
@@ -290,9 +291,10 @@ private:
 
 // The timers' model of drop to screen, which is no floor (it is made of the
 // programs' own timers, so it cannot show that one could be shorter): the
-// file dropped at a random moment of the scan's period waits for the next
-// scan and the wait before it is taken, is imported at the floor's cost,
-// then waits for the screen's next poll and its refill's flash.
+// file dropped (written and closed) at a random moment of the scan's period
+// waits for the next scan, which sees it, and the one after, which takes it
+// as a file its writer finished; it is imported at the floor's cost, then
+// waits for the screen's next poll and its refill's flash.
 std::vector<double> timersModel(double importMs, int samples)
 {
     std::mt19937 random(7);

@@ -10,6 +10,9 @@
 //  - the look before each statement when nothing changed, in time and in
 //    system calls (counted with strace when it is installed: the looks of
 //    a run of this program with and without them, told apart);
+//  - the check of the store's disk that each open and each try of a store
+//    that is away makes, when nothing moved, beside a stat of the store's
+//    folder (the least that tells a mount), in time and in system calls;
 //  - an import's commits (its number drawn in xxNO, then its head and items)
 //    on a store three years old (--days rows in xxNO, one a day, all in the
 //    record and the second mark) beside a fresh store's, in processor time:
@@ -32,9 +35,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <utility>
+
+#include <sys/stat.h>
 
 using platform::AdoConnection;
 
@@ -174,8 +181,40 @@ void idleLooks(const QString& folder, int looks)
         watch->check();
 }
 
-// The system calls of this program run with --looks-only, by strace.
-qint64 syscallsOfLooks(int looks)
+// The checks of the store's disk of a store taken up: `checks` of them.
+void diskChecks(const QString& folder, int checks)
+{
+    const QString file = folder + QStringLiteral("/STORE.db");
+    storeWithARow(file, true);
+    const QString real = platform::SqliteFileWatch::realPath(file);
+    for (int check = 0; check < checks; ++check)
+        platform::SqliteFileWatch::diskAway(real);
+}
+
+// The time of one check of the store's disk, and of one stat of the
+// store's folder, in microseconds.
+std::pair<double, double> diskCheckMicroseconds(const QString& folder, int checks)
+{
+    const QString file = folder + QStringLiteral("/STORE.db");
+    storeWithARow(file, true);
+    const QString real = platform::SqliteFileWatch::realPath(file);
+    QElapsedTimer timer;
+    timer.start();
+    for (int check = 0; check < checks; ++check)
+        platform::SqliteFileWatch::diskAway(real);
+    const double checkUs = double(timer.nsecsElapsed()) / 1e3 / checks;
+    const QByteArray name = QFile::encodeName(folder);
+    timer.restart();
+    for (int check = 0; check < checks; ++check) {
+        struct stat info {};
+        ::stat(name.constData(), &info);
+    }
+    return {checkUs, double(timer.nsecsElapsed()) / 1e3 / checks};
+}
+
+// The system calls of this program run with the option (--looks-only,
+// --disk-checks-only) and the count, by strace.
+qint64 syscallsOf(const QString& option, int count)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace.isEmpty())
@@ -184,8 +223,7 @@ qint64 syscallsOfLooks(int looks)
     const QString summary = folder.filePath(QStringLiteral("strace.txt"));
     QProcess run;
     run.start(strace, {QStringLiteral("-f"), QStringLiteral("-c"), QStringLiteral("-o"), summary,
-                       QCoreApplication::applicationFilePath(), QStringLiteral("--looks-only"), QString::number(looks),
-                       folder.path()});
+                       QCoreApplication::applicationFilePath(), option, QString::number(count), folder.path()});
     if (!run.waitForFinished(600000) || run.exitCode() != 0)
         return -1;
     QFile text(summary);
@@ -290,6 +328,10 @@ int main(int argc, char** argv)
         idleLooks(arguments.value(at + 2), arguments.value(at + 1).toInt());
         return 0;
     }
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--disk-checks-only")); at >= 0) {
+        diskChecks(arguments.value(at + 2), arguments.value(at + 1).toInt());
+        return 0;
+    }
     const double logMb = argumentOr(arguments, QStringLiteral("--log-mb"), 40);
     const qint64 frames = qint64(argumentOr(arguments, QStringLiteral("--frames"), 50000));
     const int looks = int(argumentOr(arguments, QStringLiteral("--looks"), 100000));
@@ -348,10 +390,25 @@ int main(int argc, char** argv)
                     importsOnStoreInUse(freshBare.path(), 0, imports, false), "ms");
     }
 
-    const qint64 withLooks = syscallsOfLooks(looks), without = syscallsOfLooks(0);
-    if (withLooks >= 0 && without >= 0)
+    const int diskChecks = std::max(1, looks / 10);
+    std::printf("store guard: the check of the store's disk (each open, each try of a store away) when nothing "
+                "moved, %d checks\n", diskChecks);
+    {
+        QTemporaryDir folder;
+        const auto [checkUs, statUs] = diskCheckMicroseconds(folder.path(), diskChecks);
+        printFigure("one check, to a stat of the store's folder", checkUs, statUs, "us");
+    }
+
+    const qint64 withLooks = syscallsOf(QStringLiteral("--looks-only"), looks),
+                 without = syscallsOf(QStringLiteral("--looks-only"), 0);
+    const qint64 withChecks = syscallsOf(QStringLiteral("--disk-checks-only"), diskChecks),
+                 withoutChecks = syscallsOf(QStringLiteral("--disk-checks-only"), 0);
+    if (withLooks >= 0 && without >= 0 && withChecks >= 0 && withoutChecks >= 0) {
         std::printf("  %-60s %10.2f\n", "system calls per look (strace)", double(withLooks - without) / looks);
-    else
-        std::printf("  system calls per look: strace is not installed\n");
+        std::printf("  %-60s %10.2f\n", "system calls per check of the store's disk (strace)",
+                    double(withChecks - withoutChecks) / diskChecks);
+    } else {
+        std::printf("  system calls per look and per check of the store's disk: strace is not installed\n");
+    }
     return 0;
 }

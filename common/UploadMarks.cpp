@@ -1,8 +1,11 @@
 // The marks of begun uploads in their file: one line a mark, "<key>
-// <device> <inode> <size> <modified ns> <server size before> <delivered>",
-// the key the hex SHA-256 of the upload's folder, name and remote folder,
-// delivered 1 once the server answered the delivery (a line of an earlier
-// version, without it, reads as not delivered).
+// <device> <inode> <size> <modified ns> <server size before> <step>
+// <folder> <name>", the key the hex SHA-256 of the upload's folder, name and
+// remote folder, the step 0 while the upload is under way, 1 once the
+// server answered the delivery, R and the temporary name in hex once its
+// rename was asked, the folder and the name in hex (UTF-8). A line of an
+// earlier version has neither place (it stays until its file is filed away
+// or sent again), nor, older still, a step (it reads as under way).
 #include "UploadMarks.h"
 
 #include <FileIO.h>
@@ -17,8 +20,10 @@
 namespace {
 
 constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
-constexpr int kFields = 7;
+constexpr int kFields = 9;
+constexpr int kFieldsBeforePlace = 7;
 constexpr int kFieldsBeforeDelivery = 6;
+constexpr int kNumbers = 5;  // device, inode, size, modified ns, server size before
 
 }  // namespace
 
@@ -28,9 +33,9 @@ QString UploadMarks::filePath()
                                  u'.' + platform::Paths::programName() + QStringLiteral(".sending"));
 }
 
-QByteArray UploadMarks::keyOf(const QString& source, const QString& name, const QString& target)
+QByteArray UploadMarks::Upload::key() const
 {
-    const QByteArray text = (source + u'\0' + name + u'\0' + target).toUtf8();
+    const QByteArray text = (folder + u'\0' + name + u'\0' + target).toUtf8();
     return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
 }
 
@@ -55,24 +60,31 @@ void UploadMarks::load()
         QList<QByteArray> fields = line.trimmed().split(' ');
         if (fields.size() == kFieldsBeforeDelivery)
             fields.append("0");
+        if (fields.size() == kFieldsBeforePlace)
+            fields << QByteArray() << QByteArray();
         if (fields.size() != kFields)
             continue;
         Mark mark;
-        bool ok[kFields - 1] = {};
+        bool ok[kNumbers] = {};
         mark.device = dev_t(fields[1].toULongLong(&ok[0]));
         mark.inode = ino_t(fields[2].toULongLong(&ok[1]));
         mark.size = fields[3].toLongLong(&ok[2]);
         mark.modifiedNs = fields[4].toLongLong(&ok[3]);
         mark.serverSizeBefore = fields[5].toLongLong(&ok[4]);
-        mark.delivered = fields[6].toInt(&ok[5]) == 1;
+        const QByteArray& step = fields[6];
+        mark.delivered = step == "1";
+        if (step.startsWith('R'))
+            mark.renameAsked = QByteArray::fromHex(step.mid(1));
+        mark.folder = QString::fromUtf8(QByteArray::fromHex(fields[7]));
+        mark.name = QString::fromUtf8(QByteArray::fromHex(fields[8]));
         if (std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }))
             marks_.insert(fields[0], mark);
     }
 }
 
-const UploadMarks::Mark* UploadMarks::markOfThisFile(const QByteArray& key, const struct stat& file) const
+const UploadMarks::Mark* UploadMarks::markOfThisFile(const Upload& upload, const struct stat& file) const
 {
-    const auto found = marks_.constFind(key);
+    const auto found = marks_.constFind(upload.key());
     if (found == marks_.cend())
         return nullptr;
     const Mark now = markOf(file);
@@ -82,51 +94,75 @@ const UploadMarks::Mark* UploadMarks::markOfThisFile(const QByteArray& key, cons
     return &found.value();
 }
 
-bool UploadMarks::sizeBefore(const QByteArray& key, const struct stat& file, qint64& size) const
+bool UploadMarks::sizeBefore(const Upload& upload, const struct stat& file, qint64& size) const
 {
-    const Mark* mark = markOfThisFile(key, file);
+    const Mark* mark = markOfThisFile(upload, file);
     if (mark)
         size = mark->serverSizeBefore;
     return mark != nullptr;
 }
 
-bool UploadMarks::recordedDelivered(const QByteArray& key, const struct stat& file) const
+bool UploadMarks::recordedDelivered(const Upload& upload, const struct stat& file) const
 {
-    const Mark* mark = markOfThisFile(key, file);
+    const Mark* mark = markOfThisFile(upload, file);
     return mark && mark->delivered;
 }
 
-// What the server held before the first try of this very file is the
-// proof; a later try that could not ask (the server away) keeps it.
-bool UploadMarks::begin(const QByteArray& key, const struct stat& file, qint64 serverSizeBefore)
+QByteArray UploadMarks::renameAsked(const Upload& upload, const struct stat& file) const
 {
-    qint64 earlier = kSizeUnknown;
+    const Mark* mark = markOfThisFile(upload, file);
+    return mark ? mark->renameAsked : QByteArray();
+}
+
+// What the server held before the first try of this very file is the
+// proof; a later try that could not ask (the server away) keeps it, and a
+// rename asked and never answered stays to be asked about.
+bool UploadMarks::begin(const Upload& upload, const struct stat& file, qint64 serverSizeBefore)
+{
+    const Mark* earlier = markOfThisFile(upload, file);
     Mark mark = markOf(file);
     mark.serverSizeBefore =
-        sizeBefore(key, file, earlier) && earlier != kSizeUnknown ? earlier : serverSizeBefore;
-    marks_.insert(key, mark);
+        earlier && earlier->serverSizeBefore != kSizeUnknown ? earlier->serverSizeBefore : serverSizeBefore;
+    if (earlier)
+        mark.renameAsked = earlier->renameAsked;
+    mark.folder = upload.folder;
+    mark.name = upload.name;
+    marks_.insert(upload.key(), mark);
     return save();
 }
 
-bool UploadMarks::delivered(const QByteArray& key)
+bool UploadMarks::askedRename(const Upload& upload, const QByteArray& temporaryName)
 {
-    const auto found = marks_.find(key);
+    const auto found = marks_.find(upload.key());
+    if (found == marks_.end())
+        return false;
+    found->renameAsked = temporaryName;
+    return save();
+}
+
+bool UploadMarks::delivered(const Upload& upload)
+{
+    const auto found = marks_.find(upload.key());
     if (found == marks_.end())
         return false;
     found->delivered = true;
+    found->renameAsked.clear();
     return save();
 }
 
-void UploadMarks::end(const QByteArray& key)
+void UploadMarks::end(const Upload& upload)
 {
-    if (marks_.remove(key) > 0)
+    if (marks_.remove(upload.key()) > 0)
         save();
 }
 
-void UploadMarks::keepOnly(const QSet<QByteArray>& keys)
+void UploadMarks::forgetGoneFrom(const QString& folder, dev_t device,
+                                 const std::function<bool(const QString& name)>& isGone)
 {
     const qsizetype before = marks_.size();
-    marks_.removeIf([&keys](const auto& mark) { return !keys.contains(mark.key()); });
+    marks_.removeIf([&](const auto& mark) {
+        return !mark->folder.isEmpty() && mark->folder == folder && mark->device == device && isGone(mark->name);
+    });
     if (marks_.size() != before)
         save();
 }
@@ -135,17 +171,19 @@ bool UploadMarks::save() const
 {
     QByteArray text;
     for (auto mark = marks_.cbegin(); mark != marks_.cend(); ++mark) {
+        const QByteArray step =
+            mark->delivered ? "1" : mark->renameAsked.isEmpty() ? "0" : 'R' + mark->renameAsked.toHex();
         text += mark.key() + ' ' + QByteArray::number(quint64(mark->device)) + ' ' +
                 QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
-                QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + ' ' +
-                (mark->delivered ? '1' : '0') + '\n';
+                QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + ' ' + step +
+                ' ' + mark->folder.toUtf8().toHex() + ' ' + mark->name.toUtf8().toHex() + '\n';
     }
     return platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
 }
 
-bool UploadMarks::deliveredBefore(const QByteArray& key, const struct stat& file, qint64 serverSizeNow) const
+bool UploadMarks::deliveredBefore(const Upload& upload, const struct stat& file, qint64 serverSizeNow) const
 {
-    const Mark* mark = markOfThisFile(key, file);
+    const Mark* mark = markOfThisFile(upload, file);
     if (!mark)
         return false;
     return mark->serverSizeBefore != kSizeUnknown && mark->serverSizeBefore != qint64(file.st_size) &&

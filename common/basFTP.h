@@ -40,7 +40,9 @@ namespace basFTP {
 // each later answer of the server and a stalled transfer by the response
 // time-out, and the whole of it by the two time-outs and the bytes that came
 // (or the file that goes) at the slowest rate a store's line is expected to
-// carry (FtpClient); a size the server announces buys it no time. The
+// carry (FtpClient), which the answer to an upload's data may take whole (a
+// slow server reads what the sockets hold after the last byte went); a
+// size the server announces buys it no time. The
 // time-outs are those the kitchen display's day-end upload sets; the other
 // programs use them too, so that no transfer can hold a window for ever. A
 // download also stops before it leaves its disk with less than keepFreeBytes
@@ -149,15 +151,34 @@ using BeforeUpload = std::function<bool(qint64 serverSize)>;
 
 // Told the moment the server answered the delivery (the rename's 250, or
 // the 226 under the file's own name), before the session's goodbye: a run
-// that ends then has had the delivery, and records it (UploadMarks).
-using Delivered = std::function<void()>;
+// that ends then has had the delivery, and records it (UploadMarks). How:
+// Answered in this call, or FoundOnServer, the rename an earlier try asked
+// found done (or done now) without the file going again.
+enum class Delivery { Answered, FoundOnServer };
+using Delivered = std::function<void(Delivery how)>;
+
+// What the caller of PutFileInMode keeps of an upload (its mark,
+// UploadMarks) and is told as it goes, in this order: the rename an
+// earlier try asked and never heard answered is asked about first (a file
+// found delivered goes no more; one whose rename was not done is told with
+// an empty name, and goes again), then beforeUpload, then the temporary
+// name the moment before its rename is asked (FtpClient::put), then the
+// delivery.
+struct UploadHooks {
+    KeepGoing keepGoing = {};
+    BeforeUpload beforeUpload = {};
+    // The temporary name whose rename an earlier try of this very file asked
+    // of the server ("": none; UploadMarks::renameAsked).
+    QByteArray earlierRename = {};
+    std::function<void(const QByteArray& temporaryName)> renameAsked = {};
+    Delivered delivered = {};
+};
 
 // FTP_put in a mode the caller chooses instead of the settings store's (the
 // update service uploads in active mode whatever the entry says).
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
                    const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
-                   const KeepGoing& keepGoing = {}, const BeforeUpload& beforeUpload = {},
-                   const Delivered& delivered = {});
+                   const UploadHooks& hooks = {});
 
 // What the caller of FTP_GetDir allows it.
 struct GetDirLimits {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <sys/stat.h>
 
 namespace basFTP {
 
@@ -169,6 +170,14 @@ void sayOnceForTheFolder(const QString& what, const QString& host, const QString
     basBase::WriteLog(what + host + u'/' + remoteDir + serverSaid(answer));
 }
 
+// The size of the file at the path itself, not where a link there leads
+// (-1: none).
+qint64 sizeOfFile(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
+}
+
 void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& host, const QString& remoteDir)
 {
     if (!ftp.dotNameRefused().isEmpty())
@@ -308,14 +317,16 @@ namespace {
 
 // Why a login failed, as the logs say it: a host setting that names no
 // host, a name that resolves to nothing, an address where nothing takes the
-// connection, nothing answers, or something that is no FTP server answers,
-// and a server that refuses the connection (a 421 "too many connections")
-// are the installer's to mend, or the server's, each said as such with the
+// connection, nothing answers, or something that is no FTP server answers
+// (with the first line it sent, as soon as it came), and a server that
+// refuses the connection (a 421 "too many connections") are the
+// installer's to mend, or the server's, each said as such with the
 // server's own words; "無法登入FTP" is a refused user or password.
 QString loginFailure(const platform::FtpClient& ftp)
 {
     using Failure = platform::FtpClient::Failure;
     const QString host = ShownName(ftp.host());
+    const QString notFtp = QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):") + host;
     switch (ftp.lastFailure()) {
     case Failure::NotAHost:
         return QStringLiteral("FTP主機的設定不是主機名稱或IP位址:") + host;
@@ -325,6 +336,8 @@ QString loginFailure(const platform::FtpClient& ftp)
         return QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):") + host;
     case Failure::TooSlow:
         return QStringLiteral("FTP主機沒有回應:") + host;
+    case Failure::NotFtp:
+        return notFtp + serverSaid(ftp.serverAnswer());
     case Failure::LoginRefused:
         return QStringLiteral("無法登入FTP");
     default:
@@ -340,7 +353,7 @@ QString loginFailure(const platform::FtpClient& ftp)
                                  return c >= '0' && c <= '9';
                              });
     if (!ftpAnswered)
-        return QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):") + host + serverSaid(answer);
+        return notFtp + serverSaid(answer);
     return QStringLiteral("FTP主機在登入時關閉了連線:") + host + serverSaid(answer);
 }
 
@@ -389,33 +402,47 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 
 bool PutFileInMode(bool passive, const QString& localPath, const QString& remoteFileName, const QString& host,
                    const QString& user, const QString& password, const QString& remoteDir, QString& errMsg,
-                   const KeepGoing& keepGoing, const BeforeUpload& beforeUpload, const Delivered& delivered)
+                   const UploadHooks& hooks)
 {
     try {
         platform::FtpClient::Options options = optionsFor(host, user, password, passive);
-        options.keepGoing = keepGoing;
+        options.keepGoing = hooks.keepGoing;
         platform::FtpClient ftp(options);
         if (!openRemoteFolder(ftp, remoteDir, QStringLiteral("無法CD到上傳目錄:"), errMsg))
             return false;
-        if (beforeUpload) {
+        // Recorded before the session's goodbye, whose answer the server
+        // may hold back: a run that ends now has had the delivery.
+        const auto tellDelivered = [&](Delivery how) {
+            if (hooks.delivered)
+                hooks.delivered(how);
+            return true;
+        };
+        if (!hooks.earlierRename.isEmpty()) {
+            using EarlierRename = platform::FtpClient::EarlierRename;
+            const EarlierRename earlier =
+                ftp.finishEarlierRename(hooks.earlierRename, remoteFileName, sizeOfFile(localPath));
+            if (earlier == EarlierRename::Delivered)
+                return tellDelivered(Delivery::FoundOnServer);
+            if (earlier == EarlierRename::Unknown)
+                return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
+            if (hooks.renameAsked)
+                hooks.renameAsked(QByteArray());
+        }
+        if (hooks.beforeUpload) {
             qint64 size = -1;
             if (!ftp.sizeOf(remoteFileName, size)) {
                 if (ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
                     return stopped(errMsg);
                 size = UploadMarks::kSizeUnknown;
             }
-            if (!beforeUpload(size))
+            if (!hooks.beforeUpload(size))
                 return true;
         }
-        const bool put = ftp.put(localPath, remoteFileName);
+        const bool put = ftp.put(localPath, remoteFileName, hooks.renameAsked);
         sayHowTheServerTakesUploads(ftp, host, remoteDir);
         if (!put)
             return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
-        // Recorded before the session's goodbye, whose answer the server
-        // may hold back: a run that ends now has had the delivery.
-        if (delivered)
-            delivered();
-        return true;
+        return tellDelivered(Delivery::Answered);
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);
         return false;

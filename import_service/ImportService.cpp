@@ -73,7 +73,10 @@ ImportService::ImportService() : import(log), scan(log, import), store(kStatemen
         reason = lastConnectFailure_;
         return false;
     };
-    store.log = [this](const QString& line) { log.gridAndFile(kLinkLogType, line); };
+    store.log = [this](const QString& line) {
+        log.gridAndFile(kLinkLogType, line);
+        lastStoreLine_ = line;
+    };
     store.backLine = QStringLiteral("資料庫重新連線成功");
 }
 
@@ -139,6 +142,11 @@ bool ImportService::connect(bool quiet)
     basADODB::SetDBType();
     setConnectionState(QString());
     return true;
+}
+
+QString ImportService::storeState() const
+{
+    return store.lost() ? lastStoreLine_ : QStringLiteral("連線成功");
 }
 
 bool ImportService::storeReady()

@@ -58,6 +58,10 @@ public:
     // Why the last connect found no store (the store's own reason: a server
     // that does not answer, a store file the guard refuses ...).
     QString lastConnectFailure() const { return lastConnectFailure_; }
+    // What the window's header says of the store while the service runs:
+    // while the store is lost, the line the log wrote of its loss (what
+    // keeps it away, and that it is tried again), else "連線成功".
+    QString storeState() const;
 
     ServiceLog log;
     // The window's parts of the tick: the clock label (lblMode), asked at
@@ -97,6 +101,7 @@ private:
 
     QString connectionText_;
     QString lastConnectFailure_;
+    QString lastStoreLine_;  // the last line the store's loss or return wrote
     QString storeNo_;
     QStringList folderSettings_;
     QString ticketPrinter_;

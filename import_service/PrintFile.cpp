@@ -72,6 +72,12 @@ QTime dateLineTime(const QString& dateLine)
     return QTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
+// The bytes end inside a line: their last line has no line end.
+bool lastLineCut(const QByteArray& bytes)
+{
+    return !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
+}
+
 bool isPlatformLine(const QString& line)
 {
     static const QStringList platforms = {QStringLiteral("預定取餐"), QStringLiteral("熊貓"), QStringLiteral("UBER"),
@@ -285,6 +291,17 @@ bool PrintFile::hasItems() const
         if (line.isItem())
             return true;
     return false;
+}
+
+PrintFile::Part PrintFile::partOfTwo(const QByteArray& bytes) const
+{
+    // The service, 外帶, 內用, 桌號 or a delivery platform's line sets the
+    // service; the date line (or "Time:") the date.
+    if (head.service.isEmpty() && head.date.isEmpty())
+        return Part::LastPart;
+    if (!hasItems() || lastLineCut(bytes))
+        return Part::FirstPart;
+    return Part::Whole;
 }
 
 }  // namespace import_service

@@ -77,6 +77,18 @@ public:
 
     bool hasItems() const;
 
+    // A file that holds no whole order may be one part of a ticket its POS
+    // wrote in two goes: a POS that closes its file mid-ticket and writes
+    // the rest a moment later has the first part taken as a file of its own
+    // (a file seen closed is taken at the next scan), and the rest becomes
+    // another file of the same name. The first part has the ticket's head
+    // and no item, or a last line without its line end; the last part has
+    // neither the table line nor the date line a ticket begins with. Asked
+    // of the file as parse read it from these bytes, before the import
+    // dates a file without a date line.
+    enum class Part { Whole, FirstPart, LastPart };
+    Part partOfTwo(const QByteArray& bytes) const;
+
     // The time of day an order dated before this PC's day at the import
     // keeps ("hh:mm:ss"): written before midnight and imported after it (a
     // PC restarted, a service that waited), it stays in its own evening on

@@ -100,6 +100,27 @@ bool PrintFileImport::getZANNo(const QVariant& pvNoCode, const QVariant& pvNoBy,
     return basADODB::getNoNext(pvNoCode, pvNoBy, numberText, &pvNoNext, QStringLiteral("getZANNo"));
 }
 
+// A file that holds no whole order is imported as it stands (nothing of it
+// is lost, and the kitchen sees what the POS sent), and the log says which
+// part of a ticket written in two goes it may be: its other part is the file
+// of the same name imported just before or after it.
+void PrintFileImport::sayPartOfTwo(PrintFile::Part part, const QString& fileName) const
+{
+    switch (part) {
+    case PrintFile::Part::Whole:
+        return;
+    case PrintFile::Part::FirstPart:
+        log_.gridAndFile(kLogType, (last_.hasItems() ? QStringLiteral("出單檔最後一行沒有寫完")
+                                                     : QStringLiteral("出單檔沒有品項")) +
+                                       QStringLiteral("(可能是POS分兩次寫入的前半部), 仍轉入:") + fileName);
+        return;
+    case PrintFile::Part::LastPart:
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有桌號行和日期行(可能是POS分兩次寫入的後半部), 以檔名的桌號(") +
+                                       last_.tableText() + QStringLiteral(")轉入:") + fileName);
+        return;
+    }
+}
+
 // After a statement on the store failed: a full disk, or the store's own
 // fault, is no fault of the file, which waits for the store. No box and no
 // line here: the scan and the store's link say it once, however many tries
@@ -191,6 +212,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
             return false;
         }
         last_ = PrintFile::parse(fileName, PrintFile::splitLines(read.bytes), settings.beverageNames);
+        const PrintFile::Part part = last_.partOfTwo(read.bytes);
         const QDateTime written = QFileInfo(path).lastModified();
         if (!acceptableOrder(written, fileName)) {
             outcome_ = Outcome::BadContent;
@@ -202,8 +224,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
                                            QStringLiteral(")早於本機日期, 點單時間用出單檔的時間(") + kept +
                                            QStringLiteral("):") + fileName);
         }
-        if (!last_.hasItems())
-            log_.gridAndFile(kLogType, QStringLiteral("出單檔沒有品項(可能未寫完), 仍轉入:") + fileName);
+        sayPartOfTwo(part, fileName);
         outcome_ = Outcome::StoreFailed;
         basADODB::gCnn.beginTrans();
         writeOrder(posID, settings, orderTime, beforeCommit, failure);

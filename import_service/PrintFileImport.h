@@ -94,6 +94,7 @@ private:
                     const std::function<void(long)>& beforeCommit);
     bool acceptable(const QByteArray& bytes, const QString& fileName) const;
     bool acceptableOrder(const QDateTime& written, const QString& fileName);
+    void sayPartOfTwo(PrintFile::Part part, const QString& fileName) const;
     bool storeFailedTheImport(const QList<platform::AdoError>& errors);
     void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);

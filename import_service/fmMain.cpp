@@ -173,6 +173,15 @@ void fmMain::TimerStart_Timer()
 void fmMain::Timer1_Timer()
 {
     service.Tick();
+    // The header says what the log says of the store: its loss while it
+    // lasts, and 連線成功 again once it is back.
+    showStoreState(service.storeState());
+}
+
+void fmMain::showStoreState(const QString& text)
+{
+    if (elaHead->Caption() != text)
+        elaHead->setCaption(text);
 }
 
 void fmMain::TimerRetry_Timer()
@@ -244,14 +253,18 @@ void fmMain::releaseStartRows(bool failed)
         for (const QStringList& row : std::as_const(startRows_))
             WriteFGLog(row[0], row[1]);
     lastFailedStartRows_ = failed ? startRows_ : QList<QStringList>();
-    if (failed && !repeated) {
-        // A refusal of the store's guard lasts until a person acts on it;
-        // the tries go on and take the store up once that is done.
-        const QString reason = service.lastConnectFailure();
-        const QString text =
-            StoreHealth::needsPerson(reason)
-                ? QStringLiteral("資料庫檔案需要人工處理, 出單檔留在POS資料夾, 處理好後自動接手:") + reason
-                : QStringLiteral("主機連線失敗, 將自動重試連線") + (reason.isEmpty() ? QString() : u':' + reason);
+    if (!failed)
+        return;
+    // A refusal of the store's guard lasts until a person acts on it;
+    // the tries go on and take the store up once that is done.
+    const QString reason = service.lastConnectFailure();
+    const QString text =
+        StoreHealth::needsPerson(reason)
+            ? QStringLiteral("資料庫檔案需要人工處理, 出單檔留在POS資料夾, 處理好後自動接手:") + reason
+            : QStringLiteral("主機連線失敗, 將自動重試連線") + (reason.isEmpty() ? QString() : u':' + reason);
+    // The header no longer says an earlier start's 連線成功.
+    showStoreState(text);
+    if (!repeated) {
         WriteFGLog(QStringLiteral("連線"), text);
         basBase::WriteLog(text);
     }

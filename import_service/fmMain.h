@@ -180,6 +180,8 @@ private:
     void serviceLogRow(const QString& type, const QString& text);
     void releaseStartRows(bool failed);
     void startFailed();
+    // The header (elaHead) says the text unless it says it already.
+    void showStoreState(const QString& text);
     void stopRetrying();
     void beforeIconLeaves() override;
 

@@ -14,13 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QThread>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrentRun>
 
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 
@@ -70,9 +70,9 @@ void removeSent(const QString& path, const struct stat& sent)
 
 // An export's upload mark: the program folder, its name and the server
 // folder it goes to.
-QByteArray markKey(const QString& name, const FtpSettings& settings)
+UploadMarks::Upload markedUpload(const QString& name, const FtpSettings& settings)
 {
-    return UploadMarks::keyOf(platform::Paths::programFolder(), name, settings.folder);
+    return {platform::Paths::programFolder(), name, settings.folder};
 }
 
 void showBox(const QString& path, const Result& result)
@@ -125,16 +125,21 @@ std::unique_ptr<platform::SingleInstance> uploadLock()
 }
 
 // The start's round, off the window's thread. The marks of exports that
-// are gone (sent, or removed by hand) are forgotten first.
+// are gone from the program folder (sent, or removed by hand) are
+// forgotten first.
 int sendRound(const QStringList& paths, const FtpSettings& settings)
 {
     {
         UploadMarks marks;
         marks.load();
-        QSet<QByteArray> waiting;
-        for (const QString& path : paths)
-            waiting.insert(markKey(basBase::GetFileName(path), settings));
-        marks.keepOnly(waiting);
+        const QString programFolder = platform::Paths::programFolder();
+        const QDir folder(programFolder);
+        struct stat folderInfo {};
+        if (::stat(QFile::encodeName(programFolder).constData(), &folderInfo) == 0)
+            marks.forgetGoneFrom(programFolder, folderInfo.st_dev, [&folder](const QString& name) {
+                struct stat entry {};
+                return ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &entry) != 0 && errno == ENOENT;
+            });
     }
     int sent = 0;
     for (const QString& path : paths) {
@@ -198,32 +203,40 @@ Result Send(const QString& path, const FtpSettings& settings)
     // finds the server holding the export whole.
     UploadMarks marks;
     marks.load();
-    const QByteArray key = markKey(name, settings);
-    if (known && marks.recordedDelivered(key, sent)) {
+    const UploadMarks::Upload upload = markedUpload(name, settings);
+    if (known && marks.recordedDelivered(upload, sent)) {
         basBase::WriteLog(QStringLiteral("日結檔前次已送達, 伺服器已確認收到, 不再傳送:") + name);
         removeSent(path, sent);
-        marks.end(key);
+        marks.end(upload);
         return Result{Outcome::Sent, QString()};
     }
     bool deliveredEarlier = false;
-    const auto beforeUpload = [&](qint64 serverSize) {
-        if (known && marks.deliveredBefore(key, sent, serverSize)) {
+    basFTP::UploadHooks hooks;
+    hooks.beforeUpload = [&](qint64 serverSize) {
+        if (known && marks.deliveredBefore(upload, sent, serverSize)) {
             deliveredEarlier = true;
             return false;
         }
         if (known)
-            marks.begin(key, sent, serverSize);
+            marks.begin(upload, sent, serverSize);
         return true;
+    };
+    if (known)
+        hooks.earlierRename = marks.renameAsked(upload, sent);
+    hooks.renameAsked = [&](const QByteArray& temporary) { marks.askedRename(upload, temporary); };
+    hooks.delivered = [&](basFTP::Delivery how) {
+        marks.delivered(upload);
+        deliveredEarlier = how == basFTP::Delivery::FoundOnServer;
     };
     Result result;
     if (!basFTP::PutFileInMode(settings.passive, path, name, settings.host, settings.user, settings.password,
-                               settings.folder, result.failure, {}, beforeUpload, [&] { marks.delivered(key); }))
+                               settings.folder, result.failure, hooks))
         return result;  // the mark stays: the server may hold the export whole all the same
     if (deliveredEarlier)
         basBase::WriteLog(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + name);
     if (known)
         removeSent(path, sent);
-    marks.end(key);
+    marks.end(upload);
     return Result{Outcome::Sent, QString()};
 }
 

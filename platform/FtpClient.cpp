@@ -51,7 +51,7 @@ QByteArray encodePathPart(const QByteArray& bytes)
     return bytes.toPercentEncoding(QByteArray(), QByteArray("."));
 }
 
-long wholeSeconds(int milliseconds)
+long wholeSeconds(qint64 milliseconds)
 {
     return std::max(1L, long((milliseconds + 999) / 1000));
 }
@@ -74,6 +74,7 @@ constexpr qint64 kLongestListing = 16 * 1024 * 1024;
 struct FtpClient::Transfer {
     QElapsedTimer clock;
     qint64 baseMs = 0;
+    qint64 responseTimeoutMs = 0;
     qint64 slowestBytesPerSecond = 1;
     qint64 mostBytes = -1;
     qint64 keepFreeBytes = 0;
@@ -82,12 +83,41 @@ struct FtpClient::Transfer {
     QByteArray* listing = nullptr;  // a listing's bytes
     qint64 announced = -1;       // the size the server announced for it (-1: none)
     qint64 received = 0;
+    qint64 uploadSize = -1;      // a store's file (-1: no store)
+    qint64 moved = 0;            // bytes that moved, either way
+    qint64 lastHeardMs = 0;      // when an answer came, a command went or bytes moved last
+    qint64 handedOverMs = -1;    // when a store's last byte went into the data connection
     Failure stopped = Failure::None;
 
     int stop(Failure why)
     {
         stopped = why;
         return 1;
+    }
+    void heard() { lastHeardMs = clock.elapsed(); }
+    // The moment the request has taken too long. Past the two time-outs the
+    // bytes that moved may take their time at the slowest rate, and nothing
+    // heard nor moved for a response time-out is a silent server. Once a
+    // store's last byte went, the server may still have all of it to read
+    // (the sockets on the way hold megabytes, and a slow server drains them
+    // at its rate, silent meanwhile): its answer may come as late as the
+    // file's size at the slowest rate allows, and at least a response
+    // time-out after that last byte.
+    qint64 deadlineMs() const
+    {
+        const qint64 bytesAllowMs = baseMs + moved * 1000 / slowestBytesPerSecond;
+        if (handedOverMs >= 0)
+            return std::max(bytesAllowMs, handedOverMs + responseTimeoutMs);
+        return std::min(bytesAllowMs, lastHeardMs + responseTimeoutMs);
+    }
+    // The client library's own time-out for an answer: for a store, past
+    // what deadlineMs() allows the answer after the data, which then bounds
+    // every answer of the request.
+    qint64 answerTimeoutMs() const
+    {
+        if (uploadSize < 0)
+            return responseTimeoutMs;
+        return baseMs + uploadSize * 1000 / slowestBytesPerSecond + responseTimeoutMs;
     }
 };
 
@@ -105,6 +135,9 @@ using DiskRoom::roomFor;
 int watchTransfer(void* data, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
 {
     auto* transfer = static_cast<FtpClient::Transfer*>(data);
+    // Stopped between two calls (what answered is no FTP server).
+    if (transfer->stopped != FtpClient::Failure::None)
+        return 1;
     if (transfer->keepGoing && !transfer->keepGoing())
         return transfer->stop(FtpClient::Failure::Stopped);
     const qint64 downloadSize = std::max<qint64>(transfer->announced, downloaded);
@@ -114,7 +147,13 @@ int watchTransfer(void* data, curl_off_t, curl_off_t downloaded, curl_off_t uplo
         !roomFor(transfer->file->handle(), transfer->announced - downloaded, transfer->keepFreeBytes))
         return transfer->stop(FtpClient::Failure::DiskLow);
     const qint64 moved = std::max<qint64>(downloaded, std::max<qint64>(uploadTotal, uploaded));
-    if (transfer->clock.elapsed() > transfer->baseMs + moved * 1000 / transfer->slowestBytesPerSecond)
+    if (moved != transfer->moved) {
+        transfer->moved = moved;
+        transfer->heard();
+    }
+    if (transfer->handedOverMs < 0 && transfer->uploadSize > 0 && uploaded >= transfer->uploadSize)
+        transfer->handedOverMs = transfer->clock.elapsed();
+    if (transfer->clock.elapsed() > transfer->deadlineMs())
         return transfer->stop(FtpClient::Failure::TooSlow);
     return 0;
 }
@@ -152,11 +191,44 @@ size_t noData(char*, size_t, size_t, void*)
 }
 
 // What one request heard: the server's answers on the control connection,
-// and, for a listing, the data connection's bytes as they arrived.
+// and, for a listing, the data connection's bytes as they arrived; the
+// code of a reply of several lines under way ("" when none), whose lines
+// between its first and its last may be any text.
 struct Exchange {
     QList<QByteArray> answers;
     QByteArray* data = nullptr;
+    FtpClient::Transfer* transfer = nullptr;
+    QByteArray openReply;
 };
+
+bool beginsWithCode(const QByteArray& line)
+{
+    return line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A line of the control connection, as an FTP server would send it: a
+// reply's line begins with its code, and one of several lines opens with
+// "<code>-" and ends with "<code> ". Anything else (a web server's status
+// line, another service's banner) is no FTP server's: the request stops at
+// the next watch, with that line as the last answer, and the lines after
+// it (a web server's headers) are not kept.
+void noteAnswerLine(Exchange& exchange, const QByteArray& line)
+{
+    if (exchange.transfer && exchange.transfer->stopped == FtpClient::Failure::NotFtp)
+        return;
+    if (!exchange.openReply.isEmpty()) {
+        if (beginsWithCode(line) && line.size() > 3 && line.at(3) == ' ')
+            exchange.openReply.clear();
+    } else if (beginsWithCode(line)) {
+        if (line.size() > 3 && line.at(3) == '-')
+            exchange.openReply = line.left(3);
+    } else if (!line.trimmed().isEmpty() && exchange.transfer) {
+        exchange.transfer->stop(FtpClient::Failure::NotFtp);
+    }
+    const QByteArray answer = line.trimmed();
+    if (!answer.isEmpty())
+        exchange.answers.append(answer);
+}
 
 // Seen through the library's debug callback, which every request has. A
 // name listing travels in ASCII mode, and the client library turns every CR
@@ -172,13 +244,17 @@ struct Exchange {
 int noteExchange(CURL*, curl_infotype type, char* data, size_t size, void* context)
 {
     auto* exchange = static_cast<Exchange*>(context);
+    // Whatever went or came (a command, an answer, data, the data
+    // connection taken) is no silence.
+    if (exchange->transfer)
+        exchange->transfer->heard();
     if (type == CURLINFO_DATA_IN && exchange->data) {
         exchange->data->append(data, qsizetype(size));
     } else if (type == CURLINFO_HEADER_IN) {
-        const QByteArray answer = QByteArray(data, qsizetype(size)).trimmed();
-        if (answer.isEmpty())
-            return 0;
-        exchange->answers.append(answer);
+        QByteArray line(data, qsizetype(size));
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        noteAnswerLine(*exchange, line);
     }
     return 0;
 }
@@ -309,8 +385,12 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
     curl_easy_setopt(curl, CURLOPT_FTPPORT, options_.passive ? nullptr : "-");
+    transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
+    transfer.responseTimeoutMs = options_.responseTimeoutMs;
+    transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
+    transfer.keepGoing = options_.keepGoing;
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options_.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSeconds(options_.responseTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSeconds(transfer.answerTimeoutMs()));
     curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(options_.responseTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, wholeSeconds(options_.responseTimeoutMs));
@@ -327,14 +407,12 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
             options_.refusedDataPeer(QString::fromLatin1(address));
     }, [this](int fd) { librarySockets_.append(fd); });
     dataPort.install();
-    transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
-    transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
-    transfer.keepGoing = options_.keepGoing;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     Exchange exchange;
     exchange.data = transfer.listing;
+    exchange.transfer = &transfer;
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, noteExchange);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
@@ -483,7 +561,9 @@ bool FtpClient::store(int fd, qint64 size, const QByteArray& remoteName, curl_sl
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
         curl_easy_setopt(curl, CURLOPT_POSTQUOTE, afterwards);
     }
-    const bool stored = perform(folderPath() + encodePathPart(remoteName));
+    Transfer transfer;
+    transfer.uploadSize = size;
+    const bool stored = perform(folderPath() + encodePathPart(remoteName), transfer);
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
     return stored;
@@ -518,6 +598,12 @@ bool refusesTheName(int libraryCode, const QByteArray& answer)
            (answer.startsWith("553") || answer.startsWith("550") || answer.startsWith("501"));
 }
 
+// A rename's answers: the server took RNFR (350), so it held the name then.
+bool renameTakenUp(const QList<QByteArray>& answers)
+{
+    return std::any_of(answers.cbegin(), answers.cend(), [](const QByteArray& answer) { return answer.startsWith("350"); });
+}
+
 }  // namespace
 
 // A file cut off half-way must not lie on the server under its name, where
@@ -532,7 +618,7 @@ bool refusesTheName(int libraryCode, const QByteArray& answer)
 // the file under its own name, and its 226 to the whole file is then the
 // delivery (sentUnderOwnName()). A refusal that is for now (a 451, a 425
 // when the data connection cannot be opened) is a failed try.
-bool FtpClient::put(const QString& localPath, const QString& remoteName)
+bool FtpClient::put(const QString& localPath, const QString& remoteName, const RenameAsked& renameAsked)
 {
     dotNameRefused_.clear();
     sentUnderOwnName_.clear();
@@ -583,12 +669,14 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
             removeKeepingTheFailure(temporary);
         return false;
     }
+    if (renameAsked)
+        renameAsked(temporary);
     if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
         return true;
     // The connection went with the rename's answer owed: the server may have
-    // renamed it, and the upload's mark tells at the next try.
+    // renamed it.
     if (lastCode_ != CURLE_QUOTE_ERROR)
-        return false;
+        return renamedAfterALostAnswer(temporary, name, info.st_size);
     if (!isRefusal(serverAnswer()) || serverAnswer().startsWith('4')) {
         removeKeepingTheFailure(temporary);
         return false;
@@ -596,13 +684,82 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName)
     // RNFR taken (350) and RNTO refused: a server whose rename does not
     // replace a file of the name.
     const QByteArray refusal = serverAnswer();
-    const bool targetRefused = std::any_of(serverAnswers_.cbegin(), serverAnswers_.cend(),
-                                           [](const QByteArray& answer) { return answer.startsWith("350"); });
-    if (targetRefused && holdsName(name) && sendAfterwards({"DELE " + name}) &&
-        sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
-        return true;
+    const bool targetRefused = renameTakenUp(serverAnswers_);
+    const Held target = targetRefused ? heldAs(name, info.st_size) : Held::Nothing;
+    if ((target == Held::Whole || target == Held::Other) && sendAfterwards({"DELE " + name})) {
+        if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
+            return true;
+        if (lastCode_ != CURLE_QUOTE_ERROR)
+            return renamedAfterALostAnswer(temporary, name, info.st_size);
+    }
     removeKeepingTheFailure(temporary);
     return putUnderOwnName(fd, info.st_size, name, refusal);
+}
+
+// The rename's answer never came: the connection went first (cut, closed
+// by the server, or silent past the time-out), not by a stop of this side.
+// The server is asked at once, in a new login: only moments ago it held the
+// whole file under the temporary name, and took the rename up (350), so a
+// temporary name gone now was renamed; one still there is renamed again.
+// Where that cannot be told, the upload failed and its mark says a rename
+// was asked (finishEarlierRename at the next try).
+bool FtpClient::renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size)
+{
+    if (lastFailure_ == Failure::Stopped)
+        return false;
+    const bool takenUp = renameTakenUp(serverAnswers_);
+    const LastFailure lost = lastFailureState();
+    if (askAfterAnUnansweredRename(temporary, name, size, takenUp) == EarlierRename::Delivered) {
+        lastError_.clear();
+        lastFailure_ = Failure::None;
+        return true;
+    }
+    restoreFailure(lost);
+    return false;
+}
+
+FtpClient::EarlierRename FtpClient::finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName,
+                                                        qint64 size)
+{
+    return askAfterAnUnansweredRename(temporaryName, Cp950::encode(remoteName), size, false);
+}
+
+// After a rename whose answer never came, the rename asked again is the
+// question: taken, the whole copy was still under the temporary name (one
+// the server gives another size is a cut copy, never renamed; one it tells
+// no size of is taken for whole, as after its store). A temporary name the
+// server says is gone (550 to RNFR) was renamed only as far as something
+// proves it: the server's taking the rename up a moment ago
+// (renameJustTakenUp), or the name holding a file of the size. A head
+// office that took the file at once leaves no such proof after a longer
+// while (another run), where a copy removed otherwise (a clean-up of
+// temporary names) would look the same: the file goes again there, since
+// twice is better than lost.
+FtpClient::EarlierRename FtpClient::askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name,
+                                                               qint64 size, bool renameJustTakenUp)
+{
+    qint64 held = -1;
+    if (!askSize(temporary, held))
+        return EarlierRename::Unknown;
+    if (held >= 0 && held != size)
+        return EarlierRename::NotDelivered;  // a cut copy: the next upload replaces it
+    if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
+        return EarlierRename::Delivered;
+    if (lastCode_ != CURLE_QUOTE_ERROR)
+        return EarlierRename::Unknown;
+    const bool stillThere = renameTakenUp(serverAnswers_);
+    if (stillThere || !serverAnswer().startsWith("550"))
+        return EarlierRename::NotDelivered;
+    if (renameJustTakenUp)
+        return EarlierRename::Delivered;
+    switch (heldAs(name, size)) {
+    case Held::Whole:
+        return EarlierRename::Delivered;
+    case Held::Unknown:
+        return EarlierRename::Unknown;
+    default:
+        return EarlierRename::NotDelivered;
+    }
 }
 
 // The file under its own name, on a server that refuses renames (or both
@@ -633,30 +790,38 @@ void FtpClient::removeWhatBegan(const QByteArray& name)
 
 void FtpClient::removeKeepingTheFailure(const QByteArray& name)
 {
-    const QString error = lastError_;
-    const int code = lastCode_;
-    const Failure failure = lastFailure_;
-    const QList<QByteArray> answers = serverAnswers_;
-    const bool began = serverBegan_;
+    const LastFailure kept = lastFailureState();
     sendAfterwards({"DELE " + name});
-    lastError_ = error;
-    lastCode_ = code;
-    lastFailure_ = failure;
-    serverAnswers_ = answers;
-    serverBegan_ = began;
+    restoreFailure(kept);
 }
 
-// Whether the server holds a file of the name in the current folder: its
-// size, or where it tells none, its listing.
-bool FtpClient::holdsName(const QByteArray& name)
+FtpClient::LastFailure FtpClient::lastFailureState() const
 {
-    qint64 size = -1;
-    if (!askSize(name, size))
-        return false;
-    if (size >= 0)
-        return true;
+    return {lastError_, lastCode_, lastFailure_, serverAnswers_, serverBegan_};
+}
+
+void FtpClient::restoreFailure(const LastFailure& kept)
+{
+    lastError_ = kept.error;
+    lastCode_ = kept.code;
+    lastFailure_ = kept.failure;
+    serverAnswers_ = kept.answers;
+    serverBegan_ = kept.began;
+}
+
+// What the server holds under the name in the current folder: its size, or
+// where it tells none, its listing.
+FtpClient::Held FtpClient::heldAs(const QByteArray& name, qint64 size)
+{
+    qint64 held = -1;
+    if (!askSize(name, held))
+        return Held::Unknown;
+    if (held >= 0)
+        return held == size ? Held::Whole : Held::Other;
     QList<QByteArray> names;
-    return listNames(names) && names.contains(name);
+    if (!listNames(names))
+        return Held::Unknown;
+    return names.contains(name) ? Held::Whole : Held::Nothing;
 }
 
 // Commands of the current folder (a rename, a delete), sent after a request

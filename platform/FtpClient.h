@@ -72,6 +72,8 @@ public:
     // listing). NotAHost: the host text is no host name or address (a port
     // written into it: "127.0.0.1:47415"); NoSuchHost: the name resolves to
     // no address; NoServer: nothing at the address takes the connection;
+    // NotFtp: what answered sent a line that is no FTP reply, which
+    // serverAnswer() gives (the lines after it are not kept);
     // LoginRefused: the server refused the user or the password (530).
     enum class Failure {
         None,
@@ -88,6 +90,7 @@ public:
         NotAHost,
         NoSuchHost,
         NoServer,
+        NotFtp,
         LoginRefused
     };
 
@@ -113,17 +116,36 @@ public:
     // ran out of room may still answer 226; one that kept nothing:
     // MissingOnServer). A rename the server answered 250 is the delivery:
     // what head office's import does with the name afterwards (take it at
-    // once) is its own. A server whose rename does not replace a file of
-    // the name loses that file first. Only on a server that refuses renames
-    // (or both temporary names) does the file go under its own name
-    // (sentUnderOwnName()), and its 226 to the whole file is then the
-    // delivery. A refusal for now (4xx: a 451, a 425 when the data
+    // once) is its own. renameAsked is told the temporary name the moment
+    // before the rename is asked, so that a run ending before the answer
+    // leaves it to be asked about (finishEarlierRename). A rename whose
+    // answer never came (the connection went first) is asked about at once
+    // in a new login: the temporary name still holding the whole file is
+    // renamed again; one the server no longer holds, just after it took the
+    // rename up (350), was renamed. A server whose rename does not replace
+    // a file of the name loses that file first. Only on a server that
+    // refuses renames (or both temporary names) does the file go under its
+    // own name (sentUnderOwnName()), and its 226 to the whole file is then
+    // the delivery. A refusal for now (4xx: a 451, a 425 when the data
     // connection cannot be opened) or a lost connection is a failed try; a
     // transfer cut under any name is removed where the server allows. The
     // file is opened without following a link and must be a regular file
     // with no other name (NotRegular otherwise: a hard link laid in an
     // upload folder would send the file it shares, Tolvix.INI among them).
-    bool put(const QString& localPath, const QString& remoteName);
+    using RenameAsked = std::function<void(const QByteArray& temporaryName)>;
+    bool put(const QString& localPath, const QString& remoteName, const RenameAsked& renameAsked = {});
+    // An earlier try of a file of this size asked the server to rename its
+    // whole copy under the temporary name (temporaryName() or
+    // otherTemporaryName()) to remoteName, and never heard the answer (the
+    // run ended first). Delivered: the server did it (the temporary name is
+    // gone and the name holds a file of the size), or does it now (the
+    // temporary name still held the whole file: renamed, answered 250).
+    // NotDelivered: nothing proves it (the temporary name is gone and the
+    // name holds no such file: head office may have taken it, or something
+    // removed the copy), so the file goes again: twice is better than lost.
+    // Unknown: the server could not be asked.
+    enum class EarlierRename { Delivered, NotDelivered, Unknown };
+    EarlierRename finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName, qint64 size);
     // After put: the server's answer refusing the temporary name beginning
     // with "." when the other one carried the file ("" otherwise); and the
     // server's answer that sent the file under its own name (its refusal of
@@ -174,15 +196,33 @@ public:
     struct Transfer;
 
 private:
+    // What the server holds under a name, against the size of a file:
+    // Whole also where it tells no size and lists the name (such a server
+    // is taken at its word, as after a store).
+    enum class Held { Whole, Other, Nothing, Unknown };
+    // The last request's failure, kept across a step that asks the server
+    // more (a cut copy's removal, the question after a lost answer).
+    struct LastFailure {
+        QString error;
+        int code = 0;
+        Failure failure = Failure::None;
+        QList<QByteArray> answers;
+        bool began = false;
+    };
     bool perform(const QByteArray& encodedPath, Transfer& transfer);
     bool perform(const QByteArray& encodedPath);
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     bool askSize(const QByteArray& remoteName, qint64& announced);
     bool holdsWhole(const QByteArray& remoteName, qint64 size);
-    bool holdsName(const QByteArray& name);
+    Held heldAs(const QByteArray& name, qint64 size);
+    bool renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size);
+    EarlierRename askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name, qint64 size,
+                                             bool renameJustTakenUp);
     bool putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why);
     void removeWhatBegan(const QByteArray& name);
     void removeKeepingTheFailure(const QByteArray& name);
+    LastFailure lastFailureState() const;
+    void restoreFailure(const LastFailure& kept);
     bool sendAfterwards(std::initializer_list<QByteArray> commands);
     QByteArray folderPath() const;
     void dropConnection();

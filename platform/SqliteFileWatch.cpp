@@ -584,6 +584,7 @@ bool SqliteFileWatch::takeUp(bool walMode)
                 takenUp_ = TakeUp::PutBack;
             ok = raiseNumbers(true);
         }
+        schemaAtNumbersLook_ = numbersToRaise_.isEmpty() ? schemaAtKeyLook_ : -1;
         if (ok && finishCheckpoint_)
             ok = checkpoint(*record_, Mode::Passive);
         else if (ok)
@@ -838,6 +839,7 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     if (!sameFileNow(now))
         return change_;
     bool logStartedAfresh = false, logMoved = false;
+    const SqliteWriteAheadLog::Index indexBefore = indexSeen_;
     if (walMode_ && (!logStillOurs(logStartedAfresh, logMoved) || !indexStillOurs(now, logMoved)))
         return change_;
     if (!now.sameStamp(seen_)) {
@@ -855,7 +857,51 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     }
     if (logStartedAfresh)
         recordLogStartedAfresh();
+    const bool indexMoved = indexSeen_.salts != indexBefore.salts || indexSeen_.frames != indexBefore.frames;
+    if (walMode_ && !numbersAboveTheRecord(indexMoved))
+        return change_ = Change::Busy;
     return change_ = Change::None;
+}
+
+// Another client of SQLite that rewrites the store while the programs run
+// (sqlite3's .restore, a database browser's import of a copy) commits into
+// the log as any client does, and takes the running numbers back with the
+// copy. Such a rewrite counts the store's schema up (SQLite's backup does,
+// and so do tables dropped and made again): once the log moved and the
+// counter with it, the numbers are raised to the record's and the second
+// mark's before the session draws one. A look inside the session's write
+// transaction raises them in it, so that nothing comes between; one inside
+// a read transaction, which may not write, leaves it to the next look. False
+// when the numbers could not be known or raised: nothing may be drawn then.
+bool SqliteFileWatch::numbersAboveTheRecord(bool indexMoved)
+{
+    if (!indexMoved && schemaAtNumbersLook_ >= 0)
+        return true;
+    const int schema = schemaVersion(handle_);
+    if (schema == schemaAtNumbersLook_)
+        return true;
+    schemaAtNumbersLook_ = -1;
+    if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_READ)
+        return true;
+    QByteArray given;
+    {
+        SqliteCheckpointRecord record(path_);
+        if (!record.lock(false, lockWaitMs(kRecordWaitMs)))
+            return false;
+        given = SqliteRunningNumbers::merged(record.numbers(), mark_.numbers());
+    }
+    if (!SqliteRunningNumbers::reached(handle_, given)) {
+        inHook_ = true;  // the raise's commit records nothing of its own
+        const bool raised = SqliteRunningNumbers::raiseTo(handle_, given);
+        inHook_ = false;
+        if (!raised)
+            return false;
+    }
+    // Counted once the raise is committed: a transaction rolled back takes
+    // it with it, and the next look raises them again.
+    if (sqlite3_get_autocommit(handle_))
+        schemaAtNumbersLook_ = schema;
+    return true;
 }
 
 SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& record, StoreFileIdentity now)

@@ -334,6 +334,10 @@ private:
     // missing, once they are there: only after a commit that made a table.
     void raiseWhenTablesExist();
     void learnKeyOnceMade();
+    // After a look that found the log moved: the numbers raised to the
+    // record's where another client's rewrite took them back (false when
+    // they could not be).
+    bool numbersAboveTheRecord(bool indexMoved);
     Change distrust(Change change);
 
     QString path_;
@@ -367,6 +371,9 @@ private:
     // and the store's schema counter at the last raise.
     QByteArray numbersToRaise_;
     int schemaAtRaise_ = -1;
+    // The store's schema counter when its numbers were last found above the
+    // record's, committed (-1: to be looked at again).
+    int schemaAtNumbersLook_ = -1;
     bool inHook_ = false;
     bool putOverToMark_ = false;
 };

@@ -227,14 +227,22 @@ QByteArray Moves::takeCommitted(sqlite3* session)
 
 bool raiseTo(sqlite3* session, const QByteArray& lines)
 {
-    if (!run(session, "BEGIN IMMEDIATE"))
+    // Inside the session's own transaction, a savepoint of it: the numbers
+    // are raised before anything the transaction draws after them.
+    const bool ownTransaction = sqlite3_get_autocommit(session) != 0;
+    if (!run(session, ownTransaction ? "BEGIN IMMEDIATE" : "SAVEPOINT raise_numbers"))
         return false;
     const bool raised = run(session, "CREATE TEMP TABLE restore_numbers (kind TEXT, a TEXT, b TEXT, c TEXT, v TEXT)") &&
                         insertLines(session, lines) && runRaise(session) &&
                         run(session, "DROP TABLE temp.restore_numbers");
-    if (raised && run(session, "COMMIT"))
+    if (raised && run(session, ownTransaction ? "COMMIT" : "RELEASE raise_numbers"))
         return true;
-    run(session, "ROLLBACK");
+    if (ownTransaction) {
+        run(session, "ROLLBACK");
+    } else {
+        run(session, "ROLLBACK TO raise_numbers");
+        run(session, "RELEASE raise_numbers");
+    }
     return false;
 }
 

@@ -41,8 +41,9 @@ private:
 // left out.
 QByteArray read(sqlite3* session);
 // Raises every number of the session's store that is below the one in the
-// lines, in one transaction; false when it could not. A number whose table
-// the store lacks is left for a later raise (see reached).
+// lines, in one transaction (within the session's own, when it is in one);
+// false when it could not. A number whose table the store lacks is left for
+// a later raise (see reached).
 bool raiseTo(sqlite3* session, const QByteArray& lines);
 // Whether the store holds every number of the lines, none lower (one it
 // lacks counts as 0): false while a table of one above 0 is missing (a store

@@ -4,17 +4,22 @@
 
 #include "FileIO.h"
 #include "SqliteWriteAheadLog.h"
-#include "StoreFileIdentity.h"
-#include "StoreNumbersMark.h"
+#include "StoreFilePages.h"
+#include "StoreStateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QUrl>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -40,18 +45,12 @@ QString unescaped(const QByteArray& field)
     return QFile::decodeName(bytes);
 }
 
-// One line of /proc/self/mountinfo: "36 35 98:0 /root /point options
+// The lines of /proc/self/mountinfo: "36 35 98:0 /root /point options
 // [optional fields] - type source super-options".
-struct MountLine {
-    quint64 id = 0;
-    quint64 parent = 0;
-    StoreDisk::Mount mount;
-};
-
-QList<MountLine> mountTable()
+QList<StoreDisk::Mount> mountTable()
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
-    QList<MountLine> lines;
+    QList<StoreDisk::Mount> lines;
     if (!table.open(QIODevice::ReadOnly))
         return lines;
     for (const QByteArray& text : table.readAll().split('\n')) {
@@ -59,12 +58,8 @@ QList<MountLine> mountTable()
         const qsizetype dash = fields.indexOf("-");
         if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
             continue;
-        MountLine line;
-        line.id = fields[0].toULongLong();
-        line.parent = fields[1].toULongLong();
-        line.mount = {unescaped(fields[4]), QString::fromLatin1(fields[2]), QString::fromLatin1(fields[dash + 1]),
-                      unescaped(fields[dash + 2])};
-        lines.append(line);
+        lines.append({unescaped(fields[4]), QString::fromLatin1(fields[2]), QString::fromLatin1(fields[dash + 1]),
+                      unescaped(fields[dash + 2]), fields[0].toULongLong()});
     }
     return lines;
 }
@@ -75,24 +70,38 @@ bool under(const QString& path, const QString& point)
     return point == u'/' || path == point || path.startsWith(point + u'/');
 }
 
-// The mount the kernel says the file is on (Linux 5.8 and later), or 0.
-quint64 mountIdOf(const QString& path)
+// The mount the kernel says the path, or the nearest folder above it that
+// is there, lies on (its number from Linux 5.8 on, else 0) and the device,
+// "major:minor"; there: that path.
+struct MountOfPath {
+    quint64 id = 0;
+    QString device;
+    QString there;
+};
+
+MountOfPath mountOf(const QString& path)
 {
+    MountOfPath found;
+    found.there = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     struct statx info {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_MNT_ID, &info) != 0 ||
-        !(info.stx_mask & STATX_MNT_ID))
-        return 0;
-    return info.stx_mnt_id;
+    while (::statx(AT_FDCWD, QFile::encodeName(found.there).constData(), 0, STATX_MNT_ID, &info) != 0) {
+        if ((errno != ENOENT && errno != ENOTDIR) || found.there == u'/')
+            return found;
+        found.there = QFileInfo(found.there).absolutePath();
+    }
+    found.id = info.stx_mask & STATX_MNT_ID ? info.stx_mnt_id : 0;
+    found.device = QStringLiteral("%1:%2").arg(info.stx_dev_major).arg(info.stx_dev_minor);
+    return found;
 }
 
 // Where the kernel cannot say: the last mount of the longest mount point
 // the path lies under.
-StoreDisk::Mount longestPointHolding(const QList<MountLine>& table, const QString& path)
+StoreDisk::Mount longestPointHolding(const QList<StoreDisk::Mount>& table, const QString& path)
 {
     StoreDisk::Mount found;
-    for (const MountLine& line : table)
-        if (under(path, line.mount.point) && line.mount.point.size() >= found.point.size())
-            found = line.mount;
+    for (const StoreDisk::Mount& line : table)
+        if (under(path, line.point) && line.point.size() >= found.point.size())
+            found = line;
     return found;
 }
 
@@ -100,20 +109,44 @@ StoreDisk::Mount longestPointHolding(const QList<MountLine>& table, const QStrin
 
 StoreDisk::Mount StoreDisk::holding(const QString& path)
 {
-    QString there = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!QFileInfo::exists(there) && there != u'/')
-        there = QFileInfo(there).absolutePath();
-    const QList<MountLine> table = mountTable();
-    if (const quint64 id = mountIdOf(there); id != 0)
-        for (const MountLine& line : table)
-            if (line.id == id)
-                return line.mount;
-    return longestPointHolding(table, there);
+    const MountOfPath mount = mountOf(path);
+    const QList<Mount> table = mountTable();
+    if (mount.id != 0)
+        for (const Mount& line : table)
+            if (line.id == mount.id)
+                return line;
+    return longestPointHolding(table, mount.there);
+}
+
+bool StoreDisk::onTheRecordedMount(const Recorded& recorded) const
+{
+    const MountOfPath now = mountOf(storePath_);
+    return recorded.mount.id != 0 && now.id == recorded.mount.id && now.device == recorded.mount.device;
 }
 
 QString StoreDisk::folder()
 {
-    return QFileInfo(StoreNumbersMark::folder()).absolutePath() + QStringLiteral("/store-disks");
+    return StoreStateFolder::path() + QStringLiteral("/store-disks");
+}
+
+bool StoreDisk::useTheRecordOfTheStoresAccount(const QString& storePath, QString& why)
+{
+    if (!StoreStateFolder::useTheStoresAccount(storePath, why))
+        return false;
+    Recorded recorded;
+    const StoreDisk disk(storePath);
+    if (!StoreStateFolder::anotherAccounts() || disk.read(recorded))
+        return true;
+    const QString account = StoreStateFolder::accountName();
+    const bool unreadable = ::access(QFile::encodeName(disk.recordPath_).constData(), R_OK) != 0 && errno == EACCES;
+    why = unreadable ? QStringLiteral("the store belongs to %1, whose record of the store's disk this account cannot "
+                                      "read: %2; run it as %1, or as root")
+                           .arg(account, disk.recordPath_)
+                     : QStringLiteral("the store belongs to %1, which keeps no record of the store's disk: %2 (its "
+                                      "programs never took the store up at %3, or run under another account); run it "
+                                      "as the account the programs run under")
+                           .arg(account, disk.recordPath_, storePath);
+    return false;
 }
 
 StoreDisk::StoreDisk(const QString& storePath)
@@ -145,12 +178,17 @@ bool StoreDisk::read(Recorded& recorded) const
             recorded.mount.type = value;
         else if (key == "source")
             recorded.mount.source = value;
+        else if (key == "mountid")
+            recorded.mount.id = value.toULongLong();
         else if (key == "left")
             recorded.leftWhileOpen = value == u"yes";
+        else if (key == "identity")
+            StoreFileIdentity::parse(line.mid(equals + 1), recorded.file);
         else if (key == "file") {
+            // An earlier version's: the size and time alone.
             const QStringList fields = value.split(u' ');
-            recorded.fileSize = fields.value(0, QStringLiteral("-1")).toLongLong();
-            recorded.fileModifiedNs = fields.value(1).toLongLong();
+            recorded.file.size = fields.value(0, QStringLiteral("-1")).toLongLong();
+            recorded.file.modifiedNs = fields.value(1).toLongLong();
         }
     }
     return !recorded.mount.point.isEmpty();
@@ -158,23 +196,24 @@ bool StoreDisk::read(Recorded& recorded) const
 
 bool StoreDisk::write(const Recorded& recorded) const
 {
-    // The records are the user's own: the folder made private, as the
-    // numbers' marks beside it.
-    QDir().mkpath(QFileInfo(folder()).absolutePath());
-    QDir().mkdir(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (StoreStateFolder::madeFolder(QStringLiteral("store-disks")).isEmpty())
+        return false;
     const QByteArray bytes = kLayout + "\npath=" + storePath_.toUtf8() + "\nmount=" + recorded.mount.point.toUtf8() +
                              "\ndevice=" + recorded.mount.device.toUtf8() + "\ntype=" + recorded.mount.type.toUtf8() +
                              "\nsource=" + recorded.mount.source.toUtf8() +
-                             "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nfile=" +
-                             QByteArray::number(recorded.fileSize) + ' ' + QByteArray::number(recorded.fileModifiedNs) +
-                             '\n';
-    return FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode);
+                             "\nmountid=" + QByteArray::number(recorded.mount.id) +
+                             "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nidentity=" +
+                             recorded.file.text() + '\n';
+    if (!FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode))
+        return false;
+    StoreStateFolder::giveToTheAccount(recordPath_);
+    return true;
 }
 
 StoreDisk::Place StoreDisk::place() const
 {
     Recorded recorded;
-    if (!read(recorded))
+    if (!read(recorded) || onTheRecordedMount(recorded))
         return Place::Here;
     const QString now = holding(storePath_).point;
     if (now.isEmpty() || now == recorded.mount.point)
@@ -183,28 +222,49 @@ StoreDisk::Place StoreDisk::place() const
         return Place::Away;
     // A mount over the store's folder, below the one it was taken up on; or
     // the store's own file copied off its disk.
-    if ((now != u'/' && under(now, recorded.mount.point)) || theStoresFileLiesThere(recorded))
+    if ((now != u'/' && under(now, recorded.mount.point)) || theStoresFileLiesThere(recorded, true))
         return Place::MovedHere;
     return Place::Away;
 }
 
-bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded) const
+bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded, bool timed) const
 {
-    StoreFileIdentity there, left;
-    left.size = recorded.fileSize;
-    left.modifiedNs = recorded.fileModifiedNs;
-    return recorded.fileSize > 0 && StoreFileIdentity::of(storePath_, there) && there.size == left.size &&
-           left.sameTimeAsCopied(there) &&
+    StoreFileIdentity there;
+    return recorded.file.size > 0 && StoreFileIdentity::of(storePath_, there) && there.size == recorded.file.size &&
+           (!timed || recorded.file.sameTimeAsCopied(there)) &&
            !SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
+}
+
+bool StoreDisk::pagesAsRecorded(const Recorded& recorded) const
+{
+    // Read as it lies, made or locked nothing.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(storePath_, "/") + "?mode=ro&immutable=1";
+    sqlite3* reader = nullptr;
+    const bool same = sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+                          SQLITE_OK &&
+                      recorded.file.pagesAllow(StoreFilePages(reader));
+    sqlite3_close_v2(reader);
+    return same;
+}
+
+QString StoreDisk::copiedOffWords(const QString& namedPath) const
+{
+    Recorded recorded;
+    if (!read(recorded) || recorded.file.pages.isEmpty() || !theStoresFileLiesThere(recorded, false) ||
+        !pagesAsRecorded(recorded))
+        return QString();
+    return QStringLiteral("%1 has the size the programs last recorded of the store but not its time: if it is the "
+                          "store itself, copied off its disk without its times (cp -r), take it up where it lies, "
+                          "with every order on it: restore-store.sh --new-disk %1 %1")
+        .arg(namedPath);
 }
 
 void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
 {
     Recorded recorded;
-    if (!read(recorded) || (recorded.fileSize == file.size && recorded.fileModifiedNs == file.modifiedNs))
+    if (!read(recorded) || recorded.file.sameContentsStamp(file))
         return;
-    recorded.fileSize = file.size;
-    recorded.fileModifiedNs = file.modifiedNs;
+    recorded.file = file;
     write(recorded);
 }
 
@@ -225,9 +285,12 @@ void StoreDisk::takenUp() const
 {
     Recorded recorded;
     const bool known = read(recorded);
+    if (known && !recorded.leftWhileOpen && onTheRecordedMount(recorded))
+        return;
     const Mount now = holding(storePath_);
     if (now.point.isEmpty() || (known && !recorded.leftWhileOpen && recorded.mount.point == now.point &&
-                                recorded.mount.device == now.device && recorded.mount.source == now.source))
+                                recorded.mount.device == now.device && recorded.mount.source == now.source &&
+                                recorded.mount.id == now.id))
         return;
     recorded.mount = now;
     recorded.leftWhileOpen = false;

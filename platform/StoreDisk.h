@@ -1,6 +1,9 @@
 // StoreDisk: the file system a store file lies on, as the mount table names
 // it (where it is mounted), and the one the programs last took the store up
-// on, kept under the user's state folder by the store's real path.
+// on, kept in the account's StoreStateFolder by the store's real path. The
+// store's scripts, which any account may run (root's cron), judge the disk
+// by the record of the account the store belongs to, or not at all: a store
+// whose record cannot be read is never taken to be on its disk.
 //
 // A store often lies on a disk of its own, mounted at the store's folder
 // over the folder as it was on the system disk. When that disk comes loose
@@ -15,7 +18,10 @@
 //
 // What counts is the mount point, not the device number: a disk plugged in
 // again, or an image mounted again, may come back under another device (a
-// new loop device, sdc for sdb) and is still the store's disk. What is on it
+// new loop device, sdc for sdb) and is still the store's disk. Each open
+// asks, and each try of a store that is away: where the path still lies on
+// the very mount recorded (its number and device, one statx), nothing moved
+// and the mount table is not read. What is on it
 // is then judged by the store's own guard (SqliteFileWatch) as for any store
 // the programs open.
 //
@@ -27,16 +33,18 @@
 // is taken up there and recorded; and one moved off its disk again while no
 // program had it open (the disk unmounted, the folder copied back with its
 // times): the very file the programs last recorded, size and time as a copy
-// keeps them, with no log beside it, is no older copy. Only while the
+// keeps them, with no log beside it, is no older copy (copied without its
+// times, it cannot be told from one: the words name the restore that takes
+// it up where it lies). Only while the
 // programs have the store open, or once they let it go because its disk
 // left, is any other mount over the store's folder a store that is away.
 #pragma once
 
+#include "StoreFileIdentity.h"
+
 #include <QString>
 
 namespace platform {
-
-struct StoreFileIdentity;
 
 class StoreDisk {
 public:
@@ -46,6 +54,7 @@ public:
         QString device; // "major:minor"
         QString type;
         QString source;
+        quint64 id = 0;  // the kernel's number of the mount while it stays (0: not told)
     };
     // The mount that holds the path now: the path's own, or that of the
     // nearest folder above it that is there.
@@ -66,6 +75,11 @@ public:
     // Why the store at the path (as the user named it) is away: the disk it
     // was taken up on, and the one the path lies on now.
     QString awayWords(const QString& namedPath) const;
+    // Where the file at the path is sized as the store's file the programs
+    // last recorded, with no log beside it, but has another time: the way
+    // that takes it up where it lies, if it is the store copied off its disk
+    // without its times; "" otherwise.
+    QString copiedOffWords(const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed).
     void takenUp() const;
@@ -80,19 +94,33 @@ public:
     // --new-disk): false when that could not be recorded.
     bool recordHere() const;
 
-    // The folder of the records under the user's state folder.
+    // The folder of the records in the account's StoreStateFolder.
     static QString folder();
+    // For the store's scripts, which any account may run (the nightly
+    // backup from root's cron): the records of the account the store
+    // belongs to are read and written from now on (StoreStateFolder). False,
+    // with why, where that account's record of the store's disk cannot be
+    // read, or that account keeps none: nothing tells then whether the
+    // store's disk is there.
+    static bool useTheRecordOfTheStoresAccount(const QString& storePath, QString& why);
 
 private:
     struct Recorded {
         Mount mount;
         bool leftWhileOpen = false;
-        qint64 fileSize = -1;  // the store's file as last recorded
-        qint64 fileModifiedNs = 0;
+        // The store's file as last recorded: its size and time, and the
+        // pages a record keeps (none in a record of an earlier version).
+        StoreFileIdentity file;
     };
+    // The path still lies on the very mount recorded (the kernel's number of
+    // it and its device, one statx): nothing moved, and the mount table is
+    // not read.
+    bool onTheRecordedMount(const Recorded& recorded) const;
     // The store's own file, as last recorded, lies at the path with no log
-    // beside it.
-    bool theStoresFileLiesThere(const Recorded& recorded) const;
+    // beside it: its size, and (timed) its time as a copy keeps it.
+    bool theStoresFileLiesThere(const Recorded& recorded, bool timed) const;
+    // The file at the path has the pages recorded of the store's file.
+    bool pagesAsRecorded(const Recorded& recorded) const;
     bool read(Recorded& recorded) const;
     bool write(const Recorded& recorded) const;
 

@@ -4,9 +4,9 @@
 #include "SettingsStore.h"
 #include "SqliteRunningNumbers.h"
 #include "StoreSideFile.h"
+#include "StoreStateFolder.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -77,10 +77,7 @@ QString StoreNumbersMark::keyOf(sqlite3* session)
 
 QString StoreNumbersMark::folder()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/zan-store/store-numbers");
+    return StoreStateFolder::path() + QStringLiteral("/store-numbers");
 }
 
 QByteArray StoreNumbersMark::firstLine() const
@@ -95,12 +92,10 @@ int StoreNumbersMark::open(int operation, int waitMs, bool create) const
         return -1;
     const QByteArray name = QFile::encodeName(path_);
     int descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0 && create && errno == ENOENT) {
-        // The folders are the user's own: made private.
-        const QString marks = folder();
-        QDir().mkpath(QFileInfo(marks).absolutePath());
-        QDir().mkdir(marks, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (descriptor < 0 && create && errno == ENOENT && !StoreStateFolder::madeFolder(QStringLiteral("store-numbers")).isEmpty()) {
         descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor >= 0)
+            StoreStateFolder::giveToTheAccount(descriptor);
     }
     if (descriptor >= 0 && !StoreSideFile::lock(descriptor, operation, waitMs)) {
         ::close(descriptor);

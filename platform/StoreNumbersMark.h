@@ -11,9 +11,9 @@
 // The programs raise the store's numbers above the higher of the two marks,
 // and log it when this one was higher.
 //
-// One file a store, named by its key, in "zan-store/store-numbers" under the
-// user's state folder ($XDG_STATE_HOME, ~/.local/state by default), which
-// every install of the user on the PC shares (the demo's ZAN and ZAN_PF
+// One file a store, named by its key, in "store-numbers" of the account's
+// StoreStateFolder ("zan-store" under $XDG_STATE_HOME, ~/.local/state by
+// default), which every install of the account on the PC shares (the demo's ZAN and ZAN_PF
 // folder and its KC01/ and ITEMOUT/ stations alike) and which no backup of
 // the store's folder holds. A store without a key (an SQLite file that is
 // not one of the system's, or one before its tables were made) is marked by

@@ -10,6 +10,7 @@
 #include "StoreFileIdentity.h"
 #include "StoreFilePages.h"
 #include "StoreNumbersMark.h"
+#include "StoreStateFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -318,11 +319,15 @@ bool putIn(const Connection& live, const Connection& copy, const Request& reques
 QString awayText(const Request& request, const StoreDisk& disk)
 {
     const QString backup = QFileInfo(request.backup).absoluteFilePath();
+    const QString copiedOff = disk.copiedOffWords(request.store);
     return disk.awayWords(request.store) +
            QStringLiteral("; nothing was changed. Mount the store's disk at %1 again: the programs take the store up "
-                          "by themselves, with every order on it. Only for a disk lost for good, start the store "
-                          "afresh in that place from the backup: restore-store.sh --new-disk %2 %3")
-               .arg(disk.recordedPoint(), request.store, backup);
+                          "by themselves, with every order on it. ")
+               .arg(disk.recordedPoint()) +
+           (copiedOff.isEmpty() ? QString() : copiedOff + QStringLiteral(". ")) +
+           QStringLiteral("Only for a disk lost for good, start the store afresh in that place from the backup: "
+                          "restore-store.sh --new-disk %1 %2")
+               .arg(request.store, backup);
 }
 
 bool restore(const Request& request, QStringList& notes, QString& failure)
@@ -363,11 +368,17 @@ bool restore(const Request& request, QStringList& notes, QString& failure)
         if (const QString liveKey = StoreNumbersMark::keyOf(reader.handle()); !liveKey.isEmpty())
             key = liveKey;
     }
+    const bool storeWasThere = QFileInfo::exists(store);
     const Connection live(store, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!live.handle()) {
         failure = QStringLiteral("the backup could not be put in (the store is as it was): ") + store;
         return false;
     }
+    // A store made anew by root's restore is the kitchen's account's, as the
+    // rest of its files are, before SQLite makes its log beside it (SQLite
+    // gives its log the store file's owner).
+    if (!storeWasThere)
+        StoreStateFolder::giveToTheAccount(store);
     sqlite3_busy_timeout(live.handle(), request.writeWaitMs);
     if (!putIn(live, copy, request, work.path(), record, key, numbers, failure))
         return false;
@@ -442,8 +453,11 @@ bool run(const Request& given, QStringList& notes, QString& failure)
             failure = QStringLiteral("the store path holds no file: ") + request.store;
             return false;
         }
+        // Only a store started afresh where it lies may come from itself
+        // (the store copied off its disk): anything else is most often the
+        // arguments given twice.
         if (StoreFileIdentity::of(request.store, storeFile) && StoreFileIdentity::of(request.backup, backupFile) &&
-            storeFile.sameFile(backupFile)) {
+            storeFile.sameFile(backupFile) && !request.newDisk) {
             failure = QStringLiteral("the backup is the store itself: ") + request.backup;
             return false;
         }

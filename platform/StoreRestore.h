@@ -16,9 +16,9 @@
 // recorded as the programs record their checkpoints, by the same code.
 //
 // Refused, with the store left as it was: a backup that is no SQLite file,
-// no store with the given tables, damaged, or the store itself; a path that
-// no program has used as its store (no checkpoint record beside it, and the
-// install does not name it); one that holds something other than an SQLite
+// no store with the given tables, damaged, or the store itself (but see
+// --new-disk below); a path that no program has used as its store (no
+// checkpoint record beside it, and the install does not name it); one that holds something other than an SQLite
 // file where no store was. A store file that is gone, or a file that holds
 // no database where the store was (an empty one that sqlite3 left there),
 // gets the backup in its place; the log the store left is kept aside beside
@@ -33,7 +33,10 @@
 // backup put in there would be a second store that vanishes with its orders
 // when the disk is back. Only a disk lost for good is given up, by asking
 // for a new disk (--new-disk): the backup goes in where the path lies now,
-// and that is the store's place from then on.
+// and that is the store's place from then on. The backup may then be the
+// file at the path itself: the store copied off its disk without its times,
+// which nothing else tells from an older copy, is taken up where it lies
+// with every order on it, its numbers above every one given.
 #pragma once
 
 #include <QString>

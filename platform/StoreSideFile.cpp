@@ -1,6 +1,7 @@
 // The files kept beside a store file (see StoreSideFile.h).
 #include "StoreSideFile.h"
 
+#include "StoreStateFolder.h"
 #include "WriteAll.h"
 
 #include <QFile>
@@ -42,6 +43,10 @@ int open(const QString& storePath, const QString& path, bool writable, bool crea
     int descriptor = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0 && create && errno == ENOENT) {
         descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        // Made by root's restore, it is the store's account's, whose
+        // programs write it.
+        if (descriptor >= 0)
+            StoreStateFolder::giveToTheAccount(descriptor);
         if (descriptor < 0 && errno == EEXIST)
             descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     }

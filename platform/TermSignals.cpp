@@ -13,6 +13,8 @@ namespace {
 int signalPipe[2] = {-1, -1};
 struct sigaction previousTerm {};
 struct sigaction previousInt {};
+struct sigaction previousHup {};
+bool hupInstalled = false;
 
 void writeToPipe(int signal)
 {
@@ -43,6 +45,13 @@ TermSignalWatcher::TermSignalWatcher(std::function<void(int)> onSignal, QObject*
     connect(notifier_, &QSocketNotifier::activated, this, &TermSignalWatcher::readSignals);
     install(SIGTERM, previousTerm);
     install(SIGINT, previousInt);
+    // Started under nohup (or by anything else that meant the program to
+    // outlive its terminal), the hang-up is left ignored.
+    struct sigaction current {};
+    ::sigaction(SIGHUP, nullptr, &current);
+    hupInstalled = current.sa_handler != SIG_IGN;
+    if (hupInstalled)
+        install(SIGHUP, previousHup);
 }
 
 TermSignalWatcher::~TermSignalWatcher()
@@ -51,6 +60,9 @@ TermSignalWatcher::~TermSignalWatcher()
         return;
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGINT, &previousInt, nullptr);
+    if (hupInstalled)
+        ::sigaction(SIGHUP, &previousHup, nullptr);
+    hupInstalled = false;
     delete notifier_;
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
@@ -71,6 +83,7 @@ QString TermSignalWatcher::signalName(int signal)
     switch (signal) {
     case SIGTERM: return QStringLiteral("SIGTERM");
     case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
     default: return QStringLiteral("signal ") + QString::number(signal);
     }
 }

@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT as events of the program's event loop, so that the
-// system's stop (a shutdown, a service manager, Ctrl+C) ends a program the
+// SIGTERM, SIGINT and SIGHUP as events of the program's event loop, so that
+// the system's stop (a shutdown, a service manager, Ctrl+C, the terminal the
+// program was started from closing, the session ending) ends a program the
 // way its own exit does. The signal handler only writes the signal's number
 // into a pipe; a socket notifier on the other end runs the program's end
 // routine on the window thread, where it may write its logs and close its
@@ -17,12 +18,13 @@ namespace platform {
 
 class TermSignalWatcher : public QObject {
 public:
-    // Installs the handlers; onSignal gets SIGTERM or SIGINT. One watcher at
-    // a time; its end puts the former handlers back.
+    // Installs the handlers; onSignal gets SIGTERM, SIGINT or SIGHUP. A
+    // hang-up the program was started to ignore (nohup) stays ignored. One
+    // watcher at a time; its end puts the former handlers back.
     explicit TermSignalWatcher(std::function<void(int signal)> onSignal, QObject* parent = nullptr);
     ~TermSignalWatcher() override;
 
-    // "SIGTERM", "SIGINT".
+    // "SIGTERM", "SIGINT", "SIGHUP".
     static QString signalName(int signal);
 
 private:

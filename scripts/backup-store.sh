@@ -3,9 +3,9 @@
 # file, while ZAN, ZAN_PF and the control screens may run:
 #   backup-store.sh <store file> <backup file>
 # One consistent copy through SQLite's backup, its write-ahead log included.
-# The store is only read, and never made: a store whose disk is away, or
-# that is gone, empty or no database, is refused with the words the
-# programs use for it, and nothing is written. The copy is made beside the
+# The store is only read, and never made: a store whose disk is away (or
+# cannot be told to be there), or that is gone, empty or no database, is
+# refused with the words the programs use for it, and nothing is written. The copy is made beside the
 # backup file under another name and checked (whole, with the tables of
 # every store of this system) before it takes the backup's name, so a
 # refusal or a failure leaves the last backup under that name as it was.
@@ -26,7 +26,9 @@ kept="nothing was written; $backup is as it was"
 # While the store's disk is away, what lies at the path is an older copy
 # under the mount, or nothing: backed up, it would be put over the last good
 # backup. The program store-disk beside this script (run.sh installs both)
-# knows the disk the programs took the store up on.
+# knows the disk the programs took the store up on, whichever account runs
+# the script (root's cron): it reads the record of the account the store
+# belongs to, and says so where it cannot.
 here=$(dirname -- "$(realpath -- "$0")")
 if [ ! -x "$here/store-disk" ]; then
   say "the program store-disk is not beside the script: $here/store-disk; $kept."
@@ -35,7 +37,13 @@ fi
 status=0
 away=$("$here/store-disk" "$store") || status=$?
 if [ "$status" -eq 1 ]; then
-  say "$away; $kept. Mount the store's disk again where the programs took the store up, then back up."
+  # The first line why, then perhaps the way for the store itself copied
+  # off its disk.
+  say "${away%%$'\n'*}; $kept. Mount the store's disk again where the programs took the store up, then back up."
+  [ "$away" = "${away#*$'\n'}" ] || say "${away#*$'\n'}"
+  exit 1
+elif [ "$status" -eq 3 ]; then
+  say "the store's disk cannot be told: $away; $kept."
   exit 1
 elif [ "$status" -ne 0 ]; then
   say "the store's disk could not be told (store-disk ended with status $status); $kept."

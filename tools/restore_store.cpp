@@ -2,10 +2,14 @@
 // the embedded store into it while the programs run (see
 // platform/StoreRestore.h), as restore-store.sh asks; --new-disk starts the
 // store afresh from the backup where its path lies now, for a store whose
-// disk is lost for good. What it did, and why it refused, go to stderr.
+// disk is lost for good (or from the file at the path itself, the store
+// copied off its disk). Whichever account runs it, the records outside the
+// store's folder are those of the account the store belongs to. What it
+// did, and why it refused, go to stderr.
 #include <LastStore.h>
 #include <Paths.h>
 #include <SqliteFileWatch.h>
+#include <StoreDisk.h>
 #include <StoreRestore.h>
 
 #include <QCoreApplication>
@@ -45,6 +49,13 @@ int main(int argc, char** argv)
     // the one in the store's folder, names the store it used last: that
     // store is restored also when its file and its record are both gone.
     const QString store = platform::SqliteFileWatch::realPath(request.store);
+    // Whichever account runs it (root's cron): the records of the account
+    // the store belongs to, or none at all.
+    QString why;
+    if (!platform::StoreDisk::useTheRecordOfTheStoresAccount(store, why)) {
+        say(why + QStringLiteral("; nothing was changed."));
+        return 1;
+    }
     for (const QString& folder : {platform::Paths::programFolder(), QFileInfo(store).absolutePath()})
         request.usedByTheInstall = request.usedByTheInstall || LastStore::usedBy(folder) == store;
     QStringList notes;

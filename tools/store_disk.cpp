@@ -1,10 +1,13 @@
 // store-disk <store file>: whether the embedded store lies on the disk the
 // programs took it up on (platform/StoreDisk.h), as backup-store.sh asks
-// before it reads the store. Nothing said and exit status 0 when it does,
-// or when it was moved there while no program had it open; when its disk
-// looks away, the words on stdout and exit status 1: what lies at the path
-// then is an older copy under the mount, or nothing, and a backup of it
-// would be put over the last good one.
+// before it reads the store, whichever account runs it: the disk is judged
+// by the record of the account the store belongs to. Nothing said and exit
+// status 0 when it does, or when it was moved there while no program had it
+// open; when its disk looks away, the words on stdout and exit status 1:
+// what lies at the path then is an older copy under the mount, or nothing,
+// and a backup of it would be put over the last good one. Where that
+// account's record cannot be read, or it keeps none, the words on stdout and
+// exit status 3: whether the disk is there cannot be told.
 #include <SqliteFileWatch.h>
 #include <StoreDisk.h>
 
@@ -21,9 +24,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: store-disk <store file>\n");
         return 2;
     }
-    const platform::StoreDisk disk(platform::SqliteFileWatch::realPath(arguments[0]));
+    const QString store = platform::SqliteFileWatch::realPath(arguments[0]);
+    QString why;
+    if (!platform::StoreDisk::useTheRecordOfTheStoresAccount(store, why)) {
+        std::printf("%s\n", why.toUtf8().constData());
+        return 3;
+    }
+    const platform::StoreDisk disk(store);
     if (disk.place() != platform::StoreDisk::Place::Away)
         return 0;
     std::printf("%s\n", disk.awayWords(arguments[0]).toUtf8().constData());
+    if (const QString copiedOff = disk.copiedOffWords(arguments[0]); !copiedOff.isEmpty())
+        std::printf("%s\n", copiedOff.toUtf8().constData());
     return 1;
 }

@@ -29,8 +29,10 @@
 //     other files and rules go on. A marked file of an earlier run whose
 //     delivery the server answered (recorded in the mark at once), or that
 //     the server already holds whole, is filed away without being sent
-//     again. An upload rule whose local folder is not there is said, red,
-//     once while it stays so;
+//     again, and a rename an earlier run asked is asked about before the
+//     file goes again; a mark stays while its folder is away or its rule
+//     not run. An upload rule whose local folder is not there is said,
+//     red, once while it stays so;
 //  3. the starts of update programs that a killed run left pending are
 //     finished, and the copies of update programs that have ended are
 //     removed; then the
@@ -204,6 +206,7 @@ private:
     void uploadAll(const CycleSettings& settings);
     QHash<QByteArray, qint64> serverSizes(const CycleSettings& settings);
     void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
+    void deliveredEarlier(FileListRow& row, bool answerRecorded);
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
     // The files (upload folder, name) of each name as a server of the other
     // system knows it, its remote folder and name without regard to case.
@@ -234,6 +237,7 @@ private:
     QSet<QString> skippedThisCycle_;  // remote folder and name, reported this cycle
     ProtectedFiles protectedFiles_;
     std::map<QString, platform::FolderHandle> uploadFolders_;  // by the rows' source text
+    QSet<QString> listedFolders_;  // of those, the ones whose files this cycle looked at
     platform::FolderHandle backupRoot_;   // BackupDir; not open: uploaded files stay where they are
     platform::FolderHandle backupCycle_;  // its subfolder of this cycle, once a file went there
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made

@@ -83,6 +83,12 @@ QString shownPath(const FileListRow& row)
     return row.source + basFTP::ShownName(row.name);
 }
 
+// The upload of a row, as its mark knows it.
+UploadMarks::Upload uploadOf(const FileListRow& row)
+{
+    return {row.source, row.name, row.target};
+}
+
 bool sameContents(const struct stat& before, const struct stat& after)
 {
     return platform::sameFile(before, after) && before.st_size == after.st_size &&
@@ -150,6 +156,7 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
 {
     fileList_.clear();
     uploadFolders_.clear();
+    listedFolders_.clear();
     refusals_.beginListing();
     missingUploadFolders_.beginRound();
     ServerNames bound;
@@ -182,6 +189,7 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
                 logNewRefusals();
                 continue;
             }
+            listedFolders_.insert(source);
             QList<QByteArray> undecodable;
             QStringList names = folder.entryNames(&undecodable);
             std::sort(names.begin(), names.end());
@@ -302,23 +310,28 @@ bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QS
     return true;
 }
 
-// The marks of files that are no upload any more are forgotten, and what
+// The marks of files gone from the folders this cycle looked at are
+// forgotten (a folder that is away, or not looked at, or an empty mount
+// point where its share is not mounted yet, keeps its marks: a delivered
+// file there is never sent again when it comes back), and what
 // the server holds under each name is asked before the first upload goes.
 void TransferCycle::uploadAll(const CycleSettings& settings)
 {
     uploadMarks_.load();
-    QSet<QByteArray> keys;
-    for (const FileListRow& row : std::as_const(fileList_))
-        keys.insert(UploadMarks::keyOf(row.source, row.name, row.target));
-    uploadMarks_.keepOnly(keys);
+    for (const QString& source : std::as_const(listedFolders_)) {
+        const platform::FolderHandle& folder = uploadFolders_.at(source);
+        uploadMarks_.forgetGoneFrom(source, folder.info().st_dev, [&folder](const QString& name) {
+            struct stat entry {};
+            return !folder.entryInfo(name, entry) && errno == ENOENT;
+        });
+    }
     const QHash<QByteArray, qint64> onServer = serverSizes(settings);
     for (FileListRow& row : fileList_) {
         stopIfEnding();
         if (pastDeadline())
             row.result = QStringLiteral("留待下次傳送");
         else
-            uploadOne(row, settings,
-                      onServer.value(UploadMarks::keyOf(row.source, row.name, row.target), UploadMarks::kSizeUnknown));
+            uploadOne(row, settings, onServer.value(uploadOf(row).key(), UploadMarks::kSizeUnknown));
     }
 }
 
@@ -346,7 +359,7 @@ QHash<QByteArray, qint64> TransferCycle::serverSizes(const CycleSettings& settin
             continue;
         asked.insert(remote);
         if (sizes.sizeOf(row.target, row.name, size))
-            found.insert(UploadMarks::keyOf(row.source, row.name, row.target), size);
+            found.insert(uploadOf(row).key(), size);
     }
     return found;
 }
@@ -383,30 +396,44 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     // not take it) is filed away now, whatever the server holds now (head
     // office may have taken it from the folder); so is one whose answer was
     // lost but which the server holds whole now, and held otherwise before.
-    const QByteArray key = UploadMarks::keyOf(row.source, row.name, row.target);
-    const bool recorded = uploadMarks_.recordedDelivered(key, file);
-    if (recorded || uploadMarks_.deliveredBefore(key, file, serverSize)) {
-        row.result = QStringLiteral("成功上傳");
-        logGridAndFile((recorded ? QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:")
-                                 : QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:")) +
-                       shown + QStringLiteral("=>") + row.target);
+    const UploadMarks::Upload upload = uploadOf(row);
+    const bool recorded = uploadMarks_.recordedDelivered(upload, file);
+    if (recorded || uploadMarks_.deliveredBefore(upload, file, serverSize)) {
+        deliveredEarlier(row, recorded);
         if (fileAway(row, folder, file))
-            uploadMarks_.end(key);
+            uploadMarks_.end(upload);
         return;
     }
-    uploadMarks_.begin(key, file, serverSize);
+    const QByteArray earlierRename = uploadMarks_.renameAsked(upload, file);
+    uploadMarks_.begin(upload, file, serverSize);
 
     // Always active mode: the passive setting governs the downloads only.
     // The file is opened through the folder's handle, never by its path.
-    // The server's answer that delivered it is recorded at once.
+    // What is asked of the server, and its answer that delivered the file,
+    // are recorded at once; a rename an earlier run asked is asked about
+    // before anything goes again.
     QString message;
+    bool foundOnServer = false;
+    basFTP::UploadHooks hooks;
+    hooks.keepGoing = [this] { return keepGoing(); };
+    hooks.earlierRename = earlierRename;
+    hooks.renameAsked = [this, &upload](const QByteArray& temporary) { uploadMarks_.askedRename(upload, temporary); };
+    hooks.delivered = [this, &upload, &foundOnServer](basFTP::Delivery how) {
+        uploadMarks_.delivered(upload);
+        foundOnServer = how == basFTP::Delivery::FoundOnServer;
+    };
     if (!basFTP::PutFileInMode(false, folder.entryPath(row.name), row.name, settings.host, settings.user,
-                               settings.password, row.target, message, [this] { return keepGoing(); }, {},
-                               [this, &key] { uploadMarks_.delivered(key); })) {
+                               settings.password, row.target, message, hooks)) {
         stopIfEnding();
         row.result = message;
         logGridAndFile(message + QStringLiteral(",檔名:") + shown);
         return;  // the mark stays: the server may have it whole all the same
+    }
+    if (foundOnServer) {
+        deliveredEarlier(row, false);
+        if (fileAway(row, folder, file))
+            uploadMarks_.end(upload);
+        return;
     }
     // What the server got is not this file as it stands now (records were
     // appended while it travelled), or a program opened it for writing
@@ -416,7 +443,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     const bool changed = ::fstat(held.handle(), &after) != 0 || !sameContents(file, after);
     if (changed ||
         platform::RegularFile::writersOf(folder.entryPath(row.name)) == platform::RegularFile::Writers::Some) {
-        uploadMarks_.end(key);
+        uploadMarks_.end(upload);
         row.result = changed ? kChangedWhileSent : UploadRefusals::why(UploadRefusals::BeingWritten);
         logGridAndFile(row.result + QStringLiteral(",檔名:") + shown);
         return;
@@ -424,7 +451,17 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     row.result = QStringLiteral("成功上傳");
     logGridAndFile(row.result + QStringLiteral(",檔名:") + shown + QStringLiteral("=>") + row.target);
     if (fileAway(row, folder, file))
-        uploadMarks_.end(key);
+        uploadMarks_.end(upload);
+}
+
+// A file an earlier run delivered, by the server's answer it recorded, or
+// as the server shows it now: not sent again.
+void TransferCycle::deliveredEarlier(FileListRow& row, bool answerRecorded)
+{
+    row.result = QStringLiteral("成功上傳");
+    logGridAndFile((answerRecorded ? QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:")
+                                   : QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:")) +
+                   shownPath(row) + QStringLiteral("=>") + row.target);
 }
 
 // A file that cannot leave its folder after the upload is this file's

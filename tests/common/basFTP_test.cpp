@@ -1,3 +1,4 @@
+#include "FreePort.h"
 #include "FtpServer.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -84,6 +85,15 @@ protected:
     {
         return basFTP::FTP_put(path(QStringLiteral("a.txt")), QStringLiteral("a.txt"), host, FtpServer::user(),
                                FtpServer::password(), QString(), message);
+    }
+
+    // The files the server took data for (whole or cut), under any name.
+    static qsizetype storesOn(const FtpServer& server)
+    {
+        const QList<FtpServer::Closing> closings = server.closings();
+        return std::count_if(closings.cbegin(), closings.cend(), [](const FtpServer::Closing& closing) {
+            return closing.event == "stored" || closing.event == "cut";
+        });
     }
 
     static QByteArray fileBytes(const QString& file)
@@ -217,24 +227,38 @@ TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
 
 // Logins that fail say what kept them: a server that refuses the connection
 // (a 421 greeting) with its answer, at once; something on the port that is
-// no FTP server (it closes at once, or greets as a web server does); "無法登入FTP"
-// only for a refused user or password.
+// no FTP server (it closes at once, greets as a web server does, with its
+// headers after its status line, or sends another service's banner and
+// waits for the client's word), with the first line it sent, at once, not
+// after the greeting's wait; "無法登入FTP" only for a refused user or
+// password.
 TEST_F(FtpTransfers, ALoginThatFailsSaysWhatKeptIt)
 {
     writeBytes(QStringLiteral("a.txt"), dayEnd);
+    using AfterTheLine = testsupport::OneLineServer::AfterTheLine;
+    const QString notFtp = QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):127.0.0.1");
     const struct {
         QByteArray greeting;
+        AfterTheLine after;
         QString said;
     } cases[] = {
-        {"421 Too many connections (8) from this IP\r\n",
+        {"421 Too many connections (8) from this IP\r\n", AfterTheLine::Closes,
          QStringLiteral("FTP主機暫時不接受登入:127.0.0.1(伺服器回應:421 Too many connections (8) from this IP)")},
-        {"", QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):127.0.0.1")},
-        {"HTTP/1.1 400 Bad Request\r\n",
-         QStringLiteral("FTP主機沒有以FTP回應(該埠上可能不是FTP服務):127.0.0.1(伺服器回應:HTTP/1.1 400 Bad Request)")},
+        {"", AfterTheLine::Closes, notFtp},
+        {"HTTP/1.1 400 Bad Request\r\n", AfterTheLine::Closes,
+         notFtp + QStringLiteral("(伺服器回應:HTTP/1.1 400 Bad Request)")},
+        {"HTTP/1.1 400 Bad Request\r\nServer: nginx\r\nContent-Length: 0\r\n\r\n", AfterTheLine::Closes,
+         notFtp + QStringLiteral("(伺服器回應:HTTP/1.1 400 Bad Request)")},
+        {"SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n", AfterTheLine::Waits,
+         notFtp + QStringLiteral("(伺服器回應:SSH-2.0-OpenSSH_9.2p1 Debian-2)")},
+        // An FTP greeting of several lines, whose lines between its first
+        // and its last are any text, that never ends: an FTP server that
+        // does not answer, said after the greeting's wait.
+        {"220-Welcome\r\nthe store's server\r\n", AfterTheLine::Waits, QStringLiteral("FTP主機沒有回應:127.0.0.1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.greeting.constData());
-        testsupport::OneLineServer server(c.greeting);
+        testsupport::OneLineServer server(c.greeting, c.after);
         ASSERT_NE(server.port(), 0);
         basFTP::gConnection.controlPort = server.port();
         QElapsedTimer clock;
@@ -242,7 +266,11 @@ TEST_F(FtpTransfers, ALoginThatFailsSaysWhatKeptIt)
         QString message;
         EXPECT_FALSE(putToHost(FtpServer::host(), message));
         EXPECT_EQ(message, c.said);
-        EXPECT_LT(clock.elapsed(), 4000) << "said at once, not after a time-out";
+        if (c.said.contains(QStringLiteral("沒有回應"))) {
+            EXPECT_GE(clock.elapsed(), basFTP::gConnection.connectTimeoutMs) << "an FTP server is given its time";
+        } else {
+            EXPECT_LT(clock.elapsed(), 4000) << "said at once, not after a time-out";
+        }
     }
     FtpServer server;
     useServer(server);
@@ -302,6 +330,126 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
         EXPECT_TRUE(c.failure.isEmpty() ? !log.contains(QStringLiteral("伺服器上")) : log.contains(c.failure));
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
+}
+
+// The connection goes with the rename's answer owed: the server renamed the
+// export and closed the connection (or fell silent) before its 250, or
+// closed it at RNFR, before renaming anything. The upload asks at once, in
+// a new login: a temporary name gone just after the server took the rename
+// up was renamed, one still there is renamed again. The export arrives
+// once, whole, also where head office takes it the moment it has its name,
+// and the upload is a delivery; the rename was told before it was asked.
+TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        QByteArray temporary;
+        QStringList left;  // on the server afterwards
+    } cases[] = {
+        {"renamed, then dropped; head office takes it at once",
+         {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO"}, ".ZANLOG240305_001.txt.part", {}},
+        {"renamed, then dropped; names beginning with \".\" refused",
+         {.hotFolder = "ZANLOG*", .refuseDotNames = true, .dropConnectionAt = "RNTO"}, "~ZANLOG240305_001.txt.part", {}},
+        {"renamed, then dropped; kept under its name", {.dropConnectionAt = "RNTO"}, ".ZANLOG240305_001.txt.part", {name}},
+        {"renamed, its answer withheld", {.withholdAnswerTo = "RNTO", .hotFolder = "ZANLOG*"},
+         ".ZANLOG240305_001.txt.part", {}},
+        {"dropped at RNFR, nothing renamed", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNFR"},
+         ".ZANLOG240305_001.txt.part", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        QList<QByteArray> renamesAsked;
+        QList<basFTP::Delivery> deliveries;
+        basFTP::UploadHooks hooks;
+        hooks.renameAsked = [&](const QByteArray& temporary) { renamesAsked.append(temporary); };
+        hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
+        QString message;
+        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                          FtpServer::password(), QString(), message, hooks))
+            << message.toStdString() << server.log().toStdString();
+        EXPECT_EQ(message, QString());
+        EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)}) << server.log().toStdString();
+        EXPECT_EQ(storesOn(server), 1) << "sent once";
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), c.left);
+        EXPECT_EQ(renamesAsked, QList<QByteArray>{c.temporary});
+        EXPECT_EQ(deliveries, QList<basFTP::Delivery>{basFTP::Delivery::Answered});
+    }
+}
+
+// A rename an earlier try asked of the server and never heard answered
+// (the run ended first) is asked about before the export goes again: the
+// whole copy still under the temporary name is renamed, and the name
+// holding the export says it was; neither is sent again. The temporary
+// name gone with no such file under the name (head office took it, or
+// something removed the copy) proves nothing after that while, nor does a
+// cut copy: the export goes again, whole, twice being better than lost,
+// and the question is told answered first. A server that cannot be reached
+// leaves the question as it was.
+TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    using Delivery = basFTP::Delivery;
+    const QByteArray dotted = ".ZANLOG240305_001.txt.part", tilde = "~ZANLOG240305_001.txt.part";
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        QByteArray asked;                 // the temporary name the earlier try asked to rename
+        QMap<QByteArray, QByteArray> on;  // what the server holds before the try
+        QList<Delivery> delivered;
+        QList<QByteArray> renamesAsked;   // told during the try
+        bool sentAgain;
+    } cases[] = {
+        {"the whole copy under the temporary name", {}, dotted, {{dotted, dayEnd}}, {Delivery::FoundOnServer}, {}, false},
+        {"the whole copy under the other temporary name", {.refuseDotNames = true}, tilde, {{tilde, dayEnd}},
+         {Delivery::FoundOnServer}, {}, false},
+        {"renamed: the name holds the export", {}, dotted, {{name.toLatin1(), dayEnd}}, {Delivery::FoundOnServer}, {},
+         false},
+        {"head office took it, or the copy went otherwise", {}, dotted, {}, {Delivery::Answered}, {"", dotted}, true},
+        {"another file under the name", {}, dotted, {{name.toLatin1(), "another day's export, longer"}},
+         {Delivery::Answered},
+         {"", dotted}, true},
+        {"a cut copy under the temporary name", {}, dotted, {{dotted, dayEnd.left(5)}}, {Delivery::Answered},
+         {"", dotted}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        for (auto file = c.on.cbegin(); file != c.on.cend(); ++file)
+            ASSERT_TRUE(server.writeRawName(file.key(), file.value()));
+        QList<QByteArray> renamesAsked;
+        QList<Delivery> deliveries;
+        basFTP::UploadHooks hooks;
+        hooks.earlierRename = c.asked;
+        hooks.renameAsked = [&](const QByteArray& temporary) { renamesAsked.append(temporary); };
+        hooks.delivered = [&](Delivery how) { deliveries.append(how); };
+        QString message;
+        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                          FtpServer::password(), QString(), message, hooks))
+            << message.toStdString() << server.log().toStdString();
+        EXPECT_EQ(deliveries, c.delivered);
+        EXPECT_EQ(renamesAsked, c.renamesAsked);
+        EXPECT_EQ(storesOn(server), c.sentAgain ? 1 : 0) << server.log().toStdString();
+        EXPECT_EQ(fileBytes(server.path(name)), dayEnd);
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    basFTP::gConnection.controlPort = testsupport::freeLocalPort();
+    QList<QByteArray> renamesAsked;
+    basFTP::UploadHooks hooks;
+    hooks.earlierRename = dotted;
+    hooks.renameAsked = [&](const QByteArray& temporary) { renamesAsked.append(temporary); };
+    QString message;
+    EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                       FtpServer::password(), QString(), message, hooks));
+    EXPECT_EQ(message, QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):127.0.0.1"));
+    EXPECT_EQ(renamesAsked, QList<QByteArray>()) << "the question stays";
 }
 
 TEST_F(FtpTransfers, PassiveOnlyForTheExactSettingY)
@@ -775,7 +923,7 @@ TEST_F(FtpTransfers, AStopCutsTheWaitForAWithheldAnswer)
         if (c.upload) {
             EXPECT_EQ(basFTP::PutFileInMode(false, path(QStringLiteral("sales.txt")), QStringLiteral("sales.txt"),
                                             FtpServer::host(), FtpServer::user(), FtpServer::password(), QString(),
-                                            message, untilWithheld),
+                                            message, {.keepGoing = untilWithheld}),
                       c.done);
         } else {
             QStringList names;

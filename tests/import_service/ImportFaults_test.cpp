@@ -1,4 +1,5 @@
-// Faults on the road of a print file: a file still being written, a database
+// Faults on the road of a print file: a file still being written, a ticket
+// its POS wrote in two goes, a database
 // that goes away in the middle of an import, empty, garbled and non-CP950
 // files, and crashes between the claim and the end of the import. In each no
 // order is lost or written twice, and the log says what happened.
@@ -378,13 +379,84 @@ TEST_P(ImportFaultTest, AnEmptyFileGetsTimeToBeWritten)
     EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有內容, 不轉入:POS20240501E00001.PRT")));
 }
 
-TEST_P(ImportFaultTest, AnOrderWithoutItemLinesIsImportedAndSaidSo)
+// A file that holds no whole order is imported as it stands, and the log
+// says which part of a ticket written in two goes it may be; a whole ticket,
+// also one of a POS that writes no table line, is said to be no part.
+TEST_P(ImportFaultTest, AFileThatHoldsNoWholeOrderIsImportedAndSaidToBeAPart)
 {
-    drop(1, kFile, {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("外帶")});
+    const QString firstPart = QStringLiteral("(可能是POS分兩次寫入的前半部), 仍轉入:") + kFile;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        long items;
+        QString said;  // empty: no part said
+    };
+    const Case cases[] = {
+        {"a head without items", printFileBytes({QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("外帶")}), 0,
+         QStringLiteral("出單檔沒有品項") + firstPart},
+        {"a last line without its line end",
+         printFileBytes({QStringLiteral("P01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯")}) + "   x", 1,
+         QStringLiteral("出單檔最後一行沒有寫完") + firstPart},
+        {"neither a table line nor a date line", printFileBytes({QStringLiteral("雞腿飯"), QStringLiteral("紅茶")}), 2,
+         QStringLiteral("出單檔沒有桌號行和日期行(可能是POS分兩次寫入的後半部), 以檔名的桌號(A00001)轉入:") + kFile},
+        {"a whole ticket without a table line",
+         printFileBytes({QStringLiteral("P01"), QStringLiteral("2024/05/01 12:30"), QStringLiteral("雞腿飯")}), 1, QString()},
+    };
+    long imported = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gridRows.clear();
+        const long itemsBefore = orderItems();
+        dropBytes(1, kFile, c.bytes);
+        ASSERT_TRUE(scanTwice());
+        EXPECT_EQ(orders(), ++imported) << "imported as it stands";
+        EXPECT_EQ(orderItems() - itemsBefore, c.items);
+        if (c.said.isEmpty())
+            EXPECT_TRUE(gridRows.filter(QStringLiteral("POS分兩次寫入")).isEmpty()) << gridRows.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(gridHas(c.said)) << gridRows.join(u'\n').toStdString();
+    }
+}
+
+// A POS that closes its file mid-ticket and writes the rest a second later,
+// when the service took the first part as a finished file: two orders, the
+// rest under the table its file's name gives, both files in LOG, and the log
+// names each part as such. (A POS that writes a ticket in one go, closing
+// it once, gets one order: AFileSeenFinishedIsTakenAtTheNextScanOthersWait.)
+TEST_P(ImportFaultTest, AFileItsPosClosedMidTicketIsTwoOrdersEachNamedAPart)
+{
+    service.scan.settleTime = std::chrono::milliseconds(1500);
+    const QString name = QStringLiteral("POS20240501T00901.PRT");
+    const QByteArray ticket = printFileBytes({QStringLiteral("P01"), QStringLiteral("機:02"),
+                                              QStringLiteral("2024/05/01 12:30"), QStringLiteral("Op:007"),
+                                              QStringLiteral("外帶"), QStringLiteral("雞腿飯"), QStringLiteral("   x2"),
+                                              QStringLiteral("紅茶")});
+    const qsizetype cut = ticket.indexOf("   x2") + 4;  // after the "x" of the quantity line
+    auto write = [this, &name](const QByteArray& bytes) {
+        QFile out(QDir(posFolder(1)).filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::Append));  // as the POS opens it, made when missing
+        ASSERT_EQ(out.write(bytes), bytes.size());
+        out.close();
+    };
+    ASSERT_TRUE(service.Tick());  // the folders are watched from here on
+    ASSERT_NO_FATAL_FAILURE(write(ticket.left(cut)));
     ASSERT_TRUE(scanTwice());
-    EXPECT_EQ(orders(), 1);
-    EXPECT_EQ(orderItems(), 0);
-    EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有品項(可能未寫完), 仍轉入:") + kFile));
+    ASSERT_EQ(orders(), 1) << "the first part, closed by its writer, was not taken at the next scan";
+    ASSERT_NO_FATAL_FAILURE(write(ticket.mid(cut)));
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 2);
+    QStringList tables;
+    for (const QVariantMap& row : rows(QStringLiteral("SELECT TblName FROM ORDERH ORDER BY RNo")))
+        tables << row.first().toString();
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("外帶1號"), QStringLiteral("T00901")}));
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔最後一行沒有寫完(可能是POS分兩次寫入的前半部), 仍轉入:") + name))
+        << gridRows.join(u'\n').toStdString();
+    EXPECT_TRUE(gridHas(QStringLiteral("出單檔沒有桌號行和日期行(可能是POS分兩次寫入的後半部), 以檔名的桌號(T00901)轉入:") +
+                        name))
+        << gridRows.join(u'\n').toStdString();
+    EXPECT_TRUE(gridHas(QStringLiteral("LOG資料夾已有同名出單檔, 另存為:")));
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))).size(), 2) << "each part filed";
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("可能是POS分兩次寫入的後半部"))) << "said in ZAN_PF.LOG too";
 }
 
 // Junk in a print file: a quantity out of any order's range sends the file

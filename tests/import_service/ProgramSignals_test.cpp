@@ -1,6 +1,6 @@
 // The real ZAN_PF, copied into a program folder of its own, ended by the
-// system's stop: SIGTERM (a shutdown, a service manager) and SIGINT (Ctrl+C)
-// end it as its exit button does, without asking, within a moment, with its
+// system's stop: SIGTERM (a shutdown, a service manager), SIGINT (Ctrl+C) and
+// SIGHUP (its terminal closed) end it as its exit button does, without asking, within a moment, with its
 // end lines in the activity log and its single-instance lock let go. A start
 // that fails ends at once with a non-zero status and says why.
 #include <TestSupport.h>
@@ -58,12 +58,18 @@ protected:
     // Starts the program and waits (with a bound) until its lock file names
     // it: by then it holds the lock and hears the system's stop, and a
     // second start reads its process id there. Without a display (a start
-    // at boot) it runs offscreen by itself.
-    void startProgram(QProcess& process, bool display = true)
+    // at boot) it runs offscreen by itself. Started as nohup starts it, the
+    // hang-up is ignored from its start.
+    void startProgram(QProcess& process, bool display = true, bool hangUpIgnored = false)
     {
         process.setProcessEnvironment(programEnvironment(display));
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         startWithDefaultSignals(process);
+        if (hangUpIgnored)
+            process.setChildProcessModifier([] {
+                ::signal(SIGIO, SIG_DFL);
+                ::signal(SIGHUP, SIG_IGN);
+            });
         process.start(program, QStringList());
         ASSERT_TRUE(process.waitForStarted(10000));
         const bool named = waitFor(
@@ -115,7 +121,8 @@ TEST_F(ProgramSignalsTest, SystemStopEndsTheProgramAsItsExitDoes)
         bool display;
     };
     // The second start finds the lock of the first let go.
-    for (Case c : {Case{SIGTERM, "SIGTERM", true}, Case{SIGINT, "SIGINT", true}, Case{SIGTERM, "SIGTERM", false}}) {
+    for (Case c : {Case{SIGTERM, "SIGTERM", true}, Case{SIGINT, "SIGINT", true}, Case{SIGHUP, "SIGHUP", true},
+                   Case{SIGTERM, "SIGTERM", false}}) {
         SCOPED_TRACE(c.display ? c.name : "no display");
         QFile::remove(folder.filePath(QStringLiteral("ZAN_PF.LOG")));
         QProcess process;
@@ -133,6 +140,20 @@ TEST_F(ProgramSignalsTest, SystemStopEndsTheProgramAsItsExitDoes)
         EXPECT_LT(closing, end);
         EXPECT_FALSE(QFileInfo::exists(lockFile())) << "the lock was not let go";
     }
+}
+
+// Started to outlive its terminal (nohup: the hang-up ignored), it runs on
+// through a hang-up and ends on the next stop.
+TEST_F(ProgramSignalsTest, AProgramStartedIgnoringTheHangUpRunsOnThroughIt)
+{
+    QProcess process;
+    ASSERT_NO_FATAL_FAILURE(startProgram(process, true, true));
+    // An ignored signal is dropped as it is sent: the stop that follows is
+    // the only one the program hears.
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGHUP), 0);
+    ASSERT_NO_FATAL_FAILURE(endWith(process, SIGTERM));
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("收到系統結束訊號:SIGTERM"))) << activityLog().toStdString();
+    EXPECT_FALSE(activityLog().contains(QStringLiteral("SIGHUP"))) << activityLog().toStdString();
 }
 
 // A start that cannot take its lock at all (here a folder at the lock

@@ -1,10 +1,12 @@
 // The service window on the offscreen platform: its set-up, the start by hand
 // and by the start timer, the scan through Timer1 into the log grid and the
-// order grids, the log grid's row limit, the exit and the close box.
+// order grids, what the header says of the store, the log grid's row limit,
+// the exit and the close box.
 #include <FormActions.h>
 #include "WindowFixture.h"
 
 #include <Clock.h>
+#include <ConnectionText.h>
 #include <Cp950.h>
 #include <ElasticPanel.h>
 #include <FlexGrid.h>
@@ -187,6 +189,34 @@ TEST_P(WindowTest, FailedConnectStartsNoScanAndIsTriedAgain)
     EXPECT_FALSE(window->TimerStart->isActive());
     EXPECT_TRUE(window->TimerRetry->isActive());
     EXPECT_TRUE(logRows().filter(QStringLiteral("連線|主機連線失敗:")).size() == 1) << logRows().join(u'\n').toStdString();
+    // The header says what the log says of the failed start.
+    EXPECT_TRUE(logRows().contains(QStringLiteral("連線|") + window->elaHead->Caption())) << logRows().join(u'\n').toStdString();
+    EXPECT_TRUE(window->elaHead->Caption().startsWith(QStringLiteral("主機連線失敗, 將自動重試連線")))
+        << window->elaHead->Caption().toStdString();
+}
+
+// The header says what the log says of the store: while its file is away,
+// the line the log wrote of the loss; once it is back, 連線成功 again.
+TEST_P(WindowTest, TheHeaderSaysTheStoreIsLostWhileItIsAwayAndConnectedOnceItIsBack)
+{
+    window->service.store.firstPause = std::chrono::milliseconds(0);
+    window->cmdStart->click();
+    ASSERT_EQ(window->elaHead->Caption(), QStringLiteral("連線成功"));
+    const QString store = platform::ConnectionText(database.connectionText).value(QStringLiteral("Database"));
+    ASSERT_TRUE(QFile::rename(store, store + QStringLiteral(".away")));
+    for (int tick = 0; tick < 2; ++tick) {
+        window->Timer1_Timer();
+        const QStringList lost = logRows().filter(QStringLiteral("連線|資料庫連線中斷, 稍後自動重新連線:"));
+        ASSERT_EQ(lost.size(), 1) << logRows().join(u'\n').toStdString();
+        EXPECT_EQ(window->elaHead->Caption(), lost.first().section(u'|', 1)) << "tick " << tick;
+    }
+    EXPECT_TRUE(window->elaHead->Caption().contains(QStringLiteral("找不到資料庫檔案:")));
+
+    ASSERT_TRUE(QFile::rename(store + QStringLiteral(".away"), store));
+    for (int tick = 0; tick < 4 && window->elaHead->Caption() != QStringLiteral("連線成功"); ++tick)
+        window->Timer1_Timer();
+    EXPECT_EQ(window->elaHead->Caption(), QStringLiteral("連線成功"));
+    EXPECT_TRUE(logRows().contains(QStringLiteral("連線|資料庫重新連線成功"))) << logRows().join(u'\n').toStdString();
 }
 
 TEST_P(WindowTest, LogGridStartsAgainPastItsLimit)

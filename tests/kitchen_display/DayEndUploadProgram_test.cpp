@@ -70,7 +70,9 @@ protected:
 // (the export goes under its own name and its 226 is the delivery), or
 // answers the first upload with a refusal for now (a 451, a 425: the start
 // says the round failed, the export stays, the next start sends it the
-// usual way). The export arrives once, whole, and leaves ZAN's folder.
+// usual way), or renames and drops the connection before its 250 (asked at
+// once, the temporary name gone: renamed). The export arrives once, whole,
+// and leaves ZAN's folder.
 TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameTheServerTakes)
 {
     const struct {
@@ -84,6 +86,8 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
         {"refuses renames", {.refuseRename = true, .hotFolder = "ZANLOG*"}, true, false},
         {"a passing 451", {.hotFolder = "ZANLOG*", .firstStorAnswer = "451 Local error in processing."}, false, true},
         {"a 425", {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."}, false, true},
+        {"renames, then drops the connection before its 250", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO"},
+         false, false},
     };
     for (const auto& each : servers) {
         SCOPED_TRACE(each.label);

@@ -91,6 +91,33 @@ TEST_F(DayEndUploadTest, SettingsComeFromTolvixIniWithUploadAsTheDefaultFolder)
     EXPECT_EQ(ZAN::DayEndUpload::ReadSettings().folder, QStringLiteral("daily/in"));
 }
 
+// The day-end's export of 3 MB to a server that reads each data connection
+// at 40 KB/s: the sockets on the way take most of it at once, and the
+// server goes on reading it, silent, for a minute or so after the last byte
+// went. The upload waits for its answer as long as the export's size
+// allows: the kitchen is told it went, and it arrives once, whole, in one
+// try, and leaves ZAN's folder.
+TEST_F(DayEndUploadTest, ABigExportReachesASlowServerInOneTry)
+{
+    testsupport::FtpServer server(testsupport::FtpServer::BothModes,
+                                  {.uploadBytesPerSecond = 40 * 1024, .hotFolder = "ZANLOG*"});
+    uploadTo(server);
+    QByteArray lines;
+    for (int record = 0; lines.size() < 3 * 1024 * 1024; ++record)
+        lines += "0305,A" + QByteArray::number(100000 + record) + ",120\r\n";
+    const QByteArray exported = dayFile(lines);
+    const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), exported);
+
+    windowActions.push_back(testsupport::answerConfirmBox(asked));
+    ZAN::DayEndUpload::SendWithBoxes(file, &screen, {});
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return !asked.isEmpty(); }, 300000)) << "no box";
+    EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送檔案OK，檔名:ZANLOG240305_A01.txt")});
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("upload/ZANLOG240305_A01.txt")),
+              QStringList{testsupport::FtpServer::wholeOf(exported)});
+    EXPECT_EQ(server.log().count("STOR .ZANLOG240305_A01.txt.part"), 1) << "one try";
+}
+
 TEST_F(DayEndUploadTest, AMissingRemoteFolderKeepsTheFileUntilTheNextStartSendsIt)
 {
     testsupport::FtpServer server;

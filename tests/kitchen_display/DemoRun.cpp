@@ -7,10 +7,17 @@
 #include <Cp950.h>
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace demorun {
 
@@ -105,6 +112,100 @@ int DemoRunScript::runScriptIn(const QProcessEnvironment& environment, QString& 
         script.kill();
     output = QString::fromUtf8(script.readAll());
     return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+}
+
+int DemoRunScript::runScriptOnATerminal(QString& output)
+{
+    QProcessEnvironment environment = scriptEnvironment();
+    environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> arguments = {"bash", SOURCE_ROOT "/run.sh"}, variables;
+    for (const QString& variable : environment.toStringList())
+        variables.push_back(variable.toStdString());
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t script = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (script < 0)
+        return -1;
+    if (script == 0) {
+        // As a terminal starts its command: no signal ignored.
+        ::signal(SIGHUP, SIG_DFL);
+        ::signal(SIGIO, SIG_DFL);
+        ::execve("/bin/bash", argv.data(), envp.data());
+        ::_exit(127);
+    }
+    // What the terminal shows, until nothing holds it any more (the read
+    // fails) or the script's time is up.
+    QByteArray shown;
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, int(std::max<qint64>(0, deadline.remainingTime()))) <= 0)
+            break;
+        char bytes[4096];
+        const ssize_t read = ::read(terminal, bytes, sizeof bytes);
+        if (read <= 0)
+            break;
+        shown.append(bytes, read);
+    }
+    ::close(terminal);
+    int status = 0;
+    if (::waitpid(script, &status, WNOHANG) == 0) {
+        ::kill(script, SIGKILL);
+        ::waitpid(script, &status, 0);
+    }
+    output = QString::fromUtf8(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+// Runs a command of the README from the folder that holds demo/, as the
+// README runs its commands; what it printed.
+QString runFromDemosParent(const QString& demo, const QString& command)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(QFileInfo(demo).path());
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    if (!shell.waitForFinished(30000))
+        shell.kill();
+    return QString::fromUtf8(shell.readAll());
+}
+
+QStringList readmeLines()
+{
+    return QString::fromUtf8(readBytes(QStringLiteral(SOURCE_ROOT "/README.md"))).split(u'\n');
+}
+
+}  // namespace
+
+QString DemoRunScript::readmeServiceCheck() const
+{
+    QString check;
+    for (const QString& line : readmeLines())
+        if (line.trimmed().startsWith(QStringLiteral("lslocks")) && line.contains(QStringLiteral(".ZAN_PF.lock")))
+            check = line.trimmed();
+    if (check.isEmpty())
+        return QStringLiteral("no check of ZAN_PF in the README");
+    return runFromDemosParent(demo(), check);
+}
+
+QString DemoRunScript::runReadmeServiceStop() const
+{
+    const QString item = QStringLiteral("- **ZAN_PF**: `");
+    for (const QString& line : readmeLines())
+        if (line.startsWith(item))
+            return runFromDemosParent(demo(), line.mid(item.size()).section(u'`', 0, 0));
+    return QStringLiteral("no stop of ZAN_PF in the README");
 }
 
 void DemoRunScript::startInTheForeground(QProcessEnvironment environment)

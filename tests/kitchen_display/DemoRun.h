@@ -46,6 +46,17 @@ protected:
     int runScript(QString& output, const QMap<QString, QString>& extra = {});
     // Runs run.sh to its end in that environment.
     int runScriptIn(const QProcessEnvironment& environment, QString& output);
+    // Runs run.sh as a terminal window runs its command, ZAN started in the
+    // background and offscreen: on a pseudo-terminal of its own whose
+    // session it leads, so that its end hangs up the terminal's processes;
+    // the terminal then closes. Its output in `output`.
+    int runScriptOnATerminal(QString& output);
+    // What the README's check of whether ZAN_PF runs prints, run from the
+    // folder that holds demo/ as the README runs its commands.
+    QString readmeServiceCheck() const;
+    // Runs the README's command that stops ZAN_PF ("How to stop
+    // everything"), from the folder that holds demo/; what it printed.
+    QString runReadmeServiceStop() const;
     // Starts run.sh in the foreground, as typed in a terminal with that
     // environment; what ZAN shows, and the touches, through the test files.
     // The terminal is a file: it stays open for the ZAN_PF that ZAN starts

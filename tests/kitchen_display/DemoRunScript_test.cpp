@@ -9,7 +9,10 @@
 // tickets into the demo's printer file; the README's walk through the
 // two screens works on the demo's menu and dining area; what run.sh says
 // of ZAN_PF is what happens, with no other line on the terminal, and after
-// a power cut it names no program whose lock file was left behind; and a
+// a power cut it names no program whose lock file was left behind, and a
+// ZAN_PF killed while ZAN runs is said not to run, with how to start it
+// (as the README's check says it); a background ZAN outlives its
+// terminal; and a
 // store that is gone is never made anew, nor backed up into an empty
 // backup, while the restore run.sh names puts a backup in. (The same on a
 // desktop's display: DemoOnADesktop_test.cpp.)
@@ -29,6 +32,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -366,6 +370,87 @@ TEST_F(DemoRunScript, AfterAPowerCutItNamesOnlyTheProgramsThatRun)
         << "ZAN and ZAN_PF were not started again\n" << output.toStdString();
     other.kill();
     other.waitForFinished(10000);
+}
+
+// After ZAN_PF is killed (kill -9, as a person or a power cut ends it) while
+// ZAN runs: its lock file stays with the dead process's number, the README's
+// check of whether ZAN_PF runs says none does, and run.sh run again says so
+// and how to start it; that command starts it, and the check names it.
+TEST_F(DemoRunScript, AKilledZanPfIsSaidNotToRunWithHowToStartIt)
+{
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    const QString serviceLock = demo() + QStringLiteral("/.ZAN_PF.lock");
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)); }, 30000)) << output.toStdString();
+    const qint64 service = lockHolder(serviceLock);
+    // The check's line: the program, its process id and the lock file.
+    const auto names = [](const QString& check, qint64 pid) {
+        return QRegularExpression(QStringLiteral("^ZAN_PF +%1 +/").arg(pid), QRegularExpression::MultilineOption)
+            .match(check)
+            .hasMatch();
+    };
+    EXPECT_TRUE(names(readmeServiceCheck(), service)) << readmeServiceCheck().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(service), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !running(service); }, 30000));
+    EXPECT_EQ(lockHolder(serviceLock), service) << "the lock file names the dead process";
+    EXPECT_EQ(readmeServiceCheck(), QString()) << "the README's check says a killed ZAN_PF runs";
+    // After a restart the dead number may be another process's: the
+    // README's stop ends only the lock's holder, and none holds it.
+    QProcess bystander;
+    bystander.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(bystander.waitForStarted(10000));
+    {
+        QFile lock(serviceLock);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(bystander.processId()) + "\n");
+    }
+    runReadmeServiceStop();
+    EXPECT_FALSE(bystander.waitForFinished(1000)) << "the README's stop ended the process the lock file named";
+    bystander.kill();
+    bystander.waitForFinished(10000);
+
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN_PF does not run in %1: the print files wait in the POS folders "
+                                               "(ZAN starts it only as ZAN starts).")
+                                    .arg(demo())))
+        << output.toStdString();
+    const QString startWith = QStringLiteral("Start it with: ");
+    const qsizetype at = output.indexOf(startWith);
+    ASSERT_GE(at, 0) << output.toStdString();
+    const QString command = output.mid(at + startWith.size()).section(u'\n', 0, 0);
+    const testsupport::CommandResult started = testsupport::runCommand(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    ASSERT_TRUE(started.ok) << command.toStdString() << "\n" << started.output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)) && lockHolder(serviceLock) != service; }, 30000))
+        << "the command did not start ZAN_PF: " << command.toStdString();
+    const qint64 restarted = lockHolder(serviceLock);
+    EXPECT_TRUE(names(readmeServiceCheck(), restarted)) << readmeServiceCheck().toStdString();
+    runReadmeServiceStop();
+    EXPECT_TRUE(waitFor([&] { return !running(restarted); }, 30000)) << "the README's stop did not end ZAN_PF";
+}
+
+// ZAN started in the background outlives the terminal it was started from:
+// run.sh run as a terminal window runs its command (it leads the terminal's
+// session, and its end hangs up the terminal's processes), the terminal
+// then closed. ZAN runs on, starts ZAN_PF, and hears no stop.
+TEST_F(DemoRunScript, ABackgroundZanOutlivesTheTerminalItWasStartedFrom)
+{
+    QString output;
+    ASSERT_EQ(runScriptOnATerminal(output), 0) << output.toStdString();
+    const QString said = QStringLiteral("run.sh: ZAN runs in the background as process ");
+    const qsizetype at = output.indexOf(said);
+    ASSERT_GE(at, 0) << output.toStdString();
+    const qint64 zan = output.mid(at + said.size()).section(u':', 0, 0).toLongLong();
+    const QString serviceLog = demo() + QStringLiteral("/ZAN_PF.LOG");
+    const auto serviceStarted = [&] {
+        return platform::Cp950::decode(readBytes(serviceLog)).contains(QStringLiteral("服務已啟動"));
+    };
+    ASSERT_TRUE(waitFor([&] { return serviceStarted() || !running(zan); }, 60000))
+        << zanLog().toStdString() << output.toStdString();
+    EXPECT_TRUE(running(zan)) << "ZAN ended with its terminal:\n" << zanLog().toStdString();
+    EXPECT_EQ(lockHolder(demo() + QStringLiteral("/.ZAN.lock")), zan);
+    EXPECT_TRUE(serviceStarted()) << "ZAN_PF, which ZAN starts, did not start its service";
+    EXPECT_FALSE(zanLog().contains(QStringLiteral("收到系統結束訊號"))) << zanLog().toStdString();
 }
 
 }  // namespace

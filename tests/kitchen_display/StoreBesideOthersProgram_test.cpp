@@ -202,6 +202,63 @@ INSTANTIATE_TEST_SUITE_P(
         CopyOverCase{"TheSharedMemoryIndexAlone", "snap/STORE.db-shm", true}),
     [](const ::testing::TestParamInfo<CopyOverCase>& info) { return std::string(info.param.what); });
 
+// Last night's copy put back through another client of SQLite while ZAN_PF
+// runs, as a manager does it by hand: sqlite3's .restore, or a database
+// browser's import (the tables dropped and read back from the copy's dump).
+// The orders after the copy go with it (their print files are in LOG), and
+// the print files that come next get numbers above every one given, those
+// of the orders that went among them.
+struct RewriteCase {
+    const char* what;
+    const char* command;  // in the install folder, where the copy is STORE-backup.db
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class StoreRewrittenThroughAClientTest : public StoreBesideOthersProgramTest,
+                                         public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(StoreRewrittenThroughAClientTest, GivesNoNumberTwice)
+{
+    startImporting();
+    for (int n = 0; n < 4; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000));
+    ASSERT_NO_FATAL_FAILURE(makeBackup());
+    OrderSightings sightings(storeFile());
+    sightings.start();
+    for (int n = 0; n < 3; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000));
+    ASSERT_TRUE(waitFor([&] { return sightings.seen().size() == 7; }, 10000));
+
+    const CommandResult rewritten = inInstall(QString::fromUtf8(GetParam().command));
+    ASSERT_TRUE(rewritten.ok) << rewritten.output.toStdString();
+    ASSERT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QStringLiteral("4"));
+    for (int n = 0; n < 3; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000)) << serviceLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return sightings.seen().size() == 10; }, 10000));
+    sightings.stop();
+
+    EXPECT_TRUE(noNumberTwice(sightings.seen()));
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QStringLiteral("7"));
+    EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
+    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, StoreRewrittenThroughAClientTest,
+    ::testing::Values(RewriteCase{"Sqlite3Restore", "sqlite3 STORE.db '.restore STORE-backup.db'"},
+                      RewriteCase{"ABrowsersImport",
+                                  "sqlite3 STORE-backup.db '.dump ORDERH ORDERI xxNO' > night.sql && "
+                                  "sqlite3 STORE.db 'DROP TABLE ORDERH; DROP TABLE ORDERI; DROP TABLE xxNO;' "
+                                  "'.read night.sql'"}),
+    [](const ::testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.what); });
+
 // restore-store.sh as people run it: a backup made by copying the folder
 // after ZAN_PF was killed, its log holding orders; the two arguments
 // swapped; the store file deleted while ZAN_PF runs.

@@ -3,6 +3,7 @@
 #include <AdoConnection.h>
 #include <Cp950.h>
 #include <IniFile.h>
+#include <KitchenAccount.h>
 #include <basADODB.h>
 
 #include <QDateTime>
@@ -160,13 +161,16 @@ QProcess& ZanInstallTest::launch(const QString& folder, const QString& program,
     environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), QDir(folder).filePath(QStringLiteral("touch.txt")));
     for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
         environment.insert(it.key(), it.value());
+    if (underTheKitchensAccount)
+        KitchenAccount::startAs(*process, environment);
+    else
+        testsupport::startWithDefaultSignals(*process);
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(stderrFile.isEmpty() ? QProcess::ForwardedChannels
                                                         : QProcess::ForwardedOutputChannel);
     if (!stderrFile.isEmpty())
         process->setStandardErrorFile(stderrFile);
     process->setWorkingDirectory(QDir::tempPath());  // the programs make their own folder the current one
-    testsupport::startWithDefaultSignals(*process);
     process->start(QDir(folder).filePath(program), arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     processes.push_back(std::move(process));

@@ -75,6 +75,9 @@ protected:
     QTemporaryDir install;
     // The store's place in the install folder (set before the store is made).
     QString storeName = QStringLiteral("STORE.db");
+    // The programs run under the kitchen's own account (KitchenAccount),
+    // not the test's.
+    bool underTheKitchensAccount = false;
     std::vector<std::unique_ptr<QProcess>> processes;
 
 private:

@@ -232,6 +232,55 @@ TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsSt
     EXPECT_GT(log.indexOf(QStringLiteral("***Program End***")), heard);
 }
 
+// A hang-up (the terminal a program was started from closing, its session
+// ending) ends the order screen and the import service as their exit does:
+// the signal and the end in the log, and the store closed. Each is the
+// store's last session, whose close leaves no write-ahead log behind; a
+// program killed by the hang-up would leave the frames of a write made
+// while it had the store open.
+TEST_F(ZanProgramTest, AHangUpEndsZanAndZanPfAsTheirExitDoesAndClosesTheStore)
+{
+    ASSERT_NO_FATAL_FAILURE(installStoreAndService(10));
+    platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"),
+                             QStringLiteral("N"));
+    const QString log = storeFile() + QStringLiteral("-wal");
+    struct Case {
+        const char* program;
+        QString logFile;
+    };
+    for (const Case& c : {Case{"ZAN", file(QStringLiteral("ZAN.LOG"))}, Case{"ZAN_PF", file(QStringLiteral("ZAN_PF.LOG"))}}) {
+        SCOPED_TRACE(c.program);
+        const bool service = QByteArray(c.program) == "ZAN_PF";
+        QProcess& program = service ? startService() : startZan();
+        if (service) {
+            ASSERT_TRUE(waitFor([&] { return readFile(c.logFile, true).contains(QStringLiteral("服務已啟動")); }, 30000))
+                << readFile(c.logFile, true).toStdString();
+        } else {
+            // Connected at once; the connect's fill draws the empty panels.
+            ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("cmdStart")}));
+            ASSERT_TRUE(shows(QStringLiteral("cmdOrderPID0\t^ _ ^"), 20000));
+        }
+        {
+            // A write of another program while this one has the store open.
+            platform::AdoConnection other;
+            ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(storeFile(), {}, {}, {}), other, 10));
+            other.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, 'Y')"),
+                          {QStringLiteral("HangUp") + QLatin1String(c.program)});
+        }
+        ASSERT_GT(QFileInfo(log).size(), 0) << "the write left no frames in the log";
+
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGHUP), 0);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "killed by the hang-up";
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString said = readFile(c.logFile, true);
+        const qsizetype heard = said.indexOf(QStringLiteral("收到系統結束訊號:SIGHUP"));
+        EXPECT_GE(heard, 0) << said.toStdString();
+        EXPECT_GT(said.indexOf(QStringLiteral("***Program End***"), heard), heard) << said.toStdString();
+        EXPECT_EQ(QFileInfo(log).size(), 0) << "the store was not closed";
+    }
+}
+
 // A touch from outside reaches the shown control: the exit button ends the
 // program as a cook's touch would.
 TEST_F(ZanProgramTest, ATouchFromOutsideEndsTheProgramThroughItsExitButton)

@@ -16,6 +16,7 @@
 #include <AppError.h>
 #include <LoopDisk.h>
 #include <SqliteFileWatch.h>
+#include <StoreDisk.h>
 #include <StoreRestore.h>
 #include <TestSupport.h>
 
@@ -149,6 +150,38 @@ TEST_P(StoreOnItsOwnDiskTest, MovedOffItsDiskWhileStoppedIsTakenUpWhereAnOlderCo
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -a off/. store/")).ok);
     ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
     EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("8"));
+}
+
+// Moved off its disk while every program was stopped, but copied without
+// its times (cp -r): nothing tells it from an older copy under the mount,
+// and it is refused as away; the words name the one step that takes it up
+// where it lies, which an older copy's never do. The step keeps every row,
+// and the numbers go on above every one given.
+TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepItsWordsName)
+{
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("mkdir off && cp -a store/STORE.db* off/")).ok);
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+    const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
+    EXPECT_EQ(storeDisk.copiedOffWords(onDisk()), QString()) << "an older copy was named as the store itself";
+
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r off/. store/")).ok);
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy that may be an older one was taken up";
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+    const QString words = storeDisk.copiedOffWords(onDisk());
+    const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
+    ASSERT_TRUE(words.endsWith(step)) << words.toStdString();
+
+    platform::StoreRestore::Request restore{onDisk(), onDisk(), {QStringLiteral("t")}};
+    restore.newDisk = true;
+    QStringList notes;
+    QString failure;
+    ASSERT_TRUE(platform::StoreRestore::run(restore, notes, failure)) << failure.toStdString();
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("8"));
+    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
+              QStringLiteral("8"));
 }
 
 // The restore writes nothing where the store's disk is away, and says how

@@ -139,7 +139,8 @@ TEST_F(UnattendedPromptsTest, ModalWindowOfAServiceStepIsNeitherShownNorAnswered
 
 TEST(TermSignals, StopSignalsArriveOnTheEventLoop)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    ::signal(SIGHUP, SIG_DFL);  // as a program starts (a test run under nohup ignores it)
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         QList<int> heard;
         {
@@ -156,6 +157,7 @@ TEST(TermSignals, StopSignalsArriveOnTheEventLoop)
         EXPECT_EQ(now.sa_handler, SIG_DFL) << "the former handler is back";
     }
     EXPECT_EQ(platform::TermSignalWatcher::signalName(SIGTERM), QStringLiteral("SIGTERM"));
+    EXPECT_EQ(platform::TermSignalWatcher::signalName(SIGHUP), QStringLiteral("SIGHUP"));
 }
 
 }  // namespace

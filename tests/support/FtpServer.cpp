@@ -56,8 +56,10 @@ namespace {
 // pattern makes the server take each such file whose name matches at once,
 // as head office's import that watches the folder does. The first STOR may
 // be answered with a given line (a passing 451, a 425), the QUIT of a
-// connection that renamed a file left unanswered, and a rename onto an
-// existing name refused, as a server of the other system does.
+// connection that renamed a file left unanswered, a rename onto an
+// existing name refused, as a server of the other system does, and the
+// control connection closed at the first RNFR, or at the first RNTO once
+// the rename is done, before its answer.
 const char* kServerScript = R"PY(
 import fnmatch, hashlib, logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -73,6 +75,7 @@ windows_names, hot_pattern, device_file = sys.argv[24] == "yes", sys.argv[25], s
 keep_nothing, refuse_dot_names = sys.argv[27] == "yes", sys.argv[28] == "yes"
 closings_file, first_stor_answer = sys.argv[29], [sys.argv[30]]
 hold_quit_after_rename, rename_no_replace = sys.argv[31] == "yes", sys.argv[32] == "yes"
+drop_at = [sys.argv[33]]
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
 
@@ -208,6 +211,12 @@ class Handler(FTPHandler):
             self._rnfr = None
             self.respond("550 Cannot create a file when that file already exists.")
             return
+        if drop_at[0] == "RNTO":
+            drop_at[0] = ""
+            renamed, _ = self.rename_unanswered(path)
+            logging.info("dropped the connection before the answer to RNTO")
+            self.close()
+            return renamed
         if not rename_to_hold[0]:
             renamed = FTPHandler.ftp_RNTO(self, path)
             if renamed:
@@ -215,6 +224,14 @@ class Handler(FTPHandler):
                 note_closing("renamed", path)
             return renamed
         rename_to_hold[0] = False
+        renamed, answers = self.rename_unanswered(path)
+        open(renamed_file, "w").close()
+        wait_for_release()
+        for line in answers:
+            self.respond(line)
+        return renamed
+
+    def rename_unanswered(self, path):
         answers = []
         self.respond = lambda line, logfun=None: answers.append(line)
         try:
@@ -223,11 +240,15 @@ class Handler(FTPHandler):
             del self.respond
         if renamed:
             note_closing("renamed", path)
-        open(renamed_file, "w").close()
-        wait_for_release()
-        for line in answers:
-            self.respond(line)
-        return renamed
+        return renamed, answers
+
+    def ftp_RNFR(self, path):
+        if drop_at[0] == "RNFR":
+            drop_at[0] = ""
+            logging.info("dropped the connection at RNFR")
+            self.close()
+            return
+        return FTPHandler.ftp_RNFR(self, path)
 
     def ftp_RETR(self, file):
         if fetch_to_hold[0] and os.path.basename(file) == hold_fetch:
@@ -383,7 +404,8 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     behaviour.refuseDotNames ? QStringLiteral("yes") : QStringLiteral("no"),
                     work_.filePath(QStringLiteral("closings")), QString::fromLatin1(behaviour.firstStorAnswer),
                     behaviour.holdQuitAfterRename ? QStringLiteral("yes") : QStringLiteral("no"),
-                    behaviour.renameDoesNotReplace ? QStringLiteral("yes") : QStringLiteral("no")});
+                    behaviour.renameDoesNotReplace ? QStringLiteral("yes") : QStringLiteral("no"),
+                    QString::fromLatin1(behaviour.dropConnectionAt)});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -661,11 +683,11 @@ int SilentServer::connectionsMade() const
     return int(info.tcpi_unacked);
 }
 
-OneLineServer::OneLineServer(const QByteArray& line)
+OneLineServer::OneLineServer(const QByteArray& line, AfterTheLine after)
 {
     socket_ = listenOnLoopback(port_);
     if (port_ != 0)
-        thread_ = std::thread([this, line] { run(line); });
+        thread_ = std::thread([this, line, after] { run(line, after); });
 }
 
 OneLineServer::~OneLineServer()
@@ -677,19 +699,25 @@ OneLineServer::~OneLineServer()
         ::close(socket_);
 }
 
-void OneLineServer::run(const QByteArray& line)
+void OneLineServer::run(const QByteArray& line, AfterTheLine after)
 {
+    std::vector<int> waiting;
     while (!stopping_) {
-        pollfd waiting{socket_, POLLIN, 0};
-        if (::poll(&waiting, 1, 20) <= 0)
+        pollfd listening{socket_, POLLIN, 0};
+        if (::poll(&listening, 1, 20) <= 0)
             continue;
         const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
         if (!line.isEmpty())
             (void)::send(connection, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
-        ::close(connection);
+        if (after == AfterTheLine::Waits)
+            waiting.push_back(connection);
+        else
+            ::close(connection);
     }
+    for (const int connection : waiting)
+        ::close(connection);
 }
 
 }  // namespace testsupport

@@ -14,7 +14,8 @@
 // each file the moment it is closed under a name of head office's (a hot
 // folder); answer the first upload with a passing refusal; leave the QUIT
 // of a connection that renamed a file unanswered; and refuse a rename onto
-// a name it holds. What it closed under which name, with sizes and digests,
+// a name it holds, or close the connection at its first rename, before
+// or after doing it. What it closed under which name, with sizes and digests,
 // is its own log (closings()), by which tests judge what head office
 // received. Stopped when the object goes.
 #pragma once
@@ -103,6 +104,10 @@ public:
         // A rename onto a name the folder holds is refused (550), as a
         // server of the other system refuses it.
         bool renameDoesNotReplace = false;
+        // "RNFR" or "RNTO": the first such command closes the control
+        // connection before its answer, as a link dropped just then does
+        // (RNTO: once the rename is done; RNFR: nothing is renamed).
+        QByteArray dropConnectionAt = {};
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -230,12 +235,14 @@ private:
 };
 
 // Something on a port that is no FTP server one can log in to: it answers
-// each connection with one line and closes it (a 421 greeting of a server
-// with too many connections, the banner of a web or SSH server), or closes
-// it at once when the line is empty. It works on a thread of its own.
+// each connection with one line (a 421 greeting of a server with too many
+// connections, a web server's answer, another service's banner), then
+// closes it (at once when the line is empty), or waits for the client's
+// word for as long as it lives. It works on a thread of its own.
 class OneLineServer {
 public:
-    explicit OneLineServer(const QByteArray& line);
+    enum class AfterTheLine { Closes, Waits };
+    explicit OneLineServer(const QByteArray& line, AfterTheLine after = AfterTheLine::Closes);
     ~OneLineServer();
     OneLineServer(const OneLineServer&) = delete;
     OneLineServer& operator=(const OneLineServer&) = delete;
@@ -243,7 +250,7 @@ public:
     int port() const { return port_; }
 
 private:
-    void run(const QByteArray& line);
+    void run(const QByteArray& line, AfterTheLine after);
 
     int socket_ = -1;
     int port_ = 0;

@@ -172,7 +172,10 @@ bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs)
 
 void startWithDefaultSignals(QProcess& process)
 {
-    process.setChildProcessModifier([] { ::signal(SIGIO, SIG_DFL); });
+    process.setChildProcessModifier([] {
+        ::signal(SIGIO, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+    });
 }
 
 qint64 lockHolder(const QString& lockFile)

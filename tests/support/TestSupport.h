@@ -89,8 +89,9 @@ bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 qint64 lockHolder(const QString& lockFile);
 
 // A real program started by a test starts as the system starts it, with no
-// signal ignored: the test program ignores SIGIO, and an ignored signal
-// would stay ignored in the program it starts.
+// signal ignored: the test program ignores SIGIO (and a test run under
+// nohup ignores SIGHUP), and an ignored signal would stay ignored in the
+// program it starts.
 void startWithDefaultSignals(QProcess& process);
 
 // When SCREENSHOT_DIR is set, saves a PNG of the window there under the name.

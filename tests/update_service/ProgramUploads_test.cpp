@@ -182,9 +182,10 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 // own name (a watched folder), and the server takes uploads in each of the
 // ways servers do: it renames, it refuses names beginning with "." (the
 // file goes under "~<name>.part", then renamed), it refuses renames (the
-// file goes under its own name, and its 226 is the delivery), or it answers
+// file goes under its own name, and its 226 is the delivery), it answers
 // the first upload with a refusal for now (a 451, a 425: a failed try, the
-// temporary name kept). Over three cycles the sales file reaches head
+// temporary name kept), or it renames and the connection drops before its
+// 250 (asked at once, the temporary name gone: renamed). Over three cycles the sales file reaches head
 // office once, whole, and is filed away; nothing is asked of the final name
 // afterwards, the temporary name is left only where the server refused it
 // by name, and how the server takes files is said once.
@@ -208,6 +209,8 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
          {.hotFolder = "SALE_*", .firstStorAnswer = "425 Can't open data connection."},
          QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.),檔名:"),
          false},
+        {"renames, then drops the connection before its 250", {.hotFolder = "SALE_*", .dropConnectionAt = "RNTO"},
+         QString(), false},
     };
     for (const auto& each : servers) {
         SCOPED_TRACE(each.label);
@@ -243,6 +246,37 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
             EXPECT_EQ(said.count(each.said), 1) << said.toStdString();
         }
     }
+}
+
+// A server that reads each data connection at 40 KB/s (five times the
+// slowest rate a store's line is given) and a sales file of 3 MB: the
+// sockets on the way take most of it at once, and the server goes on
+// reading it, silent, for a minute or so after the last byte went. Tolvix
+// waits for its answer as long as the file's size allows: the file
+// reaches head office once, whole, in one try, and is filed away.
+TEST_F(ProgramUploads, ABigFileReachesASlowServerInOneTry)
+{
+    FtpServer server(FtpServer::BothModes, {.uploadBytesPerSecond = 40 * 1024, .hotFolder = "SALE_*"});
+    ASSERT_TRUE(server.isRunning());
+    const QString backup = filePath(QStringLiteral("BACKUP"));
+    const QString out = uploadOut(backup);
+    QByteArray sales;
+    for (int record = 0; sales.size() < 3 * 1024 * 1024; ++record)
+        sales += "0305,A" + QByteArray::number(100000 + record) + ",120.00\r\n";
+    write(QStringLiteral("OUT/SALE_BIG.txt"), sales);
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(out + QStringLiteral("/SALE_BIG.txt")); }, 300000))
+        << text(QStringLiteral("Tolvix.LOG")).toStdString();
+    stop(process);
+
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_BIG.txt")), QStringList{FtpServer::wholeOf(sales)});
+    EXPECT_EQ(server.log().count("STOR .SALE_BIG.txt.part"), 1) << "one try";
+    const QStringList filed = filesBeneath(backup);
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
+    EXPECT_FALSE(text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("無法存取檔案")));
 }
 
 // The link to the server cut while 131,072 of the 300,000 bytes of the

@@ -14,6 +14,7 @@
 #include <ProtectedFiles.h>
 #include <TransferCycle.h>
 #include <UpdatePrograms.h>
+#include <UploadMarks.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <iostream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -228,6 +231,124 @@ TEST_F(Cycle, AMissingUploadFolderIsSaidOnceWhileItStaysSo)
     ASSERT_TRUE(QDir(typed).removeRecursively());
     EXPECT_EQ(linesOfACycle(), 1) << "missing again";
     EXPECT_EQ(activityLog().count(line), 2);
+}
+
+// A share's folder mounted at a path (a bind mount), as a store mounts the
+// folder its programs put their files in; unmounted when it goes, leaving
+// the empty mount point at the path.
+class ShareMount {
+public:
+    ShareMount(const QString& share, const QString& at) : share_(QFile::encodeName(share)), at_(QFile::encodeName(at)) {}
+    ~ShareMount() { unmount(); }
+    bool mount()
+    {
+        mounted_ = ::mount(share_.constData(), at_.constData(), nullptr, MS_BIND, nullptr) == 0;
+        return mounted_;
+    }
+    bool unmount()
+    {
+        if (mounted_ && ::umount2(at_.constData(), MNT_DETACH) == 0)
+            mounted_ = false;
+        return !mounted_;
+    }
+
+private:
+    QByteArray share_, at_;
+    bool mounted_ = false;
+};
+
+// A file delivered while the backup folder cannot be used (a link) stays in
+// its folder with its delivery recorded. Cycles that do not look at it keep
+// that record: its folder away, its share not mounted (the empty mount
+// point at its path), or its rule not run, for two cycles of a service
+// started again meanwhile. Looked at again, it is not sent again however
+// many cycles pass, and it is filed away once the backup folder can take
+// it: head office, which takes each file the moment it has its name, holds
+// it once. A file a person took from its folder (the folder there, the
+// file not) leaves no record behind.
+TEST_F(Cycle, ADeliveredFileIsNeverSentAgainWhateverCyclesPassItBy)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    const QString away = path(QStringLiteral("OUT.away"));
+    const QString backup = path(QStringLiteral("BACKUP"));
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+    const QList<TransferRule> rules = {uploadRule(out, QStringLiteral("SALES"))};
+    const auto marks = [] { return readFrom(UploadMarks::filePath()); };
+    update_service::CycleSettings s = settings();
+    s.backupDir = backup;
+    testsupport::SmallDisk shareDisk(1024 * 1024);
+    ShareMount share(shareDisk.path(), out);
+    const struct {
+        const char* label;
+        bool onTheShare;
+        std::function<bool()> goAway;
+        std::function<bool()> comeBack;
+        QList<TransferRule> rulesMeanwhile;
+    } cases[] = {
+        {"its folder away", false, [&] { return QDir().rename(out, away); }, [&] { return QDir().rename(away, out); },
+         rules},
+        {"its share not mounted", true, [&] { return share.unmount(); }, [&] { return share.mount(); }, rules},
+        {"its rule not run", false, [] { return true; }, [] { return true; }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.onTheShare && !shareDisk.isMounted()) {
+            std::cout << c.label << " passed over: " << shareDisk.skipReason().toStdString() << std::endl;
+            continue;
+        }
+        ASSERT_TRUE(!c.onTheShare || share.mount());
+        FtpServer server(FtpServer::BothModes, {.hotFolder = "SALE_*"});
+        ASSERT_TRUE(server.isRunning());
+        basFTP::gConnection.controlPort = server.port();
+        QDir(server.root()).mkdir(QStringLiteral("SALES"));
+        QFile::remove(backup);
+        ASSERT_TRUE(QFile::link(makeFolder(QStringLiteral("BACKUP.elsewhere")), backup));
+        writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
+
+        EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+        EXPECT_EQ(results(), QStringList{QStringLiteral("SALE_0305.txt=成功上傳,無法移入備份目錄")});
+        ASSERT_TRUE(c.goAway());
+        {
+            TransferCycle restarted;
+            restarted.toLogGrid = cycle.toLogGrid;
+            restarted.pause = cycle.pause;
+            for (int meanwhile = 0; meanwhile < 2; ++meanwhile)
+                EXPECT_EQ(restarted.run(s, c.rulesMeanwhile), TransferCycle::Ending::Finished);
+        }
+        ASSERT_TRUE(c.comeBack());
+        for (int again = 0; again < 3; ++again) {
+            EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+            EXPECT_EQ(results(), QStringList{QStringLiteral("SALE_0305.txt=成功上傳,無法移入備份目錄")});
+        }
+        ASSERT_TRUE(QFile::remove(backup));
+        makeFolder(QStringLiteral("BACKUP"));
+        EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+
+        EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALES/SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("OUT/SALE_0305.txt"))));
+        const QStringList filed = testsupport::filesBeneath(backup);
+        ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+        EXPECT_EQ(readFrom(backup + u'/' + filed.first()), sales);
+        EXPECT_EQ(activityLog().count(QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:%1/SALE_0305.txt")
+                                          .arg(out)),
+                  4);
+        EXPECT_EQ(marks(), QByteArray()) << "filed away: no record is left";
+        ASSERT_TRUE(share.unmount());
+        QDir(backup).removeRecursively();
+        QFile::remove(path(QStringLiteral("Tolvix.LOG")));
+    }
+
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "SALE_*"});
+    basFTP::gConnection.controlPort = server.port();
+    QDir(server.root()).mkdir(QStringLiteral("SALES"));
+    QDir(backup).removeRecursively();
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("BACKUP.elsewhere")), backup));
+    writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
+    EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+    EXPECT_NE(marks(), QByteArray());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("OUT/SALE_0305.txt"))));
+    EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+    EXPECT_EQ(marks(), QByteArray()) << "taken away by a person: no record is left";
 }
 
 TEST_F(Cycle, OnlyAnAdmittedUpdateProgramStartsOnceWithSilent)
