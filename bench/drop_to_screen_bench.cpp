@@ -17,8 +17,9 @@
 //     server for 1, 8 and 32 screens at once beside the same bare client
 //     (PollClient);
 //   - the import service idle beside a stat of each of four empty folders
-//     every half second (the least a scan can ask), and beside a loop listing
-//     them, side by side.
+//     every half second (the least a scan can ask), beside a loop listing
+//     them, and beside a bare Qt window whose timer stats as much on the
+//     same tick (idle_window_floor), side by side.
 // On the embedded SQLite store, and on PostgreSQL when a server is named by
 // ZAN_BENCH_PG_HOST, ZAN_BENCH_PG_PORT and ZAN_BENCH_PG_USER (or the test
 // variables ZAN_TEST_PG_*). The run fails (exit status 1) only when a figure
@@ -334,6 +335,40 @@ private:
     std::thread queries_;
 };
 
+// The window floor (idle_window_floor) beside the idle service: four empty
+// folders of its own and the store's file and log, stated on the service's
+// tick by a bare Qt window; started before the measure so that its own start
+// is not counted.
+class WindowFloor {
+public:
+    explicit WindowFloor(const QString& storeFile)
+    {
+        QStringList paths;
+        for (int n = 1; n <= 4; ++n) {
+            paths << QDir(folder_.path()).filePath(QStringLiteral("POS%1").arg(n));
+            QDir().mkpath(paths.last());
+        }
+        paths << storeFile << storeFile + QStringLiteral("-wal");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        window_.setProcessEnvironment(environment);
+        window_.setProcessChannelMode(QProcess::ForwardedChannels);
+        window_.start(QStringLiteral(WINDOW_FLOOR_PROGRAM), paths);
+        if (window_.waitForStarted(10000))
+            QThread::sleep(2);
+    }
+    ~WindowFloor()
+    {
+        window_.kill();
+        window_.waitForFinished(5000);
+    }
+    qint64 pid() const { return window_.state() == QProcess::Running ? window_.processId() : 0; }
+
+private:
+    QTemporaryDir folder_;
+    QProcess window_;
+};
+
 // The poll's client processor time on the server, for one, eight and
 // thirty-two screens polling it at once.
 void measurePolls(bench::FigureTable& table, const char* engine, const Pair& pair)
@@ -416,20 +451,26 @@ void measure(bench::FigureTable& table, const char* engine, bool postgres, const
     // Its own connect (kAutomaticConnectSeconds) and first refill go by.
     QThread::sleep(kAutomaticConnectSeconds + kRefreshSeconds + 2);
     const qint64 zan = pair.zanPid(), service = pair.servicePid();
+    WindowFloor window(pair.storeFile());
     IdleFloorThreads floorThreads(pair, idleSeconds);
-    const std::map<QString, double> zanBefore = threadTimes(zan), serviceBefore = threadTimes(service);
+    const std::map<QString, double> zanBefore = threadTimes(zan), serviceBefore = threadTimes(service),
+                                    windowBefore = threadTimes(window.pid());
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(ulong(idleSeconds));
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double zanPercent = 100.0 * cpuSecondsSince(zan, zanBefore) / seconds;
     const double servicePercent = 100.0 * cpuSecondsSince(service, serviceBefore) / seconds;
+    const double windowPercent = window.pid() > 0 ? 100.0 * cpuSecondsSince(window.pid(), windowBefore) / seconds : 0;
     const double queriesPercent = floorThreads.queriesPercent();
     table.add(engine, format("idle order screen, 3 open orders (%.0f s)", idleSeconds),
               format("%.4f%% of one core", zanPercent), ratio(zanPercent, queriesPercent));
     table.add(engine, "  its floor: the two statements every second, one prepared bare connection, side by side",
               format("%.4f%% of one core", queriesPercent));
     bench::addIdleScanShares(table, engine, "idle import service (ZAN_PF)", servicePercent, floorThreads.scans());
+    if (windowPercent > 0)
+        table.addBeside(engine, "  a bare Qt window stating four folders and the store's two files every 500 ms",
+                        format("%.4f%% of one core", windowPercent), servicePercent / windowPercent, "this window");
     if (postgres)
         measurePolls(table, engine, pair);
 }

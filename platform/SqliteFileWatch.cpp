@@ -100,7 +100,10 @@ int schemaVersion(sqlite3* session)
 
 }  // namespace
 
-SqliteFileWatch::SqliteFileWatch(const QString& path) : path_(path) {}
+SqliteFileWatch::SqliteFileWatch(const QString& path)
+    : path_(path), encodedPath_(QFile::encodeName(path)), encodedLogPath_(QFile::encodeName(logPath(path)))
+{
+}
 
 SqliteFileWatch::~SqliteFileWatch()
 {
@@ -654,7 +657,7 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
 
 bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
 {
-    const bool there = settled ? StoreFileIdentity::settled(path_, now) : StoreFileIdentity::of(path_, now);
+    const bool there = settled ? StoreFileIdentity::settled(path_, now) : StoreFileIdentity::of(encodedPath_, now);
     if (there && now.sameFile(seen_))
         return true;
     // A file on another disk at the path was not put over the store: the
@@ -700,7 +703,7 @@ bool SqliteFileWatch::logStillOurs(bool& startedAfresh, bool& moved)
 {
     startedAfresh = false;
     StoreFileIdentity now;
-    if (!StoreFileIdentity::of(logPath(path_), now)) {
+    if (!StoreFileIdentity::of(encodedLogPath_, now)) {
         moved = logSeen_.size >= 0;
         logSeen_ = StoreFileIdentity();
         return true;

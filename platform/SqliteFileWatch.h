@@ -341,6 +341,9 @@ private:
     Change distrust(Change change);
 
     QString path_;
+    // The file's and the log's paths as the kernel takes them, spelled once
+    // for the look before every statement.
+    QByteArray encodedPath_, encodedLogPath_;
     sqlite3* handle_ = nullptr;
     bool walMode_ = false;
     StoreFileIdentity seen_;     // the file as the session last knew it

@@ -56,8 +56,13 @@ qint64 stampStepNs(const QString& path, const StoreFileIdentity& identity)
 
 bool StoreFileIdentity::of(const QString& path, StoreFileIdentity& identity)
 {
+    return of(QFile::encodeName(path), identity);
+}
+
+bool StoreFileIdentity::of(const QByteArray& encodedPath, StoreFileIdentity& identity)
+{
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(encodedPath.constData(), &info) != 0)
         return false;
     identity = {};
     identity.device = quint64(info.st_dev);

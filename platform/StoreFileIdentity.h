@@ -89,6 +89,9 @@ struct StoreFileIdentity {
 
     // The file at the path now (no pages); false when there is none.
     static bool of(const QString& path, StoreFileIdentity& identity);
+    // The same for a path already in the file system's encoding (a look
+    // made before every statement spells its paths once).
+    static bool of(const QByteArray& encodedPath, StoreFileIdentity& identity);
     // The same, once a write from now on would give the file another
     // modification time (see the .cpp).
     static bool settled(const QString& path, StoreFileIdentity& identity);
