@@ -462,9 +462,20 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
         change_ = Change::ForeignLog;
     // A client of SQLite outside the system that has the store open may be
     // writing and checkpointing it right now (the file and the log move
-    // under the look): looked at again once it let the store go.
-    if (SqliteStoreSessions::openElsewhere(path_))
+    // under the look). The file the record names with the log that client's
+    // index holds is the pair SQLite itself works on: taken up as it stands,
+    // as a store nobody held is, once the session maps that index (a client
+    // writing as often as it likes never lets the store go). Anything else
+    // is looked at again once it let the store go.
+    if (SqliteStoreSessions::openElsewhere(path_)) {
         change_ = Change::Unsettled;
+        if (known && recorded.sameFile(seen_)) {
+            change_ = Change::None;
+            liveLogAtTakeUp_ = true;
+            takenUp_ = TakeUp::WrittenWhileRunning;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -559,6 +570,11 @@ bool SqliteFileWatch::takeUp(bool walMode)
         indexSeen_ = SqliteWriteAheadLog::indexOf(handle_);
         fileAtIndexLook_ = seen_;
         logSalts_ = indexSeen_.salts;
+        if (liveLogAtTakeUp_ && !(indexSeen_.valid && indexMatchesLog())) {
+            record_.reset();
+            change_ = Change::Unsettled;
+            return false;
+        }
         if (!indexJoinable()) {
             record_.reset();
             change_ = Change::ReplacedWhileRunning;

@@ -359,6 +359,7 @@ private:
     bool finishCheckpoint_ = false;
     bool recordAtTakeUp_ = false;  // a later session found the file checkpointed outside the system
     bool judgeAtTakeUp_ = false;   // a later session found a change only SQLite's index can judge
+    bool liveLogAtTakeUp_ = false;  // the first session found the log of a client outside the system in use
     // The log's frames when the last checkpoint could not copy them all (a
     // reader held it back); 0 after one that copied the whole log.
     int framesLeftByLastCheckpoint_ = 0;

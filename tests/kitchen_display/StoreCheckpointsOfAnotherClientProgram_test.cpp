@@ -14,6 +14,8 @@
 #include <OutsideWriter.h>
 #include <SqliteFileWatch.h>
 
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <csignal>
@@ -156,6 +158,48 @@ TEST_F(WrittenBesideTheKitchensStartTest, EveryPrintFileIsAnOrderOnce)
     EXPECT_TRUE(noNumberTwice(sightings.seen()));
     EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")).toInt(), dropped);
     EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT Remark) FROM ORDERH;")).toInt(), dropped);
+    EXPECT_FALSE(markedPutOver(storeFile())) << "the store was marked put over";
+}
+
+class ShellWritingWhileTheImportStartsTest : public ImportingStoreTest {};
+
+// ZAN_PF killed (its record names its log), then one sqlite3 shell kept open
+// on the store, changing a setting and checkpointing it every 0.3 s, so that
+// its log starts afresh again and again and never goes while the shell
+// runs: ZAN_PF started beside it takes the store up with the log the shell
+// works on and imports every print file once, as the shell goes on.
+TEST_F(ShellWritingWhileTheImportStartsTest, EveryPrintFileIsAnOrderOnceWhileTheShellWrites)
+{
+    QProcess* service = &startImporting();
+    dropNext();
+    ASSERT_TRUE(allImported(60000)) << serviceLog().toStdString();
+    service->kill();
+    service->waitForFinished(10000);
+
+    const QString stop = file(QStringLiteral("shell-stop"));
+    QProcess shell;
+    shell.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("while [ ! -e \"$1\" ]; do echo \"UPDATE xxPARAM SET Remark = hex(randomblob(4)); "
+                                "PRAGMA wal_checkpoint;\"; sleep 0.3; done | sqlite3 \"$2\""),
+                 QStringLiteral("sh"), stop, storeFile()});
+    ASSERT_TRUE(shell.waitForStarted(10000));
+    QThread::msleep(2000);
+
+    service = &startImporting();
+    for (int n = 0; n < 3; ++n)
+        dropNext();
+    const ::testing::AssertionResult imported = allImported(60000);
+    EXPECT_EQ(shell.state(), QProcess::Running) << "the shell let the store go before the import took it up";
+    QFile(stop).open(QIODevice::WriteOnly);
+    shell.waitForFinished(10000);
+    ASSERT_TRUE(imported) << serviceLog().toStdString();
+
+    EXPECT_FALSE(serviceLog().contains(kForAPerson)) << serviceLog().toStdString();
+    EXPECT_FALSE(serviceLog().contains(kPutOver)) << serviceLog().toStdString();
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")).toInt(), dropped);
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT Remark) FROM ORDERH;")).toInt(), dropped);
+    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     EXPECT_FALSE(markedPutOver(storeFile())) << "the store was marked put over";
 }
 
