@@ -13,7 +13,9 @@
 //    open (SqliteStoreSessions) takes the file up as it stands, whatever was
 //    done to it meanwhile (edited with sqlite3, vacuumed, moved, copied with
 //    coarser times, a backup put in), as long as no log with frames lies
-//    beside it. One that does must be the file's own: the log the record
+//    beside it, or the log is the one a client of SQLite outside the system
+//    has open with the file the record names (its index holds that log).
+//    One that does must otherwise be the file's own: the log the record
 //    names, with at least the frames it recorded, beside the file the record
 //    names by its size and pages (on whichever disk, at whichever time).
 //    Any other pair is refused, with the one way out that fits: a file that
