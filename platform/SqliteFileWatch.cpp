@@ -467,16 +467,16 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     // as a store nobody held is, once the session maps that index (a client
     // writing as often as it likes never lets the store go). Anything else
     // is looked at again once it let the store go.
-    if (SqliteStoreSessions::openElsewhere(path_)) {
+    if (!SqliteStoreSessions::openElsewhere(path_))
+        return false;
+    if (!known || !recorded.sameFile(seen_)) {
         change_ = Change::Unsettled;
-        if (known && recorded.sameFile(seen_)) {
-            change_ = Change::None;
-            liveLogAtTakeUp_ = true;
-            takenUp_ = TakeUp::WrittenWhileRunning;
-            return true;
-        }
+        return false;
     }
-    return false;
+    change_ = Change::None;
+    liveLogAtTakeUp_ = true;
+    takenUp_ = TakeUp::WrittenWhileRunning;
+    return true;
 }
 
 bool SqliteFileWatch::writtenByTheLog(const StoreFileIdentity& recorded) const

@@ -71,7 +71,10 @@ TEST_F(StoreWrittenBesideTheStartsTest, NoProgramIsRefusedForGoodAndEveryRowIsTh
                                       400);
     int rows = 0;
     const QString row = QStringLiteral("INSERT INTO t (v) VALUES ('by a program')");
-    for (int round = 0; round < 12; ++round) {
+    // Twelve rounds at least, and as many more as the writer needs to have
+    // written through them twenty times (a start that takes the store up at
+    // once makes a round short).
+    for (int round = 0; round < 40 && (round < 12 || writer.runs() <= 20); ++round) {
         SCOPED_TRACE(round);
         std::optional<AdoConnection> running;
         // A program starts alone, or beside another, and writes for a while:
