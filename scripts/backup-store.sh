@@ -87,17 +87,38 @@ work=$(mktemp -d -- "$folder/.backup-store.XXXXXX" 2> /dev/null) || {
 trap 'rm -rf -- "$work"' EXIT
 copy=$work/backup.db
 
+# copied_whole <source>: the copy made from the SQLite file name given,
+# checked whole; false when it could not be made ($unread set) or is
+# damaged, with why in $said.
+copied_whole() {
+  rm -f -- "$copy"
+  unread=
+  if ! said=$(sqlite3 -bail "$1" ".timeout 10000" ".backup $(quoted "$copy")" 2>&1); then
+    unread=yes
+    return 1
+  fi
+  said=$(sqlite3 -bail "$(uri "$copy")?mode=ro" "PRAGMA integrity_check;" 2>&1) || true
+  [ "$said" = ok ]
+}
+
 # Read only (mode=ro): SQLite opens no file that is not there, and the
-# store's pages are never written by the backup.
-if ! said=$(sqlite3 -bail "$(uri "$store")?mode=ro" ".timeout 10000" ".backup $(quoted "$copy")" 2>&1); then
-  say "the store could not be read: $store ($said); $kept."
-  exit 1
-fi
-# The copy is whole and a store of this system.
-check=$(sqlite3 -bail "$(uri "$copy")?mode=ro" "PRAGMA quick_check;" 2>&1) || true
-if [ "$check" != ok ]; then
-  say "the copy of $store is damaged ($check); $kept."
-  exit 1
+# store's pages are never written by the backup. A file the programs found
+# put over the store they had open (its record holds their mark) lies
+# beside the log of the store they had: where the two do not make a whole
+# store (the file is not the one that log was written on), the file is read
+# alone, from a copy of it in the work folder with no log beside it.
+if ! copied_whole "$(uri "$store")?mode=ro"; then
+  record="$(realpath -- "$store")-checkpoint"
+  if [ -f "$record" ] && grep -q '^put-over ' -- "$record" 2> /dev/null &&
+    cp -- "$store" "$work/alone.db" 2> /dev/null && copied_whole "$(uri "$work/alone.db")"; then
+    say "$store does not go with the log beside it: backed up alone, without that log."
+  elif [ -n "$unread" ]; then
+    say "the store could not be read: $store ($said); $kept."
+    exit 1
+  else
+    say "the copy of $store is damaged ($said); $kept."
+    exit 1
+  fi
 fi
 tables=$(sqlite3 -bail "$(uri "$copy")?mode=ro" "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'
   AND name IN ('ORDERH', 'ORDERI', 'xxPARAM', 'xxNO');" 2>&1) || true

@@ -8,6 +8,8 @@
 # too: an X virtual framebuffer server (xvfb), with xwininfo and xprop
 # (x11-utils) and xwd (x11-apps) to see the windows and take the screen's
 # picture, and a Wayland compositor (weston, on its headless back end).
+# stress-ng keeps every core busy beside the store's tests, as a kitchen PC
+# that also runs the POS back office is.
 set -euo pipefail
 
 packages=(
@@ -20,7 +22,7 @@ packages=(
   openssl cups
   sqlite3 libsqlite3-dev
   sox alsa-utils
-  strace gdb
+  strace gdb stress-ng
   xvfb x11-utils x11-apps weston
 )
 

@@ -6,6 +6,8 @@
 // copied off its disk). Whichever account runs it, the records outside the
 // store's folder are those of the account the store belongs to. What it
 // did, and why it refused, go to stderr.
+#include "PrintFilesToDropAgain.h"
+
 #include <LastStore.h>
 #include <Paths.h>
 #include <SqliteFileWatch.h>
@@ -13,6 +15,8 @@
 #include <StoreRestore.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -56,8 +60,11 @@ int main(int argc, char** argv)
         say(why + QStringLiteral("; nothing was changed."));
         return 1;
     }
+    QStringList installs;
     for (const QString& folder : {platform::Paths::programFolder(), QFileInfo(store).absolutePath()})
-        request.usedByTheInstall = request.usedByTheInstall || LastStore::usedBy(folder) == store;
+        if (LastStore::usedBy(folder) == store && !installs.contains(folder))
+            installs.append(folder);
+    request.usedByTheInstall = !installs.isEmpty();
     QStringList notes;
     QString failure;
     const bool restored = platform::StoreRestore::run(request, notes, failure);
@@ -68,5 +75,19 @@ int main(int argc, char** argv)
         return 1;
     }
     say(QStringLiteral("%1 restored into %2").arg(arguments[1], arguments[0]));
+    // The orders imported after the backup was made are not in it: their
+    // print files, named one a line, each becomes an order once when put
+    // into a POS folder again.
+    for (const QString& folder : installs) {
+        const QStringList lacking = PrintFilesToDropAgain::lacking(store, folder);
+        if (lacking.isEmpty())
+            continue;
+        say(QStringLiteral("the store lacks the orders of %1 print files in %2 (imported after the backup was made); "
+                           "put these into a POS folder again, and each becomes an order once:")
+                .arg(lacking.size())
+                .arg(QDir(folder).filePath(QStringLiteral("LOG"))));
+        for (const QString& file : lacking)
+            std::fprintf(stderr, "%s\n", QFile::encodeName(file).constData());
+    }
     return 0;
 }

@@ -23,7 +23,8 @@ const QByteArray kLayout = QByteArrayLiteral("3");
 const QByteArray kEarlierLayout = QByteArrayLiteral("2");
 // Before the identity of the file as the checkpoint found it.
 const QByteArray kCheckpointingMark = QByteArrayLiteral("checkpointing ");
-// Before the identity of a file and log no program could check.
+// Before the identity of a file and log no program could check (earlier
+// versions wrote it).
 const QByteArray kUnverifiedMark = QByteArrayLiteral("unverified ");
 // The line of a file put over the one the programs had open.
 const QByteArray kPutOverMark = QByteArrayLiteral("put-over ");
@@ -111,7 +112,7 @@ QByteArray SqliteCheckpointRecord::contents() const
     return StoreSideFile::readAll(descriptor_);
 }
 
-SqliteCheckpointRecord::Contents SqliteCheckpointRecord::read(StoreFileIdentity& identity) const
+SqliteCheckpointRecord::Contents SqliteCheckpointRecord::read(StoreFileIdentity& identity, bool withCommits) const
 {
     const QByteArray bytes = contents();
     if (bytes.isEmpty())
@@ -130,7 +131,7 @@ SqliteCheckpointRecord::Contents SqliteCheckpointRecord::read(StoreFileIdentity&
     if (!StoreFileIdentity::parse(head, identity))
         return Contents::Unreadable;
     // The commits since, in the order they came.
-    for (const QByteArray& line : rest.split('\n')) {
+    for (const QByteArray& line : withCommits ? rest.split('\n') : QList<QByteArray>()) {
         QByteArray salts;
         quint32 frames = 0, copied = 0;
         if (line.startsWith(kCommitLog) && parseCommitLog(line, salts, frames, copied))
@@ -164,12 +165,6 @@ bool SqliteCheckpointRecord::rewrite(const QByteArray& head, const StoreFileIden
 bool SqliteCheckpointRecord::markCheckpointing(const StoreFileIdentity& before)
 {
     return rewrite(kCheckpointingMark, before, SqliteRunningNumbers::merged(numbers(), QByteArray())) &&
-           ::fsync(descriptor_) == 0;
-}
-
-bool SqliteCheckpointRecord::markUnverified(const StoreFileIdentity& found)
-{
-    return rewrite(kUnverifiedMark, found, SqliteRunningNumbers::merged(numbers(), QByteArray())) &&
            ::fsync(descriptor_) == 0;
 }
 

@@ -63,10 +63,10 @@ class SqliteCheckpointRecord {
 public:
     // Interrupted: a checkpoint was marked and its maker ended before it
     // recorded the file it left; read gives the file as it found it.
-    // Unverified: a running program found the file written by another
-    // SQLite client that also started the log afresh, and nothing was left
-    // to check it against: read gives the file and log as it found them,
-    // which a start with no program running takes up as they stand.
+    // Unverified: the mark of earlier versions for a file and log that a
+    // running program could not check (another SQLite client wrote them):
+    // read gives them as it found them, which a start with no program
+    // running takes up as they stand. No program writes it any more.
     enum class Contents { Recorded, None, Unreadable, Interrupted, Unverified };
 
     explicit SqliteCheckpointRecord(const QString& storePath);
@@ -80,8 +80,10 @@ public:
     // A shared lock on a record that does not exist is had at once.
     bool lock(bool exclusive, int waitMs);
     // Under the lock: the identity recorded (or, Interrupted, the mark of
-    // the checkpoint that ended), with the log of the last commit added.
-    Contents read(StoreFileIdentity& identity) const;
+    // the checkpoint that ended), with the log of the last commit added
+    // (withCommits false: as its line has it, the file's pages with the log
+    // and the checkpoint counts SQLite's index showed as they were read).
+    Contents read(StoreFileIdentity& identity, bool withCommits = true) const;
     // Under the lock: the record's generation (0 for none or an earlier
     // layout's).
     quint64 generation() const;
@@ -94,9 +96,6 @@ public:
     // was added. Its cost is what it adds: the record is not read past its
     // first lines.
     bool addCommit(const QByteArray& logSalts, quint32 logFrames, quint32 logCopied, const QByteArray& numbers);
-    // Under the exclusive lock: the file and log as a running program found
-    // them when nothing was left to check them against (see Unverified).
-    bool markUnverified(const StoreFileIdentity& found);
     // Under the exclusive lock: the file the programs had open (had) was put
     // over (see above).
     bool markPutOver(const StoreFileIdentity& had);

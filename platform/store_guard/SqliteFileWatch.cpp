@@ -32,9 +32,6 @@ constexpr int kCheckpointFrames = 1000;
 // How long a look waits for another program's checkpoint or restore to
 // finish recording the file it left.
 constexpr int kRecordWaitMs = 10000;
-// How long a look waits for another SQLite client's checkpoint to count
-// the frames it copied (it syncs the file first, which a busy disk slows).
-constexpr int kOutsideCheckpointWaitMs = 5000;
 // A session closing waits less: without its checkpoint the log is only
 // copied into the file by the next one.
 constexpr int kCloseRecordWaitMs = 2000;
@@ -107,6 +104,7 @@ SqliteFileWatch::SqliteFileWatch(const QString& path)
 
 SqliteFileWatch::~SqliteFileWatch()
 {
+    sqlite3_finalize(dataVersion_);
     if (handle_ && walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
         SqliteRunningNumbers::Moves::stop(handle_);
@@ -273,126 +271,18 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
     return false;
 }
 
-SqliteFileWatch::Verdict SqliteFileWatch::judge(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
-                                                StoreFileIdentity& recorded) const
-{
-    const Contents contents = record.read(recorded);
-    // Every rewrite counts the record's generation up: a lower one than the
-    // session saw is an older copy of the record put back.
-    if (record.generation() < recordGeneration_)
-        return Verdict::PutBack;
-    // A file no program could check stays so while programs run.
-    if (contents == Contents::Unverified)
-        return Verdict::Unverifiable;
-    if (contents != Contents::Recorded && contents != Contents::Interrupted)
-        return Verdict::Unexplained;
-    const StoreFilePages file(handle_);
-    if (contents == Contents::Recorded && recorded.sameStamp(now) && recorded.pagesAllow(file))
-        return Verdict::Recorded;
-    const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
-    // Only a session in WAL mode asks SQLite's index: the index a session
-    // maps is let go only by its log's close. A session being admitted has
-    // none yet, and what only the index can tell is judged at its take-up.
-    const SqliteWriteAheadLog::Index index =
-        walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
-    // Where the record names no log (it was made with none beside the file),
-    // every frame of the log now came after it.
-    const bool namesNone = recorded.logSalts.isEmpty();
-    StoreFileIdentity withLog = recorded;
-    if (namesNone && log.hasFrames())
-        withLog.goWith(StoreFileIdentity(), log.salts(), 0, 0);
-    if (log.hasFrames() && log.salts() == withLog.logSalts) {
-        switch (withLog.fitOf(file, &log)) {
-        case StoreFileIdentity::Fit::ByTheLog:
-            return Verdict::FromTheLog;
-        case StoreFileIdentity::Fit::Neither:
-            // Where the record names no log, a log copied whole and started
-            // afresh since may have given the page.
-            return namesNone ? Verdict::Unverifiable : Verdict::Unexplained;
-        case StoreFileIdentity::Fit::AsKept:
-            break;
-        }
-        // Every page kept as it was: a checkpoint of the log shows in SQLite's
-        // index (it moves the last frame it set out to copy before it writes
-        // a page, whole or cut short); a copy of the file moves nothing there.
-        const bool checkpointed =
-            index.valid && index.salts == withLog.logSalts && index.attempted > withLog.logCopied;
-        if (contents == Contents::Interrupted || checkpointed)
-            return Verdict::FromTheLog;
-        // With nothing in the log that the file does not hold, nothing of
-        // SQLite writes the file: another program did.
-        return log.frames() > withLog.logCopied ? Verdict::Unproven : Verdict::Unexplained;
-    }
-    if (namesNone) {
-        // No log with frames: SQLite's index untouched since it was built
-        // from an empty log means no client of SQLite wrote the store.
-        const bool untouched = index.valid && index.frames == 0 && index.salts == QByteArray(8, '\0');
-        return untouched ? Verdict::Unexplained : index.valid ? Verdict::Unverifiable : Verdict::Unproven;
-    }
-    // The log the record names was copied whole and started afresh. A mark
-    // keeps the first page as its checkpoint would leave it.
-    if (contents == Contents::Interrupted && recorded.pagesAllow(file, nullptr, true))
-        return Verdict::FromTheLog;
-    // SQLite started it afresh as often as it counted its first salt up,
-    // each time once the log before was in the file: what the logs in
-    // between gave is gone with them, what the log now gives is not. A page
-    // neither the record nor the log now gives may be one of theirs.
-    StoreFileIdentity afresh = recorded;
-    afresh.goWith(StoreFileIdentity(), log.salts(), 0, 0);
-    const bool followsRecorded = log.hasFrames() && (!index.valid || index.salts == log.salts()) &&
-                                 SqliteWriteAheadLog::restartsSince(log.salts(), recorded.logSalts) > 0;
-    if (followsRecorded && afresh.fitOf(file, &log) != StoreFileIdentity::Fit::Neither)
-        return Verdict::FromTheLog;
-    return Verdict::Unverifiable;
-}
-
-bool SqliteFileWatch::noCheckpointUnderWay(const QDeadlineTimer& until, bool* waited) const
-{
-    if (waited)
-        *waited = false;
-    while (SqliteStoreSessions::checkpointUnderWay(path_)) {
-        if (until.hasExpired())
-            return false;
-        if (waited)
-            *waited = true;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-QDeadlineTimer SqliteFileWatch::outsideCheckpointDeadline()
-{
-    return QDeadlineTimer(lockWaitMs(kOutsideCheckpointWaitMs));
-}
-
-SqliteFileWatch::Verdict SqliteFileWatch::judgeOnceCopied(const SqliteCheckpointRecord& record, StoreFileIdentity& now,
-                                                          StoreFileIdentity& recorded) const
-{
-    Verdict verdict = judge(record, now, recorded);
-    // Judged once more when no checkpoint is under way, also where none was
-    // seen: one that ended just after the judgment read the index has
-    // counted its copy. Again only after a wait for one.
-    const QDeadlineTimer deadline = outsideCheckpointDeadline();
-    bool waited = true;
-    while ((verdict == Verdict::Unexplained || verdict == Verdict::Unverifiable || verdict == Verdict::Unproven) &&
-           waited) {
-        if (!noCheckpointUnderWay(deadline, &waited))
-            return Verdict::Busy;
-        StoreFileIdentity again;
-        if (!StoreFileIdentity::of(path_, again) || !again.sameFile(now))
-            break;  // renamed over meanwhile: judged as it was
-        now = again;
-        verdict = judge(record, now, recorded);
-    }
-    return verdict;
-}
-
 bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& recorded)
 {
     const bool known = names(contents);
+    // A log without frames recorded is none: the file held all there was.
+    const bool namesNoLog = recorded.logSalts.isEmpty() || recorded.logFrames == 0;
     // A file and log no program could check while they ran are taken up as
     // they were found then.
     const bool unverified = contents == Contents::Unverified;
+    // What the judgment below reads, as it begins (see its end).
+    StoreFileIdentity logAtStart;
+    StoreFileIdentity::of(logPath(path_), logAtStart);
+    const bool clientAtStart = SqliteStoreSessions::openElsewhere(path_);
     const StoreFilePages file(handle_);
     const SqliteWriteAheadLog::Glance log = SqliteWriteAheadLog::glance(logPath(path_), recorded.logFrames);
     if (!log.hasFrames) {
@@ -402,7 +292,7 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
         if (known) {
             const bool asRecorded = recorded.size == seen_.size && recorded.pagesAllow(file) &&
                                     recorded.sameTimeAsCopied(seen_);
-            const bool logHadOrders = !recorded.logSalts.isEmpty() && recorded.logFrames > recorded.logCopied;
+            const bool logHadOrders = !namesNoLog && recorded.logFrames > recorded.logCopied;
             takenUp_ = unverified      ? TakeUp::WrittenWhileRunning
                        : !asRecorded  ? TakeUp::ChangedWhileStopped
                        : logHadOrders ? TakeUp::LogLost
@@ -419,9 +309,9 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     // A program killed between the commit that started its log afresh and
     // that commit's record leaves the log that follows the recorded one,
     // which a checkpoint had copied whole into the file.
-    const bool startedAfresh = !recorded.logSalts.isEmpty() && recorded.logCopied >= recorded.logFrames &&
+    const bool startedAfresh = !namesNoLog && recorded.logCopied >= recorded.logFrames &&
                                SqliteWriteAheadLog::startsAfter(log.salts, recorded.logSalts);
-    const bool ownLog = known && (recorded.logSalts.isEmpty() || (log.salts == recorded.logSalts && log.reaches) ||
+    const bool ownLog = known && (namesNoLog || (log.salts == recorded.logSalts && log.reaches) ||
                                   startedAfresh);
     // A checkpoint left marked may have put pages of the log in. Otherwise
     // the file is the one recorded only with its time as well (as finely as
@@ -453,23 +343,30 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     const bool pagesAsRecorded = (contents == Contents::Recorded || unverified) && recorded.size == seen_.size &&
                                  recorded.pagesAllow(file);
     const bool logFollowsRecorded =
-        !recorded.logSalts.isEmpty() && SqliteWriteAheadLog::startsAfter(log.salts, recorded.logSalts);
+        !namesNoLog && SqliteWriteAheadLog::startsAfter(log.salts, recorded.logSalts);
     if (fileAsRecorded)
         change_ = Change::LogNotItsOwn;
     else if (!known || (ownLog && pagesAsRecorded) || logFollowsRecorded)
         change_ = Change::UncheckedCopy;
     else
         change_ = Change::ForeignLog;
-    // A client of SQLite outside the system that has the store open may be
-    // writing and checkpointing it right now (the file and the log move
-    // under the look). The file the record names with the log that client's
-    // index holds is the pair SQLite itself works on: taken up as it stands,
-    // as a store nobody held is, once the session maps that index (a client
-    // writing as often as it likes never lets the store go). Anything else
-    // is looked at again once it let the store go.
-    if (!SqliteStoreSessions::openElsewhere(path_))
+    // A refusal stands only on a store at rest. A client of SQLite outside
+    // the system that has the store open, or had it as the judgment began,
+    // or a file or log that moved under it (such a client writing,
+    // checkpointing, or ending: its last close copies the log into the file
+    // and removes it) leaves nothing judged: looked at again.
+    StoreFileIdentity fileNow, logNow;
+    const bool fileStill = StoreFileIdentity::of(encodedPath_, fileNow) && fileNow.sameStamp(seen_);
+    const bool logStill = StoreFileIdentity::of(logPath(path_), logNow) ? logNow.sameStamp(logAtStart)
+                                                                        : logAtStart.size < 0;
+    const bool clientNow = SqliteStoreSessions::openElsewhere(path_);
+    if (!clientAtStart && !clientNow && fileStill && logStill)
         return false;
-    if (!known || !recorded.sameFile(seen_)) {
+    // The file the record names with the log that client's index holds is
+    // the pair SQLite itself works on: taken up as it stands, as a store
+    // nobody held is, once the session maps that index (a client writing as
+    // often as it likes never lets the store go).
+    if (!clientNow || !known || !recorded.sameFile(seen_)) {
         change_ = Change::Unsettled;
         return false;
     }
@@ -484,7 +381,7 @@ bool SqliteFileWatch::writtenByTheLog(const StoreFileIdentity& recorded) const
     const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
     // Where the record names no log, every frame of the log came after it.
     StoreFileIdentity withLog = recorded;
-    if (recorded.logSalts.isEmpty())
+    if (recorded.logSalts.isEmpty() || recorded.logFrames == 0)
         withLog.goWith(StoreFileIdentity(), log.salts(), 0, 0);
     return withLog.fitOf(StoreFilePages(handle_), &log) == StoreFileIdentity::Fit::ByTheLog;
 }
@@ -505,27 +402,17 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         return false;
     if (sessions_->first())
         return logBelongs(contents, recorded);
-    // Others run: the very file they work on.
-    switch (judgeOnceCopied(*record_, now, recorded)) {
-    case Verdict::Recorded:
+    // Others run: the very file they work on, the one the record names. A
+    // file on another disk is no proof of one renamed over the store (its
+    // disk came back under another number, and a program that has not seen
+    // it yet still holds the old): looked at again once they let it go.
+    if (!names(contents) || recorded.sameFile(now))
         return true;
-    case Verdict::Busy:
-        change_ = Change::Busy;
+    if (recorded.device != now.device) {
+        change_ = Change::Unsettled;
         return false;
-    case Verdict::FromTheLog:
-        recordAtTakeUp_ = !finishCheckpoint_;
-        return true;
-    case Verdict::Unverifiable:
-    case Verdict::Unproven:
-        // What SQLite's index tells decides it: judged at the take-up, once
-        // the session maps the index and before it writes anything.
-        judgeAtTakeUp_ = true;
-        return true;
-    case Verdict::Unexplained:
-    case Verdict::PutBack:
-        break;
     }
-    distrust(!recorded.sameFile(now) && contents == Contents::Recorded ? Change::Moved : Change::ChangedInPlace);
+    distrust(Change::Moved);
     // The file the programs had is the one the record names, not the one
     // put over it that this session found.
     seen_ = recorded;
@@ -551,12 +438,6 @@ bool SqliteFileWatch::takeUp(bool walMode)
 {
     walMode_ = walMode && handle_;
     bool ok = true;
-    if (!walMode_ && judgeAtTakeUp_) {
-        // A change only the index could tell about, and no index.
-        record_.reset();
-        change_ = Change::Unsettled;
-        return false;
-    }
     if (!walMode_) {
         // Without a log there is nothing to mix: only a file taken away or
         // renamed over is told.
@@ -564,23 +445,28 @@ bool SqliteFileWatch::takeUp(bool walMode)
     } else {
         sqlite3_wal_hook(handle_, &SqliteFileWatch::afterCommit, this);
         moves_.watch(handle_);
-        // The first look reads the log's header: a session that joins others
-        // finds a log put over theirs before its first statement.
-        logSeen_ = StoreFileIdentity();
-        indexSeen_ = SqliteWriteAheadLog::indexOf(handle_);
-        fileAtIndexLook_ = seen_;
-        logSalts_ = indexSeen_.salts;
-        if (liveLogAtTakeUp_ && !(indexSeen_.valid && indexMatchesLog())) {
+        // The index a session maps is the one the store's other connections
+        // share (SQLite builds it anew from the log only for the first
+        // connection of all): it must tell of the log on disk, and under the
+        // salts the record names reach the last commit it names.
+        const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+        StoreFileIdentity recorded;
+        const Contents contents = record_->read(recorded);
+        indexSeen_ = index;
+        if (!sessions_->first() && names(contents) && index.valid && index.salts == recorded.logSalts &&
+            index.frames < recorded.logFrames)
+            indexSeen_.frames = recorded.logFrames;
+        if (liveLogAtTakeUp_ && !index.valid) {
             record_.reset();
             change_ = Change::Unsettled;
             return false;
         }
-        if (!indexJoinable()) {
+        if (!indexStillOurs(index, true)) {
             record_.reset();
-            change_ = Change::ReplacedWhileRunning;
             return false;
         }
-        if (judgeAtTakeUp_ && !judgedWithTheIndex()) {
+        numbersKnownAt_ = othersCommits();
+        if (!sessions_->first() && !takeChangeSinceTheRecord(contents, recorded)) {
             markPutOverIfDue(record_.get());
             record_.reset();
             return false;
@@ -594,20 +480,19 @@ bool SqliteFileWatch::takeUp(bool walMode)
         // take-up of a store as recorded leaves its log empty.
         mark_ = StoreNumbersMark(StoreNumbersMark::keyOf(handle_), path_);
         schemaAtKeyLook_ = schemaVersion(handle_);
-        const QByteArray recorded = sessions_->first() ? record_->numbers() : QByteArray();
-        numbersToRaise_ = SqliteRunningNumbers::merged(recorded, mark_.numbers());
+        const QByteArray recordedNumbers = sessions_->first() ? record_->numbers() : QByteArray();
+        numbersToRaise_ = SqliteRunningNumbers::merged(recordedNumbers, mark_.numbers());
         if (SqliteRunningNumbers::reached(handle_, numbersToRaise_)) {
             numbersToRaise_.clear();
         } else {
-            if (SqliteRunningNumbers::reached(handle_, recorded))
+            if (SqliteRunningNumbers::reached(handle_, recordedNumbers))
                 takenUp_ = TakeUp::PutBack;
             ok = raiseNumbers(true);
         }
-        schemaAtNumbersLook_ = numbersToRaise_.isEmpty() ? schemaAtKeyLook_ : -1;
         if (ok && finishCheckpoint_)
             ok = checkpoint(*record_, Mode::Passive);
-        else if (ok)
-            ok = sessions_->first() || recordAtTakeUp_ ? recordFile(*record_) : StoreFileIdentity::of(path_, seen_);
+        else if (ok && sessions_->first())
+            ok = recordFile(*record_);
         inHook_ = false;
     }
     markPutOverIfDue(record_.get());
@@ -620,51 +505,46 @@ bool SqliteFileWatch::takeUp(bool walMode)
     return ok && trusted();
 }
 
-bool SqliteFileWatch::judgedWithTheIndex()
+// A session that joins others knows the file first as the record's line has
+// it (written by a look, a checkpoint or a take-up of theirs, with what
+// SQLite's index showed as the file was read); what changed since is judged
+// as a running session judges it, now that the session maps the index.
+bool SqliteFileWatch::takeChangeSinceTheRecord(Contents contents, const StoreFileIdentity& recordedWithCommits)
 {
-    StoreFileIdentity now, recorded;
-    record_->read(recorded);
-    // The file the programs had, should the one found turn out put over it.
-    seen_ = recorded;
-    if (!StoreFileIdentity::of(path_, now)) {
-        change_ = Change::Missing;
-        return false;
+    StoreFileIdentity line;
+    bool steady = false;
+    if (contents != Contents::Recorded || record_->read(line, false) != Contents::Recorded ||
+        !line.sameFile(recordedWithCommits)) {
+        seen_ = readFile(steady);
+        return true;
     }
-    if (explainChange(*record_, now) != Change::None)
+    seen_ = line;
+    StoreFileIdentity now;
+    if (!sameFileNow(now))
         return false;
-    // Recorded as it is now, a checkpoint left marked finished.
-    finishCheckpoint_ = recordAtTakeUp_ = false;
-    return true;
-}
-
-// A session maps the index the store's other connections share, which it
-// cannot have seen before (SQLite builds it anew from the log only for the
-// first connection of all, and a client outside the system may hold it
-// too): it must tell of the log on disk, and reach the last commit the
-// record names (the record is added to only after a commit).
-bool SqliteFileWatch::indexJoinable() const
-{
-    StoreFileIdentity recorded;
-    record_->read(recorded);
-    return indexMatchesLog() && (recorded.logSalts != indexSeen_.salts || indexSeen_.frames >= recorded.logFrames);
+    if (now.sameStamp(line)) {
+        // As recorded: its pages need not be read again.
+        return true;
+    }
+    return takeChange(now, record_.get(), false);
 }
 
 bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
 {
-    // SQLite counts frames copied only once they are in the file: asked
-    // before the file is looked at, the count is one the file holds (a
-    // checkpoint that ends in between leaves more in it, never less).
-    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
-    // The pages come from the session's descriptor: the name must still
-    // lead to the file seen, or a file renamed over it would be recorded.
-    StoreFileIdentity now, recorded;
-    if (!sameFileNow(now, true))
+    // The name must still lead to the file seen, or a file renamed over it
+    // would be recorded; once its time settled, no later write can leave
+    // the file with the time recorded.
+    StoreFileIdentity settled, recorded;
+    if (!sameFileNow(settled, true))
         return false;
+    bool steady = false;
+    StoreFileIdentity now = readFile(steady);
     record.read(recorded);
-    now.keepPages(StoreFilePages(handle_));
-    now.name = path_;
-    if (index.valid && index.frames > 0)
-        now.goWith(recorded, index.salts, index.frames, index.copied);
+    // The frames the record counts under the same salts stay counted.
+    const quint32 attempted = now.logAttempted;
+    if (!now.logSalts.isEmpty())
+        now.goWith(recorded, now.logSalts, now.logFrames, now.logCopied);
+    now.logAttempted = qMax(attempted, now.logCopied);
     if (!recordWithNumbers(record, now))
         return false;
     seen_ = now;
@@ -680,7 +560,7 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
     // store's disk or folder left it (and what lies there now is no store).
     if (leftItsDisk() || (there && now.device != seen_.device)) {
         if (change_ != Change::Away)
-            StoreDisk(path_).leftWhileOpen();
+            StoreDisk(path_).leftWhileOpen(seen_);
         change_ = Change::Away;
     } else if (!there) {
         change_ = Change::Missing;
@@ -712,133 +592,54 @@ void SqliteFileWatch::markPutOverIfDue(SqliteCheckpointRecord* held)
     putOverToMark_ = false;
 }
 
-// A log copied over the store's while SQLite has it open keeps SQLite's
-// index, which names the store's own log: its salts tell the two apart.
-// Another client of SQLite that starts the log afresh writes both.
-bool SqliteFileWatch::logStillOurs(bool& startedAfresh, bool& moved)
+// A log put over the store's while SQLite has it open keeps SQLite's index,
+// which names the store's own log by its salts; an index put over the
+// store's (an older copy, from a backup of the folder) names fewer frames
+// under the same salts than the session saw, or names no frames beside a
+// log with commits it does not know. SQLite would read the store by such an
+// index or log, and its next commit would write over the frames it no
+// longer names. Each is told only between two reads of the index that agree
+// (SQLite names a log's salts in its index before it writes them into the
+// log, and its commits' frames in the index before it lets its write lock
+// go).
+bool SqliteFileWatch::indexStillOurs(const SqliteWriteAheadLog::Index& index, bool logToo)
 {
-    startedAfresh = false;
-    StoreFileIdentity now;
-    if (!StoreFileIdentity::of(encodedLogPath_, now)) {
-        moved = logSeen_.size >= 0;
-        logSeen_ = StoreFileIdentity();
+    if (!index.valid)
         return true;
-    }
-    if (now.sameStamp(logSeen_))
-        return true;
-    moved = true;
-    logSeen_ = now;
-    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
-    if (!header.valid || header.salts == logSalts_)
-        return true;
-    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
-    if (index.valid && index.frames > 0 && index.salts != header.salts) {
-        distrust(Change::LogNotItsOwn);
-        return false;
-    }
-    if (!index.valid || index.salts != header.salts)
-        return true;  // nothing of it is in use: SQLite writes its own header next
-    logSalts_ = header.salts;
-    startedAfresh = true;
-    return true;
-}
-
-// The index (-shm) SQLite reads and writes the log by, looked at in the
-// session's own mapping before every statement. A copy put over it (an
-// older one, from a backup of the folder) names fewer frames than the
-// session saw, or a log that was started afresh though the file never got
-// the frames it had not copied; a log put over the store's holds fewer
-// frames than the index names, or frames it does not know. SQLite would
-// read the store by such an index, and its next commit would write over
-// the frames it no longer names.
-bool SqliteFileWatch::indexStillOurs(const StoreFileIdentity& fileNow, bool logMoved)
-{
-    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
-    if (!index.valid || !indexSeen_.valid) {
-        indexSeen_ = index;
-        fileAtIndexLook_ = fileNow;
-        return true;
-    }
-    const bool sameLog = index.salts == indexSeen_.salts;
-    const bool moved = !sameLog || index.frames != indexSeen_.frames;
-    // A log starts afresh only once every frame of the one before is in
-    // the file: copied by the session's last look, or by a checkpoint since,
-    // which moved the file (and is judged as any change of it).
-    const bool goesOn = sameLog ? index.frames >= indexSeen_.frames
-                                : indexSeen_.copied >= indexSeen_.frames || !fileNow.sameContentsStamp(fileAtIndexLook_);
-    if (!goesOn || ((moved || logMoved) && !indexMatchesLog())) {
+    const auto unchanged = [&] {
+        const SqliteWriteAheadLog::Index again = SqliteWriteAheadLog::indexOf(handle_);
+        return again.valid && again.salts == index.salts && again.frames == index.frames;
+    };
+    const bool goneBack = indexSeen_.valid && index.salts == indexSeen_.salts && index.frames < indexSeen_.frames;
+    if (goneBack && unchanged()) {
         distrust(Change::ReplacedWhileRunning);
         return false;
     }
-    indexSeen_ = index;
-    fileAtIndexLook_ = fileNow;
-    return true;
-}
-
-// The index and the log on disk tell of one log: an index with frames names
-// the log's own salts and no more frames than the log holds; an empty one
-// either a log about to start afresh after the one on disk (SQLite counts
-// the first salt up) or a log without commits. A writer is never caught in
-// the middle of its commit (its frames written, the index not yet): asked
-// again a moment later.
-bool SqliteFileWatch::indexMatchesLog() const
-{
-    const auto matches = [&] {
-        const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
-        if (!index.valid)
-            return true;
+    if (logToo) {
         const QString log = logPath(path_);
+        const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(log);
         if (index.frames > 0) {
-            const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(log);
-            return header.valid && header.salts == index.salts &&
-                   QFileInfo(log).size() >= SqliteWriteAheadLog::bytesUpTo(index.frames, header.pageSize);
+            // The log the index names, as long as its frames.
+            const bool holdsItsFrames = header.valid && QFileInfo(log).size() >= SqliteWriteAheadLog::bytesUpTo(
+                                                                                     index.frames, header.pageSize);
+            if ((!header.valid || header.salts != index.salts || !holdsItsFrames) && unchanged()) {
+                distrust(header.valid && header.salts != index.salts ? Change::LogNotItsOwn
+                                                                     : Change::ReplacedWhileRunning);
+                return false;
+            }
+        } else if (header.valid && header.salts != index.salts &&
+                   !SqliteWriteAheadLog::startsAfter(index.salts, header.salts) &&
+                   SqliteWriteAheadLog::glance(log, 0).hasFrames && !SqliteStoreSessions::writerUnderWay(path_) &&
+                   unchanged()) {
+            // No frames named, beside a log with commits that is neither the
+            // index's nor the one its start afresh leaves behind, and no
+            // writer between its frames and its index.
+            distrust(Change::ReplacedWhileRunning);
+            return false;
         }
-        const SqliteWriteAheadLog::Glance glance = SqliteWriteAheadLog::glance(log, 0);
-        return !glance.hasFrames || SqliteWriteAheadLog::startsAfter(index.salts, glance.salts);
-    };
-    if (matches())
-        return true;
-    QThread::msleep(50);
-    return matches();
-}
-
-// A log started afresh beside the file as the session knows it: recorded,
-// so that a start after a crash knows it. Only once the file was judged: a
-// client that copied the whole log into the file and started it again left
-// a file that the log the record names must explain, or none can.
-void SqliteFileWatch::recordLogStartedAfresh()
-{
-    // None of its frames counted in the file: the file was judged before
-    // this look at the index, and a checkpoint since is judged at the next.
-    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
-    SqliteCheckpointRecord record(path_);
-    if (index.valid && index.salts == logSalts_ && record.lock(true, lockWaitMs(kCommitRecordWaitMs)))
-        record.addCommit(index.salts, index.frames, 0, QByteArray());
-}
-
-// Under the record's exclusive lock: the file and the log as they are now,
-// for a start with no program running to take up as they stand, while the
-// running programs refuse them.
-void SqliteFileWatch::pinUnverified(SqliteCheckpointRecord& record, const StoreFileIdentity& now)
-{
-    // SQLite's index gives the log's frames; a session not yet in WAL mode
-    // (one that is being admitted) has none mapped, and the log's header
-    // names it. Asked first: the frames counted copied are then in the file
-    // looked at after (see recordFile).
-    const SqliteWriteAheadLog::Index index =
-        walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
-    StoreFileIdentity found;
-    if (!StoreFileIdentity::of(path_, found) || !found.sameFile(now))
-        found = now;
-    found.keepPages(StoreFilePages(handle_));
-    found.name = path_;
-    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
-    if (index.valid && index.frames > 0)
-        found.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
-    else if (header.valid)
-        found.goWith(StoreFileIdentity(), header.salts, 0, 0);
-    record.markUnverified(found);
-    recordGeneration_ = record.generation();
+    }
+    indexSeen_ = index;
+    return true;
 }
 
 SqliteFileWatch::Change SqliteFileWatch::check()
@@ -857,50 +658,189 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     StoreFileIdentity now;
     if (!sameFileNow(now))
         return change_;
-    bool logStartedAfresh = false, logMoved = false;
-    const SqliteWriteAheadLog::Index indexBefore = indexSeen_;
-    if (walMode_ && (!logStillOurs(logStartedAfresh, logMoved) || !indexStillOurs(now, logMoved)))
-        return change_;
-    if (!now.sameStamp(seen_)) {
-        if (!walMode_) {
-            seen_ = now;
-            return change_ = Change::None;
-        }
-        SqliteCheckpointRecord record(path_);
-        if (!record.lock(true, lockWaitMs(kRecordWaitMs)))
-            return change_ = Change::Busy;
-        // Looked at again under the lock: another program's checkpoint that
-        // held it has recorded the file it left.
-        if (!sameFileNow(now) || explainChange(record, now) != Change::None)
-            return change_;
+    if (!walMode_) {
+        seen_ = now;
+        return change_ = Change::None;
     }
-    if (logStartedAfresh)
-        recordLogStartedAfresh();
-    const bool indexMoved = indexSeen_.salts != indexBefore.salts || indexSeen_.frames != indexBefore.frames;
-    if (walMode_ && !numbersAboveTheRecord(indexMoved))
+    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+    // The log's header is read where the index or the log's own stamp moved
+    // (a log copied over the store's moves only the latter).
+    StoreFileIdentity logNow;
+    StoreFileIdentity::of(encodedLogPath_, logNow);
+    const bool moved = index.salts != indexSeen_.salts || index.frames != indexSeen_.frames ||
+                       !logNow.sameStamp(logSeen_);
+    logSeen_ = logNow;
+    if (!indexStillOurs(index, moved))
+        return change_;
+    if (!now.sameStamp(seen_) && !takeChange(now, nullptr, true))
+        return change_;
+    if (!numbersAboveTheRecord())
         return change_ = Change::Busy;
     return change_ = Change::None;
 }
 
-// Another client of SQLite that rewrites the store while the programs run
-// (sqlite3's .restore, a database browser's import of a copy) commits into
-// the log as any client does, and takes the running numbers back with the
-// copy. Such a rewrite counts the store's schema up (SQLite's backup does,
-// and so do tables dropped and made again): once the log moved and the
-// counter with it, the numbers are raised to the record's and the second
-// mark's before the session draws one. A look inside the session's write
-// transaction raises them in it, so that nothing comes between; one inside
-// a read transaction, which may not write, leaves it to the next look. False
-// when the numbers could not be known or raised: nothing may be drawn then.
-bool SqliteFileWatch::numbersAboveTheRecord(bool indexMoved)
+StoreFileIdentity SqliteFileWatch::readFile(bool& steady) const
 {
-    if (!indexMoved && schemaAtNumbersLook_ >= 0)
+    // SQLite counts frames copied only once they are in the file: asked
+    // before the pages are read, the count is one the file holds.
+    const SqliteWriteAheadLog::Index before = SqliteWriteAheadLog::indexOf(handle_);
+    StoreFileIdentity file;
+    StoreFileIdentity::of(encodedPath_, file);
+    file.keepPages(StoreFilePages(handle_));
+    file.name = path_;
+    // With no frames yet too: the salts tell whether frames that come later
+    // are of this log (a record's line that names a log without frames
+    // names none for a start with every program stopped).
+    if (before.valid) {
+        file.goWith(StoreFileIdentity(), before.salts, before.frames, before.copied);
+        file.logAttempted = before.attempted;
+    }
+    const SqliteWriteAheadLog::Index after = SqliteWriteAheadLog::indexOf(handle_);
+    steady = steadyAcross(before, after);
+    return file;
+}
+
+bool SqliteFileWatch::steadyAcross(const SqliteWriteAheadLog::Index& before, const SqliteWriteAheadLog::Index& after)
+{
+    return before.valid && after.valid && before.salts == after.salts && before.copied == after.copied &&
+           before.attempted == after.attempted && before.attempted == before.copied;
+}
+
+SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now) const
+{
+    const SqliteWriteAheadLog::Index first = SqliteWriteAheadLog::indexOf(handle_);
+    // The log started afresh since the file was read: its frames, whose
+    // versions a checkpoint may have put in, are gone. Nothing is left to
+    // prove anything by.
+    if (base.logSalts.isEmpty() || !first.valid || first.salts != base.logSalts) {
+        bool steady = false;
+        now = readFile(steady);
+        return steady ? Judged::Taken : Judged::Unsteady;
+    }
+    // Every version a checkpoint since could have written lies in the log's
+    // frames after those the file held then; read before the pages, the log
+    // holds each one a checkpoint had copied by the time they are read.
+    const bool framesToCopy = first.frames > base.logCopied;
+    const SqliteWriteAheadLog log = framesToCopy ? SqliteWriteAheadLog::read(logPath(path_)) : SqliteWriteAheadLog();
+    bool steady = false;
+    now = readFile(steady);
+    // A checkpoint under way as the pages were read may have left one in
+    // part: nothing is proved by them.
+    if (!steady || !steadyAcross(first, SqliteWriteAheadLog::indexOf(handle_)) || now.logSalts != base.logSalts)
+        return Judged::Unsteady;
+    switch (base.fitOf(StoreFilePages(handle_), framesToCopy ? &log : nullptr)) {
+    case StoreFileIdentity::Fit::Neither:
+        return Judged::Proven;
+    case StoreFileIdentity::Fit::ByTheLog:
+        return Judged::Taken;
+    case StoreFileIdentity::Fit::AsKept:
+        break;
+    }
+    // Every page kept as it was. Where SQLite's index shows no checkpoint
+    // since the file was read (and none under way then), nothing of SQLite
+    // wrote it; yet its time or size moved. Rewritten as it was, with frames
+    // a checkpoint could copy, it is looked at again.
+    const bool noCheckpointSince = base.logAttempted == base.logCopied && now.logCopied == base.logCopied &&
+                                   now.logAttempted == base.logAttempted;
+    if (!noCheckpointSince || now.sameStamp(base))
+        return Judged::Taken;
+    return framesToCopy ? Judged::LookAgain : Judged::Proven;
+}
+
+bool SqliteFileWatch::goesOnAfter(Judged judged)
+{
+    switch (judged) {
+    case Judged::Proven:
+        distrust(Change::ChangedInPlace);
+        return false;
+    case Judged::LookAgain:
+        change_ = Change::Unsettled;
+        return false;
+    case Judged::Taken:
+    case Judged::Unsteady:
+        break;
+    }
+    return true;
+}
+
+bool SqliteFileWatch::takeChange(StoreFileIdentity now, SqliteCheckpointRecord* held, bool finishMarked)
+{
+    // The record is read under its lock: another program's checkpoint that
+    // holds it has recorded the file it left, or left its mark.
+    std::unique_ptr<SqliteCheckpointRecord> locked;
+    SqliteCheckpointRecord* record = held;
+    if (!record) {
+        locked = std::make_unique<SqliteCheckpointRecord>(path_);
+        if (!locked->lock(true, lockWaitMs(kRecordWaitMs))) {
+            change_ = Change::Busy;
+            return false;
+        }
+        record = locked.get();
+    }
+    // Judged against the file as the session last read it, and as the
+    // record's line or a checkpoint's mark has it where that was read under
+    // the log now in use and the session's was not (another program's
+    // checkpoint, one its maker left marked): a proof against either is one.
+    // Every rewrite counts the record's generation up: a lower one than the
+    // session saw is an older copy of it put back.
+    if (record->generation() < recordGeneration_) {
+        distrust(Change::ReplacedWhileRunning);
+        return false;
+    }
+    StoreFileIdentity line;
+    const Contents contents = record->read(line, false);
+    Judged judged = judgeChange(seen_, now);
+    if (judged == Judged::Taken && (contents == Contents::Recorded || contents == Contents::Interrupted) &&
+        line.sameFile(seen_) && !line.logSalts.isEmpty() && line.logSalts == now.logSalts &&
+        line.logSalts != seen_.logSalts)
+        judged = judgeChange(line, now);
+    if (!goesOnAfter(judged))
+        return false;
+    seen_ = now;
+    // Recorded, so that a start after a crash knows the file and a program
+    // that joins judges what changes after. A checkpoint whose maker ended
+    // is finished here (inside a transaction of the session, where none can
+    // run, the file is recorded as it is).
+    if (finishMarked && contents == Contents::Interrupted && sqlite3_get_autocommit(handle_))
+        return checkpoint(*record, Mode::Passive) || trusted();
+    if (record->record(now, SqliteRunningNumbers::merged(record->numbers(), unrecorded_), false)) {
+        recordGeneration_ = record->generation();
+        unrecorded_.clear();
+    }
+    return true;
+}
+
+// Another client of SQLite that rewrites the store while the programs run
+// (sqlite3's .restore, a database browser's import of a copy, xxNO's rows
+// copied back from a backup by hand) commits into the log as any client
+// does, and may take the running numbers back. SQLite counts the commits of
+// other connections (its data version): once it moved, the numbers are held
+// against the record's and the second mark's at the session's next look
+// inside a write transaction (every number is drawn in one), and raised in it
+// where they went back; no other client commits until it ends. Counted once
+// that transaction commits; a rollback takes the raise with it, and the next
+// look raises them again. False when the numbers could not be known or
+// raised: nothing may be drawn then.
+qint64 SqliteFileWatch::othersCommits()
+{
+    if (!dataVersion_ && sqlite3_prepare_v3(handle_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                            &dataVersion_, nullptr) != SQLITE_OK)
+        return -1;
+    const qint64 version = sqlite3_step(dataVersion_) == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
+    sqlite3_reset(dataVersion_);
+    return version;
+}
+
+bool SqliteFileWatch::numbersAboveTheRecord()
+{
+    if (sqlite3_get_autocommit(handle_)) {
+        numbersCheckedInTransaction_ = false;
         return true;
-    const int schema = schemaVersion(handle_);
-    if (schema == schemaAtNumbersLook_)
+    }
+    if (numbersCheckedInTransaction_ || sqlite3_txn_state(handle_, "main") != SQLITE_TXN_WRITE)
         return true;
-    schemaAtNumbersLook_ = -1;
-    if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_READ)
+    const qint64 version = othersCommits();
+    if (version == numbersKnownAt_)
         return true;
     QByteArray given;
     {
@@ -916,78 +856,39 @@ bool SqliteFileWatch::numbersAboveTheRecord(bool indexMoved)
         if (!raised)
             return false;
     }
-    // Counted once the raise is committed: a transaction rolled back takes
-    // it with it, and the next look raises them again.
-    if (sqlite3_get_autocommit(handle_))
-        schemaAtNumbersLook_ = schema;
+    numbersCheckedInTransaction_ = true;
+    numbersCheckedAt_ = version;
     return true;
-}
-
-SqliteFileWatch::Change SqliteFileWatch::explainChange(SqliteCheckpointRecord& record, StoreFileIdentity now)
-{
-    StoreFileIdentity recorded;
-    switch (judgeOnceCopied(record, now, recorded)) {
-    case Verdict::Recorded:
-        seen_ = now;
-        return change_ = Change::None;
-    case Verdict::Busy:
-        return change_ = Change::Busy;
-    case Verdict::Unverifiable:
-        pinUnverified(record, now);
-        return distrust(Change::WrittenOutside);
-    case Verdict::Unproven:
-        // Neither shown to be another file nor explained by the log: looked
-        // at again at the next look, never marked.
-        return change_ = Change::Unsettled;
-    case Verdict::Unexplained:
-        return distrust(Change::ChangedInPlace);
-    case Verdict::PutBack:
-        return distrust(Change::ReplacedWhileRunning);
-    case Verdict::FromTheLog:
-        break;
-    }
-    seen_ = now;
-    // A checkpoint whose maker ended is finished here (inside a transaction
-    // of the session, where none can run, the file is recorded as it is);
-    // another client's checkpoint is recorded.
-    const bool finish = record.read(recorded) == Contents::Interrupted && sqlite3_get_autocommit(handle_);
-    if (finish ? !checkpoint(record, Mode::Passive) : !recordFile(record))
-        return trusted() ? change_ = Change::Busy : change_;
-    return change_ = Change::None;
 }
 
 bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
 {
     // A file put over the store gets no checkpoint: the log would be
-    // written into it.
+    // written into it. Nor does a log put over the store's: its pages would
+    // be.
     if (!walMode_ || !trusted())
         return false;
-    StoreFileIdentity before;
-    if (!sameFileNow(before))
+    StoreFileIdentity found;
+    if (!sameFileNow(found))
         return false;
-    if (!before.sameStamp(seen_) && (explainChange(record, before) != Change::None || !sameFileNow(before)))
+    if (!found.sameStamp(seen_) && !takeChange(found, &record, false))
         return false;
-    // Nor does a log put over the store's: its pages would be.
-    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
-    const SqliteWriteAheadLog::Header header = SqliteWriteAheadLog::headerOf(logPath(path_));
-    if (header.valid && index.valid && index.frames > 0 && header.salts != index.salts) {
-        distrust(Change::LogNotItsOwn);
+    if (!indexStillOurs(SqliteWriteAheadLog::indexOf(handle_), true))
         return false;
-    }
     // The mark: the file as found with the log it goes with, and its first
     // page also as a checkpoint that copies the whole log leaves it (the
     // page's last version in the frames not yet copied).
+    bool steady = false;
+    StoreFileIdentity before = readFile(steady);
     const QString log = logPath(path_);
-    before.keepPages(StoreFilePages(handle_));
-    before.name = path_;
-    if (index.valid && index.frames > 0)
-        before.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
-    const QByteArray lastFirstPage =
-        index.frames > index.copied ? SqliteWriteAheadLog::lastVersionOf(log, index.salts, 1, index.copied, index.frames)
-                                    : QByteArray();
+    const QByteArray lastFirstPage = before.logFrames > before.logCopied
+                                         ? SqliteWriteAheadLog::lastVersionOf(log, before.logSalts, 1, before.logCopied,
+                                                                              before.logFrames)
+                                         : QByteArray();
+    StoreFileIdentity mark = before;
     if (!lastFirstPage.isEmpty())
-        before.pages[1].append(lastFirstPage);
-    if (!record.markCheckpointing(before))
+        mark.pages[1].append(lastFirstPage);
+    if (!record.markCheckpointing(mark))
         return false;
     recordGeneration_ = record.generation();
     // Passive: readers are never waited for; what they still need is copied
@@ -998,58 +899,23 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
                               &logFrames, &copiedFrames);
     // A checkpoint that could not run (a full disk, another's checkpoint
     // under way) gives -1 for both: the log is as the index had it.
-    const bool couldNotRun = logFrames < 0 || copiedFrames < 0;
-    if (couldNotRun) {
-        logFrames = int(index.frames);
-        copiedFrames = int(index.copied);
+    if (logFrames < 0 || copiedFrames < 0) {
+        logFrames = int(before.logFrames);
+        copiedFrames = int(before.logCopied);
     }
     // A log copied whole starts again at its next write.
     framesLeftByLastCheckpoint_ = logFrames > copiedFrames ? logFrames : 0;
     if (insideCheckpoint())
         insideCheckpoint()();
-    // Another client's checkpoint that held SQLite's lock is let finish. It
-    // copies the log as it stood when it started: commits made since are not
-    // in the file, and a page they changed again is there as it was then.
-    // Still under way when the wait ran out, the mark stays for the next
-    // look to finish.
-    if (couldNotRun && !noCheckpointUnderWay(outsideCheckpointDeadline()))
-        return false;
-    // Checked once a later write would stamp the file with another time: a
-    // copy that landed meanwhile has a first page that neither the file nor
-    // the frames copied gave. The mark then stays, and whoever looks next
-    // refuses the file as well.
+    // What the checkpoint left is judged as any change of the file, against
+    // the file as it found it: a copy that landed meanwhile has pages that
+    // neither the file nor the log's frames gave. The mark then stays, and
+    // whoever looks next refuses the file as well. Recorded once a later
+    // write would stamp the file with another time.
     StoreFileIdentity left;
     if (!sameFileNow(left, true))
         return false;
-    QList<QByteArray> firstPage = before.pages.value(1);
-    if (mode == Mode::Passive && copiedFrames > int(index.copied))
-        firstPage.append(SqliteWriteAheadLog::lastVersionOf(log, index.salts, 1, index.copied, quint32(copiedFrames)));
-    const StoreFilePages file(handle_);
-    // Another client's checkpoint, before this one or just after it (of
-    // commits made since), leaves each page kept as a version the log gives.
-    const auto givenByTheLog = [&] {
-        const SqliteWriteAheadLog frames = SqliteWriteAheadLog::read(log);
-        return before.fitOf(file, &frames) != StoreFileIdentity::Fit::Neither;
-    };
-    if (!left.sameContentsStamp(before) && !firstPage.contains(file.digestOf(1)) && !givenByTheLog()) {
-        // A log another client copied whole and started afresh since leaves
-        // nothing to check the file against.
-        if (SqliteWriteAheadLog::indexOf(handle_).salts != index.salts) {
-            pinUnverified(record, left);
-            distrust(Change::WrittenOutside);
-        } else {
-            distrust(Change::ChangedInPlace);
-        }
-        return false;
-    }
-    left.keepPages(file);
-    left.name = path_;
-    if (mode == Mode::Passive && index.valid && index.frames > 0)
-        left.goWith(before, index.salts, quint32(logFrames), quint32(copiedFrames));
-    if (!recordWithNumbers(record, left))
-        return false;
-    seen_ = left;
-    return true;
+    return goesOnAfter(steady ? judgeChange(before, left) : Judged::Unsteady) && recordFile(record);
 }
 
 // After each commit of the session: the log's salts and frames and the
@@ -1069,6 +935,7 @@ bool SqliteFileWatch::recordWithNumbers(SqliteCheckpointRecord& record, const St
     return true;
 }
 
+
 void SqliteFileWatch::recordCommit()
 {
     const QByteArray moved = moves_.takeCommitted(handle_);
@@ -1082,21 +949,26 @@ void SqliteFileWatch::recordCommit()
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     if (!index.valid || index.frames == 0)
         return;
-    const bool startedAfreshUnderTheSession = index.salts != logSalts_;
-    logSalts_ = index.salts;
     SqliteCheckpointRecord record(path_);
     if (!record.lock(true, lockWaitMs(kCommitRecordWaitMs)))
         return;
-    // The log was started afresh since the session's look before this
-    // statement, and the file changed: SQLite starts a log afresh only once
-    // a checkpoint copied every frame of the one before into the file (here
-    // another client's, which came after the look). The file that
-    // checkpoint left is recorded as it is, with the new log: named with the
-    // file as the look left it, the new log could not explain it.
+    // The commit started the log afresh (SQLite does so only once a
+    // checkpoint copied the whole log before into the file), and the file
+    // is still the one the session last read: its line in the record names
+    // the new log, with the pages as they are, so that a start after a
+    // crash takes that log up with it and a program that joins judges the
+    // file against it. A file that changed since is the next look's.
     StoreFileIdentity now, recorded;
-    if (startedAfreshUnderTheSession && StoreFileIdentity::of(path_, now) && now.sameFile(seen_) &&
-        !now.sameContentsStamp(seen_) && record.read(recorded) == Contents::Recorded) {
-        recordFile(record);
+    if (index.salts != seen_.logSalts && StoreFileIdentity::of(encodedPath_, now) && now.sameStamp(seen_) &&
+        record.read(recorded) == Contents::Recorded) {
+        bool steady = false;
+        const StoreFileIdentity file = readFile(steady);
+        if (file.sameStamp(seen_) &&
+            record.record(file, SqliteRunningNumbers::merged(record.numbers(), unrecorded_), false)) {
+            seen_ = file;
+            recordGeneration_ = record.generation();
+            unrecorded_.clear();
+        }
         return;
     }
     // A mark is left to whoever finishes its checkpoint.
@@ -1171,6 +1043,12 @@ void SqliteFileWatch::learnKeyOnceMade()
 int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFrames)
 {
     auto* self = static_cast<SqliteFileWatch*>(watch);
+    // The numbers held against the record in the transaction are counted
+    // now that it committed.
+    if (self->numbersCheckedInTransaction_) {
+        self->numbersKnownAt_ = self->numbersCheckedAt_;
+        self->numbersCheckedInTransaction_ = false;
+    }
     if (self->inHook_ || !self->trusted())
         return SQLITE_OK;
     self->inHook_ = true;  // the raise commits as well
@@ -1215,6 +1093,8 @@ void SqliteFileWatch::beforeClose()
     if (!handle_)
         return;
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_finalize(dataVersion_);
+    dataVersion_ = nullptr;
     if (walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
         SqliteRunningNumbers::Moves::stop(handle_);
@@ -1254,7 +1134,7 @@ void SqliteFileWatch::setInsideCheckpointForTests(std::function<void()> call)
 bool SqliteFileWatch::refusal(Change change)
 {
     return change == Change::Moved || change == Change::ChangedInPlace || change == Change::ForeignLog ||
-           change == Change::LogNotItsOwn || change == Change::WrittenOutside || change == Change::UncheckedCopy ||
+           change == Change::LogNotItsOwn || change == Change::UncheckedCopy ||
            change == Change::TwoNames || change == Change::ReplacedWhileRunning;
 }
 
@@ -1289,6 +1169,13 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         return QStringLiteral("找不到資料庫檔案:") + path +
                QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
     case Change::Away:
+        // The store itself copied off its disk (after a power cut, its log
+        // with it) keeps every order by the restore of itself where it lies.
+        if (StoreDisk(path).copiedOff())
+            return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
+                   QStringLiteral("; 若該處的檔案是從原磁碟複製出來的資料庫(連同它的記錄檔), 請以 restore-store.sh "
+                                  "--new-disk %1 %1 照現狀接手(訂單全保留); 否則請把磁碟接回並掛載到原處, 程式會自動接手")
+                       .arg(path);
         return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
                QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "
                               "--new-disk 放回備份");
@@ -1315,16 +1202,12 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         return QStringLiteral("資料庫檔案已被覆蓋或更換, 或程式中斷後被複製, 無法核對:") + path +
                QStringLiteral("; 若是原本的檔案, 請結束所有程式, 以 sqlite3 對它執行 PRAGMA wal_checkpoint "
                               "照現狀接手(訂單全保留); 是備份才用 restore-store.sh");
-    case Change::WrittenOutside:
-        return QStringLiteral("資料庫檔案已被覆蓋或更換, 或在程式執行中被其他程式(如 sqlite3)寫入, 已無從檢查:") + path +
-               QStringLiteral("; 所有程式放開資料庫後, 下一個開啟的程式會照現狀接手(訂單全保留), 不需動手");
     case Change::TwoNames:
         return QStringLiteral("資料庫檔案有第二個名稱(硬連結), 兩個名稱各有記錄檔會混寫, 請只保留一個名稱:") + path;
     case Change::ReplacedWhileRunning:
         // Once every program has let the store go, the first to open it
         // builds the index anew from the log and takes up what lies there.
-        return QStringLiteral("資料庫的記錄檔(-wal)、索引(-shm)或檢查記錄在程式執行中被換成了別的(例如從備份複製過來), "
-                              "不再照它讀寫:") +
+        return QStringLiteral("資料庫的記錄檔(-wal)、索引(-shm)或檢查記錄和程式所見的對不上, 不再照它讀寫:") +
                path + QStringLiteral("; 所有程式放開資料庫後, 下一個開啟的程式會照現狀接手(流水號不會重複), 不需動手");
     case Change::Moved:
     case Change::ChangedInPlace:

@@ -29,26 +29,28 @@
 //    them, once its tables exist.
 //  - A session that opens while others run must find the very file they
 //    work on: the one the record names.
-//  - While it runs, a session looks at the file and at its log before every
-//    statement (a stat of each; the log's header only when its stat moved).
-//    Another inode at the path is a file renamed over the store; another
-//    size or modification time must be another program's checkpoint, which
-//    the record names, or another SQLite client's checkpoint of the store's
-//    own log, whole or cut short at any page (the file's pages are what that
-//    log gives, or SQLite's index shows the checkpoint). A file is marked
-//    put over only on proof: another inode, or a page or a size the log
-//    cannot give; a change neither proved nor explained is looked at again
-//    (Unsettled), never marked. A log whose salts are not those SQLite's
-//    index holds was put over the store's. A change of the change time
-//    alone (chmod, chown, a second name, a backup tool resetting access
-//    times) is none.
+//  - While it runs, a session looks before every statement at the file (a
+//    stat) and at SQLite's index of the log (in memory). Another inode at
+//    the path is a file renamed over the store. Another size or time is
+//    judged against the file as the session last read it, with what SQLite's
+//    index showed then: every write SQLite makes to the file is a
+//    checkpoint's, which moves the index's last frame set out to copy before
+//    it writes a page and its count of frames copied only after, and copies
+//    only versions the log holds. So a page that neither was there nor is a
+//    version the log still holds, or a file changed while the index shows no
+//    checkpoint since, was written by something else: a file put over the
+//    store (marked). Where the log started afresh since (its frames gone),
+//    or a checkpoint was under way as the file was read, nothing can be
+//    proved: the file is taken as it is. A log beside the file whose salts
+//    are not those SQLite's index holds, or an index gone back, was put over
+//    the store's; each is read between two reads of the index that agree.
+//    A change of the change time alone (chmod, chown, a second name, a
+//    backup tool resetting access times) is none.
 //  - Every checkpoint of the programs (after a commit that left the log long,
 //    and as a session closes) is made under the record's lock: marked before
-//    it touches the file, then checked (the file's first page as the frames
-//    it copied left it), then recorded once a later write would stamp the
-//    file with another time. A checkpoint that a program left marked when it
-//    ended is checked by the next program that looks against the mark and
-//    the log, and finished.
+//    it touches the file, then judged as any change of it against the file
+//    as it found it, then recorded. A checkpoint that a program left marked
+//    when it ended is finished by the next program that looks.
 //  - A session that finds its file replaced never trusts it again: the data
 //    layer runs no statement on it, and it closes without a checkpoint. A
 //    file put over the one it had open (copied over it, or renamed over it)
@@ -89,6 +91,7 @@
 
 class QSqlDatabase;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -99,8 +102,6 @@ public:
     // ChangedInPlace a file put over the store while sessions ran;
     // ForeignLog a log beside a file it does not belong to (a file put in);
     // LogNotItsOwn a log that is not the file's put beside or over it;
-    // WrittenOutside a file another SQLite client checkpointed and started
-    // the log afresh, so that nothing is left to check it against;
     // UncheckedCopy a log beside a file that may be its own but cannot be
     // checked (copied after a crash without its time or its record, or
     // written by another client since the record): taken up as it stands by
@@ -113,9 +114,9 @@ public:
     // whose disk or folder is not where the store was taken up (StoreDisk),
     // and Copying, a file still being copied in (its header names more
     // pages than it holds yet). Unsettled, like Busy, is looked at again: a
-    // file changed in a way that neither shows another file nor is explained
-    // by the log yet (another client of SQLite writing it as it is looked
-    // at); it is never marked put over.
+    // start that found another client of SQLite writing the store as it
+    // judged it, or a file rewritten in place as it was (its pages and size
+    // unchanged) while the log held frames; it is never marked put over.
     enum class Change {
         None,
         Missing,
@@ -128,7 +129,6 @@ public:
         ChangedInPlace,
         ForeignLog,
         LogNotItsOwn,
-        WrittenOutside,
         UncheckedCopy,
         TwoNames,
         ReplacedWhileRunning
@@ -254,21 +254,6 @@ private:
                       const StoreFileIdentity& now);
     // The body of check(), before a put-over is marked.
     Change look();
-    // The log beside the file, looked at when its stat moved: false (and
-    // refused) when it is not the one SQLite's index holds; startedAfresh:
-    // SQLite started it again (recorded once the file is judged).
-    // moved: the log's stat moved since the last look.
-    bool logStillOurs(bool& startedAfresh, bool& moved);
-    // The index SQLite reads the log by, against the session's last look at
-    // it and the log on disk: false (and refused) when it is not the
-    // store's own.
-    bool indexStillOurs(const StoreFileIdentity& fileNow, bool logMoved);
-    bool indexMatchesLog() const;
-    bool indexJoinable() const;
-    void recordLogStartedAfresh();
-    // Under the record's exclusive lock: the file and log that no program
-    // can check, as they are now (SqliteCheckpointRecord::Contents::Unverified).
-    void pinUnverified(SqliteCheckpointRecord& record, const StoreFileIdentity& now);
     // The first session: whether the log beside the file may be taken up
     // with it (change_ says why not).
     bool logBelongs(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded);
@@ -276,47 +261,40 @@ private:
     // it, every other as it was, and the size is one the log allows: a
     // checkpoint of the log, whole or cut short, wrote the file.
     bool writtenByTheLog(const StoreFileIdentity& recorded) const;
-    // At the take-up of a session that joins others, with the record held:
-    // a change admit could not judge without SQLite's index, judged with
-    // it (explainChange); false, with change_ saying why, when it is not
-    // the file the others work on, or not yet known to be.
-    bool judgedWithTheIndex();
-    // Under the record's lock: what the file now is. Recorded: the one the
-    // record names; FromTheLog: what the log the record names makes of it (a
-    // checkpoint marked and left, another SQLite client's checkpoint, whole
-    // or cut short: each page kept as it was or a version of the log, and
-    // some page so or SQLite's index showing a checkpoint); Unverifiable:
-    // that log was copied whole and started afresh outside the system,
-    // leaving nothing to check the file against; Unproven: every page kept
-    // as it was and no checkpoint seen, though the log holds frames one
-    // could have copied (a session being admitted has no index to ask);
-    // Unexplained: the proof of another file, a page or a size the log
-    // cannot give, or a file that changed while nothing of SQLite could
-    // write it. PutBack: the record is an older copy than the session saw.
-    // Busy: another client of SQLite was still copying the log into the
-    // file when the wait for it ran out.
-    enum class Verdict { Recorded, FromTheLog, Unverifiable, Unproven, Unexplained, PutBack, Busy };
-    Verdict judge(const SqliteCheckpointRecord& record, const StoreFileIdentity& now,
-                  StoreFileIdentity& recorded) const;
-    // judge, and a change it cannot explain judged again (now looked at
-    // afresh) once no checkpoint of another client of SQLite is under way:
-    // SQLite writes the frames into the file first and counts them copied
-    // only after it synced the file, and a file caught in between has pages
-    // the index does not account for yet.
-    Verdict judgeOnceCopied(const SqliteCheckpointRecord& record, StoreFileIdentity& now,
-                            StoreFileIdentity& recorded) const;
-    // Waits until no client of SQLite holds its checkpoint lock on the
-    // store's index: false when one still does at the deadline; waited:
-    // there was one to wait for. The deadline: the usual wait, or none
-    // under NoWaiting.
-    bool noCheckpointUnderWay(const QDeadlineTimer& until, bool* waited = nullptr) const;
-    static QDeadlineTimer outsideCheckpointDeadline();
-    // Under the record's exclusive lock: the file changed under the session
-    // and the record does not name it; taken up (and a checkpoint left
-    // marked finished) or refused.
-    Change explainChange(SqliteCheckpointRecord& record, StoreFileIdentity now);
+
+    // What a changed file is, against the file as last read (`base`: its
+    // pages, read after SQLite's index gave the log's salts and counts,
+    // which it carries). `now` gets the file as read now, with the index.
+    // Proven: written by something other than SQLite (see the top);
+    // LookAgain: rewritten in place as it was while the log held frames a
+    // checkpoint could copy, with none seen; Taken: a checkpoint's, or
+    // nothing left to prove it by; Unsteady: a checkpoint was under way as
+    // the file was read (taken, not to be proved against).
+    enum class Judged { Taken, Unsteady, LookAgain, Proven };
+    Judged judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now) const;
+    // Whether the session goes on after the judgment: false, with change_
+    // saying why, where the file was shown to be another or is looked at
+    // again.
+    bool goesOnAfter(Judged judged);
+    // The file as it is now, with SQLite's index read before its pages;
+    // steady: the index stayed as it was through the read, with no
+    // checkpoint under way or cut short (the pages are one state of it).
+    StoreFileIdentity readFile(bool& steady) const;
+    static bool steadyAcross(const SqliteWriteAheadLog::Index& before, const SqliteWriteAheadLog::Index& after);
+    // Judges a change of the file under the session (held: the record's
+    // lock the caller holds): taken up and recorded (a checkpoint a program
+    // left marked finished, finishMarked), or refused. False when the
+    // session may not go on with it.
+    bool takeChange(StoreFileIdentity now, SqliteCheckpointRecord* held, bool finishMarked);
+    // A session that joins others: the change since the record's line
+    // (contents: what the record holds) judged once it maps SQLite's index.
+    bool takeChangeSinceTheRecord(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded);
+    // The index (-shm) SQLite reads the log by, and the log on disk, are
+    // still SQLite's own (see the .cpp): false (and refused) where they are
+    // shown not to be; logToo: the log's header is read.
+    bool indexStillOurs(const SqliteWriteAheadLog::Index& index, bool logToo);
     // Under the record's exclusive lock: a checkpoint of the session, marked,
-    // checked and recorded; false when none was made.
+    // judged and recorded; false when none was made.
     bool checkpoint(SqliteCheckpointRecord& record, Mode mode);
     // Under the record's exclusive lock: records the file as it is now (and
     // the log it goes with).
@@ -336,10 +314,13 @@ private:
     // missing, once they are there: only after a commit that made a table.
     void raiseWhenTablesExist();
     void learnKeyOnceMade();
-    // After a look that found the log moved: the numbers raised to the
-    // record's where another client's rewrite took them back (false when
-    // they could not be).
-    bool numbersAboveTheRecord(bool indexMoved);
+    // After another client of SQLite committed: the numbers raised to the
+    // record's where its writes took them back (false when they could not
+    // be).
+    bool numbersAboveTheRecord();
+    // SQLite's count of the commits of other connections than the session's
+    // (PRAGMA data_version; -1 when it cannot be read).
+    qint64 othersCommits();
     Change distrust(Change change);
 
     QString path_;
@@ -348,19 +329,19 @@ private:
     QByteArray encodedPath_, encodedLogPath_;
     sqlite3* handle_ = nullptr;
     bool walMode_ = false;
-    StoreFileIdentity seen_;     // the file as the session last knew it
-    StoreFileIdentity logSeen_;  // the log's stat as the session last knew it
-    QByteArray logSalts_;        // the salts of the log the session works with
-    // SQLite's index as the session last looked at it, and the file then.
+    // The file as the session last knew it: its stamp, and where read, its
+    // pages with the log's salts and counts SQLite's index gave before them.
+    StoreFileIdentity seen_;
+    // SQLite's index at the session's last look: a look that finds it moved
+    // reads the log's header.
     SqliteWriteAheadLog::Index indexSeen_;
-    StoreFileIdentity fileAtIndexLook_;
+    StoreFileIdentity logSeen_;  // the log's stat then
+
     quint64 recordGeneration_ = 0;  // the highest the session saw
     Change change_ = Change::None;
     std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
     std::unique_ptr<SqliteStoreSessions> sessions_;
     bool finishCheckpoint_ = false;
-    bool recordAtTakeUp_ = false;  // a later session found the file checkpointed outside the system
-    bool judgeAtTakeUp_ = false;   // a later session found a change only SQLite's index can judge
     bool liveLogAtTakeUp_ = false;  // the first session found the log of a client outside the system in use
     // The log's frames when the last checkpoint could not copy them all (a
     // reader held it back); 0 after one that copied the whole log.
@@ -377,9 +358,14 @@ private:
     // and the store's schema counter at the last raise.
     QByteArray numbersToRaise_;
     int schemaAtRaise_ = -1;
-    // The store's schema counter when its numbers were last found above the
-    // record's, committed (-1: to be looked at again).
-    int schemaAtNumbersLook_ = -1;
+    // SQLite's count of other connections' commits (its data version) when
+    // the numbers were last known above the record's; checkedInTransaction:
+    // they were held against it inside the session's open transaction, at
+    // numbersCheckedAt_ (counted once it commits).
+    qint64 numbersKnownAt_ = -1;
+    qint64 numbersCheckedAt_ = -1;
+    sqlite3_stmt* dataVersion_ = nullptr;  // prepared once
+    bool numbersCheckedInTransaction_ = false;
     bool inHook_ = false;
     bool putOverToMark_ = false;
 };

@@ -175,19 +175,36 @@ bool SqliteStoreSessions::openElsewhere(const QString& storePath)
     return false;
 }
 
-bool SqliteStoreSessions::checkpointUnderWay(const QString& storePath)
+namespace {
+
+// SQLite's locks on the index start at byte 120: its writer's, then its
+// checkpointer's.
+constexpr qint64 kWriterByte = 120;
+constexpr qint64 kCheckpointerByte = 121;
+
+// Whether a client of SQLite holds the lock on that byte of the store's
+// index, as the kernel lists its locks.
+bool indexByteHeld(const QString& storePath, qint64 byte)
 {
-    // SQLite's locks on the index start at byte 120 (its writer's); the
-    // checkpointer's is the next one.
-    constexpr qint64 kCheckpointerByte = 121;
     const QByteArray index = lockListNameOf(storePath + QStringLiteral("-shm"));
     if (index.isEmpty())
         return false;
     for (const KernelLock& lock : locksOn(index, LockKind::Sqlite))
-        if (lock.write && !lock.waiting && lock.first <= kCheckpointerByte &&
-            (lock.last < 0 || lock.last >= kCheckpointerByte))
+        if (lock.write && !lock.waiting && lock.first <= byte && (lock.last < 0 || lock.last >= byte))
             return true;
     return false;
+}
+
+}  // namespace
+
+bool SqliteStoreSessions::checkpointUnderWay(const QString& storePath)
+{
+    return indexByteHeld(storePath, kCheckpointerByte);
+}
+
+bool SqliteStoreSessions::writerUnderWay(const QString& storePath)
+{
+    return indexByteHeld(storePath, kWriterByte);
 }
 
 QStringList SqliteStoreSessions::holders(const QString& storePath)

@@ -55,6 +55,11 @@ public:
     // on the index (-shm) from before it writes the first page until it has
     // counted the frames copied, which it does only after it synced the file.
     static bool checkpointUnderWay(const QString& storePath);
+    // Whether a client of SQLite, of the system or not, is writing the
+    // store right now: it holds SQLite's write lock on the index from before
+    // it writes the first frame of a transaction until it has named its
+    // commit in the index (or rolled back).
+    static bool writerUnderWay(const QString& storePath);
     // The programs that have the store open, sessions of the system and
     // other clients of SQLite alike, as a person finds them: the command
     // each was started with and its process number ("ZAN /KC01 (process

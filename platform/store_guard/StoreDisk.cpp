@@ -184,6 +184,8 @@ bool StoreDisk::read(Recorded& recorded) const
             recorded.leftWhileOpen = value == u"yes";
         else if (key == "identity")
             StoreFileIdentity::parse(line.mid(equals + 1), recorded.file);
+        else if (key == "leftfile")
+            StoreFileIdentity::parse(line.mid(equals + 1), recorded.left);
         else if (key == "file") {
             // An earlier version's: the size and time alone.
             const QStringList fields = value.split(u' ');
@@ -203,7 +205,9 @@ bool StoreDisk::write(const Recorded& recorded) const
                              "\nsource=" + recorded.mount.source.toUtf8() +
                              "\nmountid=" + QByteArray::number(recorded.mount.id) +
                              "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nidentity=" +
-                             recorded.file.text() + '\n';
+                             recorded.file.text() + '\n' +
+                             (recorded.leftWhileOpen && recorded.left.size >= 0 ? "leftfile=" + recorded.left.text() + '\n'
+                                                                                : QByteArray());
     if (!FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode))
         return false;
     StoreStateFolder::giveToTheAccount(recordPath_);
@@ -215,11 +219,14 @@ StoreDisk::Place StoreDisk::place() const
     Recorded recorded;
     if (!read(recorded) || onTheRecordedMount(recorded))
         return Place::Here;
-    const QString now = holding(storePath_).point;
-    if (now.isEmpty() || now == recorded.mount.point)
+    const Mount mount = holding(storePath_);
+    const QString now = mount.point;
+    if (now.isEmpty())
         return Place::Here;
     if (recorded.leftWhileOpen)
-        return Place::Away;
+        return theDiskItLeft(recorded, mount) ? Place::Here : Place::Away;
+    if (now == recorded.mount.point)
+        return Place::Here;
     // A mount over the store's folder, below the one it was taken up on; or
     // the store's own file copied off its disk.
     if ((now != u'/' && under(now, recorded.mount.point)) || theStoresFileLiesThere(recorded, true))
@@ -227,36 +234,59 @@ StoreDisk::Place StoreDisk::place() const
     return Place::Away;
 }
 
+// With its log or without: a copy of the store's folder made after a power
+// cut holds the orders its log held too, and the programs take the two up
+// together as anywhere (by the record that came with them).
 bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded, bool timed) const
 {
     StoreFileIdentity there;
     return recorded.file.size > 0 && StoreFileIdentity::of(storePath_, there) && there.size == recorded.file.size &&
-           (!timed || recorded.file.sameTimeAsCopied(there)) &&
-           !SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
+           (!timed || recorded.file.sameTimeAsCopied(there));
 }
 
-bool StoreDisk::pagesAsRecorded(const Recorded& recorded) const
+bool StoreDisk::copiedOff() const
+{
+    Recorded recorded;
+    return read(recorded) && !recorded.file.pages.isEmpty() && theStoresFileLiesThere(recorded, false) &&
+           pagesAsIn(recorded.file);
+}
+
+bool StoreDisk::pagesAsIn(const StoreFileIdentity& file) const
 {
     // Read as it lies, made or locked nothing.
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(storePath_, "/") + "?mode=ro&immutable=1";
     sqlite3* reader = nullptr;
     const bool same = sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
                           SQLITE_OK &&
-                      recorded.file.pagesAllow(StoreFilePages(reader));
+                      file.pagesAllow(StoreFilePages(reader));
     sqlite3_close_v2(reader);
     return same;
 }
 
+bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
+{
+    if (now.point != recorded.mount.point || recorded.left.size < 0)
+        return false;
+    // Still mounted beneath another: the disk at the path is stacked over it.
+    for (const Mount& line : mountTable())
+        if (recorded.mount.id != 0 && line.id == recorded.mount.id && line.device == recorded.mount.device)
+            return false;
+    StoreFileIdentity there;
+    if (!StoreFileIdentity::of(storePath_, there) || there.inode != recorded.left.inode ||
+        there.size != recorded.left.size)
+        return false;
+    return recorded.left.pages.isEmpty() ? there.modifiedNs == recorded.left.modifiedNs : pagesAsIn(recorded.left);
+}
+
 QString StoreDisk::copiedOffWords(const QString& namedPath) const
 {
-    Recorded recorded;
-    if (!read(recorded) || recorded.file.pages.isEmpty() || !theStoresFileLiesThere(recorded, false) ||
-        !pagesAsRecorded(recorded))
+    if (!copiedOff())
         return QString();
-    return QStringLiteral("%1 has the size the programs last recorded of the store but not its time: if it is the "
-                          "store itself, copied off its disk without its times (cp -r), take it up where it lies, "
-                          "with every order on it: restore-store.sh --new-disk %1 %1")
-        .arg(namedPath);
+    const bool withItsLog = SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
+    return QStringLiteral("%1 has the size and pages the programs last recorded of the store but not its time: if it "
+                          "is the store itself, copied off its disk without its times (cp -r), take it up where it "
+                          "lies, with every order on it%2: restore-store.sh --new-disk %1 %1")
+        .arg(namedPath, withItsLog ? QStringLiteral(" and in its log (%1-wal)").arg(namedPath) : QString());
 }
 
 void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
@@ -297,12 +327,22 @@ void StoreDisk::takenUp() const
     write(recorded);
 }
 
-void StoreDisk::leftWhileOpen() const
+void StoreDisk::leftWhileOpen(const StoreFileIdentity& had) const
 {
     Recorded recorded;
-    if (!read(recorded) || recorded.leftWhileOpen)
+    if (!read(recorded))
+        return;
+    // Each program that lets the disk go tells the file as it last knew it;
+    // the latest view stays.
+    const bool newer = recorded.left.size < 0 || had.modifiedNs > recorded.left.modifiedNs;
+    if (recorded.leftWhileOpen && !newer)
         return;
     recorded.leftWhileOpen = true;
+    if (newer) {
+        recorded.left = had;
+        recorded.left.logSalts.clear();  // the file alone
+        recorded.left.name.clear();
+    }
     write(recorded);
 }
 

@@ -33,11 +33,16 @@
 // is taken up there and recorded; and one moved off its disk again while no
 // program had it open (the disk unmounted, the folder copied back with its
 // times): the very file the programs last recorded, size and time as a copy
-// keeps them, with no log beside it, is no older copy (copied without its
+// keeps them, with its log beside it or not, is no older copy (copied without its
 // times, it cannot be told from one: the words name the restore that takes
 // it up where it lies). Only while the
 // programs have the store open, or once they let it go because its disk
 // left, is any other mount over the store's folder a store that is away.
+// Once the store's disk left under the running programs, the disk at the
+// store's mount point is the store's only where it is the one it left (see
+// theDiskItLeft): a copy of it mounted over it, or in its place (last
+// night's backup disk, a mix-up of labels), is away too, and nothing is
+// imported into it.
 #pragma once
 
 #include "StoreFileIdentity.h"
@@ -75,10 +80,13 @@ public:
     // Why the store at the path (as the user named it) is away: the disk it
     // was taken up on, and the one the path lies on now.
     QString awayWords(const QString& namedPath) const;
-    // Where the file at the path is sized as the store's file the programs
-    // last recorded, with no log beside it, but has another time: the way
-    // that takes it up where it lies, if it is the store copied off its disk
-    // without its times; "" otherwise.
+    // Whether the file at the path has the size and the pages of the
+    // store's file the programs last recorded (its log beside it or not):
+    // the store copied off its disk, perhaps without its times.
+    bool copiedOff() const;
+    // Where copiedOff but with another time: the way that takes it up where
+    // it lies with every order (those of its log too), if it is the store
+    // copied off its disk without its times; "" otherwise.
     QString copiedOffWords(const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed).
@@ -87,9 +95,10 @@ public:
     // file as it then was, to know it again wherever it is copied.
     void fileRecorded(const StoreFileIdentity& file) const;
     // A running program's store file is no longer on the file system the
-    // path lies on: until the store's own mount is over the path again, a
-    // mount that came over it is no place to take the store up from.
-    void leftWhileOpen() const;
+    // path lies on (had: the file as the program last knew it): until the
+    // store's own disk is over the path again, no other mount is a place to
+    // take the store up from.
+    void leftWhileOpen(const StoreFileIdentity& had) const;
     // The store is started afresh where its path lies now (restore-store.sh
     // --new-disk): false when that could not be recorded.
     bool recordHere() const;
@@ -108,6 +117,8 @@ private:
     struct Recorded {
         Mount mount;
         bool leftWhileOpen = false;
+        // The store's file as the programs had it when its disk left.
+        StoreFileIdentity left;
         // The store's file as last recorded: its size and time, and the
         // pages a record keeps (none in a record of an earlier version).
         StoreFileIdentity file;
@@ -119,8 +130,15 @@ private:
     // The store's own file, as last recorded, lies at the path with no log
     // beside it: its size, and (timed) its time as a copy keeps it.
     bool theStoresFileLiesThere(const Recorded& recorded, bool timed) const;
-    // The file at the path has the pages recorded of the store's file.
-    bool pagesAsRecorded(const Recorded& recorded) const;
+    // The file at the path has the pages of the file given (the store's
+    // as recorded, or as it left).
+    bool pagesAsIn(const StoreFileIdentity& file) const;
+    // The disk at the path is the one the store left: its own mount is not
+    // over the path any more (a disk stacked over it is another, and so is a
+    // copy of it in its place), and the file at the path is the very file
+    // the programs had (its inode, size and pages; its time where no page
+    // was known), whatever device the disk came back under.
+    bool theDiskItLeft(const Recorded& recorded, const Mount& now) const;
     bool read(Recorded& recorded) const;
     bool write(const Recorded& recorded) const;
 

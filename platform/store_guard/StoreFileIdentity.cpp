@@ -115,9 +115,11 @@ void StoreFileIdentity::goWith(const StoreFileIdentity& recorded, const QByteArr
     const bool same = !salts.isEmpty() && salts == recorded.logSalts;
     const quint32 recordedFrames = same ? recorded.logFrames : 0;
     const quint32 recordedCopied = same ? recorded.logCopied : 0;
+    const quint32 recordedAttempted = same ? recorded.logAttempted : 0;
     logSalts = salts;
     logFrames = salts.isEmpty() ? 0 : qMax(recordedFrames, frames);
     logCopied = salts.isEmpty() ? 0 : qMax(recordedCopied, copied);
+    logAttempted = salts.isEmpty() ? 0 : qMax(recordedAttempted, logCopied);
 }
 
 namespace {
@@ -198,7 +200,7 @@ QByteArray StoreFileIdentity::text() const
         line += " p" + QByteArray::number(page.key()) + '=' + page.value().join(',');
     if (!logSalts.isEmpty())
         line += " log=" + logSalts.toHex() + " frames=" + QByteArray::number(logFrames) +
-                " copied=" + QByteArray::number(logCopied);
+                " copied=" + QByteArray::number(logCopied) + " attempted=" + QByteArray::number(logAttempted);
     if (!name.isEmpty())
         line += " name=" + name.toUtf8().toHex();
     return line;
@@ -222,9 +224,13 @@ bool StoreFileIdentity::parse(const QByteArray& line, StoreFileIdentity& identit
             identity.logSalts = QByteArray::fromHex(field.mid(4));
             continue;
         }
-        if (field.startsWith("frames=") || field.startsWith("copied=")) {
+        if (field.startsWith("frames=") || field.startsWith("copied=") || field.startsWith("attempted=")) {
+            const qsizetype equals = field.indexOf('=');
             bool countOk = false;
-            (field.startsWith('f') ? identity.logFrames : identity.logCopied) = field.mid(7).toUInt(&countOk);
+            quint32& count = field.startsWith('f')   ? identity.logFrames
+                             : field.startsWith('c') ? identity.logCopied
+                                                     : identity.logAttempted;
+            count = field.mid(equals + 1).toUInt(&countOk);
             if (!countOk)
                 return false;
             continue;

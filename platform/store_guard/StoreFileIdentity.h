@@ -52,6 +52,10 @@ struct StoreFileIdentity {
     QByteArray logSalts;
     quint32 logFrames = 0;
     quint32 logCopied = 0;
+    // The last frame a checkpoint had set out to copy when the file was
+    // read (SQLite's index; see SqliteWriteAheadLog::Index): equal to
+    // logCopied when no checkpoint was under way or cut short.
+    quint32 logAttempted = 0;
     // The real path the programs open the file by (empty: not recorded).
     QString name;
 
@@ -101,8 +105,8 @@ struct StoreFileIdentity {
 
     // One line: "<device> <inode> <size> <mtime> <ctime>", then
     // " p<page>=<digest>[,<digest>...]" for each page kept, and
-    // " log=<salts> frames=<n> copied=<n>" and " name=<path>" (both in
-    // hexadecimal) where known; restore-store.sh writes the same.
+    // " log=<salts> frames=<n> copied=<n> attempted=<n>" and " name=<path>"
+    // (both in hexadecimal) where known; restore-store.sh writes the same.
     QByteArray text() const;
     static bool parse(const QByteArray& line, StoreFileIdentity& identity);
 };

@@ -67,7 +67,7 @@ TEST(StoreHealthTest, OnlyTheGuardsRefusalsThatAPersonMustEndAreSaidAsSuch)
         {Change::LogNotItsOwn, true},   {Change::UncheckedCopy, true},  {Change::TwoNames, true},
         {Change::NoDatabase, true},  // an empty file where the store was: a backup to put in
         {Change::Away, true},        // its disk to mount again
-        {Change::WrittenOutside, false},  // taken up by the programs themselves
+        {Change::Unsettled, false},  // looked at again by the programs themselves
         {Change::Copying, false},    // taken up once the copy is whole
         {Change::Missing, false},       {Change::Busy, false},
     };

@@ -168,9 +168,12 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepI
 
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r off/. store/")).ok);
     EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy that may be an older one was taken up";
-    EXPECT_EQ(refusal(), awayText(onDisk()));
-    const QString words = storeDisk.copiedOffWords(onDisk());
+    // The programs' words, as the scripts', name first the step that keeps
+    // every order.
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
+    EXPECT_TRUE(refusal().startsWith(awayText(onDisk()).section(u';', 0, 0))) << refusal().toStdString();
+    EXPECT_TRUE(refusal().contains(step)) << refusal().toStdString();
+    const QString words = storeDisk.copiedOffWords(onDisk());
     ASSERT_TRUE(words.endsWith(step)) << words.toStdString();
 
     platform::StoreRestore::Request restore{onDisk(), onDisk(), {QStringLiteral("t")}};

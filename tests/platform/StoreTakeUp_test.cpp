@@ -377,10 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Another SQLite client copies the store's own log into the file.
         RunningCase{"CheckpointedBySqlite3", QStringLiteral("sqlite3 STORE.db 'PRAGMA wal_checkpoint'"),
                     SqliteFileWatch::Change::None},
-        // One that empties the log too leaves nothing to check the file
-        // against: refused until every program stopped, then taken up.
+        // One that empties the log too leaves nothing to prove anything by:
+        // taken up as it stands.
         RunningCase{"CheckpointedAndEmptiedBySqlite3", QStringLiteral("sqlite3 STORE.db 'PRAGMA wal_checkpoint(TRUNCATE)'"),
-                    SqliteFileWatch::Change::WrittenOutside, true},
+                    SqliteFileWatch::Change::None},
         RunningCase{"BackupCopiedOver", QStringLiteral("cp backup.db STORE.db"),
                     SqliteFileWatch::Change::ChangedInPlace},
         RunningCase{"BackupRenamedOver", QStringLiteral("cp backup.db copy.db && mv copy.db STORE.db"),
@@ -417,10 +417,9 @@ TEST_F(StoreFileTest, AStoreMovedAsideKeepsItsOrders)
 // Two writes of the sqlite3 command while a program runs, after the
 // program's log grew past a thousand frames that a reader outside the
 // system kept it from copying: the first write's own checkpoint copies the
-// whole log into the file, the second starts the log afresh. The program
-// never records the new log before it has judged the file: it runs on, or
-// refuses the file as one it cannot check until every program has stopped,
-// and a program started then takes it up with every row.
+// whole log into the file, the second starts the log afresh. Nothing is
+// left to prove anything by: the program runs on with the file as it
+// stands, and a program started after it takes it up with every row.
 TEST_F(StoreFileTest, TwoWritesOfSqlite3WhileAProgramRunsStopNothingForGood)
 {
     createStore();
@@ -441,18 +440,12 @@ TEST_F(StoreFileTest, TwoWritesOfSqlite3WhileAProgramRunsStopNothingForGood)
     ASSERT_TRUE(commandOnStore({QStringLiteral("INSERT INTO x VALUES (2);")}).ok);
     ASSERT_NE(bytesOf(store() + QStringLiteral("-wal")).left(32), logBefore) << "the log was not started afresh";
 
-    bool ranOn = true;
-    try {
-        session.execute(kAfterwards);
-    } catch (const platform::AppError& error) {
-        ranOn = false;
-        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::WrittenOutside)
-            << error.description().toStdString();
-    }
+    EXPECT_NO_THROW(session.execute(kAfterwards));
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
     session.close();
-    EXPECT_EQ(programOnStore({kAfterwards}), 0) << "the store stayed refused once every program had stopped";
+    EXPECT_EQ(programOnStore({kAfterwards}), 0) << "the store was refused once every program had stopped";
     EXPECT_EQ(programOnStore({kAfterwards}), 0);
-    EXPECT_EQ(countSeenByAnotherProgram(), QString::number(2000 + (ranOn ? 3 : 2)));
+    EXPECT_EQ(countSeenByAnotherProgram(), QString::number(2000 + 3));
     EXPECT_EQ(commandOnStore({QStringLiteral("SELECT COUNT(*) FROM x;")}).output.trimmed(), QStringLiteral("2"));
 }
 
