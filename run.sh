@@ -308,9 +308,12 @@ zan_pf_value() {
 }
 # stop_command <lock file>: how to end the program that holds the lock: the
 # process the kernel names as the lock's holder, none when none runs (the
-# number in the file may be another process's after a power cut).
+# number in the file may be another process's after a power cut, and a
+# number printed now may be another's by the time the line is typed). When
+# nothing holds the lock it ends nothing and says nothing. The lines that
+# give it end with it, no full stop behind, so that it is copied as it is.
 stop_command() {
-  echo "kill \$(lslocks -n -o PID,PATH | awk -v lock='$1' '\$2 == lock {print \$1}')"
+  echo "lslocks -n -o PID,PATH | awk -v lock='$1' '\$2 == lock {print \$1}' | xargs -r kill"
 }
 # start_service_command: how to start ZAN_PF by hand in the demo folder, on
 # the demo's settings store, in a session of its own (as ZAN starts it), so
@@ -321,13 +324,13 @@ start_service_command() {
 if zan=$(running_copy ZAN); then
   # A second ZAN in the folder would end at once: the running one stays,
   # and this run started nothing.
-  zan_stop="its button 結束 or kill $zan"
-  runs_offscreen "$zan" && zan_stop="kill $zan"
+  zan_stop="its button 結束 or $(stop_command "$DEMO/.ZAN.lock")"
+  runs_offscreen "$zan" && zan_stop=$(stop_command "$DEMO/.ZAN.lock")
   echo "run.sh: ZAN already runs in $DEMO as process $zan and goes on with the program it started with;" \
-    "the new one runs from its next start. Stop it with $zan_stop."
+    "the new one runs from its next start. Stop it with $zan_stop"
   echo "run.sh: $(window_of "$zan"); what it does goes to $DEMO/ZAN.LOG."
   if service=$(running_copy ZAN_PF); then
-    echo "run.sh: ZAN_PF runs as process $service: stop it with kill $service."
+    echo "run.sh: ZAN_PF runs as process $service: stop it with $(stop_command "$DEMO/.ZAN_PF.lock")"
   else
     # ZAN starts ZAN_PF only as it starts itself: one ended since (a kill -9,
     # a crash) stays away, and the print files wait in the POS folders.
@@ -370,7 +373,7 @@ tell_what_to_try
 # How to stop ZAN_PF, while one runs or ZAN starts one.
 tell_how_to_stop_service() {
   [ "$service_start" = none ] ||
-    echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with $(stop_command "$DEMO/.ZAN_PF.lock")."
+    echo "run.sh: ZAN_PF keeps running after ZAN ends: stop it with $(stop_command "$DEMO/.ZAN_PF.lock")"
 }
 # leads_session <pid>: the process leads a session of its own (or is gone).
 leads_session() {
@@ -394,7 +397,7 @@ if [ -n "${DEMO_BACKGROUND:-}" ]; then
     leads_session "$zan" && break
     sleep 0.05
   done
-  echo "run.sh: ZAN runs in the background as process $zan: stop it with kill $zan."
+  echo "run.sh: ZAN runs in the background as process $zan: stop it with $(stop_command "$DEMO/.ZAN.lock")"
   tell_how_to_stop_service
   exit 0
 fi
@@ -412,7 +415,7 @@ tell_how_to_stop_service
 status=0
 ./ZAN || status=$?
 if service=$(running_copy ZAN_PF); then
-  echo "run.sh: ZAN ended; ZAN_PF keeps running as process $service: stop it with kill $service."
+  echo "run.sh: ZAN ended; ZAN_PF keeps running as process $service: stop it with $(stop_command "$DEMO/.ZAN_PF.lock")"
 else
   echo "run.sh: ZAN ended."
 fi

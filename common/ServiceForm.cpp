@@ -58,7 +58,8 @@ void ServiceForm::Form_Load()
     }
 }
 
-void ServiceForm::addHeadLabels(QWidget* parent, QBoxLayout* head, const QString& name, const QString& title)
+void ServiceForm::addHeadLabels(QWidget* parent, QBoxLayout* head, const QString& name, const QString& title,
+                                QWidget* between)
 {
     const QStringList headTexts = {name, title, QString()};
     for (int i = 0; i < headTexts.size(); ++i) {
@@ -69,7 +70,9 @@ void ServiceForm::addHeadLabels(QWidget* parent, QBoxLayout* head, const QString
         font.setBold(i < 2);
         label->setFont(font);
         lblHead.append(label);
-        if (i == 2)
+        if (i == 2 && between)
+            head->addWidget(between, 1);
+        else if (i == 2)
             head->addStretch(1);
         head->addWidget(label);
     }

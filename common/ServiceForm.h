@@ -93,8 +93,11 @@ public:
     int logRowLimit = 1000;
 
 protected:
-    // The three header labels (program name, title, today's date) into head.
-    void addHeadLabels(QWidget* parent, QBoxLayout* head, const QString& name, const QString& title);
+    // The three header labels (program name, title, today's date) into head,
+    // with `between` (a state that takes the room left) or else an empty
+    // stretch between the title and the date.
+    void addHeadLabels(QWidget* parent, QBoxLayout* head, const QString& name, const QString& title,
+                       QWidget* between = nullptr);
     // The start, stop and clear buttons (buttonHeight high) into row; the
     // stop button shows once the service runs.
     void addServiceButtons(QWidget* parent, QBoxLayout* row, int buttonHeight);

@@ -77,12 +77,18 @@ void fmMain::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    elaHead = panel(this, "elaHead");
-    elaHead->setFixedHeight(56);
+    // The header: the program's name and title, the store's state (a loss
+    // with its reason and the store's path takes two or three lines) in the
+    // room between them and the date, never over them.
+    auto* headBar = panel(this, "elaHeadBar");
+    headBar->setFixedHeight(56);
+    auto* head = new QHBoxLayout(headBar);
+    head->setContentsMargins(4, 0, 4, 0);
+    elaHead = panel(headBar, "elaHead");
+    elaHead->setFrameShape(QFrame::NoFrame);
     elaHead->setCaptionAlignment(Qt::AlignCenter);
-    auto* head = new QHBoxLayout(elaHead);
-    addHeadLabels(elaHead, head, QStringLiteral("DEDUDazod"), QStringLiteral("POS出單檔轉入作業"));
-    layout->addWidget(elaHead);
+    addHeadLabels(headBar, head, QStringLiteral("DEDUDazod"), QStringLiteral("POS出單檔轉入作業"), elaHead);
+    layout->addWidget(headBar);
 
     tabPage = named(new platform::IndexTab(this), QStringLiteral("tabPage"));
     tabPage->setCaption(QStringLiteral("服務記錄|參數設定|轉檔設定|轉入點單|飲料設定|記錄查詢"));

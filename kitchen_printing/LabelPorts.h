@@ -32,7 +32,8 @@ bool writeL90P35(const QString& formName, LabelSettings& settings, const QVarian
 // the box "連接埠無法使用:" with the port shows and nothing is written.
 bool checkPort(const QString& port);
 
-// Opens a checked port for raw output, a plain file emptied first. Answers
+// Opens a checked port for raw output: a file named by its path is emptied
+// first, a port mapped to a file collects its jobs after the others. Answers
 // the port's number (from 1), or 0 when it could not be opened.
 qint16 open(const QString& port);
 // Writes all bytes to an open port; throws when the port is not open or

@@ -63,11 +63,21 @@ bool endsPathPart(const QString& text, qsizetype at)
 }
 
 // The marks after which Chinese text may go on a new line: the clause's
-// commas and stops, and the colon and semicolon, full or half width.
+// commas and stops, and the comma, colon and semicolon, full or half width
+// (the boxes' texts write a half-width comma between Chinese clauses:
+// "...的日期不同,請問營業日是否為...").
 bool endsClause(QChar c)
 {
-    static const QString marks = QStringLiteral("，、：；。;:");
+    static const QString marks = QStringLiteral("，、：；。,;:");
     return marks.contains(c);
+}
+
+// A half-width comma or colon between two characters of a name is the
+// name's own: "16:20", "hh:mm:ss", "1,234,567", "9600,n,8,1".
+bool insideName(const QString& text, qsizetype at)
+{
+    const QChar before = text[at - 1];
+    return (before == u':' || before == u',') && at >= 2 && inName(text[at - 2]) && inName(text[at]);
 }
 
 // An arrow between two steps of a caption ("出菜..-->同區續出") ends the
@@ -87,10 +97,10 @@ bool opensAside(const QString& text, qsizetype at)
 }
 
 // Whether a line may break between text[at - 1] and text[at]: after a
-// blank, after a mark that ends a clause (except a colon inside a name:
-// "16:20", "hh:mm:ss"), after an arrow, or before an aside. Nowhere else:
-// Chinese text is read in phrases (連線錯誤, 資料庫檔案), and a phrase
-// broken in two reads as two words.
+// blank, after a mark that ends a clause (except a comma or colon inside a
+// name), after an arrow, or before an aside. Nowhere else: Chinese text is
+// read in phrases (連線錯誤, 資料庫檔案), and a phrase broken in two reads
+// as two words.
 bool mayBreakBefore(const QString& text, qsizetype at)
 {
     const QChar before = text[at - 1], after = text[at];
@@ -98,9 +108,7 @@ bool mayBreakBefore(const QString& text, qsizetype at)
         return false;
     if (before.isSpace() || endsArrow(text, at) || opensAside(text, at))
         return true;
-    if (!endsClause(before))
-        return false;
-    return !(before == u':' && at >= 2 && inName(text[at - 2]) && inName(after));
+    return endsClause(before) && !insideName(text, at);
 }
 
 // How finely a text is cut into the units a line is filled with: between

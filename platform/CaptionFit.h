@@ -1,6 +1,6 @@
 // Captions that never lose a character: a caption wider than its control
 // breaks onto further lines at a blank, after a mark that ends a clause
-// (，、：；。 and ":" ";"), after an arrow ("-->") or before an aside in
+// (，、：；。 and "," ":" ";"), after an arrow ("-->") or before an aside in
 // brackets ("(工作資料清除)"), never inside a Chinese phrase (連線錯誤,
 // 資料庫檔案) or a name (a program or file name, a date, a time, a number,
 // a table: "restore-store.sh", "2026/12/14", "16:20", "外帶12號"); a path

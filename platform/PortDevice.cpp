@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,28 +87,16 @@ bool PortDevice::fail(const QString& what)
     return false;
 }
 
-bool PortDevice::failAndClose()
-{
-    fail(path_);
-    close();
-    return false;
-}
-
-bool PortDevice::open(const QString& name, bool truncateFile, bool append)
+bool PortDevice::open(const QString& name, bool truncateFile)
 {
     close();
     path_ = PortNames::devicePath(name);
     QString why;
-    fd_ = PortTarget::open(name, append, &why);
+    fd_ = PortTarget::open(name, truncateFile, &why);
     if (fd_ < 0) {
         error_ = path_ + QStringLiteral(": ") + why;
         return false;
     }
-    // A job that empties its file (also one a port name maps to) does so only
-    // once the file is known to be one it may write; a device never is.
-    struct stat status{};
-    if (truncateFile && (::fstat(fd_, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd_, 0) != 0)))
-        return failAndClose();
     return true;
 }
 

@@ -25,10 +25,10 @@ public:
     // anywhere, or a plain file inside the folder Harbex\Ports\OutputFolder,
     // reached with no link on the way; anything else is refused. A port's
     // device must exist; a plain file is created when missing (only inside
-    // that folder), and emptied first when truncateFile is set, as is a port
-    // mapped to a plain file (a device never is). With append, a plain file
-    // collects its jobs in order.
-    bool open(const QString& name, bool truncateFile = false, bool append = false);
+    // that folder). A plain file is written at its end: a port mapped to one
+    // collects every job in order, and a file named by its path is emptied
+    // first when truncateFile is set. A device is written as it is.
+    bool open(const QString& name, bool truncateFile = false);
     bool isOpen() const { return fd_ >= 0; }
     // False when the system reports the close failed (a file's last bytes
     // may not have reached the disk).
@@ -56,7 +56,6 @@ public:
 
 private:
     bool fail(const QString& what);
-    bool failAndClose();
 
     int fd_ = -1;
     QString path_;

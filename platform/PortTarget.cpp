@@ -149,9 +149,25 @@ QString refusalOf(int fd, const Target& target)
     return QString();
 }
 
+// A plain file takes every write at its end (O_APPEND), emptied first when
+// asked; a device is left as it is. Only what open() already took is
+// changed. "" when done, else the reason.
+QString writtenAtItsEnd(int fd, bool empty)
+{
+    struct stat status{};
+    if (::fstat(fd, &status) != 0)
+        return systemError(errno);
+    if (!S_ISREG(status.st_mode))
+        return QString();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0 || (empty && ::ftruncate(fd, 0) != 0))
+        return systemError(errno);
+    return QString();
+}
+
 }  // namespace
 
-int open(const QString& name, bool append, QString* error)
+int open(const QString& name, bool emptyFile, QString* error)
 {
     const Target target = targetOf(name);
     auto fail = [&](const QString& reason) {
@@ -164,13 +180,15 @@ int open(const QString& name, bool append, QString* error)
     // A serial line without carrier would hold a blocking open forever, and a
     // device that stops reading would hold a blocking write: the descriptor
     // stays non-blocking and writes wait through poll() with a deadline.
-    const int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
+    const int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd = openTarget(target, O_RDWR | flags, true);
     if (fd < 0 && (errno == EACCES || errno == EINVAL))
         fd = openTarget(target, O_WRONLY | flags, true);
     if (fd < 0)
         return fail(openError(target, errno));
-    const QString refusal = refusalOf(fd, target);
+    QString refusal = refusalOf(fd, target);
+    if (refusal.isEmpty())
+        refusal = writtenAtItsEnd(fd, emptyFile && !target.port);
     if (!refusal.isEmpty()) {
         ::close(fd);
         return fail(refusal);

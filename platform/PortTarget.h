@@ -20,10 +20,14 @@
 
 namespace platform::PortTarget {
 
-// Opens what the name leads to for raw output (non-blocking, close-on-exec,
-// appending when asked), for reading too where the device allows. The
+// Opens what the name leads to for raw output (non-blocking, close-on-exec),
+// for reading too where the device allows. A device is written as it is. A
+// plain file is written at its end, so that one standing in for a port (LPT1
+// mapped to a file) collects every job of every writer in order, as the
+// printer would print them; a file named by its own path is emptied first
+// when emptyFile is set (a job that replaces it), a port's file never. The
 // descriptor, or -1 with the reason in error.
-int open(const QString& name, bool append, QString* error);
+int open(const QString& name, bool emptyFile, QString* error);
 
 // Whether open would take the name. Creates and opens nothing for writing.
 bool isPermitted(const QString& name);

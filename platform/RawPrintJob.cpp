@@ -34,7 +34,7 @@ bool writeToPath(const QString& path, const QByteArray& bytes, QString* error)
     // Every device or file path is opened by the port layer, under its rule
     // of what may stand in for a port; its error names the device.
     PortDevice port;
-    if (!port.open(path, false, true) || !port.write(bytes) || !port.close()) {
+    if (!port.open(path) || !port.write(bytes) || !port.close()) {
         const QString named = PortNames::isPortName(path) ? path + QStringLiteral(": ") : QString();
         return fail(error, named + port.errorString());
     }

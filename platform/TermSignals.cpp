@@ -73,8 +73,10 @@ void TermSignalWatcher::readSignals()
 {
     unsigned char number = 0;
     while (::read(signalPipe[0], &number, 1) == 1) {
-        if (onSignal_)
-            onSignal_(number);
+        if (passedOn_ || !onSignal_)
+            continue;
+        passedOn_ = true;
+        onSignal_(number);
     }
 }
 

@@ -5,7 +5,10 @@
 // into a pipe; a socket notifier on the other end runs the program's end
 // routine on the window thread, where it may write its logs and close its
 // windows (none of which is safe inside a signal handler). A signal that
-// comes before the event loop runs waits in the pipe until it does.
+// comes before the event loop runs waits in the pipe until it does. A
+// program ends once: only the first stop is passed on, and the signals that
+// follow it (a hang-up's SIGHUP and then a SIGTERM, a second Ctrl+C) are
+// taken and dropped while that end runs.
 #pragma once
 
 #include <QObject>
@@ -32,6 +35,7 @@ private:
 
     std::function<void(int)> onSignal_;
     QSocketNotifier* notifier_ = nullptr;
+    bool passedOn_ = false;
 };
 
 }  // namespace platform

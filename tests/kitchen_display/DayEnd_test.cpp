@@ -5,12 +5,15 @@
 #include "OrderScreenFixture.h"
 
 #include <AdoRecordset.h>
+#include <CaptionFit.h>
 #include <Clock.h>
+#include <ConfirmBox.h>
 #include <ConnectionText.h>
 #include <Cp950.h>
 #include <DayEnd.h>
 #include <DayEndFile.h>
 #include <DayEndUpload.h>
+#include <ElasticPanel.h>
 #include <FlexGrid.h>
 #include <FormActions.h>
 #include <FtpServer.h>
@@ -26,7 +29,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using testsupport::answerConfirmBox;
@@ -262,12 +267,27 @@ TEST_P(DayEndTest, BeforeHalfPastElevenTheCookPicksTheDayAndIsAskedWhenItDiffers
         testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_calendar"));
         pickDay(5)(window);
     });
-    windowActions.push_back([this](QWidget* window) {
+    int questionPixels = 0, buttonPixels = 0;
+    QStringList questionLines;
+    windowActions.push_back([&](QWidget* window) {
         testsupport::saveScreenshot(window, QStringLiteral("ZAN_dayend_other_date"));
+        // The question as the box draws it, beside the text of its buttons.
+        if (auto* box = dynamic_cast<ConfirmBox*>(window)) {
+            const QRect area = platform::CaptionFit::captionArea(box->elaMsg);
+            const QFont drawn = platform::CaptionFit::fittingFont(box->elaMsg->font(), area, box->elaMsg->Caption());
+            questionPixels = QFontInfo(drawn).pixelSize();
+            questionLines = platform::CaptionFit::shownLines(drawn, area, box->elaMsg->Caption());
+            buttonPixels = QFontInfo(box->cmdOK->font()).pixelSize();
+        }
         answerConfirmBox(asked, false)(window);
     });
     actions.cmdDayEnd_Click();
     EXPECT_EQ(asked, QStringList{QStringLiteral("您選的營業日與系統作業記錄中的日期不同,請問營業日是否為2024/03/05")});
+    // It reads at the size of the box's other texts, on two lines, the
+    // date whole: not shrunk onto one line.
+    EXPECT_GE(questionPixels, buttonPixels) << questionLines.join(u'|').toStdString();
+    EXPECT_EQ(questionLines, (QStringList{QStringLiteral("您選的營業日與系統作業記錄中的日期不同,"),
+                                          QStringLiteral("請問營業日是否為2024/03/05")}));
     EXPECT_FALSE(vb::IsDate(item(open).opDate));
     EXPECT_TRUE(appLog().isEmpty());
 

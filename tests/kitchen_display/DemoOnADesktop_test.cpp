@@ -222,8 +222,8 @@ TEST_F(DemoOnADesktop, InTheBackgroundWithWaylandNamedBesideX)
     ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
     ASSERT_TRUE(runs(".ZAN.lock")) << output.toStdString();
     const qint64 zan = programOf(".ZAN.lock");
-    EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN runs in the background as process %1: stop it with kill %1.\n").arg(zan)))
-        << output.toStdString();
+    const QString background = QStringLiteral("run.sh: ZAN runs in the background as process %1: stop it with ").arg(zan);
+    EXPECT_TRUE(output.contains(background)) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.\n").arg(demo())))
         << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("no display"))) << output.toStdString();
@@ -232,10 +232,13 @@ TEST_F(DemoOnADesktop, InTheBackgroundWithWaylandNamedBesideX)
     ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ZAN already runs in %1 as process %2").arg(demo()).arg(zan)))
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Stop it with its button 結束 or kill %1.").arg(zan))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("its full-screen order screen is open on display %1").arg(display.name())))
         << output.toStdString();
     EXPECT_EQ(programOf(".ZAN.lock"), zan) << "a second ZAN was started";
+    // The stop line of this run ends that ZAN, as the first run's would.
+    const testsupport::CommandResult stopped = runStopLine(output, QStringLiteral("Stop it with its button 結束 or "));
+    EXPECT_TRUE(stopped.ok && stopped.output.isEmpty()) << stopped.output.toStdString();
+    EXPECT_TRUE(waitFor([&] { return !running(zan); }, 30000)) << "the stop line did not end ZAN";
 }
 
 // A desktop whose terminal names Wayland alone (no DISPLAY, no Qt platform

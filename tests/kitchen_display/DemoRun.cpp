@@ -169,16 +169,18 @@ int DemoRunScript::runScriptOnATerminal(QString& output)
 namespace {
 
 // Runs a command of the README from the folder that holds demo/, as the
-// README runs its commands; what it printed.
-QString runFromDemosParent(const QString& demo, const QString& command)
+// README runs its commands; whether it ended well, and what it printed.
+testsupport::CommandResult runFromDemosParent(const QString& demo, const QString& command)
 {
     QProcess shell;
     shell.setWorkingDirectory(QFileInfo(demo).path());
     shell.setProcessChannelMode(QProcess::MergedChannels);
     shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
-    if (!shell.waitForFinished(30000))
+    const bool ended = shell.waitForFinished(30000);
+    if (!ended)
         shell.kill();
-    return QString::fromUtf8(shell.readAll());
+    return {ended && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+            QString::fromUtf8(shell.readAll())};
 }
 
 QStringList readmeLines()
@@ -196,16 +198,24 @@ QString DemoRunScript::readmeServiceCheck() const
             check = line.trimmed();
     if (check.isEmpty())
         return QStringLiteral("no check of ZAN_PF in the README");
-    return runFromDemosParent(demo(), check);
+    return runFromDemosParent(demo(), check).output;
 }
 
-QString DemoRunScript::runReadmeServiceStop() const
+testsupport::CommandResult DemoRunScript::runReadmeServiceStop() const
 {
     const QString item = QStringLiteral("- **ZAN_PF**: `");
     for (const QString& line : readmeLines())
         if (line.startsWith(item))
             return runFromDemosParent(demo(), line.mid(item.size()).section(u'`', 0, 0));
-    return QStringLiteral("no stop of ZAN_PF in the README");
+    return {false, QStringLiteral("no stop of ZAN_PF in the README")};
+}
+
+testsupport::CommandResult DemoRunScript::runStopLine(const QString& said, const QString& lead) const
+{
+    const qsizetype at = said.indexOf(lead);
+    if (at < 0)
+        return {false, QStringLiteral("no line with \"") + lead + QStringLiteral("\" in:\n") + said};
+    return runFromDemosParent(demo(), said.mid(at + lead.size()).section(u'\n', 0, 0));
 }
 
 void DemoRunScript::startInTheForeground(QProcessEnvironment environment)

@@ -6,6 +6,8 @@
 // still runs ends with the test.
 #pragma once
 
+#include <Commands.h>
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -55,8 +57,11 @@ protected:
     // folder that holds demo/ as the README runs its commands.
     QString readmeServiceCheck() const;
     // Runs the README's command that stops ZAN_PF ("How to stop
-    // everything"), from the folder that holds demo/; what it printed.
-    QString runReadmeServiceStop() const;
+    // everything"), from the folder that holds demo/.
+    testsupport::CommandResult runReadmeServiceStop() const;
+    // Runs the command that follows lead on its line of what run.sh said
+    // (a stop line's command, to the line's end), as the README's are run.
+    testsupport::CommandResult runStopLine(const QString& said, const QString& lead) const;
     // Starts run.sh in the foreground, as typed in a terminal with that
     // environment; what ZAN shows, and the touches, through the test files.
     // The terminal is a file: it stays open for the ZAN_PF that ZAN starts

@@ -58,7 +58,7 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
         << "ZAN did not start ZAN_PF\n" << output.toStdString();
     const qint64 service = lockHolder(serviceLock);
     EXPECT_TRUE(output.contains(QStringLiteral("ZAN_PF keeps running"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("kill "))) << "how to stop what it started";
+    EXPECT_TRUE(output.contains(QStringLiteral("| xargs -r kill\n"))) << "how to stop what it started";
 
     const qint64 zan = lockHolder(demo() + QStringLiteral("/.ZAN.lock"));
     ASSERT_TRUE(running(zan)) << output.toStdString();
@@ -84,7 +84,7 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     // And how to reach it: this one was started offscreen, so its button
     // 結束 is out of reach; its log.
     EXPECT_TRUE(output.contains(QStringLiteral("its screen is offscreen"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Stop it with kill %1.").arg(zan))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Stop it with lslocks "))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("結束"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("what it does goes to %1/ZAN.LOG").arg(demo()))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("ZAN runs in the background"))) << output.toStdString();
@@ -135,6 +135,19 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
         },
         5000))
         << "on the terminal: " << said.toStdString();
+
+    // The second run's stop lines, typed now: each ends only the program that
+    // holds its lock, silently; the control screen's ZAN, a program of the
+    // same name in a folder of its own, runs on.
+    const testsupport::CommandResult serviceStop =
+        runStopLine(output, QStringLiteral("ZAN_PF runs as process %1: stop it with ").arg(service));
+    EXPECT_TRUE(serviceStop.ok && serviceStop.output.isEmpty()) << serviceStop.output.toStdString();
+    EXPECT_TRUE(waitFor([&] { return !running(service); }, 30000)) << "ZAN_PF's stop line did not end it";
+    EXPECT_TRUE(running(zan));
+    const testsupport::CommandResult zanStop = runStopLine(output, QStringLiteral("Stop it with "));
+    EXPECT_TRUE(zanStop.ok && zanStop.output.isEmpty()) << zanStop.output.toStdString();
+    EXPECT_TRUE(waitFor([&] { return !running(zan); }, 30000)) << "ZAN's stop line did not end it";
+    EXPECT_EQ(station.state(), QProcess::Running) << "a stop line ended the control screen's ZAN";
 }
 
 // The dish-out station as the README starts it prints its ticket: run.sh
@@ -287,9 +300,8 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
     const QString said = terminal();
     EXPECT_TRUE(said.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.\n").arg(demo())))
         << said.toStdString();
-    EXPECT_TRUE(said.endsWith(QStringLiteral("run.sh: ZAN ended; ZAN_PF keeps running as process %1: stop it with kill %1.\n")
-                                  .arg(service)))
-        << said.toStdString();
+    const QString endLine = QStringLiteral("run.sh: ZAN ended; ZAN_PF keeps running as process %1: stop it with ").arg(service);
+    EXPECT_TRUE(said.section(u'\n', -2, -2).startsWith(endLine)) << said.toStdString();
     // Without a display ZAN ran offscreen: its button 結束 was never to be reached.
     EXPECT_TRUE(said.contains(QStringLiteral("run.sh: stop ZAN with Ctrl+C here (its screen is offscreen"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("its button 結束"))) << said.toStdString();
@@ -305,11 +317,14 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
     for (const QString& line : terminal().split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(QStringLiteral("run.sh: "))) << "not run.sh's own: " << line.toStdString();
 
-    for (const QString& lock : {zanLock, serviceLock}) {
-        const qint64 pid = lockHolder(lock);
-        ::kill(pid_t(pid), SIGTERM);
-        ASSERT_TRUE(waitFor([pid] { return !running(pid); }, 20000));
-    }
+    const qint64 zan = lockHolder(zanLock);
+    ::kill(pid_t(zan), SIGTERM);
+    ASSERT_TRUE(waitFor([zan] { return !running(zan); }, 20000));
+    // The line printed as the first ZAN ended still ends the ZAN_PF that runs
+    // on, and it alone.
+    const testsupport::CommandResult stopped = runStopLine(said, endLine);
+    EXPECT_TRUE(stopped.ok && stopped.output.isEmpty()) << stopped.output.toStdString();
+    ASSERT_TRUE(waitFor([service] { return !running(service); }, 20000)) << "the line did not end ZAN_PF";
     platform::IniFile::write(demo() + QStringLiteral("/ZAN.INI"), QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"),
                              QStringLiteral("N"));
     QFile::remove(shownFile());  // what the ZAN before showed
@@ -356,6 +371,11 @@ TEST_F(DemoRunScript, AfterAPowerCutItNamesOnlyTheProgramsThatRun)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(lines.join(u'\n').toUtf8());
     }
+    // The stop line the run printed ends nothing now, and says nothing.
+    const testsupport::CommandResult stop =
+        runStopLine(said, QStringLiteral("ZAN_PF keeps running after ZAN ends: stop it with "));
+    EXPECT_TRUE(stop.ok && stop.output.isEmpty()) << stop.output.toStdString();
+    EXPECT_TRUE(running(other.processId())) << "the stop line ended the process the lock file named";
     QString output;
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("run.sh: ZAN runs in %1; ZAN starts ZAN_PF there.").arg(demo())))
@@ -405,7 +425,8 @@ TEST_F(DemoRunScript, AKilledZanPfIsSaidNotToRunWithHowToStartIt)
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
         lock.write(QByteArray::number(bystander.processId()) + "\n");
     }
-    runReadmeServiceStop();
+    const testsupport::CommandResult stopped = runReadmeServiceStop();
+    EXPECT_TRUE(stopped.ok && stopped.output.isEmpty()) << "the README's stop said: " << stopped.output.toStdString();
     EXPECT_FALSE(bystander.waitForFinished(1000)) << "the README's stop ended the process the lock file named";
     bystander.kill();
     bystander.waitForFinished(10000);
@@ -425,7 +446,7 @@ TEST_F(DemoRunScript, AKilledZanPfIsSaidNotToRunWithHowToStartIt)
         << "the command did not start ZAN_PF: " << command.toStdString();
     const qint64 restarted = lockHolder(serviceLock);
     EXPECT_TRUE(names(readmeServiceCheck(), restarted)) << readmeServiceCheck().toStdString();
-    runReadmeServiceStop();
+    EXPECT_TRUE(runReadmeServiceStop().ok);
     EXPECT_TRUE(waitFor([&] { return !running(restarted); }, 30000)) << "the README's stop did not end ZAN_PF";
 }
 

@@ -1,17 +1,20 @@
 // The kitchen control screen's per-dish slips: the text slip's bytes, the
-// text slip on a file-mapped "LPT1" (only with the "CPrinter" printer), and
+// text slip on a file-mapped "LPT1" (only with the "CPrinter" printer),
+// added after what the port's file holds, as the dish-out tickets are, and
 // the receipt-printer slip of KC01Printer through the slip form, numbered per
 // business day, on the recording back end and as a PDF.
 #include "KitchenControlFixture.h"
 
 #include <Clock.h>
 #include <Cp950.h>
+#include <ItemOutTickets.h>
 #include <KitchenControlSlips.h>
 #include <Printers.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
 #include <fdQM3.h>
+#include <fmKC03.h>
 #include <frmTMSlip.h>
 
 #include <QDir>
@@ -134,6 +137,55 @@ TEST_P(KitchenControlSlips, TextSlipGoesToTheParallelPortOnlyWithCPrinter)
     EXPECT_EQ(shownMessages, QStringList{QStringLiteral("連接埠無法使用:LPT1")});
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("連接埠無法使用:LPT1, 菜條未列印:A1-1 宮保雞丁 x2")))
         << readText(QStringLiteral("ZAN.LOG")).toStdString();
+}
+
+// LPT1 mapped to a file that holds a longer ticket printed before: two
+// slips of the control screen and then a dish-out ticket follow it, each
+// whole, in the order they were printed, as the pass printer prints them.
+TEST_P(KitchenControlSlips, SlipsAndADishOutTicketFollowWhatThePortsFileHolds)
+{
+    addHead(QStringLiteral("A1-1"), QStringLiteral("生日"));
+    const qint64 chicken = addLine({.remark = QStringLiteral("不辣")});
+    const qint64 noodles = addLine({.item = QStringLiteral("牛肉麵"), .qty = 2});
+    const ZAN::TextSlipContent longer{.orderKey = QStringLiteral("外帶12號-3"),
+                                      .headRemark = QStringLiteral("POS20240305A00012.PRT"),
+                                      .orderTime = QStringLiteral("12:01:00"),
+                                      .itemName = QStringLiteral("一二三四五六七八九十一二三四五六七八九十一"),
+                                      .quantity = 3,
+                                      .remark = QStringLiteral("少冰少糖去辣多蔥加麵")};
+    const QByteArray earlier = ZAN::textSlipBytes(longer, QTime(12, 5, 0)).repeated(2);
+    writeBytes(QStringLiteral("lpt1.bin"), earlier);
+
+    platform::Printers::setTestPrinters({ZAN::kTextSlipPrinter});
+    const QTime printed = platform::Clock::now().time();
+    ZAN::printServedDishSlip(basADODB::gCnn, chicken, QString());
+    ZAN::printServedDishSlip(basADODB::gCnn, noodles, QString());
+    ZAN::gOPDate = QStringLiteral("2024/03/05");
+    ASSERT_TRUE(ZAN::ItemOutTickets(basADODB::gCnn).LPTKPortItem(long(noodles), ZAN::kTextSlipPort));
+    EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
+
+    // The slips as the two lines make them, printed at the test's clock.
+    ZAN::TextSlipContent slip{.orderKey = QStringLiteral("A1-1"), .headRemark = QStringLiteral("生日"),
+                              .orderTime = QStringLiteral("13:55:02"), .itemName = QStringLiteral("宮保雞丁"),
+                              .quantity = 1, .remark = QStringLiteral("不辣"), .price = 120, .amount = 120};
+    const QByteArray firstSlip = ZAN::textSlipBytes(slip, printed);
+    slip.itemName = QStringLiteral("牛肉麵");
+    slip.quantity = 2;
+    slip.remark.clear();
+    slip.amount = 240;
+    const QByteArray secondSlip = ZAN::textSlipBytes(slip, printed);
+    ASSERT_GT(earlier.size(), firstSlip.size() + secondSlip.size()) << "the file held more than the slips";
+
+    const QByteArray written = readBytes(QStringLiteral("lpt1.bin"));
+    ASSERT_TRUE(written.startsWith(earlier + firstSlip + secondSlip)) << written.toStdString();
+    // The dish-out ticket whole after them: its order, its dish, its one cut at its end.
+    const QByteArray ticket = written.mid(earlier.size() + firstSlip.size() + secondSlip.size());
+    const QByteArray cut("\x1B\x69\x01", 3);
+    EXPECT_TRUE(ticket.startsWith("\x1B\x21\x30\x1C\x21\x0C" + cp950(QStringLiteral("    A1-1\r\n  [生日]\r\n"))))
+        << ticket.toStdString();
+    EXPECT_TRUE(ticket.contains(cp950(QStringLiteral("牛肉麵 x2\r\n")))) << ticket.toStdString();
+    EXPECT_TRUE(ticket.endsWith(cut));
+    EXPECT_EQ(ticket.count(cut), 1);
 }
 
 TEST_P(KitchenControlSlips, ReceiptPrinterSlipIsNumberedPerBusinessDay)

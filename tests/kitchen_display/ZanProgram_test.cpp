@@ -237,7 +237,9 @@ TEST_F(ZanProgramTest, WithItsSettingsItShowsTheOrderScreenAndEndsOnTheSystemsSt
 // the signal and the end in the log, and the store closed. Each is the
 // store's last session, whose close leaves no write-ahead log behind; a
 // program killed by the hang-up would leave the frames of a write made
-// while it had the store open.
+// while it had the store open. Stops that follow the hang-up at once (a
+// SIGTERM, the hang-up again) end nothing twice: one signal line, one end
+// line, whichever of them the program took first.
 TEST_F(ZanProgramTest, AHangUpEndsZanAndZanPfAsTheirExitDoesAndClosesTheStore)
 {
     ASSERT_NO_FATAL_FAILURE(installStoreAndService(10));
@@ -247,13 +249,24 @@ TEST_F(ZanProgramTest, AHangUpEndsZanAndZanPfAsTheirExitDoesAndClosesTheStore)
     struct Case {
         const char* program;
         QString logFile;
+        QList<int> stops;
     };
-    for (const Case& c : {Case{"ZAN", file(QStringLiteral("ZAN.LOG"))}, Case{"ZAN_PF", file(QStringLiteral("ZAN_PF.LOG"))}}) {
+    const QList<int> hangUp{SIGHUP}, andMore{SIGHUP, SIGTERM, SIGHUP};
+    const Case cases[] = {
+        {"ZAN", file(QStringLiteral("ZAN.LOG")), hangUp},
+        {"ZAN_PF", file(QStringLiteral("ZAN_PF.LOG")), hangUp},
+        {"ZAN, more stops after the hang-up", file(QStringLiteral("ZAN.LOG")), andMore},
+        {"ZAN_PF, more stops after the hang-up", file(QStringLiteral("ZAN_PF.LOG")), andMore},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        const bool service = QByteArray(c.program) == "ZAN_PF";
+        const bool service = QByteArray(c.program).startsWith("ZAN_PF");
+        const qsizetype before = readFile(c.logFile, true).size();
+        QFile::remove(file(QStringLiteral("shown.txt")));  // what the program before showed
         QProcess& program = service ? startService() : startZan();
         if (service) {
-            ASSERT_TRUE(waitFor([&] { return readFile(c.logFile, true).contains(QStringLiteral("服務已啟動")); }, 30000))
+            ASSERT_TRUE(waitFor([&] { return readFile(c.logFile, true).mid(before).contains(QStringLiteral("服務已啟動")); },
+                                30000))
                 << readFile(c.logFile, true).toStdString();
         } else {
             // Connected at once; the connect's fill draws the empty panels.
@@ -265,18 +278,24 @@ TEST_F(ZanProgramTest, AHangUpEndsZanAndZanPfAsTheirExitDoesAndClosesTheStore)
             platform::AdoConnection other;
             ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(storeFile(), {}, {}, {}), other, 10));
             other.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, 'Y')"),
-                          {QStringLiteral("HangUp") + QLatin1String(c.program)});
+                          {QStringLiteral("HangUp") + QString::number(program.processId())});
         }
         ASSERT_GT(QFileInfo(log).size(), 0) << "the write left no frames in the log";
 
-        ASSERT_EQ(::kill(pid_t(program.processId()), SIGHUP), 0);
+        for (int signal : c.stops)
+            ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
         ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "killed by the hang-up";
         EXPECT_EQ(program.exitCode(), 0);
-        const QString said = readFile(c.logFile, true);
-        const qsizetype heard = said.indexOf(QStringLiteral("收到系統結束訊號:SIGHUP"));
+        const QString said = readFile(c.logFile, true).mid(before);
+        const qsizetype heard = said.indexOf(QStringLiteral("收到系統結束訊號:"));
         EXPECT_GE(heard, 0) << said.toStdString();
+        if (c.stops == hangUp) {
+            EXPECT_EQ(said.mid(heard).section(u'\n', 0, 0).trimmed(), QStringLiteral("收到系統結束訊號:SIGHUP"));
+        }
         EXPECT_GT(said.indexOf(QStringLiteral("***Program End***"), heard), heard) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("收到系統結束訊號:")), 1) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("***Program End***")), 1) << said.toStdString();
         EXPECT_EQ(QFileInfo(log).size(), 0) << "the store was not closed";
     }
 }

@@ -1,6 +1,7 @@
 // The raw label-printer ports and the two item-label streams: which port
 // names may be opened (a mapped port, a file inside the output folder) and
-// that a file is emptied first; the ESC/POS and DPL streams byte for byte,
+// that a file named by its path is emptied first while a port's file
+// collects the jobs; the ESC/POS and DPL streams byte for byte,
 // with the name split that never parts a Big5 character and the pauses of
 // long batches; and the stream through a pseudo-terminal standing in for a
 // serial label printer.
@@ -92,23 +93,26 @@ TEST_P(LabelPortTest, OnlyMappedPortsAndFilesInsideTheOutputFolderOpen)
     setting(QStringLiteral("LPT1"), outFile(QStringLiteral("lpt1.bin")));
     setting(QStringLiteral("COM3"), outside);
     setting(QStringLiteral("COM9"), path(QStringLiteral("no/such/device")));
+    const QByteArray cut("\x1bi");
     const struct {
         QString port;
         bool opens;
-        QString file;  // where the cut lands when it opens
+        QString file;       // where the cut lands when it opens
+        QByteArray holds;   // what the file holds then
     } cases[] = {
-        {QStringLiteral("LPT1"), true, outFile(QStringLiteral("lpt1.bin"))},         // a mapped port
-        {QStringLiteral("lpt1:"), true, outFile(QStringLiteral("lpt1.bin"))},
-        {QStringLiteral("COM3"), false, {}},                                          // mapped to a file outside
-        {outFile(QStringLiteral("new.bin")), true, outFile(QStringLiteral("new.bin"))},  // created
-        {outFile(QStringLiteral("old.bin")), true, outFile(QStringLiteral("old.bin"))},  // emptied first
-        {outside, false, {}},                                                         // beside the folder
-        {outFolder() + QStringLiteral("/../outside.bin"), false, {}},
-        {outFile(QStringLiteral("link.bin")), false, {}},                            // a link out of it
-        {outFile(QStringLiteral("hard.bin")), false, {}},                            // a second name of a file outside
-        {outFolder(), false, {}},                                                     // the folder itself
-        {QStringLiteral("COM9"), false, {}},                                          // a device that is not there
-        {QString(), false, {}},
+        // A mapped port: its file collects the jobs after the printer's last.
+        {QStringLiteral("LPT1"), true, outFile(QStringLiteral("lpt1.bin")), "the last job on the printer" + cut},
+        {QStringLiteral("lpt1:"), true, outFile(QStringLiteral("lpt1.bin")), "the last job on the printer" + cut + cut},
+        {QStringLiteral("COM3"), false, {}, {}},                                          // mapped to a file outside
+        {outFile(QStringLiteral("new.bin")), true, outFile(QStringLiteral("new.bin")), cut},  // created
+        {outFile(QStringLiteral("old.bin")), true, outFile(QStringLiteral("old.bin")), cut},  // emptied first
+        {outside, false, {}, {}},                                                         // beside the folder
+        {outFolder() + QStringLiteral("/../outside.bin"), false, {}, {}},
+        {outFile(QStringLiteral("link.bin")), false, {}, {}},                            // a link out of it
+        {outFile(QStringLiteral("hard.bin")), false, {}, {}},                            // a second name of a file outside
+        {outFolder(), false, {}, {}},                                                     // the folder itself
+        {QStringLiteral("COM9"), false, {}, {}},                                          // a device that is not there
+        {QString(), false, {}, {}},
     };
     frmL90& form = frmL90::instance();
     for (const auto& row : cases) {
@@ -121,7 +125,7 @@ TEST_P(LabelPortTest, OnlyMappedPortsAndFilesInsideTheOutputFolderOpen)
             EXPECT_TRUE(shownMessages.isEmpty());
             form.CutLabel(fileNo);
             LabelPorts::close(fileNo);
-            EXPECT_EQ(fileBytes(row.file), QByteArray("\x1bi"));
+            EXPECT_EQ(fileBytes(row.file), row.holds);
         } else {
             EXPECT_EQ(fileNo, 77);
             EXPECT_EQ(shownMessages, QStringList{QStringLiteral("連接埠無法使用:") + row.port});

@@ -49,7 +49,7 @@ TEST(CaptionFitTest, AWordWiderThanItsButtonIsDrawnSmallerNotBrokenInTwo)
 }
 
 // Where a caption breaks: at a blank, after a mark that ends a clause
-// (，、：；。, ":" and ";" outside a name), after an arrow or after a
+// (，、：；。, "," ":" and ";" outside a name), after an arrow or after a
 // path's "/", where its line has one; never inside a phrase (連線錯誤,
 // 資料庫檔案) or a name. Each width is that of the text that sets it, so
 // the breaks are the rule's, not the font's.
@@ -83,6 +83,10 @@ TEST(CaptionFitTest, ALineBreaksAtABlankAMarkOrAPathsSeparatorNeverInsideAPhrase
          {QStringLiteral("營業日:2026/12/14確認要日結轉檔"), QStringLiteral("(工作資料清除)?")}},
         {QStringLiteral("找不到資料庫檔案:/srv/廚房/STORE.db"), QStringLiteral("找不到資料庫檔案:"),
          {QStringLiteral("找不到資料庫檔案:"), QStringLiteral("/srv/廚房/"), QStringLiteral("STORE.db")}},
+        // A half-width comma between Chinese clauses, as the boxes write it.
+        {QStringLiteral("您選的營業日與系統作業記錄中的日期不同,請問營業日是否為2026/12/16"),
+         QStringLiteral("您選的營業日與系統作業記錄中的日期不同,"),
+         {QStringLiteral("您選的營業日與系統作業記錄中的日期不同,"), QStringLiteral("請問營業日是否為2026/12/16")}},
     };
     const QFont font = platform::ScreenFonts::font(QStringLiteral("新細明體"), 14, true);
     for (const Case& c : cases) {

@@ -156,12 +156,31 @@ TEST_F(Ports, APlainFileInsideTheOutputFolderStandsInForAPort)
             EXPECT_TRUE(PortTarget::isPermitted(file));
         }
 
+        // A port mapped to a file collects every job after what the file
+        // holds, also a job that asks to empty its file; a file named by its
+        // path is written at its end too, and emptied when the job asks.
         const QString file = out + QStringLiteral("/label.prn");
         pointAt(QStringLiteral("COM6"), file);
+        const struct {
+            const char* what;
+            QString name;
+            bool emptyFile;
+            QByteArray after;
+        } jobs[] = {
+            {"a port", QStringLiteral("COM6"), false, "^XA^XZ" "COM6 job"},
+            {"a port, asked to empty", QStringLiteral("COM6"), true, "^XA^XZ" "COM6 job" "COM6 job"},
+            {"the file's path", file, false, "^XA^XZ" "COM6 job" "COM6 job" "path job"},
+            {"the file's path, asked to empty", file, true, "path job"},
+        };
         PortDevice port;
-        ASSERT_TRUE(port.open(QStringLiteral("COM6"), true));
-        port.close();
-        EXPECT_EQ(contents(file), QByteArray()) << "a port mapped to a file inside the folder is emptied for a job";
+        for (const auto& job : jobs) {
+            SCOPED_TRACE(job.what);
+            ASSERT_TRUE(port.open(job.name, job.emptyFile)) << port.errorString().toStdString();
+            EXPECT_TRUE(port.write(job.name == file ? "path" : "COM6"));
+            EXPECT_TRUE(port.write(" job"));
+            EXPECT_TRUE(port.close());
+            EXPECT_EQ(contents(file), job.after);
+        }
 
         pointAt(QStringLiteral("COM7"), out + QStringLiteral("/no-such-device"));
         EXPECT_FALSE(PortTarget::isPermitted(QStringLiteral("COM7")));

@@ -160,4 +160,28 @@ TEST(TermSignals, StopSignalsArriveOnTheEventLoop)
     EXPECT_EQ(platform::TermSignalWatcher::signalName(SIGHUP), QStringLiteral("SIGHUP"));
 }
 
+// A program ends once: a hang-up followed by more stops (the terminal's
+// SIGHUP, then a SIGTERM and a second SIGHUP) passes on the first alone,
+// whether the others come before the first is taken or while it ends.
+TEST(TermSignals, OnlyTheFirstStopIsPassedOn)
+{
+    ::signal(SIGHUP, SIG_DFL);
+    QList<int> heard;
+    platform::TermSignalWatcher watcher([&](int number) {
+        heard.append(number);
+        ::raise(SIGTERM);  // while the end runs
+    });
+    for (int signal : {SIGHUP, SIGTERM, SIGHUP})
+        ASSERT_EQ(::raise(signal), 0);
+    QDeadlineTimer bound(5000);
+    while (heard.isEmpty() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Each signal is in the pipe as raise() returns: one more pass of the
+    // event loop would pass on any that was not dropped.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(::raise(SIGINT), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QList<int>{SIGHUP});
+}
+
 }  // namespace

@@ -167,6 +167,11 @@ QList<VirtualXDisplay::Window> VirtualXDisplay::shownWindows() const
 
 QImage VirtualXDisplay::picture() const
 {
+    return pictureOf(display);
+}
+
+QImage VirtualXDisplay::pictureOf(const QString& display)
+{
     QProcess process;
     endWithParent(process);
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -48,6 +48,9 @@ public:
     // The screen's picture as the X server holds it (a null image when it
     // could not be taken).
     QImage picture() const;
+    // The same of any X display, by the name DISPLAY gives it: a program
+    // the test started on this display takes its own picture.
+    static QImage pictureOf(const QString& display);
     // Saves the picture as <name>.png in the test program's screenshots/
     // folder (or SCREENSHOT_DIR); its path.
     static QString savePicture(const QImage& picture, const QString& name);
