@@ -748,7 +748,8 @@ bool FtpClient::renamedAfterALostAnswer(const QByteArray& temporary, const QByte
     if (lastFailure_ == Failure::Stopped)
         return false;
     const LastFailure lost = lastFailureState();
-    const EarlierRename asked = askAfterAnUnansweredRename(temporary, name, size, takenUp, steps);
+    const EarlierRename asked =
+        askAfterAnUnansweredRename(temporary, name, size, takenUp ? TakenUp::JustNow : TakenUp::No, steps);
     if (asked == EarlierRename::Delivered) {
         lastError_.clear();
         lastFailure_ = Failure::None;
@@ -762,23 +763,26 @@ bool FtpClient::renamedAfterALostAnswer(const QByteArray& temporary, const QByte
 FtpClient::EarlierRename FtpClient::finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName,
                                                         qint64 size, bool takenUp, const RenameSteps& steps)
 {
-    return askAfterAnUnansweredRename(temporaryName, Cp950::encode(remoteName), size, takenUp, steps);
+    return askAfterAnUnansweredRename(temporaryName, Cp950::encode(remoteName), size,
+                                      takenUp ? TakenUp::Earlier : TakenUp::No, steps);
 }
 
 // After a rename whose answer never came, the rename asked again is the
 // question: taken, the whole copy was still under the temporary name (one
 // the server gives another size is a cut copy, never renamed; one it tells
 // no size of is taken for whole, as after its store). A temporary name the
-// server says is gone (550 to RNFR) was renamed where the name holds a
-// file of the size, or, where the server had taken the rename up (350) for
-// the copy confirmed whole just before, where the name holds nothing
+// server says is gone (550 to RNFR) was renamed where the server took the
+// rename up (350) a moment ago, in the session that lost the answer (head
+// office may have taken the file at once: nothing is asked of its name);
+// at a later look, where the name holds a file of the size, or, the rename
+// taken up then for the copy confirmed whole, where the name holds nothing
 // either: head office took the file the moment it had its name. Without
 // that, a copy gone could have gone otherwise (a clean-up of temporary
 // names): the file goes again, since twice is better than lost. A server
 // that cannot be reached, or answers for now (4xx), leaves the question to
 // the next try.
 FtpClient::EarlierRename FtpClient::askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name,
-                                                               qint64 size, bool takenUp, const RenameSteps& steps)
+                                                               qint64 size, TakenUp takenUp, const RenameSteps& steps)
 {
     qint64 held = -1;
     if (!askSize(temporary, held))
@@ -802,11 +806,13 @@ FtpClient::EarlierRename FtpClient::askAfterAnUnansweredRename(const QByteArray&
         return EarlierRename::Unknown;
     if (!serverAnswer().startsWith("550"))
         return EarlierRename::NotDelivered;
+    if (takenUp == TakenUp::JustNow)
+        return EarlierRename::Delivered;
     switch (heldAs(name, size)) {
     case Held::Whole:
         return EarlierRename::Delivered;
     case Held::Nothing:
-        return takenUp ? EarlierRename::Delivered : EarlierRename::NotDelivered;
+        return takenUp == TakenUp::Earlier ? EarlierRename::Delivered : EarlierRename::NotDelivered;
     case Held::Unknown:
         return EarlierRename::Unknown;
     case Held::Other:

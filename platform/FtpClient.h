@@ -132,7 +132,10 @@ public:
     // to steps first, so that a run ending before the answer leaves it to be
     // asked about with what the server took up (finishEarlierRename). A
     // rename whose answer never came (the connection went first) is asked
-    // about at once in a new login, as finishEarlierRename asks. A server
+    // about at once in a new login: the temporary name still holding the
+    // whole file is renamed again; one gone a moment after the server took
+    // the rename up was renamed (nothing is asked of the name, which head
+    // office may have taken already). A server
     // whose rename does not replace a file of the name loses that file
     // first. Only on a server that refuses renames (or both temporary
     // names) does the file go under its own name (sentUnderOwnName()), and
@@ -235,8 +238,12 @@ private:
     Rename rename(const QByteArray& from, const QByteArray& to, const RenameSteps& steps, bool& takenUp);
     bool renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size, bool takenUp,
                                  const RenameSteps& steps);
+    // Whether the server took the unanswered rename up: no; at an earlier
+    // try (the upload's mark); or just now, in the session that lost the
+    // answer.
+    enum class TakenUp { No, Earlier, JustNow };
     EarlierRename askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name, qint64 size,
-                                             bool takenUp, const RenameSteps& steps);
+                                             TakenUp takenUp, const RenameSteps& steps);
     bool putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why);
     void notRecorded();
     void removeWhatBegan(const QByteArray& name);

@@ -178,6 +178,31 @@ TEST_F(DayEndUploadProgramTest, AnExportWhoseRenameWentUnansweredIsSentOnceAcros
     EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
 }
 
+// The server renamed the export (head office took it at once) and went
+// down with the rename's answer: the start, asking at once, finds nothing
+// that answers and keeps the export; the next start, the server back, finds
+// neither name on the server after the server had taken the rename up: it
+// deletes the export and does not send it again.
+TEST_F(DayEndUploadProgramTest, AnExportWhoseRenameAnswerWentDownWithTheServerIsSentOnce)
+{
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO", .endAtDrop = true});
+    ASSERT_NO_FATAL_FAILURE(prepare(server, dayEnd));
+    QProcess& first = startOn(server.port());
+    ASSERT_TRUE(server.waitForEnd(60000)) << server.log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return roundEnded("日結檔補傳失敗, 下次開機再傳:"); }, 60000)) << zanLog().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop(first, "after its round"));
+    ASSERT_TRUE(QFileInfo::exists(file(kExport))) << "deleted though no answer said it arrived";
+
+    ASSERT_TRUE(server.startAgain());
+    startOn(server.port());
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(kExport)); }, 60000))
+        << zanLog().toStdString() << server.log().toStdString();
+    EXPECT_TRUE(zanLog().contains(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + kExport))
+        << zanLog().toStdString();
+    EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
+    EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+}
+
 // ZAN killed after the server's rename was answered (head office took the
 // export at once; the server leaves the session's goodbye unanswered), and
 // the next start finds no server: the answer was recorded, so the export is
