@@ -62,6 +62,20 @@ protected:
         return zanLog().contains(QString::fromUtf8(how) + kExport);
     }
 
+    // The next start, the server answering, finds the export delivered by
+    // a rename whose answer never came, and deletes it without sending it
+    // again: head office holds it once.
+    void nextStartFindsItDelivered(const FtpServer& server)
+    {
+        startOn(server.port());
+        ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(kExport)); }, 60000))
+            << zanLog().toStdString() << server.log().toStdString();
+        EXPECT_TRUE(zanLog().contains(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + kExport))
+            << zanLog().toStdString();
+        EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
+        EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+    }
+
     const QByteArray dayEnd = platform::Cp950::encode(ZAN::DayEndFile::Heading()) + "\r\n0305,A01,120\r\n";
 };
 
@@ -169,13 +183,7 @@ TEST_F(DayEndUploadProgramTest, AnExportWhoseRenameWentUnansweredIsSentOnceAcros
     server.releaseHeld();
     ASSERT_TRUE(QFileInfo::exists(file(kExport))) << "deleted though no answer said it arrived";
 
-    startOn(server.port());
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(kExport)); }, 60000))
-        << zanLog().toStdString() << server.log().toStdString();
-    EXPECT_TRUE(zanLog().contains(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + kExport))
-        << zanLog().toStdString();
-    EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
-    EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+    ASSERT_NO_FATAL_FAILURE(nextStartFindsItDelivered(server));
 }
 
 // The server renamed the export (head office took it at once) and went
@@ -194,13 +202,7 @@ TEST_F(DayEndUploadProgramTest, AnExportWhoseRenameAnswerWentDownWithTheServerIs
     ASSERT_TRUE(QFileInfo::exists(file(kExport))) << "deleted though no answer said it arrived";
 
     ASSERT_TRUE(server.startAgain());
-    startOn(server.port());
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(kExport)); }, 60000))
-        << zanLog().toStdString() << server.log().toStdString();
-    EXPECT_TRUE(zanLog().contains(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + kExport))
-        << zanLog().toStdString();
-    EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
-    EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+    ASSERT_NO_FATAL_FAILURE(nextStartFindsItDelivered(server));
 }
 
 // ZAN killed after the server's rename was answered (head office took the
