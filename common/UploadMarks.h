@@ -124,7 +124,6 @@ public:
     void forgetGoneFrom(const QString& folder, const QString& place, dev_t device,
                         const std::function<bool(const QString& name)>& isGone);
 
-
 private:
     struct Mark {
         dev_t device = 0;
