@@ -1,11 +1,14 @@
 // The marks of begun uploads in their file: one line a mark, "<key>
 // <device> <inode> <size> <modified ns> <server size before> <step>
-// <folder> <name>", the key the hex SHA-256 of the upload's folder, name and
-// remote folder, the step 0 while the upload is under way, 1 once the
-// server answered the delivery, R and the temporary name in hex once its
-// rename was asked, the folder and the name in hex (UTF-8). A line of an
-// earlier version has neither place (it stays until its file is filed away
-// or sent again), nor, older still, a step (it reads as under way).
+// <folder> <name> <place>", the key the hex SHA-256 of the upload's folder,
+// name and remote folder, the step 0 while the upload is under way, 1 once
+// the server answered the delivery, R and the temporary name in hex once
+// its rename was asked, T and that name once the server took the rename up
+// (350 to RNFR), the folder, the name and the folder's place on its file
+// system in hex (UTF-8). A line of an earlier version has no place (its file
+// is known by device and inode), older still neither folder nor name (it
+// stays until its file is filed away or sent again), nor, older still, a
+// step (it reads as under way).
 #include "UploadMarks.h"
 
 #include <FileIO.h>
@@ -20,8 +23,9 @@
 namespace {
 
 constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
-constexpr int kFields = 9;
-constexpr int kFieldsBeforePlace = 7;
+constexpr int kFields = 10;
+constexpr int kFieldsBeforePlace = 9;
+constexpr int kFieldsBeforeFolder = 7;
 constexpr int kFieldsBeforeDelivery = 6;
 constexpr int kNumbers = 5;  // device, inode, size, modified ns, server size before
 
@@ -31,6 +35,11 @@ QString UploadMarks::filePath()
 {
     return platform::Paths::join(platform::Paths::programFolder(),
                                  u'.' + platform::Paths::programName() + QStringLiteral(".sending"));
+}
+
+QString UploadMarks::notWrittenText()
+{
+    return QStringLiteral("無法寫入上傳記錄,留待下次傳送:") + filePath();
 }
 
 QByteArray UploadMarks::Upload::key() const
@@ -51,6 +60,8 @@ UploadMarks::Mark UploadMarks::markOf(const struct stat& file)
 
 void UploadMarks::load()
 {
+    if (unwritten_ && !save())
+        return;
     marks_.clear();
     const platform::RegularFile::ReadResult read =
         platform::RegularFile::read(filePath(), kLongestMarksFile, platform::RegularFile::OpenElsewhere::Read);
@@ -60,8 +71,10 @@ void UploadMarks::load()
         QList<QByteArray> fields = line.trimmed().split(' ');
         if (fields.size() == kFieldsBeforeDelivery)
             fields.append("0");
-        if (fields.size() == kFieldsBeforePlace)
+        if (fields.size() == kFieldsBeforeFolder)
             fields << QByteArray() << QByteArray();
+        if (fields.size() == kFieldsBeforePlace)
+            fields << QByteArray();
         if (fields.size() != kFields)
             continue;
         Mark mark;
@@ -73,23 +86,30 @@ void UploadMarks::load()
         mark.serverSizeBefore = fields[5].toLongLong(&ok[4]);
         const QByteArray& step = fields[6];
         mark.delivered = step == "1";
-        if (step.startsWith('R'))
-            mark.renameAsked = QByteArray::fromHex(step.mid(1));
+        if (step.startsWith('R') || step.startsWith('T'))
+            mark.rename = {QByteArray::fromHex(step.mid(1)), step.startsWith('T')};
         mark.folder = QString::fromUtf8(QByteArray::fromHex(fields[7]));
         mark.name = QString::fromUtf8(QByteArray::fromHex(fields[8]));
+        mark.place = QString::fromUtf8(QByteArray::fromHex(fields[9]));
         if (std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }))
             marks_.insert(fields[0], mark);
     }
 }
 
+// The file is known by its folder's place, its name (in the key), size and
+// modification time: a share mounted again under another device number
+// holds it still. Where either place is not told (a mark of an earlier
+// version), by its device and inode.
 const UploadMarks::Mark* UploadMarks::markOfThisFile(const Upload& upload, const struct stat& file) const
 {
     const auto found = marks_.constFind(upload.key());
     if (found == marks_.cend())
         return nullptr;
     const Mark now = markOf(file);
-    if (found->device != now.device || found->inode != now.inode || found->size != now.size ||
-        found->modifiedNs != now.modifiedNs)
+    const bool byPlace = !found->place.isEmpty() && !upload.place.isEmpty();
+    const bool sameFile = byPlace ? found->place == upload.place
+                                  : found->device == now.device && found->inode == now.inode;
+    if (!sameFile || found->size != now.size || found->modifiedNs != now.modifiedNs)
         return nullptr;
     return &found.value();
 }
@@ -108,10 +128,10 @@ bool UploadMarks::recordedDelivered(const Upload& upload, const struct stat& fil
     return mark && mark->delivered;
 }
 
-QByteArray UploadMarks::renameAsked(const Upload& upload, const struct stat& file) const
+UploadMarks::EarlierRename UploadMarks::earlierRename(const Upload& upload, const struct stat& file) const
 {
     const Mark* mark = markOfThisFile(upload, file);
-    return mark ? mark->renameAsked : QByteArray();
+    return mark ? mark->rename : EarlierRename();
 }
 
 // What the server held before the first try of this very file is the
@@ -124,20 +144,46 @@ bool UploadMarks::begin(const Upload& upload, const struct stat& file, qint64 se
     mark.serverSizeBefore =
         earlier && earlier->serverSizeBefore != kSizeUnknown ? earlier->serverSizeBefore : serverSizeBefore;
     if (earlier)
-        mark.renameAsked = earlier->renameAsked;
+        mark.rename = earlier->rename;
     mark.folder = upload.folder;
     mark.name = upload.name;
-    marks_.insert(upload.key(), mark);
-    return save();
+    mark.place = upload.place;
+    return recordBefore(upload.key(), mark);
 }
 
 bool UploadMarks::askedRename(const Upload& upload, const QByteArray& temporaryName)
 {
-    const auto found = marks_.find(upload.key());
-    if (found == marks_.end())
+    return recordRename(upload, {temporaryName, false});
+}
+
+bool UploadMarks::renameTakenUp(const Upload& upload, const QByteArray& temporaryName)
+{
+    return recordRename(upload, {temporaryName, true});
+}
+
+bool UploadMarks::recordRename(const Upload& upload, const EarlierRename& rename)
+{
+    const auto found = marks_.constFind(upload.key());
+    if (found == marks_.cend())
         return false;
-    found->renameAsked = temporaryName;
-    return save();
+    Mark mark = found.value();
+    mark.rename = rename;
+    return recordBefore(upload.key(), mark);
+}
+
+// A step about to be taken is written first; where it cannot be, it is not
+// taken, and memory holds what it held before: a later look must not take
+// a step never taken (the server's 350) for proof.
+bool UploadMarks::recordBefore(const QByteArray& key, const Mark& mark)
+{
+    const QMap<QByteArray, Mark> before = marks_;
+    const bool unwrittenBefore = unwritten_;
+    marks_.insert(key, mark);
+    if (save())
+        return true;
+    marks_ = before;
+    unwritten_ = unwrittenBefore;
+    return false;
 }
 
 bool UploadMarks::delivered(const Upload& upload)
@@ -146,7 +192,7 @@ bool UploadMarks::delivered(const Upload& upload)
     if (found == marks_.end())
         return false;
     found->delivered = true;
-    found->renameAsked.clear();
+    found->rename = {};
     return save();
 }
 
@@ -156,29 +202,33 @@ void UploadMarks::end(const Upload& upload)
         save();
 }
 
-void UploadMarks::forgetGoneFrom(const QString& folder, dev_t device,
+void UploadMarks::forgetGoneFrom(const QString& folder, const QString& place, dev_t device,
                                  const std::function<bool(const QString& name)>& isGone)
 {
     const qsizetype before = marks_.size();
     marks_.removeIf([&](const auto& mark) {
-        return !mark->folder.isEmpty() && mark->folder == folder && mark->device == device && isGone(mark->name);
+        const bool there = !mark->place.isEmpty() && !place.isEmpty() ? mark->place == place : mark->device == device;
+        return !mark->folder.isEmpty() && mark->folder == folder && there && isGone(mark->name);
     });
     if (marks_.size() != before)
         save();
 }
 
-bool UploadMarks::save() const
+bool UploadMarks::save()
 {
     QByteArray text;
     for (auto mark = marks_.cbegin(); mark != marks_.cend(); ++mark) {
-        const QByteArray step =
-            mark->delivered ? "1" : mark->renameAsked.isEmpty() ? "0" : 'R' + mark->renameAsked.toHex();
+        const QByteArray step = mark->delivered                      ? QByteArray("1")
+                                : mark->rename.temporaryName.isEmpty() ? QByteArray("0")
+                                : (mark->rename.takenUp ? 'T' : 'R') + mark->rename.temporaryName.toHex();
         text += mark.key() + ' ' + QByteArray::number(quint64(mark->device)) + ' ' +
                 QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
                 QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + ' ' + step +
-                ' ' + mark->folder.toUtf8().toHex() + ' ' + mark->name.toUtf8().toHex() + '\n';
+                ' ' + mark->folder.toUtf8().toHex() + ' ' + mark->name.toUtf8().toHex() + ' ' +
+                mark->place.toUtf8().toHex() + '\n';
     }
-    return platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
+    unwritten_ = !platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
+    return !unwritten_;
 }
 
 bool UploadMarks::deliveredBefore(const Upload& upload, const struct stat& file, qint64 serverSizeNow) const

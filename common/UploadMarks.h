@@ -3,19 +3,28 @@
 // it (a kill, the system's stop, a power cut, a lost answer to the final
 // rename, a backup folder that could not take it) is not sent a second
 // time: Tolvix's upload folders and ZAN's day-end exports. Each upload is
-// marked before it begins: its local folder and name (and, as a digest with
-// its remote folder, its key), the file's identity as it goes (device,
-// inode, size, modification time) and the size the server gave for the
-// name before the upload first began (-1: none; unknown when the server
-// could not be asked). A later try of the same file keeps that first known
-// size: a cycle that could not reach the server does not wipe the proof.
-// What was asked of the server is recorded in the mark as it is asked:
-// the rename of the whole file from its temporary name, the moment before
-// it goes, and the server's answer that delivered the file (the rename's
-// 250, or the 226 under the file's own name) at once. The mark goes once
-// the file is filed away, or once its file is gone from a folder that is
-// there (a person filed or deleted it); a folder that is away (a share not
-// mounted), a rule not run or a restart leaves every mark as it was.
+// marked before it begins (one whose mark cannot be written is not begun):
+// its local folder and name (and, as a digest with its remote folder, its
+// key), the file as it goes (the folder's place on its file system, size,
+// modification time; device and inode too) and the size the server gave
+// for the name before the upload first began (-1: none; unknown when the
+// server could not be asked). A later try of the same file keeps that first
+// known size: a cycle that could not reach the server does not wipe the
+// proof. What was asked of the server is recorded in the mark as it is
+// asked: the rename of the whole file from its temporary name, the moment
+// before it goes; the server's taking the rename up (its 350 to RNFR), the
+// moment before the new name goes (RNTO); and the server's answer that
+// delivered the file (the rename's 250, or the 226 under the file's own
+// name) at once. The mark goes once the file is filed away, or once its
+// file is gone from a folder that is there (a person filed or deleted it);
+// a folder that is away (a share not mounted), a rule not run or a restart
+// leaves every mark as it was.
+//
+// A file is known by what survives a remount: its folder's place beneath
+// its mount (MountPlace), its name, size and modification time. A share or
+// a disk mounted again under another device number holds the same file
+// still; the empty mount point at its path while it is not mounted lies at
+// another place, and is not the folder the file left.
 //
 // A later cycle takes a marked file as delivered when it is still the very
 // file that was marked and its delivery was recorded (whatever the server
@@ -25,11 +34,14 @@
 // (an earlier day's file of the same name and size), and a name the
 // service never began to send has no mark at all. A rename asked and never
 // answered is asked about before anything is sent again
-// (FtpClient::finishEarlierRename).
+// (FtpClient::finishEarlierRename), with what the server had taken up.
 //
 // The marks are the file ".<program>.sending" in the program folder (the
 // service's own, 0600, replaced whole, read never through a link), one line
-// each.
+// each. The marks held in memory are the truth of the run: a mark that
+// could not be written (a full disk) stays in memory and is written with
+// the next change or the next load, and a load never throws away what
+// memory holds unwritten.
 #pragma once
 
 #include <QByteArray>
@@ -44,15 +56,32 @@ public:
     static constexpr qint64 kSizeUnknown = -2;
 
     // One upload: the local folder as the caller names it, the file's name
-    // there and the remote folder.
+    // there and the remote folder; and where that folder lies on its file
+    // system (MountPlace; "" when it cannot be told), which is no part of
+    // the key.
     struct Upload {
         QString folder;
         QString name;
         QString target;
+        QString place;
         QByteArray key() const;
     };
 
-    // The marks as the last run left them (none when there is no file).
+    // The rename an earlier try of a file asked of the server and never
+    // heard answered: its temporary name ("": none), and whether the server
+    // took it up (its 350 to RNFR, for the file confirmed whole there).
+    struct EarlierRename {
+        QByteArray temporaryName;
+        bool takenUp = false;
+    };
+
+    // What a log line, a row and a box say of an upload whose mark cannot
+    // be written (a full disk): it is not sent, and waits for the next try.
+    static QString notWrittenText();
+
+    // The marks as the last run left them (none when there is no file); but
+    // while memory holds marks that could not be written, those are written
+    // first, and where they still cannot be, memory stays as it is.
     void load();
     static QString filePath();
 
@@ -69,27 +98,31 @@ public:
     // now holds the name at the file's size (serverSizeNow) and held it at
     // another size, or not at all, before that upload began.
     bool deliveredBefore(const Upload& upload, const struct stat& file, qint64 serverSizeNow) const;
-    // The temporary name whose rename to the file's name an earlier try of
-    // this very file asked of the server, its answer never heard ("": none).
-    QByteArray renameAsked(const Upload& upload, const struct stat& file) const;
+    // The rename an earlier try of this very file asked of the server, its
+    // answer never heard.
+    EarlierRename earlierRename(const Upload& upload, const struct stat& file) const;
     // Marks an upload before it begins (a mark of this very file keeps the
     // size it knew before, and a rename asked and not yet answered); records
     // the rename asked the moment before it goes ("": none is asked, an
-    // earlier one was found not done and the file goes again) and the
-    // delivery the moment the server answered it; forgets it once its file
-    // is filed away. False when the mark could not be written.
+    // earlier one was found not done and the file goes again), the server's
+    // taking it up the moment before the new name goes, and the delivery
+    // the moment the server answered it; forgets it once its file is filed
+    // away. False when the mark could not be written: the step is not to be
+    // taken (the delivery's record stays in memory all the same).
     bool begin(const Upload& upload, const struct stat& file, qint64 serverSizeBefore);
     bool askedRename(const Upload& upload, const QByteArray& temporaryName);
+    bool renameTakenUp(const Upload& upload, const QByteArray& temporaryName);
     bool delivered(const Upload& upload);
     void end(const Upload& upload);
-    // Forgets the marks of files gone from the folder, which is there, on
-    // the device, and was looked at: isGone says of a name that the folder
-    // holds no entry of it. A mark of a file on another device stays: the
-    // folder there is not the one the file was in (a share not mounted yet
-    // leaves its empty mount point at the path). A mark of an earlier
-    // version, which does not name its place, stays until its file is
-    // filed away or sent again.
-    void forgetGoneFrom(const QString& folder, dev_t device, const std::function<bool(const QString& name)>& isGone);
+    // Forgets the marks of files gone from the folder, which is there at
+    // its place (or, for a mark that names no place, on its device) and was
+    // looked at: isGone says of a name that the folder holds no entry of
+    // it. A mark of a file at another place stays: the folder there is not
+    // the one the file was in (a share not mounted yet leaves its empty
+    // mount point at the path). A mark of an earlier version, which does not
+    // name its folder, stays until its file is filed away or sent again.
+    void forgetGoneFrom(const QString& folder, const QString& place, dev_t device,
+                        const std::function<bool(const QString& name)>& isGone);
 
 private:
     struct Mark {
@@ -99,13 +132,17 @@ private:
         qint64 modifiedNs = 0;
         qint64 serverSizeBefore = kSizeUnknown;
         bool delivered = false;
-        QByteArray renameAsked;  // the temporary name whose rename was asked, unanswered
-        QString folder;          // "" in a mark of an earlier version
+        EarlierRename rename;  // the rename asked, unanswered
+        QString folder;        // "" in a mark of an earlier version
         QString name;
+        QString place;         // "" in a mark of an earlier version, or where it could not be told
     };
     static Mark markOf(const struct stat& file);
     const Mark* markOfThisFile(const Upload& upload, const struct stat& file) const;
-    bool save() const;
+    bool recordRename(const Upload& upload, const EarlierRename& rename);
+    bool recordBefore(const QByteArray& key, const Mark& mark);
+    bool save();
 
     QMap<QByteArray, Mark> marks_;
+    bool unwritten_ = false;  // memory holds marks the file does not
 };

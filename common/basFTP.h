@@ -145,9 +145,12 @@ using KeepGoing = std::function<bool()>;
 
 // Asked in the upload's session, in its folder, before the file goes: the
 // size the server holds under the name now (-1: none, or it tells none;
-// UploadMarks::kSizeUnknown: it could not be asked). False: the file is
-// not sent, and the call counts as done (the server holds it already).
-using BeforeUpload = std::function<bool(qint64 serverSize)>;
+// UploadMarks::kSizeUnknown: it could not be asked). Send: the file goes;
+// HeldAlready: it is not sent, and the call counts as done (the server
+// holds it already); NotRecorded: its upload could not be marked, and the
+// call fails with UploadMarks::notWrittenText().
+enum class BeforeUploadAnswer { Send, HeldAlready, NotRecorded };
+using BeforeUpload = std::function<BeforeUploadAnswer(qint64 serverSize)>;
 
 // Told the moment the server answered the delivery (the rename's 250, or
 // the 226 under the file's own name), before the session's goodbye: a run
@@ -160,17 +163,22 @@ using Delivered = std::function<void(Delivery how)>;
 // What the caller of PutFileInMode keeps of an upload (its mark,
 // UploadMarks) and is told as it goes, in this order: the rename an
 // earlier try asked and never heard answered is asked about first (a file
-// found delivered goes no more; one whose rename was not done is told with
-// an empty name, and goes again), then beforeUpload, then the temporary
-// name the moment before its rename is asked (FtpClient::put), then the
-// delivery.
+// found delivered goes no more; a question the server cannot answer now
+// fails the call and waits, the file not sent; one whose rename was not
+// done is told with an empty name, and goes again), then beforeUpload,
+// then the temporary name the moment before its rename is asked, and again
+// the moment the server took it up (350), before the new name goes
+// (FtpClient::put), then the delivery. A step whose record fails (false)
+// is not taken, and the call fails with UploadMarks::notWrittenText().
 struct UploadHooks {
     KeepGoing keepGoing = {};
     BeforeUpload beforeUpload = {};
-    // The temporary name whose rename an earlier try of this very file asked
-    // of the server ("": none; UploadMarks::renameAsked).
+    // The rename an earlier try of this very file asked of the server
+    // (UploadMarks::earlierRename).
     QByteArray earlierRename = {};
-    std::function<void(const QByteArray& temporaryName)> renameAsked = {};
+    bool earlierRenameTakenUp = false;
+    std::function<bool(const QByteArray& temporaryName)> renameAsked = {};
+    std::function<bool(const QByteArray& temporaryName)> renameTakenUp = {};
     Delivered delivered = {};
 };
 

@@ -126,6 +126,8 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
         return fail(errMsg, kSizeNotConfirmed);
     if (ftp.lastFailure() == Failure::MissingOnServer)
         return fail(errMsg, kNotOnServer);
+    if (ftp.lastFailure() == Failure::NotRecorded)
+        return fail(errMsg, UploadMarks::notWrittenText());
     return fail(errMsg, message);
 }
 
@@ -417,16 +419,17 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
                 hooks.delivered(how);
             return true;
         };
+        const platform::FtpClient::RenameSteps steps{hooks.renameAsked, hooks.renameTakenUp};
         if (!hooks.earlierRename.isEmpty()) {
             using EarlierRename = platform::FtpClient::EarlierRename;
-            const EarlierRename earlier =
-                ftp.finishEarlierRename(hooks.earlierRename, remoteFileName, sizeOfFile(localPath));
+            const EarlierRename earlier = ftp.finishEarlierRename(hooks.earlierRename, remoteFileName,
+                                                                  sizeOfFile(localPath), hooks.earlierRenameTakenUp, steps);
             if (earlier == EarlierRename::Delivered)
                 return tellDelivered(Delivery::FoundOnServer);
             if (earlier == EarlierRename::Unknown)
                 return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
-            if (hooks.renameAsked)
-                hooks.renameAsked(QByteArray());
+            if (earlier == EarlierRename::NotRecorded || (hooks.renameAsked && !hooks.renameAsked(QByteArray())))
+                return fail(errMsg, UploadMarks::notWrittenText());
         }
         if (hooks.beforeUpload) {
             qint64 size = -1;
@@ -435,10 +438,13 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
                     return stopped(errMsg);
                 size = UploadMarks::kSizeUnknown;
             }
-            if (!hooks.beforeUpload(size))
+            const BeforeUploadAnswer answer = hooks.beforeUpload(size);
+            if (answer == BeforeUploadAnswer::HeldAlready)
                 return true;
+            if (answer == BeforeUploadAnswer::NotRecorded)
+                return fail(errMsg, UploadMarks::notWrittenText());
         }
-        const bool put = ftp.put(localPath, remoteFileName, hooks.renameAsked);
+        const bool put = ftp.put(localPath, remoteFileName, steps);
         sayHowTheServerTakesUploads(ftp, host, remoteDir);
         if (!put)
             return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));

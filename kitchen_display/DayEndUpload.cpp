@@ -6,6 +6,7 @@
 #include "basBase.h"
 #include "basFTP.h"
 
+#include <MountPlace.h>
 #include <Paths.h>
 #include <SingleInstance.h>
 #include <UploadMarks.h>
@@ -68,11 +69,12 @@ void removeSent(const QString& path, const struct stat& sent)
         QFile::remove(path);
 }
 
-// An export's upload mark: the program folder, its name and the server
-// folder it goes to.
+// An export's upload mark: the program folder (and where it lies on its
+// file system), its name and the server folder it goes to.
 UploadMarks::Upload markedUpload(const QString& name, const FtpSettings& settings)
 {
-    return {platform::Paths::programFolder(), name, settings.folder};
+    const QString programFolder = platform::Paths::programFolder();
+    return {programFolder, name, settings.folder, platform::MountPlace::ofPath(programFolder)};
 }
 
 void showBox(const QString& path, const Result& result)
@@ -86,11 +88,13 @@ void showBox(const QString& path, const Result& result)
         break;
     case Outcome::Failed:
         // A server that took the file but holds another size of it, or none,
-        // had no network fault; the file goes again at the next start, whenever
-        // that is.
+        // had no network fault, nor had an upload that could not be marked;
+        // the file goes again at the next start, whenever that is.
         ScreenBoxes::message(QStringLiteral("FTP傳送失敗: ") + result.failure + QStringLiteral("\r\n") +
                              (result.failure == basFTP::kSizeNotConfirmed || result.failure == basFTP::kNotOnServer
                                   ? QStringLiteral("【伺服器未確認收到完整的日結檔，檔案留在本機，下次ZAN開機時程式會自動重新上傳，謝謝】")
+                              : result.failure == UploadMarks::notWrittenText()
+                                  ? QStringLiteral("【日結檔留在本機，下次ZAN開機時程式會自動上傳，謝謝】")
                                   : QStringLiteral("【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】")));
         break;
     case Outcome::Gone:
@@ -134,12 +138,13 @@ int sendRound(const QStringList& paths, const FtpSettings& settings)
         marks.load();
         const QString programFolder = platform::Paths::programFolder();
         const QDir folder(programFolder);
+        const auto isGone = [&folder](const QString& name) {
+            struct stat entry {};
+            return ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &entry) != 0 && errno == ENOENT;
+        };
         struct stat folderInfo {};
         if (::stat(QFile::encodeName(programFolder).constData(), &folderInfo) == 0)
-            marks.forgetGoneFrom(programFolder, folderInfo.st_dev, [&folder](const QString& name) {
-                struct stat entry {};
-                return ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &entry) != 0 && errno == ENOENT;
-            });
+            marks.forgetGoneFrom(programFolder, platform::MountPlace::ofPath(programFolder), folderInfo.st_dev, isGone);
     }
     int sent = 0;
     for (const QString& path : paths) {
@@ -213,17 +218,22 @@ Result Send(const QString& path, const FtpSettings& settings)
     bool deliveredEarlier = false;
     basFTP::UploadHooks hooks;
     hooks.beforeUpload = [&](qint64 serverSize) {
+        using Answer = basFTP::BeforeUploadAnswer;
         if (known && marks.deliveredBefore(upload, sent, serverSize)) {
             deliveredEarlier = true;
-            return false;
+            return Answer::HeldAlready;
         }
-        if (known)
-            marks.begin(upload, sent, serverSize);
-        return true;
+        // An export whose upload cannot be marked is not sent: a power cut
+        // inside it would leave nothing to tell the next start.
+        return !known || marks.begin(upload, sent, serverSize) ? Answer::Send : Answer::NotRecorded;
     };
-    if (known)
-        hooks.earlierRename = marks.renameAsked(upload, sent);
-    hooks.renameAsked = [&](const QByteArray& temporary) { marks.askedRename(upload, temporary); };
+    if (known) {
+        const UploadMarks::EarlierRename earlier = marks.earlierRename(upload, sent);
+        hooks.earlierRename = earlier.temporaryName;
+        hooks.earlierRenameTakenUp = earlier.takenUp;
+    }
+    hooks.renameAsked = [&](const QByteArray& temporary) { return marks.askedRename(upload, temporary); };
+    hooks.renameTakenUp = [&](const QByteArray& temporary) { return marks.renameTakenUp(upload, temporary); };
     hooks.delivered = [&](basFTP::Delivery how) {
         marks.delivered(upload);
         deliveredEarlier = how == basFTP::Delivery::FoundOnServer;

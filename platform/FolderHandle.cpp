@@ -1,6 +1,7 @@
 #include "FolderHandle.h"
 
 #include "FileIO.h"
+#include "MountPlace.h"
 
 #include <QFile>
 
@@ -74,6 +75,11 @@ void FolderHandle::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+}
+
+QString FolderHandle::place() const
+{
+    return isOpen() ? MountPlace::ofFolder(fd_) : QString();
 }
 
 FolderHandle FolderHandle::folder(const QString& name) const

@@ -43,6 +43,9 @@ public:
     const QString& path() const { return path_; }
     // Device, inode, owner and rights of the opened folder.
     const struct stat& info() const { return info_; }
+    // Where the opened folder lies on its file system, whatever device
+    // number a mount of it has now (MountPlace).
+    QString place() const;
 
     // Whether the path it was opened by still leads to this very folder,
     // and not to a link or another folder put in its place.

@@ -598,12 +598,6 @@ bool refusesTheName(int libraryCode, const QByteArray& answer)
            (answer.startsWith("553") || answer.startsWith("550") || answer.startsWith("501"));
 }
 
-// A rename's answers: the server took RNFR (350), so it held the name then.
-bool renameTakenUp(const QList<QByteArray>& answers)
-{
-    return std::any_of(answers.cbegin(), answers.cend(), [](const QByteArray& answer) { return answer.startsWith("350"); });
-}
-
 }  // namespace
 
 // A file cut off half-way must not lie on the server under its name, where
@@ -618,7 +612,7 @@ bool renameTakenUp(const QList<QByteArray>& answers)
 // the file under its own name, and its 226 to the whole file is then the
 // delivery (sentUnderOwnName()). A refusal that is for now (a 451, a 425
 // when the data connection cannot be opened) is a failed try.
-bool FtpClient::put(const QString& localPath, const QString& remoteName, const RenameAsked& renameAsked)
+bool FtpClient::put(const QString& localPath, const QString& remoteName, const RenameSteps& steps)
 {
     dotNameRefused_.clear();
     sentUnderOwnName_.clear();
@@ -669,97 +663,162 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const R
             removeKeepingTheFailure(temporary);
         return false;
     }
-    if (renameAsked)
-        renameAsked(temporary);
-    if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
-        return true;
-    // The connection went with the rename's answer owed: the server may have
-    // renamed it.
-    if (lastCode_ != CURLE_QUOTE_ERROR)
-        return renamedAfterALostAnswer(temporary, name, info.st_size);
-    if (!isRefusal(serverAnswer()) || serverAnswer().startsWith('4')) {
+    // A rename that cannot be recorded is not asked: nothing would tell a
+    // later run to ask about it.
+    if (steps.asked && !steps.asked(temporary)) {
+        notRecorded();
         removeKeepingTheFailure(temporary);
         return false;
     }
-    // RNFR taken (350) and RNTO refused: a server whose rename does not
-    // replace a file of the name.
-    const QByteArray refusal = serverAnswer();
-    const bool targetRefused = renameTakenUp(serverAnswers_);
-    const Held target = targetRefused ? heldAs(name, info.st_size) : Held::Nothing;
-    if ((target == Held::Whole || target == Held::Other) && sendAfterwards({"DELE " + name})) {
-        if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
-            return true;
-        if (lastCode_ != CURLE_QUOTE_ERROR)
-            return renamedAfterALostAnswer(temporary, name, info.st_size);
+    bool takenUp = false;
+    Rename renamed = rename(temporary, name, steps, takenUp);
+    if (renamed == Rename::ToRefused && isRefusal(serverAnswer()) && !serverAnswer().startsWith('4')) {
+        // RNFR taken (350) and RNTO refused: a server whose rename does not
+        // replace a file of the name loses that file first.
+        const QByteArray refusal = serverAnswer();
+        const Held target = takenUp ? heldAs(name, info.st_size) : Held::Nothing;
+        if ((target != Held::Whole && target != Held::Other) || !sendAfterwards({"DELE " + name})) {
+            removeKeepingTheFailure(temporary);
+            return putUnderOwnName(fd, info.st_size, name, refusal);
+        }
+        renamed = rename(temporary, name, steps, takenUp);
+        if (renamed == Rename::ToRefused || renamed == Rename::FromRefused) {
+            removeKeepingTheFailure(temporary);
+            return putUnderOwnName(fd, info.st_size, name, refusal);
+        }
+    } else if (renamed == Rename::FromRefused && isRefusal(serverAnswer()) && !serverAnswer().startsWith('4')) {
+        // A server that refuses renames gets the file under its own name.
+        const QByteArray refusal = serverAnswer();
+        removeKeepingTheFailure(temporary);
+        return putUnderOwnName(fd, info.st_size, name, refusal);
+    }
+    switch (renamed) {
+    case Rename::Done:
+        return true;
+    case Rename::AnswerLost:
+        // The connection went with an answer owed: the server may have
+        // renamed it.
+        return renamedAfterALostAnswer(temporary, name, info.st_size, takenUp, steps);
+    case Rename::NotRecorded:
+        // The copy stays for the next try, which renames it: the mark may
+        // say the server took a rename of it up.
+        return false;
+    case Rename::FromRefused:
+    case Rename::ToRefused:
+        break;
     }
     removeKeepingTheFailure(temporary);
-    return putUnderOwnName(fd, info.st_size, name, refusal);
+    return false;
+}
+
+void FtpClient::notRecorded()
+{
+    lastError_ = QStringLiteral("a step of the rename could not be recorded");
+    lastFailure_ = Failure::NotRecorded;
+}
+
+// A rename in two requests, RNFR, then RNTO, with nothing between them on
+// the connection: the server's taking it up (350) is recorded (steps) before
+// the new name goes, so that a run ending before RNTO's answer knows the
+// server held the whole copy under the temporary name then. takenUp: it did.
+FtpClient::Rename FtpClient::rename(const QByteArray& from, const QByteArray& to, const RenameSteps& steps,
+                                    bool& takenUp)
+{
+    takenUp = false;
+    if (!sendAfterwards({"RNFR " + from}))
+        return lastCode_ == CURLE_QUOTE_ERROR ? Rename::FromRefused : Rename::AnswerLost;
+    takenUp = serverAnswer().startsWith("350");
+    if (takenUp && steps.takenUp && !steps.takenUp(from)) {
+        notRecorded();
+        return Rename::NotRecorded;
+    }
+    if (sendAfterwards({"RNTO " + to}))
+        return Rename::Done;
+    return lastCode_ == CURLE_QUOTE_ERROR ? Rename::ToRefused : Rename::AnswerLost;
 }
 
 // The rename's answer never came: the connection went first (cut, closed
 // by the server, or silent past the time-out), not by a stop of this side.
-// The server is asked at once, in a new login: only moments ago it held the
-// whole file under the temporary name, and took the rename up (350), so a
-// temporary name gone now was renamed; one still there is renamed again.
-// Where that cannot be told, the upload failed and its mark says a rename
-// was asked (finishEarlierRename at the next try).
-bool FtpClient::renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size)
+// The server is asked at once, in a new login, as a later run would ask it.
+// Where that cannot be told, the upload failed and its mark says what was
+// asked (finishEarlierRename at the next try).
+bool FtpClient::renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size,
+                                        bool takenUp, const RenameSteps& steps)
 {
     if (lastFailure_ == Failure::Stopped)
         return false;
-    const bool takenUp = renameTakenUp(serverAnswers_);
     const LastFailure lost = lastFailureState();
-    if (askAfterAnUnansweredRename(temporary, name, size, takenUp) == EarlierRename::Delivered) {
+    const EarlierRename asked =
+        askAfterAnUnansweredRename(temporary, name, size, takenUp ? TakenUp::JustNow : TakenUp::No, steps);
+    if (asked == EarlierRename::Delivered) {
         lastError_.clear();
         lastFailure_ = Failure::None;
         return true;
     }
-    restoreFailure(lost);
+    if (asked != EarlierRename::NotRecorded)
+        restoreFailure(lost);
     return false;
 }
 
 FtpClient::EarlierRename FtpClient::finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName,
-                                                        qint64 size)
+                                                        qint64 size, bool takenUp, const RenameSteps& steps)
 {
-    return askAfterAnUnansweredRename(temporaryName, Cp950::encode(remoteName), size, false);
+    return askAfterAnUnansweredRename(temporaryName, Cp950::encode(remoteName), size,
+                                      takenUp ? TakenUp::Earlier : TakenUp::No, steps);
 }
 
 // After a rename whose answer never came, the rename asked again is the
 // question: taken, the whole copy was still under the temporary name (one
 // the server gives another size is a cut copy, never renamed; one it tells
 // no size of is taken for whole, as after its store). A temporary name the
-// server says is gone (550 to RNFR) was renamed only as far as something
-// proves it: the server's taking the rename up a moment ago
-// (renameJustTakenUp), or the name holding a file of the size. A head
-// office that took the file at once leaves no such proof after a longer
-// while (another run), where a copy removed otherwise (a clean-up of
-// temporary names) would look the same: the file goes again there, since
-// twice is better than lost.
+// server says is gone (550 to RNFR) was renamed where the server took the
+// rename up (350) a moment ago, in the session that lost the answer (head
+// office may have taken the file at once: nothing is asked of its name);
+// at a later look, where the name holds a file of the size, or, the rename
+// taken up then for the copy confirmed whole, where the name holds nothing
+// either: head office took the file the moment it had its name. Without
+// that, a copy gone could have gone otherwise (a clean-up of temporary
+// names): the file goes again, since twice is better than lost. A server
+// that cannot be reached, or answers for now (4xx), leaves the question to
+// the next try.
 FtpClient::EarlierRename FtpClient::askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name,
-                                                               qint64 size, bool renameJustTakenUp)
+                                                               qint64 size, TakenUp takenUp, const RenameSteps& steps)
 {
     qint64 held = -1;
     if (!askSize(temporary, held))
         return EarlierRename::Unknown;
     if (held >= 0 && held != size)
         return EarlierRename::NotDelivered;  // a cut copy: the next upload replaces it
-    if (sendAfterwards({"RNFR " + temporary, "RNTO " + name}))
+    bool takenNow = false;
+    switch (rename(temporary, name, steps, takenNow)) {
+    case Rename::Done:
         return EarlierRename::Delivered;
-    if (lastCode_ != CURLE_QUOTE_ERROR)
+    case Rename::AnswerLost:
         return EarlierRename::Unknown;
-    const bool stillThere = renameTakenUp(serverAnswers_);
-    if (stillThere || !serverAnswer().startsWith("550"))
+    case Rename::NotRecorded:
+        return EarlierRename::NotRecorded;
+    case Rename::ToRefused:
+        return EarlierRename::NotDelivered;  // the copy was there, and is not renamed
+    case Rename::FromRefused:
+        break;
+    }
+    if (serverAnswer().startsWith('4'))
+        return EarlierRename::Unknown;
+    if (!serverAnswer().startsWith("550"))
         return EarlierRename::NotDelivered;
-    if (renameJustTakenUp)
+    if (takenUp == TakenUp::JustNow)
         return EarlierRename::Delivered;
     switch (heldAs(name, size)) {
     case Held::Whole:
         return EarlierRename::Delivered;
+    case Held::Nothing:
+        return takenUp == TakenUp::Earlier ? EarlierRename::Delivered : EarlierRename::NotDelivered;
     case Held::Unknown:
         return EarlierRename::Unknown;
-    default:
-        return EarlierRename::NotDelivered;
+    case Held::Other:
+        break;
     }
+    return EarlierRename::NotDelivered;
 }
 
 // The file under its own name, on a server that refuses renames (or both

@@ -75,6 +75,8 @@ public:
     // NotFtp: what answered sent a line that is no FTP reply, which
     // serverAnswer() gives (the lines after it are not kept);
     // LoginRefused: the server refused the user or the password (530).
+    // NotRecorded: a step of the rename could not be recorded by the caller
+    // (RenameSteps), and was not taken.
     enum class Failure {
         None,
         Other,
@@ -91,7 +93,8 @@ public:
         NoSuchHost,
         NoServer,
         NotFtp,
-        LoginRefused
+        LoginRefused,
+        NotRecorded
     };
 
     explicit FtpClient(const Options& options);
@@ -108,6 +111,15 @@ public:
     // Makes the folder current ("" = the login folder); a missing folder is
     // not created.
     bool changeFolder(const QString& folder);
+    // What the caller records of a rename as it goes (an upload's mark):
+    // told the temporary name the moment before the rename is asked (RNFR),
+    // and again the moment the server took it up (its 350), before the new
+    // name goes (RNTO). False: the step could not be recorded, and it is
+    // not taken (NotRecorded).
+    struct RenameSteps {
+        std::function<bool(const QByteArray& temporaryName)> asked;
+        std::function<bool(const QByteArray& temporaryName)> takenUp;
+    };
     // Stores the local file under the remote name in the current folder:
     // under a temporary name (temporaryName(); otherTemporaryName() where
     // the server refuses that name itself: dotNameRefused()) whose size the
@@ -116,36 +128,42 @@ public:
     // ran out of room may still answer 226; one that kept nothing:
     // MissingOnServer). A rename the server answered 250 is the delivery:
     // what head office's import does with the name afterwards (take it at
-    // once) is its own. renameAsked is told the temporary name the moment
-    // before the rename is asked, so that a run ending before the answer
-    // leaves it to be asked about (finishEarlierRename). A rename whose
-    // answer never came (the connection went first) is asked about at once
-    // in a new login: the temporary name still holding the whole file is
-    // renamed again; one the server no longer holds, just after it took the
-    // rename up (350), was renamed. A server whose rename does not replace
-    // a file of the name loses that file first. Only on a server that
-    // refuses renames (or both temporary names) does the file go under its
-    // own name (sentUnderOwnName()), and its 226 to the whole file is then
-    // the delivery. A refusal for now (4xx: a 451, a 425 when the data
-    // connection cannot be opened) or a lost connection is a failed try; a
-    // transfer cut under any name is removed where the server allows. The
-    // file is opened without following a link and must be a regular file
-    // with no other name (NotRegular otherwise: a hard link laid in an
-    // upload folder would send the file it shares, Tolvix.INI among them).
-    using RenameAsked = std::function<void(const QByteArray& temporaryName)>;
-    bool put(const QString& localPath, const QString& remoteName, const RenameAsked& renameAsked = {});
+    // once) is its own. The rename goes as RNFR, then RNTO, each step told
+    // to steps first, so that a run ending before the answer leaves it to be
+    // asked about with what the server took up (finishEarlierRename). A
+    // rename whose answer never came (the connection went first) is asked
+    // about at once in a new login: the temporary name still holding the
+    // whole file is renamed again; one gone a moment after the server took
+    // the rename up was renamed (nothing is asked of the name, which head
+    // office may have taken already). A server
+    // whose rename does not replace a file of the name loses that file
+    // first. Only on a server that refuses renames (or both temporary
+    // names) does the file go under its own name (sentUnderOwnName()), and
+    // its 226 to the whole file is then the delivery. A refusal for now
+    // (4xx: a 451, a 425 when the data connection cannot be opened) or a
+    // lost connection is a failed try; a transfer cut under any name is
+    // removed where the server allows. The file is opened without
+    // following a link and must be a regular file with no other name
+    // (NotRegular otherwise: a hard link laid in an upload folder would send
+    // the file it shares, Tolvix.INI among them).
+    bool put(const QString& localPath, const QString& remoteName, const RenameSteps& steps = {});
     // An earlier try of a file of this size asked the server to rename its
     // whole copy under the temporary name (temporaryName() or
-    // otherTemporaryName()) to remoteName, and never heard the answer (the
-    // run ended first). Delivered: the server did it (the temporary name is
-    // gone and the name holds a file of the size), or does it now (the
+    // otherTemporaryName()) to remoteName, and never heard the answer;
+    // takenUp: the server took that rename up (350 to RNFR) for the copy
+    // confirmed whole just before. Delivered: the server did it (the
+    // temporary name is gone and the name holds a file of the size, or,
+    // taken up, holds nothing: head office took it), or does it now (the
     // temporary name still held the whole file: renamed, answered 250).
-    // NotDelivered: nothing proves it (the temporary name is gone and the
-    // name holds no such file: head office may have taken it, or something
-    // removed the copy), so the file goes again: twice is better than lost.
-    // Unknown: the server could not be asked.
-    enum class EarlierRename { Delivered, NotDelivered, Unknown };
-    EarlierRename finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName, qint64 size);
+    // NotDelivered: nothing proves it (the temporary name is gone, not
+    // taken up, and the name holds no such file; or the name holds another
+    // file; or the copy is cut), so the file goes again: twice is better
+    // than lost. Unknown: the server could not be asked, or answered for
+    // now: the question waits. NotRecorded: the rename asked again could
+    // not be recorded (steps), and was not finished.
+    enum class EarlierRename { Delivered, NotDelivered, Unknown, NotRecorded };
+    EarlierRename finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName, qint64 size,
+                                      bool takenUp, const RenameSteps& steps = {});
     // After put: the server's answer refusing the temporary name beginning
     // with "." when the other one carried the file ("" otherwise); and the
     // server's answer that sent the file under its own name (its refusal of
@@ -215,10 +233,19 @@ private:
     bool askSize(const QByteArray& remoteName, qint64& announced);
     bool holdsWhole(const QByteArray& remoteName, qint64 size);
     Held heldAs(const QByteArray& name, qint64 size);
-    bool renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size);
+    // How a rename, RNFR then RNTO, went.
+    enum class Rename { Done, FromRefused, ToRefused, AnswerLost, NotRecorded };
+    Rename rename(const QByteArray& from, const QByteArray& to, const RenameSteps& steps, bool& takenUp);
+    bool renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size, bool takenUp,
+                                 const RenameSteps& steps);
+    // Whether the server took the unanswered rename up: no; at an earlier
+    // try (the upload's mark); or just now, in the session that lost the
+    // answer.
+    enum class TakenUp { No, Earlier, JustNow };
     EarlierRename askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name, qint64 size,
-                                             bool renameJustTakenUp);
+                                             TakenUp takenUp, const RenameSteps& steps);
     bool putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why);
+    void notRecorded();
     void removeWhatBegan(const QByteArray& name);
     void removeKeepingTheFailure(const QByteArray& name);
     LastFailure lastFailureState() const;

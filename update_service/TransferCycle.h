@@ -205,6 +205,7 @@ private:
     const platform::FolderHandle* cycleBackupFolder();
     void uploadAll(const CycleSettings& settings);
     QHash<QByteArray, qint64> serverSizes(const CycleSettings& settings);
+    UploadMarks::Upload uploadOf(const FileListRow& row) const;
     void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
     void deliveredEarlier(FileListRow& row, bool answerRecorded);
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
@@ -238,6 +239,7 @@ private:
     ProtectedFiles protectedFiles_;
     std::map<QString, platform::FolderHandle> uploadFolders_;  // by the rows' source text
     QSet<QString> listedFolders_;  // of those, the ones whose files this cycle looked at
+    QHash<QString, QString> folderPlaces_;  // where each of those lies on its file system (MountPlace)
     platform::FolderHandle backupRoot_;   // BackupDir; not open: uploaded files stay where they are
     platform::FolderHandle backupCycle_;  // its subfolder of this cycle, once a file went there
     bool deleteAfterUpload_ = false;      // no backup folder is set or could be made

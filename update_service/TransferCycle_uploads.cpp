@@ -83,12 +83,6 @@ QString shownPath(const FileListRow& row)
     return row.source + basFTP::ShownName(row.name);
 }
 
-// The upload of a row, as its mark knows it.
-UploadMarks::Upload uploadOf(const FileListRow& row)
-{
-    return {row.source, row.name, row.target};
-}
-
 bool sameContents(const struct stat& before, const struct stat& after)
 {
     return platform::sameFile(before, after) && before.st_size == after.st_size &&
@@ -157,6 +151,7 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
     fileList_.clear();
     uploadFolders_.clear();
     listedFolders_.clear();
+    folderPlaces_.clear();
     refusals_.beginListing();
     missingUploadFolders_.beginRound();
     ServerNames bound;
@@ -190,6 +185,7 @@ void TransferCycle::listUploadCandidates(const QList<TransferRule>& rules)
                 continue;
             }
             listedFolders_.insert(source);
+            folderPlaces_.insert(source, folder.place());
             QList<QByteArray> undecodable;
             QStringList names = folder.entryNames(&undecodable);
             std::sort(names.begin(), names.end());
@@ -320,10 +316,11 @@ void TransferCycle::uploadAll(const CycleSettings& settings)
     uploadMarks_.load();
     for (const QString& source : std::as_const(listedFolders_)) {
         const platform::FolderHandle& folder = uploadFolders_.at(source);
-        uploadMarks_.forgetGoneFrom(source, folder.info().st_dev, [&folder](const QString& name) {
+        const auto isGone = [&folder](const QString& name) {
             struct stat entry {};
             return !folder.entryInfo(name, entry) && errno == ENOENT;
-        });
+        };
+        uploadMarks_.forgetGoneFrom(source, folderPlaces_.value(source), folder.info().st_dev, isGone);
     }
     const QHash<QByteArray, qint64> onServer = serverSizes(settings);
     for (FileListRow& row : fileList_) {
@@ -362,6 +359,12 @@ QHash<QByteArray, qint64> TransferCycle::serverSizes(const CycleSettings& settin
             found.insert(uploadOf(row).key(), size);
     }
     return found;
+}
+
+// The upload of a row, as its mark knows it.
+UploadMarks::Upload TransferCycle::uploadOf(const FileListRow& row) const
+{
+    return {row.source, row.name, row.target, folderPlaces_.value(row.source)};
 }
 
 void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize)
@@ -404,20 +407,33 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
             uploadMarks_.end(upload);
         return;
     }
-    const QByteArray earlierRename = uploadMarks_.renameAsked(upload, file);
-    uploadMarks_.begin(upload, file, serverSize);
+    // An upload that could not be marked is not begun: a later run would
+    // not know what became of it. The window says so where the log cannot
+    // be written (the same full disk).
+    const UploadMarks::EarlierRename earlierRename = uploadMarks_.earlierRename(upload, file);
+    if (!uploadMarks_.begin(upload, file, serverSize)) {
+        row.result = UploadMarks::notWrittenText();
+        logGridAndFile(row.result + QStringLiteral(",檔名:") + shown, true);
+        return;
+    }
 
     // Always active mode: the passive setting governs the downloads only.
     // The file is opened through the folder's handle, never by its path.
-    // What is asked of the server, and its answer that delivered the file,
-    // are recorded at once; a rename an earlier run asked is asked about
-    // before anything goes again.
+    // What is asked of the server, what it took up, and its answer that
+    // delivered the file, are recorded at once; a rename an earlier run
+    // asked is asked about before anything goes again.
     QString message;
     bool foundOnServer = false;
     basFTP::UploadHooks hooks;
     hooks.keepGoing = [this] { return keepGoing(); };
-    hooks.earlierRename = earlierRename;
-    hooks.renameAsked = [this, &upload](const QByteArray& temporary) { uploadMarks_.askedRename(upload, temporary); };
+    hooks.earlierRename = earlierRename.temporaryName;
+    hooks.earlierRenameTakenUp = earlierRename.takenUp;
+    hooks.renameAsked = [this, &upload](const QByteArray& temporary) {
+        return uploadMarks_.askedRename(upload, temporary);
+    };
+    hooks.renameTakenUp = [this, &upload](const QByteArray& temporary) {
+        return uploadMarks_.renameTakenUp(upload, temporary);
+    };
     hooks.delivered = [this, &upload, &foundOnServer](basFTP::Delivery how) {
         uploadMarks_.delivered(upload);
         foundOnServer = how == basFTP::Delivery::FoundOnServer;
@@ -426,7 +442,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
                                settings.password, row.target, message, hooks)) {
         stopIfEnding();
         row.result = message;
-        logGridAndFile(message + QStringLiteral(",檔名:") + shown);
+        logGridAndFile(message + QStringLiteral(",檔名:") + shown, message == UploadMarks::notWrittenText());
         return;  // the mark stays: the server may have it whole all the same
     }
     if (foundOnServer) {

@@ -5,6 +5,7 @@
 
 #include <Cp950.h>
 #include <SettingsStore.h>
+#include <UploadMarks.h>
 #include <basFTP.h>
 
 #include <QDir>
@@ -366,7 +367,10 @@ TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
         QList<QByteArray> renamesAsked;
         QList<basFTP::Delivery> deliveries;
         basFTP::UploadHooks hooks;
-        hooks.renameAsked = [&](const QByteArray& temporary) { renamesAsked.append(temporary); };
+        hooks.renameAsked = [&](const QByteArray& temporary) {
+        renamesAsked.append(temporary);
+        return true;
+    };
         hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
         QString message;
         EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
@@ -385,11 +389,13 @@ TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
 // (the run ended first) is asked about before the export goes again: the
 // whole copy still under the temporary name is renamed, and the name
 // holding the export says it was; neither is sent again. The temporary
-// name gone with no such file under the name (head office took it, or
-// something removed the copy) proves nothing after that while, nor does a
-// cut copy: the export goes again, whole, twice being better than lost,
-// and the question is told answered first. A server that cannot be reached
-// leaves the question as it was.
+// name gone with no such file under the name proves it only where the
+// server had taken the rename up (its 350 to RNFR, for the copy confirmed
+// whole): head office took the file the moment it had its name. Without
+// that (something may have removed the copy), another file under the name,
+// or a cut copy, the export goes again, whole, twice being better than
+// lost, and the question is told answered first. A server that cannot be
+// reached leaves the question as it was.
 TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
@@ -400,21 +406,28 @@ TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
         const char* label;
         FtpServer::Behaviour behaviour;
         QByteArray asked;                 // the temporary name the earlier try asked to rename
+        bool takenUp;                     // and the server took that rename up
         QMap<QByteArray, QByteArray> on;  // what the server holds before the try
         QList<Delivery> delivered;
         QList<QByteArray> renamesAsked;   // told during the try
         bool sentAgain;
+        QStringList left = {QStringLiteral("ZANLOG240305_001.txt")};  // on the server afterwards
     } cases[] = {
-        {"the whole copy under the temporary name", {}, dotted, {{dotted, dayEnd}}, {Delivery::FoundOnServer}, {}, false},
-        {"the whole copy under the other temporary name", {.refuseDotNames = true}, tilde, {{tilde, dayEnd}},
-         {Delivery::FoundOnServer}, {}, false},
-        {"renamed: the name holds the export", {}, dotted, {{name.toLatin1(), dayEnd}}, {Delivery::FoundOnServer}, {},
+        {"the whole copy under the temporary name", {}, dotted, false, {{dotted, dayEnd}}, {Delivery::FoundOnServer}, {},
          false},
-        {"head office took it, or the copy went otherwise", {}, dotted, {}, {Delivery::Answered}, {"", dotted}, true},
-        {"another file under the name", {}, dotted, {{name.toLatin1(), "another day's export, longer"}},
-         {Delivery::Answered},
+        {"the whole copy under the other temporary name", {.refuseDotNames = true}, tilde, false, {{tilde, dayEnd}},
+         {Delivery::FoundOnServer}, {}, false},
+        {"renamed: the name holds the export", {}, dotted, false, {{name.toLatin1(), dayEnd}},
+         {Delivery::FoundOnServer}, {}, false},
+        {"taken up, and renamed: head office took it", {}, dotted, true, {}, {Delivery::FoundOnServer}, {}, false,
+         {}},
+        {"not taken up: head office took it, or the copy went otherwise", {}, dotted, false, {}, {Delivery::Answered},
          {"", dotted}, true},
-        {"a cut copy under the temporary name", {}, dotted, {{dotted, dayEnd.left(5)}}, {Delivery::Answered},
+        {"another file under the name", {}, dotted, false, {{name.toLatin1(), "another day's export, longer"}},
+         {Delivery::Answered}, {"", dotted}, true},
+        {"taken up, and another file under the name", {}, dotted, true,
+         {{name.toLatin1(), "another day's export, longer"}}, {Delivery::Answered}, {"", dotted}, true},
+        {"a cut copy under the temporary name", {}, dotted, true, {{dotted, dayEnd.left(5)}}, {Delivery::Answered},
          {"", dotted}, true},
     };
     for (const auto& c : cases) {
@@ -427,7 +440,11 @@ TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
         QList<Delivery> deliveries;
         basFTP::UploadHooks hooks;
         hooks.earlierRename = c.asked;
-        hooks.renameAsked = [&](const QByteArray& temporary) { renamesAsked.append(temporary); };
+        hooks.earlierRenameTakenUp = c.takenUp;
+        hooks.renameAsked = [&](const QByteArray& temporary) {
+            renamesAsked.append(temporary);
+            return true;
+        };
         hooks.delivered = [&](Delivery how) { deliveries.append(how); };
         QString message;
         EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
@@ -436,20 +453,79 @@ TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
         EXPECT_EQ(deliveries, c.delivered);
         EXPECT_EQ(renamesAsked, c.renamesAsked);
         EXPECT_EQ(storesOn(server), c.sentAgain ? 1 : 0) << server.log().toStdString();
-        EXPECT_EQ(fileBytes(server.path(name)), dayEnd);
-        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), c.left);
+        if (!c.left.isEmpty()) {
+            EXPECT_EQ(fileBytes(server.path(name)), dayEnd);
+        }
     }
 
     basFTP::gConnection.controlPort = testsupport::freeLocalPort();
     QList<QByteArray> renamesAsked;
     basFTP::UploadHooks hooks;
     hooks.earlierRename = dotted;
-    hooks.renameAsked = [&](const QByteArray& temporary) { renamesAsked.append(temporary); };
+    hooks.earlierRenameTakenUp = true;
+    hooks.renameAsked = [&](const QByteArray& temporary) {
+        renamesAsked.append(temporary);
+        return true;
+    };
     QString message;
     EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
                                        FtpServer::password(), QString(), message, hooks));
     EXPECT_EQ(message, QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):127.0.0.1"));
     EXPECT_EQ(renamesAsked, QList<QByteArray>()) << "the question stays";
+}
+
+// The rename goes in two steps, each recorded before it is taken: the
+// temporary name before RNFR, the server's taking it up (350) before RNTO,
+// with nothing asked in between. A step that cannot be recorded (a full
+// disk) is not taken, and the upload fails saying so: without the rename's
+// record the copy goes (nothing tells a later try to ask about it); without
+// the record of its taking up, the copy stays whole for the next try to
+// rename, and nothing lies under the name.
+TEST_F(FtpTransfers, EachStepOfTheRenameIsRecordedBeforeItIsTaken)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    const QByteArray temporary = ".ZANLOG240305_001.txt.part";
+    writeBytes(name, dayEnd);
+    const struct {
+        const char* label;
+        bool askedRecorded;
+        bool takenUpRecorded;
+        QStringList left;  // on the server afterwards
+    } cases[] = {
+        {"both recorded", true, true, {name}},
+        {"the rename not recorded", false, true, {}},
+        {"its taking up not recorded", true, false, {QString::fromLatin1(temporary)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server;
+        useServer(server);
+        QList<QByteArray> told;
+        basFTP::UploadHooks hooks;
+        hooks.renameAsked = [&](const QByteArray& asked) {
+            told.append("asked " + asked + (server.log().contains("RNFR") ? " after RNFR" : " before RNFR"));
+            return c.askedRecorded;
+        };
+        hooks.renameTakenUp = [&](const QByteArray& taken) {
+            const QByteArray log = server.log();
+            told.append("taken up " + taken + (log.mid(log.indexOf("RNFR")).contains("RNTO") ? " after" : " before") +
+                        " RNTO");
+            return c.takenUpRecorded;
+        };
+        QString message;
+        const bool put = basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                               FtpServer::password(), QString(), message, hooks);
+        EXPECT_EQ(put, c.askedRecorded && c.takenUpRecorded) << message.toStdString();
+        QList<QByteArray> expected{"asked " + temporary + " before RNFR"};
+        if (c.askedRecorded)
+            expected.append("taken up " + temporary + " before RNTO");
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), c.left) << server.log().toStdString();
+        if (!put) {
+            EXPECT_EQ(message, UploadMarks::notWrittenText());
+        }
+    }
 }
 
 TEST_F(FtpTransfers, PassiveOnlyForTheExactSettingY)

@@ -62,6 +62,20 @@ protected:
         return zanLog().contains(QString::fromUtf8(how) + kExport);
     }
 
+    // The next start, the server answering, finds the export delivered by
+    // a rename whose answer never came, and deletes it without sending it
+    // again: head office holds it once.
+    void nextStartFindsItDelivered(const FtpServer& server)
+    {
+        startOn(server.port());
+        ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(kExport)); }, 60000))
+            << zanLog().toStdString() << server.log().toStdString();
+        EXPECT_TRUE(zanLog().contains(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + kExport))
+            << zanLog().toStdString();
+        EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
+        EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+    }
+
     const QByteArray dayEnd = platform::Cp950::encode(ZAN::DayEndFile::Heading()) + "\r\n0305,A01,120\r\n";
 };
 
@@ -169,13 +183,26 @@ TEST_F(DayEndUploadProgramTest, AnExportWhoseRenameWentUnansweredIsSentOnceAcros
     server.releaseHeld();
     ASSERT_TRUE(QFileInfo::exists(file(kExport))) << "deleted though no answer said it arrived";
 
-    startOn(server.port());
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(kExport)); }, 60000))
-        << zanLog().toStdString() << server.log().toStdString();
-    EXPECT_TRUE(zanLog().contains(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + kExport))
-        << zanLog().toStdString();
-    EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
-    EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+    ASSERT_NO_FATAL_FAILURE(nextStartFindsItDelivered(server));
+}
+
+// The server renamed the export (head office took it at once) and went
+// down with the rename's answer: the start, asking at once, finds nothing
+// that answers and keeps the export; the next start, the server back, finds
+// neither name on the server after the server had taken the rename up: it
+// deletes the export and does not send it again.
+TEST_F(DayEndUploadProgramTest, AnExportWhoseRenameAnswerWentDownWithTheServerIsSentOnce)
+{
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO", .endAtDrop = true});
+    ASSERT_NO_FATAL_FAILURE(prepare(server, dayEnd));
+    QProcess& first = startOn(server.port());
+    ASSERT_TRUE(server.waitForEnd(60000)) << server.log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return roundEnded("日結檔補傳失敗, 下次開機再傳:"); }, 60000)) << zanLog().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop(first, "after its round"));
+    ASSERT_TRUE(QFileInfo::exists(file(kExport))) << "deleted though no answer said it arrived";
+
+    ASSERT_TRUE(server.startAgain());
+    ASSERT_NO_FATAL_FAILURE(nextStartFindsItDelivered(server));
 }
 
 // ZAN killed after the server's rename was answered (head office took the

@@ -59,7 +59,8 @@ namespace {
 // connection that renamed a file left unanswered, a rename onto an
 // existing name refused, as a server of the other system does, and the
 // control connection closed at the first RNFR, or at the first RNTO once
-// the rename is done, before its answer.
+// the rename is done, before its answer, the server's process ending with
+// it where asked. It listens on the port given (0: one it picks).
 const char* kServerScript = R"PY(
 import fnmatch, hashlib, logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -75,7 +76,7 @@ windows_names, hot_pattern, device_file = sys.argv[24] == "yes", sys.argv[25], s
 keep_nothing, refuse_dot_names = sys.argv[27] == "yes", sys.argv[28] == "yes"
 closings_file, first_stor_answer = sys.argv[29], [sys.argv[30]]
 hold_quit_after_rename, rename_no_replace = sys.argv[31] == "yes", sys.argv[32] == "yes"
-drop_at = [sys.argv[33]]
+drop_at, end_at_drop, listen_port = [sys.argv[33]], sys.argv[34] == "yes", int(sys.argv[35])
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
 
@@ -212,10 +213,8 @@ class Handler(FTPHandler):
             self.respond("550 Cannot create a file when that file already exists.")
             return
         if drop_at[0] == "RNTO":
-            drop_at[0] = ""
             renamed, _ = self.rename_unanswered(path)
-            logging.info("dropped the connection before the answer to RNTO")
-            self.close()
+            self.drop("before the answer to RNTO")
             return renamed
         if not rename_to_hold[0]:
             renamed = FTPHandler.ftp_RNTO(self, path)
@@ -244,11 +243,17 @@ class Handler(FTPHandler):
 
     def ftp_RNFR(self, path):
         if drop_at[0] == "RNFR":
-            drop_at[0] = ""
-            logging.info("dropped the connection at RNFR")
-            self.close()
+            self.drop("at RNFR")
             return
         return FTPHandler.ftp_RNFR(self, path)
+
+    def drop(self, where):
+        drop_at[0] = ""
+        logging.info("dropped the connection %s", where)
+        self.close()
+        if end_at_drop:
+            logging.info("the server goes down")
+            os._exit(0)
 
     def ftp_RETR(self, file):
         if fetch_to_hold[0] and os.path.basename(file) == hold_fetch:
@@ -345,7 +350,7 @@ if int(download_rate) > 0:
 Handler.authorizer = authorizer
 Handler.abstracted_fs = SortedFS
 logging.basicConfig(level=logging.DEBUG)
-server = FTPServer(("127.0.0.1", 0), Handler)
+server = FTPServer(("127.0.0.1", listen_port), Handler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
@@ -376,14 +381,19 @@ FtpServer::FtpServer(DataModes modes) : FtpServer(modes, Behaviour())
 {
 }
 
-FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
+FtpServer::FtpServer(DataModes modes, Behaviour behaviour) : modes_(modes), behaviour_(std::move(behaviour))
 {
-    if (!root_.isValid() || !work_.isValid())
-        return;
+    if (root_.isValid() && work_.isValid())
+        launch(behaviour_, 0);
+}
+
+void FtpServer::launch(const Behaviour& behaviour, int port)
+{
+    const DataModes modes = modes_;
     const QString modeText = modes == PassiveOnly ? QStringLiteral("passive")
                              : modes == ActiveOnly ? QStringLiteral("active")
                                                    : QStringLiteral("both");
-    process_.setStandardErrorFile(work_.filePath(QStringLiteral("server.log")));
+    process_.setStandardErrorFile(work_.filePath(QStringLiteral("server.log")), QIODevice::Append);
     process_.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral("-c"), QString::fromUtf8(kServerScript), root_.path(), user(), password(), modeText,
                     behaviour.refuseRename ? QStringLiteral("elradwMT") : QStringLiteral("elradfmwMT"),
@@ -405,15 +415,39 @@ FtpServer::FtpServer(DataModes modes, Behaviour behaviour)
                     work_.filePath(QStringLiteral("closings")), QString::fromLatin1(behaviour.firstStorAnswer),
                     behaviour.holdQuitAfterRename ? QStringLiteral("yes") : QStringLiteral("no"),
                     behaviour.renameDoesNotReplace ? QStringLiteral("yes") : QStringLiteral("no"),
-                    QString::fromLatin1(behaviour.dropConnectionAt)});
+                    QString::fromLatin1(behaviour.dropConnectionAt),
+                    behaviour.endAtDrop ? QStringLiteral("yes") : QStringLiteral("no"), QString::number(port)});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
+    port_ = 0;
     if (!process_.waitForStarted(kStartBoundMs))
         return;
     while (!process_.canReadLine() && process_.waitForReadyRead(kStartBoundMs)) {
     }
     port_ = process_.readLine().trimmed().toInt();
+}
+
+bool FtpServer::waitForEnd(int timeoutMs)
+{
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+}
+
+bool FtpServer::startAgain()
+{
+    const int port = port_;
+    if (port == 0 || !waitForEnd(0))
+        return false;
+    Behaviour again = behaviour_;
+    again.holdFirstRenameAnswer = false;
+    again.withholdAnswerTo = {};
+    again.holdFetchOf = {};
+    again.firstStorAnswer = {};
+    again.holdQuitAfterRename = false;
+    again.dropConnectionAt = {};
+    again.endAtDrop = false;
+    launch(again, port);
+    return port_ == port;
 }
 
 FtpServer::~FtpServer()

@@ -15,7 +15,7 @@
 // folder); answer the first upload with a passing refusal; leave the QUIT
 // of a connection that renamed a file unanswered; and refuse a rename onto
 // a name it holds, or close the connection at its first rename, before
-// or after doing it. What it closed under which name, with sizes and digests,
+// or after doing it, and go down with it, to be started again on its port. What it closed under which name, with sizes and digests,
 // is its own log (closings()), by which tests judge what head office
 // received. Stopped when the object goes.
 #pragma once
@@ -108,6 +108,9 @@ public:
         // connection before its answer, as a link dropped just then does
         // (RNTO: once the rename is done; RNFR: nothing is renamed).
         QByteArray dropConnectionAt = {};
+        // The server's process ends with that dropped connection, as a
+        // server that goes down (waitForEnd(), startAgain()).
+        bool endAtDrop = false;
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -118,6 +121,13 @@ public:
 
     bool isRunning() const { return port_ != 0; }
     int port() const { return port_; }
+    // Whether the server's process has ended (endAtDrop), waited for with a
+    // bound; and the server started again on its port, with its folder and
+    // its log, as the same server without the faults of its first run
+    // (drops, holds, withheld or passing answers). False when it is not
+    // back on its port.
+    bool waitForEnd(int timeoutMs);
+    bool startAgain();
 
     // The folder the user logs in to, and a path inside it.
     QString root() const { return root_.path(); }
@@ -166,9 +176,13 @@ public:
     bool quitHeldAfterARename() const;
 
 private:
+    void launch(const Behaviour& behaviour, int port);
+
     QTemporaryDir root_;
     QTemporaryDir work_;
     QProcess process_;
+    DataModes modes_ = BothModes;
+    Behaviour behaviour_;
     int port_ = 0;
 };
 

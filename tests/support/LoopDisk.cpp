@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -36,6 +37,9 @@ bool LoopDisk::mount(QString& why)
         runCommand(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image_, at_});
     mounted_ = mounted.ok;
     why = mounted.output;
+    struct stat info {};
+    if (mounted_ && ::stat(QFile::encodeName(at_).constData(), &info) == 0)
+        device_ = info.st_dev;
     return mounted_;
 }
 
@@ -53,14 +57,58 @@ bool LoopDisk::released() const
     return attached.ok && attached.output.trimmed().isEmpty();
 }
 
+bool LoopDisk::awaitRelease(int waitMs, QString& why) const
+{
+    if (waitFor([&] { return released(); }, waitMs))
+        return true;
+    why = QStringLiteral("the disk that came loose is still held open: ") +
+          runCommand(QStringLiteral("losetup"), {QStringLiteral("-j"), image_}).output;
+    return false;
+}
+
 bool LoopDisk::plugBack(int waitMs, QString& why)
 {
-    if (!waitFor([&] { return released(); }, waitMs)) {
-        why = QStringLiteral("the disk that came loose is still held open: ") +
-              runCommand(QStringLiteral("losetup"), {QStringLiteral("-j"), image_}).output;
+    return awaitRelease(waitMs, why) && mount(why);
+}
+
+// The loop devices the system would hand out first, the one the disk had
+// among them, are taken meanwhile by a small file of its own (never the
+// image: mount would take a loop device of the image for the disk), and let
+// go once the disk is mounted again.
+bool LoopDisk::plugBackUnderAnotherDevice(int waitMs, QString& why)
+{
+    const dev_t before = device_;
+    if (!awaitRelease(waitMs, why))
+        return false;
+    const QString placeholder = image_ + QStringLiteral(".placeholder");
+    QFile made(placeholder);
+    if (!made.open(QIODevice::WriteOnly) || !made.resize(1024 * 1024)) {
+        why = QStringLiteral("no room for a placeholder of the loop device");
         return false;
     }
-    return mount(why);
+    made.close();
+    QStringList held;
+    for (int tries = 0; tries < 8; ++tries) {
+        const CommandResult next = runCommand(QStringLiteral("losetup"), {QStringLiteral("--find")});
+        struct stat device {};
+        if (!next.ok || ::stat(QFile::encodeName(next.output.trimmed()).constData(), &device) != 0 ||
+            device.st_rdev != before)
+            break;
+        const CommandResult taken =
+            runCommand(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), placeholder});
+        if (!taken.ok)
+            break;
+        held.append(taken.output.trimmed());
+    }
+    const bool mounted = mount(why);
+    for (const QString& device : std::as_const(held))
+        runCommand(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
+    QFile::remove(placeholder);
+    if (mounted && device_ == before) {
+        why = QStringLiteral("the disk came back under the device it had");
+        return false;
+    }
+    return mounted;
 }
 
 QMap<QString, QByteArray> LoopDisk::filesIn(const QString& folder)

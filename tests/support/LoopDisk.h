@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace testsupport {
 
 class LoopDisk {
@@ -36,6 +38,11 @@ public:
     // with why, when something still held it after waitMs or the mount
     // failed.
     bool plugBack(int waitMs, QString& why);
+    // The same through another loop device than the one it had: a disk
+    // plugged into another port, a share mounted again, that the system
+    // gives another device number. False, with why, when the device number
+    // came out the same.
+    bool plugBackUnderAnotherDevice(int waitMs, QString& why);
 
     // Every file of a folder with its bytes: what lies under the mount, to
     // show that nothing changed it.
@@ -43,10 +50,12 @@ public:
 
 private:
     bool mount(QString& why);
+    bool awaitRelease(int waitMs, QString& why) const;
 
     QString image_;
     QString at_;
     bool mounted_ = false;
+    dev_t device_ = 0;  // of the last mount
     QString skipReason_;
 };
 

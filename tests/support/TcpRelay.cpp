@@ -101,10 +101,11 @@ struct Pair {
     int server = -1;
     QByteArray toServer;
     QByteArray toClient;
-    // LoseCommitAnswer: a COMMIT waits in toServer; once it went to the
-    // server, the server's next words are lost.
-    bool commitWaiting = false;
-    bool commitSent = false;
+    // LoseCommitAnswer, LoseRenameAnswer: the request whose answer is lost
+    // (a COMMIT, an RNTO) waits in toServer; once it went to the server,
+    // the server's next words are lost.
+    bool lossWaiting = false;
+    bool lossSent = false;
     bool done = false;
     Request request;
     // LateJobAnswers: the answer to a document, passed on at answerDue.
@@ -208,7 +209,16 @@ int pollWaitMs(const std::vector<Pair>& pairs, int longest)
 // The modes in which bytes are passed on.
 bool forwards(TcpRelay::Mode mode)
 {
-    return mode == TcpRelay::Mode::Forward || mode == TcpRelay::Mode::LoseCommitAnswer || watchesRequests(mode);
+    return mode == TcpRelay::Mode::Forward || mode == TcpRelay::Mode::LoseCommitAnswer ||
+           mode == TcpRelay::Mode::LoseRenameAnswer || watchesRequests(mode);
+}
+
+// The request whose answer the mode loses ("": none).
+QByteArray requestToLose(TcpRelay::Mode mode)
+{
+    return mode == TcpRelay::Mode::LoseCommitAnswer   ? QByteArray("COMMIT")
+           : mode == TcpRelay::Mode::LoseRenameAnswer ? QByteArray("RNTO ")
+                                                      : QByteArray();
 }
 
 // Moves what `from` has to offer into `pending`; false when `from` closed.
@@ -302,12 +312,16 @@ void TcpRelay::awaitMode()
 void TcpRelay::run(int listener)
 {
     std::vector<Pair> pairs;
+    // LoseRenameAnswer: the link is down until then, once the answer was lost.
+    SteadyTime downUntil{};
     while (!stopping_) {
         // The mode of this round: read after the count of changes, so that a
         // change counted as taken is the mode that the round works in.
         const unsigned requests = modeRequests_.load();
         const Mode mode = mode_.load();
-        if (mode == Mode::Closed) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool down = now < downUntil;
+        if (mode == Mode::Closed || down) {
             if (listener >= 0) {
                 ::close(listener);
                 listener = -1;
@@ -318,8 +332,10 @@ void TcpRelay::run(int listener)
         } else if (listener < 0) {
             listener = listenOn(port_);
         }
-        if (mode == Mode::Closed || listener >= 0)
+        if (mode == Mode::Closed || down || listener >= 0)
             modeTaken_ = requests;
+        const QByteArray toLose =
+            mode == Mode::LoseRenameAnswer && answerLost_.load() ? QByteArray() : requestToLose(mode);
 
         std::vector<pollfd> watched{{wakeRead_, POLLIN, 0}};
         if (listener >= 0)
@@ -334,9 +350,12 @@ void TcpRelay::run(int listener)
                 if (!pair.toClient.isEmpty())
                     watched[watched.size() - 2].events |= POLLOUT;
             }
-        // A relay that cannot listen yet (its port taken a moment) looks again soon.
-        ::poll(watched.data(), nfds_t(watched.size()),
-               pollWaitMs(pairs, listener < 0 && mode != Mode::Closed ? 50 : 1000));
+        // A relay that cannot listen yet (its port taken a moment) looks
+        // again soon, and one that is down looks again when it comes up.
+        int waitMs = listener < 0 && mode != Mode::Closed ? 50 : 1000;
+        if (down)
+            waitMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(downUntil - now).count()) + 1;
+        ::poll(watched.data(), nfds_t(watched.size()), pollWaitMs(pairs, waitMs));
         char drained[64];
         while (::read(wakeRead_, drained, sizeof drained) > 0) {
         }
@@ -360,6 +379,7 @@ void TcpRelay::run(int listener)
             }
         }
         if (forwards(mode)) {
+            bool linkDrops = false;
             for (size_t i = 0; i < pairs.size() && firstPair + 2 * i + 1 < watched.size(); ++i) {
                 Pair& pair = pairs[i];
                 const short clientEvents = watched[firstPair + 2 * i].revents;
@@ -369,29 +389,34 @@ void TcpRelay::run(int listener)
                     QByteArray fresh;
                     alive = readInto(pair.client, fresh) && alive;
                     takeFromClient(pair, fresh, mode);
-                    if (mode == Mode::LoseCommitAnswer && pair.toServer.contains("COMMIT"))
-                        pair.commitWaiting = true;
+                    if (!toLose.isEmpty() && pair.toServer.contains(toLose))
+                        pair.lossWaiting = true;
                 }
                 if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
                     QByteArray fresh;
                     alive = readInto(pair.server, fresh) && alive;
                     takeFromServer(pair, fresh, mode);
-                    if (pair.commitSent && !pair.toClient.isEmpty()) {
+                    if (pair.lossSent && !pair.toClient.isEmpty()) {
                         closePair(pair);  // the answer is never passed on
+                        linkDrops = mode == Mode::LoseRenameAnswer;
                         continue;
                     }
                 }
                 releaseDueAnswer(pair, mode);
                 if (alive && !pair.toServer.isEmpty())
                     alive = writeFrom(pair.server, pair.toServer);
-                if (pair.commitWaiting && pair.toServer.isEmpty())
-                    pair.commitSent = true;
+                if (pair.lossWaiting && pair.toServer.isEmpty())
+                    pair.lossSent = true;
                 if (alive && !pair.toClient.isEmpty())
                     alive = writeFrom(pair.client, pair.toClient);
                 if (!alive)
                     closePair(pair);
             }
             std::erase_if(pairs, [](const Pair& pair) { return pair.done; });
+            if (linkDrops) {
+                answerLost_ = true;
+                downUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(downAfterLossMs_.load());
+            }
         }
     }
     for (Pair& pair : pairs)

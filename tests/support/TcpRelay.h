@@ -20,7 +20,14 @@
 //            each job whole and answers late;
 //   LostJobDocuments  as Forward, but a request that carries a document
 //            never reaches the server, and nothing answers it: a scheduler
-//            that made the job and never got its document.
+//            that made the job and never got its document;
+//   LoseRenameAnswer  as Forward until the program sends an FTP RNTO on a
+//            connection: the server's answer to it is swallowed once the
+//            server has answered (the file was renamed), every connection
+//            is ended, and the link refuses connections for the time
+//            setDownAfterLoss() gave; then it forwards again, RNTO too: a
+//            link that drops just as the server renames a file, and stays
+//            down a while.
 // It runs on a thread of its own, so a test (or a run of the real programs)
 // may block while the relay keeps going. Plain POSIX and Qt Core: the
 // fault-injection runs compile it too.
@@ -36,7 +43,7 @@ namespace testsupport {
 
 class TcpRelay {
 public:
-    enum class Mode { Forward, Silent, Closed, LoseCommitAnswer, LateJobAnswers, LostJobDocuments };
+    enum class Mode { Forward, Silent, Closed, LoseCommitAnswer, LateJobAnswers, LostJobDocuments, LoseRenameAnswer };
     static constexpr int kLateAnswerMs = 12000;
 
     TcpRelay(const QString& targetHost, quint16 targetPort);
@@ -55,6 +62,10 @@ public:
     void setMode(Mode mode);
     // Connections accepted since the start.
     int accepted() const { return accepted_.load(); }
+    // LoseRenameAnswer: how long the link refuses connections after the
+    // answer it swallowed (set before the mode); and whether it swallowed it.
+    void setDownAfterLoss(int milliseconds) { downAfterLossMs_ = milliseconds; }
+    bool answerLost() const { return answerLost_.load(); }
 
 private:
     void run(int listener);
@@ -66,6 +77,8 @@ private:
     quint16 port_ = 0;
     std::atomic<Mode> mode_{Mode::Forward};
     std::atomic<int> accepted_{0};
+    std::atomic<int> downAfterLossMs_{0};
+    std::atomic<bool> answerLost_{false};
     // Mode changes asked for, and those the thread has taken up.
     std::atomic<unsigned> modeRequests_{0};
     std::atomic<unsigned> modeTaken_{0};

@@ -85,16 +85,21 @@ TEST_F(RealProgram, AnAdmittedUpdateRunsOnceWhereverAKillFallsInItsStart)
 // holds the answer until Tolvix has ended). The file stays in its folder;
 // the next run finds no server (the router comes back after the PC) and
 // keeps what the file's mark knew; the run after it finds the server
-// holding the file whole, files it away and does not send it again.
+// holding the file whole, or, where head office took the file the moment it
+// had its name, neither name on the server after the server took the
+// rename up: it files the file away and does not send it again.
 TEST_F(RealProgram, AFileWhoseRenameWentUnansweredIsDeliveredOnce)
 {
     const struct {
         const char* label;
         int signal;
-    } cases[] = {{"killed", SIGKILL}, {"stopped", SIGTERM}};
+        QByteArray hotFolder;
+    } cases[] = {{"killed", SIGKILL, {}},
+                 {"stopped", SIGTERM, {}},
+                 {"killed, head office takes it at once", SIGKILL, "SALE_*"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        FtpServer server(FtpServer::BothModes, {.holdFirstRenameAnswer = true});
+        FtpServer server(FtpServer::BothModes, {.holdFirstRenameAnswer = true, .hotFolder = c.hotFolder});
         ASSERT_TRUE(server.isRunning());
         const QString backup = filePath(QStringLiteral("BACKUP"));
         QDir(backup).removeRecursively();
@@ -119,9 +124,7 @@ TEST_F(RealProgram, AFileWhoseRenameWentUnansweredIsDeliveredOnce)
         runCycles(testsupport::freeLocalPort(), cyclesDone() + 1);
         ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: nothing said it arrived";
         runCycles(server.port(), cyclesDone() + 1);
-        QFile arrived(server.path(QStringLiteral("SALE_0305.txt")));
-        ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
-        EXPECT_EQ(arrived.readAll(), sales);
+        EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
         EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
         EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("OUT/SALE_0305.txt"))));
         QStringList filed;

@@ -11,6 +11,7 @@
 #include <Cp950.h>
 #include <basFTP.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QMap>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +142,56 @@ TEST_F(ProgramUploads, NamesThatCannotGoAreSaidOnceAndCostNoLogin)
     // one to remove it.
     for (const auto& file : refused)
         ::unlink((QFile::encodeName(out) + '/' + file.name).constData());
+}
+
+// Another account drops 2,000 files whose names hold a line feed (no FTP
+// command can carry them) into the upload folder, beside one sales file:
+// they cost the cycle a look each and no login, so the receive rule gets
+// the menu within 30 seconds of the cycle's start (its 3-second settle
+// included), cycle after cycle.
+TEST_F(ProgramUploads, ThousandsOfNamesThatCannotGoHoldTheReceiveRulesBackNoLonger)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    QDir(server.root()).mkpath(QStringLiteral("MENU"));
+    ASSERT_TRUE(server.writeRawName("MENU/menu.csv", "menu"));
+    const QString out = storePath(QStringLiteral("OUT"));
+    const QString in = storePath(QStringLiteral("IN"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(QDir().mkpath(in));
+    writeIni(QStringLiteral("BackupDir=%1\r\n").arg(storePath(QStringLiteral("BACKUP"))));
+    write(QStringLiteral("FileSetting.csv"),
+          platform::Cp950::encode(QStringLiteral("上傳,%1,,\r\n接收,MENU,%2,\r\n").arg(out, in)));
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray name = "SALE\n" + QByteArray::number(i) + ".txt";
+        ASSERT_TRUE(writeRawName(out, name, "sales"));
+        ASSERT_EQ(::chown((QFile::encodeName(out) + '/' + name).constData(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(writeRawName(out, "SALE_OK.txt", "sales"));
+
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return cyclesDone() >= 3; }, 180000));
+    stop(process);
+
+    // Each cycle's start and its menu's arrival, by the log's seconds.
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    QDateTime began;
+    int cycles = 0;
+    for (const QString& line : log.split(QStringLiteral("\r\n"))) {
+        const QDateTime at = QDateTime::fromString(line.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (line.contains(QStringLiteral("***開始傳送/接收檔案***")))
+            began = at;
+        if (line.contains(QStringLiteral("成功下載menu.csv")) && began.isValid()) {
+            EXPECT_LE(began.secsTo(at), 30) << line.toStdString();
+            ++cycles;
+        }
+    }
+    EXPECT_GE(cycles, 3) << log.toStdString();
+    EXPECT_EQ(server.log().count("STOR .SALE_OK.txt.part"), 1) << server.log().toStdString();
+    EXPECT_FALSE(server.log().contains("STOR SALE")) << "nothing else went";
+    for (int i = 0; i < 2000; ++i)
+        ::unlink((QFile::encodeName(out) + "/SALE\n" + QByteArray::number(i) + ".txt").constData());
 }
 
 // Servers that answer 226 without holding the file whole: one out of room

@@ -1,0 +1,163 @@
+// The uploads' marks where the disks misbehave, against a real FTP server
+// on 127.0.0.1 whose head office takes each sales file the moment it has
+// its name: a program folder whose disk is full, so that no mark can be
+// written, and an upload folder on a share that comes back under another
+// device number. Head office gets each file once, and a file waits rather
+// than go without its mark.
+#include "CycleFixture.h"
+#include "LoopDisk.h"
+#include "SmallDisk.h"
+
+#include <Clock.h>
+#include <Paths.h>
+#include <TransferCycle.h>
+#include <UploadMarks.h>
+#include <basFTP.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::FtpServer;
+using update_service::TransferCycle;
+using update_service::TransferRule;
+
+class CycleMarks : public testsupport::UpdateServiceTest {
+protected:
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+
+    // A backup folder that cannot take the sent file (a link is refused), so
+    // that the file stays in its folder after its delivery; made usable.
+    QString unusableBackup()
+    {
+        const QString backup = path(QStringLiteral("BACKUP"));
+        EXPECT_TRUE(QFile::link(makeFolder(QStringLiteral("BACKUP.elsewhere")), backup));
+        return backup;
+    }
+    void makeUsable(const QString& backup)
+    {
+        ASSERT_TRUE(QFile::remove(backup));
+        makeFolder(QStringLiteral("BACKUP"));
+    }
+    // The cycles to come, each run as the fixed clock moves on.
+    void runCycles(int count, const update_service::CycleSettings& s, const QList<TransferRule>& rules,
+                   const QString& expected)
+    {
+        for (int each = 0; each < count; ++each) {
+            platform::Clock::advance(60000);
+            EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+            EXPECT_EQ(results(), QStringList{expected});
+        }
+    }
+};
+
+// The program folder's disk is full: the upload's mark cannot be written,
+// so the file is not sent at all; it waits in its folder, and the window
+// says why at each cycle (no log line can be written there). With room, it
+// goes; the disk fills while the server holds the answer to its rename, so
+// the delivery's record stays in memory only, and the backup folder cannot
+// take the file: the cycles that load the marks again do not throw that
+// record away, and the file is not sent again, with the disk full or not.
+// Once the backup folder can take it, it is filed away: head office got it
+// once.
+TEST_F(CycleMarks, AFullProgramDiskNeverSendsAFileTwice)
+{
+    testsupport::SmallDisk programDisk(1024 * 1024);
+    if (!programDisk.isMounted())
+        GTEST_SKIP() << programDisk.skipReason().toStdString();
+    platform::Paths::setProgramFolder(programDisk.path());
+    FtpServer server(FtpServer::BothModes, {.holdFirstRenameAnswer = true, .hotFolder = "SALE_*"});
+    ASSERT_TRUE(server.isRunning());
+    basFTP::gConnection.controlPort = server.port();
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    const QList<TransferRule> rules = {{true, out, QString(), QString()}};
+    update_service::CycleSettings s = settings();
+    s.backupDir = unusableBackup();
+    writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
+    ASSERT_TRUE(programDisk.fill());
+
+    const QString notMarked = UploadMarks::notWrittenText();
+    runCycles(3, s, rules, QStringLiteral("SALE_0305.txt=") + notMarked);
+    EXPECT_EQ(gridRows.count(u'!' + notMarked + QStringLiteral(",檔名:%1/SALE_0305.txt").arg(out)), 3)
+        << gridRows.join(u'\n').toStdString();
+    EXPECT_EQ(server.closings().size(), 0) << "nothing went";
+    EXPECT_EQ(readBytes(QStringLiteral("OUT/SALE_0305.txt")), sales);
+
+    ASSERT_TRUE(programDisk.makeRoom());
+    bool filledWhileHeld = false;
+    cycle.pumpEvents = [&] {
+        if (server.renameHeld() && !filledWhileHeld) {
+            filledWhileHeld = programDisk.fill();
+            server.releaseHeld();
+        }
+    };
+    runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳,無法移入備份目錄"));
+    ASSERT_TRUE(filledWhileHeld);
+    const QList<QByteArray> onDisk = testsupport::contentsOf(UploadMarks::filePath()).trimmed().split(' ');
+    ASSERT_GT(onDisk.size(), 6);
+    EXPECT_NE(onDisk.at(6), "1") << "the delivery could not be written";
+    runCycles(3, s, rules, QStringLiteral("SALE_0305.txt=成功上傳,無法移入備份目錄"));
+    ASSERT_TRUE(programDisk.makeRoom());
+    runCycles(2, s, rules, QStringLiteral("SALE_0305.txt=成功上傳,無法移入備份目錄"));
+    makeUsable(s.backupDir);
+    runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
+
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
+    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
+    EXPECT_EQ(testsupport::contentsOf(UploadMarks::filePath()), QByteArray()) << "filed away: no record is left";
+}
+
+// The upload folder is a share (a disk of its own mounted at the folder):
+// the sales file goes, head office takes it at once, and the backup folder
+// cannot take it. The share comes loose (the empty mount point lies at the
+// folder's path meanwhile) and is mounted again under another device
+// number, as a network share or a USB disk gets one at each mount. The
+// file is the one that was delivered: it is not sent again, and is filed
+// away once the backup folder can take it.
+TEST_F(CycleMarks, ADeliveredFileOnAShareMountedAgainUnderAnotherDeviceIsNotSentAgain)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    testsupport::LoopDisk share(path(QStringLiteral("share.img")), out, 16);
+    if (!share.isMounted())
+        GTEST_SKIP() << share.skipReason().toStdString();
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "SALE_*"});
+    ASSERT_TRUE(server.isRunning());
+    basFTP::gConnection.controlPort = server.port();
+    const QList<TransferRule> rules = {{true, out, QString(), QString()}};
+    update_service::CycleSettings s = settings();
+    s.backupDir = unusableBackup();
+    writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
+    struct stat mounted {};
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &mounted), 0);
+
+    runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳,無法移入備份目錄"));
+    ASSERT_TRUE(share.comeLoose());
+    for (int meanwhile = 0; meanwhile < 2; ++meanwhile) {
+        platform::Clock::advance(60000);
+        EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+        EXPECT_EQ(results(), QStringList()) << "the empty mount point";
+    }
+    QString why;
+    ASSERT_TRUE(share.plugBackUnderAnotherDevice(30000, why)) << why.toStdString();
+    struct stat again {};
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &again), 0);
+    ASSERT_NE(again.st_dev, mounted.st_dev);
+    runCycles(3, s, rules, QStringLiteral("SALE_0305.txt=成功上傳,無法移入備份目錄"));
+    makeUsable(s.backupDir);
+    runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
+
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
+    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(activityLog().count(QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:%1/SALE_0305.txt")
+                                      .arg(out)),
+              4);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
+    EXPECT_EQ(testsupport::contentsOf(UploadMarks::filePath()), QByteArray()) << "filed away: no record is left";
+}
+
+}  // namespace
