@@ -9,7 +9,8 @@
 # backup file under another name and checked (whole, with the tables of
 # every store of this system) before it takes the backup's name, so a
 # refusal or a failure leaves the last backup under that name as it was.
-# Prints nothing when it backed up; a refusal says why on stderr and exits 1.
+# Prints nothing when it backed up (but that a file put over the store was
+# read alone); a refusal says why on stderr and exits 1.
 set -euo pipefail
 
 say() {
@@ -87,38 +88,31 @@ work=$(mktemp -d -- "$folder/.backup-store.XXXXXX" 2> /dev/null) || {
 trap 'rm -rf -- "$work"' EXIT
 copy=$work/backup.db
 
-# copied_whole <source>: the copy made from the SQLite file name given,
-# checked whole; false when it could not be made ($unread set) or is
-# damaged, with why in $said.
-copied_whole() {
-  rm -f -- "$copy"
-  unread=
-  if ! said=$(sqlite3 -bail "$1" ".timeout 10000" ".backup $(quoted "$copy")" 2>&1); then
-    unread=yes
-    return 1
-  fi
-  said=$(sqlite3 -bail "$(uri "$copy")?mode=ro" "PRAGMA integrity_check;" 2>&1) || true
-  [ "$said" = ok ]
-}
-
 # Read only (mode=ro): SQLite opens no file that is not there, and the
 # store's pages are never written by the backup. A file the programs found
 # put over the store they had open (its record holds their mark) lies
-# beside the log of the store they had: where the two do not make a whole
-# store (the file is not the one that log was written on), the file is read
-# alone, from a copy of it in the work folder with no log beside it.
-if ! copied_whole "$(uri "$store")?mode=ro"; then
-  record="$(realpath -- "$store")-checkpoint"
-  if [ -f "$record" ] && grep -q '^put-over ' -- "$record" 2> /dev/null &&
-    cp -- "$store" "$work/alone.db" 2> /dev/null && copied_whole "$(uri "$work/alone.db")"; then
-    say "$store does not go with the log beside it: backed up alone, without that log."
-  elif [ -n "$unread" ]; then
-    say "the store could not be read: $store ($said); $kept."
-    exit 1
-  else
-    say "the copy of $store is damaged ($said); $kept."
+# beside the log of that store, not its own: read with it, SQLite would mix
+# the two (a damaged copy, or one that looks whole and is neither). It is
+# read alone, from a copy of it in the work folder with no log beside it.
+source="$(uri "$store")?mode=ro"
+record="$(realpath -- "$store")-checkpoint"
+if [ -f "$record" ] && grep -q '^put-over ' -- "$record" 2> /dev/null; then
+  if ! cp -- "$store" "$work/alone.db" 2> /dev/null; then
+    say "the file put over the store could not be read alone: $store; $kept."
     exit 1
   fi
+  source=$(uri "$work/alone.db")
+  say "$store was put over the store the programs had open: backed up alone, without the log beside it."
+fi
+if ! said=$(sqlite3 -bail "$source" ".timeout 10000" ".backup $(quoted "$copy")" 2>&1); then
+  say "the store could not be read: $store ($said); $kept."
+  exit 1
+fi
+# The copy is whole and a store of this system.
+check=$(sqlite3 -bail "$(uri "$copy")?mode=ro" "PRAGMA integrity_check;" 2>&1) || true
+if [ "$check" != ok ]; then
+  say "the copy of $store is damaged ($check); $kept."
+  exit 1
 fi
 tables=$(sqlite3 -bail "$(uri "$copy")?mode=ro" "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'
   AND name IN ('ORDERH', 'ORDERI', 'xxPARAM', 'xxNO');" 2>&1) || true

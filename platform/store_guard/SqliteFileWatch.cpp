@@ -514,10 +514,8 @@ bool SqliteFileWatch::takeChangeSinceTheRecord(Contents contents, const StoreFil
     StoreFileIdentity line;
     bool steady = false;
     if (contents != Contents::Recorded || record_->read(line, false) != Contents::Recorded ||
-        !line.sameFile(recordedWithCommits)) {
-        seen_ = readFile(steady);
-        return true;
-    }
+        !line.sameFile(recordedWithCommits))
+        return adopt(readFile(steady));
     seen_ = line;
     StoreFileIdentity now;
     if (!sameFileNow(now))
@@ -545,9 +543,19 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
     if (!now.logSalts.isEmpty())
         now.goWith(recorded, now.logSalts, now.logFrames, now.logCopied);
     now.logAttempted = qMax(attempted, now.logCopied);
-    if (!recordWithNumbers(record, now))
+    return now.sameFile(settled) && recordWithNumbers(record, now) && adopt(now);
+}
+
+bool SqliteFileWatch::adopt(const StoreFileIdentity& file)
+{
+    // Read by its name: another file renamed over it in the meantime is
+    // told as the next look tells it, never taken for the session's.
+    if (!file.sameFile(seen_)) {
+        StoreFileIdentity now;
+        sameFileNow(now);
         return false;
-    seen_ = now;
+    }
+    seen_ = file;
     return true;
 }
 
@@ -642,6 +650,28 @@ bool SqliteFileWatch::indexStillOurs(const SqliteWriteAheadLog::Index& index, bo
     return true;
 }
 
+// SQLite starts its log afresh only once a checkpoint copied every frame of
+// the log before into the file, and a checkpoint names the frames it sets
+// out to copy in the index before it writes one. An index that names
+// another log than at the session's last look, when it then named frames
+// not yet copied and no checkpoint under way, beside a file that nothing
+// has written since (its time then was already behind the clock that
+// stamps writes), is an index put over the store's: an older copy, whose
+// log SQLite would write over the frames the store's own log holds.
+bool SqliteFileWatch::startedAfreshByItself(const SqliteWriteAheadLog::Index& index)
+{
+    const SqliteWriteAheadLog::Index& then = lookedIndex_;
+    const bool uncopiedThen = then.valid && then.frames > then.copied && then.attempted == then.copied;
+    const bool afresh = index.valid && index.salts != then.salts;
+    if (!uncopiedThen || !afresh || lookedAt_ == 0 || !fileAtLook_.settledBy(lookedAt_, path_))
+        return true;
+    StoreFileIdentity still;
+    if (!StoreFileIdentity::of(encodedPath_, still) || !still.sameStamp(fileAtLook_))
+        return true;
+    distrust(Change::ReplacedWhileRunning);
+    return false;
+}
+
 SqliteFileWatch::Change SqliteFileWatch::check()
 {
     look();
@@ -655,6 +685,8 @@ SqliteFileWatch::Change SqliteFileWatch::look()
 {
     if (refusal(change_))
         return change_;
+    // Read before the file is: a write after it stamps the file later.
+    const qint64 clock = StoreFileIdentity::stampClockNs();
     StoreFileIdentity now;
     if (!sameFileNow(now))
         return change_;
@@ -670,8 +702,11 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     const bool moved = index.salts != indexSeen_.salts || index.frames != indexSeen_.frames ||
                        !logNow.sameStamp(logSeen_);
     logSeen_ = logNow;
-    if (!indexStillOurs(index, moved))
+    if (!indexStillOurs(index, moved) || !startedAfreshByItself(index))
         return change_;
+    lookedAt_ = clock;
+    fileAtLook_ = now;
+    lookedIndex_ = index;
     if (!now.sameStamp(seen_) && !takeChange(now, nullptr, true))
         return change_;
     if (!numbersAboveTheRecord())
@@ -794,9 +829,8 @@ bool SqliteFileWatch::takeChange(StoreFileIdentity now, SqliteCheckpointRecord* 
         line.sameFile(seen_) && !line.logSalts.isEmpty() && line.logSalts == now.logSalts &&
         line.logSalts != seen_.logSalts)
         judged = judgeChange(line, now);
-    if (!goesOnAfter(judged))
+    if (!goesOnAfter(judged) || !adopt(now))
         return false;
-    seen_ = now;
     // Recorded, so that a start after a crash knows the file and a program
     // that joins judges what changes after. A checkpoint whose maker ended
     // is finished here (inside a transaction of the session, where none can
@@ -1169,9 +1203,9 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         return QStringLiteral("找不到資料庫檔案:") + path +
                QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
     case Change::Away:
-        // The store itself copied off its disk (after a power cut, its log
+        // The store itself copied off its disk after a power cut (its log
         // with it) keeps every order by the restore of itself where it lies.
-        if (StoreDisk(path).copiedOff())
+        if (StoreDisk(path).copiedOff(true))
             return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
                    QStringLiteral("; 若該處的檔案是從原磁碟複製出來的資料庫(連同它的記錄檔), 請以 restore-store.sh "
                                   "--new-disk %1 %1 照現狀接手(訂單全保留); 否則請把磁碟接回並掛載到原處, 程式會自動接手")

@@ -276,6 +276,10 @@ private:
     // saying why, where the file was shown to be another or is looked at
     // again.
     bool goesOnAfter(Judged judged);
+    // The file read (by its name) becomes the one the session knows, where
+    // it is still the session's file; false, with change_ saying why, where
+    // the name leads elsewhere now.
+    bool adopt(const StoreFileIdentity& file);
     // The file as it is now, with SQLite's index read before its pages;
     // steady: the index stayed as it was through the read, with no
     // checkpoint under way or cut short (the pages are one state of it).
@@ -293,6 +297,10 @@ private:
     // still SQLite's own (see the .cpp): false (and refused) where they are
     // shown not to be; logToo: the log's header is read.
     bool indexStillOurs(const SqliteWriteAheadLog::Index& index, bool logToo);
+    // The log the index names started afresh since the last look only as
+    // SQLite starts it (see the .cpp): false (and refused) where the file
+    // never got the frames that log held.
+    bool startedAfreshByItself(const SqliteWriteAheadLog::Index& index);
     // Under the record's exclusive lock: a checkpoint of the session, marked,
     // judged and recorded; false when none was made.
     bool checkpoint(SqliteCheckpointRecord& record, Mode mode);
@@ -336,6 +344,11 @@ private:
     // reads the log's header.
     SqliteWriteAheadLog::Index indexSeen_;
     StoreFileIdentity logSeen_;  // the log's stat then
+    // The session's last look that went through: the stamping clock before
+    // it, the file's stat and SQLite's index as it found them.
+    qint64 lookedAt_ = 0;
+    StoreFileIdentity fileAtLook_;
+    SqliteWriteAheadLog::Index lookedIndex_;
 
     quint64 recordGeneration_ = 0;  // the highest the session saw
     Change change_ = Change::None;

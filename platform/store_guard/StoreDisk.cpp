@@ -3,6 +3,7 @@
 #include "StoreDisk.h"
 
 #include "FileIO.h"
+#include "MountTable.h"
 #include "SqliteWriteAheadLog.h"
 #include "StoreFilePages.h"
 #include "StoreStateFolder.h"
@@ -27,48 +28,7 @@ namespace {
 // The record's first line names its layout.
 const QByteArray kLayout = QByteArrayLiteral("zan-store-disk 1");
 
-// A mount point as the kernel writes it: space, tab, newline and backslash
-// as three octal digits after a backslash.
-QString unescaped(const QByteArray& field)
-{
-    QByteArray bytes;
-    for (qsizetype at = 0; at < field.size(); ++at) {
-        bool octal = false;
-        const int code = field.mid(at + 1, 3).toInt(&octal, 8);
-        if (field[at] == '\\' && at + 3 < field.size() && octal) {
-            bytes += char(code);
-            at += 3;
-        } else {
-            bytes += field[at];
-        }
-    }
-    return QFile::decodeName(bytes);
-}
-
-// The lines of /proc/self/mountinfo: "36 35 98:0 /root /point options
-// [optional fields] - type source super-options".
-QList<StoreDisk::Mount> mountTable()
-{
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    QList<StoreDisk::Mount> lines;
-    if (!table.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray& text : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = text.split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
-            continue;
-        lines.append({unescaped(fields[4]), QString::fromLatin1(fields[2]), QString::fromLatin1(fields[dash + 1]),
-                      unescaped(fields[dash + 2]), fields[0].toULongLong()});
-    }
-    return lines;
-}
-
-// Whether the path lies at or under the mount point.
-bool under(const QString& path, const QString& point)
-{
-    return point == u'/' || path == point || path.startsWith(point + u'/');
-}
+using MountTable::under;
 
 // The mount the kernel says the path, or the nearest folder above it that
 // is there, lies on (its number from Linux 5.8 on, else 0) and the device,
@@ -110,7 +70,7 @@ StoreDisk::Mount longestPointHolding(const QList<StoreDisk::Mount>& table, const
 StoreDisk::Mount StoreDisk::holding(const QString& path)
 {
     const MountOfPath mount = mountOf(path);
-    const QList<Mount> table = mountTable();
+    const QList<Mount> table = MountTable::read();
     if (mount.id != 0)
         for (const Mount& line : table)
             if (line.id == mount.id)
@@ -244,10 +204,11 @@ bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded, bool timed) con
            (!timed || recorded.file.sameTimeAsCopied(there));
 }
 
-bool StoreDisk::copiedOff() const
+bool StoreDisk::copiedOff(bool withItsLog) const
 {
     Recorded recorded;
     return read(recorded) && !recorded.file.pages.isEmpty() && theStoresFileLiesThere(recorded, false) &&
+           (!withItsLog || SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames) &&
            pagesAsIn(recorded.file);
 }
 
@@ -267,9 +228,11 @@ bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
 {
     if (now.point != recorded.mount.point || recorded.left.size < 0)
         return false;
-    // Still mounted beneath another: the disk at the path is stacked over it.
-    for (const Mount& line : mountTable())
-        if (recorded.mount.id != 0 && line.id == recorded.mount.id && line.device == recorded.mount.device)
+    // Still mounted beneath another at its point: the disk at the path is
+    // stacked over it.
+    for (const Mount& line : MountTable::read())
+        if (recorded.mount.id != 0 && line.id == recorded.mount.id && line.device == recorded.mount.device &&
+            line.point == recorded.mount.point)
             return false;
     StoreFileIdentity there;
     if (!StoreFileIdentity::of(storePath_, there) || there.inode != recorded.left.inode ||
@@ -280,7 +243,7 @@ bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
 
 QString StoreDisk::copiedOffWords(const QString& namedPath) const
 {
-    if (!copiedOff())
+    if (!copiedOff(false))
         return QString();
     const bool withItsLog = SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
     return QStringLiteral("%1 has the size and pages the programs last recorded of the store but not its time: if it "

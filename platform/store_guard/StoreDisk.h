@@ -45,6 +45,7 @@
 // imported into it.
 #pragma once
 
+#include "MountTable.h"
 #include "StoreFileIdentity.h"
 
 #include <QString>
@@ -53,14 +54,8 @@ namespace platform {
 
 class StoreDisk {
 public:
-    // A file system where it is mounted, as /proc/self/mountinfo names it.
-    struct Mount {
-        QString point;  // empty: the mount could not be told
-        QString device; // "major:minor"
-        QString type;
-        QString source;
-        quint64 id = 0;  // the kernel's number of the mount while it stays (0: not told)
-    };
+    // A file system where it is mounted (MountTable).
+    using Mount = MountTable::Mount;
     // The mount that holds the path now: the path's own, or that of the
     // nearest folder above it that is there.
     static Mount holding(const QString& path);
@@ -81,9 +76,11 @@ public:
     // was taken up on, and the one the path lies on now.
     QString awayWords(const QString& namedPath) const;
     // Whether the file at the path has the size and the pages of the
-    // store's file the programs last recorded (its log beside it or not):
-    // the store copied off its disk, perhaps without its times.
-    bool copiedOff() const;
+    // store's file the programs last recorded (withItsLog: with a log with
+    // frames beside it, as a copy of the store's folder made after a power
+    // cut has, and an older copy left under the mount has not): the store
+    // copied off its disk, perhaps without its times.
+    bool copiedOff(bool withItsLog) const;
     // Where copiedOff but with another time: the way that takes it up where
     // it lies with every order (those of its log too), if it is the store
     // copied off its disk without its times; "" otherwise.

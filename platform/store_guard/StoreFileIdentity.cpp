@@ -85,15 +85,26 @@ bool StoreFileIdentity::settled(const QString& path, StoreFileIdentity& identity
     for (int look = 0; look < 10000; ++look) {
         if (!of(path, identity))
             return false;
-        struct timespec now {};
-        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const qint64 clock = stampClockNs();
         const qint64 step = stampStepNs(path, identity);
-        const qint64 stamped = identity.modifiedNs - identity.modifiedNs % step;
-        if (nanoseconds(now) >= stamped + step || nanoseconds(now) < stamped - step)
+        if (identity.settledBy(clock, path) || clock < identity.modifiedNs - identity.modifiedNs % step - step)
             return true;
         QThread::usleep(500);
     }
     return true;
+}
+
+qint64 StoreFileIdentity::stampClockNs()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return nanoseconds(now);
+}
+
+bool StoreFileIdentity::settledBy(qint64 clockNs, const QString& path) const
+{
+    const qint64 step = stampStepNs(path, *this);
+    return clockNs >= modifiedNs - modifiedNs % step + step;
 }
 
 bool StoreFileIdentity::sameTimeAsCopied(const StoreFileIdentity& copy) const

@@ -99,6 +99,12 @@ struct StoreFileIdentity {
     // The same, once a write from now on would give the file another
     // modification time (see the .cpp).
     static bool settled(const QString& path, StoreFileIdentity& identity);
+    // The kernel's coarse clock, which stamps the files' times.
+    static qint64 stampClockNs();
+    // Whether that clock at clockNs had passed the file's modification time
+    // by one step of its file system's stamps: a write after it gives the
+    // file (at path) another time.
+    bool settledBy(qint64 clockNs, const QString& path) const;
 
     // The pages a record keeps: the first and the last three.
     void keepPages(const StoreFilePages& file);

@@ -273,9 +273,10 @@ TEST_F(RestoreStoreTest, TheDemoMenuLeavesTheLogToTheProgramsCheckpoints)
 // A copy of the store made while a program ran, copied over the running
 // store: the program refuses it, and its words name first the way out that
 // keeps the orders of the file at the path, where it is a whole store.
-// Followed word for word (backup-store.sh of the file, restore-store.sh of
-// that copy), the store keeps every order, the log's included, and gives no
-// number twice.
+// Followed word for word (backup-store.sh of the file, which reads it alone,
+// restore-store.sh of that copy), the store keeps every order of the file,
+// and gives no number twice; the orders only the running store's log held
+// went with that store.
 TEST_F(RestoreStoreTest, AFilePutOverThatIsAWholeStoreKeepsItsOrdersByTheFirstWayOutItsWordsName)
 {
     const long lastNumber = drawNumbers(1);
@@ -299,7 +300,7 @@ TEST_F(RestoreStoreTest, AFilePutOverThatIsAWholeStoreKeepsItsOrdersByTheFirstWa
     const CommandResult restored = restore(kept);
     ASSERT_TRUE(restored.ok) << restored.output.toStdString();
     ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
-    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("31"));
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
     EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_GT(drawNumbers(1), lastNumber);
 }
@@ -390,6 +391,38 @@ TEST_P(StorePutOverTest, IsNeverWrittenIntoAndTheRestoreGivesNoNumberTwice)
     EXPECT_GT(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM ORDERH")).toLong(), lastOrder);
     session.execute(QStringLiteral("INSERT INTO xxAPLOG (LogMsg) VALUES ('after the restore')"));
     EXPECT_GT(valueOf(session, QStringLiteral("SELECT MAX(RNo) FROM xxAPLOG")).toLong(), lastLogRow);
+    EXPECT_GT(drawNumbers(1), lastNumber);
+}
+
+// Last night's backup copied over the running store after an import and its
+// checkpoint put the rows after the backup into the file, with more orders
+// in the log: the log is the running store's, written on a file the backup
+// is not. The first way out the words name reads the file alone and keeps
+// its own orders; read with that log, the two would make a store that is
+// neither (the log's pages of ORDERH beside the backup's of the rest).
+TEST_F(StorePutOverTest, ABackupPutOverAfterACheckpointKeepsItsOwnOrdersByTheFirstWayOut)
+{
+    ASSERT_EQ(importByAnotherProgram(), 0);
+    addOrders(3, QStringLiteral("in the log"));
+    const long lastNumber = drawNumbers(1);
+    ASSERT_TRUE(runCommand(QStringLiteral("cp"), {backup(), store()}).ok);
+    try {
+        addOrders(1, QStringLiteral("into the copy"));
+        ADD_FAILURE() << "the order went into the copy";
+    } catch (const platform::AppError& error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("先以 backup-store.sh 備份它"))) << error.description().toStdString();
+    }
+    session.close();
+
+    const QString kept = path(QStringLiteral("kept.db"));
+    const CommandResult backedUp = runCommand(QStringLiteral(BACKUP_STORE_SCRIPT), {store(), kept}, 60000);
+    ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
+    EXPECT_TRUE(backedUp.output.contains(QStringLiteral("backed up alone, without the log beside it"))) << backedUp.output.toStdString();
+    const CommandResult restored = restore(kept);
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
+    EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_GT(drawNumbers(1), lastNumber);
 }
 

@@ -203,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CopyOverCase>& info) { return std::string(info.param.what); });
 
 // Last night's copy put back through another client of SQLite while ZAN_PF
-// runs, as a manager does it by hand: sqlite3's .restore, or a database
-// browser's import (the tables dropped and read back from the copy's dump).
+// runs, as a manager does it by hand: sqlite3's .restore, a database
+// browser's import (the tables dropped and read back from the copy's dump),
+// or the number rows copied back from the copy.
 // The orders after the copy go with it (their print files are in LOG), and
 // the print files that come next get numbers above every one given, those
 // of the orders that went among them.
@@ -256,8 +257,54 @@ INSTANTIATE_TEST_SUITE_P(
                       RewriteCase{"ABrowsersImport",
                                   "sqlite3 STORE-backup.db '.dump ORDERH ORDERI xxNO' > night.sql && "
                                   "sqlite3 STORE.db 'DROP TABLE ORDERH; DROP TABLE ORDERI; DROP TABLE xxNO;' "
-                                  "'.read night.sql'"}),
+                                  "'.read night.sql'"},
+                      // The number rows copied back from the backup by hand,
+                      // the later orders deleted: nothing of the schema moves.
+                      RewriteCase{"NumberRowsCopiedBackByHand",
+                                  "sqlite3 STORE.db \"ATTACH 'STORE-backup.db' AS b; DELETE FROM xxNO; "
+                                  "INSERT INTO xxNO SELECT * FROM b.xxNO; "
+                                  "DELETE FROM ORDERH WHERE RNo NOT IN (SELECT RNo FROM b.ORDERH); "
+                                  "DELETE FROM ORDERI WHERE rowid NOT IN (SELECT rowid FROM b.ORDERI);\""}),
     [](const ::testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.what); });
+
+// A backup restored in the middle of the service: the restore names the
+// print files in LOG whose orders the backup lacks (those imported after
+// it was made), not those imported after the restore. Dropped again into
+// the POS folder, exactly those, each becomes an order once.
+TEST_F(StoreBesideOthersProgramTest, ThePrintFilesTheRestoreNamesDroppedAgainAreEachAnOrderOnce)
+{
+    startImporting();
+    for (int n = 0; n < 4; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000));
+    ASSERT_NO_FATAL_FAILURE(makeBackup());
+    QStringList afterTheBackup;
+    for (int n = 0; n < 5; ++n)
+        afterTheBackup << dropNext();
+    ASSERT_TRUE(allImported(60000));
+
+    const CommandResult restored =
+        runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {storeFile(), backup()}, 90000);
+    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
+    for (int n = 0; n < 2; ++n)
+        dropNext();
+    ASSERT_TRUE(allImported(60000));
+    QStringList named;
+    for (const QString& line : restored.output.split(u'\n'))
+        if (line.endsWith(QStringLiteral(".PRT")) && !line.startsWith(QStringLiteral("restore-store.sh:")))
+            named << QFileInfo(line).fileName();
+    EXPECT_EQ(named, afterTheBackup) << restored.output.toStdString();
+
+    for (const QString& name : named)
+        ASSERT_TRUE(QFile::copy(file(QStringLiteral("LOG/") + name), posFolder(1) + u'/' + name));
+    ASSERT_TRUE(waitFor([&] { return QDir(posFolder(1)).entryList(QDir::Files).filter(QStringLiteral(".PRT")).isEmpty(); },
+                        60000))
+        << serviceLog().toStdString();
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QStringLiteral("11"));
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT Remark) FROM ORDERH;")), QStringLiteral("11"));
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT TblSeq) FROM ORDERH;")), QStringLiteral("11"));
+    EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
+}
 
 // restore-store.sh as people run it: a backup made by copying the folder
 // after ZAN_PF was killed, its log holding orders; the two arguments

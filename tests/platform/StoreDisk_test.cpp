@@ -168,12 +168,9 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepI
 
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r off/. store/")).ok);
     EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy that may be an older one was taken up";
-    // The programs' words, as the scripts', name first the step that keeps
-    // every order.
-    const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
-    EXPECT_TRUE(refusal().startsWith(awayText(onDisk()).section(u';', 0, 0))) << refusal().toStdString();
-    EXPECT_TRUE(refusal().contains(step)) << refusal().toStdString();
+    EXPECT_EQ(refusal(), awayText(onDisk()));
     const QString words = storeDisk.copiedOffWords(onDisk());
+    const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
     ASSERT_TRUE(words.endsWith(step)) << words.toStdString();
 
     platform::StoreRestore::Request restore{onDisk(), onDisk(), {QStringLiteral("t")}};
@@ -185,6 +182,39 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepI
     EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("8"));
     EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
               QStringLiteral("8"));
+}
+
+// Copied off its disk after a power cut (the program killed with rows in
+// its log, the folder copied with cp -r, its log and record with it): the
+// programs' own words name first the step that keeps every order, those of
+// its log too, and the step does.
+TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByTheStepItsWordsName)
+{
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    ASSERT_TRUE(killedProgramOnStore({insertRows(3, QStringLiteral("in the log"))}, onDisk()));
+    ASSERT_GT(QFileInfo(onDisk() + QStringLiteral("-wal")).size(), 0);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("mkdir off && cp -r store/. off/ && rm -rf off/lost+found")).ok);
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r off/. store/")).ok);
+
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy that may be an older one was taken up";
+    const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
+    const QString said = refusal();
+    EXPECT_TRUE(said.startsWith(awayText(onDisk()).section(u';', 0, 0))) << said.toStdString();
+    EXPECT_TRUE(said.contains(step)) << said.toStdString();
+    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).copiedOffWords(onDisk()).endsWith(step));
+
+    platform::StoreRestore::Request restore{onDisk(), onDisk(), {QStringLiteral("t")}};
+    restore.newDisk = true;
+    QStringList notes;
+    QString failure;
+    ASSERT_TRUE(platform::StoreRestore::run(restore, notes, failure)) << failure.toStdString();
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("11"));
+    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
+              QStringLiteral("11"))
+        << "a running number was given again";
 }
 
 // The restore writes nothing where the store's disk is away, and says how

@@ -25,6 +25,21 @@ LoopDisk::LoopDisk(const QString& imageFile, const QString& at, int megabytes) :
         skipReason_ = QStringLiteral("cannot mount a disk image here (needs root and a loop device): ") + why;
 }
 
+std::unique_ptr<LoopDisk> LoopDisk::copyMountedAt(const QString& imageFile, const QString& at) const
+{
+    std::unique_ptr<LoopDisk> copy(new LoopDisk);
+    copy->image_ = imageFile;
+    copy->at_ = at;
+    // What the disk's file system holds goes into its image first.
+    const CommandResult copied = runCommand(
+        QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("sync -f \"$0\" && cp --sparse=always \"$1\" \"$2\""),
+                                 at_, image_, imageFile});
+    QString why = copied.output;
+    if (!copied.ok || !copy->mount(why))
+        copy->skipReason_ = QStringLiteral("cannot mount a copy of the disk: ") + why;
+    return copy;
+}
+
 LoopDisk::~LoopDisk()
 {
     if (mounted_)

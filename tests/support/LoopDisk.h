@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
 #include <sys/types.h>
 
 namespace testsupport {
@@ -44,11 +46,17 @@ public:
     // came out the same.
     bool plugBackUnderAnotherDevice(int waitMs, QString& why);
 
+    // A copy of the disk as it is now (last night's backup disk, one of the
+    // same label) made as imageFile and mounted over the folder `at`, over
+    // whatever is mounted there; isMounted() false when it could not be.
+    std::unique_ptr<LoopDisk> copyMountedAt(const QString& imageFile, const QString& at) const;
+
     // Every file of a folder with its bytes: what lies under the mount, to
     // show that nothing changed it.
     static QMap<QString, QByteArray> filesIn(const QString& folder);
 
 private:
+    LoopDisk() = default;
     bool mount(QString& why);
     bool awaitRelease(int waitMs, QString& why) const;
 
