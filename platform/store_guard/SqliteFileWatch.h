@@ -23,12 +23,17 @@
 //    the file's was put beside it (move it aside). Where the record names no
 //    log (the last program ended cleanly), any log is the file's own: sqlite3
 //    and a program killed before its first record leave one, and nothing
-//    tells another store's log from theirs.
+//    tells another store's log from theirs. A refusal stands only on a store
+//    at rest: where a client of SQLite outside the system held the store, or
+//    the file or its log moved, as it was judged, the session looks again.
 //  - The running numbers never go back: the record keeps the highest given
 //    (each commit of the system records them), and a file taken up gets
-//    them, once its tables exist.
+//    them, once its tables exist; after another client's commit (a rewrite
+//    of the store, of xxNO's rows), they are raised again before the next is
+//    drawn.
 //  - A session that opens while others run must find the very file they
-//    work on: the one the record names.
+//    work on: the inode the record names, and what changed since the
+//    record's line judged as a running session judges it.
 //  - While it runs, a session looks before every statement at the file (a
 //    stat) and at SQLite's index of the log (in memory). Another inode at
 //    the path is a file renamed over the store. Another size or time is

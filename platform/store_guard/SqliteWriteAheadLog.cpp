@@ -165,7 +165,6 @@ SqliteWriteAheadLog::Header SqliteWriteAheadLog::headerOf(const QString& path)
         return Header();
     header.valid = true;
     header.salts = QByteArray(reinterpret_cast<const char*>(bytes + 16), 8);
-    header.restarts = bigEndian32(bytes + 12);
     return header;
 }
 
@@ -245,21 +244,12 @@ SqliteWriteAheadLog::Glance SqliteWriteAheadLog::glance(const QString& path, qui
     return glance;
 }
 
-quint32 SqliteWriteAheadLog::restartsSince(const QByteArray& salts, const QByteArray& earlier)
-{
-    // More than this many starts afresh between two looks is no count of
-    // SQLite's but another log's first salt, drawn at random.
-    constexpr quint32 kMostRestarts = 1u << 20;
-    if (salts.size() != 8 || earlier.size() != 8)
-        return 0;
-    const quint32 counted = bigEndian32(reinterpret_cast<const uchar*>(salts.constData())) -
-                            bigEndian32(reinterpret_cast<const uchar*>(earlier.constData()));
-    return counted <= kMostRestarts ? counted : 0;
-}
-
 bool SqliteWriteAheadLog::startsAfter(const QByteArray& salts, const QByteArray& earlier)
 {
-    return restartsSince(salts, earlier) == 1;
+    return salts.size() == 8 && earlier.size() == 8 &&
+           bigEndian32(reinterpret_cast<const uchar*>(salts.constData())) -
+                   bigEndian32(reinterpret_cast<const uchar*>(earlier.constData())) ==
+               1;
 }
 
 std::pair<quint32, quint32> SqliteWriteAheadLog::storePagesAfter(quint32 afterFrame) const

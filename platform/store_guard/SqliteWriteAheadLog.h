@@ -30,15 +30,11 @@ namespace platform {
 
 class SqliteWriteAheadLog {
 public:
-    // The log's first 32 bytes, when they hold a valid header. restarts:
-    // how often SQLite started the log afresh since it last built its index
-    // from an empty log (the header's checkpoint sequence): 0 for the first
-    // log since.
+    // The log's first 32 bytes, when they hold a valid header.
     struct Header {
         bool valid = false;
         int pageSize = 0;
         QByteArray salts;  // 8 bytes
-        quint32 restarts = 0;
     };
     static Header headerOf(const QString& path);
 
@@ -86,11 +82,6 @@ public:
     // the first salt up by one each time the log starts again (and draws
     // the second afresh).
     static bool startsAfter(const QByteArray& salts, const QByteArray& earlier);
-    // How often SQLite started the log afresh between the log named by
-    // `earlier` and the one with these salts (each time only once a
-    // checkpoint had copied the one before whole into the file); 0 when
-    // these are not a later log's of the same store.
-    static quint32 restartsSince(const QByteArray& salts, const QByteArray& earlier);
 
     bool hasFrames() const { return frames_ > 0; }
     // The frames up to the last that ends a commit.
