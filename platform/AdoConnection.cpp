@@ -198,6 +198,9 @@ struct AdoConnection::State {
     int transactionDepth = 0;
     // PostgreSQL: a BEGIN not sent yet; it goes with the next statement.
     bool beginPending = false;
+    // SQLite: the file was looked at since this transaction's write lock
+    // was taken.
+    bool lookedInTransaction = false;
     QList<AdoError> errors;
     QHash<QString, QString> spellings;
     QHash<QString, AdoProcedure> procedures;  // lower-case name
@@ -547,6 +550,19 @@ void AdoConnection::requireTrustedFile() const
     }
 }
 
+// Inside a transaction the write lock its BEGIN IMMEDIATE took keeps every
+// other writer out until it ends: a look once the lock is held and one
+// before the COMMIT see what a look before each statement would, and the
+// COMMIT's refuses what changed in between, so the statements between them
+// take none.
+void AdoConnection::lookBeforeStatement() const
+{
+    if (state_->transactionDepth > 0 && state_->lookedInTransaction)
+        return;
+    requireTrustedFile();
+    state_->lookedInTransaction = state_->transactionDepth > 0;
+}
+
 std::shared_ptr<SqliteFileWatch> AdoConnection::fileWatch() const
 {
     return state_ ? state_->fileWatch : nullptr;
@@ -560,7 +576,7 @@ AdoRecordset AdoConnection::execute(const QString& sql, long* recordsAffected)
 AdoRecordset AdoConnection::execute(const QString& sql, const QVariantList& parameters, long* recordsAffected)
 {
     requireOpen();
-    requireTrustedFile();
+    lookBeforeStatement();
     clearErrors();
     sendPendingBegin();
     std::shared_ptr<QSqlQuery> kept;
@@ -669,6 +685,7 @@ void AdoConnection::beginTrans()
     else
         state_->beginPending = true;
     state_->transactionDepth = 1;
+    state_->lookedInTransaction = false;
 }
 
 void AdoConnection::commitTrans()
@@ -679,6 +696,9 @@ void AdoConnection::commitTrans()
         state_->beginPending = false;
         clearErrors();
     } else {
+        state_->lookedInTransaction = false;
+        if (state_->fileWatch)
+            state_->fileWatch->beforeCommit();
         execute(QStringLiteral("COMMIT"));
     }
     state_->transactionDepth = 0;

@@ -160,6 +160,7 @@ private:
     void requireOpen() const;
     bool fileTrusted() const;
     void requireTrustedFile() const;
+    void lookBeforeStatement() const;
     void sendPendingBegin();
     void applyTimeouts(bool atOpen = false);
     // A call on the server failed: records and throws its error, as a lost

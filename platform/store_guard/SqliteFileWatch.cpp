@@ -107,7 +107,7 @@ SqliteFileWatch::~SqliteFileWatch()
     sqlite3_finalize(dataVersion_);
     if (handle_ && walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
-        SqliteRunningNumbers::Moves::stop(handle_);
+        moves_.stop(handle_);
     }
 }
 
@@ -1101,6 +1101,12 @@ int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFram
     return SQLITE_OK;
 }
 
+void SqliteFileWatch::beforeCommit()
+{
+    if (handle_ && walMode_)
+        moves_.readBeforeCommit(handle_);
+}
+
 void SqliteFileWatch::endTransaction()
 {
     if (handle_ && !sqlite3_get_autocommit(handle_))
@@ -1131,7 +1137,7 @@ void SqliteFileWatch::beforeClose()
     dataVersion_ = nullptr;
     if (walMode_) {
         sqlite3_wal_hook(handle_, nullptr, nullptr);
-        SqliteRunningNumbers::Moves::stop(handle_);
+        moves_.stop(handle_);
     }
     // Where the store's disk left, the record at the path is another's (or
     // none): nothing is written there, and the log stays with its file.

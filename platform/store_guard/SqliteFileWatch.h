@@ -176,6 +176,9 @@ public:
     Change change() const { return change_; }
     bool trusted() const { return !refusal(change_); }
     const QString& path() const { return path_; }
+    // Right before a transaction's COMMIT: what the guard records of the
+    // commit is read inside it.
+    void beforeCommit();
     // Ends the session's open transaction, if it has one, with no look at
     // the file: a rollback writes nothing into it and lets the store's
     // write lock go, whatever the file has become.

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMap>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace platform::SqliteRunningNumbers {
@@ -172,6 +174,9 @@ void Moves::stop(sqlite3* session)
 {
     sqlite3_update_hook(session, nullptr, nullptr);
     sqlite3_rollback_hook(session, nullptr, nullptr);
+    sqlite3_finalize(counters_);
+    sqlite3_finalize(numberRow_);
+    counters_ = numberRow_ = nullptr;
 }
 
 void Moves::onWrite(void* moves, int operation, const char* database, const char* table, long long row)
@@ -191,35 +196,50 @@ void Moves::onRollback(void* moves)
     auto* self = static_cast<Moves*>(moves);
     self->tables_.clear();
     self->numberRows_.clear();
+    self->readBeforeCommit_.clear();
+}
+
+void Moves::readBeforeCommit(sqlite3* session)
+{
+    if (sqlite3_txn_state(session, "main") != SQLITE_TXN_WRITE)
+        return;
+    const QByteArray lines = readMoved(session);
+    readBeforeCommit_ = readBeforeCommit_.isEmpty() ? lines : merged(readBeforeCommit_, lines);
 }
 
 QByteArray Moves::takeCommitted(sqlite3* session)
 {
+    const QByteArray lines = readMoved(session);
+    const QByteArray before = std::exchange(readBeforeCommit_, QByteArray());
+    return before.isEmpty() ? lines : lines.isEmpty() ? before : merged(before, lines);
+}
+
+// The lines of the numbers moved since the last read; forgotten here.
+QByteArray Moves::readMoved(sqlite3* session)
+{
     QByteArray lines;
-    sqlite3_stmt* statement = nullptr;
     // One row a table with a counter: its cost follows the schema, not the
     // store's age.
     if (!tables_.isEmpty() &&
-        sqlite3_prepare_v2(session, "SELECT name, '', '', seq FROM sqlite_sequence", -1, &statement, nullptr) ==
-            SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            if (tables_.contains(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))))
-                lines += numberLine("seq", statement);
+        (counters_ || sqlite3_prepare_v2(session, "SELECT name, '', '', seq FROM sqlite_sequence", -1, &counters_,
+                                         nullptr) == SQLITE_OK)) {
+        while (sqlite3_step(counters_) == SQLITE_ROW) {
+            if (tables_.contains(reinterpret_cast<const char*>(sqlite3_column_text(counters_, 0))))
+                lines += numberLine("seq", counters_);
         }
+        sqlite3_reset(counters_);
     }
-    sqlite3_finalize(statement);
-    statement = nullptr;
     if (!numberRows_.isEmpty() &&
-        sqlite3_prepare_v2(session, "SELECT NoType, NoCode, NoBy, NoNext FROM xxNO WHERE rowid = ? AND NoNext IS NOT NULL",
-                           -1, &statement, nullptr) == SQLITE_OK) {
+        (numberRow_ ||
+         sqlite3_prepare_v2(session, "SELECT NoType, NoCode, NoBy, NoNext FROM xxNO WHERE rowid = ? AND NoNext IS NOT NULL",
+                            -1, &numberRow_, nullptr) == SQLITE_OK)) {
         for (const long long row : std::as_const(numberRows_)) {
-            sqlite3_bind_int64(statement, 1, row);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                lines += numberLine("no", statement);
-            sqlite3_reset(statement);
+            sqlite3_bind_int64(numberRow_, 1, row);
+            if (sqlite3_step(numberRow_) == SQLITE_ROW)
+                lines += numberLine("no", numberRow_);
+            sqlite3_reset(numberRow_);
         }
     }
-    sqlite3_finalize(statement);
     tables_.clear();
     numberRows_.clear();
     return lines;

@@ -12,6 +12,7 @@
 #include <QSet>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::SqliteRunningNumbers {
 
@@ -22,19 +23,29 @@ namespace platform::SqliteRunningNumbers {
 class Moves {
 public:
     // Hooks the session's writes (the session has no other update or
-    // rollback hook); stop lets them go.
+    // rollback hook); stop lets them go and its statements with them, before
+    // the session closes.
     void watch(sqlite3* session);
-    static void stop(sqlite3* session);
-    // After a commit: the lines of the numbers it moved, as the session
-    // reads them now; forgotten here.
+    void stop(sqlite3* session);
+    // Inside a transaction, right before its COMMIT: the numbers it moved
+    // are read while its write lock keeps them as they will be committed,
+    // at no lock of their own.
+    void readBeforeCommit(sqlite3* session);
+    // After a commit: the lines of the numbers it moved (read before the
+    // COMMIT, or as the session reads them now); forgotten here.
     QByteArray takeCommitted(sqlite3* session);
 
 private:
     static void onWrite(void* moves, int operation, const char* database, const char* table, long long row);
     static void onRollback(void* moves);
+    QByteArray readMoved(sqlite3* session);
 
     QSet<QByteArray> tables_;
     QSet<long long> numberRows_;
+    QByteArray readBeforeCommit_;
+    // Prepared once a session: a commit costs no parse.
+    sqlite3_stmt* counters_ = nullptr;
+    sqlite3_stmt* numberRow_ = nullptr;
 };
 
 // The numbers as the session reads them now; the tables a store lacks are

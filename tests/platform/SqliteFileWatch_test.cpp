@@ -374,36 +374,50 @@ void PrintTo(const PutOverCase& way, std::ostream* out)
     *out << way.what;
 }
 
-class BackupPutOverTest : public StoreFileTest, public ::testing::WithParamInterface<PutOverCase> {};
+class BackupPutOverTest : public StoreFileTest, public ::testing::WithParamInterface<PutOverCase> {
+protected:
+    // The store and its rows; the backup taken of them, then what the case
+    // runs, then more rows.
+    AdoConnection storeBackedUp(const PutOverCase& way)
+    {
+        AdoConnection session = openSession();
+        session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)"));
+        session.execute(QStringLiteral("CREATE TABLE big (v BLOB)"));
+        for (int row = 1; row <= 28; ++row)
+            session.execute(QStringLiteral("INSERT INTO t (v) VALUES ('backed up')"));
+        EXPECT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
+        for (int row = 1; row <= 3; ++row)
+            session.execute(QStringLiteral("INSERT INTO t (v) VALUES ('after the backup')"));
+        if (!way.byCommand.isEmpty()) {
+            const testsupport::CommandResult ran = commandOnStore(way.byCommand);
+            EXPECT_TRUE(ran.ok) << ran.output.toStdString();
+        }
+        if (!way.byProgram.isEmpty())
+            EXPECT_EQ(programOnStore(way.byProgram), 0);
+        return session;
+    }
+
+    void putBackupOver(const PutOverCase& way)
+    {
+        if (way.inPlace) {
+            const testsupport::CommandResult copied = testsupport::runCommand(QStringLiteral("cp"), {backup(), store()});
+            ASSERT_TRUE(copied.ok) << copied.output.toStdString();
+        } else {
+            const QString copy = store() + QStringLiteral(".copy");
+            ASSERT_TRUE(QFile::copy(backup(), copy));
+            ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(store()).constData()), 0);
+        }
+    }
+};
 
 TEST_P(BackupPutOverTest, IsNeverWrittenIntoWhateverRanBefore)
 {
     const PutOverCase& way = GetParam();
-    AdoConnection session = openSession();
-    session.execute(QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)"));
-    session.execute(QStringLiteral("CREATE TABLE big (v BLOB)"));
-    for (int row = 1; row <= 28; ++row)
-        session.execute(QStringLiteral("INSERT INTO t (v) VALUES ('backed up')"));
-    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
-    for (int row = 1; row <= 3; ++row)
-        session.execute(QStringLiteral("INSERT INTO t (v) VALUES ('after the backup')"));
-    if (!way.byCommand.isEmpty()) {
-        const testsupport::CommandResult ran = commandOnStore(way.byCommand);
-        ASSERT_TRUE(ran.ok) << ran.output.toStdString();
-    }
-    if (!way.byProgram.isEmpty()) {
-        ASSERT_EQ(programOnStore(way.byProgram), 0);
-    }
+    AdoConnection session = storeBackedUp(way);
+    ASSERT_FALSE(HasFailure());
 
     const QByteArray backedUp = bytesOf(backup());
-    if (way.inPlace) {
-        const testsupport::CommandResult copied = testsupport::runCommand(QStringLiteral("cp"), {backup(), store()});
-        ASSERT_TRUE(copied.ok) << copied.output.toStdString();
-    } else {
-        const QString copy = store() + QStringLiteral(".copy");
-        ASSERT_TRUE(QFile::copy(backup(), copy));
-        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(store()).constData()), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(putBackupOver(way));
     const QByteArray oldLog = bytesOf(store() + QStringLiteral("-wal"));
     ASSERT_FALSE(oldLog.isEmpty());
 
@@ -433,6 +447,36 @@ TEST_P(BackupPutOverTest, IsNeverWrittenIntoWhateverRanBefore)
     EXPECT_EQ(programOnStore({QStringLiteral("INSERT INTO t (v) VALUES ('by a program started afresh')")}), 2);
     EXPECT_EQ(bytesOf(store()), backedUp) << "a program started afresh wrote into the backup";
     EXPECT_EQ(bytesOf(store() + QStringLiteral("-wal")), oldLog) << "a program started afresh wrote into the old log";
+}
+
+// The statements of a transaction between its first and its COMMIT take no
+// look of their own (its write lock keeps other writers out): a file put
+// over the store meanwhile gets nothing of it, its COMMIT refused.
+TEST_P(BackupPutOverTest, InsideATransactionGetsNothingOfIt)
+{
+    const PutOverCase& way = GetParam();
+    AdoConnection session = storeBackedUp(way);
+    ASSERT_FALSE(HasFailure());
+    session.beginTrans();
+    session.execute(QStringLiteral("INSERT INTO t (v) VALUES ('in the transaction')"));
+    const QByteArray backedUp = bytesOf(backup());
+    ASSERT_NO_FATAL_FAILURE(putBackupOver(way));
+    const QByteArray oldLog = bytesOf(store() + QStringLiteral("-wal"));
+    try {
+        // Whether this one runs depends on what SQLite still holds of the
+        // old file's pages; the COMMIT is what counts.
+        session.execute(QStringLiteral("INSERT INTO t (v) VALUES ('in the transaction')"));
+    } catch (const platform::AppError&) {
+    }
+    try {
+        session.commitTrans();
+        ADD_FAILURE() << "the transaction committed";
+    } catch (const platform::AppError& error) {
+        EXPECT_EQ(error.description(), replacedText(store()));
+    }
+    session.close();
+    EXPECT_EQ(bytesOf(store()), backedUp) << "the transaction went into the backup";
+    EXPECT_EQ(bytesOf(store() + QStringLiteral("-wal")), oldLog) << "the transaction went into the old log";
 }
 
 // Rows enough for the import's own checkpoint, in a table of their own.
