@@ -77,6 +77,25 @@ protected:
     {
         return runCommand(QStringLiteral(RESTORE_STORE_SCRIPT), {store(), backupFile}, 60000);
     }
+    // The first way out the words of a file put over the store name:
+    // backup-store.sh of the file, then restore-store.sh of that backup; the
+    // store then holds the file's 28 orders, whole, and numbers on above
+    // `lastNumber`. What backup-store.sh said.
+    QString firstWayOutKeepsTheFilesOrders(long lastNumber)
+    {
+        const QString kept = path(QStringLiteral("kept.db"));
+        const CommandResult backedUp = runCommand(QStringLiteral(BACKUP_STORE_SCRIPT), {store(), kept}, 60000);
+        EXPECT_TRUE(backedUp.ok) << backedUp.output.toStdString();
+        const CommandResult restored = restore(kept);
+        EXPECT_TRUE(restored.ok) << restored.output.toStdString();
+        EXPECT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
+        if (!session.isOpen())
+            return backedUp.output;
+        EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
+        EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        EXPECT_GT(drawNumbers(1), lastNumber);
+        return backedUp.output;
+    }
     static QString valueOf(platform::AdoConnection& connection, const QString& sql)
     {
         return connection.execute(sql).value(0).toString();
@@ -294,15 +313,7 @@ TEST_F(RestoreStoreTest, AFilePutOverThatIsAWholeStoreKeepsItsOrdersByTheFirstWa
     ASSERT_GT(backUpAt, 0) << said.toStdString();
     EXPECT_LT(backUpAt, said.indexOf(QStringLiteral("否則請以 restore-store.sh 還原備份"))) << said.toStdString();
 
-    const QString kept = path(QStringLiteral("kept.db"));
-    const CommandResult backedUp = runCommand(QStringLiteral(BACKUP_STORE_SCRIPT), {store(), kept}, 60000);
-    ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
-    const CommandResult restored = restore(kept);
-    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
-    ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
-    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
-    EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    EXPECT_GT(drawNumbers(1), lastNumber);
+    firstWayOutKeepsTheFilesOrders(lastNumber);
 }
 
 struct PutOverCase {
@@ -414,16 +425,8 @@ TEST_F(StorePutOverTest, ABackupPutOverAfterACheckpointKeepsItsOwnOrdersByTheFir
     }
     session.close();
 
-    const QString kept = path(QStringLiteral("kept.db"));
-    const CommandResult backedUp = runCommand(QStringLiteral(BACKUP_STORE_SCRIPT), {store(), kept}, 60000);
-    ASSERT_TRUE(backedUp.ok) << backedUp.output.toStdString();
-    EXPECT_TRUE(backedUp.output.contains(QStringLiteral("backed up alone, without the log beside it"))) << backedUp.output.toStdString();
-    const CommandResult restored = restore(kept);
-    ASSERT_TRUE(restored.ok) << restored.output.toStdString();
-    ASSERT_TRUE(basADODB::ConnectADO(storeText(), session, 10));
-    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM ORDERH")), QStringLiteral("28"));
-    EXPECT_EQ(valueOf(session, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    EXPECT_GT(drawNumbers(1), lastNumber);
+    const QString backupSaid = firstWayOutKeepsTheFilesOrders(lastNumber);
+    EXPECT_TRUE(backupSaid.contains(QStringLiteral("backed up alone, without the log beside it"))) << backupSaid.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

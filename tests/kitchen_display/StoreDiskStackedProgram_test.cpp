@@ -89,16 +89,7 @@ TEST_P(StoreDiskStackedProgramTest, NothingIsImportedIntoTheCopyAndEveryFileIsAn
     // The copy unmounted: the store's own disk is the store's again.
     ASSERT_TRUE(copy->comeLoose());
     ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
-    for (const QString& printFile : dropped)
-        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1';").arg(printFile)),
-                  QStringLiteral("1"))
-            << printFile.toStdString();
-    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QString::number(dropped.size() + 5));
-    for (const char* column : {"RNo", "TblSeq", "OrderPID"})
-        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM ORDERH;").arg(QLatin1String(column))),
-                  storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")))
-            << column << " given twice";
-    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    expectEachFileAnOrderOnce(dropped, 5);
     EXPECT_TRUE(kitchenRuns());
 }
 

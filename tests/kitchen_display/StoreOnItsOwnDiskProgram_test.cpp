@@ -127,16 +127,7 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
     ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
     ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
     // Every print file an order once, with numbers of its own.
-    for (const QString& printFile : dropped)
-        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1';").arg(printFile)),
-                  QStringLiteral("1"))
-            << printFile.toStdString();
-    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QString::number(dropped.size() + 5));
-    for (const char* column : {"RNo", "TblSeq", "OrderPID"})
-        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM ORDERH;").arg(QLatin1String(column))),
-                  storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")))
-            << column << " given twice";
-    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    expectEachFileAnOrderOnce(dropped, 5);
     const qint64 lastRow = highest(QStringLiteral("RNo")), lastSequence = highest(QStringLiteral("TblSeq"));
     ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
     EXPECT_TRUE(disk->comeLoose() && waitFor([&] { return disk->released(); }, 20000));

@@ -130,6 +130,20 @@ bool WholeKitchenTest::everyLogSays(const QString& text) const
     return std::all_of(all.cbegin(), all.cend(), [&](const QString& log) { return log.contains(text); });
 }
 
+void WholeKitchenTest::expectEachFileAnOrderOnce(const QStringList& dropped, int ordersBefore)
+{
+    for (const QString& printFile : dropped)
+        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1';").arg(printFile)),
+                  QStringLiteral("1"))
+            << printFile.toStdString();
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QString::number(dropped.size() + ordersBefore));
+    for (const char* column : {"RNo", "TblSeq", "OrderPID"})
+        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM ORDERH;").arg(QLatin1String(column))),
+                  storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")))
+            << column << " given twice";
+    EXPECT_EQ(storeSays(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
 void WholeKitchenTest::nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence)
 {
     QStringList next;

@@ -45,6 +45,9 @@ protected:
     // Every print file dropped from now on becomes an order within 30 s,
     // numbered above every order before it.
     void nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence);
+    // Each of the print files dropped is an order once, beside the orders
+    // before them, no number given twice, and the store is whole.
+    void expectEachFileAnOrderOnce(const QStringList& dropped, int ordersBefore);
 
     static const QString kControlStation;
     static const QString kDishOutStation;

@@ -37,6 +37,23 @@ protected:
     QString storeFolder() const { return folder.filePath(QStringLiteral("store")); }
     QString onDisk() const { return storeIn(storeFolder()); }
 
+    // restore-store.sh --new-disk of the store onto itself, as its words
+    // name it: every row kept, and the next row numbered after them, the
+    // `rows`th.
+    void takenUpByTheNewDiskStepWith(int rows)
+    {
+        platform::StoreRestore::Request restore{onDisk(), onDisk(), {QStringLiteral("t")}};
+        restore.newDisk = true;
+        QStringList notes;
+        QString failure;
+        ASSERT_TRUE(platform::StoreRestore::run(restore, notes, failure)) << failure.toStdString();
+        ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+        EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QString::number(rows));
+        EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
+                  QString::number(rows))
+            << "a running number was given again";
+    }
+
     // What a session refuses the store with, or "" when it opens.
     QString refusal() const
     {
@@ -173,15 +190,7 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepI
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
     ASSERT_TRUE(words.endsWith(step)) << words.toStdString();
 
-    platform::StoreRestore::Request restore{onDisk(), onDisk(), {QStringLiteral("t")}};
-    restore.newDisk = true;
-    QStringList notes;
-    QString failure;
-    ASSERT_TRUE(platform::StoreRestore::run(restore, notes, failure)) << failure.toStdString();
-    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
-    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("8"));
-    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
-              QStringLiteral("8"));
+    ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(8));
 }
 
 // Copied off its disk after a power cut (the program killed with rows in
@@ -205,16 +214,7 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
     EXPECT_TRUE(said.contains(step)) << said.toStdString();
     EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).copiedOffWords(onDisk()).endsWith(step));
 
-    platform::StoreRestore::Request restore{onDisk(), onDisk(), {QStringLiteral("t")}};
-    restore.newDisk = true;
-    QStringList notes;
-    QString failure;
-    ASSERT_TRUE(platform::StoreRestore::run(restore, notes, failure)) << failure.toStdString();
-    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
-    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("11"));
-    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
-              QStringLiteral("11"))
-        << "a running number was given again";
+    ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
 }
 
 // The restore writes nothing where the store's disk is away, and says how
