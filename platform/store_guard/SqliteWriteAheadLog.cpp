@@ -87,9 +87,12 @@ private:
     int descriptor_;
 };
 
-// The header's page size when the header holds (magic, size, checksum).
-int validHeader(const uchar* header, Checksum& checksum)
+// The log's header read into `header`; its page size when it holds (magic,
+// size, checksum), else 0.
+int readHeader(const LogFile& file, uchar* header, Checksum& checksum)
 {
+    if (file.readAt(0, header, kHeaderBytes) != kHeaderBytes)
+        return 0;
     if ((bigEndian32(header) & ~1u) != kMagic)
         return 0;
     const quint32 pageSize = bigEndian32(header + 8);
@@ -161,7 +164,7 @@ SqliteWriteAheadLog::Header SqliteWriteAheadLog::headerOf(const QString& path)
     Header header;
     uchar bytes[kHeaderBytes];
     Checksum checksum;
-    if (LogFile(path).readAt(0, bytes, kHeaderBytes) != kHeaderBytes || !(header.pageSize = validHeader(bytes, checksum)))
+    if (!(header.pageSize = readHeader(LogFile(path), bytes, checksum)))
         return Header();
     header.valid = true;
     header.salts = QByteArray(reinterpret_cast<const char*>(bytes + 16), 8);
@@ -175,7 +178,7 @@ SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
     uchar header[kHeaderBytes];
     Checksum checksum;
     int pageSize = 0;
-    if (file.readAt(0, header, kHeaderBytes) != kHeaderBytes || !(pageSize = validHeader(header, checksum)))
+    if (!(pageSize = readHeader(file, header, checksum)))
         return log;
     log.path_ = path;
     log.pageSize_ = pageSize;
@@ -222,7 +225,7 @@ SqliteWriteAheadLog::Glance SqliteWriteAheadLog::glance(const QString& path, qui
     uchar header[kHeaderBytes];
     Checksum checksum;
     int pageSize = 0;
-    if (file.readAt(0, header, kHeaderBytes) != kHeaderBytes || !(pageSize = validHeader(header, checksum)))
+    if (!(pageSize = readHeader(file, header, checksum)))
         return glance;
     glance.salts = QByteArray(reinterpret_cast<const char*>(header + 16), 8);
     QByteArray bytes(kFrameHeaderBytes + pageSize, Qt::Uninitialized);

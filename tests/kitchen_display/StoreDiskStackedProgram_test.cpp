@@ -38,11 +38,7 @@ protected:
         ASSERT_TRUE(QDir(install.path()).mkpath(QFileInfo(storeName).path()));
         WholeKitchenTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        QProcess& service = startImporting();
-        dropNext();
-        dropNext();
-        ASSERT_TRUE(allImported(60000));
-        ASSERT_NO_FATAL_FAILURE(stopService(service));
+        ASSERT_NO_FATAL_FAILURE(importTwoOrdersThenStop());
         ASSERT_TRUE(inInstall(QStringLiteral("cp -a disk disk-copy && rm -rf disk/*")).ok);
         disk = std::make_unique<LoopDisk>(file(QStringLiteral("disk.img")), file(QStringLiteral("disk")));
         if (!disk->isMounted())

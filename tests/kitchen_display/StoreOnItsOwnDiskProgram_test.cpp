@@ -32,11 +32,7 @@ protected:
         ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("store")));
         WholeKitchenTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        QProcess& service = startImporting();
-        dropNext();
-        dropNext();
-        ASSERT_TRUE(allImported(60000));
-        ASSERT_NO_FATAL_FAILURE(stopService(service));
+        ASSERT_NO_FATAL_FAILURE(importTwoOrdersThenStop());
         ASSERT_TRUE(inInstall(QStringLiteral("cp -a store store-copy")).ok);
         if (!GetParam()) {
             ASSERT_TRUE(inInstall(QStringLiteral("rm -f store/STORE.db*")).ok);

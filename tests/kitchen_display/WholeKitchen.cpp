@@ -130,6 +130,15 @@ bool WholeKitchenTest::everyLogSays(const QString& text) const
     return std::all_of(all.cbegin(), all.cend(), [&](const QString& log) { return log.contains(text); });
 }
 
+void WholeKitchenTest::importTwoOrdersThenStop()
+{
+    QProcess& service = startImporting();
+    dropNext();
+    dropNext();
+    ASSERT_TRUE(allImported(60000));
+    ASSERT_NO_FATAL_FAILURE(stopService(service));
+}
+
 void WholeKitchenTest::expectEachFileAnOrderOnce(const QStringList& dropped, int ordersBefore)
 {
     for (const QString& printFile : dropped)

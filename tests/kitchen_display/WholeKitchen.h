@@ -14,6 +14,9 @@ namespace testsupport {
 
 class WholeKitchenTest : public ImportingStoreTest {
 protected:
+    // ZAN_PF alone imports two orders, then stops: the store as a store
+    // left with every program stopped.
+    void importTwoOrdersThenStop();
     // The order screen (and its ZAN_PF), the control screen and the
     // dish-out screen started, each with the store open, and three orders
     // imported.
