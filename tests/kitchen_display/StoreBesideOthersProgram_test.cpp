@@ -297,8 +297,11 @@ TEST_F(StoreBesideOthersProgramTest, ThePrintFilesTheRestoreNamesDroppedAgainAre
 
     for (const QString& name : named)
         ASSERT_TRUE(QFile::copy(file(QStringLiteral("LOG/") + name), posFolder(1) + u'/' + name));
-    ASSERT_TRUE(waitFor([&] { return QDir(posFolder(1)).entryList(QDir::Files).filter(QStringLiteral(".PRT")).isEmpty(); },
+    // A file claimed for import leaves the folder's .PRT names before its
+    // order commits; the folder is done only once its claims are filed too.
+    ASSERT_TRUE(waitFor([&] { return QDir(posFolder(1)).entryList({QStringLiteral("POS*")}, QDir::Files).isEmpty(); },
                         60000))
+        << QDir(posFolder(1)).entryList(QDir::Files).join(u' ').toStdString() << "\n"
         << serviceLog().toStdString();
     EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;")), QStringLiteral("11"));
     EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(DISTINCT Remark) FROM ORDERH;")), QStringLiteral("11"));
