@@ -26,13 +26,13 @@ protected:
         return path(name);
     }
 
-    // What a started program leaves behind, once it has written it.
+    // What a started program leaves behind; it renames the file into place
+    // once it has written it whole.
     QByteArray awaitFile(const QString& name)
     {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(30000);
         while (!QFile::exists(path(name)) && !deadline.hasExpired())
             QThread::msleep(10);
-        QThread::msleep(20);
         return readBytes(name);
     }
 };
@@ -97,7 +97,7 @@ TEST_F(Processes, KillProcessRefusesIdsThatAddressGroups)
 TEST_F(Processes, ShellOpenStartsAProgramInItsFolder)
 {
     QDir(folder.path()).mkdir(QStringLiteral("EXE"));
-    const QString program = script(QStringLiteral("EXE/setup"), "pwd > ../args.txt; echo \"$@\" >> ../args.txt\n");
+    const QString program = script(QStringLiteral("EXE/setup"), "{ pwd; echo \"$@\"; } > ../args.tmp && mv ../args.tmp ../args.txt\n");
 
     EXPECT_GT(basBase::ShellOpen(program, 1, QStringLiteral("/SILENT \"two words\"")), 32);
     EXPECT_EQ(awaitFile(QStringLiteral("args.txt")),

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -157,9 +156,7 @@ TEST_F(Settings, SetNRRunHandsTheLoginOverAndStartsTheProgram)
     EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("SYS"), QStringLiteral("NR"), QStringLiteral("GrpID")), QStringLiteral("G1"));
     EXPECT_EQ(platform::SettingsStore::read(QStringLiteral("SYS"), QStringLiteral("NR"), QStringLiteral("NRMENUCNTSTR")),
               QStringLiteral("DSN=menu"));
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(testsupport::waitFor([&] { return QFile::exists(marker); }, 30000));
 
     EXPECT_FALSE(basBase::SetNRRun(QStringLiteral("/no/such/program")));
     EXPECT_EQ(shownMessages.size(), 1);

@@ -84,6 +84,14 @@ int countInLog(const QString& file, const QString& text)
     return int(in.readAll().count(platform::Cp950::encode(text)));
 }
 
+QString logTextFrom(const QString& file, qint64 offset)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
+        return QString();
+    return platform::Cp950::decode(in.readAll()).trimmed().replace(u'\n', QStringLiteral(" / "));
+}
+
 int filesIn(const QString& folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());

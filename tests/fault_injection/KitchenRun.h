@@ -62,6 +62,8 @@ constexpr qint64 kLongestReconnectPauseMs = 30000;
 constexpr qint64 kLoggedWithinMs = 45000;
 // How often a program's log (code page 950) holds the text.
 int countInLog(const QString& file, const QString& text);
+// A program's log from a byte offset on, its lines joined by " / ".
+QString logTextFrom(const QString& file, qint64 offset);
 // The files in a folder (none when it is not there).
 int filesIn(const QString& folder);
 

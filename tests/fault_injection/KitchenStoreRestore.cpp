@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 namespace fault_injection {
 namespace {
@@ -243,6 +244,7 @@ void KitchenRun::copyBackupOver(CopyOverFigures& copy, BeforeCopy before)
     const qint64 copiedAt = now();
     const QString logFile = store_.file() + QStringLiteral("-wal");
     const int serviceSaidBefore = countInLog(programLogs().last(), kReplacedText);
+    const qint64 serviceLogBefore = QFileInfo(programLogs().last()).size();
     // ZAN_PF runs no statement until a print file comes.
     dropsHeld_ = false;
     dropNextNow(1);
@@ -254,6 +256,8 @@ void KitchenRun::copyBackupOver(CopyOverFigures& copy, BeforeCopy before)
     copy.serviceNoticed =
         pumpUntil([&] { return countInLog(programLogs().last(), kReplacedText) > serviceSaidBefore; }, kLoggedWithinMs);
     copy.untouched = bytesOf(store_.file()) == copied && bytesOf(logFile) == oldLog;
+    if (!copy.serviceNoticed)
+        note(QStringLiteral("ZAN_PF logged after the copy: ") + logTextFrom(programLogs().last(), serviceLogBefore));
     const char* const after[] = {"", " after an import with its checkpoint", " after a station killed inside its checkpoint"};
     note(QStringLiteral("the backup copied over the store file%1: the order screen said so after %2 ms, the control "
                         "screen %3, ZAN_PF %4; the file and its old log %5")

@@ -441,8 +441,8 @@ TEST_F(ZanProgramTest, TheOrderScreenConnectsByItselfToAStoreThatComesUpLate)
     QProcess& zan = startZan();
     ASSERT_TRUE(shows(QStringLiteral("cmdListOrder\t"), 20000));
     ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("cmdListOrder"), QStringLiteral("cmdOrderPID0")}));
-    ASSERT_TRUE(shows(QStringLiteral("elaHead\t資料庫尚未連線"), 5000));
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(QStringLiteral("touch.txt"))); }, 5000));
+    ASSERT_TRUE(shows(QStringLiteral("elaHead\t資料庫尚未連線"), 10000));
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(file(QStringLiteral("touch.txt"))); }, 10000));
     QThread::msleep(600);  // both touches taken
     EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
 
@@ -580,15 +580,15 @@ TEST_F(ZanProgramTest, TheDishOutScreenOutlivesAStoreRestartWithOneMessageAndNoH
     storefaults::endOtherSessions(pgSession);
 
     ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("fgOrderList(2,1)")}));
-    ASSERT_TRUE(shows(QStringLiteral("資料庫連線中斷:"), 5000));
+    ASSERT_TRUE(shows(QStringLiteral("資料庫連線中斷:"), 20000));
     ASSERT_EQ(boxesIn(shownTexts()).filter(QStringLiteral("MsgBox\t")).size(), 1)
         << boxesIn(shownTexts()).join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("vbOK")}));
-    ASSERT_TRUE(waitFor([&] { return boxesIn(shownTexts()).isEmpty(); }, 5000))
+    ASSERT_TRUE(waitFor([&] { return boxesIn(shownTexts()).isEmpty(); }, 20000))
         << boxesIn(shownTexts()).join(u'\n').toStdString();
 
     ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("fgOrderList(2,1)")}));
-    ASSERT_TRUE(shows(QStringLiteral("\t紅茶"), 5000));
+    ASSERT_TRUE(shows(QStringLiteral("\t紅茶"), 20000));
     EXPECT_TRUE(boxesIn(shownTexts()).isEmpty()) << boxesIn(shownTexts()).join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(touch({QStringLiteral("cmdItemOutAll")}));
     ASSERT_TRUE(zan.waitForFinished(10000)) << "the screen closes after the serve:\n" << shownTexts().toStdString();

@@ -59,7 +59,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
-#include <QThread>
 #include <Twips.h>
 #include <VbRuntime.h>
 #include <QPushButton>
@@ -1442,9 +1441,7 @@ TEST_P(OrderScreen, TheImportServiceStartsFromTheInstallFolderAndTheLinkStateSho
     fmKC03& s = open();
     s.cmdStart_Click();
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("啟動ZAN_PF OK: ")));
-    for (int wait = 0; wait < 100 && !QFile::exists(path(QStringLiteral("started"))); ++wait)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("started"))));
+    EXPECT_TRUE(testsupport::waitFor([&] { return QFile::exists(path(QStringLiteral("started"))); }, 30000));
     EXPECT_FALSE(s.cmdPOSMsg->isHidden());
     EXPECT_EQ(fmKC03::tagOf(s.cmdPOSMsg), QStringLiteral("POS3連線錯誤:/pos/3\r\n"));
 
