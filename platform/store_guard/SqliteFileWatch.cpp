@@ -759,11 +759,13 @@ SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& ba
     const SqliteWriteAheadLog log = framesToCopy ? SqliteWriteAheadLog::read(logPath(path_)) : SqliteWriteAheadLog();
     bool steady = false;
     now = readFile(steady);
+    const StoreFileIdentity::Fit fit = base.fitOf(StoreFilePages(handle_), framesToCopy ? &log : nullptr, now.logCopied);
     // A checkpoint under way as the pages were read may have left one in
-    // part: nothing is proved by them.
+    // part, and a log started afresh meanwhile writes over the frames its
+    // versions were read from: nothing is proved by them.
     if (!steady || !steadyAcross(first, SqliteWriteAheadLog::indexOf(handle_)) || now.logSalts != base.logSalts)
         return Judged::Unsteady;
-    switch (base.fitOf(StoreFilePages(handle_), framesToCopy ? &log : nullptr)) {
+    switch (fit) {
     case StoreFileIdentity::Fit::Neither:
         return Judged::Proven;
     case StoreFileIdentity::Fit::ByTheLog:

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -278,6 +279,21 @@ QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page, quint32 afterFra
             digests.append(StoreFilePages::digestOf(bytes));
     }
     return digests;
+}
+
+QByteArray SqliteWriteAheadLog::lastCopiedVersionOf(quint32 page, quint32 afterFrame, quint32 copied) const
+{
+    const QList<quint32> frames = framesOfPage_.value(page);
+    if (frames.isEmpty())
+        return QByteArray();
+    const quint32 last = *std::max_element(frames.cbegin(), frames.cend());
+    const quint32 fewestPages = storePagesAfter(afterFrame).first;
+    if (last <= afterFrame || last > copied || fewestPages == 0 || page > fewestPages)
+        return QByteArray();
+    QByteArray bytes(pageSize_, Qt::Uninitialized);
+    if (LogFile(path_).readAt(frameOffset(last, pageSize_) + kFrameHeaderBytes, bytes.data(), pageSize_) != pageSize_)
+        return QByteArray();
+    return StoreFilePages::digestOf(bytes);
 }
 
 QByteArray SqliteWriteAheadLog::lastVersionOf(const QString& path, const QByteArray& salts, quint32 page, quint32 from,

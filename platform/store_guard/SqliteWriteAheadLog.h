@@ -91,6 +91,13 @@ public:
     // The digests (StoreFilePages::digestOf) of the page's versions in the
     // frames after the first `afterFrame`, read from the log now.
     QList<QByteArray> versionsOf(quint32 page, quint32 afterFrame = 0) const;
+    // The digest of the page's last version in the log where that lies in
+    // frames afterFrame+1..copied and no commit after frame afterFrame cut
+    // the store below the page: checkpoints that copied up to `copied` left
+    // exactly it in the file (SQLite copies a page's last frame, and skips
+    // only a page past the store's size or one whose last frame they did not
+    // reach). Empty where nothing is known.
+    QByteArray lastCopiedVersionOf(quint32 page, quint32 afterFrame, quint32 copied) const;
     // The store's size in pages after the log's last commit: a checkpoint
     // that copies the whole log cuts the file there.
     quint32 pagesAfterLastCommit() const { return pagesAfterLastCommit_; }

@@ -142,7 +142,7 @@ bool logCounts(const StoreFileIdentity& identity, const SqliteWriteAheadLog* log
 
 // The pages kept, as Fit says of them.
 StoreFileIdentity::Fit pagesFit(const StoreFileIdentity& identity, const StoreFilePages& file,
-                                const SqliteWriteAheadLog* log, bool firstPageOnly)
+                                const SqliteWriteAheadLog* log, bool firstPageOnly, quint32 copiedNow = 0)
 {
     using Fit = StoreFileIdentity::Fit;
     const bool counts = logCounts(identity, log);
@@ -150,6 +150,13 @@ StoreFileIdentity::Fit pagesFit(const StoreFileIdentity& identity, const StoreFi
     for (auto page = identity.pages.cbegin(); page != identity.pages.cend() && !(firstPageOnly && page.key() > 1);
          ++page) {
         const QByteArray now = file.digestOf(page.key());
+        // Where checkpoints since copied the page's last version, the file
+        // holds that one: an older one (as kept, too) was put back over it.
+        if (counts && copiedNow > identity.logCopied) {
+            const QByteArray copied = log->lastCopiedVersionOf(page.key(), identity.logCopied, copiedNow);
+            if (!copied.isEmpty() && copied != now)
+                return Fit::Neither;
+        }
         if (page.value().contains(now))
             continue;
         if (!counts)
@@ -185,11 +192,12 @@ bool StoreFileIdentity::pagesAllow(const StoreFilePages& file, const SqliteWrite
     return pagesFit(*this, file, log, firstPageOnly) != Fit::Neither;
 }
 
-StoreFileIdentity::Fit StoreFileIdentity::fitOf(const StoreFilePages& file, const SqliteWriteAheadLog* log) const
+StoreFileIdentity::Fit StoreFileIdentity::fitOf(const StoreFilePages& file, const SqliteWriteAheadLog* log,
+                                                quint32 copiedNow) const
 {
     if (!sizeFits(*this, file, log))
         return Fit::Neither;
-    return pagesFit(*this, file, log, false);
+    return pagesFit(*this, file, log, false, copiedNow);
 }
 
 void StoreFileIdentity::keepPages(const StoreFilePages& file)

@@ -87,9 +87,12 @@ struct StoreFileIdentity {
     // checkpoint wrote pages in between), some of them as versions of that
     // log and its size one the log allows (ByTheLog: a checkpoint of the log
     // wrote them), or a page or a size neither this identity nor the log
-    // gives (Neither: another file).
+    // gives (Neither: another file). copiedNow: the frames SQLite's index
+    // counts as copied now; a kept page whose last version in the log lies
+    // among those copied since this identity was read must read as that
+    // version, whatever it read as then.
     enum class Fit { AsKept, ByTheLog, Neither };
-    Fit fitOf(const StoreFilePages& file, const SqliteWriteAheadLog* log) const;
+    Fit fitOf(const StoreFilePages& file, const SqliteWriteAheadLog* log, quint32 copiedNow = 0) const;
 
     // The file at the path now (no pages); false when there is none.
     static bool of(const QString& path, StoreFileIdentity& identity);

@@ -286,6 +286,30 @@ TEST_F(SqliteFileWatchTest, AChangeNeitherProvedNorExplainedIsLookedAtAgainAndNe
     EXPECT_FALSE(testsupport::markedPutOver(store()));
 }
 
+// A copy of the store file alone, taken while the log held a commit, copied
+// back over the running store after another program's checkpoint copied the
+// log into the file: its pages are those the session last read, yet the
+// checkpoint since wrote the log's last versions of them. SQLite would read
+// the commits it copied from a file that lacks them.
+TEST_F(SqliteFileWatchTest, AnOlderCopyOfTheFileAloneIsRefusedAfterACheckpointSince)
+{
+    createStore();
+    AdoConnection session = openSession();
+    session.execute(kManyRows);  // its commit checkpoints: the file the session last read
+    session.execute(kFewRows);   // in the log only
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db own.db")).ok);
+    ASSERT_EQ(programOnStore({kManyRows}), 0);  // its checkpoint copies the log into the file
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp own.db STORE.db")).ok);
+
+    try {
+        const QString seen = valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t"));
+        ADD_FAILURE() << "the statement ran and saw " << seen.toStdString() << " rows";
+    } catch (const platform::AppError& error) {
+        EXPECT_EQ(error.description(), replacedText(store()));
+    }
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
+}
+
 // On a file system that stamps whole seconds (ext4 with 128-byte inodes), a
 // copy of the same size put over the file within the second of a recorded
 // checkpoint has the recorded time; the checkpoint is recorded only once a
