@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -107,6 +106,15 @@ int readHeader(const LogFile& file, uchar* header, Checksum& checksum)
 qint64 frameOffset(quint32 frame, int pageSize)
 {
     return kHeaderBytes + qint64(frame - 1) * (kFrameHeaderBytes + pageSize);
+}
+
+// The digest of the page a frame holds; empty where it cannot be read whole.
+QByteArray digestOfFrame(const LogFile& file, quint32 frame, int pageSize)
+{
+    QByteArray bytes(pageSize, Qt::Uninitialized);
+    if (file.readAt(frameOffset(frame, pageSize) + kFrameHeaderBytes, bytes.data(), pageSize) != pageSize)
+        return QByteArray();
+    return StoreFilePages::digestOf(bytes);
 }
 
 // The index's header, kept twice at its start (48 bytes each, in the
@@ -272,28 +280,25 @@ QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page, quint32 afterFra
 {
     QList<QByteArray> digests;
     const LogFile file(path_);
-    QByteArray bytes(pageSize_, Qt::Uninitialized);
     for (const quint32 frame : framesOfPage_.value(page)) {
-        if (frame > afterFrame &&
-            file.readAt(frameOffset(frame, pageSize_) + kFrameHeaderBytes, bytes.data(), pageSize_) == pageSize_)
-            digests.append(StoreFilePages::digestOf(bytes));
+        if (frame <= afterFrame)
+            continue;
+        if (const QByteArray digest = digestOfFrame(file, frame, pageSize_); !digest.isEmpty())
+            digests.append(digest);
     }
     return digests;
 }
 
 QByteArray SqliteWriteAheadLog::lastCopiedVersionOf(quint32 page, quint32 afterFrame, quint32 copied) const
 {
-    const QList<quint32> frames = framesOfPage_.value(page);
+    const QList<quint32> frames = framesOfPage_.value(page);  // in the log's order
     if (frames.isEmpty())
         return QByteArray();
-    const quint32 last = *std::max_element(frames.cbegin(), frames.cend());
+    const quint32 last = frames.last();
     const quint32 fewestPages = storePagesAfter(afterFrame).first;
     if (last <= afterFrame || last > copied || fewestPages == 0 || page > fewestPages)
         return QByteArray();
-    QByteArray bytes(pageSize_, Qt::Uninitialized);
-    if (LogFile(path_).readAt(frameOffset(last, pageSize_) + kFrameHeaderBytes, bytes.data(), pageSize_) != pageSize_)
-        return QByteArray();
-    return StoreFilePages::digestOf(bytes);
+    return digestOfFrame(LogFile(path_), last, pageSize_);
 }
 
 QByteArray SqliteWriteAheadLog::lastVersionOf(const QString& path, const QByteArray& salts, quint32 page, quint32 from,
@@ -309,12 +314,8 @@ QByteArray SqliteWriteAheadLog::lastVersionOf(const QString& path, const QByteAr
         if (file.readAt(offset, frameHeader, kFrameHeaderBytes) != kFrameHeaderBytes ||
             memcmp(frameHeader + 8, salts.constData(), 8) != 0)
             return QByteArray();
-        if (bigEndian32(frameHeader) != page)
-            continue;
-        QByteArray bytes(header.pageSize, Qt::Uninitialized);
-        if (file.readAt(offset + kFrameHeaderBytes, bytes.data(), header.pageSize) != header.pageSize)
-            return QByteArray();
-        return StoreFilePages::digestOf(bytes);
+        if (bigEndian32(frameHeader) == page)
+            return digestOfFrame(file, frame, header.pageSize);
     }
     return QByteArray();
 }
