@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace testsupport {
@@ -135,10 +137,16 @@ QProcess& ZanInstallTest::startStation(const QString& name, const QStringList& a
 {
     const QString copy = stationFile(name, QStringLiteral("ZAN"));
     EXPECT_TRUE(QDir(install.path()).mkpath(name));
+    // A second name of the install's program, not a copy: a copy is open for
+    // writing while it is made, a program the test starts meanwhile from
+    // another thread (an outside writer's sqlite3) inherits it so until its
+    // own start, and the station's program then cannot be run ("Text file
+    // busy"). The station's program still runs from the station's folder.
     if (!QFileInfo::exists(copy)) {
-        EXPECT_TRUE(QFile::copy(file(QStringLiteral("ZAN")), copy));
+        const int linked = ::link(QFile::encodeName(file(QStringLiteral("ZAN"))).constData(),
+                                  QFile::encodeName(copy).constData());
+        EXPECT_EQ(linked, 0) << std::strerror(errno);
     }
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return launch(file(name), QStringLiteral("ZAN"), extraEnvironment, arguments, QString());
 }
 
@@ -172,7 +180,7 @@ QProcess& ZanInstallTest::launch(const QString& folder, const QString& program,
         process->setStandardErrorFile(stderrFile);
     process->setWorkingDirectory(QDir::tempPath());  // the programs make their own folder the current one
     process->start(QDir(folder).filePath(program), arguments);
-    EXPECT_TRUE(process->waitForStarted(10000));
+    EXPECT_TRUE(process->waitForStarted(10000)) << process->errorString().toStdString();
     processes.push_back(std::move(process));
     return *processes.back();
 }
