@@ -277,11 +277,13 @@ struct KitchenFigures {
 // the run: a slow machine reaches them after the drops' window has closed.
 // The run lets what they leave go after them.
 constexpr qint64 kHeldBackMs = std::numeric_limits<qint64>::max() / 4;
-// Five for the one full disk, one for the moved install and six for the
-// restore beside a checkpoint and the index copied over (the plan's own
-// drops may be over by then), three and two for the second install, two for
-// the misspelt store.
-constexpr int kHeldBackFiles = 19;
+// One for each of the six store faults the import is asked to run on, three
+// more for the kill after a look, two for the store moved aside, three for
+// the restore beside a checkpoint and the index copied over, three for the
+// store's full disk, two for the one full disk, one for each of the three
+// backups copied over, five for the second install and two for the misspelt
+// store: 29, and one to spare.
+constexpr int kHeldBackFiles = 30;
 
 struct KitchenPlan {
     qint64 storeLateMs = 45000;      // the store answers this long after the screens start

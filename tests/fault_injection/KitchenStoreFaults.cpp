@@ -47,6 +47,10 @@ QList<DropFile> KitchenRun::dropNextNow(int count)
     for (int n = first; n < files_.size() && n < first + count; ++n)
         files_[n].dropAtMs = std::min(files_[n].dropAtMs, now());
     dropDueFiles();
+    if (!dropsHeld_ && nextDrop_ - first < count)
+        note(QStringLiteral("only %1 of the %2 print files asked for were left to drop (kHeldBackFiles)")
+                 .arg(nextDrop_ - first)
+                 .arg(count));
     return files_.mid(first, nextDrop_ - first);
 }
 
