@@ -135,16 +135,16 @@ QProcess& ZanInstallTest::startZan(const QMap<QString, QString>& extraEnvironmen
 QProcess& ZanInstallTest::startStation(const QString& name, const QStringList& arguments,
                                        const QMap<QString, QString>& extraEnvironment)
 {
-    const QString copy = stationFile(name, QStringLiteral("ZAN"));
+    const QString program = stationFile(name, QStringLiteral("ZAN"));
     EXPECT_TRUE(QDir(install.path()).mkpath(name));
     // A second name of the install's program, not a copy: a copy is open for
     // writing while it is made, a program the test starts meanwhile from
     // another thread (an outside writer's sqlite3) inherits it so until its
     // own start, and the station's program then cannot be run ("Text file
     // busy"). The station's program still runs from the station's folder.
-    if (!QFileInfo::exists(copy)) {
+    if (!QFileInfo::exists(program)) {
         const int linked = ::link(QFile::encodeName(file(QStringLiteral("ZAN"))).constData(),
-                                  QFile::encodeName(copy).constData());
+                                  QFile::encodeName(program).constData());
         EXPECT_EQ(linked, 0) << std::strerror(errno);
     }
     return launch(file(name), QStringLiteral("ZAN"), extraEnvironment, arguments, QString());
