@@ -306,14 +306,25 @@ window_of() {
 zan_pf_value() {
   LC_ALL=C sed -n 's/^[[:space:]]*ZAN_PF[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*$/\1/Ip' ZAN.INI | head -1
 }
+# shell_word <text>: the text as one word of a bash command line: in single
+# quotes, a quote in it closed, escaped and opened again. Any folder name
+# (blanks, quotes, Chinese) is copied and run as it is, whatever the locale.
+shell_word() {
+  local quote="'\\''"
+  printf "'%s'" "${1//\'/$quote}"
+}
 # stop_command <lock file>: how to end the program that holds the lock: the
-# process the kernel names as the lock's holder, none when none runs (the
-# number in the file may be another process's after a power cut, and a
-# number printed now may be another's by the time the line is typed). When
-# nothing holds the lock it ends nothing and says nothing. The lines that
-# give it end with it, no full stop behind, so that it is copied as it is.
+# process the kernel names as the holder of the lock file's write lock
+# (flock), none when none runs (the number in the file may be another
+# process's after a power cut, and a number printed now may be another's by
+# the time the line is typed). The lock is found by the file's device and
+# inode, not by its path as lslocks prints it (cut at a blank in its
+# columns, a Chinese name escaped as \xe6... under LC_ALL=C). When nothing
+# holds the lock, or the file is gone, it ends nothing and says nothing. The
+# lines that give it end with it, no full stop behind, so that it is copied
+# as it is.
 stop_command() {
-  echo "lslocks -n -o PID,PATH | awk -v lock='$1' '\$2 == lock {print \$1}' | xargs -r kill"
+  echo "lslocks -n -r -o PID,TYPE,MODE,MAJ:MIN,INODE | awk -v lock=\"\$(stat -L -c '%Hd:%Ld %i' -- $(shell_word "$1") 2> /dev/null)\" '\$2 == \"FLOCK\" && \$3 == \"WRITE\" && \$4 \" \" \$5 == lock {print \$1}' | xargs -r kill"
 }
 # start_service_command: how to start ZAN_PF by hand in the demo folder, on
 # the demo's settings store, in a session of its own (as ZAN starts it), so

@@ -7,6 +7,7 @@
 #include <basBase.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -46,15 +47,36 @@ QString freePath(const QString& folder, const QString& upperName, bool keepName)
 }
 
 QString fileIntoLog(const QString& source, const QString& programFolder, const QString& upperName,
-                    const ServiceLog& log, const QString& logType, qint64 maxBytes)
+                    const ServiceLog& log, const QString& logType, qint64 maxBytes, const QString& chosen)
 {
-    const QString filed = freePath(logFolder(programFolder), upperName, true);
+    const QString filed = !chosen.isEmpty() && !taken(chosen) ? chosen : freePath(logFolder(programFolder), upperName, true);
     // A rename never replaces here: a file that took the name meanwhile
     // stays, and this one waits for the next try.
     if (filed.isEmpty() || !(QFile::rename(source, filed) || moveByCopy(source, filed, maxBytes)))
         return {};
     if (!filed.endsWith(u'/' + upperName))
         log.gridAndFile(logType, QStringLiteral("LOG資料夾已有同名出單檔, 另存為:") + filed);
+    return filed;
+}
+
+QString fileOrderIntoLog(const QString& source, const QString& programFolder, const QString& upperName,
+                         PrintFileOrders::Entry recorded, const ServiceLog& log, const QString& logType,
+                         qint64 maxBytes)
+{
+    const QString folder = logFolder(programFolder);
+    const QString chosen = recorded.filed.isEmpty() ? QString() : platform::Paths::join(folder, recorded.filed);
+    const QString filed = fileIntoLog(source, programFolder, upperName, log, logType, maxBytes, chosen);
+    if (filed.isEmpty() || filed == chosen || recorded.order <= 0)
+        return filed;
+    // Its own ticket goes with its name.
+    const QString name = QFileInfo(filed).fileName();
+    if (recorded.ticket.isEmpty() || recorded.ticket == recorded.filed)
+        recorded.ticket = name;
+    recorded.filed = name;
+    QString error;
+    if (!PrintFileOrders::append(folder, recorded, error))
+        log.gridAndFile(logType, QStringLiteral("無法寫入") + PrintFileOrders::pathIn(folder) + u'(' + error +
+                                     QStringLiteral("):") + upperName);
     return filed;
 }
 

@@ -8,6 +8,8 @@
 
 #include "ServiceLog.h"
 
+#include <PrintFileOrders.h>
+
 #include <QString>
 
 namespace import_service::FilingPlace {
@@ -23,12 +25,22 @@ QString logFolder(const QString& programFolder);
 // none is free.
 QString freePath(const QString& folder, const QString& upperName, bool keepName);
 
-// Moves source into the LOG folder of programFolder under a free path
-// (above, the name kept where it is free), renamed, or across disks copied
-// from a checked read of it (at most maxBytes); a name of its own is said
-// in the log. The path it was filed at, empty when it could not be moved.
+// Moves source into the LOG folder of programFolder under the chosen path
+// where that is free, else under a free path (above, the name kept where it
+// is free), renamed, or across disks copied from a checked read of it (at
+// most maxBytes); a name of its own is said in the log. The path it was
+// filed at, empty when it could not be moved.
 QString fileIntoLog(const QString& source, const QString& programFolder, const QString& upperName,
-                    const ServiceLog& log, const QString& logType, qint64 maxBytes);
+                    const ServiceLog& log, const QString& logType, qint64 maxBytes, const QString& chosen = QString());
+
+// Moves the file of the order recorded.order into LOG under the name its
+// line in LOG/.orders gives (recorded.filed, written before the order's
+// commit), or, where that name is taken or no line was written (filed ""),
+// under a free name, with a line of its own for it. The path it was filed
+// at, empty when it could not be moved.
+QString fileOrderIntoLog(const QString& source, const QString& programFolder, const QString& upperName,
+                         PrintFileOrders::Entry recorded, const ServiceLog& log, const QString& logType,
+                         qint64 maxBytes);
 
 // Across disks a rename cannot move a file: it is copied from what a checked
 // read of it gave (never through a link), then removed.

@@ -473,8 +473,16 @@ FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
 
 void FolderScan::putAwayCommitted(const PrintFileWork& work)
 {
-    const QString filed = FilingPlace::fileIntoLog(work.path, programFolder(), work.upperName, log_, kLogType,
-                                                   PrintFileImport::kMostFileBytes);
+    // The order's line in LOG/.orders, written before its commit, says where
+    // its file goes; without one, the file gets a line as it is filed.
+    PrintFileOrders::Entry recorded{storeKey_, work.headRowNumber, work.upperName, {}, {}, {}, {}};
+    const QString logFolder = FilingPlace::logFolder(programFolder());
+    for (const PrintFileOrders::Entry& entry : PrintFileOrders::read(logFolder))
+        if (entry.order == work.headRowNumber && entry.storeKey == storeKey_ && entry.name == work.upperName &&
+            !QFileInfo::exists(platform::Paths::join(logFolder, entry.filed)))
+            recorded = entry;
+    const QString filed = FilingPlace::fileOrderIntoLog(work.path, programFolder(), work.upperName, recorded, log_,
+                                                        kLogType, PrintFileImport::kMostFileBytes);
     if (filed.isEmpty())
         throw platform::AppError(75, QStringLiteral("Path/File access error: ") +
                                          platform::Paths::join(FilingPlace::logFolder(programFolder()), work.upperName));

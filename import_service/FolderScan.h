@@ -132,7 +132,11 @@ public:
     // The store the service imports into, by its name and its key: a POS
     // folder that serves another one is never imported from
     // (PosFolderLocks).
-    void serveStore(const QString& name, const QString& key) { folderLocks_.serveStore(name, key); }
+    void serveStore(const QString& name, const QString& key)
+    {
+        folderLocks_.serveStore(name, key);
+        storeKey_ = key;
+    }
 
     static QString errorFolder();
 
@@ -196,6 +200,7 @@ private:
     QHash<QString, Failures> failures_;    // claimed name -> failed scans in a row
     QHash<QString, EmptyLook> emptyLooks_;  // folder -> its look when last listed empty
     QHash<QString, ScanFolder> scanFolders_;  // folder setting -> the folder it names
+    QString storeKey_;                        // the key of the store served, for LOG/.orders
     QString logFolderOf_;                     // the program folder of logFolderPath_
     QByteArray logFolderPath_;
     platform::WriteWatch writeWatch_;

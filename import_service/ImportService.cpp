@@ -82,7 +82,7 @@ ImportService::ImportService() : import(log), scan(log, import), store(kStatemen
 
 PrintFileImport::Settings ImportService::importSettings() const
 {
-    return {storeNo_, ticketPrinter_, beverageNames_, ticket};
+    return {storeNo_, ticketPrinter_, beverageNames_, ticket, storeKey_};
 }
 
 ImportService::StartOutcome ImportService::StartService()
@@ -135,7 +135,8 @@ bool ImportService::connect(bool quiet)
     connectionText_ = text;
     // The key moves with the store: the POS folders it marked follow it to
     // wherever the install was moved or copied.
-    scan.serveStore(LastStore::nameOf(text), StoreSchema::storeKey(basADODB::gCnn));
+    storeKey_ = StoreSchema::storeKey(basADODB::gCnn);
+    scan.serveStore(LastStore::nameOf(text), storeKey_);
     basADODB::SetDBType();
     fdQM3::InitQM3();
     log.grid(type, QStringLiteral("主機連線OK:") + shown);

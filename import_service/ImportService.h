@@ -103,6 +103,7 @@ private:
     QString lastConnectFailure_;
     QString lastStoreLine_;  // the last line the store's loss or return wrote
     QString storeNo_;
+    QString storeKey_;  // the store's own key
     QStringList folderSettings_;
     QString ticketPrinter_;
     QList<QStringList> beverageRows_;

@@ -1,6 +1,7 @@
 // fmMain.DoKPFile and fmMain.getZANNo: one print file into one order, in one
 // transaction.
 #include "PrintFileImport.h"
+#include "DroppedAgain.h"
 #include "FilingPlace.h"
 #include "fdORDERH.h"
 #include "fdORDERI.h"
@@ -192,8 +193,10 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
 {
     last_ = PrintFile();
     last_.head.fileName = fileName;
+    again_ = {};
+    recorded_ = {};
     const QDateTime importedAt = platform::Clock::now();
-    QString orderTime = importedAt.toString(QStringLiteral("HH:mm:ss"));
+    QString orderTime;
     WriterFailure failure;
     outcome_ = Outcome::Failed;
     failure_.clear();
@@ -213,21 +216,22 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         }
         last_ = PrintFile::parse(fileName, PrintFile::splitLines(read.bytes), settings.beverageNames);
         const PrintFile::Part part = last_.partOfTwo(read.bytes);
-        const QDateTime written = QFileInfo(path).lastModified();
+        // Whether it brings back an order the store lost asks the store.
+        outcome_ = Outcome::StoreFailed;
+        again_ = DroppedAgain::look(FilingPlace::logFolder(folder), fileName, read.bytes, settings.storeKey);
+        // A copy's own time is when it was copied: one dropped again is
+        // dated as its ticket was.
+        const QDateTime written =
+            again_.again && again_.written.isValid() ? again_.written : QFileInfo(path).lastModified();
         if (!acceptableOrder(written, fileName)) {
             outcome_ = Outcome::BadContent;
             return false;
         }
-        if (const QString kept = last_.keptOrderTime(importedAt, written); !kept.isEmpty()) {
-            orderTime = kept;
-            log_.gridAndFile(kLogType, QStringLiteral("出單檔日期(") + last_.head.date +
-                                           QStringLiteral(")早於本機日期, 點單時間用出單檔的時間(") + kept +
-                                           QStringLiteral("):") + fileName);
-        }
+        orderTime = orderTimeOf(importedAt, written, fileName);
         sayPartOfTwo(part, fileName);
         outcome_ = Outcome::StoreFailed;
         basADODB::gCnn.beginTrans();
-        writeOrder(posID, settings, orderTime, beforeCommit, failure);
+        writeOrder(folder, posID, settings, orderTime, beforeCommit, failure);
     } catch (const NumberingFailed& failed) {
         // Read before the rollback, which clears them.
         const QList<platform::AdoError> errors = basADODB::gCnn.errors();
@@ -259,6 +263,52 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     outcome_ = Outcome::Imported;
     finishImported(folder, fileName, settings);
     return true;
+}
+
+// The order's time of day: the one its ticket's first order had, for a file
+// dropped again to bring that order back; the one an order dated before
+// this PC's day keeps; else this PC's at the import.
+QString PrintFileImport::orderTimeOf(const QDateTime& importedAt, const QDateTime& written, const QString& fileName)
+{
+    if (again_.again) {
+        if (!again_.orderDate.isEmpty())
+            last_.head.date = again_.orderDate;
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔與LOG資料夾的") + again_.ticket +
+                                       QStringLiteral("是同一張出單, 其訂單已不在資料庫, 重新轉入, 訂單日期時間沿用原訂單(") +
+                                       last_.head.date + u' ' + again_.orderTime + QStringLiteral("):") + fileName);
+        if (!again_.orderTime.isEmpty())
+            return again_.orderTime;
+    }
+    if (const QString kept = last_.keptOrderTime(importedAt, written); !kept.isEmpty()) {
+        log_.gridAndFile(kLogType, QStringLiteral("出單檔日期(") + last_.head.date +
+                                       QStringLiteral(")早於本機日期, 點單時間用出單檔的時間(") + kept +
+                                       QStringLiteral("):") + fileName);
+        return kept;
+    }
+    return importedAt.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The order's line in LOG/.orders, with the name its file is to have in
+// LOG, on disk before the commit: a crash between the commit and the filing
+// leaves the file to the scan, which files it under that name. A line that
+// cannot be written is said, and the order goes in all the same: its file
+// gets a line as it is filed, or else stands among those a restore cannot
+// judge.
+void PrintFileImport::recordOrder(const QString& folder, qint64 headRowNumber, const QString& orderTime,
+                                  const Settings& settings)
+{
+    const QString logFolder = FilingPlace::logFolder(folder);
+    const QString filing = FilingPlace::freePath(logFolder, last_.head.fileName, true);
+    const QString filed = QFileInfo(filing).fileName();
+    recorded_ = {settings.storeKey, headRowNumber, vb::Trim(last_.head.fileName), filed,
+                 again_.again ? again_.ticket : filed, last_.head.date, orderTime};
+    QString error;
+    if (filing.isEmpty() || !PrintFileOrders::append(logFolder, recorded_, error)) {
+        log_.gridAndFile(kLogType, QStringLiteral("無法寫入") + PrintFileOrders::pathIn(logFolder) + u'(' + error +
+                                       QStringLiteral("):") + last_.head.fileName);
+        recorded_.filed.clear();
+        recorded_.ticket = again_.ticket;
+    }
 }
 
 // The order's rows under the drawn key: its head and its items; marked,
@@ -329,8 +379,9 @@ void PrintFileImport::buildRows(const QString& posID, const Settings& settings, 
 // up. The check of the key and the rows reach the store in one exchange:
 // when the key proves taken, the rows are undone back to the savepoint before
 // them and the next number is drawn.
-void PrintFileImport::writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
-                                 const std::function<void(long)>& beforeCommit, WriterFailure& failure)
+void PrintFileImport::writeOrder(const QString& folder, const QString& posID, const Settings& settings,
+                                 const QString& orderTime, const std::function<void(long)>& beforeCommit,
+                                 WriterFailure& failure)
 {
     const QString savepoint = QStringLiteral("order_rows");
     // The rows a ticket will print are owed by their own numbers, which
@@ -388,6 +439,7 @@ void PrintFileImport::writeOrder(const QString& posID, const Settings& settings,
         beforeCommit(long(order.RNo.toLongLong()));
         outcome_ = Outcome::StoreFailed;
     }
+    recordOrder(folder, order.RNo.toLongLong(), orderTime, settings);
     basADODB::gCnn.commitTrans();
 }
 
@@ -405,8 +457,8 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
     }
     dueTickets.printDue(settings.ticketPrinter, settings.ticket);
     try {
-        if (FilingPlace::fileIntoLog(platform::Paths::join(folder, fileName), folder, fileName, log_, kLogType,
-                                     kMostFileBytes)
+        if (FilingPlace::fileOrderIntoLog(platform::Paths::join(folder, fileName), folder, fileName, recorded_, log_,
+                                          kLogType, kMostFileBytes)
                 .isEmpty())
             throw platform::AppError(75, QStringLiteral("Path/File access error: ") +
                                              platform::Paths::join(FilingPlace::logFolder(folder), fileName));

@@ -2,7 +2,10 @@
 // order, a running number drawn until the order key is free among the open
 // orders (fmMain.getZANNo), the ORDERH row and one ORDERI row per item, then
 // the cleaned text beside the file, the marked-item ticket, and the file put
-// away into the LOG folder.
+// away into the LOG folder. Right before the commit the order's line goes
+// into LOG/.orders with the name the file will have in LOG
+// (PrintFileOrders); a file dropped again to bring back an order the store
+// lost is that order again, with its date and time (DroppedAgain).
 //
 // The number, the head and the items are written in one transaction on the
 // store connection gCnn: a file is imported whole or not at all, and a
@@ -15,6 +18,7 @@
 // can lose it either.
 #pragma once
 
+#include "DroppedAgain.h"
 #include "DueTickets.h"
 #include "MarkedItemTicket.h"
 #include "PrintFile.h"
@@ -23,6 +27,7 @@
 #include "ServiceLog.h"
 
 #include <AdoTypes.h>
+#include <PrintFileOrders.h>
 
 #include <QDateTime>
 #include <QList>
@@ -40,6 +45,7 @@ public:
         QString ticketPrinter;  // ZAN.INI OFPrinter: "" prints no ticket
         QStringList beverageNames;
         MarkedItemTicket* ticket = nullptr;
+        QString storeKey;  // the store's own key, for LOG/.orders
     };
 
     explicit PrintFileImport(const ServiceLog& log) : dueTickets(log), log_(log) {}
@@ -95,8 +101,10 @@ private:
     bool acceptable(const QByteArray& bytes, const QString& fileName) const;
     bool acceptableOrder(const QDateTime& written, const QString& fileName);
     void sayPartOfTwo(PrintFile::Part part, const QString& fileName) const;
+    QString orderTimeOf(const QDateTime& importedAt, const QDateTime& written, const QString& fileName);
+    void recordOrder(const QString& folder, qint64 headRowNumber, const QString& orderTime, const Settings& settings);
     bool storeFailedTheImport(const QList<platform::AdoError>& errors);
-    void writeOrder(const QString& posID, const Settings& settings, const QString& orderTime,
+    void writeOrder(const QString& folder, const QString& posID, const Settings& settings, const QString& orderTime,
                     const std::function<void(long)>& beforeCommit, WriterFailure& failure);
     void buildRows(const QString& posID, const Settings& settings, const QString& orderTime, long number,
                    fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows, QList<qsizetype>& marked) const;
@@ -104,6 +112,8 @@ private:
 
     const ServiceLog& log_;
     PrintFile last_;
+    DroppedAgain::Found again_;        // of the file being imported
+    PrintFileOrders::Entry recorded_;  // its order's line in LOG/.orders (filed "": none written)
     Outcome outcome_ = Outcome::Failed;
     QString failure_;
 };

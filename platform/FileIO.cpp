@@ -42,18 +42,18 @@ QStringList entryNames(const QString& folder, QList<QByteArray>* undecodable)
 
 namespace {
 
-bool writeAllAndClose(int fd, const QByteArray& bytes)
+bool writeAllAndClose(int fd, const QByteArray& bytes, bool synced)
 {
-    const bool written = WriteAll::write(fd, bytes).ok();
+    const bool written = WriteAll::write(fd, bytes).ok() && (!synced || ::fdatasync(fd) == 0);
     return ::close(fd) == 0 && written;
 }
 
-bool writeOpened(const QString& path, int flags, const QByteArray& bytes)
+bool writeOpened(const QString& path, int flags, const QByteArray& bytes, bool synced = false)
 {
     if (path.isEmpty())
         return false;
     int fd = ::open(QFile::encodeName(path).constData(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    return fd >= 0 && writeAllAndClose(fd, bytes);
+    return fd >= 0 && writeAllAndClose(fd, bytes, synced);
 }
 
 }  // namespace
@@ -61,6 +61,11 @@ bool writeOpened(const QString& path, int flags, const QByteArray& bytes)
 bool appendBytes(const QString& path, const QByteArray& bytes)
 {
     return writeOpened(path, O_APPEND, bytes);
+}
+
+bool appendDurably(const QString& path, const QByteArray& bytes)
+{
+    return writeOpened(path, O_APPEND, bytes, true);
 }
 
 bool overwrite(const QString& path, const QByteArray& bytes)

@@ -23,6 +23,9 @@ QStringList entryNames(const QString& folder, QList<QByteArray>* undecodable = n
 // entries written at the same moment by two writers never interleave.
 // Creates the file when missing.
 bool appendBytes(const QString& path, const QByteArray& bytes);
+// The same, on disk before it returns: for a record that a later step (a
+// rename, a commit) must find whole after a power cut.
+bool appendDurably(const QString& path, const QByteArray& bytes);
 
 // Writes the bytes over the file in place (created 0644 when missing), with
 // no temporary file and no sync: for scratch copies that are made again from

@@ -1,10 +1,19 @@
 // The print files whose orders a restored store lacks: those in an install's
-// LOG folder (ZAN_PF files each print file there once its order is in the
-// store) whose order the store does not hold, as they are when the restore
-// went in. They are the orders imported after the backup was made; dropped
-// into a POS folder again, each becomes an order once. A file whose order is
-// in the store (imported before the backup, or after the restore) is not
-// named, so none is dropped twice.
+// LOG folder whose order was made after the backup was taken and whose
+// ticket (the print file they are the order of) has no order in the store,
+// each ticket named once. Dropped into a POS folder again, each becomes an
+// order once, with its own date and time.
+//
+// What proves it is LOG/.orders (PrintFileOrders): the order each file
+// became, by its head row number, which no store gives twice. An order was
+// made after the backup when its number is above the highest the backup
+// had given; the store holds it when it has a head row of that number. So a
+// file imported before the backup is never named, whatever became of its
+// order since (a day-end and the clean-up of closed orders took it away
+// before the backup), nor is a file imported after the restore, nor a file
+// whose ticket is in the store under another copy (a file dropped again
+// after an earlier restore). Of a ticket LOG holds in several copies, the
+// first one is named.
 #pragma once
 
 #include <QString>
@@ -12,11 +21,17 @@
 
 namespace PrintFilesToDropAgain {
 
-// The paths in programFolder's LOG whose orders the store at storePath
-// (read as it is, with its log) does not hold, oldest first. An order is
-// known by its print file's name (ORDERH.Remark); a file the import filed
-// under another name, its own being taken in LOG ("<name>_<date>-<time>"),
-// is the later of its name.
-QStringList lacking(const QString& storePath, const QString& programFolder);
+struct Judged {
+    // The paths to put into a POS folder again, by their orders' age.
+    QStringList lacking;
+    // Files LOG/.orders says nothing of (filed before it was kept), where
+    // orders made after the backup may be among them; not named.
+    QStringList unjudged;
+};
+
+// The files of programFolder's LOG for the store at storePath (read as it
+// is, with its log), restored from a backup whose highest order number
+// (ORDERH's counter) was backupsLastOrder.
+Judged judge(const QString& storePath, const QString& programFolder, qint64 backupsLastOrder);
 
 }  // namespace PrintFilesToDropAgain

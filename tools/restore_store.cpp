@@ -10,7 +10,9 @@
 
 #include <LastStore.h>
 #include <Paths.h>
+#include <PrintFileOrders.h>
 #include <SqliteFileWatch.h>
+#include <SqliteRunningNumbers.h>
 #include <StoreDisk.h>
 #include <StoreRestore.h>
 
@@ -67,7 +69,8 @@ int main(int argc, char** argv)
     request.usedByTheInstall = !installs.isEmpty();
     QStringList notes;
     QString failure;
-    const bool restored = platform::StoreRestore::run(request, notes, failure);
+    QByteArray backupsNumbers;
+    const bool restored = platform::StoreRestore::run(request, notes, failure, &backupsNumbers);
     for (const QString& note : notes)
         say(note);
     if (!restored) {
@@ -78,15 +81,24 @@ int main(int argc, char** argv)
     // The orders imported after the backup was made are not in it: their
     // print files, named one a line, each becomes an order once when put
     // into a POS folder again.
+    const qint64 backupsLastOrder =
+        platform::SqliteRunningNumbers::counterOf(backupsNumbers, QByteArrayLiteral("ORDERH"));
     for (const QString& folder : installs) {
-        const QStringList lacking = PrintFilesToDropAgain::lacking(store, folder);
-        if (lacking.isEmpty())
+        const PrintFilesToDropAgain::Judged judged = PrintFilesToDropAgain::judge(store, folder, backupsLastOrder);
+        const QString log = QDir(folder).filePath(QStringLiteral("LOG"));
+        if (!judged.unjudged.isEmpty())
+            say(QStringLiteral("%1 print files in %2 were filed before %3 was kept, which says which order each "
+                               "became: of those imported after the backup was made, none is named below; compare "
+                               "them with the store's orders (ORDERH.Remark) before you put any into a POS folder")
+                    .arg(judged.unjudged.size())
+                    .arg(log, PrintFileOrders::pathIn(log)));
+        if (judged.lacking.isEmpty())
             continue;
         say(QStringLiteral("the store lacks the orders of %1 print files in %2 (imported after the backup was made); "
                            "put these into a POS folder again, and each becomes an order once:")
-                .arg(lacking.size())
-                .arg(QDir(folder).filePath(QStringLiteral("LOG"))));
-        for (const QString& file : lacking)
+                .arg(judged.lacking.size())
+                .arg(log));
+        for (const QString& file : judged.lacking)
             std::fprintf(stderr, "%s\n", QFile::encodeName(file).constData());
     }
     return 0;

@@ -129,6 +129,11 @@ QByteArray merged(const QByteArray& recorded, const QByteArray& current)
     return lines;
 }
 
+qint64 counterOf(const QByteArray& lines, const QByteArray& table)
+{
+    return numbersOf(lines).value("seq," + csvField(table) + ",\"\",\"\"", 0);
+}
+
 bool reached(sqlite3* session, const QByteArray& lines)
 {
     const QMap<QByteArray, qint64> now = numbersOf(read(session));

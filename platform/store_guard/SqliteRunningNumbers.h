@@ -60,6 +60,9 @@ bool raiseTo(sqlite3* session, const QByteArray& lines);
 // lacks counts as 0): false while a table of one above 0 is missing (a store
 // file without tables, whose tables the program makes next).
 bool reached(sqlite3* session, const QByteArray& lines);
+// The counter of the table in the lines (SQLite's AUTOINCREMENT: the highest
+// row number it gave); 0 where they hold none.
+qint64 counterOf(const QByteArray& lines, const QByteArray& table);
 // The lines of both with the higher number of each: what the record keeps,
 // so that its numbers never go back, whatever file was put in.
 QByteArray merged(const QByteArray& recorded, const QByteArray& current);

@@ -330,7 +330,7 @@ QString awayText(const Request& request, const StoreDisk& disk)
                .arg(request.store, backup);
 }
 
-bool restore(const Request& request, QStringList& notes, QString& failure)
+bool restore(const Request& request, QStringList& notes, QString& failure, QByteArray& backupsNumbers)
 {
     const QString store = request.store;
     QTemporaryDir work;
@@ -342,6 +342,7 @@ bool restore(const Request& request, QStringList& notes, QString& failure)
     const Connection copy(copyFile, SQLITE_OPEN_READWRITE);
     if (!checkCopy(copy, request, failure))
         return false;
+    backupsNumbers = SqliteRunningNumbers::read(copy.handle());
 
     const QString recordPath = SqliteCheckpointRecord::pathFor(store);
     if (QFileInfo(recordPath).isSymLink()) {
@@ -402,7 +403,7 @@ bool restore(const Request& request, QStringList& notes, QString& failure)
 
 }  // namespace
 
-bool run(const Request& given, QStringList& notes, QString& failure)
+bool run(const Request& given, QStringList& notes, QString& failure, QByteArray* backupsNumbers)
 {
     Request request = given;
     request.store = SqliteFileWatch::realPath(given.store);
@@ -462,8 +463,11 @@ bool run(const Request& given, QStringList& notes, QString& failure)
             return false;
         }
     }
-    if (!restore(request, notes, failure))
+    QByteArray numbers;
+    if (!restore(request, notes, failure, numbers))
         return false;
+    if (backupsNumbers)
+        *backupsNumbers = numbers;
     // The store lies here from now on (on a new disk, or on one mounted over
     // its folder).
     if (!request.newDisk) {

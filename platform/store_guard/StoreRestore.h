@@ -64,7 +64,9 @@ struct Request {
 };
 
 // The restore; what it did on the way goes to `notes`, one line each; false
-// with the reason in `failure`.
-bool run(const Request& request, QStringList& notes, QString& failure);
+// with the reason in `failure`. backupsNumbers, when given, gets the running
+// numbers the backup itself had given (SqliteRunningNumbers' lines, read
+// before they were raised): the moment it was taken, as its numbers tell.
+bool run(const Request& request, QStringList& notes, QString& failure, QByteArray* backupsNumbers = nullptr);
 
 }  // namespace platform::StoreRestore

@@ -8,6 +8,7 @@
 #include <AdoRecordset.h>
 #include <Cp950.h>
 #include <Paths.h>
+#include <PrintFileOrders.h>
 #include <Prompts.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
@@ -549,6 +550,11 @@ TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
     EXPECT_EQ(entries(path(QStringLiteral("LOG"))), QStringList{kFile});
     EXPECT_FALSE(QFile::exists(path(kFile)));
     EXPECT_TRUE(activityLog().contains(QStringLiteral("不再重複轉入:") + kFile));
+    // Filed under the name its line, written before the commit, gave it:
+    // the line still says which order the file became.
+    const PrintFileOrders::Entry line = PrintFileOrders::read(path(QStringLiteral("LOG"))).value(kFile);
+    EXPECT_EQ(line.order, head);
+    EXPECT_EQ(line.ticket, kFile);
 }
 
 // The ticket printer of the tests of owed tickets: it records what it took,

@@ -8,6 +8,7 @@
 #include <AdoRecordset.h>
 #include <Clock.h>
 #include <Cp950.h>
+#include <PrintFileOrders.h>
 #include <SettingsStore.h>
 #include <VbRuntime.h>
 #include <basADODB.h>
@@ -242,6 +243,71 @@ TEST_P(ImportTest, AFileWhoseNameIsFiledAlreadyIsFiledBesideTheEarlierOne)
     EXPECT_EQ(entries(path(QStringLiteral("LOG"))).size(), 4);
     EXPECT_TRUE(platform::Cp950::decode(readBytes(QStringLiteral("LOG/POS20240501A00001_20240305-140509_3.PRT")))
                     .contains(QStringLiteral("滷肉飯")));
+}
+
+// A file dropped again to bring back an order the store lost (a restore took
+// its rows; its file stayed in LOG) is that order again: dated and timed as
+// the first order was, not by the copy's time nor the import's, and its line
+// in LOG/.orders names the first file as its print file. Dropped once more
+// while that order is in the store, it is an order of its own.
+TEST_P(ImportTest, AFileDroppedAgainForALostOrderIsThatOrderAgain)
+{
+    const struct {
+        const char* name;
+        QStringList lines;
+        QDateTime written;  // by the POS, where it dates the order
+    } tickets[] = {
+        {"POS20240501A00001.PRT", {QStringLiteral("P01"), QStringLiteral("2024/03/05 11:00"), QStringLiteral("外帶"),
+                                   QStringLiteral("雞腿飯")}, {}},
+        // The second part of a ticket written in two goes: no date line.
+        {"POS20240501T00901.PRT", {QStringLiteral("牛肉麵"), QStringLiteral("   x1")}, QDateTime(QDate(2024, 3, 4), QTime(20, 0))},
+    };
+    const auto dated = [this] {
+        QStringList orders;
+        for (const QVariantMap& row : rows(QStringLiteral("SELECT h.OrderDate, i.OrderTime FROM ORDERH h JOIN ORDERI i ON "
+                                                          "i.OrderPID = h.OrderPID ORDER BY h.RNo")))
+            orders << text(row[u"orderdate"_qs]) + u' ' + text(row[u"ordertime"_qs]);
+        return orders;
+    };
+    for (const auto& ticket : tickets) {
+        SCOPED_TRACE(ticket.name);
+        const QString name = QString::fromLatin1(ticket.name);
+        const auto dropTheTicket = [&] {
+            QFile file(dropBytes(1, name, printFileBytes(ticket.lines)));
+            if (ticket.written.isValid() && file.open(QIODevice::ReadWrite))
+                file.setFileTime(ticket.written, QFileDevice::FileModificationTime);
+            file.close();
+            return scanTwice();
+        };
+        ASSERT_TRUE(dropTheTicket());
+        const QStringList first = dated();
+        ASSERT_EQ(first.size(), 1);
+        platform::Clock::advance(3600 * 1000);
+        platform::AdoConnection restore = openAnother();
+        restore.execute(QStringLiteral("DELETE FROM ORDERI"));
+        restore.execute(QStringLiteral("DELETE FROM ORDERH"));
+
+        // As a person copies it: the copy written now.
+        ASSERT_FALSE(dropBytes(1, name, readBytes(QStringLiteral("LOG/") + name)).isEmpty());
+        ASSERT_TRUE(scanTwice());
+        EXPECT_EQ(dated(), first);
+        EXPECT_TRUE(gridHas(QStringLiteral("出單檔與LOG資料夾的") + name + QStringLiteral("是同一張出單")));
+        const QStringList filed = entries(path(QStringLiteral("LOG")));
+        ASSERT_EQ(filed.size(), 2);
+        const QHash<QString, PrintFileOrders::Entry> lines = PrintFileOrders::read(path(QStringLiteral("LOG")));
+        EXPECT_EQ(lines.value(filed.last()).ticket, name) << "the copy is its first file's print file";
+
+        ASSERT_FALSE(dropBytes(1, name, readBytes(QStringLiteral("LOG/") + name)).isEmpty());
+        ASSERT_TRUE(scanTwice());
+        EXPECT_EQ(dated().size(), 2) << "a drop while its order is in the store is an order of its own";
+        const QString third = entries(path(QStringLiteral("LOG"))).last();
+        EXPECT_EQ(PrintFileOrders::read(path(QStringLiteral("LOG"))).value(third).ticket, third);
+
+        restore.execute(QStringLiteral("DELETE FROM ORDERI"));
+        restore.execute(QStringLiteral("DELETE FROM ORDERH"));
+        ASSERT_TRUE(QDir(path(QStringLiteral("LOG"))).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("LOG"))));
+    }
 }
 
 // An idle scan does not read an empty folder again while its entry shows no

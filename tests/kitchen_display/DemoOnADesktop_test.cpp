@@ -16,7 +16,9 @@
 #include <VirtualXDisplay.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -305,6 +307,53 @@ TEST_F(DemoOnADesktop, TheControlAndDishOutScreensFirstWindowsCoverTheScreen)
     EXPECT_TRUE(display.waitForFullScreenWindow(programOf("ITEMOUT/.ZAN.lock"), 60000));
     EXPECT_TRUE(shows(QStringLiteral("fgOrderList(1,2)\t2")));
     EXPECT_TRUE(somethingDrawn(pictureSavedAs(QStringLiteral("dish-out-screen-on-x")), display.screenSize()));
+}
+
+// Tolvix, the update service, started beside the dish-out screen on a
+// display without a window manager, as on a kitchen PC without one: its
+// window, which a desktop's window manager minimises, opens at the top left
+// at its size (860x600) over the dish-out screen, where the touches meant
+// for that screen go to it, as the README says.
+TEST_F(DemoOnADesktop, TheUpdateServicesWindowCoversTheDishOutScreenWithoutAWindowManager)
+{
+    QString output;
+    ASSERT_EQ(runScript(output), 0) << output.toStdString();
+    ASSERT_TRUE(runs(".ZAN_PF.lock"));
+    ASSERT_NO_FATAL_FAILURE(
+        startStation(QStringLiteral("ITEMOUT"), {QStringLiteral("--item-out"), QStringLiteral("雞腿飯")}, display.name()));
+    ASSERT_TRUE(runs("ITEMOUT/.ZAN.lock"));
+    const qint64 dishOut = programOf("ITEMOUT/.ZAN.lock");
+    ASSERT_TRUE(display.waitForFullScreenWindow(dishOut, 60000));
+
+    // Its own program folder and settings store, nothing more: the window
+    // opens whatever its settings say.
+    const QString program = folder.filePath(QStringLiteral("tolvix/Tolvix"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVIX_PROGRAM), program));
+    QProcess tolvix;
+    testsupport::endWithParent(tolvix);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("tolvix/settings.ini")));
+    tolvix.setProcessEnvironment(environment);
+    tolvix.setWorkingDirectory(QFileInfo(program).path());
+    tolvix.start(program, {});
+    ASSERT_TRUE(tolvix.waitForStarted(10000));
+    QList<VirtualXDisplay::Window> windows;
+    const auto onTop = [&] {
+        windows = display.shownWindows();
+        return !windows.isEmpty() && windows.first().pid == tolvix.processId();
+    };
+    EXPECT_TRUE(waitFor(onTop, 30000)) << "Tolvix's window is not over the dish-out screen";
+    ASSERT_FALSE(windows.isEmpty());
+    EXPECT_EQ(windows.first().geometry, QRect(0, 0, 860, 600));
+    EXPECT_TRUE(std::any_of(windows.cbegin() + 1, windows.cend(), [&](const VirtualXDisplay::Window& window) {
+        return window.pid == dishOut && window.geometry == QRect(QPoint(0, 0), display.screenSize());
+    })) << "the dish-out screen is not under it";
+    pictureSavedAs(QStringLiteral("update-service-over-the-dish-out-screen-on-x"));
+    tolvix.terminate();
+    EXPECT_TRUE(tolvix.waitForFinished(20000));
 }
 
 }  // namespace

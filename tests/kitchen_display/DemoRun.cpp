@@ -169,10 +169,16 @@ int DemoRunScript::runScriptOnATerminal(QString& output)
 namespace {
 
 // Runs a command of the README from the folder that holds demo/, as the
-// README runs its commands; whether it ended well, and what it printed.
-testsupport::CommandResult runFromDemosParent(const QString& demo, const QString& command)
+// README runs its commands, with the environment's extra values; whether it
+// ended well, and what it printed.
+testsupport::CommandResult runFromDemosParent(const QString& demo, const QString& command,
+                                              const QMap<QString, QString>& extra = {})
 {
     QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto value = extra.begin(); value != extra.end(); ++value)
+        environment.insert(value.key(), value.value());
+    shell.setProcessEnvironment(environment);
     shell.setWorkingDirectory(QFileInfo(demo).path());
     shell.setProcessChannelMode(QProcess::MergedChannels);
     shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
@@ -203,19 +209,26 @@ QString DemoRunScript::readmeServiceCheck() const
 
 testsupport::CommandResult DemoRunScript::runReadmeServiceStop() const
 {
-    const QString item = QStringLiteral("- **ZAN_PF**: `");
-    for (const QString& line : readmeLines())
-        if (line.startsWith(item))
-            return runFromDemosParent(demo(), line.mid(item.size()).section(u'`', 0, 0));
-    return {false, QStringLiteral("no stop of ZAN_PF in the README")};
+    return runReadmeStop(QStringLiteral(".ZAN_PF.lock"));
 }
 
-testsupport::CommandResult DemoRunScript::runStopLine(const QString& said, const QString& lead) const
+testsupport::CommandResult DemoRunScript::runReadmeStop(const QString& lock, const QMap<QString, QString>& extra) const
+{
+    const QString named = QStringLiteral("\"$PWD/demo/%1\"").arg(lock);
+    const QString start = QStringLiteral("`lslocks");
+    for (const QString& line : readmeLines())
+        if (line.contains(named) && line.contains(start))
+            return runFromDemosParent(demo(), line.mid(line.indexOf(start) + 1).section(u'`', 0, 0), extra);
+    return {false, QStringLiteral("no stop in the README for ") + lock};
+}
+
+testsupport::CommandResult DemoRunScript::runStopLine(const QString& said, const QString& lead,
+                                                      const QMap<QString, QString>& extra) const
 {
     const qsizetype at = said.indexOf(lead);
     if (at < 0)
         return {false, QStringLiteral("no line with \"") + lead + QStringLiteral("\" in:\n") + said};
-    return runFromDemosParent(demo(), said.mid(at + lead.size()).section(u'\n', 0, 0));
+    return runFromDemosParent(demo(), said.mid(at + lead.size()).section(u'\n', 0, 0), extra);
 }
 
 void DemoRunScript::startInTheForeground(QProcessEnvironment environment)

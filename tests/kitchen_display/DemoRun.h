@@ -59,9 +59,14 @@ protected:
     // Runs the README's command that stops ZAN_PF ("How to stop
     // everything"), from the folder that holds demo/.
     testsupport::CommandResult runReadmeServiceStop() const;
+    // Runs the README's command of "How to stop everything" that stops the
+    // program holding the lock file (".ZAN.lock", "KC01/.ZAN.lock" ...), from
+    // the folder that holds demo/, with the environment's extra values.
+    testsupport::CommandResult runReadmeStop(const QString& lock, const QMap<QString, QString>& extra = {}) const;
     // Runs the command that follows lead on its line of what run.sh said
     // (a stop line's command, to the line's end), as the README's are run.
-    testsupport::CommandResult runStopLine(const QString& said, const QString& lead) const;
+    testsupport::CommandResult runStopLine(const QString& said, const QString& lead,
+                                           const QMap<QString, QString>& extra = {}) const;
     // Starts run.sh in the foreground, as typed in a terminal with that
     // environment; what ZAN shows, and the touches, through the test files.
     // The terminal is a file: it stays open for the ZAN_PF that ZAN starts

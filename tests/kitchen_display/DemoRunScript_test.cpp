@@ -11,7 +11,9 @@
 // of ZAN_PF is what happens, with no other line on the terminal, and after
 // a power cut it names no program whose lock file was left behind, and a
 // ZAN_PF killed while ZAN runs is said not to run, with how to start it
-// (as the README's check says it); a background ZAN outlives its
+// (as the README's check says it); run.sh's stop lines and the README's
+// end their program in a folder whose name holds a blank and quotes, and in
+// one named 桌面 under LC_ALL=C; a background ZAN outlives its
 // terminal; and a
 // store that is gone is never made anew, nor backed up into an empty
 // backup, while the restore run.sh names puts a backup in. (The same on a
@@ -48,6 +50,24 @@ using demorun::readBytes;
 using demorun::running;
 using testsupport::lockHolder;
 using testsupport::waitFor;
+
+// A restart after a power cut: another process (a sleep, started here) has
+// the number the lock files of the dead programs keep.
+::testing::AssertionResult namedInTheLockFiles(QProcess& other, const QStringList& locks)
+{
+    testsupport::endWithParent(other);
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    if (!other.waitForStarted(10000))
+        return ::testing::AssertionFailure() << "no sleep started";
+    for (const QString& lock : locks) {
+        QStringList lines = QString::fromUtf8(readBytes(lock)).split(u'\n');
+        lines[0] = QString::number(other.processId());
+        QFile file(lock);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.write(lines.join(u'\n').toUtf8()))
+            return ::testing::AssertionFailure() << "not written: " << lock.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
 {
@@ -361,16 +381,7 @@ TEST_F(DemoRunScript, AfterAPowerCutItNamesOnlyTheProgramsThatRun)
     // The restart: the numbers the lock files keep are other processes' now.
     ASSERT_TRUE(waitFor([&] { return !running(service) && !running(zan); }, 30000));
     QProcess other;
-    testsupport::endWithParent(other);
-    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(other.waitForStarted(10000));
-    for (const QString& lock : {zanLock, serviceLock}) {
-        QStringList lines = QString::fromUtf8(readBytes(lock)).split(u'\n');
-        lines[0] = QString::number(other.processId());
-        QFile file(lock);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(lines.join(u'\n').toUtf8());
-    }
+    ASSERT_TRUE(namedInTheLockFiles(other, {zanLock, serviceLock}));
     // The stop line the run printed ends nothing now, and says nothing.
     const testsupport::CommandResult stop =
         runStopLine(said, QStringLiteral("ZAN_PF keeps running after ZAN ends: stop it with "));
@@ -392,6 +403,71 @@ TEST_F(DemoRunScript, AfterAPowerCutItNamesOnlyTheProgramsThatRun)
     other.waitForFinished(10000);
 }
 
+// run.sh's stop lines and the README's, run from bash as they are printed,
+// in a demo folder whose name holds a blank and quotes, and in one named
+// 桌面 under LC_ALL=C (a root shell, cron, a service), where lslocks cuts a
+// path at its blank and prints a Chinese one escaped (\xe6...): each ends
+// the program that holds its lock, saying nothing. Once both programs were
+// killed (kill -9, a power cut) and their numbers given to another process,
+// every line ends nothing and says nothing.
+TEST_F(DemoRunScript, TheStopLinesEndTheirProgramInAnyFolderUnderAnyLocale)
+{
+    const struct {
+        const char* folder;
+        QMap<QString, QString> environment;
+    } cases[] = {
+        {"kitchen pc's \"main\"/demo", {}},
+        {"桌面/demo", {{QStringLiteral("LC_ALL"), QStringLiteral("C")}}},
+    };
+    for (const auto& place : cases) {
+        SCOPED_TRACE(place.folder);
+        demoFolder = folder.filePath(QString::fromUtf8(place.folder));
+        const QString zanLock = demo() + QStringLiteral("/.ZAN.lock"), serviceLock = demo() + QStringLiteral("/.ZAN_PF.lock");
+        // run.sh in the background; both programs running, by their numbers.
+        QString said;
+        qint64 zan = 0, service = 0;
+        const auto start = [&] {
+            ASSERT_EQ(runScript(said, place.environment), 0) << said.toStdString();
+            ASSERT_TRUE(waitFor([&] { return running(lockHolder(zanLock)) && running(lockHolder(serviceLock)); }, 30000))
+                << said.toStdString();
+            zan = lockHolder(zanLock);
+            service = lockHolder(serviceLock);
+        };
+        const auto endsAlone = [&](const testsupport::CommandResult& stop, qint64 pid, const char* which) {
+            EXPECT_TRUE(stop.ok && stop.output.isEmpty()) << which << ": " << stop.output.toStdString();
+            EXPECT_TRUE(waitFor([pid] { return !running(pid); }, 20000)) << which << " did not end its program";
+        };
+        const QString serviceLead = QStringLiteral("ZAN_PF keeps running after ZAN ends: stop it with ");
+        const auto zanLead = [&] { return QStringLiteral("ZAN runs in the background as process %1: stop it with ").arg(zan); };
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        endsAlone(runStopLine(said, serviceLead, place.environment), service, "run.sh's line for ZAN_PF");
+        EXPECT_TRUE(running(zan)) << "ZAN_PF's line ended ZAN";
+        endsAlone(runStopLine(said, zanLead(), place.environment), zan, "run.sh's line for ZAN");
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        endsAlone(runReadmeStop(QStringLiteral(".ZAN_PF.lock"), place.environment), service, "the README's line for ZAN_PF");
+        EXPECT_TRUE(running(zan)) << "ZAN_PF's line ended ZAN";
+        endsAlone(runReadmeStop(QStringLiteral(".ZAN.lock"), place.environment), zan, "the README's line for ZAN");
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        ::kill(pid_t(service), SIGKILL);
+        ::kill(pid_t(zan), SIGKILL);
+        ASSERT_TRUE(waitFor([&] { return !running(service) && !running(zan); }, 30000));
+        QProcess bystander;
+        ASSERT_TRUE(namedInTheLockFiles(bystander, {zanLock, serviceLock}));
+        for (const testsupport::CommandResult& stop :
+             {runStopLine(said, serviceLead, place.environment), runStopLine(said, zanLead(), place.environment),
+              runReadmeStop(QStringLiteral(".ZAN_PF.lock"), place.environment),
+              runReadmeStop(QStringLiteral(".ZAN.lock"), place.environment)})
+            EXPECT_TRUE(stop.ok && stop.output.isEmpty()) << stop.output.toStdString();
+        EXPECT_TRUE(running(bystander.processId())) << "a line ended the process the lock file named";
+        bystander.kill();
+        bystander.waitForFinished(10000);
+        stopDemoPrograms();
+    }
+}
+
 // After ZAN_PF is killed (kill -9, as a person or a power cut ends it) while
 // ZAN runs: its lock file stays with the dead process's number, the README's
 // check of whether ZAN_PF runs says none does, and run.sh run again says so
@@ -403,12 +479,8 @@ TEST_F(DemoRunScript, AKilledZanPfIsSaidNotToRunWithHowToStartIt)
     const QString serviceLock = demo() + QStringLiteral("/.ZAN_PF.lock");
     ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)); }, 30000)) << output.toStdString();
     const qint64 service = lockHolder(serviceLock);
-    // The check's line: the program, its process id and the lock file.
-    const auto names = [](const QString& check, qint64 pid) {
-        return QRegularExpression(QStringLiteral("^ZAN_PF +%1 +/").arg(pid), QRegularExpression::MultilineOption)
-            .match(check)
-            .hasMatch();
-    };
+    // The check's line: the program and its process id.
+    const auto names = [](const QString& check, qint64 pid) { return check == QStringLiteral("ZAN_PF %1\n").arg(pid); };
     EXPECT_TRUE(names(readmeServiceCheck(), service)) << readmeServiceCheck().toStdString();
 
     ASSERT_EQ(::kill(pid_t(service), SIGKILL), 0);

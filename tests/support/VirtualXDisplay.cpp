@@ -124,7 +124,8 @@ QString VirtualXDisplay::runTool(const QString& tool, const QStringList& argumen
 
 QList<VirtualXDisplay::Window> VirtualXDisplay::shownWindows() const
 {
-    // The root window's children, bottom to top, each with its place.
+    // The root window's children, top to bottom as xwininfo lists them,
+    // each with its place.
     static const QRegularExpression child(
         QStringLiteral("^\\s*(0x[0-9a-fA-F]+) .*\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)\\s*$"),
         QRegularExpression::MultilineOption);

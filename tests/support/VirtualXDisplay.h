@@ -39,7 +39,7 @@ public:
     QSize screenSize() const { return screen; }
 
     // The windows shown on the screen (mapped and viewable top-level
-    // windows), bottom to top.
+    // windows), top to bottom (xwininfo's order).
     QList<Window> shownWindows() const;
     // Waits until a window of the process covers the whole screen; says
     // what was shown when none did within the time.
