@@ -107,7 +107,7 @@ TEST_F(CycleMarks, AFullProgramDiskNeverSendsAFileTwice)
     runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
 
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
     EXPECT_EQ(testsupport::contentsOf(UploadMarks::filePath()), QByteArray()) << "filed away: no record is left";
 }
@@ -152,7 +152,7 @@ TEST_F(CycleMarks, ADeliveredFileOnAShareMountedAgainUnderAnotherDeviceIsNotSent
     runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
 
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
     EXPECT_EQ(activityLog().count(QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:%1/SALE_0305.txt")
                                       .arg(out)),
               4);
