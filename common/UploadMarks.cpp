@@ -156,7 +156,18 @@ bool UploadMarks::recordedDelivered(const Upload& upload, const struct stat& fil
 UploadMarks::EarlierCopy UploadMarks::earlierCopy(const Upload& upload, const struct stat& file) const
 {
     const Mark* mark = markOfThisFile(upload, file);
-    return mark ? mark->copy : EarlierCopy();
+    return mark ? mark->copy : leftOverCopy(upload);
+}
+
+// What a try of an earlier version of the file (it changed since) left on
+// the server: nothing of it is this file's delivery, and it goes as a copy
+// whose store was under way would.
+UploadMarks::EarlierCopy UploadMarks::leftOverCopy(const Upload& upload) const
+{
+    const auto found = marks_.constFind(upload.key());
+    if (found == marks_.cend() || found->copy.temporaryName.isEmpty())
+        return {};
+    return {found->copy.temporaryName, EarlierCopy::Stage::Storing};
 }
 
 // What the server held before the first try of this very file is the
@@ -168,8 +179,7 @@ bool UploadMarks::begin(const Upload& upload, const struct stat& file, qint64 se
     Mark mark = markOf(file);
     mark.serverSizeBefore =
         earlier && earlier->serverSizeBefore != kSizeUnknown ? earlier->serverSizeBefore : serverSizeBefore;
-    if (earlier)
-        mark.copy = earlier->copy;
+    mark.copy = earlier ? earlier->copy : leftOverCopy(upload);
     mark.folder = upload.folder;
     mark.name = upload.name;
     mark.place = upload.place;

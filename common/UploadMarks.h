@@ -101,10 +101,13 @@ public:
     // now holds the name at the file's size (serverSizeNow) and held it at
     // another size, or not at all, before that upload began.
     bool deliveredBefore(const Upload& upload, const struct stat& file, qint64 serverSizeNow) const;
-    // What an earlier try of this very file left on the server.
+    // What an earlier try of this very file left on the server; or, where
+    // the file changed since, a copy an earlier version's try left, as a
+    // copy whose store was under way (it goes).
     EarlierCopy earlierCopy(const Upload& upload, const struct stat& file) const;
     // Marks an upload before it begins (a mark of this very file keeps the
-    // size it knew before, and what an earlier try left on the server);
+    // size it knew before, and what an earlier try left on the server; one
+    // of an earlier version of the file keeps the copy its try left, to go);
     // records the temporary name a copy is about to be stored under, the
     // rename asked the moment before it goes, the server's taking it up the
     // moment before the new name goes, and the delivery the moment the
@@ -142,6 +145,7 @@ private:
     };
     static Mark markOf(const struct stat& file);
     const Mark* markOfThisFile(const Upload& upload, const struct stat& file) const;
+    EarlierCopy leftOverCopy(const Upload& upload) const;
     bool recordCopy(const Upload& upload, const EarlierCopy& copy);
     bool recordBefore(const QByteArray& key, const Mark& mark);
     bool save();

@@ -55,7 +55,7 @@ struct Connection {
     // How long a server may take to confirm an upload (its 226) after the
     // last byte went: a head office that scans each file first is silent
     // meanwhile.
-    int confirmationWaitMs = 180000;
+    int confirmationWaitMs = 120000;
     qint64 keepFreeBytes = platform::DiskRoom::kMarginBytes;
 };
 extern Connection gConnection;

@@ -52,7 +52,7 @@ public:
         // How long a server may take to confirm an upload (its 226) after
         // the last byte went, at least: a head office that scans or imports
         // each file before it answers is silent meanwhile.
-        int confirmationWaitMs = 180000;
+        int confirmationWaitMs = 120000;
         qint64 mostBytes = -1;     // a larger download is stopped (-1: no limit)
         qint64 keepFreeBytes = 0;  // a download stops before its disk has less free
         // Asked about once a second during every call and the session's end,

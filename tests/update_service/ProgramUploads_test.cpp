@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <unistd.h>
@@ -587,7 +588,10 @@ TEST_F(ProgramUploads, TheProgramFolderIsNoUploadFolder)
     EXPECT_EQ(QDir(server.path(QStringLiteral("SALES"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("SALE_A.txt")});
     for (const QByteArray& line : server.log().split('\n'))
-        EXPECT_TRUE(!line.contains("STOR ") || line.contains(".SALE_A.txt.part")) << "nothing else went: " << line.data();
+        EXPECT_TRUE(!line.contains("STOR ") || QRegularExpression(QStringLiteral("\\.SALE_A\\.txt\\.[a-z0-9]{10}\\.part"))
+                                                    .match(QString::fromLatin1(line))
+                                                    .hasMatch())
+            << "nothing else went: " << line.data();
     for (const QString& name : own)
         EXPECT_EQ(bytes(name), before.value(name)) << name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(filePath(QStringLiteral(".Tolvix.mark"))));
