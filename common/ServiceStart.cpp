@@ -3,6 +3,7 @@
 #include "ServiceStart.h"
 #include "ServiceForm.h"
 
+#include <DiskRoom.h>
 #include <Paths.h>
 #include <SingleInstance.h>
 #include <basBase.h>
@@ -21,11 +22,13 @@ std::unique_ptr<platform::SingleInstance> gInstance;
 ServiceForm* gWindow = nullptr;
 }  // namespace
 
-Lock takeLock(QString& why)
+Lock takeLock(QString& why, bool* diskFull)
 {
     auto instance = std::make_unique<platform::SingleInstance>();
     if (!instance->acquire()) {
         why = instance->failure();
+        if (diskFull)
+            *diskFull = platform::DiskRoom::writeErrorSaysFull(instance->failureNumber());
         if (!why.isEmpty())
             return Lock::Unwritable;
         reportNoLock(why);
@@ -48,7 +51,11 @@ void reportNoLock(const QString& failure)
 
 void reportEnd(const QString& why)
 {
-    const QString line = why + QStringLiteral(", 本次啟動結束");
+    report(why + QStringLiteral(", 本次啟動結束"));
+}
+
+void report(const QString& line)
+{
     const QString log = platform::Paths::join(platform::Paths::programFolder(),
                                               platform::Paths::programName() + QStringLiteral(".LOG"));
     basBase::WriteLog(line, log);

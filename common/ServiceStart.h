@@ -14,8 +14,9 @@ enum class Lock { Taken, AnotherCopyRuns, Unwritable };
 
 // Takes the program's single-instance lock, held until releaseLock().
 // AnotherCopyRuns: said in the log (reportNoLock). Unwritable: the lock
-// file could not be opened (a read-only disk, no right); why says so.
-Lock takeLock(QString& why);
+// file could not be opened or written (a read-only or full disk, no right);
+// why says so, and diskFull (where given) whether it was for want of room.
+Lock takeLock(QString& why, bool* diskFull = nullptr);
 // A start that ends without the lock says why, in the program's activity
 // log (<program>.LOG in the program folder) and on stderr, as it has no
 // window to say it in: failure, or when that is empty, that another copy
@@ -24,6 +25,8 @@ void reportNoLock(const QString& failure);
 // A start that ends before its window shows says why the same way: why
 // and ", 本次啟動結束" in the activity log and on stderr.
 void reportEnd(const QString& why);
+// A line of the start, said the same way (the log may be on a full disk).
+void report(const QString& line);
 void releaseLock();
 
 // The program folder becomes the working folder, and its LOG folder is made

@@ -2,9 +2,10 @@
 // <device> <inode> <size> <modified ns> <server size before> <step>
 // <folder> <name> <place>", the key the hex SHA-256 of the upload's folder,
 // name and remote folder, the step 0 while the upload is under way, 1 once
-// the server answered the delivery, R and the temporary name in hex once
-// its rename was asked, T and that name once the server took the rename up
-// (350 to RNFR), the folder, the name and the folder's place on its file
+// the server answered the delivery, S and the temporary name in hex while a
+// copy is stored under it, R and that name once its rename was asked, T
+// and that name once the server took the rename up (350 to RNFR), the
+// folder, the name and the folder's place on its file
 // system in hex (UTF-8). A line of an earlier version has no place (its file
 // is known by device and inode), older still neither folder nor name (it
 // stays until its file is filed away or sent again), nor, older still, a
@@ -19,6 +20,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -28,6 +30,29 @@ constexpr int kFieldsBeforePlace = 9;
 constexpr int kFieldsBeforeFolder = 7;
 constexpr int kFieldsBeforeDelivery = 6;
 constexpr int kNumbers = 5;  // device, inode, size, modified ns, server size before
+
+using Stage = UploadMarks::EarlierCopy::Stage;
+
+QByteArray stageLetter(Stage stage)
+{
+    switch (stage) {
+    case Stage::Storing:
+        return "S";
+    case Stage::RenameAsked:
+        return "R";
+    case Stage::RenameTakenUp:
+        break;
+    }
+    return "T";
+}
+
+std::optional<Stage> stageOf(const QByteArray& letter)
+{
+    for (const Stage stage : {Stage::Storing, Stage::RenameAsked, Stage::RenameTakenUp})
+        if (stageLetter(stage) == letter)
+            return stage;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -86,8 +111,8 @@ void UploadMarks::load()
         mark.serverSizeBefore = fields[5].toLongLong(&ok[4]);
         const QByteArray& step = fields[6];
         mark.delivered = step == "1";
-        if (step.startsWith('R') || step.startsWith('T'))
-            mark.rename = {QByteArray::fromHex(step.mid(1)), step.startsWith('T')};
+        if (const auto stage = stageOf(step.left(1)); stage && step.size() > 1)
+            mark.copy = {QByteArray::fromHex(step.mid(1)), *stage};
         mark.folder = QString::fromUtf8(QByteArray::fromHex(fields[7]));
         mark.name = QString::fromUtf8(QByteArray::fromHex(fields[8]));
         mark.place = QString::fromUtf8(QByteArray::fromHex(fields[9]));
@@ -128,46 +153,61 @@ bool UploadMarks::recordedDelivered(const Upload& upload, const struct stat& fil
     return mark && mark->delivered;
 }
 
-UploadMarks::EarlierRename UploadMarks::earlierRename(const Upload& upload, const struct stat& file) const
+UploadMarks::EarlierCopy UploadMarks::earlierCopy(const Upload& upload, const struct stat& file) const
 {
     const Mark* mark = markOfThisFile(upload, file);
-    return mark ? mark->rename : EarlierRename();
+    return mark ? mark->copy : leftOverCopy(upload);
+}
+
+// What a try of an earlier version of the file (it changed since) left on
+// the server: nothing of it is this file's delivery, and it goes as a copy
+// whose store was under way would.
+UploadMarks::EarlierCopy UploadMarks::leftOverCopy(const Upload& upload) const
+{
+    const auto found = marks_.constFind(upload.key());
+    if (found == marks_.cend() || found->copy.temporaryName.isEmpty())
+        return {};
+    return {found->copy.temporaryName, EarlierCopy::Stage::Storing};
 }
 
 // What the server held before the first try of this very file is the
 // proof; a later try that could not ask (the server away) keeps it, and a
-// rename asked and never answered stays to be asked about.
+// copy an earlier try left on the server stays to be taken up.
 bool UploadMarks::begin(const Upload& upload, const struct stat& file, qint64 serverSizeBefore)
 {
     const Mark* earlier = markOfThisFile(upload, file);
     Mark mark = markOf(file);
     mark.serverSizeBefore =
         earlier && earlier->serverSizeBefore != kSizeUnknown ? earlier->serverSizeBefore : serverSizeBefore;
-    if (earlier)
-        mark.rename = earlier->rename;
+    mark.copy = earlier ? earlier->copy : leftOverCopy(upload);
     mark.folder = upload.folder;
     mark.name = upload.name;
     mark.place = upload.place;
     return recordBefore(upload.key(), mark);
 }
 
+bool UploadMarks::storingCopy(const Upload& upload, const QByteArray& temporaryName)
+{
+    return recordCopy(upload, {temporaryName, EarlierCopy::Stage::Storing});
+}
+
 bool UploadMarks::askedRename(const Upload& upload, const QByteArray& temporaryName)
 {
-    return recordRename(upload, {temporaryName, false});
+    return recordCopy(upload, {temporaryName, EarlierCopy::Stage::RenameAsked});
 }
 
 bool UploadMarks::renameTakenUp(const Upload& upload, const QByteArray& temporaryName)
 {
-    return recordRename(upload, {temporaryName, true});
+    return recordCopy(upload, {temporaryName, EarlierCopy::Stage::RenameTakenUp});
 }
 
-bool UploadMarks::recordRename(const Upload& upload, const EarlierRename& rename)
+bool UploadMarks::recordCopy(const Upload& upload, const EarlierCopy& copy)
 {
     const auto found = marks_.constFind(upload.key());
     if (found == marks_.cend())
         return false;
     Mark mark = found.value();
-    mark.rename = rename;
+    mark.copy = copy;
     return recordBefore(upload.key(), mark);
 }
 
@@ -192,7 +232,7 @@ bool UploadMarks::delivered(const Upload& upload)
     if (found == marks_.end())
         return false;
     found->delivered = true;
-    found->rename = {};
+    found->copy = {};
     return save();
 }
 
@@ -218,9 +258,9 @@ bool UploadMarks::save()
 {
     QByteArray text;
     for (auto mark = marks_.cbegin(); mark != marks_.cend(); ++mark) {
-        const QByteArray step = mark->delivered                      ? QByteArray("1")
-                                : mark->rename.temporaryName.isEmpty() ? QByteArray("0")
-                                : (mark->rename.takenUp ? 'T' : 'R') + mark->rename.temporaryName.toHex();
+        const QByteArray step = mark->delivered                    ? QByteArray("1")
+                                : mark->copy.temporaryName.isEmpty() ? QByteArray("0")
+                                : stageLetter(mark->copy.stage) + mark->copy.temporaryName.toHex();
         text += mark.key() + ' ' + QByteArray::number(quint64(mark->device)) + ' ' +
                 QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
                 QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + ' ' + step +

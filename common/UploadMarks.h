@@ -11,11 +11,12 @@
 // server could not be asked). A later try of the same file keeps that first
 // known size: a cycle that could not reach the server does not wipe the
 // proof. What was asked of the server is recorded in the mark as it is
-// asked: the rename of the whole file from its temporary name, the moment
-// before it goes; the server's taking the rename up (its 350 to RNFR), the
-// moment before the new name goes (RNTO); and the server's answer that
-// delivered the file (the rename's 250, or the 226 under the file's own
-// name) at once. The mark goes once the file is filed away, or once its
+// asked: the temporary name a copy of the file is about to be stored under
+// (each upload's own), the moment before its store begins; the rename of
+// the whole copy, the moment before it goes; the server's taking the rename
+// up (its 350 to RNFR), the moment before the new name goes (RNTO); and the
+// server's answer that delivered the file (the rename's 250, or the 226
+// under the file's own name) at once. The mark goes once the file is filed away, or once its
 // file is gone from a folder that is there (a person filed or deleted it);
 // a folder that is away (a share not mounted), a rule not run or a restart
 // leaves every mark as it was.
@@ -32,9 +33,12 @@
 // holds the name at the file's size and held it at another size (or not at
 // all) before the upload began: a size that matched before proves nothing
 // (an earlier day's file of the same name and size), and a name the
-// service never began to send has no mark at all. A rename asked and never
-// answered is asked about before anything is sent again
-// (FtpClient::finishEarlierRename), with what the server had taken up.
+// service never began to send has no mark at all. What an earlier try left
+// under its temporary name is taken up before anything is sent again
+// (FtpClient::put): a copy whose store was under way is removed, a whole
+// copy whose rename was asked is renamed, or asked about with what the
+// server had taken up; so no copy of this service's is left on the server
+// for good, and none of another sender's is touched.
 //
 // The marks are the file ".<program>.sending" in the program folder (the
 // service's own, 0600, replaced whole, read never through a link), one line
@@ -43,6 +47,8 @@
 // the next change or the next load, and a load never throws away what
 // memory holds unwritten.
 #pragma once
+
+#include <FtpClient.h>
 
 #include <QByteArray>
 #include <QMap>
@@ -67,13 +73,10 @@ public:
         QByteArray key() const;
     };
 
-    // The rename an earlier try of a file asked of the server and never
-    // heard answered: its temporary name ("": none), and whether the server
-    // took it up (its 350 to RNFR, for the file confirmed whole there).
-    struct EarlierRename {
-        QByteArray temporaryName;
-        bool takenUp = false;
-    };
+    // What an earlier try of a file left on the server under a temporary
+    // name: a copy being stored, or whole with its rename asked (and taken
+    // up), the answer never heard.
+    using EarlierCopy = platform::FtpClient::EarlierCopy;
 
     // What a log line, a row and a box say of an upload whose mark cannot
     // be written (a full disk): it is not sent, and waits for the next try.
@@ -98,18 +101,21 @@ public:
     // now holds the name at the file's size (serverSizeNow) and held it at
     // another size, or not at all, before that upload began.
     bool deliveredBefore(const Upload& upload, const struct stat& file, qint64 serverSizeNow) const;
-    // The rename an earlier try of this very file asked of the server, its
-    // answer never heard.
-    EarlierRename earlierRename(const Upload& upload, const struct stat& file) const;
+    // What an earlier try of this very file left on the server; or, where
+    // the file changed since, a copy an earlier version's try left, as a
+    // copy whose store was under way (it goes).
+    EarlierCopy earlierCopy(const Upload& upload, const struct stat& file) const;
     // Marks an upload before it begins (a mark of this very file keeps the
-    // size it knew before, and a rename asked and not yet answered); records
-    // the rename asked the moment before it goes ("": none is asked, an
-    // earlier one was found not done and the file goes again), the server's
-    // taking it up the moment before the new name goes, and the delivery
-    // the moment the server answered it; forgets it once its file is filed
-    // away. False when the mark could not be written: the step is not to be
-    // taken (the delivery's record stays in memory all the same).
+    // size it knew before, and what an earlier try left on the server; one
+    // of an earlier version of the file keeps the copy its try left, to go);
+    // records the temporary name a copy is about to be stored under, the
+    // rename asked the moment before it goes, the server's taking it up the
+    // moment before the new name goes, and the delivery the moment the
+    // server answered it; forgets it once its file is filed away. False
+    // when the mark could not be written: the step is not to be taken (the
+    // delivery's record stays in memory all the same).
     bool begin(const Upload& upload, const struct stat& file, qint64 serverSizeBefore);
+    bool storingCopy(const Upload& upload, const QByteArray& temporaryName);
     bool askedRename(const Upload& upload, const QByteArray& temporaryName);
     bool renameTakenUp(const Upload& upload, const QByteArray& temporaryName);
     bool delivered(const Upload& upload);
@@ -132,14 +138,15 @@ private:
         qint64 modifiedNs = 0;
         qint64 serverSizeBefore = kSizeUnknown;
         bool delivered = false;
-        EarlierRename rename;  // the rename asked, unanswered
+        EarlierCopy copy;      // what the last try left on the server ("": nothing)
         QString folder;        // "" in a mark of an earlier version
         QString name;
         QString place;         // "" in a mark of an earlier version, or where it could not be told
     };
     static Mark markOf(const struct stat& file);
     const Mark* markOfThisFile(const Upload& upload, const struct stat& file) const;
-    bool recordRename(const Upload& upload, const EarlierRename& rename);
+    EarlierCopy leftOverCopy(const Upload& upload) const;
+    bool recordCopy(const Upload& upload, const EarlierCopy& copy);
     bool recordBefore(const QByteArray& key, const Mark& mark);
     bool save();
 

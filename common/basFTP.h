@@ -52,6 +52,10 @@ struct Connection {
     int connectTimeoutMs = 25000;
     int responseTimeoutMs = 30000;
     int slowestBytesPerSecond = 8 * 1024;
+    // How long a server may take to confirm an upload (its 226) after the
+    // last byte went: a head office that scans each file first is silent
+    // meanwhile.
+    int confirmationWaitMs = 120000;
     qint64 keepFreeBytes = platform::DiskRoom::kMarginBytes;
 };
 extern Connection gConnection;
@@ -110,6 +114,10 @@ void UsePortFromEnvironment(const char* variable);
 // holds no file of it: no network fault.
 inline const QString kSizeNotConfirmed = QStringLiteral("伺服器上的檔案大小與上傳的不符");
 inline const QString kNotOnServer = QStringLiteral("伺服器上沒有上傳的檔案");
+// What an upload says when the server took the whole file and did not
+// confirm it (226) within the wait after the last byte went
+// (Connection::confirmationWaitMs): the seconds waited go in for %1.
+inline const QString kNotConfirmed = QStringLiteral("等候伺服器確認收到檔案(226回應)逾時,已等候%1秒");
 // How a server takes uploads, said once for each server folder, followed by
 // the host, the folder and the server's answer: one that refuses names
 // beginning with "." gets each file under "~<name>.part", then renamed; one
@@ -123,8 +131,8 @@ inline const QString kSentUnderOwnName = QStringLiteral(
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when the server
 // holds it whole, and counts as delivered once the server renamed it there
-// (FtpClient::put), or, on a server that refuses renames, answered 226 to
-// it under that name (kSentUnderOwnName). Messages: "無法開啟連線"; for a
+// (FtpClient::put), or, on a server shown to refuse renames, answered 226
+// to it under that name (kSentUnderOwnName). Messages: "無法開啟連線"; for a
 // login that failed, what kept it (a host setting that is no host, a name
 // that resolves to nothing, a host where nothing takes the connection or
 // answers, something that is no FTP server, a server that refuses the
@@ -132,7 +140,7 @@ inline const QString kSentUnderOwnName = QStringLiteral(
 // password); "無法CD到上傳目錄:" + folder, "無法存取檔案" (followed by the
 // server's answer where it refused: "(伺服器回應:451 ...)"),
 // kSizeNotConfirmed, kNotOnServer (the server holds nothing of the name it
-// just took).
+// just took), kNotConfirmed (its 226 did not come within the wait).
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 
@@ -156,27 +164,27 @@ using BeforeUpload = std::function<BeforeUploadAnswer(qint64 serverSize)>;
 // the 226 under the file's own name), before the session's goodbye: a run
 // that ends then has had the delivery, and records it (UploadMarks). How:
 // Answered in this call, or FoundOnServer, the rename an earlier try asked
-// found done (or done now) without the file going again.
+// found done (or its whole copy renamed now) without the file going again.
 enum class Delivery { Answered, FoundOnServer };
 using Delivered = std::function<void(Delivery how)>;
 
 // What the caller of PutFileInMode keeps of an upload (its mark,
-// UploadMarks) and is told as it goes, in this order: the rename an
-// earlier try asked and never heard answered is asked about first (a file
-// found delivered goes no more; a question the server cannot answer now
-// fails the call and waits, the file not sent; one whose rename was not
-// done is told with an empty name, and goes again), then beforeUpload,
-// then the temporary name the moment before its rename is asked, and again
-// the moment the server took it up (350), before the new name goes
-// (FtpClient::put), then the delivery. A step whose record fails (false)
-// is not taken, and the call fails with UploadMarks::notWrittenText().
+// UploadMarks) and is told as it goes, in this order: beforeUpload, then
+// what an earlier try of this very file left on the server is taken up (a
+// file found delivered goes no more; a question the server cannot answer
+// now fails the call and waits, the file not sent), then the temporary
+// name the moment before a copy is stored under it, the moment before its
+// rename is asked, and the moment the server took it up (350), before the
+// new name goes (FtpClient::put), then the delivery. A step whose record
+// fails (false) is not taken, and the call fails with
+// UploadMarks::notWrittenText().
 struct UploadHooks {
     KeepGoing keepGoing = {};
     BeforeUpload beforeUpload = {};
-    // The rename an earlier try of this very file asked of the server
-    // (UploadMarks::earlierRename).
-    QByteArray earlierRename = {};
-    bool earlierRenameTakenUp = false;
+    // What an earlier try of this very file left under a temporary name
+    // (UploadMarks::earlierCopy).
+    platform::FtpClient::EarlierCopy earlier = {};
+    std::function<bool(const QByteArray& temporaryName)> copyStoring = {};
     std::function<bool(const QByteArray& temporaryName)> renameAsked = {};
     std::function<bool(const QByteArray& temporaryName)> renameTakenUp = {};
     Delivered delivered = {};

@@ -58,6 +58,7 @@ platform::FtpClient::Options optionsFor(const QString& host, const QString& user
     options.connectTimeoutMs = gConnection.connectTimeoutMs;
     options.responseTimeoutMs = gConnection.responseTimeoutMs;
     options.slowestBytesPerSecond = gConnection.slowestBytesPerSecond;
+    options.confirmationWaitMs = gConnection.confirmationWaitMs;
     options.keepFreeBytes = gConnection.keepFreeBytes;
     options.refusedDataPeer = logEachRefusedPeerOnce();
     return options;
@@ -128,6 +129,8 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
         return fail(errMsg, kNotOnServer);
     if (ftp.lastFailure() == Failure::NotRecorded)
         return fail(errMsg, UploadMarks::notWrittenText());
+    if (ftp.lastFailure() == Failure::NotConfirmed)
+        return fail(errMsg, kNotConfirmed.arg(ftp.lastError()));
     return fail(errMsg, message);
 }
 
@@ -170,14 +173,6 @@ void sayOnceForTheFolder(const QString& what, const QString& host, const QString
         said.insert(where);
     }
     basBase::WriteLog(what + host + u'/' + remoteDir + serverSaid(answer));
-}
-
-// The size of the file at the path itself, not where a link there leads
-// (-1: none).
-qint64 sizeOfFile(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
 }
 
 void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& host, const QString& remoteDir)
@@ -419,18 +414,6 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
                 hooks.delivered(how);
             return true;
         };
-        const platform::FtpClient::RenameSteps steps{hooks.renameAsked, hooks.renameTakenUp};
-        if (!hooks.earlierRename.isEmpty()) {
-            using EarlierRename = platform::FtpClient::EarlierRename;
-            const EarlierRename earlier = ftp.finishEarlierRename(hooks.earlierRename, remoteFileName,
-                                                                  sizeOfFile(localPath), hooks.earlierRenameTakenUp, steps);
-            if (earlier == EarlierRename::Delivered)
-                return tellDelivered(Delivery::FoundOnServer);
-            if (earlier == EarlierRename::Unknown)
-                return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
-            if (earlier == EarlierRename::NotRecorded || (hooks.renameAsked && !hooks.renameAsked(QByteArray())))
-                return fail(errMsg, UploadMarks::notWrittenText());
-        }
         if (hooks.beforeUpload) {
             qint64 size = -1;
             if (!ftp.sizeOf(remoteFileName, size)) {
@@ -444,11 +427,12 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
             if (answer == BeforeUploadAnswer::NotRecorded)
                 return fail(errMsg, UploadMarks::notWrittenText());
         }
-        const bool put = ftp.put(localPath, remoteFileName, steps);
+        const platform::FtpClient::UploadSteps steps{hooks.copyStoring, hooks.renameAsked, hooks.renameTakenUp};
+        const bool put = ftp.put(localPath, remoteFileName, steps, hooks.earlier);
         sayHowTheServerTakesUploads(ftp, host, remoteDir);
         if (!put)
             return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
-        return tellDelivered(Delivery::Answered);
+        return tellDelivered(ftp.foundDelivered() ? Delivery::FoundOnServer : Delivery::Answered);
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);
         return false;

@@ -227,11 +227,9 @@ Result Send(const QString& path, const FtpSettings& settings)
         // inside it would leave nothing to tell the next start.
         return !known || marks.begin(upload, sent, serverSize) ? Answer::Send : Answer::NotRecorded;
     };
-    if (known) {
-        const UploadMarks::EarlierRename earlier = marks.earlierRename(upload, sent);
-        hooks.earlierRename = earlier.temporaryName;
-        hooks.earlierRenameTakenUp = earlier.takenUp;
-    }
+    if (known)
+        hooks.earlier = marks.earlierCopy(upload, sent);
+    hooks.copyStoring = [&](const QByteArray& temporary) { return marks.storingCopy(upload, temporary); };
     hooks.renameAsked = [&](const QByteArray& temporary) { return marks.askedRename(upload, temporary); };
     hooks.renameTakenUp = [&](const QByteArray& temporary) { return marks.renameTakenUp(upload, temporary); };
     hooks.delivered = [&](basFTP::Delivery how) {

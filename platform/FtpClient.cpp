@@ -87,6 +87,7 @@ struct FtpClient::Transfer {
     qint64 moved = 0;            // bytes that moved, either way
     qint64 lastHeardMs = 0;      // when an answer came, a command went or bytes moved last
     qint64 handedOverMs = -1;    // when a store's last byte went into the data connection
+    qint64 confirmationWaitMs = 0;  // how long a store's 226 may take after that, at least
     Failure stopped = Failure::None;
 
     int stop(Failure why)
@@ -100,14 +101,16 @@ struct FtpClient::Transfer {
     // heard nor moved for a response time-out is a silent server. Once a
     // store's last byte went, the server may still have all of it to read
     // (the sockets on the way hold megabytes, and a slow server drains them
-    // at its rate, silent meanwhile): its answer may come as late as the
-    // file's size at the slowest rate allows, and at least a response
-    // time-out after that last byte.
+    // at its rate, silent meanwhile), and a head office may scan or import
+    // the file before it confirms it: its answer may come as late as the
+    // file's size at the slowest rate allows, and at least the confirmation
+    // wait (no less than a response time-out) after that last byte.
+    qint64 confirmationAllowMs() const { return std::max(responseTimeoutMs, confirmationWaitMs); }
     qint64 deadlineMs() const
     {
         const qint64 bytesAllowMs = baseMs + moved * 1000 / slowestBytesPerSecond;
         if (handedOverMs >= 0)
-            return std::max(bytesAllowMs, handedOverMs + responseTimeoutMs);
+            return std::max(bytesAllowMs, handedOverMs + confirmationAllowMs());
         return std::min(bytesAllowMs, lastHeardMs + responseTimeoutMs);
     }
     // The client library's own time-out for an answer: for a store, past
@@ -117,7 +120,7 @@ struct FtpClient::Transfer {
     {
         if (uploadSize < 0)
             return responseTimeoutMs;
-        return baseMs + uploadSize * 1000 / slowestBytesPerSecond + responseTimeoutMs;
+        return baseMs + uploadSize * 1000 / slowestBytesPerSecond + confirmationAllowMs();
     }
 };
 
@@ -154,7 +157,8 @@ int watchTransfer(void* data, curl_off_t, curl_off_t downloaded, curl_off_t uplo
     if (transfer->handedOverMs < 0 && transfer->uploadSize > 0 && uploaded >= transfer->uploadSize)
         transfer->handedOverMs = transfer->clock.elapsed();
     if (transfer->clock.elapsed() > transfer->deadlineMs())
-        return transfer->stop(FtpClient::Failure::TooSlow);
+        return transfer->stop(transfer->handedOverMs >= 0 ? FtpClient::Failure::NotConfirmed
+                                                          : FtpClient::Failure::TooSlow);
     return 0;
 }
 
@@ -388,6 +392,7 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
     transfer.baseMs = qint64(options_.connectTimeoutMs) + options_.responseTimeoutMs;
     transfer.responseTimeoutMs = options_.responseTimeoutMs;
     transfer.slowestBytesPerSecond = std::max(1, options_.slowestBytesPerSecond);
+    transfer.confirmationWaitMs = options_.confirmationWaitMs;
     transfer.keepGoing = options_.keepGoing;
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options_.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSeconds(transfer.answerTimeoutMs()));
@@ -445,6 +450,8 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
         lastError_ = QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + QString::fromUtf8(reason);
         if (transfer.stopped == Failure::ForeignPeer)
             lastError_ = QString::fromLatin1(dataPort.refusedAddresses().join(','));
+        if (transfer.stopped == Failure::NotConfirmed)
+            lastError_ = QString::number((transfer.clock.elapsed() - transfer.handedOverMs + 500) / 1000);
         // A stalled transfer (the low-speed limit, an answer or a data
         // connection that never came) is as much too slow as a trickling one.
         // The library takes a 421 ("too many connections", "closing") for
@@ -538,12 +545,6 @@ CommandList commandList(std::initializer_list<QByteArray> lines)
     return CommandList(list);
 }
 
-// A name a raw command line can carry.
-bool fitsCommandLine(const QByteArray& name)
-{
-    return !name.contains('\r') && !name.contains('\n') && !name.contains('\0');
-}
-
 }  // namespace
 
 bool FtpClient::store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards)
@@ -566,274 +567,6 @@ bool FtpClient::store(int fd, qint64 size, const QByteArray& remoteName, curl_sl
     const bool stored = perform(folderPath() + encodePathPart(remoteName), transfer);
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
-    return stored;
-}
-
-QByteArray FtpClient::temporaryName(const QByteArray& name)
-{
-    return '.' + name + ".part";
-}
-
-QByteArray FtpClient::otherTemporaryName(const QByteArray& name)
-{
-    return '~' + name + ".part";
-}
-
-bool FtpClient::isTemporaryName(const QString& name)
-{
-    return name.size() > 6 && (name.startsWith(u'.') || name.startsWith(u'~')) &&
-           name.endsWith(QStringLiteral(".part"), Qt::CaseInsensitive);
-}
-
-namespace {
-
-// A server's permanent refusal of the name a STOR asked for (553 "file name
-// not allowed", 550 "permission denied" as a server that takes no name
-// beginning with "." says it, 501 a name it cannot parse), not of the
-// transfer: a 4xx (451 a local error, 425 no data connection) is for now,
-// and 552 (out of room) would refuse any name as well.
-bool refusesTheName(int libraryCode, const QByteArray& answer)
-{
-    return libraryCode == CURLE_UPLOAD_FAILED &&
-           (answer.startsWith("553") || answer.startsWith("550") || answer.startsWith("501"));
-}
-
-}  // namespace
-
-// A file cut off half-way must not lie on the server under its name, where
-// head office would take it for whole: it is stored under a temporary name
-// (".<name>.part"; "~<name>.part" where the server refuses names beginning
-// with "."), its size there is asked, and only a whole copy is renamed; a
-// cut copy is removed. The rename the server answered 250 delivers the
-// file: head office may take it from its folder at once (an import that
-// watches the folder), so nothing is asked of the final name afterwards. A
-// server whose rename does not replace a file of the name loses that file
-// first. Only a server that refuses renames, or both temporary names, gets
-// the file under its own name, and its 226 to the whole file is then the
-// delivery (sentUnderOwnName()). A refusal that is for now (a 451, a 425
-// when the data connection cannot be opened) is a failed try.
-bool FtpClient::put(const QString& localPath, const QString& remoteName, const RenameSteps& steps)
-{
-    dotNameRefused_.clear();
-    sentUnderOwnName_.clear();
-    // What goes out is what was opened: no link is followed (a link laid in
-    // an upload folder must not send the file it points at), and nothing but
-    // a regular file is read (a pipe would hold the call).
-    const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
-        const int number = fd < 0 ? errno : 0;
-        if (fd >= 0)
-            ::close(fd);
-        lastError_ = localPath + QStringLiteral(": ") +
-                     (number != 0                ? QString::fromLocal8Bit(std::strerror(number))
-                      : S_ISREG(info.st_mode) ? QStringLiteral("more than one name")
-                                                : QStringLiteral("not a regular file"));
-        lastCode_ = CURLE_READ_ERROR;
-        lastFailure_ = number == 0 || number == ELOOP ? Failure::NotRegular : Failure::Other;
-        serverAnswers_.clear();
-        return false;
-    }
-    struct ClosedAtEnd {
-        int fd;
-        ~ClosedAtEnd() { ::close(fd); }
-    } closing{fd};
-
-    const QByteArray name = Cp950::encode(remoteName);
-    if (!fitsCommandLine(name))
-        return store(fd, info.st_size, name, nullptr);
-    QByteArray temporary = temporaryName(name);
-    bool stored = store(fd, info.st_size, temporary, nullptr);
-    if (!stored && refusesTheName(lastCode_, serverAnswer())) {
-        const QByteArray refusal = serverAnswer();
-        temporary = otherTemporaryName(name);
-        stored = store(fd, info.st_size, temporary, nullptr);
-        if (stored)
-            dotNameRefused_ = refusal;
-        else if (refusesTheName(lastCode_, serverAnswer()))
-            return putUnderOwnName(fd, info.st_size, name, serverAnswer());
-    }
-    if (!stored) {
-        removeWhatBegan(temporary);
-        return false;
-    }
-    if (!holdsWhole(temporary, info.st_size)) {
-        // A cut copy goes; refused, it stays under a name no reader takes.
-        if (lastFailure_ == Failure::NotWholeOnServer)
-            removeKeepingTheFailure(temporary);
-        return false;
-    }
-    // A rename that cannot be recorded is not asked: nothing would tell a
-    // later run to ask about it.
-    if (steps.asked && !steps.asked(temporary)) {
-        notRecorded();
-        removeKeepingTheFailure(temporary);
-        return false;
-    }
-    bool takenUp = false;
-    Rename renamed = rename(temporary, name, steps, takenUp);
-    if (renamed == Rename::ToRefused && isRefusal(serverAnswer()) && !serverAnswer().startsWith('4')) {
-        // RNFR taken (350) and RNTO refused: a server whose rename does not
-        // replace a file of the name loses that file first.
-        const QByteArray refusal = serverAnswer();
-        const Held target = takenUp ? heldAs(name, info.st_size) : Held::Nothing;
-        if ((target != Held::Whole && target != Held::Other) || !sendAfterwards({"DELE " + name})) {
-            removeKeepingTheFailure(temporary);
-            return putUnderOwnName(fd, info.st_size, name, refusal);
-        }
-        renamed = rename(temporary, name, steps, takenUp);
-        if (renamed == Rename::ToRefused || renamed == Rename::FromRefused) {
-            removeKeepingTheFailure(temporary);
-            return putUnderOwnName(fd, info.st_size, name, refusal);
-        }
-    } else if (renamed == Rename::FromRefused && isRefusal(serverAnswer()) && !serverAnswer().startsWith('4')) {
-        // A server that refuses renames gets the file under its own name.
-        const QByteArray refusal = serverAnswer();
-        removeKeepingTheFailure(temporary);
-        return putUnderOwnName(fd, info.st_size, name, refusal);
-    }
-    switch (renamed) {
-    case Rename::Done:
-        return true;
-    case Rename::AnswerLost:
-        // The connection went with an answer owed: the server may have
-        // renamed it.
-        return renamedAfterALostAnswer(temporary, name, info.st_size, takenUp, steps);
-    case Rename::NotRecorded:
-        // The copy stays for the next try, which renames it: the mark may
-        // say the server took a rename of it up.
-        return false;
-    case Rename::FromRefused:
-    case Rename::ToRefused:
-        break;
-    }
-    removeKeepingTheFailure(temporary);
-    return false;
-}
-
-void FtpClient::notRecorded()
-{
-    lastError_ = QStringLiteral("a step of the rename could not be recorded");
-    lastFailure_ = Failure::NotRecorded;
-}
-
-// A rename in two requests, RNFR, then RNTO, with nothing between them on
-// the connection: the server's taking it up (350) is recorded (steps) before
-// the new name goes, so that a run ending before RNTO's answer knows the
-// server held the whole copy under the temporary name then. takenUp: it did.
-FtpClient::Rename FtpClient::rename(const QByteArray& from, const QByteArray& to, const RenameSteps& steps,
-                                    bool& takenUp)
-{
-    takenUp = false;
-    if (!sendAfterwards({"RNFR " + from}))
-        return lastCode_ == CURLE_QUOTE_ERROR ? Rename::FromRefused : Rename::AnswerLost;
-    takenUp = serverAnswer().startsWith("350");
-    if (takenUp && steps.takenUp && !steps.takenUp(from)) {
-        notRecorded();
-        return Rename::NotRecorded;
-    }
-    if (sendAfterwards({"RNTO " + to}))
-        return Rename::Done;
-    return lastCode_ == CURLE_QUOTE_ERROR ? Rename::ToRefused : Rename::AnswerLost;
-}
-
-// The rename's answer never came: the connection went first (cut, closed
-// by the server, or silent past the time-out), not by a stop of this side.
-// The server is asked at once, in a new login, as a later run would ask it.
-// Where that cannot be told, the upload failed and its mark says what was
-// asked (finishEarlierRename at the next try).
-bool FtpClient::renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size,
-                                        bool takenUp, const RenameSteps& steps)
-{
-    if (lastFailure_ == Failure::Stopped)
-        return false;
-    const LastFailure lost = lastFailureState();
-    const EarlierRename asked =
-        askAfterAnUnansweredRename(temporary, name, size, takenUp ? TakenUp::JustNow : TakenUp::No, steps);
-    if (asked == EarlierRename::Delivered) {
-        lastError_.clear();
-        lastFailure_ = Failure::None;
-        return true;
-    }
-    if (asked != EarlierRename::NotRecorded)
-        restoreFailure(lost);
-    return false;
-}
-
-FtpClient::EarlierRename FtpClient::finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName,
-                                                        qint64 size, bool takenUp, const RenameSteps& steps)
-{
-    return askAfterAnUnansweredRename(temporaryName, Cp950::encode(remoteName), size,
-                                      takenUp ? TakenUp::Earlier : TakenUp::No, steps);
-}
-
-// After a rename whose answer never came, the rename asked again is the
-// question: taken, the whole copy was still under the temporary name (one
-// the server gives another size is a cut copy, never renamed; one it tells
-// no size of is taken for whole, as after its store). A temporary name the
-// server says is gone (550 to RNFR) was renamed where the server took the
-// rename up (350) a moment ago, in the session that lost the answer (head
-// office may have taken the file at once: nothing is asked of its name);
-// at a later look, where the name holds a file of the size, or, the rename
-// taken up then for the copy confirmed whole, where the name holds nothing
-// either: head office took the file the moment it had its name. Without
-// that, a copy gone could have gone otherwise (a clean-up of temporary
-// names): the file goes again, since twice is better than lost. A server
-// that cannot be reached, or answers for now (4xx), leaves the question to
-// the next try.
-FtpClient::EarlierRename FtpClient::askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name,
-                                                               qint64 size, TakenUp takenUp, const RenameSteps& steps)
-{
-    qint64 held = -1;
-    if (!askSize(temporary, held))
-        return EarlierRename::Unknown;
-    if (held >= 0 && held != size)
-        return EarlierRename::NotDelivered;  // a cut copy: the next upload replaces it
-    bool takenNow = false;
-    switch (rename(temporary, name, steps, takenNow)) {
-    case Rename::Done:
-        return EarlierRename::Delivered;
-    case Rename::AnswerLost:
-        return EarlierRename::Unknown;
-    case Rename::NotRecorded:
-        return EarlierRename::NotRecorded;
-    case Rename::ToRefused:
-        return EarlierRename::NotDelivered;  // the copy was there, and is not renamed
-    case Rename::FromRefused:
-        break;
-    }
-    if (serverAnswer().startsWith('4'))
-        return EarlierRename::Unknown;
-    if (!serverAnswer().startsWith("550"))
-        return EarlierRename::NotDelivered;
-    if (takenUp == TakenUp::JustNow)
-        return EarlierRename::Delivered;
-    switch (heldAs(name, size)) {
-    case Held::Whole:
-        return EarlierRename::Delivered;
-    case Held::Nothing:
-        return takenUp == TakenUp::Earlier ? EarlierRename::Delivered : EarlierRename::NotDelivered;
-    case Held::Unknown:
-        return EarlierRename::Unknown;
-    case Held::Other:
-        break;
-    }
-    return EarlierRename::NotDelivered;
-}
-
-// The file under its own name, on a server that refuses renames (or both
-// temporary names): its 226 to the whole file is the delivery, and nothing
-// is asked of the name afterwards (head office may have taken it already).
-// A transfer cut there is removed where the server allows; what it left
-// lies under the final name until the next try replaces it, which the
-// caller says once (sentUnderOwnName()).
-bool FtpClient::putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why)
-{
-    const bool stored = store(fd, size, name, nullptr);
-    if (stored || serverBegan_)
-        sentUnderOwnName_ = why;
-    if (!stored)
-        removeWhatBegan(name);
     return stored;
 }
 

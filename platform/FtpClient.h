@@ -49,6 +49,10 @@ public:
         // (what has come of a download, the file an upload sends) take at
         // this rate.
         int slowestBytesPerSecond = 8 * 1024;
+        // How long a server may take to confirm an upload (its 226) after
+        // the last byte went, at least: a head office that scans or imports
+        // each file before it answers is silent meanwhile.
+        int confirmationWaitMs = 120000;
         qint64 mostBytes = -1;     // a larger download is stopped (-1: no limit)
         qint64 keepFreeBytes = 0;  // a download stops before its disk has less free
         // Asked about once a second during every call and the session's end,
@@ -75,8 +79,11 @@ public:
     // NotFtp: what answered sent a line that is no FTP reply, which
     // serverAnswer() gives (the lines after it are not kept);
     // LoginRefused: the server refused the user or the password (530).
-    // NotRecorded: a step of the rename could not be recorded by the caller
-    // (RenameSteps), and was not taken.
+    // NotRecorded: a step of the upload could not be recorded by the caller
+    // (UploadSteps), and was not taken. NotConfirmed: the server took the
+    // whole of an upload's data and did not confirm it (226) within
+    // Options::confirmationWaitMs after its last byte went (lastError says
+    // how long it was waited for).
     enum class Failure {
         None,
         Other,
@@ -94,7 +101,8 @@ public:
         NoServer,
         NotFtp,
         LoginRefused,
-        NotRecorded
+        NotRecorded,
+        NotConfirmed
     };
 
     explicit FtpClient(const Options& options);
@@ -111,72 +119,87 @@ public:
     // Makes the folder current ("" = the login folder); a missing folder is
     // not created.
     bool changeFolder(const QString& folder);
-    // What the caller records of a rename as it goes (an upload's mark):
-    // told the temporary name the moment before the rename is asked (RNFR),
-    // and again the moment the server took it up (its 350), before the new
-    // name goes (RNTO). False: the step could not be recorded, and it is
-    // not taken (NotRecorded).
-    struct RenameSteps {
+    // What an earlier try of a file left on the server under a temporary
+    // name, as the caller recorded it (the upload's mark): a copy whose
+    // store was under way, or the whole copy with its rename asked, or
+    // taken up by the server too (its 350 to RNFR), the answer never heard.
+    struct EarlierCopy {
+        enum class Stage { Storing, RenameAsked, RenameTakenUp };
+        QByteArray temporaryName;  // "": none
+        Stage stage = Stage::Storing;
+    };
+    // What the caller records of an upload as it goes (its mark), each the
+    // moment before the step: the temporary name a copy is about to be
+    // stored under (STOR), the rename about to be asked (RNFR), and the
+    // server's taking it up (its 350), before the new name goes (RNTO).
+    // False: the step could not be recorded, and it is not taken
+    // (NotRecorded). A copy stored without a record (no storing) is removed
+    // where the call leaves it unrenamed: nothing would find it again.
+    struct UploadSteps {
+        std::function<bool(const QByteArray& temporaryName)> storing;
         std::function<bool(const QByteArray& temporaryName)> asked;
         std::function<bool(const QByteArray& temporaryName)> takenUp;
     };
-    // Stores the local file under the remote name in the current folder:
-    // under a temporary name (temporaryName(); otherTemporaryName() where
-    // the server refuses that name itself: dotNameRefused()) whose size the
-    // server is then asked, renamed only when the server holds it whole (a
-    // cut copy is removed, never renamed: NotWholeOnServer; a server that
-    // ran out of room may still answer 226; one that kept nothing:
-    // MissingOnServer). A rename the server answered 250 is the delivery:
-    // what head office's import does with the name afterwards (take it at
-    // once) is its own. The rename goes as RNFR, then RNTO, each step told
-    // to steps first, so that a run ending before the answer leaves it to be
-    // asked about with what the server took up (finishEarlierRename). A
-    // rename whose answer never came (the connection went first) is asked
-    // about at once in a new login: the temporary name still holding the
-    // whole file is renamed again; one gone a moment after the server took
-    // the rename up was renamed (nothing is asked of the name, which head
-    // office may have taken already). A server
-    // whose rename does not replace a file of the name loses that file
-    // first. Only on a server that refuses renames (or both temporary
-    // names) does the file go under its own name (sentUnderOwnName()), and
-    // its 226 to the whole file is then the delivery. A refusal for now
-    // (4xx: a 451, a 425 when the data connection cannot be opened) or a
-    // lost connection is a failed try; a transfer cut under any name is
-    // removed where the server allows. The file is opened without
-    // following a link and must be a regular file with no other name
-    // (NotRegular otherwise: a hard link laid in an upload folder would send
-    // the file it shares, Tolvix.INI among them).
-    bool put(const QString& localPath, const QString& remoteName, const RenameSteps& steps = {});
-    // An earlier try of a file of this size asked the server to rename its
-    // whole copy under the temporary name (temporaryName() or
-    // otherTemporaryName()) to remoteName, and never heard the answer;
-    // takenUp: the server took that rename up (350 to RNFR) for the copy
-    // confirmed whole just before. Delivered: the server did it (the
-    // temporary name is gone and the name holds a file of the size, or,
-    // taken up, holds nothing: head office took it), or does it now (the
-    // temporary name still held the whole file: renamed, answered 250).
-    // NotDelivered: nothing proves it (the temporary name is gone, not
-    // taken up, and the name holds no such file; or the name holds another
-    // file; or the copy is cut), so the file goes again: twice is better
-    // than lost. Unknown: the server could not be asked, or answered for
-    // now: the question waits. NotRecorded: the rename asked again could
-    // not be recorded (steps), and was not finished.
-    enum class EarlierRename { Delivered, NotDelivered, Unknown, NotRecorded };
-    EarlierRename finishEarlierRename(const QByteArray& temporaryName, const QString& remoteName, qint64 size,
-                                      bool takenUp, const RenameSteps& steps = {});
+    // Stores the local file under the remote name in the current folder.
+    // It goes under a temporary name of its own (temporaryName(): no other
+    // sender's upload of the name, nor another try of this one, writes the
+    // same copy; otherTemporaryName() where the server refuses names
+    // beginning with ".": dotNameRefused()), whose size the server is then
+    // asked; only a whole copy is renamed (a cut copy is removed:
+    // NotWholeOnServer; a server that ran out of room may still answer
+    // 226; one that kept nothing: MissingOnServer). The rename answered 250
+    // is the delivery: what head office's import does with the name
+    // afterwards (take it at once) is its own.
+    //
+    // A rename refused or left unanswered leaves the whole copy under its
+    // temporary name, and is asked again (RNFR, then RNTO, in a new login
+    // where the connection went) a few seconds later, and at the caller's
+    // next try (earlier). Where the server may have done it (RNTO answered
+    // 550, or its answer lost), the temporary name is asked first: gone
+    // after the server took the rename up, the file was delivered (head
+    // office may have taken it from its name at once); still whole, it was
+    // not. A server whose rename does not replace a file of the name loses
+    // that file first. Only a server shown to refuse renames as such (its
+    // answer says it has no such command: 500, 502, 504; or it refused every
+    // rename of the call for good) gets the file under its own name
+    // (sentUnderOwnName()), and its 226 to the whole file is then the
+    // delivery; so does one that refuses both temporary names.
+    //
+    // earlier: the caller's record of what an earlier try left: a copy
+    // whose store was under way is removed and the file stored afresh; a
+    // whole copy is renamed; one gone is asked about at the name (the
+    // server holds the file there, or took the rename up: delivered,
+    // foundDelivered(); else the file goes again, twice being better than
+    // lost). A server that cannot be asked, or answers for now, fails the
+    // call and leaves the question to the next try.
+    //
+    // A refusal for now (4xx: a 451, a 425 when the data connection cannot
+    // be opened) or a lost connection is a failed try; a transfer cut under
+    // any name is removed where the server allows. The file is opened
+    // without following a link and must be a regular file with no other
+    // name (NotRegular otherwise: a hard link laid in an upload folder would
+    // send the file it shares, Tolvix.INI among them).
+    bool put(const QString& localPath, const QString& remoteName, const UploadSteps& steps,
+             const EarlierCopy& earlier);
+    // After put: the file was found delivered by an earlier try's rename,
+    // and nothing was sent.
+    bool foundDelivered() const { return foundDelivered_; }
     // After put: the server's answer refusing the temporary name beginning
     // with "." when the other one carried the file ("" otherwise); and the
     // server's answer that sent the file under its own name (its refusal of
     // the rename or of both temporary names), once that transfer began.
     const QByteArray& dotNameRefused() const { return dotNameRefused_; }
     const QByteArray& sentUnderOwnName() const { return sentUnderOwnName_; }
-    // The names an upload travels under on the server (".<name>.part", and
-    // "~<name>.part" on a server that takes no name beginning with "."),
-    // and whether a name has one of those forms (without regard to case, as
-    // a server on the other system compares names): a file so named would
-    // take, or be taken by, another file's upload.
-    static QByteArray temporaryName(const QByteArray& name);
-    static QByteArray otherTemporaryName(const QByteArray& name);
+    // The names an upload travels under on the server, ".<name>.<tag>.part"
+    // (and "~<name>.<tag>.part" on a server that takes no name beginning
+    // with "."), the tag ten random letters and digits (lower case: a
+    // server of the other system compares names without case) drawn for
+    // each upload, the name cut short where the whole would pass 255 bytes;
+    // and whether a name has the form ".<name>.part" or "~<name>.part"
+    // (without regard to case): a file so named would take, or be taken
+    // for, another file's upload.
+    static QByteArray temporaryName(const QByteArray& name, const QByteArray& tag);
+    static QByteArray otherTemporaryName(const QByteArray& name, const QByteArray& tag);
     static bool isTemporaryName(const QString& name);
     // The names in the current folder as the server lists them (NLST), as raw
     // bytes in the server's order. A name that holds a CR or an LF comes back
@@ -233,18 +256,41 @@ private:
     bool askSize(const QByteArray& remoteName, qint64& announced);
     bool holdsWhole(const QByteArray& remoteName, qint64 size);
     Held heldAs(const QByteArray& name, qint64 size);
-    // How a rename, RNFR then RNTO, went.
-    enum class Rename { Done, FromRefused, ToRefused, AnswerLost, NotRecorded };
-    Rename rename(const QByteArray& from, const QByteArray& to, const RenameSteps& steps, bool& takenUp);
-    bool renamedAfterALostAnswer(const QByteArray& temporary, const QByteArray& name, qint64 size, bool takenUp,
-                                 const RenameSteps& steps);
-    // Whether the server took the unanswered rename up: no; at an earlier
-    // try (the upload's mark); or just now, in the session that lost the
-    // answer.
-    enum class TakenUp { No, Earlier, JustNow };
-    EarlierRename askAfterAnUnansweredRename(const QByteArray& temporary, const QByteArray& name, qint64 size,
-                                             TakenUp takenUp, const RenameSteps& steps);
+
+    // One call of put: the file, its name, what the caller records, the
+    // temporary name of its copy on the server, and what the caller's
+    // record says of that copy (none: no record names it).
+    struct Upload;
+    // How the copy's store went: whole under its temporary name, failed, or
+    // (both temporary names refused) the file went under its own name.
+    enum class Stored { Whole, Failed, UnderOwnName };
+    Stored storeCopy(Upload& upload);
+    // What an earlier try left, taken up: a whole copy to rename, the file
+    // delivered, nothing to go on with (the file goes afresh), or a
+    // question the server cannot answer now.
+    enum class Earlier { Whole, Delivered, Gone, Unknown };
+    Earlier takeUpEarlierCopy(Upload& upload, const EarlierCopy& earlier);
+    // How the whole copy's renames went: delivered, failed (the copy stays,
+    // or the file went under its own name and that failed), or the copy
+    // gone without proof that the server renamed it.
+    enum class Renamed { Delivered, Failed, GoneUnproven };
+    Renamed renameWholeCopy(Upload& upload);
+    // How a rename, RNFR then RNTO, went. Interrupted: RNTO went in a new
+    // login (the connection went after the 350) or was answered 503 "bad
+    // sequence": the server knew no RNFR, and renamed nothing.
+    enum class Rename { Done, FromRefused, ToRefused, AnswerLost, Interrupted, NotRecorded };
+    Rename rename(Upload& upload, bool& takenUp);
+    // What became of the whole copy after a rename the server may have
+    // done (its answer lost, or a refusal of RNTO it had taken up), or one
+    // an earlier try asked (justNow false).
+    enum class Copy { Whole, Delivered, GoneUnproven, Unknown };
+    Copy copyAfterARename(const Upload& upload, bool takenUp, bool justNow);
+    bool clearedTheName(const Upload& upload);
+    bool recordStoring(Upload& upload);
+    bool recordAsked(Upload& upload);
+    bool underOwnName(Upload& upload, const QByteArray& why);
     bool putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why);
+    bool pauseInANewLogin(int milliseconds);
     void notRecorded();
     void removeWhatBegan(const QByteArray& name);
     void removeKeepingTheFailure(const QByteArray& name);
@@ -268,6 +314,7 @@ private:
     bool sizeRefused_ = false;  // the last SIZE was answered 550
     QByteArray dotNameRefused_;
     QByteArray sentUnderOwnName_;
+    bool foundDelivered_ = false;
     // The library's open sockets, as opened and closed by it through this
     // client: after a stop the library may keep a connection it no longer
     // names as the active one, and its own end of the session would wait

@@ -158,6 +158,7 @@ bool SingleInstance::acquire()
     if (fd_ >= 0)
         return true;
     failure_.clear();
+    failureNumber_ = 0;
     const QString unwritable = QStringLiteral("無法寫入執行鎖定檔:");
     for (int attempt = 0; attempt < 10; ++attempt) {
         int fd = openLockFile(path_, O_RDWR);
@@ -165,8 +166,7 @@ bool SingleInstance::acquire()
             // A link, or a file of another account this user may not open:
             // the lock file goes in its place.
             if (!removeName(path_)) {
-                failure_ = failureText(unwritable, path_, errno);
-                return false;
+                return failWith(unwritable, errno);
             }
             continue;
         }
@@ -177,10 +177,8 @@ bool SingleInstance::acquire()
             if (fd >= 0)
                 ::fchmod(fd, kLockMode);  // whatever the umask took away
         }
-        if (fd < 0) {
-            failure_ = failureText(unwritable, path_, errno);
-            return false;
-        }
+        if (fd < 0)
+            return failWith(unwritable, errno);
         struct stat info {};
         if (::fstat(fd, &info) != 0 || !isOwnLockFile(info) || info.st_nlink != 1) {
             if (stillAtItsName(fd, path_))
@@ -192,7 +190,7 @@ bool SingleInstance::acquire()
             const int why = errno;
             ::close(fd);
             if (why != EWOULDBLOCK)
-                failure_ = failureText(QStringLiteral("無法鎖定執行鎖定檔:"), path_, why);
+                return failWith(QStringLiteral("無法鎖定執行鎖定檔:"), why);
             return false;
         }
         if (!stillAtItsName(fd, path_)) {
@@ -209,15 +207,23 @@ bool SingleInstance::acquire()
         const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n' + place_.name.toUtf8() + '\n' +
                                   QSysInfo::machineHostName().toUtf8() + '\n' + nativeName(place_.folder) + '\n';
         if (::ftruncate(fd, 0) != 0 || !WriteAll::write(fd, holder).ok()) {
-            failure_ = failureText(unwritable, path_, errno);
+            const int why = errno;
             removeName(path_);
             ::close(fd);
-            return false;
+            return failWith(unwritable, why);
         }
         fd_ = fd;
         return true;
     }
     failure_ = QStringLiteral("無法鎖定執行鎖定檔:") + path_;
+    return false;
+}
+
+// Always false: the lock was not taken, for the reason kept.
+bool SingleInstance::failWith(const QString& what, int number)
+{
+    failure_ = failureText(what, path_, number);
+    failureNumber_ = number;
     return false;
 }
 

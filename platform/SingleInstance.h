@@ -40,6 +40,8 @@ public:
     // After acquire() gave false: "" when another copy holds the lock, else
     // why the lock file could not be opened (a read-only disk, no right).
     QString failure() const { return failure_; }
+    // The system's error number behind failure() (0: none told).
+    int failureNumber() const { return failureNumber_; }
     bool held() const { return fd_ >= 0; }
     QString path() const { return path_; }
 
@@ -56,10 +58,12 @@ private:
         QString path;
     };
     static Place placeOf(const QString& programName, const QString& folder);
+    bool failWith(const QString& what, int number);
 
     Place place_;
     QString path_;
     QString failure_;
+    int failureNumber_ = 0;
     int fd_ = -1;
 };
 

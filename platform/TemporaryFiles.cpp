@@ -71,18 +71,29 @@ QString recordPath()
     return Paths::join(Paths::programFolder(), u'.' + Paths::programName() + QStringLiteral(".temporary"));
 }
 
+QString randomLetters(int count, LetterCase letterCase)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const int choices = letterCase == LetterCase::LowerOnly ? 36 : int(sizeof kLetters - 1);
+    QString letters;
+    for (int i = 0; i < count; ++i)
+        letters += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(choices)]);
+    return letters;
+}
+
+QByteArray fittedName(const QString& prefix, const QString& name, const QString& suffix,
+                      const std::function<QByteArray(const QString&)>& encode)
+{
+    QString part = name;
+    while (!part.isEmpty() && encode(prefix + part + suffix).size() > NAME_MAX)
+        part.chop(1);
+    return encode(prefix + part + suffix);
+}
+
 QString nameFor(const QString& name)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString unique;
-    for (int i = 0; i < 6; ++i)
-        unique += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
-    const QString suffix = u'.' + unique + QStringLiteral(".part");
-    // The name's part is cut, a character at a time, until the whole fits.
-    QString part = name;
-    while (!part.isEmpty() && QFile::encodeName(u'.' + part + suffix).size() > NAME_MAX)
-        part.chop(1);
-    return u'.' + part + suffix;
+    const QString suffix = u'.' + randomLetters(6, LetterCase::Both) + QStringLiteral(".part");
+    return QFile::decodeName(fittedName(QStringLiteral("."), name, suffix, &QFile::encodeName));
 }
 
 void recordBeforeMaking(const FolderHandle& folder, const QString& temporaryName)

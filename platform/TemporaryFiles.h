@@ -14,7 +14,10 @@
 // when the program makes none (the start of the update service's cycle).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 class FolderHandle;
@@ -27,6 +30,16 @@ namespace platform::TemporaryFiles {
 // a folder entry; no reader taking "R.DAT*" (or any name not beginning with
 // ".") takes it.
 QString nameFor(const QString& name);
+
+// Letters and digits drawn from the system's random source, each upload's
+// or file's own: upper and lower case, or lower case only for a name a
+// server may compare without regard to case.
+enum class LetterCase { Both, LowerOnly };
+QString randomLetters(int count, LetterCase letterCase);
+// prefix + name + suffix, the name cut short, a character at a time, until
+// the whole, as encode writes it, fits a folder entry (255 bytes).
+QByteArray fittedName(const QString& prefix, const QString& name, const QString& suffix,
+                      const std::function<QByteArray(const QString&)>& encode);
 
 // Records the temporary file before it is made in the folder. A record that
 // cannot be written is no reason to stop the work: the file is then only

@@ -61,11 +61,12 @@ bool travelsAsItIs(const QString& name)
            platform::Cp950::decode(platform::Cp950::encode(name)) == name;
 }
 
-// A name whose temporary name on the server (FtpClient::put) fits a folder
-// entry there.
+// A name that fits a folder entry on the server in the form of an upload's
+// temporary name, ".<name>.part" (FtpClient::temporaryName cuts the name
+// short where its tag would not fit beside it).
 bool fitsTemporaryName(const QString& name)
 {
-    return platform::FtpClient::temporaryName(platform::Cp950::encode(name)).size() <= NAME_MAX;
+    return platform::Cp950::encode(u'.' + name + QStringLiteral(".part")).size() <= NAME_MAX;
 }
 
 // The name a server of the other system knows a file by in a remote folder
@@ -410,7 +411,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     // An upload that could not be marked is not begun: a later run would
     // not know what became of it. The window says so where the log cannot
     // be written (the same full disk).
-    const UploadMarks::EarlierRename earlierRename = uploadMarks_.earlierRename(upload, file);
+    const UploadMarks::EarlierCopy earlierCopy = uploadMarks_.earlierCopy(upload, file);
     if (!uploadMarks_.begin(upload, file, serverSize)) {
         row.result = UploadMarks::notWrittenText();
         logGridAndFile(row.result + QStringLiteral(",檔名:") + shown, true);
@@ -419,15 +420,18 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
 
     // Always active mode: the passive setting governs the downloads only.
     // The file is opened through the folder's handle, never by its path.
-    // What is asked of the server, what it took up, and its answer that
-    // delivered the file, are recorded at once; a rename an earlier run
-    // asked is asked about before anything goes again.
+    // The copy's temporary name, what is asked of the server, what it took
+    // up, and its answer that delivered the file, are recorded at once; what
+    // an earlier run left on the server is taken up before anything goes
+    // again.
     QString message;
     bool foundOnServer = false;
     basFTP::UploadHooks hooks;
     hooks.keepGoing = [this] { return keepGoing(); };
-    hooks.earlierRename = earlierRename.temporaryName;
-    hooks.earlierRenameTakenUp = earlierRename.takenUp;
+    hooks.earlier = earlierCopy;
+    hooks.copyStoring = [this, &upload](const QByteArray& temporary) {
+        return uploadMarks_.storingCopy(upload, temporary);
+    };
     hooks.renameAsked = [this, &upload](const QByteArray& temporary) {
         return uploadMarks_.askedRename(upload, temporary);
     };

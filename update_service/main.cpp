@@ -9,7 +9,6 @@
 #include <RegularFile.h>
 #include <ScreenPlatform.h>
 #include <Prompts.h>
-#include <ServiceStart.h>
 #include <TermSignals.h>
 #include <basBase.h>
 #include <basFTP.h>
@@ -31,7 +30,7 @@ int main(int argc, char** argv)
     // The window may hide in the notification area; only its exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     // The system's stop ends the program as its exit does.
-    platform::TermSignalWatcher endOnSignal(&ServiceStart::EndOnSignal);
+    platform::TermSignalWatcher endOnSignal(&bmTolvix::EndOnSignal);
     // Nobody sits at this window: a box raised by a service step (the start,
     // the cycle) goes to the activity log and a notice that closes itself.
     platform::setUnattendedPrompts([](const QString& text) { basBase::WriteLog(text); });
@@ -42,6 +41,7 @@ int main(int argc, char** argv)
     case bmTolvix::Start::Failed:
         return 1;
     case bmTolvix::Start::Running:
+    case bmTolvix::Start::WaitingForRoom:
         break;
     }
     const int exitCode = app.exec();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -97,6 +98,14 @@ protected:
         });
     }
 
+    // An upload's failure for want of the server's confirmation, with the
+    // seconds waited for it.
+    static bool saysNotConfirmed(const QString& message)
+    {
+        const QString pattern = QRegularExpression::escape(basFTP::kNotConfirmed).replace(QStringLiteral("\\%1"), QStringLiteral("\\d+"));
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(message).hasMatch();
+    }
+
     static QByteArray fileBytes(const QString& file)
     {
         QFile f(file);
@@ -155,7 +164,7 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
         EXPECT_EQ(fileBytes(server.path(QStringLiteral("ZANLOG240305_001.txt"))), dayEnd);
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZANLOG240305_001.txt")});
         const QByteArray log = server.log();
-        EXPECT_TRUE(log.contains("STOR .ZANLOG240305_001.txt.part")) << log.toStdString();
+        EXPECT_EQ(server.temporaryStores("ZANLOG240305_001.txt"), 1) << log.toStdString();
         EXPECT_EQ(log.contains("STOR ZANLOG240305_001.txt"), c.ownName) << log.toStdString();
         EXPECT_EQ(server.arrivalsUnder(QStringLiteral("ZANLOG240305_001.txt")), QStringList{FtpServer::wholeOf(dayEnd)});
         EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kSentUnderOwnName), c.ownName ? 1 : 0)
@@ -177,7 +186,8 @@ TEST_F(FtpTransfers, AServerThatRefusesDotNamesGetsTheFileUnderTheOtherTemporary
         QString message;
         EXPECT_TRUE(put(QString::fromLatin1(name), QString::fromLatin1(name), QString(), message)) << message.toStdString();
         EXPECT_EQ(server.arrivalsUnder(QString::fromLatin1(name)), QStringList{FtpServer::wholeOf(dayEnd)});
-        EXPECT_TRUE(server.log().contains("STOR ~" + QByteArray(name) + ".part")) << server.log().toStdString();
+        const QRegularExpression tilde(QStringLiteral("STOR ~%1\\.[a-z0-9]{10}\\.part").arg(QRegularExpression::escape(QString::fromLatin1(name))));
+        EXPECT_TRUE(tilde.match(QString::fromLatin1(server.log())).hasMatch()) << server.log().toStdString();
         EXPECT_FALSE(server.log().contains("STOR " + QByteArray(name))) << server.log().toStdString();
     }
     EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden),
@@ -196,6 +206,7 @@ TEST_F(FtpTransfers, AServerThatRefusesDotNamesGetsTheFileUnderTheOtherTemporary
 TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
 {
     basFTP::gConnection.responseTimeoutMs = 2000;
+    basFTP::gConnection.confirmationWaitMs = 3000;
     writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
     const struct {
         const char* label;
@@ -207,10 +218,9 @@ TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
          QStringLiteral("無法存取檔案(伺服器回應:451 Local error in processing.)")},
         {"a 425", {.firstStorAnswer = "425 Can't open data connection."},
          QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)")},
-        {"its 226 never comes", {.withholdAnswerTo = "STOR"}, QStringLiteral("無法存取檔案")},
+        {"its 226 never comes", {.withholdAnswerTo = "STOR"}, basFTP::kNotConfirmed},
         {"refuses renames, its 226 under the file's own name never comes",
-         {.refuseRename = true, .withholdAnswerTo = "STOR ZANLOG240305_001.txt"},
-         QStringLiteral("無法存取檔案")},
+         {.refuseRename = true, .withholdAnswerTo = "STOR ZANLOG240305_001.txt"}, basFTP::kNotConfirmed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -219,7 +229,11 @@ TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
         QString message;
         EXPECT_FALSE(put(QStringLiteral("ZANLOG240305_001.txt"), QStringLiteral("ZANLOG240305_001.txt"), QString(),
                          message));
-        EXPECT_EQ(message, c.failure);
+        if (c.failure == basFTP::kNotConfirmed) {
+            EXPECT_TRUE(saysNotConfirmed(message)) << message.toStdString();
+        } else {
+            EXPECT_EQ(message, c.failure);
+        }
         EXPECT_FALSE(server.log().contains("STOR ~")) << server.log().toStdString();
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << server.log().toStdString();
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
@@ -311,7 +325,7 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
         {"keeps nothing", {.keepNothing = true}, lost, {}},
         {"keeps nothing, refuses renames", {.refuseRename = true, .keepNothing = true}, lost, {}},
         {"tells no size of a file its listing holds",
-         {.announcedSizes = {{QStringLiteral(".ZANLOG240305_001.txt.part"), -1}}},
+         {.announcedSizes = {{QStringLiteral(".ZANLOG240305_001.txt.*.part"), -1}}},
          QString(),
          {QStringLiteral("ZANLOG240305_001.txt")}},
         {"head office takes it at once", {.hotFolder = "ZANLOG*"}, QString(), {}},
@@ -335,11 +349,14 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
 
 // The connection goes with the rename's answer owed: the server renamed the
 // export and closed the connection (or fell silent) before its 250, or
-// closed it at RNFR, before renaming anything. The upload asks at once, in
-// a new login: a temporary name gone just after the server took the rename
-// up was renamed, one still there is renamed again. The export arrives
-// once, whole, also where head office takes it the moment it has its name,
-// and the upload is a delivery; the rename was told before it was asked.
+// closed it at RNFR, before renaming anything, or right after its 350, so
+// that RNTO went alone in a new login ("503 Bad sequence": no refusal of
+// renames). The upload asks at once, in a new login: a temporary name gone
+// just after the server took the rename up was renamed (also on a server
+// that takes up any RNFR and looks at RNTO), one still there is renamed
+// again, RNFR first. The export arrives once, whole, also where head office
+// takes it the moment it has its name, and the upload is a delivery; the
+// rename was told before it was asked.
 TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
@@ -347,18 +364,20 @@ TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
-        QByteArray temporary;
+        char first;        // the temporary name's first character
         QStringList left;  // on the server afterwards
+        int asked = 1;     // the rename told asked (again once the server had taken it up)
     } cases[] = {
         {"renamed, then dropped; head office takes it at once",
-         {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO"}, ".ZANLOG240305_001.txt.part", {}},
+         {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO"}, '.', {}},
         {"renamed, then dropped; names beginning with \".\" refused",
-         {.hotFolder = "ZANLOG*", .refuseDotNames = true, .dropConnectionAt = "RNTO"}, "~ZANLOG240305_001.txt.part", {}},
-        {"renamed, then dropped; kept under its name", {.dropConnectionAt = "RNTO"}, ".ZANLOG240305_001.txt.part", {name}},
-        {"renamed, its answer withheld", {.withholdAnswerTo = "RNTO", .hotFolder = "ZANLOG*"},
-         ".ZANLOG240305_001.txt.part", {}},
-        {"dropped at RNFR, nothing renamed", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNFR"},
-         ".ZANLOG240305_001.txt.part", {}},
+         {.hotFolder = "ZANLOG*", .refuseDotNames = true, .dropConnectionAt = "RNTO"}, '~', {}},
+        {"renamed, then dropped; kept under its name", {.dropConnectionAt = "RNTO"}, '.', {name}},
+        {"renamed, its answer withheld", {.withholdAnswerTo = "RNTO", .hotFolder = "ZANLOG*"}, '.', {}},
+        {"dropped at RNFR, nothing renamed", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNFR"}, '.', {}},
+        {"dropped after the 350, nothing renamed", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, '.', {}, 2},
+        {"any RNFR taken up; renamed, then dropped",
+         {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO", .rnfrAlwaysTaken = true}, '.', {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -368,9 +387,9 @@ TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
         QList<basFTP::Delivery> deliveries;
         basFTP::UploadHooks hooks;
         hooks.renameAsked = [&](const QByteArray& temporary) {
-        renamesAsked.append(temporary);
-        return true;
-    };
+            renamesAsked.append(temporary);
+            return true;
+        };
         hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
         QString message;
         EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
@@ -380,55 +399,171 @@ TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
         EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)}) << server.log().toStdString();
         EXPECT_EQ(storesOn(server), 1) << "sent once";
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), c.left);
-        EXPECT_EQ(renamesAsked, QList<QByteArray>{c.temporary});
+        ASSERT_EQ(renamesAsked.size(), c.asked) << "RNFR again in the new login";
+        EXPECT_TRUE(renamesAsked.first().startsWith(c.first) &&
+                    FtpServer::isTemporaryOf(QString::fromLatin1(renamesAsked.first()), name))
+            << renamesAsked.first().toStdString();
+        EXPECT_EQ(renamesAsked.count(renamesAsked.first()), c.asked) << "one copy";
         EXPECT_EQ(deliveries, QList<basFTP::Delivery>{basFTP::Delivery::Answered});
+        EXPECT_FALSE(server.log().contains("STOR " + name.toLatin1())) << "never under its own name";
     }
 }
 
-// A rename an earlier try asked of the server and never heard answered
-// (the run ended first) is asked about before the export goes again: the
-// whole copy still under the temporary name is renamed, and the name
-// holding the export says it was; neither is sent again. The temporary
-// name gone with no such file under the name proves it only where the
-// server had taken the rename up (its 350 to RNFR, for the copy confirmed
-// whole): head office took the file the moment it had its name. Without
-// that (something may have removed the copy), another file under the name,
-// or a cut copy, the export goes again, whole, twice being better than
-// lost, and the question is told answered first. A server that cannot be
-// reached leaves the question as it was.
-TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
+// A rename the server refuses leaves the whole copy under its temporary
+// name, renamed a few seconds later, RNFR first: refused once (a file a
+// virus scanner holds), the export arrives once, whole, and nothing is sent
+// under its own name. A rename the server did but answered 550 is found
+// done by the copy's absence: nothing under the name is deleted or sent
+// again. Only a server shown to refuse renames as such gets the file under
+// its own name: one that has no rename command (500), at once; one that
+// refuses every rename for good, after three tries. A server whose rename
+// does not replace a file of the name loses that file, once the copy is
+// known not renamed.
+TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAreRefusedAsSuch)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    const QByteArray inUse = "550 The process cannot access the file because it is being used by another process.";
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        bool ownName;    // the file goes under its own name
+        int renames;     // RNTOs asked
+        QByteArray older = {};  // under the name before
+    } cases[] = {
+        {"refused once, a file in use", {.hotFolder = "ZANLOG*", .firstRenameAnswer = inUse}, false, 2},
+        {"renamed, answered 550", {.hotFolder = "ZANLOG*", .firstRenameAnswer = inUse, .firstRenameDone = true},
+         false, 1},
+        {"renamed, answered 550, kept under its name", {.firstRenameAnswer = inUse, .firstRenameDone = true}, false, 1},
+        {"no rename command", {.hotFolder = "ZANLOG*", .renameUnsupported = true}, true, 0},
+        {"every rename refused", {.refuseRename = true, .hotFolder = "ZANLOG*"}, true, 0},
+        {"a rename that does not replace", {.renameDoesNotReplace = true}, false, 2, "yesterday's export"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        if (!c.older.isEmpty()) {
+            ASSERT_TRUE(server.writeRawName(name.toLatin1(), c.older));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QString message;
+        EXPECT_TRUE(put(name, name, QString(), message)) << message.toStdString() << server.log().toStdString();
+        const QByteArray log = server.log();
+        EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)}) << log.toStdString();
+        EXPECT_EQ(log.contains("STOR " + name.toLatin1()), c.ownName) << log.toStdString();
+        EXPECT_EQ(log.count("RNTO " + name.toLatin1()), c.renames) << log.toStdString();
+        EXPECT_FALSE(log.contains("DELE " + name.toLatin1()) && c.older.isEmpty()) << "nothing of head office's deleted";
+        EXPECT_EQ(server.temporariesOf(QString(), name), QStringList()) << "no copy left behind";
+        if (c.behaviour.renameUnsupported) {
+            EXPECT_LT(clock.elapsed(), 4000) << "at once";
+        }
+        if (c.behaviour.refuseRename) {
+            EXPECT_EQ(log.count("RNFR ."), 3) << "three tries";
+            EXPECT_GE(clock.elapsed(), 8000) << "a few seconds apart";
+        }
+        const QString said = readText(QStringLiteral("ZAN.LOG"));
+        EXPECT_EQ(said.count(basFTP::kSentUnderOwnName), c.ownName ? 1 : 0) << said.toStdString();
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    }
+}
+
+// A rename refused for now at every try of a call (a 450) leaves the whole
+// copy under its temporary name, recorded as asked: the call fails with the
+// server's answer, and the next try renames that copy, RNFR first, without
+// sending the file again: head office takes it once.
+TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .firstRenameAnswer = "450 File busy.",
+                                            .renameAnswerTimes = 3});
+    useServer(server);
+    platform::FtpClient::EarlierCopy recorded;
+    basFTP::UploadHooks hooks;
+    hooks.copyStoring = [&](const QByteArray& temporary) {
+        recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::Storing};
+        return true;
+    };
+    hooks.renameAsked = [&](const QByteArray& temporary) {
+        recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameAsked};
+        return true;
+    };
+    hooks.renameTakenUp = [&](const QByteArray& temporary) {
+        recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameTakenUp};
+        return true;
+    };
+    QString message;
+    EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                       FtpServer::password(), QString(), message, hooks));
+    EXPECT_EQ(message, QStringLiteral("無法存取檔案(伺服器回應:450 File busy.)")) << server.log().toStdString();
+    EXPECT_EQ(recorded.stage, platform::FtpClient::EarlierCopy::Stage::RenameAsked) << "the copy is whole, not renamed";
+    EXPECT_EQ(server.temporariesOf(QString(), name), QStringList{QString::fromLatin1(recorded.temporaryName)});
+    EXPECT_EQ(server.arrivalsUnder(name), QStringList());
+
+    QList<basFTP::Delivery> deliveries;
+    hooks.earlier = recorded;
+    hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
+    EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                      FtpServer::password(), QString(), message, hooks))
+        << message.toStdString() << server.log().toStdString();
+    EXPECT_EQ(deliveries, QList<basFTP::Delivery>{basFTP::Delivery::FoundOnServer});
+    EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
+    EXPECT_EQ(storesOn(server), 1) << "sent once";
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// What an earlier try of the export left on the server (the run ended
+// first) is taken up before the export goes again. A copy whose store was
+// under way goes, and the export is stored afresh; another sender's copy of
+// the same name stays. A whole copy whose rename was asked is renamed, and
+// the name holding the export says the rename was done; neither is sent
+// again. The copy gone with no such file under the name proves it only
+// where the server had taken the rename up (its 350 to RNFR, for the copy
+// confirmed whole): head office took the file the moment it had its name.
+// Without that (something may have removed the copy), another file under
+// the name, or a cut copy, the export goes again, whole, twice being better
+// than lost. A server that cannot be reached leaves the question as it was.
+TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
     writeBytes(name, dayEnd);
     using Delivery = basFTP::Delivery;
-    const QByteArray dotted = ".ZANLOG240305_001.txt.part", tilde = "~ZANLOG240305_001.txt.part";
+    using Stage = platform::FtpClient::EarlierCopy::Stage;
+    const QByteArray dotted = ".ZANLOG240305_001.txt.k2v9q4m1x7.part", tilde = "~ZANLOG240305_001.txt.k2v9q4m1x7.part";
+    const QByteArray others = ".ZANLOG240305_001.txt.an0thers3n.part";
+    const QByteArray fresh = "<fresh>";  // a new copy's temporary name
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
-        QByteArray asked;                 // the temporary name the earlier try asked to rename
-        bool takenUp;                     // and the server took that rename up
+        QByteArray copy;                  // the temporary name the earlier try recorded
+        Stage stage;
         QMap<QByteArray, QByteArray> on;  // what the server holds before the try
         QList<Delivery> delivered;
         QList<QByteArray> renamesAsked;   // told during the try
         bool sentAgain;
         QStringList left = {QStringLiteral("ZANLOG240305_001.txt")};  // on the server afterwards
     } cases[] = {
-        {"the whole copy under the temporary name", {}, dotted, false, {{dotted, dayEnd}}, {Delivery::FoundOnServer}, {},
-         false},
-        {"the whole copy under the other temporary name", {.refuseDotNames = true}, tilde, false, {{tilde, dayEnd}},
+        {"a store under way: its cut copy goes", {}, dotted, Stage::Storing,
+         {{dotted, dayEnd.left(5)}, {others, "another store's"}}, {Delivery::Answered}, {fresh}, true,
+         {QString::fromLatin1(others), QStringLiteral("ZANLOG240305_001.txt")}},
+        {"the whole copy under the temporary name", {}, dotted, Stage::RenameAsked, {{dotted, dayEnd}},
          {Delivery::FoundOnServer}, {}, false},
-        {"renamed: the name holds the export", {}, dotted, false, {{name.toLatin1(), dayEnd}},
+        {"the whole copy under the other temporary name", {.refuseDotNames = true}, tilde, Stage::RenameAsked,
+         {{tilde, dayEnd}}, {Delivery::FoundOnServer}, {}, false},
+        {"renamed: the name holds the export", {}, dotted, Stage::RenameAsked, {{name.toLatin1(), dayEnd}},
          {Delivery::FoundOnServer}, {}, false},
-        {"taken up, and renamed: head office took it", {}, dotted, true, {}, {Delivery::FoundOnServer}, {}, false,
-         {}},
-        {"not taken up: head office took it, or the copy went otherwise", {}, dotted, false, {}, {Delivery::Answered},
-         {"", dotted}, true},
-        {"another file under the name", {}, dotted, false, {{name.toLatin1(), "another day's export, longer"}},
-         {Delivery::Answered}, {"", dotted}, true},
-        {"taken up, and another file under the name", {}, dotted, true,
-         {{name.toLatin1(), "another day's export, longer"}}, {Delivery::Answered}, {"", dotted}, true},
-        {"a cut copy under the temporary name", {}, dotted, true, {{dotted, dayEnd.left(5)}}, {Delivery::Answered},
-         {"", dotted}, true},
+        {"taken up, and renamed: head office took it", {}, dotted, Stage::RenameTakenUp, {},
+         {Delivery::FoundOnServer}, {}, false, {}},
+        {"not taken up: head office took it, or the copy went otherwise", {}, dotted, Stage::RenameAsked, {},
+         {Delivery::Answered}, {fresh}, true},
+        {"another file under the name", {}, dotted, Stage::RenameAsked,
+         {{name.toLatin1(), "another day's export, longer"}}, {Delivery::Answered}, {fresh}, true},
+        {"taken up, and another file under the name", {}, dotted, Stage::RenameTakenUp,
+         {{name.toLatin1(), "another day's export, longer"}}, {Delivery::Answered}, {fresh}, true},
+        {"a cut copy under the temporary name", {}, dotted, Stage::RenameTakenUp, {{dotted, dayEnd.left(5)}},
+         {Delivery::Answered}, {fresh}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -439,10 +574,10 @@ TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
         QList<QByteArray> renamesAsked;
         QList<Delivery> deliveries;
         basFTP::UploadHooks hooks;
-        hooks.earlierRename = c.asked;
-        hooks.earlierRenameTakenUp = c.takenUp;
+        hooks.earlier = {c.copy, c.stage};
+        hooks.copyStoring = [](const QByteArray&) { return true; };
         hooks.renameAsked = [&](const QByteArray& temporary) {
-            renamesAsked.append(temporary);
+            renamesAsked.append(temporary == c.copy || temporary == others ? temporary : fresh);
             return true;
         };
         hooks.delivered = [&](Delivery how) { deliveries.append(how); };
@@ -454,7 +589,7 @@ TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
         EXPECT_EQ(renamesAsked, c.renamesAsked);
         EXPECT_EQ(storesOn(server), c.sentAgain ? 1 : 0) << server.log().toStdString();
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), c.left);
-        if (!c.left.isEmpty()) {
+        if (c.left.contains(name)) {
             EXPECT_EQ(fileBytes(server.path(name)), dayEnd);
         }
     }
@@ -462,8 +597,7 @@ TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
     basFTP::gConnection.controlPort = testsupport::freeLocalPort();
     QList<QByteArray> renamesAsked;
     basFTP::UploadHooks hooks;
-    hooks.earlierRename = dotted;
-    hooks.earlierRenameTakenUp = true;
+    hooks.earlier = {dotted, Stage::RenameTakenUp};
     hooks.renameAsked = [&](const QByteArray& temporary) {
         renamesAsked.append(temporary);
         return true;
@@ -475,53 +609,67 @@ TEST_F(FtpTransfers, ARenameAnEarlierTryAskedIsAskedAboutBeforeTheFileGoesAgain)
     EXPECT_EQ(renamesAsked, QList<QByteArray>()) << "the question stays";
 }
 
-// The rename goes in two steps, each recorded before it is taken: the
-// temporary name before RNFR, the server's taking it up (350) before RNTO,
-// with nothing asked in between. A step that cannot be recorded (a full
-// disk) is not taken, and the upload fails saying so: without the rename's
-// record the copy goes (nothing tells a later try to ask about it); without
-// the record of its taking up, the copy stays whole for the next try to
-// rename, and nothing lies under the name.
-TEST_F(FtpTransfers, EachStepOfTheRenameIsRecordedBeforeItIsTaken)
+// Each step of an upload is recorded before it is taken: the copy's
+// temporary name before its STOR, the rename before RNFR, the server's
+// taking it up (350) before RNTO, with nothing asked in between. A step
+// that cannot be recorded (a full disk) is not taken, and the upload fails
+// saying so: without the store's record nothing is sent; without the
+// rename's record the copy goes (its record says only that it was being
+// stored); without the record of its taking up, the copy stays whole for
+// the next try to rename, and nothing lies under the name.
+TEST_F(FtpTransfers, EachStepOfTheUploadIsRecordedBeforeItIsTaken)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
-    const QByteArray temporary = ".ZANLOG240305_001.txt.part";
     writeBytes(name, dayEnd);
     const struct {
         const char* label;
+        bool storingRecorded;
         bool askedRecorded;
         bool takenUpRecorded;
-        QStringList left;  // on the server afterwards
+        bool copyLeft;
+        bool nameHeld;
     } cases[] = {
-        {"both recorded", true, true, {name}},
-        {"the rename not recorded", false, true, {}},
-        {"its taking up not recorded", true, false, {QString::fromLatin1(temporary)}},
+        {"every step recorded", true, true, true, false, true},
+        {"the store not recorded", false, true, true, false, false},
+        {"the rename not recorded", true, false, true, false, false},
+        {"its taking up not recorded", true, true, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         FtpServer server;
         useServer(server);
         QList<QByteArray> told;
+        QByteArray temporary;
         basFTP::UploadHooks hooks;
+        hooks.copyStoring = [&](const QByteArray& copy) {
+            temporary = copy;
+            told.append("storing" + QByteArray(server.log().contains("STOR") ? " after STOR" : " before STOR"));
+            return c.storingRecorded;
+        };
         hooks.renameAsked = [&](const QByteArray& asked) {
-            told.append("asked " + asked + (server.log().contains("RNFR") ? " after RNFR" : " before RNFR"));
+            told.append(QByteArray(asked == temporary ? "asked" : "asked another") +
+                        (server.log().contains("RNFR") ? " after RNFR" : " before RNFR"));
             return c.askedRecorded;
         };
         hooks.renameTakenUp = [&](const QByteArray& taken) {
             const QByteArray log = server.log();
-            told.append("taken up " + taken + (log.mid(log.indexOf("RNFR")).contains("RNTO") ? " after" : " before") +
-                        " RNTO");
+            told.append(QByteArray(taken == temporary ? "taken up" : "another taken up") +
+                        (log.mid(log.indexOf("RNFR")).contains("RNTO") ? " after" : " before") + " RNTO");
             return c.takenUpRecorded;
         };
         QString message;
         const bool put = basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
                                                FtpServer::password(), QString(), message, hooks);
-        EXPECT_EQ(put, c.askedRecorded && c.takenUpRecorded) << message.toStdString();
-        QList<QByteArray> expected{"asked " + temporary + " before RNFR"};
-        if (c.askedRecorded)
-            expected.append("taken up " + temporary + " before RNTO");
+        EXPECT_EQ(put, c.nameHeld) << message.toStdString();
+        QList<QByteArray> expected{"storing before STOR"};
+        if (c.storingRecorded)
+            expected.append("asked before RNFR");
+        if (c.storingRecorded && c.askedRecorded)
+            expected.append("taken up before RNTO");
         EXPECT_EQ(told, expected);
-        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), c.left) << server.log().toStdString();
+        EXPECT_EQ(server.temporariesOf(QString(), name),
+                  c.copyLeft ? QStringList{QString::fromLatin1(temporary)} : QStringList());
+        EXPECT_EQ(QFileInfo::exists(server.path(name)), c.nameHeld) << server.log().toStdString();
         if (!put) {
             EXPECT_EQ(message, UploadMarks::notWrittenText());
         }
@@ -832,7 +980,11 @@ TEST_F(FtpTransfers, TransfersStopAtTheirLimits)
         QFile::remove(path(QStringLiteral("IN/small.csv")));
     }
 
-    // An upload the server takes a few bytes at a time stops too.
+    // An upload the server takes a few bytes at a time stops too: the
+    // sockets on the way hold all of it at once, and the server's answer is
+    // waited for as long as the confirmation may take, no longer; the
+    // failure says what was waited for, and how long.
+    basFTP::gConnection.confirmationWaitMs = 5000;
     FtpServer slowReader(FtpServer::BothModes, {.uploadBytesPerSecond = 200});
     useServer(slowReader);
     writeBytes(QStringLiteral("sales.txt"), large);
@@ -840,7 +992,7 @@ TEST_F(FtpTransfers, TransfersStopAtTheirLimits)
     clock.start();
     QString message;
     EXPECT_FALSE(put(QStringLiteral("sales.txt"), QStringLiteral("sales.txt"), QString(), message));
-    EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
+    EXPECT_TRUE(saysNotConfirmed(message)) << message.toStdString();
     EXPECT_LT(clock.elapsed(), kBound);
 }
 

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace fault_injection {
 namespace {
 
@@ -27,11 +29,23 @@ const QString kClosingUnknown = QStringLiteral("無法確認點單是否已日�
 
 // The upload's own bound for a file of this size: reaching the server, an
 // answer, and the file at the slowest rate a store's line is expected to
-// carry (the order screen keeps basFTP's time-outs as they are).
+// carry, or, where it is longer, the wait for the server's confirmation
+// after the last byte went (the sockets on the way take a small export
+// whole at once); the order screen keeps basFTP's time-outs as they are.
 qint64 uploadBoundMs(qint64 bytes)
 {
     const basFTP::Connection limits;
-    return qint64(limits.connectTimeoutMs) + limits.responseTimeoutMs + bytes * 1000 / limits.slowestBytesPerSecond;
+    return qint64(limits.connectTimeoutMs) + limits.responseTimeoutMs +
+           std::max<qint64>(bytes * 1000 / limits.slowestBytesPerSecond,
+                            std::max(limits.responseTimeoutMs, limits.confirmationWaitMs));
+}
+
+// What the order screen's log says of an upload that failed: a transfer
+// that failed, or a server that did not confirm the file in time.
+int uploadFailuresIn(const QString& activityLog)
+{
+    const QString notConfirmed = basFTP::kNotConfirmed.left(basFTP::kNotConfirmed.indexOf(u'%'));
+    return countInLog(activityLog, QStringLiteral("無法存取檔案")) + countInLog(activityLog, notConfirmed);
 }
 
 // The line of a box on the screen that carries the text (a box's message
@@ -89,7 +103,7 @@ void KitchenRun::awaitTrickledUpload(const DayEndAttempt& dayEnd)
     upload.exportBytes = QFileInfo(exportPath()).size();
     upload.boundMs = uploadBoundMs(upload.exportBytes);
     const QString activityLog = QDir(folders_.watch).filePath(QStringLiteral("order.ZAN.LOG"));
-    const int failuresBefore = countInLog(activityLog, QStringLiteral("無法存取檔案"));
+    const int failuresBefore = uploadFailuresIn(activityLog);
     attended_ = true;
     if (pumpUntil([&] { return !boxShowing(orderWatch_, kUploadBox).isEmpty(); },
                   dayEnd.confirmedAtMs + upload.boundMs + kUploadBoxSlackMs + 30000 - now())) {
@@ -100,7 +114,7 @@ void KitchenRun::awaitTrickledUpload(const DayEndAttempt& dayEnd)
         pumpUntil([&] { return boxShowing(orderWatch_, kUploadBox).isEmpty(); }, 10000);
     }
     attended_ = false;
-    upload.failureLogged = countInLog(activityLog, QStringLiteral("無法存取檔案")) > failuresBefore;
+    upload.failureLogged = uploadFailuresIn(activityLog) > failuresBefore;
     if (openStore())
         upload.exportKept = compareExport(db_, exportPath()).matches;
     note(QStringLiteral("upload of %1 bytes to a head office that reads %2 bytes a second: box after %3 ms (bound %4 ms): %5")

@@ -73,22 +73,26 @@ protected:
         EXPECT_TRUE(zanLog().contains(QStringLiteral("日結檔前次已送達, 伺服器已有此檔, 不再傳送:") + kExport))
             << zanLog().toStdString();
         EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
-        EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+        EXPECT_EQ(server.temporaryStores(kExport.toLatin1()), 1) << "sent twice";
     }
 
     const QByteArray dayEnd = platform::Cp950::encode(ZAN::DayEndFile::Heading()) + "\r\n0305,A01,120\r\n";
 };
 
 // Head office takes each file the moment it is closed under its own name,
-// and the server renames, refuses names beginning with ".", refuses renames
-// (the export goes under its own name and its 226 is the delivery), or
-// answers the first upload with a refusal for now (a 451, a 425: the start
-// says the round failed, the export stays, the next start sends it the
-// usual way), or renames and drops the connection before its 250 (asked at
-// once, the temporary name gone: renamed). The export arrives once, whole,
-// and leaves ZAN's folder.
+// and the server renames, refuses names beginning with ".", refuses every
+// rename (the export goes under its own name and its 226 is the delivery),
+// or answers the first upload with a refusal for now (a 451, a 425: the
+// start says the round failed, the export stays, the next start sends it
+// the usual way), or renames and drops the connection before its 250
+// (asked at once, the temporary name gone: renamed), refuses the first
+// rename with a 550 (renamed a moment later), drops the connection right
+// after its 350 (RNFR again in a new login), or renames and answers 550.
+// The export arrives once, whole, never a part of it under its name, and
+// leaves ZAN's folder; no copy is left on the server.
 TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameTheServerTakes)
 {
+    const QByteArray kInUse = "550 The process cannot access the file because it is being used by another process.";
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
@@ -101,6 +105,11 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
         {"a passing 451", {.hotFolder = "ZANLOG*", .firstStorAnswer = "451 Local error in processing."}, false, true},
         {"a 425", {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."}, false, true},
         {"renames, then drops the connection before its 250", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO"},
+         false, false},
+        {"refuses the first rename, a file in use", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse}, false,
+         false},
+        {"drops the connection after the 350", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, false, false},
+        {"renames, and answers 550", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
          false, false},
     };
     for (const auto& each : servers) {
@@ -147,8 +156,11 @@ TEST_F(DayEndUploadProgramTest, ALinkCutMidTransferLeavesNoShortExportUnderItsNa
     ASSERT_TRUE(link.start(TcpRelay::Mode::Forward, &error)) << error.toStdString();
 
     QProcess& first = startOn(link.port());
-    const QString partial = server.path(QStringLiteral("upload/.") + kExport + QStringLiteral(".part"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(partial).size() >= 65536; }, 60000)) << server.log().toStdString();
+    const auto partialSize = [&] {
+        const QStringList partial = server.temporariesOf(QStringLiteral("upload"), kExport);
+        return partial.isEmpty() ? -1 : QFileInfo(server.path(partial.first())).size();
+    };
+    ASSERT_TRUE(waitFor([&] { return partialSize() >= 65536; }, 60000)) << server.log().toStdString();
     link.setMode(TcpRelay::Mode::Closed);
     ASSERT_TRUE(waitFor([&] { return roundEnded("日結檔補傳失敗, 下次開機再傳:"); }, 60000)) << zanLog().toStdString();
     ASSERT_NO_FATAL_FAILURE(stop(first, "after the cut"));
@@ -166,7 +178,9 @@ TEST_F(DayEndUploadProgramTest, ALinkCutMidTransferLeavesNoShortExportUnderItsNa
     for (const FtpServer::Closing& closing : server.closings())
         if (closing.event == "cut")
             cut.append(QFile::decodeName(closing.name));
-    EXPECT_EQ(cut, QStringList{QStringLiteral("upload/.") + kExport + QStringLiteral(".part")});
+    ASSERT_EQ(cut.size(), 1) << cut.join(u' ').toStdString();
+    EXPECT_TRUE(cut.first().startsWith(QStringLiteral("upload/.")) && FtpServer::isTemporaryOf(cut.first(), kExport))
+        << cut.first().toStdString();
 }
 
 // ZAN killed after the server renamed the export, its answer held back:
@@ -225,7 +239,7 @@ TEST_F(DayEndUploadProgramTest, AnExportTheServerTookIsNotSentAgainAfterAKillAls
         << zanLog().toStdString();
     ASSERT_NO_FATAL_FAILURE(stop(second, "after the export was deleted"));
     EXPECT_EQ(server.arrivalsUnder(kArrived), QStringList{FtpServer::wholeOf(dayEnd)});
-    EXPECT_EQ(server.log().count("STOR ." + kExport.toLatin1() + ".part"), 1) << "sent twice";
+    EXPECT_EQ(server.temporaryStores(kExport.toLatin1()), 1) << "sent twice";
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(DayEndUploadTest, ABigExportReachesASlowServerInOneTry)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("upload/ZANLOG240305_A01.txt")),
               QStringList{testsupport::FtpServer::wholeOf(exported)});
-    EXPECT_EQ(server.log().count("STOR .ZANLOG240305_A01.txt.part"), 1) << "one try";
+    EXPECT_EQ(server.temporaryStores("ZANLOG240305_A01.txt"), 1) << "one try";
 }
 
 TEST_F(DayEndUploadTest, AMissingRemoteFolderKeepsTheFileUntilTheNextStartSendsIt)

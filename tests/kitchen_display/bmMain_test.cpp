@@ -239,7 +239,7 @@ TEST_F(ZanStartTest, AStartWhileTheEndedCopyStillUploadsRunsAndEachFileTravelsOn
     writeBytes(earlier, earliers);
     QObject boxes;
     ZAN::DayEndUpload::SendWithBoxes(path(today), &boxes, {});
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("upload/.") + today + ".part")); }, 20000))
+    ASSERT_TRUE(waitFor([&] { return !server.temporariesOf(QStringLiteral("upload"), today).isEmpty(); }, 20000))
         << "the day-end's upload is under way";
 
     std::atomic<int> secondStart{-2};

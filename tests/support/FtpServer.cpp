@@ -1,8 +1,10 @@
 #include "FtpServer.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +79,8 @@ keep_nothing, refuse_dot_names = sys.argv[27] == "yes", sys.argv[28] == "yes"
 closings_file, first_stor_answer = sys.argv[29], [sys.argv[30]]
 hold_quit_after_rename, rename_no_replace = sys.argv[31] == "yes", sys.argv[32] == "yes"
 drop_at, end_at_drop, listen_port = [sys.argv[33]], sys.argv[34] == "yes", int(sys.argv[35])
+first_rename_answer, first_rename_done = [sys.argv[36], int(sys.argv[41])], sys.argv[37] == "yes"
+rename_unsupported, rnfr_always, confirm_after = sys.argv[38] == "yes", sys.argv[39] == "yes", int(sys.argv[40])
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
 
@@ -171,10 +175,11 @@ class Handler(FTPHandler):
 
     def ftp_SIZE(self, path):
         name = os.path.basename(path)
-        if name in announced and announced[name] < 0:
+        size = next((size for pattern, size in announced.items() if fnmatch.fnmatchcase(name, pattern)), None)
+        if size is not None and size < 0:
             self.respond("550 Could not get file size.")
-        elif name in announced:
-            self.respond("213 %d" % announced[name])
+        elif size is not None:
+            self.respond("213 %d" % size)
         else:
             FTPHandler.ftp_SIZE(self, path)
 
@@ -208,6 +213,16 @@ class Handler(FTPHandler):
     renamed_a_file = False
 
     def ftp_RNTO(self, path):
+        if first_rename_answer[0] and first_rename_answer[1] > 0:
+            answer = first_rename_answer[0]
+            first_rename_answer[1] -= 1
+            if first_rename_done:
+                renamed, _ = self.rename_unanswered(path)
+            else:
+                self._rnfr = None
+            logging.info("answered the first rename with %s", answer)
+            self.respond(answer)
+            return
         if rename_no_replace and self._rnfr and os.path.lexists(path):
             self._rnfr = None
             self.respond("550 Cannot create a file when that file already exists.")
@@ -245,7 +260,17 @@ class Handler(FTPHandler):
         if drop_at[0] == "RNFR":
             self.drop("at RNFR")
             return
-        return FTPHandler.ftp_RNFR(self, path)
+        if rnfr_always:
+            self._rnfr = path
+            self.respond("350 Ready for destination name.")
+            return
+        taken = FTPHandler.ftp_RNFR(self, path)
+        if drop_at[0] == "350" and self._rnfr:
+            drop_at[0] = ""
+            logging.info("dropped the connection after the 350 to RNFR")
+            self.silent = True
+            self.close_when_done()
+        return taken
 
     def drop(self, where):
         drop_at[0] = ""
@@ -309,11 +334,19 @@ class Handler(FTPHandler):
     def respond(self, resp, logfun=logging.debug):
         if self.silent:
             return
+        if confirm_after > 0 and self.command == "STOR" and resp.startswith("226"):
+            logging.info("confirms the upload in %d ms", confirm_after)
+            self.ioloop.call_later(confirm_after / 1000.0, self.confirm_later, resp, logfun)
+            return
         if self.withholds(resp):
             self.silent = True
             logging.info("withheld %s", resp)
             return
         FTPHandler.respond(self, resp, logfun)
+
+    def confirm_later(self, resp, logfun):
+        if self.connected:
+            FTPHandler.respond(self, resp, logfun)
 
     def ftp_QUIT(self, line):
         if withhold == "QUIT":
@@ -332,6 +365,9 @@ if connect_from:
     Handler.active_dtp = ElsewhereDTP
 if refuse_size == "yes":
     del Handler.proto_cmds["SIZE"]
+if rename_unsupported:
+    for command in ("RNFR", "RNTO"):
+        del Handler.proto_cmds[command]
 if modes == "active":
     for command in ("PASV", "EPSV"):
         del Handler.proto_cmds[command]
@@ -416,7 +452,12 @@ void FtpServer::launch(const Behaviour& behaviour, int port)
                     behaviour.holdQuitAfterRename ? QStringLiteral("yes") : QStringLiteral("no"),
                     behaviour.renameDoesNotReplace ? QStringLiteral("yes") : QStringLiteral("no"),
                     QString::fromLatin1(behaviour.dropConnectionAt),
-                    behaviour.endAtDrop ? QStringLiteral("yes") : QStringLiteral("no"), QString::number(port)});
+                    behaviour.endAtDrop ? QStringLiteral("yes") : QStringLiteral("no"), QString::number(port),
+                    QString::fromLatin1(behaviour.firstRenameAnswer),
+                    behaviour.firstRenameDone ? QStringLiteral("yes") : QStringLiteral("no"),
+                    behaviour.renameUnsupported ? QStringLiteral("yes") : QStringLiteral("no"),
+                    behaviour.rnfrAlwaysTaken ? QStringLiteral("yes") : QStringLiteral("no"),
+                    QString::number(behaviour.confirmAfterMs), QString::number(behaviour.renameAnswerTimes)});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -446,6 +487,7 @@ bool FtpServer::startAgain()
     again.holdQuitAfterRename = false;
     again.dropConnectionAt = {};
     again.endAtDrop = false;
+    again.firstRenameAnswer = {};
     launch(again, port);
     return port_ == port;
 }
@@ -566,6 +608,44 @@ QString FtpServer::wholeOf(qint64 size, const QByteArray& sha256)
 bool FtpServer::quitHeldAfterARename() const
 {
     return log().contains("withheld the answer to QUIT after a rename");
+}
+
+namespace {
+
+// An upload's temporary name of a name: "." or "~", the name, a tag of ten
+// lower-case letters and digits, ".part".
+QRegularExpression temporaryNameOf(const QString& name)
+{
+    return QRegularExpression(QStringLiteral("[.~]") + QRegularExpression::escape(name) +
+                              QStringLiteral("\\.[a-z0-9]{10}\\.part"));
+}
+
+}  // namespace
+
+int FtpServer::temporaryStores(const QByteArray& name) const
+{
+    const QRegularExpression stored(QStringLiteral("STOR ") + temporaryNameOf(QString::fromLatin1(name)).pattern() +
+                                    QStringLiteral("$"));
+    int stores = 0;
+    for (const QByteArray& line : log().split('\n'))
+        stores += int(stored.match(QString::fromLatin1(line.trimmed())).hasMatch());
+    return stores;
+}
+
+QStringList FtpServer::temporariesOf(const QString& folder, const QString& name) const
+{
+    QStringList found;
+    const QString prefix = folder.isEmpty() ? QString() : folder + u'/';
+    for (const QString& entry : QDir(path(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (isTemporaryOf(prefix + entry, name))
+            found.append(prefix + entry);
+    return found;
+}
+
+bool FtpServer::isTemporaryOf(const QString& path, const QString& name)
+{
+    const QString entry = path.mid(path.lastIndexOf(u'/') + 1);
+    return QRegularExpression(QRegularExpression::anchoredPattern(temporaryNameOf(name).pattern())).match(entry).hasMatch();
 }
 
 QByteArray FtpServer::deviceBytes() const

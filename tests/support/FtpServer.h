@@ -46,7 +46,9 @@ public:
         int uploadBytesPerSecond = 0;  // 0: as fast as the client sends
         int downloadBytesPerSecond = 0;  // 0: as fast as the client takes; else a few bytes at a time
         bool refuseSize = false;         // no SIZE command: a download's size is never announced
-        QMap<QString, qint64> announcedSizes = {};  // SIZE of a file of this name answers this size (below 0: 550)
+        // SIZE of a file whose name matches the pattern (fnmatch) answers
+        // this size (below 0: 550).
+        QMap<QString, qint64> announcedSizes = {};
         QByteArray nlstReply = {};      // every NLST is answered with this line ("550 Permission denied.")
         int activeConnectDelayMs = 0;   // the wait before the server connects to an active-mode client's port
         // The first rename (RNTO) is done, and its answer held until
@@ -106,11 +108,29 @@ public:
         bool renameDoesNotReplace = false;
         // "RNFR" or "RNTO": the first such command closes the control
         // connection before its answer, as a link dropped just then does
-        // (RNTO: once the rename is done; RNFR: nothing is renamed).
+        // (RNTO: once the rename is done; RNFR: nothing is renamed); "350":
+        // the first RNFR is answered 350, then the connection closes.
         QByteArray dropConnectionAt = {};
         // The server's process ends with that dropped connection, as a
         // server that goes down (waitForEnd(), startAgain()).
         bool endAtDrop = false;
+        // The first RNTO (the first renameAnswerTimes of them) is answered
+        // with this line ("550 The process cannot access the file because
+        // it is being used by another process.") and not done, or, with
+        // firstRenameDone, done all the same.
+        QByteArray firstRenameAnswer = {};
+        int renameAnswerTimes = 1;
+        bool firstRenameDone = false;
+        // No RNFR or RNTO command at all: a server that answers them "500
+        // not understood".
+        bool renameUnsupported = false;
+        // Every RNFR is answered 350, whether its name is there or not: the
+        // server looks at RNTO.
+        bool rnfrAlwaysTaken = false;
+        // A STOR's 226 comes this long after its data came (a head office
+        // that scans each file before it confirms it); meanwhile the server
+        // serves the other connections.
+        int confirmAfterMs = 0;
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -174,6 +194,15 @@ public:
     // Whether the QUIT after a rename is being left unanswered
     // (holdQuitAfterRename).
     bool quitHeldAfterARename() const;
+    // How many STORs were asked for under the temporary names of an
+    // upload of the name (".<name>.<tag>.part", "~<name>.<tag>.part"); and
+    // such names a folder of the server holds now (relative: "" the login
+    // folder), as paths in the served folder.
+    int temporaryStores(const QByteArray& name) const;
+    QStringList temporariesOf(const QString& folder, const QString& name) const;
+    // Whether a path in the served folder is one of an upload's temporary
+    // names.
+    static bool isTemporaryOf(const QString& path, const QString& name);
 
 private:
     void launch(const Behaviour& behaviour, int port);

@@ -78,7 +78,7 @@ TEST_F(CycleHolds, AFileThatChangedWhileItTravelledIsNotFiledAsSent)
     bool settled = false, appended = false;
     duringSettle = [&] { settled = true; };
     cycle.pumpEvents = [&] {
-        if (settled && !appended && QFileInfo::exists(slow.path(QStringLiteral(".SALE.txt.part")))) {
+        if (settled && !appended && !slow.temporariesOf(QString(), QStringLiteral("SALE.txt")).isEmpty()) {
             append(QStringLiteral("OUT/SALE.txt"), QByteArray(24, 'R'));
             appended = true;
         }

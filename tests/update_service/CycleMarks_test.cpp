@@ -107,7 +107,7 @@ TEST_F(CycleMarks, AFullProgramDiskNeverSendsAFileTwice)
     runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
 
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
     EXPECT_EQ(testsupport::contentsOf(UploadMarks::filePath()), QByteArray()) << "filed away: no record is left";
 }
@@ -152,12 +152,48 @@ TEST_F(CycleMarks, ADeliveredFileOnAShareMountedAgainUnderAnotherDeviceIsNotSent
     runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
 
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
     EXPECT_EQ(activityLog().count(QStringLiteral("前次已成功上傳,伺服器已確認收到,不再傳送,檔名:%1/SALE_0305.txt")
                                       .arg(out)),
               4);
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
     EXPECT_EQ(testsupport::contentsOf(UploadMarks::filePath()), QByteArray()) << "filed away: no record is left";
+}
+
+// A rename the server refuses for now at every try leaves the whole copy
+// under its temporary name, recorded in the file's mark: the next cycle
+// renames it without sending the file again. Where the file changed before
+// that cycle (records appended), the copy of its earlier version goes from
+// the server, and the file as it is now is delivered: head office takes
+// that one, whole, and no copy of the store's is left on the server.
+TEST_F(CycleMarks, ACopyWhoseRenameWasRefusedIsRenamedOrRemovedByTheNextCycle)
+{
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    const QList<TransferRule> rules = {{true, out, QString(), QString()}};
+    update_service::CycleSettings s = settings();
+    s.backupDir = path(QStringLiteral("BACKUP"));
+    const QByteArray more = sales + "0305,A03,45.00\r\n";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the file changed meanwhile" : "the same file");
+        FtpServer server(FtpServer::BothModes,
+                         {.hotFolder = "SALE_*", .firstRenameAnswer = "450 File busy.", .renameAnswerTimes = 3});
+        ASSERT_TRUE(server.isRunning());
+        basFTP::gConnection.controlPort = server.port();
+        writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
+        runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=無法存取檔案(伺服器回應:450 File busy.)"));
+        const QStringList copies = server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt"));
+        ASSERT_EQ(copies.size(), 1) << server.log().toStdString();
+        EXPECT_EQ(testsupport::contentsOf(server.path(copies.first())), sales) << "the whole copy stays";
+        if (changed)
+            writeBytes(QStringLiteral("OUT/SALE_0305.txt"), more);
+
+        runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
+        EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")),
+                  QStringList{FtpServer::wholeOf(changed ? more : sales)});
+        EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), changed ? 2 : 1);
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no copy is left";
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt"))) << "filed away";
+    }
 }
 
 }  // namespace

@@ -116,14 +116,19 @@ void RealProgram::stop(QProcess& process)
     ASSERT_TRUE(ended);
 }
 
-void RealProgram::start(QProcess& process, int ftpPort, const QStringList& runUnder)
+QProcessEnvironment RealProgram::programEnvironment(int ftpPort) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
     environment.insert(QStringLiteral("TOLVIX_START_DELAY"), QStringLiteral("0"));
     environment.insert(QStringLiteral("TOLVIX_FTP_PORT"), QString::number(ftpPort));
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+void RealProgram::start(QProcess& process, int ftpPort, const QStringList& runUnder)
+{
+    process.setProcessEnvironment(programEnvironment(ftpPort));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     startWithDefaultSignals(process);
     if (runUnder.isEmpty())

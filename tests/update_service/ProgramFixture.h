@@ -47,6 +47,8 @@ protected:
     // folder into the store's folder IN; gives IN's path.
     QString receiveIntoIn(const QString& remote, const QString& iniExtra = QString());
 
+    // The environment the program runs in against a server on the port.
+    QProcessEnvironment programEnvironment(int ftpPort) const;
     // Starts the program against a server on the port; with runUnder, as
     // the program of that command (strace and its options).
     void start(QProcess& process, int ftpPort, const QStringList& runUnder = {});

@@ -125,7 +125,7 @@ TEST_F(RealProgram, AFileWhoseRenameWentUnansweredIsDeliveredOnce)
         ASSERT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "not filed: nothing said it arrived";
         runCycles(server.port(), cyclesDone() + 1);
         EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
-        EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+        EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
         EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("OUT/SALE_0305.txt"))));
         QStringList filed;
         QDirIterator each(backup, {QStringLiteral("SALE_0305.txt")}, QDir::Files, QDirIterator::Subdirectories);
@@ -172,7 +172,7 @@ TEST_F(RealProgram, AFileTheServerTookIsFiledAwayAfterAKillAlsoWithoutTheServer)
 
     runCycles(server.port(), cyclesDone() + 2);
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void expectDeliveredOnceAndFiled(const FtpServer& server, const QString& backup)
 {
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(kSales)})
         << server.log().toStdString();
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
     const QStringList filed = filesBeneath(backup);
     ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
     EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), kSales);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <unistd.h>
@@ -86,7 +87,7 @@ TEST_F(ProgramUploads, AFileStillBeingWrittenWaitsForItsWriter)
     EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), records);
     const QString log = text(QStringLiteral("Tolvix.LOG"));
     EXPECT_EQ(log.count(QStringLiteral("檔案寫入中,留待下次傳送,檔名:%1/JOURNAL.txt").arg(out)), 1) << log.toStdString();
-    EXPECT_EQ(server.log().count("STOR .JOURNAL.txt.part"), 1) << "sent once, whole";
+    EXPECT_EQ(server.temporaryStores("JOURNAL.txt"), 1) << "sent once, whole";
 }
 
 // Names that cannot go: one of code page 950 bytes (the folder's names are
@@ -188,7 +189,7 @@ TEST_F(ProgramUploads, ThousandsOfNamesThatCannotGoHoldTheReceiveRulesBackNoLong
         }
     }
     EXPECT_GE(cycles, 3) << log.toStdString();
-    EXPECT_EQ(server.log().count("STOR .SALE_OK.txt.part"), 1) << server.log().toStdString();
+    EXPECT_EQ(server.temporaryStores("SALE_OK.txt"), 1) << server.log().toStdString();
     EXPECT_FALSE(server.log().contains("STOR SALE")) << "nothing else went";
     for (int i = 0; i < 2000; ++i)
         ::unlink((QFile::encodeName(out) + "/SALE\n" + QByteArray::number(i) + ".txt").constData());
@@ -233,16 +234,23 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 // Head office's import takes each file the moment it is closed under its
 // own name (a watched folder), and the server takes uploads in each of the
 // ways servers do: it renames, it refuses names beginning with "." (the
-// file goes under "~<name>.part", then renamed), it refuses renames (the
-// file goes under its own name, and its 226 is the delivery), it answers
-// the first upload with a refusal for now (a 451, a 425: a failed try, the
-// temporary name kept), or it renames and the connection drops before its
-// 250 (asked at once, the temporary name gone: renamed). Over three cycles the sales file reaches head
-// office once, whole, and is filed away; nothing is asked of the final name
-// afterwards, the temporary name is left only where the server refused it
-// by name, and how the server takes files is said once.
+// file goes under "~<name>.<tag>.part", then renamed), it refuses every
+// rename, or has no rename command (the file goes under its own name, and
+// its 226 is the delivery), it answers the first upload with a refusal for
+// now (a 451, a 425: a failed try), it renames and the connection drops
+// before its 250 (asked at once, the temporary name gone: renamed; also on
+// a server that takes up any RNFR and looks at RNTO), it refuses the first
+// rename with a 550 (a file its virus scanner holds: renamed a moment
+// later), it drops the connection right after its 350 (RNTO alone in a new
+// login gets "503 Bad sequence": RNFR again), or it renames and answers
+// 550 (the copy gone: renamed). Over three cycles the sales file reaches
+// head office once, whole, never a part of it under its name, and is filed
+// away and said uploaded once; nothing is asked of the final name after
+// the rename that delivered it, no copy is left on the server, and how the
+// server takes files is said once.
 TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTakes)
 {
+    const QByteArray kInUse = "550 The process cannot access the file because it is being used by another process.";
     const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
     const struct {
         const char* label;
@@ -263,6 +271,14 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
          false},
         {"renames, then drops the connection before its 250", {.hotFolder = "SALE_*", .dropConnectionAt = "RNTO"},
          QString(), false},
+        {"refuses the first rename, a file in use", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse}, QString(),
+         false},
+        {"drops the connection after the 350", {.hotFolder = "SALE_*", .dropConnectionAt = "350"}, QString(), false},
+        {"renames, and answers 550", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
+         QString(), false},
+        {"takes up any RNFR, renames, then drops the connection before its 250",
+         {.hotFolder = "SALE_*", .dropConnectionAt = "RNTO", .rnfrAlwaysTaken = true}, QString(), false},
+        {"has no rename command", {.hotFolder = "SALE_*", .renameUnsupported = true}, basFTP::kSentUnderOwnName, true},
     };
     for (const auto& each : servers) {
         SCOPED_TRACE(each.label);
@@ -288,7 +304,7 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
         EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
         EXPECT_EQ(log.contains("STOR SALE_0305.txt"), each.ownName) << log.toStdString();
         const QByteArray arrival = each.ownName ? "STOR SALE_0305.txt" : "RNTO SALE_0305.txt";
-        EXPECT_FALSE(log.mid(log.indexOf(arrival)).contains("SIZE SALE_0305.txt"))
+        EXPECT_FALSE(log.mid(log.lastIndexOf(arrival)).contains("SIZE SALE_0305.txt"))
             << "nothing is asked of the final name afterwards";
         const QString said = text(QStringLiteral("Tolvix.LOG"));
         EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)), 1) << said.toStdString();
@@ -324,7 +340,7 @@ TEST_F(ProgramUploads, ABigFileReachesASlowServerInOneTry)
     stop(process);
 
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_BIG.txt")), QStringList{FtpServer::wholeOf(sales)});
-    EXPECT_EQ(server.log().count("STOR .SALE_BIG.txt.part"), 1) << "one try";
+    EXPECT_EQ(server.temporaryStores("SALE_BIG.txt"), 1) << "one try";
     const QStringList filed = filesBeneath(backup);
     ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
     EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
@@ -352,8 +368,11 @@ TEST_F(ProgramUploads, ALinkCutMidTransferLeavesNoShortFileUnderTheFinalName)
 
     QProcess process;
     start(process, link.port());
-    const QString partial = server.path(QStringLiteral(".SALE_0305.txt.part"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(partial).size() >= 131072; }, 60000)) << server.log().toStdString();
+    const auto partialSize = [&] {
+        const QStringList partial = server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt"));
+        return partial.isEmpty() ? -1 : QFileInfo(server.path(partial.first())).size();
+    };
+    ASSERT_TRUE(waitFor([&] { return partialSize() >= 131072; }, 60000)) << server.log().toStdString();
     link.setMode(testsupport::TcpRelay::Mode::Closed);
     const QString failed = QStringLiteral("無法存取檔案,檔名:%1/SALE_0305.txt").arg(out);
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).contains(failed); }, 60000))
@@ -369,7 +388,10 @@ TEST_F(ProgramUploads, ALinkCutMidTransferLeavesNoShortFileUnderTheFinalName)
     for (const FtpServer::Closing& closing : server.closings())
         if (closing.event == "cut")
             cut.append(QFile::decodeName(closing.name));
-    EXPECT_EQ(cut, QStringList{QStringLiteral(".SALE_0305.txt.part")}) << "the cut copy lay under the temporary name";
+    ASSERT_EQ(cut.size(), 1) << cut.join(u' ').toStdString();
+    EXPECT_TRUE(cut.first().startsWith(u'.') && FtpServer::isTemporaryOf(cut.first(), QStringLiteral("SALE_0305.txt")))
+        << "the cut copy lay under the temporary name: " << cut.first().toStdString();
+    EXPECT_EQ(server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt")), QStringList()) << "and went";
     const QStringList filed = filesBeneath(backup);
     ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
     EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
@@ -400,7 +422,7 @@ TEST_F(ProgramUploads, AFileTheBackupDiskCannotTakeIsNotSentAgain)
     stop(process);
 
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
     const QStringList filed = filesBeneath(disk.path());
     ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
     EXPECT_EQ(contentsOf(disk.path() + u'/' + filed.first()), sales);
@@ -566,7 +588,10 @@ TEST_F(ProgramUploads, TheProgramFolderIsNoUploadFolder)
     EXPECT_EQ(QDir(server.path(QStringLiteral("SALES"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("SALE_A.txt")});
     for (const QByteArray& line : server.log().split('\n'))
-        EXPECT_TRUE(!line.contains("STOR ") || line.contains(".SALE_A.txt.part")) << "nothing else went: " << line.data();
+        EXPECT_TRUE(!line.contains("STOR ") || QRegularExpression(QStringLiteral("\\.SALE_A\\.txt\\.[a-z0-9]{10}\\.part"))
+                                                    .match(QString::fromLatin1(line))
+                                                    .hasMatch())
+            << "nothing else went: " << line.data();
     for (const QString& name : own)
         EXPECT_EQ(bytes(name), before.value(name)) << name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(filePath(QStringLiteral(".Tolvix.mark"))));
@@ -622,7 +647,7 @@ TEST_F(ProgramUploads, ACopyIntoTheBackupFolderThatAKillCutIsCleanedUp)
     EXPECT_EQ(QFileInfo(filed.first()).fileName(), QStringLiteral("SALE_0305.txt"));
     EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
     EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("OUT/SALE_0305.txt"))));
-    EXPECT_EQ(server.log().count("STOR .SALE_0305.txt.part"), 1) << "sent once";
+    EXPECT_EQ(server.temporaryStores("SALE_0305.txt"), 1) << "sent once";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // by itself, uploads a file, files it away, writes its cycle list, starts a
 // signed update program once, and ends on the system's stop as its exit
 // button does. A second copy ends at once.
+#include "FreePort.h"
 #include "ProgramFixture.h"
 #include "SmallDisk.h"
 
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -23,6 +23,7 @@ namespace {
 
 using testsupport::FtpServer;
 
+using testsupport::filesBeneath;
 using testsupport::RealProgram;
 
 TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
@@ -44,7 +45,7 @@ TEST_F(RealProgram, RunsItsCyclesUnattendedAndEndsOnTheSystemsStop)
     start(process, server.port());
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(server.path(QStringLiteral("sales.txt"))); }))
         << server.log().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral(".sales.txt.part")))) << "renamed when complete";
+    EXPECT_EQ(server.temporariesOf(QString(), QStringLiteral("sales.txt")), QStringList()) << "renamed when complete";
     EXPECT_TRUE(testsupport::waitForFile(folder.filePath(QStringLiteral("update.args"))));
     EXPECT_TRUE(waitFor([&] { return !QDir(folder.filePath(QStringLiteral("LOG"))).entryList(QDir::Files).isEmpty(); }));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("OUT/sales.txt"))));
@@ -186,9 +187,11 @@ TEST_F(RealProgram, CopiesOfEndedUpdateProgramsGo)
     EXPECT_EQ(text(QStringLiteral("Tolvix.LOG")).count(QStringLiteral("執行更新程式:")), 1);
 }
 
-// An upload cut off half-way (here: the program killed while it sends)
-// leaves nothing under the file's name on the server, where head office
-// would take it for whole; the file stays in its folder for a later cycle.
+// Tolvix killed while a file goes up (the server taking it slowly) leaves
+// nothing under the file's name on the server, where head office would take
+// it for whole; the file stays in its folder. The next run removes the cut
+// copy its upload left under its temporary name, never another sender's
+// copy of the same name, and delivers the file whole, once.
 TEST_F(RealProgram, AnUploadCutOffHalfWayLeavesNothingUnderItsName)
 {
     FtpServer server(FtpServer::BothModes, {.refuseRename = false, .uploadBytesPerSecond = 64 * 1024});
@@ -201,8 +204,9 @@ TEST_F(RealProgram, AnUploadCutOffHalfWayLeavesNothingUnderItsName)
 
     QProcess process;
     start(process, server.port());
-    const QStringList names{QStringLiteral("sales.txt"), QStringLiteral(".sales.txt.part")};
+    const auto copies = [&] { return server.temporariesOf(QString(), QStringLiteral("sales.txt")); };
     auto sending = [&] {
+        const QStringList names = copies() << QStringLiteral("sales.txt");
         for (const QString& name : names)
             if (QFileInfo(server.path(name)).size() > 0)
                 return true;
@@ -212,11 +216,31 @@ TEST_F(RealProgram, AnUploadCutOffHalfWayLeavesNothingUnderItsName)
     ::kill(pid_t(process.processId()), SIGKILL);
     process.waitForFinished(10000);
     // The server sees the data connection end and closes the file.
-    QThread::msleep(500);
+    const auto closedCut = [&] {
+        for (const FtpServer::Closing& closing : server.closings())
+            if (closing.event == "cut")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(closedCut)) << server.log().toStdString();
 
     EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("sales.txt"))));
-    EXPECT_LT(QFileInfo(server.path(QStringLiteral(".sales.txt.part"))).size(), sales.size());
+    const QStringList cut = copies();
+    ASSERT_EQ(cut.size(), 1) << server.log().toStdString();
+    EXPECT_LT(QFileInfo(server.path(cut.first())).size(), sales.size());
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("OUT/sales.txt"))).size(), sales.size());
+
+    // Another store's upload of the same name under way meanwhile.
+    const QByteArray others = ".sales.txt.0therst0re.part";
+    ASSERT_TRUE(server.writeRawName(others, "another store's day"));
+    QProcess again;
+    start(again, server.port());
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(folder.filePath(QStringLiteral("OUT/sales.txt"))); }, 120000))
+        << server.log().toStdString();
+    stop(again);
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("sales.txt")), QStringList{FtpServer::wholeOf(sales)});
+    EXPECT_EQ(copies(), QStringList{QString::fromLatin1(others)}) << "the cut copy went, the other store's stays";
+    EXPECT_TRUE(server.rawNameExists(others));
 }
 
 // Numbers no setting can hold in Tolvix.INI ("1e400" is past what the
@@ -247,36 +271,82 @@ TEST_F(RealProgram, ANumberNoSettingCanHoldIsItsDefault)
     EXPECT_FALSE(log.contains(QStringLiteral("未設定FTP主機")));
 }
 
-// A start that cannot write its lock (a full or a read-only program disk)
-// is no second copy: it says why and ends with a failure status.
+// A start that cannot write its lock on a read-only program disk is no
+// second copy: it says why and ends with a failure status.
 TEST_F(RealProgram, AStartThatCannotWriteItsLockSaysWhy)
 {
-    enum class Fault { Full, ReadOnly };
-    for (Fault fault : {Fault::Full, Fault::ReadOnly}) {
-        SCOPED_TRACE(fault == Fault::Full ? "full disk" : "read-only disk");
-        testsupport::SmallDisk disk(QFileInfo(program).size() + 4 * 1024 * 1024);
-        if (!disk.isMounted())
-            GTEST_SKIP() << disk.skipReason().toStdString();
-        const QString copy = disk.path() + QStringLiteral("/Tolvix");
-        ASSERT_TRUE(QFile::copy(program, copy));
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ASSERT_TRUE(fault == Fault::Full ? disk.fill() : disk.setReadOnly(true));
+    testsupport::SmallDisk disk(QFileInfo(program).size() + 4 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    moveProgramTo(disk.path());
+    ASSERT_TRUE(disk.setReadOnly(true));
 
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(testsupport::freeLocalPort()));
+    process.start(program, QStringList());
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("處理程序: (sub_Main)"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("無法寫入執行鎖定檔:") + disk.path() + QStringLiteral("/.Tolvix.lock")))
+        << said.toStdString();
+    disk.setReadOnly(false);
+}
+
+// Started on a full program disk, Tolvix cannot write its lock: it says so
+// and waits, and the system's stop ends it at once meanwhile. Once the disk
+// has room it starts and runs its rules: the day's sales reach head office
+// and are filed away, and the log says the start went on.
+TEST_F(RealProgram, AStartOnAFullProgramDiskRunsItsRulesOnceTheDiskHasRoom)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    // Room for the program, and for the logs beside the margin they keep
+    // free, once the disk is emptied again.
+    testsupport::SmallDisk disk(QFileInfo(program).size() + 80 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    moveProgramTo(disk.path());
+    const QString backup = storePath(QStringLiteral("BACKUP"));
+    const QString out = uploadOut(backup);
+    write(QStringLiteral("OUT/sales.txt"), "day sales");
+    ASSERT_TRUE(disk.fill());
+    const QString waiting = QStringLiteral("無法寫入執行鎖定檔:") + disk.path() +
+                            QStringLiteral("/.Tolvix.lock (No space left on device), 程式目錄的磁碟已滿, 等候磁碟有空間後開始執行");
+
+    for (const bool stoppedWhileWaiting : {true, false}) {
+        SCOPED_TRACE(stoppedWhileWaiting ? "stopped while it waits" : "the disk gets room");
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
-        process.setProcessEnvironment(environment);
-        process.start(copy, QStringList());
-        ASSERT_TRUE(process.waitForFinished(20000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_NE(process.exitCode(), 0);
-        const QString said = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_TRUE(said.contains(QStringLiteral("處理程序: (sub_Main)"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("無法寫入執行鎖定檔:") + disk.path() + QStringLiteral("/.Tolvix.lock")))
-            << said.toStdString();
-        if (fault == Fault::ReadOnly)
-            disk.setReadOnly(false);
+        process.setProcessEnvironment(programEnvironment(server.port()));
+        process.start(program, QStringList());
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QString said;
+        const bool saidSo = waitFor(
+            [&] {
+                process.waitForReadyRead(100);
+                said += QString::fromUtf8(process.readAllStandardError());
+                return said.contains(waiting);
+            },
+            60000);
+        EXPECT_TRUE(saidSo) << said.toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running) << "it waits";
+        EXPECT_FALSE(QFileInfo::exists(server.path(QStringLiteral("sales.txt"))));
+        if (stoppedWhileWaiting) {
+            ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+            EXPECT_TRUE(process.waitForFinished(10000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 0);
+            continue;
+        }
+        ASSERT_TRUE(disk.makeRoom());
+        EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(out + QStringLiteral("/sales.txt")); }, 120000))
+            << text(QStringLiteral("Tolvix.LOG")).toStdString();
+        stop(process);
+        EXPECT_EQ(server.arrivalsUnder(QStringLiteral("sales.txt")), QStringList{FtpServer::wholeOf("day sales")});
+        EXPECT_EQ(filesBeneath(backup).size(), 1);
+        EXPECT_TRUE(text(QStringLiteral("Tolvix.LOG")).contains(QStringLiteral("程式目錄的磁碟已有空間, 開始執行")))
+            << text(QStringLiteral("Tolvix.LOG")).toStdString();
     }
 }
 

@@ -1,0 +1,477 @@
+// The FTP client's upload. A file goes up under a temporary name of its own
+// and takes its name by a rename only once the server holds it whole, so
+// that neither a transfer cut short nor another sender's upload of the same
+// name ever lies under that name. A rename the server refused or never
+// answered leaves the whole copy where it is, to be renamed a moment later
+// or at the next try; one the server may have done is asked about at the
+// copy's name before anything is deleted or sent again; and the file goes
+// under its own name only on a server shown to refuse renames as such.
+#include "FtpClient.h"
+
+#include "Cp950.h"
+#include "TemporaryFiles.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <curl/curl.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The tries of a rename in one call, and the pauses before the second and
+// the third: a server of the other system refuses to rename a file its virus
+// scanner or its import holds open for a moment ("550 The process cannot
+// access the file because it is being used by another process.").
+constexpr int kRenameTries = 3;
+constexpr int kRenamePausesMs[kRenameTries - 1] = {2000, 6000};
+
+// The letters of an upload's tag: about 50 bits drawn for each upload, so
+// that no two senders (two stores, two tries) write one copy.
+constexpr int kTagLetters = 10;
+
+// A name a raw command line can carry.
+bool fitsCommandLine(const QByteArray& name)
+{
+    return !name.contains('\r') && !name.contains('\n') && !name.contains('\0');
+}
+
+// A server's permanent refusal of the name a STOR asked for (553 "file name
+// not allowed", 550 "permission denied" as a server that takes no name
+// beginning with "." says it, 501 a name it cannot parse), not of the
+// transfer: a 4xx (451 a local error, 425 no data connection) is for now,
+// and 552 (out of room) would refuse any name as well.
+bool refusesTheName(int libraryCode, const QByteArray& answer)
+{
+    return libraryCode == CURLE_UPLOAD_FAILED &&
+           (answer.startsWith("553") || answer.startsWith("550") || answer.startsWith("501"));
+}
+
+// An answer that says the server has no such command (500 not understood,
+// 502 not implemented, 504 not for that parameter): it refuses renames as
+// such.
+bool saysNoSuchCommand(const QByteArray& answer)
+{
+    return answer.startsWith("500") || answer.startsWith("502") || answer.startsWith("504");
+}
+
+// A refusal of a rename for good: a 5xx, but not 503 ("bad sequence"),
+// which says only that the server knew no RNFR before the RNTO.
+bool refusesForGood(const QByteArray& answer)
+{
+    return answer.startsWith('5') && !answer.startsWith("503");
+}
+
+QByteArray temporaryForm(const QString& first, const QByteArray& name, const QByteArray& tag)
+{
+    return TemporaryFiles::fittedName(first, Cp950::decode(name), u'.' + QString::fromLatin1(tag) + QStringLiteral(".part"),
+                                      [](const QString& text) { return Cp950::encode(text); });
+}
+
+}  // namespace
+
+struct FtpClient::Upload {
+    int fd = -1;
+    qint64 size = 0;
+    QByteArray name;
+    const UploadSteps& steps;
+    QByteArray temporary;
+    std::optional<EarlierCopy::Stage> recorded;
+};
+
+QByteArray FtpClient::temporaryName(const QByteArray& name, const QByteArray& tag)
+{
+    return temporaryForm(QStringLiteral("."), name, tag);
+}
+
+QByteArray FtpClient::otherTemporaryName(const QByteArray& name, const QByteArray& tag)
+{
+    return temporaryForm(QStringLiteral("~"), name, tag);
+}
+
+bool FtpClient::isTemporaryName(const QString& name)
+{
+    return name.size() > 6 && (name.startsWith(u'.') || name.startsWith(u'~')) &&
+           name.endsWith(QStringLiteral(".part"), Qt::CaseInsensitive);
+}
+
+bool FtpClient::put(const QString& localPath, const QString& remoteName, const UploadSteps& steps,
+                    const EarlierCopy& earlier)
+{
+    dotNameRefused_.clear();
+    sentUnderOwnName_.clear();
+    foundDelivered_ = false;
+    // What goes out is what was opened: no link is followed (a link laid in
+    // an upload folder must not send the file it points at), and nothing but
+    // a regular file is read (a pipe would hold the call).
+    const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        const int number = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        lastError_ = localPath + QStringLiteral(": ") +
+                     (number != 0                ? QString::fromLocal8Bit(std::strerror(number))
+                      : S_ISREG(info.st_mode) ? QStringLiteral("more than one name")
+                                                : QStringLiteral("not a regular file"));
+        lastCode_ = CURLE_READ_ERROR;
+        lastFailure_ = number == 0 || number == ELOOP ? Failure::NotRegular : Failure::Other;
+        serverAnswers_.clear();
+        return false;
+    }
+    struct ClosedAtEnd {
+        int fd;
+        ~ClosedAtEnd() { ::close(fd); }
+    } closing{fd};
+
+    Upload upload{fd, qint64(info.st_size), Cp950::encode(remoteName), steps, {}, {}};
+    if (!fitsCommandLine(upload.name))
+        return store(fd, upload.size, upload.name, nullptr);
+    bool fromEarlier = false;
+    if (!earlier.temporaryName.isEmpty()) {
+        switch (takeUpEarlierCopy(upload, earlier)) {
+        case Earlier::Delivered:
+            foundDelivered_ = true;
+            return true;
+        case Earlier::Unknown:
+            return false;
+        case Earlier::Whole:
+            fromEarlier = true;
+            break;
+        case Earlier::Gone:
+            break;
+        }
+    }
+    if (!fromEarlier) {
+        switch (storeCopy(upload)) {
+        case Stored::Whole:
+            break;
+        case Stored::Failed:
+            return false;
+        case Stored::UnderOwnName:
+            return true;
+        }
+    }
+    switch (renameWholeCopy(upload)) {
+    case Renamed::Delivered:
+        foundDelivered_ = fromEarlier && sentUnderOwnName_.isEmpty();
+        lastError_.clear();
+        lastFailure_ = Failure::None;
+        return true;
+    case Renamed::GoneUnproven:
+        lastError_ = QStringLiteral("the copy under the temporary name went before the rename was known done");
+        lastFailure_ = Failure::Other;
+        return false;
+    case Renamed::Failed:
+        break;
+    }
+    return false;
+}
+
+// The file under a fresh temporary name, recorded before it goes (a run
+// that ends inside the store leaves the next try the name to remove), and
+// confirmed whole by its size on the server. A server that refuses the name
+// itself gets the other form; one that refuses both gets the file under its
+// own name.
+FtpClient::Stored FtpClient::storeCopy(Upload& upload)
+{
+    const QByteArray tag = TemporaryFiles::randomLetters(kTagLetters, TemporaryFiles::LetterCase::LowerOnly).toLatin1();
+    upload.temporary = temporaryName(upload.name, tag);
+    if (!recordStoring(upload))
+        return Stored::Failed;
+    bool stored = store(upload.fd, upload.size, upload.temporary, nullptr);
+    if (!stored && refusesTheName(lastCode_, serverAnswer())) {
+        const QByteArray refusal = serverAnswer();
+        upload.temporary = otherTemporaryName(upload.name, tag);
+        if (!recordStoring(upload))
+            return Stored::Failed;
+        stored = store(upload.fd, upload.size, upload.temporary, nullptr);
+        if (stored)
+            dotNameRefused_ = refusal;
+        else if (refusesTheName(lastCode_, serverAnswer()))
+            return putUnderOwnName(upload.fd, upload.size, upload.name, serverAnswer()) ? Stored::UnderOwnName
+                                                                                         : Stored::Failed;
+    }
+    if (!stored) {
+        removeWhatBegan(upload.temporary);
+        return Stored::Failed;
+    }
+    if (!holdsWhole(upload.temporary, upload.size)) {
+        // A cut copy goes; refused, it stays under a name no reader takes.
+        if (lastFailure_ == Failure::NotWholeOnServer)
+            removeKeepingTheFailure(upload.temporary);
+        return Stored::Failed;
+    }
+    return Stored::Whole;
+}
+
+// What an earlier try left under its temporary name. A copy whose store was
+// under way was never renamed: it goes, and the file is stored afresh. A
+// copy whose rename was asked is renamed where it is still whole, and where
+// it is gone, the server's name says whether the rename was done.
+FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCopy& earlier)
+{
+    upload.temporary = earlier.temporaryName;
+    upload.recorded = earlier.stage;
+    if (earlier.stage == EarlierCopy::Stage::Storing) {
+        if (!sendAfterwards({"DELE " + upload.temporary}) &&
+            (lastCode_ != CURLE_QUOTE_ERROR || serverAnswer().startsWith('4')))
+            return Earlier::Unknown;
+        return Earlier::Gone;
+    }
+    switch (copyAfterARename(upload, earlier.stage == EarlierCopy::Stage::RenameTakenUp, false)) {
+    case Copy::Whole:
+        return Earlier::Whole;
+    case Copy::Delivered:
+        return Earlier::Delivered;
+    case Copy::Unknown:
+        return Earlier::Unknown;
+    case Copy::GoneUnproven:
+        break;
+    }
+    return Earlier::Gone;
+}
+
+// The whole copy's rename, asked up to three times in the call. A rename
+// whose answer was lost, or one refused after the server took it up, is
+// asked about first (the server may have done it). A rename RNTO asked
+// alone in a new login (the connection went after the 350) renamed
+// nothing: it is asked again at once, RNFR first. A refusal waits a few
+// seconds before the next try; a server whose answer says it has no such
+// command, or that refused every try for good, gets the file under its own
+// name. Otherwise the copy stays whole under its temporary name, the record
+// saying its rename was asked, for the next try.
+FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
+{
+    int refusedForGood = 0;
+    bool nameCleared = false;
+    for (int tries = 0; tries < kRenameTries;) {
+        if (!recordAsked(upload)) {
+            // Only a copy no record names as asked about goes: one a record
+            // says the server took up must be there to be asked about.
+            if (!upload.recorded || upload.recorded == EarlierCopy::Stage::Storing)
+                removeKeepingTheFailure(upload.temporary);
+            return Renamed::Failed;
+        }
+        bool takenUp = false;
+        const Rename renamed = rename(upload, takenUp);
+        if (renamed == Rename::Done)
+            return Renamed::Delivered;
+        if (renamed == Rename::NotRecorded)
+            return Renamed::Failed;  // the copy stays: the record says the rename was asked
+        if (renamed == Rename::AnswerLost && lastFailure_ == Failure::Stopped)
+            return Renamed::Failed;
+        ++tries;
+        if (renamed == Rename::Interrupted)
+            continue;
+        if (renamed == Rename::AnswerLost || (renamed == Rename::ToRefused && takenUp)) {
+            // The server may have renamed it all the same.
+            const LastFailure answered = lastFailureState();
+            const Copy copy = copyAfterARename(upload, takenUp, true);
+            if (copy == Copy::Delivered)
+                return Renamed::Delivered;
+            const bool cleared = copy == Copy::Whole && renamed == Rename::ToRefused && !nameCleared &&
+                                 refusesForGood(answered.answers.value(answered.answers.size() - 1)) &&
+                                 clearedTheName(upload);
+            restoreFailure(answered);
+            if (copy == Copy::GoneUnproven)
+                return Renamed::GoneUnproven;
+            if (copy == Copy::Unknown)
+                return Renamed::Failed;
+            if (cleared) {
+                nameCleared = true;
+                --tries;
+                continue;
+            }
+            if (renamed == Rename::AnswerLost)
+                continue;
+        }
+        const QByteArray refusal = serverAnswer();
+        if (saysNoSuchCommand(refusal))
+            return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+        if (refusesForGood(refusal) && ++refusedForGood == kRenameTries)
+            return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+        if (tries < kRenameTries && !pauseInANewLogin(kRenamePausesMs[tries - 1]))
+            return Renamed::Failed;
+    }
+    // The copy stays whole for the next try, its record saying the rename
+    // was asked and not taken up (it was not done); a copy no record names
+    // goes.
+    const LastFailure failed = lastFailureState();
+    if (!upload.recorded)
+        removeKeepingTheFailure(upload.temporary);
+    else if (upload.recorded == EarlierCopy::Stage::RenameTakenUp && upload.steps.asked)
+        upload.steps.asked(upload.temporary);
+    restoreFailure(failed);
+    return Renamed::Failed;
+}
+
+// A server whose rename does not replace a file of the name refuses RNTO
+// while one lies there: that file goes, once (the whole copy is still under
+// its temporary name: the rename was not done).
+bool FtpClient::clearedTheName(const Upload& upload)
+{
+    const Held target = heldAs(upload.name, upload.size);
+    return (target == Held::Whole || target == Held::Other) && sendAfterwards({"DELE " + upload.name});
+}
+
+// A rename in two requests, RNFR, then RNTO, with nothing between them on
+// the connection: the server's taking it up (350) is recorded (steps) before
+// the new name goes, so that a run ending before RNTO's answer knows the
+// server held the whole copy under the temporary name then. takenUp: it did.
+// An RNTO that went in a new login (the library logs in afresh on a
+// connection that went after the 350) is answered 503 there, and renamed
+// nothing.
+FtpClient::Rename FtpClient::rename(Upload& upload, bool& takenUp)
+{
+    takenUp = false;
+    if (!sendAfterwards({"RNFR " + upload.temporary}))
+        return lastCode_ == CURLE_QUOTE_ERROR ? Rename::FromRefused : Rename::AnswerLost;
+    takenUp = serverAnswer().startsWith("350");
+    if (takenUp && upload.steps.takenUp && !upload.steps.takenUp(upload.temporary)) {
+        notRecorded();
+        return Rename::NotRecorded;
+    }
+    if (takenUp)
+        upload.recorded = EarlierCopy::Stage::RenameTakenUp;
+    if (sendAfterwards({"RNTO " + upload.name}))
+        return Rename::Done;
+    if (lastCode_ != CURLE_QUOTE_ERROR)
+        return Rename::AnswerLost;
+    long connects = 0;
+    curl_easy_getinfo(static_cast<CURL*>(curl_), CURLINFO_NUM_CONNECTS, &connects);
+    if (connects > 0 || serverAnswer().startsWith("503"))
+        return Rename::Interrupted;
+    return Rename::ToRefused;
+}
+
+// Asked at the copy's temporary name, in a new login where the connection
+// went: still whole, it was not renamed; of another size, it was cut or
+// changed, and goes (the file goes again). Gone, it was renamed where the
+// server took the rename up a moment ago (justNow: the copy was this
+// upload's alone, and nothing is asked of the name, which head office may
+// have taken already). Gone at a later look, it was renamed where the name
+// holds a file of the size, or, the rename taken up then, holds nothing:
+// head office took the file the moment it had its name. Without that,
+// another file under the name, or nothing there with the rename never taken
+// up, proves nothing: the file goes again, twice being better than lost. A
+// server that cannot be asked, or answers for now, leaves the question to
+// the next try.
+FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, bool justNow)
+{
+    switch (heldAs(upload.temporary, upload.size)) {
+    case Held::Whole:
+        return Copy::Whole;
+    case Held::Unknown:
+        return Copy::Unknown;
+    case Held::Other:
+        removeKeepingTheFailure(upload.temporary);
+        return Copy::GoneUnproven;
+    case Held::Nothing:
+        break;
+    }
+    if (takenUp && justNow)
+        return Copy::Delivered;
+    switch (heldAs(upload.name, upload.size)) {
+    case Held::Whole:
+        return Copy::Delivered;
+    case Held::Nothing:
+        return takenUp ? Copy::Delivered : Copy::GoneUnproven;
+    case Held::Unknown:
+        return Copy::Unknown;
+    case Held::Other:
+        break;
+    }
+    return Copy::GoneUnproven;
+}
+
+bool FtpClient::recordStoring(Upload& upload)
+{
+    if (upload.steps.storing && !upload.steps.storing(upload.temporary)) {
+        notRecorded();
+        return false;
+    }
+    upload.recorded = upload.steps.storing ? std::optional(EarlierCopy::Stage::Storing) : std::nullopt;
+    return true;
+}
+
+// Recorded the moment before RNFR, where the record does not say so
+// already; one that says the server took an earlier rename up goes back to
+// asked, the copy being whole still.
+bool FtpClient::recordAsked(Upload& upload)
+{
+    if (upload.recorded == EarlierCopy::Stage::RenameAsked)
+        return true;
+    if (upload.steps.asked && !upload.steps.asked(upload.temporary)) {
+        notRecorded();
+        return false;
+    }
+    if (upload.steps.asked)
+        upload.recorded = EarlierCopy::Stage::RenameAsked;
+    return true;
+}
+
+// A server shown to refuse renames as such gets the file under its own
+// name. The whole copy goes first; the record says a store is under way
+// again, so that a run ending inside this one sends the file afresh.
+bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
+{
+    if (!recordStoring(upload))
+        return false;
+    removeKeepingTheFailure(upload.temporary);
+    return putUnderOwnName(upload.fd, upload.size, upload.name, why);
+}
+
+// The file under its own name, on a server that refuses renames (or both
+// temporary names): its 226 to the whole file is the delivery, and nothing
+// is asked of the name afterwards (head office may have taken it already).
+// A transfer cut there is removed where the server allows; what it left
+// lies under the final name until the next try replaces it, which the
+// caller says once (sentUnderOwnName()).
+bool FtpClient::putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why)
+{
+    const bool stored = store(fd, size, name, nullptr);
+    if (stored || serverBegan_)
+        sentUnderOwnName_ = why;
+    if (!stored)
+        removeWhatBegan(name);
+    return stored;
+}
+
+void FtpClient::notRecorded()
+{
+    lastError_ = QStringLiteral("a step of the upload could not be recorded");
+    lastFailure_ = Failure::NotRecorded;
+}
+
+// A pause between two tries of a rename, which the caller may stop. The
+// session ends first (a connection left idle past the response time-out
+// would fail its next request), and the next try logs in afresh.
+bool FtpClient::pauseInANewLogin(int milliseconds)
+{
+    const LastFailure refused = lastFailureState();
+    sayGoodbye();
+    restoreFailure(refused);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        if (options_.keepGoing && !options_.keepGoing()) {
+            lastError_ = QStringLiteral("stopped");
+            lastFailure_ = Failure::Stopped;
+            return false;
+        }
+        QThread::msleep(ulong(std::min<qint64>(100, milliseconds - clock.elapsed())));
+    }
+    return true;
+}
+
+}  // namespace platform
