@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -273,6 +274,16 @@ std::pair<quint32, quint32> SqliteWriteAheadLog::storePagesAfter(quint32 afterFr
         pages.first = pages.first == 0 ? storePages : qMin(pages.first, storePages);
         pages.second = qMax(pages.second, storePages);
     }
+    return pages;
+}
+
+QList<quint32> SqliteWriteAheadLog::pagesIn(quint32 afterFrame, quint32 upToFrame) const
+{
+    QList<quint32> pages;
+    for (auto page = framesOfPage_.cbegin(); page != framesOfPage_.cend(); ++page)
+        if (std::any_of(page.value().cbegin(), page.value().cend(),
+                        [&](quint32 frame) { return frame > afterFrame && frame <= upToFrame; }))
+            pages.append(page.key());
     return pages;
 }
 

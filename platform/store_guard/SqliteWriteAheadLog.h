@@ -98,6 +98,9 @@ public:
     // only a page past the store's size or one whose last frame they did not
     // reach). Empty where nothing is known.
     QByteArray lastCopiedVersionOf(quint32 page, quint32 afterFrame, quint32 copied) const;
+    // The pages the frames afterFrame+1..upToFrame hold: all a checkpoint
+    // of those frames may write into the file.
+    QList<quint32> pagesIn(quint32 afterFrame, quint32 upToFrame) const;
     // The store's size in pages after the log's last commit: a checkpoint
     // that copies the whole log cuts the file there.
     quint32 pagesAfterLastCommit() const { return pagesAfterLastCommit_; }
