@@ -323,9 +323,12 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
         fileAsRecorded = recorded.fitOf(file, &whole) != StoreFileIdentity::Fit::Neither;
     }
     // A checkpoint of the log by another client (sqlite3's own after a
-    // commit), cut short by Ctrl-C or a kill while no program ran, left
-    // pages of the log in the file and the rest in the log: its own file.
-    const bool writtenByItsLog = ownLog && !fileAsRecorded && !startedAfresh && writtenByTheLog(recorded);
+    // commit, whole or cut short by Ctrl-C or a kill while no program ran),
+    // left pages of the log in the file and the rest in the log: its own
+    // file. So did one of the log started afresh after the recorded one was
+    // copied whole (a client that wrote and checkpointed while the last
+    // program closed, and closed beside a program that was opening).
+    const bool writtenByItsLog = ownLog && !fileAsRecorded && writtenByTheLog(recorded);
     if (ownLog && (fileAsRecorded || writtenByItsLog)) {
         if (unverified)
             takenUp_ = TakeUp::WrittenWhileRunning;
@@ -388,9 +391,11 @@ bool SqliteFileWatch::fileAsRecorded(const StoreFileIdentity& recorded, const St
 bool SqliteFileWatch::writtenByTheLog(const StoreFileIdentity& recorded) const
 {
     const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
-    // Where the record names no log, every frame of the log came after it.
+    // Where the record names no log, or one the log started afresh after
+    // (copied whole into the file first), every frame of it came after.
     StoreFileIdentity withLog = recorded;
-    if (recorded.logSalts.isEmpty() || recorded.logFrames == 0)
+    if (recorded.logSalts.isEmpty() || recorded.logFrames == 0 ||
+        SqliteWriteAheadLog::startsAfter(log.salts(), recorded.logSalts))
         withLog.goWith(StoreFileIdentity(), log.salts(), 0, 0);
     return withLog.fitOf(StoreFilePages(handle_), &log) == StoreFileIdentity::Fit::ByTheLog;
 }
@@ -566,10 +571,13 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
 
 void SqliteFileWatch::knowEveryPage(StoreFileIdentity& file)
 {
-    if (readWhole_.describes(file))
+    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+    if (readWhole_.describes(file)) {
         pagesAsRead_ = readWhole_;
-    else
-        pagesAsRead_.bringUpTo(StoreFilePages(handle_), file, file.clockBeforeNs);
+        pagesAsRead_.noteLog(index, logPath(path_));
+    } else {
+        pagesAsRead_.bringUpTo(StoreFilePages(handle_), file, index, logPath(path_));
+    }
     readWhole_ = StorePagesAsRead();
     file.everyPage = pagesAsRead_.digest();
 }
@@ -747,6 +755,9 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     logSeen_ = logNow;
     if (!indexStillOurs(index, moved) || !startedAfreshByItself(index))
         return change_;
+    // The pages of the frames committed since: all a checkpoint may write.
+    if (moved)
+        pagesAsRead_.noteLog(index, logPath(path_));
     lookedAt_ = clock;
     fileAtLook_ = now;
     lookedIndex_ = index;
@@ -842,7 +853,7 @@ SqliteFileWatch::Judged SqliteFileWatch::everyPageAsRead(const StoreFileIdentity
     if (base.everyPage.isEmpty())
         return Judged::LookAgain;
     StorePagesAsRead whole;
-    whole.readAll(StoreFilePages(handle_), now, now.clockBeforeNs);
+    whole.readAll(StoreFilePages(handle_), now, judgedBy, logPath(path_));
     StoreFileIdentity after;
     const bool stillAsJudged = StoreFileIdentity::of(encodedPath_, after) && after.sameStamp(now);
     if (!steadyAcross(judgedBy, SqliteWriteAheadLog::indexOf(handle_)))

@@ -43,14 +43,20 @@
 //    it writes a page and its count of frames copied only after, and copies
 //    only versions the log holds. So a page that neither was there nor is a
 //    version the log still holds, or a file changed while the index shows no
-//    checkpoint since, was written by something else: a file put over the
-//    store (marked). Where the log started afresh since (its frames gone),
+//    checkpoint since whose every page, read whole, is not as the session
+//    last read it, was written by something else: a file put over the store
+//    (marked). Every page as read is the store with other times (touched, its
+//    times put back by a backup tool): taken up at once. Where the log
+//    started afresh since (its frames gone),
 //    or a checkpoint was under way as the file was read, nothing can be
 //    proved: the file is taken as it is. A log beside the file whose salts
 //    are not those SQLite's index holds, or an index gone back, was put over
 //    the store's; each is read between two reads of the index that agree.
 //    A change of the change time alone (chmod, chown, a second name, a
-//    backup tool resetting access times) is none.
+//    backup tool resetting access times) is none. What the session last read
+//    of every page follows the file's checkpoints by the pages of the log's
+//    frames (StorePagesAsRead): the file is read whole only as the session
+//    takes it up and where its times moved unexplained.
 //  - Every checkpoint of the programs (after a commit that left the log long,
 //    and as a session closes) is made under the record's lock: marked before
 //    it touches the file, then judged as any change of it against the file

@@ -40,9 +40,11 @@
 // left, is any other mount over the store's folder a store that is away.
 // Once the store's disk left under the running programs, the disk at the
 // store's mount point is the store's only where it is the one it left (see
-// theDiskItLeft): a copy of it mounted over it, or in its place (last
-// night's backup disk, a mix-up of labels), is away too, and nothing is
-// imported into it.
+// theDiskItLeft), holding what the programs last read of the file and of
+// its log: a copy of it mounted over it, or in its place (last night's
+// backup disk, a mix-up of labels, a clone taken while orders were only in
+// the log, whose file is the very one they had), is away too, and nothing is
+// imported into it, whatever mount number and device the kernel gives it.
 #pragma once
 
 #include "MountTable.h"

@@ -2,7 +2,6 @@
 // StorePagesAsRead.h).
 #include "StorePagesAsRead.h"
 
-#include "SqliteWriteAheadLog.h"
 #include "StoreFilePages.h"
 
 #include <openssl/evp.h>
@@ -99,80 +98,102 @@ QByteArray StorePagesAsRead::digestOf(const StoreFilePages& pages)
     return digestOfAll(pages.pageSize(), pages.fileSize(), digests);
 }
 
-void StorePagesAsRead::readAll(const StoreFilePages& pages, const StoreFileIdentity& file, qint64 clockBefore)
+void StorePagesAsRead::readAll(const StoreFilePages& pages, const StoreFileIdentity& file,
+                               const SqliteWriteAheadLog::Index& index, const QString& logPath)
 {
     digests_.assign(pages.pageCount(), 0);
     Sha256 sha;
     known_ = pages.pageSize() > 0 && digestPages(sha, pages, 1, pages.pageCount(), digests_);
-    noteRead(file, clockBefore, pages.pageSize(), pages.fileSize());
+    pageSize_ = pages.pageSize();
+    fileSize_ = pages.fileSize();
+    noteRead(file);
+    // The frames SQLite counts copied were in the file as it was read; a
+    // checkpoint may write those after them.
+    noted_.clear();
+    notedSalts_ = index.salts;
+    notedFrames_ = index.copied;
+    lostTrack_ = !index.valid;
+    noteLog(index, logPath);
 }
 
-void StorePagesAsRead::bringUpTo(const StoreFilePages& pages, const StoreFileIdentity& file, qint64 clockBefore,
-                                 const SqliteWriteAheadLog* log)
+void StorePagesAsRead::noteLog(const SqliteWriteAheadLog::Index& index, const QString& logPath)
 {
-    if (!known_ || !file.sameFile(stamp_) || pages.pageSize() != pageSize_) {
-        readAll(pages, file, clockBefore);
+    if (!known_ || lostTrack_)
+        return;
+    QList<quint32> pages;
+    bool noted = index.valid;
+    if (noted && index.salts == notedSalts_) {
+        noted = index.frames >= notedFrames_ &&
+                SqliteWriteAheadLog::pagesOfFrames(logPath, index.salts, notedFrames_, index.frames, pages);
+    } else if (noted) {
+        // Started afresh once: the log before it had every frame copied,
+        // those not noted yet among them, which lie past the new frames
+        // until these reach them.
+        noted = SqliteWriteAheadLog::startsAfter(index.salts, notedSalts_) && index.frames <= notedFrames_ &&
+                SqliteWriteAheadLog::pagesOfFrames(logPath, notedSalts_, notedFrames_,
+                                                   SqliteWriteAheadLog::kEveryFrame, pages) &&
+                SqliteWriteAheadLog::pagesOfFrames(logPath, index.salts, 0, index.frames, pages);
+    }
+    lostTrack_ = !noted;
+    if (!noted)
+        return;
+    for (const quint32 page : pages)
+        noted_.insert(page);
+    notedSalts_ = index.salts;
+    notedFrames_ = index.frames;
+}
+
+void StorePagesAsRead::bringUpTo(const StoreFilePages& pages, const StoreFileIdentity& file,
+                                 const SqliteWriteAheadLog::Index& index, const QString& logPath)
+{
+    noteLog(index, logPath);
+    if (!known_ || lostTrack_ || !file.sameFile(stamp_) || pages.pageSize() != pageSize_) {
+        readAll(pages, file, index, logPath);
         return;
     }
     // Nothing wrote the file since it was read: any write after that stamp
     // would have given it another time.
-    if (file.sameStamp(stamp_) && pages.fileSize() == fileSize_ && stamp_.settledBy(clockBefore_, file.name)) {
-        noteRead(file, clockBefore_, pageSize_, fileSize_);
+    if (settled_ && file.sameStamp(stamp_) && pages.fileSize() == fileSize_)
         return;
-    }
-    // The log the pages were read with: a checkpoint since wrote only pages
-    // of its frames after those copied then, up to the last it set out to
-    // copy now.
-    const quint32 upTo = qMax(file.logAttempted, file.logCopied);
-    if (stamp_.logSalts.isEmpty() || file.logSalts != stamp_.logSalts) {
-        readAll(pages, file, clockBefore);
-        return;
-    }
-    SqliteWriteAheadLog readHere;
-    if (!log || log->salts() != file.logSalts || log->frames() < upTo) {
-        readHere = SqliteWriteAheadLog::read(file.name + QStringLiteral("-wal"));
-        log = &readHere;
-    }
-    if (log->salts() != file.logSalts || log->frames() < upTo) {
-        readAll(pages, file, clockBefore);
-        return;
-    }
-    readAgain(pages, log->pagesIn(stamp_.logCopied, upTo));
-    noteRead(file, clockBefore, pageSize_, pages.fileSize());
+    readAgain(pages);
+    noteRead(file);
+    // Every frame noted was copied into the file before it was read again.
+    if (index.valid && index.copied >= index.frames && index.attempted == index.copied)
+        noted_.clear();
 }
 
-void StorePagesAsRead::readAgain(const StoreFilePages& pages, QList<quint32> rewritten)
+void StorePagesAsRead::readAgain(const StoreFilePages& pages)
 {
     // Pages past the file's end as read are new (or were cut off), and the
     // last one as read may have been short of a whole page.
+    QList<quint32> again(noted_.cbegin(), noted_.cend());
     const quint32 before = quint32(digests_.size()), now = pages.pageCount();
     digests_.resize(now, 0);
     for (quint32 page = qMax(before, 1u); page <= now; ++page)
-        rewritten.append(page);
-    std::sort(rewritten.begin(), rewritten.end());
-    rewritten.erase(std::unique(rewritten.begin(), rewritten.end()), rewritten.end());
+        again.append(page);
+    std::sort(again.begin(), again.end());
+    again.erase(std::unique(again.begin(), again.end()), again.end());
     // Read in runs of pages that follow each other.
     Sha256 sha;
     bool read = true;
-    for (qsizetype at = 0; read && at < rewritten.size();) {
+    for (qsizetype at = 0; read && at < again.size();) {
         qsizetype end = at + 1;
-        while (end < rewritten.size() && rewritten[end] == rewritten[end - 1] + 1)
+        while (end < again.size() && again[end] == again[end - 1] + 1)
             ++end;
-        const quint32 first = rewritten[at], last = qMin(rewritten[end - 1], now);
+        const quint32 first = again[at], last = qMin(again[end - 1], now);
         if (first <= last)
             read = digestPages(sha, pages, first, last, digests_);
         at = end;
     }
     known_ = read;
+    fileSize_ = pages.fileSize();
 }
 
-void StorePagesAsRead::noteRead(const StoreFileIdentity& file, qint64 clockBefore, int pageSize, qint64 fileSize)
+void StorePagesAsRead::noteRead(const StoreFileIdentity& file)
 {
     stamp_ = file;
     stamp_.pages.clear();
-    clockBefore_ = clockBefore;
-    pageSize_ = pageSize;
-    fileSize_ = fileSize;
+    settled_ = file.settledBy(file.clockBeforeNs, file.name);
 }
 
 }  // namespace platform

@@ -11,13 +11,20 @@
 //
 // So that this costs a whole read of the file only there (and once as the
 // session takes the file up), the pages are kept up to date as the file
-// changes under SQLite: a checkpoint writes only pages the log's frames
-// hold, so after one of the log they were read with, only those pages (and
-// any past the file's end as read) are read again. Where the log started
-// afresh since (its frames, and which pages they held, are gone), the file
-// is read whole once more, unless nothing wrote it since it was read (its
-// stamp as then, and that stamp already behind the clock that stamps writes
-// when it was read).
+// changes under SQLite: a checkpoint writes into the file only pages the
+// log's frames hold. The pages of the frames committed since the file was
+// read are noted as the session's looks find SQLite's index moved (a frame's
+// header names its page), also across a log started afresh, whose earlier
+// frames lie past the new ones until those reach them. Once the file changed,
+// only those pages (and any past its end as read) are read again; where the
+// session lost track of frames (the log started afresh more than once
+// between two looks, or the new frames wrote over the old ones it had not
+// noted yet), the file is read whole once more.
+//
+// A checkpoint writing pages within the tick of the clock that stamps the
+// file's times in which they were read leaves the stamp as it was; it moves
+// SQLite's index, though, so the pages are never judged against then, and
+// are brought up to it at the file's next change.
 //
 // Each page's digest is the first eight bytes of its SHA-256 (libcrypto's,
 // which the processor speeds up where it can), and the digest of them all
@@ -26,17 +33,18 @@
 // session's own descriptor (StoreFilePages).
 #pragma once
 
+#include "SqliteWriteAheadLog.h"
 #include "StoreFileIdentity.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QSet>
+#include <QString>
 #include <QtGlobal>
 
 #include <vector>
 
 namespace platform {
 
-class SqliteWriteAheadLog;
 class StoreFilePages;
 
 class StorePagesAsRead {
@@ -49,35 +57,43 @@ public:
     // brought up to it just now).
     bool describes(const StoreFileIdentity& file) const { return known_ && file.sameStamp(stamp_); }
 
-    // Reads every page of the file. `file`: its stamp as read before, with
-    // the log SQLite's index gave before that (the frames up to
-    // file.logCopied are in the file); clockBefore: the stamping clock
-    // before that stamp was read.
-    void readAll(const StoreFilePages& pages, const StoreFileIdentity& file, qint64 clockBefore);
-    // Brings the pages to the file as it is now (`file`, `clockBefore` as for
-    // readAll): nothing read where nothing wrote it since; the pages the
-    // log's frames since those copied then hold, where the log is the one
-    // they were read with (`log`, read after the index was, or null: read
-    // here); else every page.
-    void bringUpTo(const StoreFilePages& pages, const StoreFileIdentity& file, qint64 clockBefore,
-                   const SqliteWriteAheadLog* log = nullptr);
+    // Reads every page of the file. `file`: its stamp, with the stamping
+    // clock before it (clockBeforeNs); `index`: SQLite's index read before
+    // the pages (the frames up to those it counts copied are in the file).
+    void readAll(const StoreFilePages& pages, const StoreFileIdentity& file, const SqliteWriteAheadLog::Index& index,
+                 const QString& logPath);
+    // Notes the pages of the frames committed since the last note, up to
+    // those SQLite's index (read now) names.
+    void noteLog(const SqliteWriteAheadLog::Index& index, const QString& logPath);
+    // Brings the pages to the file as it is now (`file`, `index` as for
+    // readAll): nothing read where nothing wrote it since; the noted pages
+    // where the file changed; every page where the session lost track.
+    void bringUpTo(const StoreFilePages& pages, const StoreFileIdentity& file, const SqliteWriteAheadLog::Index& index,
+                   const QString& logPath);
 
     // The digest of every page of the file together, read whole now; empty
     // where a page could not be read.
     static QByteArray digestOf(const StoreFilePages& pages);
 
 private:
-    void readAgain(const StoreFilePages& pages, QList<quint32> rewritten);
-    void noteRead(const StoreFileIdentity& file, qint64 clockBefore, int pageSize, qint64 fileSize);
+    void readAgain(const StoreFilePages& pages);
+    void noteRead(const StoreFileIdentity& file);
 
     bool known_ = false;
     int pageSize_ = 0;
     qint64 fileSize_ = 0;
     std::vector<quint64> digests_;  // page n at n - 1
-    // What was read: the file's stamp, the clock before it, and the log's
-    // salts and the frames of it the file held.
+    // The file's stamp as the pages were last read, and whether the clock
+    // that stamps writes had passed it then (a write since would have moved
+    // it).
     StoreFileIdentity stamp_;
-    qint64 clockBefore_ = 0;
+    bool settled_ = false;
+    // The pages of frames noted that a checkpoint may have written since
+    // they were read, and how far the log was noted: its salts and frames.
+    QSet<quint32> noted_;
+    QByteArray notedSalts_;
+    quint32 notedFrames_ = 0;
+    bool lostTrack_ = false;
 };
 
 }  // namespace platform

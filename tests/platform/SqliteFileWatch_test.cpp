@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <sys/mount.h>
 
@@ -299,6 +300,55 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "WithTheLogCopiedIntoTheFile" : "WithFramesInTheLog");
     });
+
+// What the running program keeps of every page of the file follows the
+// store as other programs and clients write and checkpoint it, as the log
+// starts afresh after them, and as the program's own commits do the same,
+// with a look of the program after each, and after every second one: a
+// touch after any of them is taken up at once, and a byte changed in a page
+// once the program looked after all of them is refused.
+TEST_F(SqliteFileWatchTest, EveryPageAsReadFollowsCheckpointsAndLogsStartedAfresh)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kManyRows}), 0);
+    AdoConnection session = openSession();
+    const auto sqlite3 = [&](const QStringList& statements) {
+        const testsupport::CommandResult ran = commandOnStore(statements);
+        ASSERT_TRUE(ran.ok) << ran.output.toStdString();
+    };
+    const QString rewriteSome = QStringLiteral("UPDATE t SET v = hex(randomblob(300)) WHERE RNo % 7 = 0;");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } steps[] = {
+        {"another program's import, checkpointed in its commit", [&] { ASSERT_EQ(programOnStore({kManyRows}), 0); }},
+        {"sqlite3's rows and its checkpoint", [&] { sqlite3({rewriteSome, QStringLiteral("PRAGMA wal_checkpoint;")}); }},
+        {"sqlite3's rows in the log started afresh", [&] { sqlite3({rewriteSome}); }},
+        {"the program's own import, checkpointed in its commit", [&] { session.execute(kManyRows); }},
+        {"sqlite3's checkpoint that empties the log", [&] { sqlite3({QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);")}); }},
+        {"the program's rows in the log started afresh", [&] { session.execute(kFewRows); }},
+        {"a vacuum by sqlite3", [&] { sqlite3({QStringLiteral("DELETE FROM t WHERE RNo % 3 = 0;"), QStringLiteral("VACUUM;")}); }},
+    };
+    for (const int stepsALook : {1, 2}) {
+        for (size_t step = 0; step < std::size(steps); ++step) {
+            SCOPED_TRACE(steps[step].what);
+            SCOPED_TRACE(stepsALook);
+            ASSERT_NO_FATAL_FAILURE(steps[step].write());
+            if ((step + 1) % stepsALook != 0)
+                continue;
+            EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+            ASSERT_TRUE(shell(folder.path(), QStringLiteral("touch STORE.db")).ok);
+            EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+            ASSERT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+        }
+    }
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+    const testsupport::InPlaceChange& byteChanged = testsupport::inPlaceChanges().back();
+    ASSERT_TRUE(byteChanged.byteChanged);
+    ASSERT_TRUE(shell(folder.path(), byteChanged.command).ok);
+    EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
+}
 
 // A copy of the store file alone, taken while the log held a commit, copied
 // back over the running store after another program's checkpoint copied the
