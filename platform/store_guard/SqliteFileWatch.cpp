@@ -616,9 +616,9 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
     return false;
 }
 
-// SQLite's index as it is now names every commit the programs made (the
-// session's own since its last look too); where it cannot be read, the last
-// look's.
+// SQLite's index as the session maps it now names every commit of the
+// programs, also those after the session's last look (the disk is let go
+// without a look at it); where it cannot be read, the last look's.
 StoreFileIdentity SqliteFileWatch::lastRead() const
 {
     StoreFileIdentity had = seen_;

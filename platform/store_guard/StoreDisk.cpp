@@ -6,6 +6,7 @@
 #include "MountTable.h"
 #include "SqliteWriteAheadLog.h"
 #include "StoreFilePages.h"
+#include "StoreSideFile.h"
 #include "StoreStateFolder.h"
 
 #include <QCryptographicHash>
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,37 @@ StoreDisk::Mount longestPointHolding(const QList<StoreDisk::Mount>& table, const
             found = line;
     return found;
 }
+
+// The record's lock, on a file of its own beside it (the record is written
+// afresh and renamed into place, so a lock on it would not hold), held while
+// the record is read and written again: programs that let the disk go at
+// the same moment each compare their view with the one kept, none writing
+// over a later one. Where it is not had within a couple of seconds, the
+// record is written all the same.
+class RecordLock {
+public:
+    explicit RecordLock(const QString& recordPath)
+    {
+        if (StoreStateFolder::madeFolder(QStringLiteral("store-disks")).isEmpty())
+            return;
+        descriptor_ = ::open(QFile::encodeName(recordPath + QStringLiteral(".lock")).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor_ < 0)
+            return;
+        StoreStateFolder::giveToTheAccount(descriptor_);
+        StoreSideFile::lock(descriptor_, LOCK_EX, 2000);
+    }
+    ~RecordLock()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+
+private:
+    int descriptor_ = -1;
+};
 
 }  // namespace
 
@@ -282,6 +315,7 @@ QString StoreDisk::copiedOffWords(const QString& namedPath) const
 
 void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     if (!read(recorded) || recorded.file.sameContentsStamp(file))
         return;
@@ -304,6 +338,7 @@ QString StoreDisk::awayWords(const QString& namedPath) const
 
 void StoreDisk::takenUp() const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     const bool known = read(recorded);
     if (known && !recorded.leftWhileOpen && onTheRecordedMount(recorded))
@@ -320,6 +355,7 @@ void StoreDisk::takenUp() const
 
 void StoreDisk::leftWhileOpen(const StoreFileIdentity& had) const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     if (!read(recorded))
         return;
@@ -347,6 +383,7 @@ bool StoreDisk::readLater(const StoreFileIdentity& view, const StoreFileIdentity
 
 bool StoreDisk::recordHere() const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     read(recorded);
     recorded.mount = holding(storePath_);
