@@ -16,7 +16,13 @@
 //  - an import's commits (its number drawn in xxNO, then its head and items)
 //    on a store three years old (--days rows in xxNO, one a day, all in the
 //    record and the second mark) beside a fresh store's, in processor time:
-//    what the guard records of a commit must not grow with the store's age.
+//    what the guard records of a commit must not grow with the store's age;
+//  - on a store of --store-mb megabytes: the open and first statement, in
+//    which the guard reads every page once, beside the data layer without
+//    the guard; the look after the file's time alone moved (touch), which
+//    reads every page again, beside a bare read of the file's bytes; and the
+//    look after another client's checkpoint of about a thousand frames,
+//    which reads again only the pages the log's frames held.
 // It prints its figures; it fails on nothing.
 #include <AdoConnection.h>
 #include <AdoRecordset.h>
@@ -301,6 +307,61 @@ double importsOnStoreInUse(const QString& folder, int days, int imports, bool gu
     return (processorMs() - started) / imports;
 }
 
+// A store of about `megabytes` MB in WAL mode, every program stopped.
+void storeOfSize(const QString& file, int megabytes)
+{
+    sqlite3* store = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &store);
+    const QByteArray fill = "CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v BLOB); "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            QByteArray::number(megabytes * 1024 / 3) +
+                            ") INSERT INTO t (v) SELECT randomblob(3000) FROM n; PRAGMA journal_mode = WAL;";
+    sqlite3_exec(store, fill.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(store);
+}
+
+// Milliseconds to read the file's bytes whole, a megabyte at a time.
+double bareReadMs(const QString& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    while (!in.read(1 << 20).isEmpty()) {
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double openMs(const QString& file, bool guarded)
+{
+    QElapsedTimer timer;
+    timer.start();
+    AdoConnection session = openStore(file, guarded);
+    session.execute(QStringLiteral("SELECT COUNT(*) FROM t WHERE RNo = 1"));
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    session.close();
+    return ms;
+}
+
+double lookMs(const std::shared_ptr<platform::SqliteFileWatch>& watch)
+{
+    QElapsedTimer timer;
+    timer.start();
+    watch->check();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Another client of SQLite runs the statements, with no checkpoint of its
+// own but those they ask for.
+void anotherClient(const QString& file, const char* statements)
+{
+    sqlite3* client = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &client);
+    sqlite3_exec(client, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+    sqlite3_exec(client, statements, nullptr, nullptr, nullptr);
+    sqlite3_close(client);
+}
+
 double argumentOr(const QStringList& arguments, const QString& name, double fallback)
 {
     const qsizetype at = arguments.indexOf(name);
@@ -388,6 +449,32 @@ int main(int argc, char** argv)
         printFigure("an import, guarded, on the old store to on a fresh one", agedGuarded, freshGuarded, "ms");
         printFigure("the same without the guard", importsOnStoreInUse(agedBare.path(), days, imports, false),
                     importsOnStoreInUse(freshBare.path(), 0, imports, false), "ms");
+    }
+
+    const int storeMb = int(argumentOr(arguments, QStringLiteral("--store-mb"), 200));
+    std::printf("store guard: every page of a store of %d MB\n", storeMb);
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("STORE.db"));
+        storeOfSize(file, storeMb);
+        std::printf("  %-60s %10.1f MB\n", "the store file", double(QFileInfo(file).size()) / 1048576);
+        const double bare = openMs(file, false);
+        printFigure("open and first statement, guarded, to without the guard", openMs(file, true), bare, "ms");
+        AdoConnection session = openStore(file, true);
+        const auto watch = session.fileWatch();
+        // The kitchen in service: a commit the session looked at.
+        anotherClient(file, "UPDATE t SET v = randomblob(3000) WHERE RNo = 1");
+        watch->check();
+        QProcess::execute(QStringLiteral("touch"), {file});
+        const double touched = lookMs(watch);
+        printFigure("the look after the file's time alone moved, to a bare read", touched, bareReadMs(file), "ms");
+        // Rows spread over the store (about a thousand pages) rewritten, and
+        // the log copied into the file.
+        anotherClient(file, "UPDATE t SET v = randomblob(3000) WHERE RNo % (1 + (SELECT MAX(RNo) FROM t) / 1000) = 0; "
+                            "PRAGMA wal_checkpoint;");
+        printFigure("the look after another client's checkpoint, to the touch's", lookMs(watch), touched, "ms");
+        if (watch->change() != platform::SqliteFileWatch::Change::None)
+            std::printf("  the look found the store changed: %d\n", int(watch->change()));
     }
 
     const int diskChecks = std::max(1, looks / 10);

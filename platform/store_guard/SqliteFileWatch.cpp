@@ -5,6 +5,7 @@
 #include "SqliteWriteAheadLog.h"
 #include "StoreDisk.h"
 #include "StoreFilePages.h"
+#include "StorePagesAsRead.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -290,8 +291,7 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
         // is whole as it stands. The record tells what became of it.
         finishCheckpoint_ = false;
         if (known) {
-            const bool asRecorded = recorded.size == seen_.size && recorded.pagesAllow(file) &&
-                                    recorded.sameTimeAsCopied(seen_);
+            const bool asRecorded = fileAsRecorded(recorded, file);
             const bool logHadOrders = !namesNoLog && recorded.logFrames > recorded.logCopied;
             takenUp_ = unverified      ? TakeUp::WrittenWhileRunning
                        : !asRecorded  ? TakeUp::ChangedWhileStopped
@@ -314,19 +314,21 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     const bool ownLog = known && (namesNoLog || (log.salts == recorded.logSalts && log.reaches) ||
                                   startedAfresh);
     // A checkpoint left marked may have put pages of the log in. Otherwise
-    // the file is the one recorded only with its time as well (as finely as
-    // a copy kept it): a backup made by the same program can share the pages
-    // the record keeps, first and last, and its size.
-    bool fileAsRecorded = (contents == Contents::Recorded || unverified) && recorded.size == seen_.size &&
-                          recorded.sameTimeAsCopied(seen_) && recorded.pagesAllow(file);
+    // the file is the one recorded only with its time as well, or every
+    // page: a backup made by the same program can share the pages the
+    // record keeps, first and last, and its size.
+    bool fileAsRecorded = (contents == Contents::Recorded || unverified) && this->fileAsRecorded(recorded, file);
     if (contents == Contents::Interrupted) {
         const SqliteWriteAheadLog whole = SqliteWriteAheadLog::read(logPath(path_));
         fileAsRecorded = recorded.fitOf(file, &whole) != StoreFileIdentity::Fit::Neither;
     }
     // A checkpoint of the log by another client (sqlite3's own after a
-    // commit), cut short by Ctrl-C or a kill while no program ran, left
-    // pages of the log in the file and the rest in the log: its own file.
-    const bool writtenByItsLog = ownLog && !fileAsRecorded && !startedAfresh && writtenByTheLog(recorded);
+    // commit, whole or cut short by Ctrl-C or a kill while no program ran),
+    // left pages of the log in the file and the rest in the log: its own
+    // file. So did one of the log started afresh after the recorded one was
+    // copied whole (a client that wrote and checkpointed while the last
+    // program closed, and closed beside a program that was opening).
+    const bool writtenByItsLog = ownLog && !fileAsRecorded && writtenByTheLog(recorded);
     if (ownLog && (fileAsRecorded || writtenByItsLog)) {
         if (unverified)
             takenUp_ = TakeUp::WrittenWhileRunning;
@@ -376,12 +378,24 @@ bool SqliteFileWatch::logBelongs(Contents contents, const StoreFileIdentity& rec
     return true;
 }
 
+// Its time as finely as a copy kept it; where that moved (touched, copied
+// without its times), every page, read whole only then.
+bool SqliteFileWatch::fileAsRecorded(const StoreFileIdentity& recorded, const StoreFilePages& file) const
+{
+    if (recorded.size != seen_.size || !recorded.pagesAllow(file))
+        return false;
+    return recorded.sameTimeAsCopied(seen_) ||
+           (!recorded.everyPage.isEmpty() && StorePagesAsRead::digestOf(file) == recorded.everyPage);
+}
+
 bool SqliteFileWatch::writtenByTheLog(const StoreFileIdentity& recorded) const
 {
     const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(logPath(path_));
-    // Where the record names no log, every frame of the log came after it.
+    // Where the record names no log, or one the log started afresh after
+    // (copied whole into the file first), every frame of it came after.
     StoreFileIdentity withLog = recorded;
-    if (recorded.logSalts.isEmpty() || recorded.logFrames == 0)
+    if (recorded.logSalts.isEmpty() || recorded.logFrames == 0 ||
+        SqliteWriteAheadLog::startsAfter(log.salts(), recorded.logSalts))
         withLog.goWith(StoreFileIdentity(), log.salts(), 0, 0);
     return withLog.fitOf(StoreFilePages(handle_), &log) == StoreFileIdentity::Fit::ByTheLog;
 }
@@ -514,14 +528,20 @@ bool SqliteFileWatch::takeChangeSinceTheRecord(Contents contents, const StoreFil
     StoreFileIdentity line;
     bool steady = false;
     if (contents != Contents::Recorded || record_->read(line, false) != Contents::Recorded ||
-        !line.sameFile(recordedWithCommits))
-        return adopt(readFile(steady));
+        !line.sameFile(recordedWithCommits)) {
+        StoreFileIdentity file = readFile(steady);
+        return adopt(file);
+    }
     seen_ = line;
     StoreFileIdentity now;
     if (!sameFileNow(now))
         return false;
     if (now.sameStamp(line)) {
-        // As recorded: its pages need not be read again.
+        // As recorded: its kept pages need not be read again; every page is
+        // read once, as the session's own.
+        StoreFileIdentity file = readFile(steady);
+        knowEveryPage(file);
+        seen_.everyPage = file.everyPage;
         return true;
     }
     return takeChange(now, record_.get(), false);
@@ -543,10 +563,26 @@ bool SqliteFileWatch::recordFile(SqliteCheckpointRecord& record)
     if (!now.logSalts.isEmpty())
         now.goWith(recorded, now.logSalts, now.logFrames, now.logCopied);
     now.logAttempted = qMax(attempted, now.logCopied);
-    return now.sameFile(settled) && recordWithNumbers(record, now) && adopt(now);
+    if (!now.sameFile(settled))
+        return false;
+    knowEveryPage(now);
+    return recordWithNumbers(record, now) && adopt(now);
 }
 
-bool SqliteFileWatch::adopt(const StoreFileIdentity& file)
+void SqliteFileWatch::knowEveryPage(StoreFileIdentity& file)
+{
+    const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
+    if (readWhole_.describes(file)) {
+        pagesAsRead_ = readWhole_;
+        pagesAsRead_.noteLog(index, logPath(path_));
+    } else {
+        pagesAsRead_.bringUpTo(StoreFilePages(handle_), file, index, logPath(path_));
+    }
+    readWhole_ = StorePagesAsRead();
+    file.everyPage = pagesAsRead_.digest();
+}
+
+bool SqliteFileWatch::adopt(StoreFileIdentity& file)
 {
     // Read by its name: another file renamed over it in the meantime is
     // told as the next look tells it, never taken for the session's.
@@ -555,6 +591,8 @@ bool SqliteFileWatch::adopt(const StoreFileIdentity& file)
         sameFileNow(now);
         return false;
     }
+    if (file.everyPage.isEmpty())
+        knowEveryPage(file);
     seen_ = file;
     return true;
 }
@@ -568,7 +606,7 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
     // store's disk or folder left it (and what lies there now is no store).
     if (leftItsDisk() || (there && now.device != seen_.device)) {
         if (change_ != Change::Away)
-            StoreDisk(path_).leftWhileOpen(seen_);
+            StoreDisk(path_).leftWhileOpen(lastRead());
         change_ = Change::Away;
     } else if (!there) {
         change_ = Change::Missing;
@@ -576,6 +614,19 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
         distrust(Change::Moved);
     }
     return false;
+}
+
+// SQLite's index as the session maps it now names every commit of the
+// programs, also those after the session's last look (the disk is let go
+// without a look at it); where it cannot be read, the last look's.
+StoreFileIdentity SqliteFileWatch::lastRead() const
+{
+    StoreFileIdentity had = seen_;
+    const SqliteWriteAheadLog::Index now = walMode_ ? SqliteWriteAheadLog::indexOf(handle_) : SqliteWriteAheadLog::Index();
+    const SqliteWriteAheadLog::Index& index = now.valid ? now : indexSeen_;
+    if (index.valid)
+        had.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
+    return had;
 }
 
 bool SqliteFileWatch::leftItsDisk() const
@@ -704,6 +755,9 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     logSeen_ = logNow;
     if (!indexStillOurs(index, moved) || !startedAfreshByItself(index))
         return change_;
+    // The pages of the frames committed since: all a checkpoint may write.
+    if (moved)
+        pagesAsRead_.noteLog(index, logPath(path_));
     lookedAt_ = clock;
     fileAtLook_ = now;
     lookedIndex_ = index;
@@ -741,7 +795,7 @@ bool SqliteFileWatch::steadyAcross(const SqliteWriteAheadLog::Index& before, con
            before.attempted == after.attempted && before.attempted == before.copied;
 }
 
-SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now) const
+SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now)
 {
     const SqliteWriteAheadLog::Index first = SqliteWriteAheadLog::indexOf(handle_);
     // The log started afresh since the file was read: its frames, whose
@@ -775,13 +829,41 @@ SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& ba
     }
     // Every page kept as it was. Where SQLite's index shows no checkpoint
     // since the file was read (and none under way then), nothing of SQLite
-    // wrote it; yet its time or size moved. Rewritten as it was, with frames
-    // a checkpoint could copy, it is looked at again.
+    // wrote it; yet its time or size moved: its times alone, or a write of
+    // something else. Every page tells.
     const bool noCheckpointSince = base.logAttempted == base.logCopied && now.logCopied == base.logCopied &&
                                    now.logAttempted == base.logAttempted;
     if (!noCheckpointSince || now.sameStamp(base))
         return Judged::Taken;
-    return framesToCopy ? Judged::LookAgain : Judged::Proven;
+    return everyPageAsRead(base, now, first);
+}
+
+// Read whole between two reads of SQLite's index that agree with the one the
+// change was judged by, and with the file's stamp as it was judged before
+// and after: a file whose every page is as the base's is the same file with
+// other times (touched, its times put back by a backup tool, to whole
+// seconds or a float's round trip off); one with a page or a size of its own
+// was written by something other than SQLite. A file written while it was
+// read tells nothing yet: looked at again. So does a base whose every page
+// is not known (a record of an earlier version, or one a read failed for):
+// the line a running program records next knows it.
+SqliteFileWatch::Judged SqliteFileWatch::everyPageAsRead(const StoreFileIdentity& base, const StoreFileIdentity& now,
+                                                         const SqliteWriteAheadLog::Index& judgedBy)
+{
+    if (base.everyPage.isEmpty())
+        return Judged::LookAgain;
+    StorePagesAsRead whole;
+    whole.readAll(StoreFilePages(handle_), now, judgedBy, logPath(path_));
+    StoreFileIdentity after;
+    const bool stillAsJudged = StoreFileIdentity::of(encodedPath_, after) && after.sameStamp(now);
+    if (!steadyAcross(judgedBy, SqliteWriteAheadLog::indexOf(handle_)))
+        return Judged::Unsteady;
+    if (!whole.known() || !stillAsJudged)
+        return Judged::LookAgain;
+    if (whole.digest() != base.everyPage)
+        return Judged::Proven;
+    readWhole_ = whole;
+    return Judged::Taken;
 }
 
 bool SqliteFileWatch::goesOnAfter(Judged judged)
@@ -916,6 +998,8 @@ bool SqliteFileWatch::checkpoint(SqliteCheckpointRecord& record, Mode mode)
     // page's last version in the frames not yet copied).
     bool steady = false;
     StoreFileIdentity before = readFile(steady);
+    if (before.sameStamp(seen_))
+        before.everyPage = seen_.everyPage;
     const QString log = logPath(path_);
     const QByteArray lastFirstPage = before.logFrames > before.logCopied
                                          ? SqliteWriteAheadLog::lastVersionOf(log, before.logSalts, 1, before.logCopied,
@@ -998,7 +1082,9 @@ void SqliteFileWatch::recordCommit()
     if (index.salts != seen_.logSalts && StoreFileIdentity::of(encodedPath_, now) && now.sameStamp(seen_) &&
         record.read(recorded) == Contents::Recorded) {
         bool steady = false;
-        const StoreFileIdentity file = readFile(steady);
+        StoreFileIdentity file = readFile(steady);
+        if (file.sameStamp(seen_))
+            knowEveryPage(file);
         if (file.sameStamp(seen_) &&
             record.record(file, SqliteRunningNumbers::merged(record.numbers(), unrecorded_), false)) {
             seen_ = file;

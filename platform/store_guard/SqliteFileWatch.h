@@ -43,14 +43,20 @@
 //    it writes a page and its count of frames copied only after, and copies
 //    only versions the log holds. So a page that neither was there nor is a
 //    version the log still holds, or a file changed while the index shows no
-//    checkpoint since, was written by something else: a file put over the
-//    store (marked). Where the log started afresh since (its frames gone),
+//    checkpoint since whose every page, read whole, is not as the session
+//    last read it, was written by something else: a file put over the store
+//    (marked). Every page as read is the store with other times (touched, its
+//    times put back by a backup tool): taken up at once. Where the log
+//    started afresh since (its frames gone),
 //    or a checkpoint was under way as the file was read, nothing can be
 //    proved: the file is taken as it is. A log beside the file whose salts
 //    are not those SQLite's index holds, or an index gone back, was put over
 //    the store's; each is read between two reads of the index that agree.
 //    A change of the change time alone (chmod, chown, a second name, a
-//    backup tool resetting access times) is none.
+//    backup tool resetting access times) is none. What the session last read
+//    of every page follows the file's checkpoints by the pages of the log's
+//    frames (StorePagesAsRead): the file is read whole only as the session
+//    takes it up and where its times moved unexplained.
 //  - Every checkpoint of the programs (after a commit that left the log long,
 //    and as a session closes) is made under the record's lock: marked before
 //    it touches the file, then judged as any change of it against the file
@@ -87,6 +93,7 @@
 #include "SqliteWriteAheadLog.h"
 #include "StoreFileIdentity.h"
 #include "StoreNumbersMark.h"
+#include "StorePagesAsRead.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -248,6 +255,9 @@ private:
     // has open (its disk or folder gone from under it, or another mounted
     // over it): the store is away, not put over.
     bool leftItsDisk() const;
+    // The file as the session last read it, with the log as SQLite's index
+    // names it (its salts and frames).
+    StoreFileIdentity lastRead() const;
     // A file put over the one the session has open, marked in the record
     // (held: the record's lock the caller holds; else taken here) so that
     // no program takes it up once all let it go. Tried again at each look
@@ -265,6 +275,10 @@ private:
     // The first session: whether the log beside the file may be taken up
     // with it (change_ says why not).
     bool logBelongs(SqliteCheckpointRecord::Contents contents, const StoreFileIdentity& recorded);
+    // The first session: whether the file is the one the record names (its
+    // size and kept pages, and its time as a copy keeps it or else every
+    // page).
+    bool fileAsRecorded(const StoreFileIdentity& recorded, const StoreFilePages& file) const;
     // Whether some page the record keeps now reads as the log's version of
     // it, every other as it was, and the size is one the log allows: a
     // checkpoint of the log, whole or cut short, wrote the file.
@@ -273,21 +287,30 @@ private:
     // What a changed file is, against the file as last read (`base`: its
     // pages, read after SQLite's index gave the log's salts and counts,
     // which it carries). `now` gets the file as read now, with the index.
-    // Proven: written by something other than SQLite (see the top);
-    // LookAgain: rewritten in place as it was while the log held frames a
-    // checkpoint could copy, with none seen; Taken: a checkpoint's, or
-    // nothing left to prove it by; Unsteady: a checkpoint was under way as
-    // the file was read (taken, not to be proved against).
+    // Proven: written by something other than SQLite (see the top); Taken:
+    // a checkpoint's, its times alone, or nothing left to prove it by;
+    // Unsteady: a checkpoint was under way as the file was read (taken, not
+    // to be proved against); LookAgain: written while it was read, or
+    // nothing known to tell its times alone by.
     enum class Judged { Taken, Unsteady, LookAgain, Proven };
-    Judged judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now) const;
+    Judged judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now);
+    // The file's time or size moved with every page kept as it was and no
+    // checkpoint since base in SQLite's index (judgedBy): the file read
+    // whole against base's every page.
+    Judged everyPageAsRead(const StoreFileIdentity& base, const StoreFileIdentity& now,
+                           const SqliteWriteAheadLog::Index& judgedBy);
+    // The session's pages as read brought to `file` (read by its name, after
+    // what the session last read), and its digest of every page set.
+    void knowEveryPage(StoreFileIdentity& file);
     // Whether the session goes on after the judgment: false, with change_
     // saying why, where the file was shown to be another or is looked at
     // again.
     bool goesOnAfter(Judged judged);
     // The file read (by its name) becomes the one the session knows, where
-    // it is still the session's file; false, with change_ saying why, where
-    // the name leads elsewhere now.
-    bool adopt(const StoreFileIdentity& file);
+    // it is still the session's file, every page of it too (knowEveryPage,
+    // where file does not know it yet); false, with change_ saying why,
+    // where the name leads elsewhere now.
+    bool adopt(StoreFileIdentity& file);
     // The file as it is now, with SQLite's index read before its pages;
     // steady: the index stayed as it was through the read, with no
     // checkpoint under way or cut short (the pages are one state of it).
@@ -348,6 +371,9 @@ private:
     // The file as the session last knew it: its stamp, and where read, its
     // pages with the log's salts and counts SQLite's index gave before them.
     StoreFileIdentity seen_;
+    // Every page of it as read (its digest is seen_'s everyPage), and the
+    // file as a judgment last read it whole, for the session to take over.
+    StorePagesAsRead pagesAsRead_, readWhole_;
     // SQLite's index at the session's last look: a look that finds it moved
     // reads the log's header.
     SqliteWriteAheadLog::Index indexSeen_;

@@ -301,6 +301,40 @@ QByteArray SqliteWriteAheadLog::lastCopiedVersionOf(quint32 page, quint32 afterF
     return digestOfFrame(LogFile(path_), last, pageSize_);
 }
 
+bool SqliteWriteAheadLog::pagesOfFrames(const QString& path, const QByteArray& salts, quint32 from, quint32 to,
+                                        QList<quint32>& pages)
+{
+    if (to <= from)
+        return true;
+    const LogFile file(path);
+    uchar header[kHeaderBytes];
+    Checksum checksum;
+    const int pageSize = readHeader(file, header, checksum);
+    if (pageSize == 0)
+        return false;
+    const QByteArrayView logSalts(reinterpret_cast<const char*>(header + 16), 8);
+    // The frames a megabyte at a time, their headers alone looked at.
+    const qint64 frameBytes = kFrameHeaderBytes + qint64(pageSize);
+    QByteArray chunk;
+    for (quint32 first = from + 1; first <= to;) {
+        const quint32 count = quint32(qMin<qint64>(kFramesPerRead, qint64(to) - first + 1));
+        chunk.resize(qsizetype(frameBytes * count));
+        const qint64 got = file.readAt(frameOffset(first, pageSize), chunk.data(), chunk.size());
+        for (quint32 n = 0; n < count; ++n) {
+            const auto* frameHeader = reinterpret_cast<const uchar*>(chunk.constData()) + n * frameBytes;
+            const bool there = got >= qint64(n) * frameBytes + kFrameHeaderBytes;
+            const QByteArrayView itsSalts(reinterpret_cast<const char*>(frameHeader + 8), there ? 8 : 0);
+            if (there && itsSalts == QByteArrayView(salts)) {
+                pages.append(bigEndian32(frameHeader));
+                continue;
+            }
+            return to == kEveryFrame && (!there || itsSalts != logSalts);
+        }
+        first += count;
+    }
+    return true;
+}
+
 QByteArray SqliteWriteAheadLog::lastVersionOf(const QString& path, const QByteArray& salts, quint32 page, quint32 from,
                                               quint32 to)
 {

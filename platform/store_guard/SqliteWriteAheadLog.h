@@ -108,6 +108,16 @@ public:
     // no page past a commit's size, and grows the file to one at most).
     std::pair<quint32, quint32> storePagesAfter(quint32 afterFrame) const;
 
+    // Appends to `pages` the pages frames from+1..to of the log with the
+    // salts hold (read from their headers alone): all a checkpoint of them
+    // may write into the file. False where one of them is not there or
+    // carries other salts (written over since). to kEveryFrame: every frame
+    // after `from` that carries the salts, up to the log's end or a frame of
+    // an earlier log; false where they stop at one of the log started after
+    // them (which may have written over more of them).
+    static constexpr quint32 kEveryFrame = 0xffffffff;
+    static bool pagesOfFrames(const QString& path, const QByteArray& salts, quint32 from, quint32 to,
+                              QList<quint32>& pages);
     // The digest of the page's last version among frames from+1..to of the
     // log with the salts, looking back from frame `to` over frame headers
     // only; empty when none of them holds the page. What a checkpoint that

@@ -6,6 +6,7 @@
 #include "MountTable.h"
 #include "SqliteWriteAheadLog.h"
 #include "StoreFilePages.h"
+#include "StoreSideFile.h"
 #include "StoreStateFolder.h"
 
 #include <QCryptographicHash>
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,37 @@ StoreDisk::Mount longestPointHolding(const QList<StoreDisk::Mount>& table, const
             found = line;
     return found;
 }
+
+// The record's lock, on a file of its own beside it (the record is written
+// afresh and renamed into place, so a lock on it would not hold), held while
+// the record is read and written again: programs that let the disk go at
+// the same moment each compare their view with the one kept, none writing
+// over a later one. Where it is not had within a couple of seconds, the
+// record is written all the same.
+class RecordLock {
+public:
+    explicit RecordLock(const QString& recordPath)
+    {
+        if (StoreStateFolder::madeFolder(QStringLiteral("store-disks")).isEmpty())
+            return;
+        descriptor_ = ::open(QFile::encodeName(recordPath + QStringLiteral(".lock")).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor_ < 0)
+            return;
+        StoreStateFolder::giveToTheAccount(descriptor_);
+        StoreSideFile::lock(descriptor_, LOCK_EX, 2000);
+    }
+    ~RecordLock()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+
+private:
+    int descriptor_ = -1;
+};
 
 }  // namespace
 
@@ -176,8 +209,12 @@ bool StoreDisk::write(const Recorded& recorded) const
 
 StoreDisk::Place StoreDisk::place() const
 {
+    // Once the store's disk left under the programs, the kernel may give
+    // the mount that comes at its point (a clone of it, say, on the loop
+    // device it had) the very number and device its own had: only what is
+    // on it tells.
     Recorded recorded;
-    if (!read(recorded) || onTheRecordedMount(recorded))
+    if (!read(recorded) || (!recorded.leftWhileOpen && onTheRecordedMount(recorded)))
         return Place::Here;
     const Mount mount = holding(storePath_);
     const QString now = mount.point;
@@ -204,11 +241,15 @@ bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded, bool timed) con
            (!timed || recorded.file.sameTimeAsCopied(there));
 }
 
+// Where the disk left under running programs, a copy whose log lacks what
+// they read of it (a clone taken while orders were only in the log) lacks
+// orders: never named as the store itself.
 bool StoreDisk::copiedOff(bool withItsLog) const
 {
     Recorded recorded;
     return read(recorded) && !recorded.file.pages.isEmpty() && theStoresFileLiesThere(recorded, false) &&
            (!withItsLog || SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames) &&
+           (!recorded.leftWhileOpen || recorded.left.size < 0 || logAsLeft(recorded.left)) &&
            pagesAsIn(recorded.file);
 }
 
@@ -229,16 +270,36 @@ bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
     if (now.point != recorded.mount.point || recorded.left.size < 0)
         return false;
     // Still mounted beneath another at its point: the disk at the path is
-    // stacked over it.
+    // stacked over it. (A mount's number is another's only once it is gone:
+    // the one at the path may have it now.)
     for (const Mount& line : MountTable::read())
-        if (recorded.mount.id != 0 && line.id == recorded.mount.id && line.device == recorded.mount.device &&
-            line.point == recorded.mount.point)
+        if (recorded.mount.id != 0 && now.id != recorded.mount.id && line.id == recorded.mount.id &&
+            line.device == recorded.mount.device && line.point == recorded.mount.point)
             return false;
     StoreFileIdentity there;
     if (!StoreFileIdentity::of(storePath_, there) || there.inode != recorded.left.inode ||
         there.size != recorded.left.size)
         return false;
-    return recorded.left.pages.isEmpty() ? there.modifiedNs == recorded.left.modifiedNs : pagesAsIn(recorded.left);
+    const bool fileAsLeft =
+        recorded.left.pages.isEmpty() ? there.modifiedNs == recorded.left.modifiedNs : pagesAsIn(recorded.left);
+    return fileAsLeft && logAsLeft(recorded.left);
+}
+
+// A clone of the disk taken while orders were only in the log has the very
+// file the programs had (a checkpoint since would have changed it), and a
+// log that stops short of the frames they read: its orders are not all
+// there. The store's own disk holds every frame they read (each commit's
+// frames are written before SQLite's index names them), or a log started
+// afresh after it, once a checkpoint of a program that read more copied it
+// whole.
+bool StoreDisk::logAsLeft(const StoreFileIdentity& left) const
+{
+    if (left.logSalts.isEmpty() || left.logFrames == 0)
+        return true;
+    const SqliteWriteAheadLog::Glance log =
+        SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), left.logFrames);
+    return (log.salts == left.logSalts && log.reaches) ||
+           (log.hasFrames && SqliteWriteAheadLog::startsAfter(log.salts, left.logSalts));
 }
 
 QString StoreDisk::copiedOffWords(const QString& namedPath) const
@@ -254,6 +315,7 @@ QString StoreDisk::copiedOffWords(const QString& namedPath) const
 
 void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     if (!read(recorded) || recorded.file.sameContentsStamp(file))
         return;
@@ -276,6 +338,7 @@ QString StoreDisk::awayWords(const QString& namedPath) const
 
 void StoreDisk::takenUp() const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     const bool known = read(recorded);
     if (known && !recorded.leftWhileOpen && onTheRecordedMount(recorded))
@@ -292,25 +355,35 @@ void StoreDisk::takenUp() const
 
 void StoreDisk::leftWhileOpen(const StoreFileIdentity& had) const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     if (!read(recorded))
         return;
-    // Each program that lets the disk go tells the file as it last knew it;
-    // the latest view stays.
-    const bool newer = recorded.left.size < 0 || had.modifiedNs > recorded.left.modifiedNs;
+    // Each program that lets the disk go tells the file and the log as it
+    // last read them; the latest view stays.
+    const bool newer = recorded.left.size < 0 || readLater(had, recorded.left);
     if (recorded.leftWhileOpen && !newer)
         return;
     recorded.leftWhileOpen = true;
     if (newer) {
         recorded.left = had;
-        recorded.left.logSalts.clear();  // the file alone
         recorded.left.name.clear();
     }
     write(recorded);
 }
 
+bool StoreDisk::readLater(const StoreFileIdentity& view, const StoreFileIdentity& than)
+{
+    if (view.modifiedNs != than.modifiedNs)
+        return view.modifiedNs > than.modifiedNs;
+    if (view.logSalts == than.logSalts)
+        return view.logFrames > than.logFrames;
+    return than.logSalts.isEmpty() || SqliteWriteAheadLog::startsAfter(view.logSalts, than.logSalts);
+}
+
 bool StoreDisk::recordHere() const
 {
+    const RecordLock locked(recordPath_);
     Recorded recorded;
     read(recorded);
     recorded.mount = holding(storePath_);

@@ -40,9 +40,11 @@
 // left, is any other mount over the store's folder a store that is away.
 // Once the store's disk left under the running programs, the disk at the
 // store's mount point is the store's only where it is the one it left (see
-// theDiskItLeft): a copy of it mounted over it, or in its place (last
-// night's backup disk, a mix-up of labels), is away too, and nothing is
-// imported into it.
+// theDiskItLeft), holding what the programs last read of the file and of
+// its log: a copy of it mounted over it, or in its place (last night's
+// backup disk, a mix-up of labels, a clone taken while orders were only in
+// the log, whose file is the very one they had), is away too, and nothing is
+// imported into it, whatever mount number and device the kernel gives it.
 #pragma once
 
 #include "MountTable.h"
@@ -92,9 +94,10 @@ public:
     // file as it then was, to know it again wherever it is copied.
     void fileRecorded(const StoreFileIdentity& file) const;
     // A running program's store file is no longer on the file system the
-    // path lies on (had: the file as the program last knew it): until the
-    // store's own disk is over the path again, no other mount is a place to
-    // take the store up from.
+    // path lies on (had: the file as the program last knew it, with the log
+    // as it last read it, its salts and frames): until the store's own disk
+    // is over the path again, no other mount is a place to take the store
+    // up from.
     void leftWhileOpen(const StoreFileIdentity& had) const;
     // The store is started afresh where its path lies now (restore-store.sh
     // --new-disk): false when that could not be recorded.
@@ -114,7 +117,8 @@ private:
     struct Recorded {
         Mount mount;
         bool leftWhileOpen = false;
-        // The store's file as the programs had it when its disk left.
+        // The store's file as the programs had it when its disk left, with
+        // the log as they last read it.
         StoreFileIdentity left;
         // The store's file as last recorded: its size and time, and the
         // pages a record keeps (none in a record of an earlier version).
@@ -132,10 +136,16 @@ private:
     bool pagesAsIn(const StoreFileIdentity& file) const;
     // The disk at the path is the one the store left: its own mount is not
     // over the path any more (a disk stacked over it is another, and so is a
-    // copy of it in its place), and the file at the path is the very file
-    // the programs had (its inode, size and pages; its time where no page
-    // was known), whatever device the disk came back under.
+    // copy of it in its place), the file at the path is the very file the
+    // programs had (its inode, size and pages; its time where no page was
+    // known), and its log holds what they last read of it (logAsLeft),
+    // whatever device the disk came back under.
     bool theDiskItLeft(const Recorded& recorded, const Mount& now) const;
+    bool logAsLeft(const StoreFileIdentity& left) const;
+    // Whether a program's view of the file and log as the disk left is
+    // later than another's: a later file, or the same file with more of
+    // its log.
+    static bool readLater(const StoreFileIdentity& view, const StoreFileIdentity& than);
     bool read(Recorded& recorded) const;
     bool write(const Recorded& recorded) const;
 

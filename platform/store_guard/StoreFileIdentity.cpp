@@ -62,9 +62,11 @@ bool StoreFileIdentity::of(const QString& path, StoreFileIdentity& identity)
 bool StoreFileIdentity::of(const QByteArray& encodedPath, StoreFileIdentity& identity)
 {
     struct stat info {};
+    const qint64 clock = stampClockNs();
     if (::stat(encodedPath.constData(), &info) != 0)
         return false;
     identity = {};
+    identity.clockBeforeNs = clock;
     identity.device = quint64(info.st_dev);
     identity.inode = quint64(info.st_ino);
     identity.size = qint64(info.st_size);
@@ -217,6 +219,8 @@ QByteArray StoreFileIdentity::text() const
                       ' ' + timeText(modifiedNs) + ' ' + timeText(changedNs);
     for (auto page = pages.cbegin(); page != pages.cend(); ++page)
         line += " p" + QByteArray::number(page.key()) + '=' + page.value().join(',');
+    if (!everyPage.isEmpty())
+        line += " all=" + everyPage;
     if (!logSalts.isEmpty())
         line += " log=" + logSalts.toHex() + " frames=" + QByteArray::number(logFrames) +
                 " copied=" + QByteArray::number(logCopied) + " attempted=" + QByteArray::number(logAttempted);
@@ -252,6 +256,10 @@ bool StoreFileIdentity::parse(const QByteArray& line, StoreFileIdentity& identit
             count = field.mid(equals + 1).toUInt(&countOk);
             if (!countOk)
                 return false;
+            continue;
+        }
+        if (field.startsWith("all=")) {
+            identity.everyPage = field.mid(4);
             continue;
         }
         if (field.startsWith("name=")) {

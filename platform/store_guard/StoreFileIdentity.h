@@ -45,8 +45,14 @@ struct StoreFileIdentity {
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
     quint64 links = 1;  // names the file has; never kept in the record
+    // The stamping clock just before the file was looked at (stampClockNs);
+    // never kept in the record.
+    qint64 clockBeforeNs = 0;
     // Page number -> the digests its contents may have (StoreFilePages).
     QMap<quint32, QList<QByteArray>> pages;
+    // The digest of every page of the file together (StorePagesAsRead);
+    // empty where not known.
+    QByteArray everyPage;
     // The log the file goes with: its salts (empty: none), its frames up to
     // the last commit recorded, and the first of them the file holds.
     QByteArray logSalts;
@@ -113,7 +119,8 @@ struct StoreFileIdentity {
     void keepPages(const StoreFilePages& file);
 
     // One line: "<device> <inode> <size> <mtime> <ctime>", then
-    // " p<page>=<digest>[,<digest>...]" for each page kept, and
+    // " p<page>=<digest>[,<digest>...]" for each page kept, " all=<digest>"
+    // where every page's is known, and
     // " log=<salts> frames=<n> copied=<n> attempted=<n>" and " name=<path>"
     // (both in hexadecimal) where known; restore-store.sh writes the same.
     QByteArray text() const;

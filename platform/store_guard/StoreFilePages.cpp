@@ -35,6 +35,16 @@ QByteArray StoreFilePages::digestOf(quint32 page) const
     return digestOf(readAt(offset, int(inFile)));
 }
 
+QByteArray StoreFilePages::pagesAt(quint32 first, quint32 count) const
+{
+    const qint64 offset = qint64(first - 1) * pageSize_;
+    const qint64 inFile = qBound(qint64(0), fileSize_ - offset, qint64(count) * pageSize_);
+    if (inFile == 0)
+        return QByteArray("");
+    const QByteArray bytes = readAt(offset, int(inFile));
+    return bytes.isEmpty() ? QByteArray() : bytes;
+}
+
 QByteArray StoreFilePages::digestOf(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);

@@ -28,6 +28,9 @@ public:
     // The pages the file holds, the last one perhaps in part.
     quint32 pageCount() const;
     QByteArray digestOf(quint32 page) const;
+    // The bytes of `count` pages from `first` on, as far as the file holds
+    // them; a null array where they could not be read.
+    QByteArray pagesAt(quint32 first, quint32 count) const;
 
     // The first 16 hexadecimal digits of the bytes' SHA-256.
     static QByteArray digestOf(const QByteArray& bytes);

@@ -10,6 +10,7 @@
 #include "StoreFileIdentity.h"
 #include "StoreFilePages.h"
 #include "StoreNumbersMark.h"
+#include "StorePagesAsRead.h"
 #include "StoreStateFolder.h"
 
 #include <QDateTime>
@@ -151,6 +152,7 @@ bool recordFile(SqliteCheckpointRecord& record, const Connection& store, const Q
     if (!StoreFileIdentity::settled(path, left))
         return false;
     left.keepPages(StoreFilePages(store.handle()));
+    left.everyPage = StorePagesAsRead::digestOf(StoreFilePages(store.handle()));
     left.name = path;
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(store.handle());
     if (index.valid && index.frames > 0)

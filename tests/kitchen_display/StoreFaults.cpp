@@ -5,6 +5,7 @@
 #include <Clock.h>
 #include <Commands.h>
 #include <Databases.h>
+#include <SqliteCheckpointRecord.h>
 #include <basADODB.h>
 
 #include <QDir>
@@ -167,10 +168,12 @@ bool putUncheckedCopy(const QString& path, QString& error)
         error = QStringLiteral("no row could be written into the log");
         return false;
     }
-    const testsupport::CommandResult touched =
-        testsupport::runCommand(QStringLiteral("touch"), {QStringLiteral("-m"), QStringLiteral("-d"), QStringLiteral("+1 hour"), path});
-    error = touched.output;
-    return touched.ok;
+    const QString record = platform::SqliteCheckpointRecord::pathFor(path);
+    if (!QFile::remove(record)) {
+        error = QStringLiteral("the record could not be removed: ") + record;
+        return false;
+    }
+    return true;
 }
 
 bool restoreStore(const QString& path, const QString& backup, QString& error)

@@ -62,11 +62,11 @@ bool makeBackup(const QString& path, const QString& backup, bool fromStore, cons
 // the system wrote just before.
 enum class PutOver { InPlace, RenamedOver };
 bool putOver(const QString& backup, const QString& path, PutOver way, QString& error);
-// The SQLite store at path, with no program on it, as a copy made after a
-// crash without its times leaves it: another program's row in its log only
-// (the program killed), and another modification time. The store's guard
-// cannot check the file against its log and refuses it with its longest
-// reason, the ways out included.
+// The SQLite store at path, with no program on it, as the file and its log
+// moved after a crash without the files beside them leave it: another
+// program's row in its log only (the program killed), and no record. The
+// store's guard cannot check the file against its log and refuses it with
+// its longest reason, the ways out included.
 bool putUncheckedCopy(const QString& path, QString& error);
 // Puts the backup into the store with restore-store.sh, as the screens say.
 bool restoreStore(const QString& path, const QString& backup, QString& error);

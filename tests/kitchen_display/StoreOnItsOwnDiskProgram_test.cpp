@@ -6,9 +6,11 @@
 // files wait, nothing is imported into what lies under the mount nor made
 // there, and the README's restore is refused with its words. The disk
 // plugged back, every print file becomes an order once in the disk's store,
-// with no number given twice.
+// with no number given twice. A clone of the disk whose log lacks orders the
+// programs read is no store in the disk's place.
 #include "WholeKitchen.h"
 
+#include <GuardedStore.h>
 #include <LoopDisk.h>
 #include <SqliteFileWatch.h>
 
@@ -128,6 +130,51 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
     ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
     EXPECT_TRUE(disk->comeLoose() && waitFor([&] { return disk->released(); }, 20000));
     EXPECT_TRUE(nothingUnderTheMountChanged());
+    EXPECT_TRUE(kitchenRuns());
+}
+
+// A clone of the store's disk (a backup disk made as the kitchen ran) taken
+// while orders were only in the store's log; six more orders imported; the
+// disk comes loose and the clone is mounted in its place: its file is the
+// very file the programs had, its log lacks the orders they read. Nothing is
+// imported into it and nothing there is written; the store's own disk back,
+// every print file is an order once.
+TEST_P(StoreOnItsOwnDiskProgramTest, ACloneTakenWhileOrdersWereOnlyInTheLogIsAwayInItsPlace)
+{
+    QStringList dropped = {dropNext(), dropNext()};
+    ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+    ASSERT_GT(framesInLog(storeFile()), 0);
+    std::unique_ptr<LoopDisk> clone = disk->copyFor(file(QStringLiteral("clone.img")), storeFolder());
+    ASSERT_TRUE(clone->skipReason().isEmpty()) << clone->skipReason().toStdString();
+    for (int n = 0; n < 6; ++n)
+        dropped << dropNext();
+    ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+
+    ASSERT_TRUE(disk->comeLoose());
+    const QString away = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
+                                                             platform::SqliteFileWatch::realPath(storeFile()));
+    dropped << dropNext();
+    EXPECT_TRUE(waitFor([&] { return everyLogSays(away); }, 20000)) << logs().join(u'\n').toStdString();
+    QString why;
+    ASSERT_TRUE(clone->plugBack(10000, why)) << why.toStdString();
+    const QMap<QString, QByteArray> onTheClone = LoopDisk::filesIn(storeFolder());
+    for (int n = 0; n < 4; ++n) {
+        dropped << dropNext();
+        QThread::msleep(300);
+    }
+    // For longer than the programs' longest pause between tries.
+    EXPECT_FALSE(waitFor([&] { return LoopDisk::filesIn(storeFolder()) != onTheClone ||
+                                      !QFileInfo::exists(posFolder(1) + u'/' + dropped.last()); },
+                         12000))
+        << "a print file was imported into the clone, or the clone was written";
+    EXPECT_EQ(LoopDisk::filesIn(storeFolder()), onTheClone) << "the clone was written";
+    EXPECT_FALSE(logs().join(u'\n').contains(QStringLiteral("已照現狀接手"))) << logs().join(u'\n').toStdString();
+    EXPECT_TRUE(kitchenRuns());
+
+    ASSERT_TRUE(clone->comeLoose());
+    ASSERT_TRUE(disk->plugBack(20000, why)) << why.toStdString();
+    ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+    expectEachFileAnOrderOnce(dropped, 5);
     EXPECT_TRUE(kitchenRuns());
 }
 

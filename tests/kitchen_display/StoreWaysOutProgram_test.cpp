@@ -205,10 +205,11 @@ TEST_P(CopyAfterACrashTest, KeepsEveryOrder)
 INSTANTIATE_TEST_SUITE_P(
     Ways, CopyAfterACrashTest,
     ::testing::Values(
-        // cp -r, rsync -r: the files get the time of the copy.
+        // cp -r, rsync -r: the files get the time of the copy, every page
+        // as the record knew it.
         CrashCopyCase{"CopiedAwayAndBackWithoutTimes",
                       "mkdir away && cp STORE.db STORE.db-wal away/ && cp away/STORE.db away/STORE.db-wal .", "STORE.db",
-                      true},
+                      false},
         // zip -X, DOS times, a copy to FAT on Windows.
         CrashCopyCase{"TimeRoundedUpToAnEvenSecond",
                       "s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s - s % 2 + 2))\" STORE.db", "STORE.db", false},

@@ -26,9 +26,6 @@
 namespace testsupport {
 namespace {
 
-using platform::SqliteFileWatch;
-using Change = SqliteFileWatch::Change;
-
 struct WriterCase {
     const char* name;
     int pauseMs;
@@ -58,24 +55,6 @@ qint64 longestWaitMs(const QString& logFolder)
 
 class StoreWrittenBackToBackTest : public WholeKitchenTest, public ::testing::WithParamInterface<WriterCase> {
 protected:
-    // Every word of a refusal that a person would have to act on, and of
-    // one that blames a copy or a log.
-    void noneSaysToAct()
-    {
-        const QStringList all = logs() << stationLog(kDishOutStation);
-        for (const Change change : {Change::Moved, Change::ChangedInPlace, Change::ForeignLog, Change::LogNotItsOwn,
-                                    Change::UncheckedCopy, Change::ReplacedWhileRunning}) {
-            const QString words = SqliteFileWatch::describe(change, QString());
-            for (const QString& log : all)
-                EXPECT_FALSE(log.contains(words)) << words.toStdString() << "\n" << log.toStdString();
-        }
-        for (const QString& log : all)
-            EXPECT_FALSE(log.contains(QStringLiteral("資料庫檔案需要人工處理"))) << log.toStdString();
-    }
-    QString stationLog(const QString& station) const
-    {
-        return readFile(stationFile(station, QStringLiteral("ZAN.LOG")), true);
-    }
     void killImport()
     {
         const qint64 service = lockHolder(file(QStringLiteral(".ZAN_PF.lock")));

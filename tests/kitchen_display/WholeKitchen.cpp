@@ -1,6 +1,7 @@
 // The whole kitchen on one embedded store (see WholeKitchen.h).
 #include "WholeKitchen.h"
 
+#include <GuardedStore.h>
 #include <IniFile.h>
 #include <SqliteFileWatch.h>
 #include <basADODB.h>
@@ -128,6 +129,39 @@ bool WholeKitchenTest::everyLogSays(const QString& text) const
 {
     const QStringList all = logs();
     return std::all_of(all.cbegin(), all.cend(), [&](const QString& log) { return log.contains(text); });
+}
+
+QString WholeKitchenTest::stationLog(const QString& station) const
+{
+    return readFile(stationFile(station, QStringLiteral("ZAN.LOG")), true);
+}
+
+void WholeKitchenTest::noneSaysToAct() const
+{
+    using Change = platform::SqliteFileWatch::Change;
+    const QStringList all = logs() << stationLog(kDishOutStation);
+    for (const Change change : {Change::Moved, Change::ChangedInPlace, Change::ForeignLog, Change::LogNotItsOwn,
+                                Change::UncheckedCopy, Change::ReplacedWhileRunning}) {
+        const QString words =
+            platform::SqliteFileWatch::describe(change, platform::SqliteFileWatch::realPath(storeFile()));
+        for (const QString& log : all)
+            EXPECT_FALSE(log.contains(words)) << words.toStdString() << "\n" << log.toStdString();
+    }
+    for (const QString& log : all)
+        EXPECT_FALSE(log.contains(QStringLiteral("資料庫檔案需要人工處理"))) << log.toStdString();
+}
+
+void WholeKitchenTest::logCopiedIntoTheFileAndTakenUp()
+{
+    const QString store = platform::SqliteFileWatch::realPath(storeFile());
+    const quint64 before = recordGeneration(store);
+    const CommandResult copied = runCommand(QStringLiteral("sqlite3"), {store, QStringLiteral("PRAGMA wal_checkpoint;")});
+    ASSERT_TRUE(copied.ok) << copied.output.toStdString();
+    const QStringList counts = copied.output.trimmed().split(u'|');  // busy|frames|copied
+    ASSERT_EQ(counts.size(), 3) << copied.output.toStdString();
+    ASSERT_EQ(counts[1], counts[2]) << "the checkpoint left frames to copy";
+    ASSERT_TRUE(waitFor([&] { return recordGeneration(store) >= before + 3; }, 30000))
+        << "not every screen took the checkpoint up";
 }
 
 void WholeKitchenTest::importTwoOrdersThenStop()

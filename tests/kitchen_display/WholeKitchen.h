@@ -45,6 +45,15 @@ protected:
     // screen tries it at its next touch.)
     QStringList logs() const;
     bool everyLogSays(const QString& text) const;
+    QString stationLog(const QString& station) const;
+    // No program's log, the dish-out screen's included, says words of a
+    // refusal a person would have to act on, or of one that blames a copy
+    // or a log.
+    void noneSaysToAct() const;
+    // sqlite3 copies the whole log into the file (PRAGMA wal_checkpoint),
+    // and every screen (each looks every second) takes the checkpoint up,
+    // recording the file it found.
+    void logCopiedIntoTheFileAndTakenUp();
     // Every print file dropped from now on becomes an order within 30 s,
     // numbered above every order before it.
     void nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence);

@@ -13,6 +13,7 @@
 #include <AdoRecordset.h>
 #include <AppError.h>
 #include <GuardedStore.h>
+#include <InPlaceChanges.h>
 #include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
 #include <StoreNumbersMark.h>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <sys/mount.h>
 
@@ -245,45 +247,107 @@ TEST_F(SqliteFileWatchTest, ACopyThatLandsInsideACheckpointIsNotTakenForItsResul
     EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started afresh took up the copy";
 }
 
-// The store's own bytes written over the file in place while a program runs
-// with rows in the log (a tool that rewrites a file as it read it): another
-// modification time, every page the record keeps as it was, and nothing in
-// SQLite's index of a checkpoint. Nothing proves another file and nothing
-// explains the change: the program says so and looks again at each
-// statement, never marking the file put over, and runs on once a checkpoint
-// of the store's own log explains the file.
-TEST_F(SqliteFileWatchTest, AChangeNeitherProvedNorExplainedIsLookedAtAgainAndNeverMarked)
+// The store file changed in place under a running program, with nothing in
+// SQLite's index to explain it and its first and last pages as they were:
+// its times alone (touch, python3 putting them back a float's round trip
+// off, whole seconds as Perl's utime sets them), or its own bytes written
+// over it as they were, or one byte of a page in its middle changed as
+// well. Every page tells: the first is the store, taken up at once by a
+// program started beside it and by the running one, never marked; the
+// second was put over, refused by both and marked. With the log copied into
+// the file, and with frames in it.
+class ChangedInPlaceTest : public StoreFileTest,
+                           public ::testing::WithParamInterface<std::tuple<testsupport::InPlaceChange, bool>> {};
+
+TEST_P(ChangedInPlaceTest, EveryPageTellsTheStoreWithOtherTimesFromAFilePutOver)
 {
+    const auto& [c, logCopied] = GetParam();
     createStore();
     ASSERT_EQ(programOnStore({kManyRows}), 0);
     AdoConnection session = openSession();
     session.execute(kFewRows);
-    const auto before = stampOf(store());
-    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db own.db && cat own.db > STORE.db")).ok);
-    ASSERT_NE(stampOf(store()), before);
-
-    const QString lookingAgain = SqliteFileWatch::describe(SqliteFileWatch::Change::Unsettled, store());
-    EXPECT_EQ(lookingAgain, QStringLiteral("資料庫檔案被其他程式(如 sqlite3)改動中, 還無法核對, 稍後自動再檢查, 不需動手:") + store());
-    for (int look = 0; look < 2; ++look) {
-        SCOPED_TRACE(look);
-        try {
-            session.execute(kFewRows);
-            ADD_FAILURE() << "the statement ran";
-        } catch (const platform::AppError& error) {
-            EXPECT_EQ(error.description(), lookingAgain);
-        }
-        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Unsettled);
-        EXPECT_TRUE(session.fileWatch()->trusted());
-        EXPECT_EQ(session.errors().value(0).nativeError, 5) << "not said as busy";
+    if (logCopied) {
+        ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
+        ASSERT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("8002"));
     }
-    EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started beside it took the file up";
-    EXPECT_FALSE(testsupport::markedPutOver(store()));
+    const auto before = stampOf(store());
+    ASSERT_TRUE(shell(folder.path(), c.command).ok) << c.command.toStdString();
+    ASSERT_NE(stampOf(store()), before) << "the file's time did not move";
 
-    ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
+    if (c.byteChanged) {
+        EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started beside it took the file up";
+        EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
+        session.close();
+        EXPECT_TRUE(testsupport::markedPutOver(store()));
+        return;
+    }
+    EXPECT_EQ(programOnStore({kFewRows}), 0) << "a program started beside it refused the file";
     EXPECT_NO_THROW(session.execute(kFewRows));
     EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
-    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("8004"));
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("8006"));
     EXPECT_FALSE(testsupport::markedPutOver(store()));
+    // The running program's look: the time moved again, once it took the
+    // first change up.
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("touch STORE.db")).ok);
+    EXPECT_NO_THROW(session.execute(kFewRows));
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ChangedInPlaceTest, ::testing::Combine(::testing::ValuesIn(testsupport::inPlaceChanges()), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<testsupport::InPlaceChange, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "WithTheLogCopiedIntoTheFile" : "WithFramesInTheLog");
+    });
+
+// What the running program keeps of every page of the file follows the
+// store as other programs and clients write and checkpoint it, as the log
+// starts afresh after them, and as the program's own commits do the same,
+// with a look of the program after each, and after every second one: a
+// touch after any of them is taken up at once, and a byte changed in a page
+// once the program looked after all of them is refused.
+TEST_F(SqliteFileWatchTest, EveryPageAsReadFollowsCheckpointsAndLogsStartedAfresh)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kManyRows}), 0);
+    AdoConnection session = openSession();
+    const auto sqlite3 = [&](const QStringList& statements) {
+        const testsupport::CommandResult ran = commandOnStore(statements);
+        ASSERT_TRUE(ran.ok) << ran.output.toStdString();
+    };
+    const QString rewriteSome = QStringLiteral("UPDATE t SET v = hex(randomblob(300)) WHERE RNo % 7 = 0;");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } steps[] = {
+        {"another program's import, checkpointed in its commit", [&] { ASSERT_EQ(programOnStore({kManyRows}), 0); }},
+        {"sqlite3's rows and its checkpoint", [&] { sqlite3({rewriteSome, QStringLiteral("PRAGMA wal_checkpoint;")}); }},
+        {"sqlite3's rows in the log started afresh", [&] { sqlite3({rewriteSome}); }},
+        {"the program's own import, checkpointed in its commit", [&] { session.execute(kManyRows); }},
+        {"sqlite3's checkpoint that empties the log", [&] { sqlite3({QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);")}); }},
+        {"the program's rows in the log started afresh", [&] { session.execute(kFewRows); }},
+        {"a vacuum by sqlite3", [&] { sqlite3({QStringLiteral("DELETE FROM t WHERE RNo % 3 = 0;"), QStringLiteral("VACUUM;")}); }},
+    };
+    for (const int stepsALook : {1, 2}) {
+        for (size_t step = 0; step < std::size(steps); ++step) {
+            SCOPED_TRACE(steps[step].what);
+            SCOPED_TRACE(stepsALook);
+            ASSERT_NO_FATAL_FAILURE(steps[step].write());
+            if ((step + 1) % stepsALook != 0)
+                continue;
+            EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+            ASSERT_TRUE(shell(folder.path(), QStringLiteral("touch STORE.db")).ok);
+            EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+            ASSERT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+        }
+    }
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), countSeenByAnotherProgram());
+    const testsupport::InPlaceChange& byteChanged = testsupport::inPlaceChanges().back();
+    ASSERT_TRUE(byteChanged.byteChanged);
+    ASSERT_TRUE(shell(folder.path(), byteChanged.command).ok);
+    EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
 }
 
 // A copy of the store file alone, taken while the log held a commit, copied
@@ -416,8 +480,9 @@ protected:
             const testsupport::CommandResult ran = commandOnStore(way.byCommand);
             EXPECT_TRUE(ran.ok) << ran.output.toStdString();
         }
-        if (!way.byProgram.isEmpty())
+        if (!way.byProgram.isEmpty()) {
             EXPECT_EQ(programOnStore(way.byProgram), 0);
+        }
         return session;
     }
 

@@ -6,8 +6,9 @@
 // one put over), and no program takes up what lies under the mount, reads
 // it or makes anything there, until the disk is plugged back, maybe under
 // another device: then the store is taken up with every row, those only its
-// log held among them. A disk mounted over the folder of a store a program
-// has open is away as well, until it is unmounted. Moved off its disk on
+// log held among them; a clone of the disk whose log lacks rows the program
+// read is not the disk, in its place. A disk mounted over the folder of a
+// store a program has open is away as well, until it is unmounted. Moved off its disk on
 // purpose while every program was stopped (its folder copied back with its
 // times), the store is taken up where it lies.
 #include "StoreFileFixture.h"
@@ -122,6 +123,43 @@ TEST_P(StoreOnItsOwnDiskTest, ComesLooseIsAwayAndIsTakenUpWithEveryRowOnceItIsBa
     EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("11"));
     EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
               QStringLiteral("11"))
+        << "a running number was given again";
+}
+
+// A clone of the store's disk (a backup disk made as the kitchen ran) taken
+// while rows were only in the store's log, mounted in the store's place
+// once its own disk came loose under a running program that wrote more: its
+// file is the very file the program had (its inode, size and pages: no
+// checkpoint since), but its log stops short of the rows the program read.
+// It is away: nothing there is taken up or written. The store's own disk
+// back, every row is there once.
+TEST_P(StoreOnItsOwnDiskTest, ACloneTakenWhileRowsWereOnlyInTheLogIsAwayInItsPlace)
+{
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    AdoConnection session = openSession(onDisk());
+    session.execute(insertRows(3, QStringLiteral("in the log")));
+    std::unique_ptr<testsupport::LoopDisk> clone =
+        disk->copyFor(folder.filePath(QStringLiteral("clone.img")), storeFolder());
+    ASSERT_TRUE(clone->skipReason().isEmpty()) << clone->skipReason().toStdString();
+    session.execute(insertRows(3, QStringLiteral("after the clone")));
+
+    ASSERT_TRUE(disk->comeLoose());
+    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+    session.close();
+    QString why;
+    ASSERT_TRUE(clone->plugBack(10000, why)) << why.toStdString();
+    const QMap<QString, QByteArray> onTheClone = testsupport::LoopDisk::filesIn(storeFolder());
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "the clone was taken up";
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+    EXPECT_EQ(testsupport::LoopDisk::filesIn(storeFolder()), onTheClone) << "the clone was written";
+
+    ASSERT_TRUE(clone->comeLoose());
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("14"));
+    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
+              QStringLiteral("14"))
         << "a running number was given again";
 }
 

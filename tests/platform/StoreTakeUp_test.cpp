@@ -107,6 +107,9 @@ struct StoppedCase {
     int rowsOfBackup = 0;   // the store holds the backup's rows (28) instead
     int rowsLost = 0;       // rows of a log that is gone, or moved aside as the refusal says
     const char* logged = nullptr;  // what the taking program logs
+    // The file's times, mode, owner or name alone moved: the taking program
+    // says no change.
+    bool saysNoChange = false;
 };
 
 void PrintTo(const StoppedCase& c, std::ostream* out)
@@ -203,6 +206,9 @@ TEST_P(StoppedStoreTest, RunsOnAfterAnOrdinaryOperationAndRefusesAReplacement)
         }
     }
     AdoConnection session = openSession(opened);
+    if (c.saysNoChange) {
+        EXPECT_FALSE(session.fileWatch()->changedWhileStopped()) << session.fileWatch()->takeUpText().toStdString();
+    }
     if (c.logged) {
         EXPECT_TRUE(session.fileWatch()->takeUpText().contains(QString::fromUtf8(c.logged)))
             << session.fileWatch()->takeUpText().toStdString();
@@ -229,11 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\"INSERT INTO t (v) VALUES ('by sqlite3')\"")),
                     Refusal::None, 1},
         StoppedCase{"Vacuumed", false, run(QStringLiteral("sqlite3 STORE.db VACUUM")), Refusal::None},
-        StoppedCase{"ModeChanged", false, run(QStringLiteral("chmod 600 STORE.db")), Refusal::None},
-        StoppedCase{"OwnerChanged", false, run(QStringLiteral("chown 65534:65534 STORE.db")), Refusal::None},
-        StoppedCase{"Touched", false, run(QStringLiteral("touch STORE.db")), Refusal::None},
+        StoppedCase{"ModeChanged", false, run(QStringLiteral("chmod 600 STORE.db")), Refusal::None, 0, 0, 0, nullptr,
+                    true},
+        StoppedCase{"OwnerChanged", false, run(QStringLiteral("chown 65534:65534 STORE.db")), Refusal::None, 0, 0, 0,
+                    nullptr, true},
+        StoppedCase{"Touched", false, run(QStringLiteral("touch STORE.db")), Refusal::None, 0, 0, 0, nullptr, true},
         StoppedCase{"RenamedAndBack", false, run(QStringLiteral("mv STORE.db x.db && mv x.db STORE.db")),
-                    Refusal::None},
+                    Refusal::None, 0, 0, 0, nullptr, true},
         StoppedCase{"BackedUpByTarKeepingAccessTimes", false,
                     run(QStringLiteral("tar --atime-preserve=replace -cf ../store.tar .")), Refusal::None},
         StoppedCase{"FolderCopiedToAnotherDisk", false, copiedElsewhere(QStringLiteral("cp -a . {to}")),
@@ -265,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"BackedUpWithSqlite3AfterAKill", true,
                     run(QStringLiteral("sqlite3 STORE.db \".backup 'after-kill.db'\"")), Refusal::None},
         StoppedCase{"ModeAndOwnerChangedAfterAKill", true,
-                    run(QStringLiteral("chmod 600 STORE.db && chown 65534:65534 STORE.db")), Refusal::None},
+                    run(QStringLiteral("chmod 600 STORE.db && chown 65534:65534 STORE.db")), Refusal::None, 0, 0, 0,
+                    nullptr, true},
         StoppedCase{"RenamedAndBackAfterAKill", true, run(QStringLiteral("mv STORE.db x.db && mv x.db STORE.db")),
                     Refusal::None},
         StoppedCase{"BackedUpByTarKeepingAccessTimesAfterAKill", true,
@@ -293,12 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"TimeRoundedUpToTwoSecondsAfterAKill", true,
                     run(QStringLiteral("s=$(stat -c %Y STORE.db) && touch -m -d \"@$((s - s % 2 + 2))\" STORE.db")),
                     Refusal::None},
-        // Its contents are the log's own, but nothing tells them from a
-        // backup of the same store whose first and last pages are alike:
-        // the way out that keeps every order comes first.
-        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), Refusal::TakeItUpAsItStands},
+        // Its times moved, not a byte of it: every page is as the record
+        // knew it, and it is taken up with its log.
+        StoppedCase{"TouchedAfterAKill", true, run(QStringLiteral("touch STORE.db")), Refusal::None, 0, 0, 0, nullptr,
+                    true},
         StoppedCase{"FolderCopiedWithoutItsTimesAfterAKill", true, copiedElsewhere(QStringLiteral("cp -r . {to}")),
-                    Refusal::TakeItUpAsItStands},
+                    Refusal::None, 0, 0, 0, nullptr, true},
+        // Its contents are the log's own, but nothing beside it tells them
+        // from a backup of the same store whose first and last pages are
+        // alike: the way out that keeps every order comes first.
         StoppedCase{"MovedWithoutTheSideFilesAfterAKill", true,
                     [](const QString& folder, const QString&) {
                         inFolder(QStringLiteral("mkdir moved && mv STORE.db STORE.db-wal moved/"), folder);

@@ -13,6 +13,12 @@ bool markedPutOver(const QString& store)
     return record.lock(false, 10000) && record.putOver(had);
 }
 
+quint64 recordGeneration(const QString& store)
+{
+    platform::SqliteCheckpointRecord record(store);
+    return record.lock(false, 10000) ? record.generation() : 0;
+}
+
 qint64 framesInLog(const QString& store)
 {
     constexpr qint64 kHeaderBytes = 32, kFrameBytes = 24 + 4096;

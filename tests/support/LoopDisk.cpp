@@ -27,6 +27,15 @@ LoopDisk::LoopDisk(const QString& imageFile, const QString& at, int megabytes) :
 
 std::unique_ptr<LoopDisk> LoopDisk::copyMountedAt(const QString& imageFile, const QString& at) const
 {
+    std::unique_ptr<LoopDisk> copy = copyFor(imageFile, at);
+    QString why;
+    if (copy->skipReason_.isEmpty() && !copy->mount(why))
+        copy->skipReason_ = QStringLiteral("cannot mount a copy of the disk: ") + why;
+    return copy;
+}
+
+std::unique_ptr<LoopDisk> LoopDisk::copyFor(const QString& imageFile, const QString& at) const
+{
     std::unique_ptr<LoopDisk> copy(new LoopDisk);
     copy->image_ = imageFile;
     copy->at_ = at;
@@ -34,9 +43,8 @@ std::unique_ptr<LoopDisk> LoopDisk::copyMountedAt(const QString& imageFile, cons
     const CommandResult copied = runCommand(
         QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("sync -f \"$0\" && cp --sparse=always \"$1\" \"$2\""),
                                  at_, image_, imageFile});
-    QString why = copied.output;
-    if (!copied.ok || !copy->mount(why))
-        copy->skipReason_ = QStringLiteral("cannot mount a copy of the disk: ") + why;
+    if (!copied.ok)
+        copy->skipReason_ = QStringLiteral("cannot copy the disk: ") + copied.output;
     return copy;
 }
 

@@ -50,6 +50,10 @@ public:
     // same label) made as imageFile and mounted over the folder `at`, over
     // whatever is mounted there; isMounted() false when it could not be.
     std::unique_ptr<LoopDisk> copyMountedAt(const QString& imageFile, const QString& at) const;
+    // A copy of the disk as it is now (a clone, a backup disk) made as
+    // imageFile, not mounted: plugBack() mounts it at the folder `at` later.
+    // skipReason() says why where it could not be made.
+    std::unique_ptr<LoopDisk> copyFor(const QString& imageFile, const QString& at) const;
 
     // Every file of a folder with its bytes: what lies under the mount, to
     // show that nothing changed it.
