@@ -212,9 +212,12 @@ StoreDisk::Place StoreDisk::place() const
     // Once the store's disk left under the programs, the kernel may give
     // the mount that comes at its point (a clone of it, say, on the loop
     // device it had) the very number and device its own had: only what is
-    // on it tells.
+    // on it tells. Where no file lies at the path, the mount is still the
+    // one the store was on: its folder was moved or its file removed, and
+    // the disk never left.
     Recorded recorded;
-    if (!read(recorded) || (!recorded.leftWhileOpen && onTheRecordedMount(recorded)))
+    if (!read(recorded) ||
+        (onTheRecordedMount(recorded) && (!recorded.leftWhileOpen || !QFileInfo::exists(storePath_))))
         return Place::Here;
     const Mount mount = holding(storePath_);
     const QString now = mount.point;
