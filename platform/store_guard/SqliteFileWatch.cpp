@@ -18,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,13 @@ constexpr int kCloseRecordWaitMs = 2000;
 constexpr int kCommitRecordWaitMs = 200;
 // How long a raise of the numbers under the record tries for the write lock.
 constexpr int kRaiseTryMs = 2000;
+// A file written in place shows a short size and pages of its own until its
+// writer is done (`cat` over it truncates first): a proof of a change stands
+// only on a file nothing has written, truncated or re-timed for this long
+// (its change time, which no tool sets, tells), looked at for at most the
+// wait after it.
+constexpr qint64 kAtRestNs = 1000000000;
+constexpr int kAtRestWaitMs = 3000;
 
 // The NoWaiting guards alive on this thread.
 thread_local int noWaiting = 0;
@@ -796,6 +805,28 @@ bool SqliteFileWatch::steadyAcross(const SqliteWriteAheadLog::Index& before, con
 }
 
 SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now)
+{
+    const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
+    for (;;) {
+        const Judged judged = judgeChangeOnce(base, now);
+        if (judged != Judged::Proven)
+            return judged;
+        StoreFileIdentity still;
+        if (!StoreFileIdentity::of(encodedPath_, still))
+            return Judged::LookAgain;  // gone: the next look tells
+        const qint64 clock = StoreFileIdentity::stampClockNs();
+        // A change time ahead of the clock says the clock went back, not
+        // that a writer is at it.
+        const qint64 restsAt = still.changedNs + kAtRestNs;
+        if (still.sameStamp(now) && (clock >= restsAt || still.changedNs > clock + kAtRestNs))
+            return Judged::Proven;
+        if (giveUp.hasExpired())
+            return Judged::LookAgain;
+        QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
+    }
+}
+
+SqliteFileWatch::Judged SqliteFileWatch::judgeChangeOnce(const StoreFileIdentity& base, StoreFileIdentity& now)
 {
     const SqliteWriteAheadLog::Index first = SqliteWriteAheadLog::indexOf(handle_);
     // The log started afresh since the file was read: its frames, whose

@@ -292,8 +292,11 @@ private:
     // Unsteady: a checkpoint was under way as the file was read (taken, not
     // to be proved against); LookAgain: written while it was read, or
     // nothing known to tell its times alone by.
+    // A proof stands only on a file at rest (see kAtRestNs): one still being
+    // written is judged again once it rests, or looked at again.
     enum class Judged { Taken, Unsteady, LookAgain, Proven };
     Judged judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now);
+    Judged judgeChangeOnce(const StoreFileIdentity& base, StoreFileIdentity& now);
     // The file's time or size moved with every page kept as it was and no
     // checkpoint since base in SQLite's index (judgedBy): the file read
     // whole against base's every page.

@@ -25,11 +25,13 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
 #include <cstdio>
 #include <sys/mount.h>
+#include <thread>
 
 using platform::AdoConnection;
 using platform::SqliteFileWatch;
@@ -300,6 +302,73 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "WithTheLogCopiedIntoTheFile" : "WithFramesInTheLog");
     });
+
+// `cat` over the store truncates the file before it writes: a look between
+// the two sees an empty file, no proof of one put over. A look that may wait
+// judges the file once nothing has written it for a while: the store's own
+// bytes written back are the store, taken up; a page of its own is refused
+// then. A look that may not wait (a screen's timer step) refuses nothing and
+// looks again.
+TEST_F(SqliteFileWatchTest, AFileSeenHalfRewrittenIsJudgedOnceItRests)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kManyRows}), 0);
+    AdoConnection session = openSession();
+    session.execute(kFewRows);
+    ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM t");
+    ASSERT_EQ(valueOf(session, rows), QStringLiteral("8002"));
+    // Another process, as `cat` is: the file truncated as it opens it, the
+    // bytes of `copy` written 300 ms later. (A file of the store opened and
+    // closed by the session's own process would drop SQLite's locks.)
+    const auto rewriteFrom = [&](const char* copy) {
+        std::thread writer([this, copy] {
+            shell(folder.path(), QStringLiteral("exec 3> STORE.db && sleep 0.3 && cat %1 >&3").arg(QLatin1String(copy)));
+        });
+        EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo(store()).size() == 0; }, 5000));
+        return writer;
+    };
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db own.db")).ok);
+
+    {
+        SCOPED_TRACE("a look that may not wait");
+        std::thread writer = rewriteFrom("own.db");
+        {
+            const SqliteFileWatch::NoWaiting timerStep;
+            EXPECT_ANY_THROW(valueOf(session, rows));
+            EXPECT_TRUE(SqliteFileWatch::lookAgain(session.fileWatch()->change()))
+                << int(session.fileWatch()->change());
+        }
+        writer.join();
+        EXPECT_FALSE(testsupport::markedPutOver(store()));
+        EXPECT_EQ(valueOf(session, rows), QStringLiteral("8002"));
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+    }
+    {
+        SCOPED_TRACE("a look that waits, the store's own bytes");
+        std::thread writer = rewriteFrom("own.db");
+        EXPECT_NO_THROW(session.execute(kFewRows));
+        writer.join();
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::None);
+        EXPECT_EQ(valueOf(session, rows), QStringLiteral("8004"));
+        EXPECT_FALSE(testsupport::markedPutOver(store()));
+    }
+    {
+        SCOPED_TRACE("a look that waits, a page of its own");
+        ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
+        ASSERT_EQ(valueOf(session, rows), QStringLiteral("8004"));
+        ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db changed.db && python3 -c \"p = 'changed.db'; "
+                                                        "b = bytearray(open(p, 'rb').read()); b[len(b) // 2] ^= 0xFF; "
+                                                        "open(p, 'wb').write(b)\""))
+                        .ok);
+        std::thread writer = rewriteFrom("changed.db");
+        EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+        writer.join();
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::ChangedInPlace);
+        session.close();
+        EXPECT_TRUE(testsupport::markedPutOver(store()));
+    }
+}
 
 // What the running program keeps of every page of the file follows the
 // store as other programs and clients write and checkpoint it, as the log
