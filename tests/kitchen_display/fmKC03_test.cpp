@@ -580,8 +580,13 @@ TEST_P(OrderScreen, TheHeadersMessagesReadAtThePanelsSizeWithEveryNameWhole)
     ASSERT_TRUE(storefaults::makeBackup(database.name, backup, true, [](platform::AdoConnection&) {}, error))
         << error.toStdString();
     ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::InPlace, error)) << error.toStdString();
-    s.Timer2_Timer();
-    ASSERT_TRUE(s.storeLost());
+    // Judged at the first tick once nothing has written the file for a second.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            s.Timer2_Timer();
+            return s.storeLost();
+        },
+        10000));
     ASSERT_TRUE(s.elaHead->Caption().contains(QStringLiteral("restore-store.sh")));
     for (QSize monitor : testsupport::kitchenMonitors()) {
         SCOPED_TRACE(monitor.width());
