@@ -83,7 +83,11 @@ Lock takeLock(QString& why)
 
 void endTheWait(int exitCode)
 {
-    delete gRoomWait;
+    // Also from the timer's own timeout: let go once it has returned.
+    if (gRoomWait) {
+        gRoomWait->stop();
+        gRoomWait->deleteLater();
+    }
     gRoomWait = nullptr;
     if (exitCode >= 0)
         QCoreApplication::exit(exitCode);

@@ -807,23 +807,29 @@ bool SqliteFileWatch::steadyAcross(const SqliteWriteAheadLog::Index& before, con
 SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& base, StoreFileIdentity& now)
 {
     const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
-    for (;;) {
-        const Judged judged = judgeChangeOnce(base, now);
-        if (judged != Judged::Proven)
-            return judged;
+    Judged judged = judgeChangeOnce(base, now);
+    while (judged == Judged::Proven) {
+        // Only the file's stamp is looked at while it is written: it is read
+        // again once, when it rests.
         StoreFileIdentity still;
-        if (!StoreFileIdentity::of(encodedPath_, still))
-            return Judged::LookAgain;  // gone: the next look tells
-        const qint64 clock = StoreFileIdentity::stampClockNs();
-        // A change time ahead of the clock says the clock went back, not
-        // that a writer is at it.
-        const qint64 restsAt = still.changedNs + kAtRestNs;
-        if (still.sameStamp(now) && (clock >= restsAt || still.changedNs > clock + kAtRestNs))
+        for (;;) {
+            if (!StoreFileIdentity::of(encodedPath_, still))
+                return Judged::LookAgain;  // gone: the next look tells
+            const qint64 clock = StoreFileIdentity::stampClockNs();
+            // A change time ahead of the clock says the clock went back, not
+            // that a writer is at it.
+            const qint64 restsAt = still.changedNs + kAtRestNs;
+            if (clock >= restsAt || still.changedNs > clock + kAtRestNs)
+                break;
+            if (giveUp.hasExpired())
+                return Judged::LookAgain;
+            QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
+        }
+        if (still.sameStamp(now))
             return Judged::Proven;
-        if (giveUp.hasExpired())
-            return Judged::LookAgain;
-        QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
+        judged = judgeChangeOnce(base, now);
     }
+    return judged;
 }
 
 SqliteFileWatch::Judged SqliteFileWatch::judgeChangeOnce(const StoreFileIdentity& base, StoreFileIdentity& now)
