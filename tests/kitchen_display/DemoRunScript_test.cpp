@@ -114,7 +114,7 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     ASSERT_GE(tryAt, 0) << output.toStdString();
     const QString suggested = output.mid(tryAt + tryLine.size()).section(u'\n', 0, 0);
     const QString next = QStringLiteral("POS%1A00002.PRT").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/POS1/") + next)) << suggested.toStdString();
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/POS1/") + next + u'\'')) << suggested.toStdString();
     ASSERT_TRUE(testsupport::runCommand(QStringLiteral("bash"), {QStringLiteral("-c"), suggested}).ok);
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/") + next); }, 30000))
         << "ZAN_PF never imported " << next.toStdString();
@@ -179,7 +179,7 @@ TEST_F(DemoRunScript, TheDishOutStationPrintsItsTicketIntoThePrintoutFolder)
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
     const QString settings = demo() + QStringLiteral("/settings.ini");
     const QString stationFolder = demo() + QStringLiteral("/ITEMOUT");
-    EXPECT_TRUE(output.contains(QStringLiteral("(cd %1 && ZAN_SETTINGS_FILE=%2 ./ZAN --item-out 雞腿飯)")
+    EXPECT_TRUE(output.contains(QStringLiteral("(cd '%1' && ZAN_SETTINGS_FILE='%2' ./ZAN --item-out 雞腿飯)")
                                     .arg(stationFolder, settings)))
         << output.toStdString();
 
@@ -567,7 +567,7 @@ TEST_F(DemoRunScript, RunAgainWhileTheStoreIsAwayMakesNoStore)
 
     EXPECT_NE(runScript(output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("the demo's store %1 is missing").arg(store))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("restore-store.sh %1 <backup file>").arg(store))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("restore-store.sh' '%1' <backup file>").arg(store))) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(store)) << "a store was made in its place";
     EXPECT_EQ(readBytes(store + QStringLiteral("-checkpoint")), record);
     EXPECT_EQ(lockHolder(demo() + QStringLiteral("/.ZAN.lock")), zan) << "another ZAN was started";
@@ -633,7 +633,7 @@ TEST_F(DemoRunScript, TheRestoreRunShAdvisesPutsTheBackupInWhenEveryFileOfTheSto
                   QStringList())
             << "the backup's copy was left beside it";
         EXPECT_NE(runScript(output), 0) << output.toStdString();
-        const QString advice = QStringLiteral("%1/restore-store.sh %2 <backup file>").arg(demo(), store);
+        const QString advice = QStringLiteral("'%1/restore-store.sh' '%2' <backup file>").arg(demo(), store);
         ASSERT_TRUE(output.contains(advice)) << output.toStdString();
         EXPECT_FALSE(running(lockHolder(demo() + QStringLiteral("/.ZAN.lock")))) << "run.sh started ZAN";
         EXPECT_LE(QFileInfo(store).size(), 0) << "run.sh made a store";
