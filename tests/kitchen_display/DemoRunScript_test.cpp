@@ -13,7 +13,9 @@
 // ZAN_PF killed while ZAN runs is said not to run, with how to start it
 // (as the README's check says it); run.sh's stop lines and the README's
 // end their program in a folder whose name holds a blank and quotes, and in
-// one named 桌面 under LC_ALL=C; a background ZAN outlives its
+// one named 桌面 under LC_ALL=C, and every other line it prints (try, start,
+// the dish-out screen, the ticket reader) runs as printed in a folder whose
+// name holds a blank, a quote and Chinese; a background ZAN outlives its
 // terminal; and a
 // store that is gone is never made anew, nor backed up into an empty
 // backup, while the restore run.sh names puts a backup in. (The same on a
