@@ -106,6 +106,14 @@ write_settings() {
 
 mkdir -p "$DEMO_DIR"
 DEMO=$(cd "$DEMO_DIR" && pwd)
+# shell_word <text>: the text as one word of a bash command line: in single
+# quotes, a quote in it closed, escaped and opened again. Every path in a
+# command run.sh prints goes through it, so that any folder name (blanks,
+# quotes, Chinese) is copied and run as it is, whatever the locale.
+shell_word() {
+  local quote="'\\''"
+  printf "'%s'" "${1//\'/$quote}"
+}
 # store_left_traces: the demo's store file is missing (or empty, as sqlite3
 # leaves a file it was run on where none was), but a store was there: its
 # log or its checkpoint record lies in the folder, or the programs of the
@@ -120,9 +128,9 @@ if [ ! -s "$DEMO/STORE.db" ] && store_left_traces; then
     echo "run.sh: the demo's store $DEMO/STORE.db is missing or empty, but a store was there (its log, its record"
     echo "  STORE.db-checkpoint or LastStore.txt lie in $DEMO): nothing in it was changed and nothing started."
     echo "  Put the store file back where it was (its orders and log are taken up), or put a backup in:"
-    echo "  $DEMO/restore-store.sh $DEMO/STORE.db <backup file> (or, with ZAN and ZAN_PF stopped,"
-    echo "  cp <backup file> $DEMO/STORE.db); then run ./run.sh again."
-    echo "  To start the demo afresh instead: stop ZAN and ZAN_PF, then rm -rf $DEMO."
+    echo "  $(shell_word "$DEMO/restore-store.sh") $(shell_word "$DEMO/STORE.db") <backup file> (or, with ZAN and ZAN_PF stopped,"
+    echo "  cp <backup file> $(shell_word "$DEMO/STORE.db")); then run ./run.sh again."
+    echo "  To start the demo afresh instead: stop ZAN and ZAN_PF, then rm -rf $(shell_word "$DEMO")."
   } >&2
   exit 1
 fi
@@ -216,17 +224,22 @@ new_print_file() {
     n=$((n + 1))
   done
 }
+# station_command <folder> <arguments...>: how to start ZAN as the station
+# of its folder in the demo, on the demo's settings store.
+station_command() {
+  echo "(cd $(shell_word "$DEMO/$1") && ZAN_SETTINGS_FILE=$(shell_word "$SETTINGS") ./ZAN ${*:2})"
+}
 # What to try, said by the first run and by a run while the programs run.
 tell_what_to_try() {
   local name target="$DEMO/POS1/"
   name=$(new_print_file)
   [ "$name" = "POS${TODAY}A00001.PRT" ] || target="$DEMO/POS1/$name"
-  echo "run.sh: try: cp $DEMO/samples/POS${TODAY}A00001.PRT $target"
-  echo "run.sh: the kitchen control screen: (cd $DEMO/KC01 && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN /KC01);" \
-    "the dish-out screen: (cd $DEMO/ITEMOUT && ZAN_SETTINGS_FILE=$SETTINGS ./ZAN --item-out 雞腿飯)"
+  echo "run.sh: try: cp $(shell_word "$DEMO/samples/POS${TODAY}A00001.PRT") $(shell_word "$target")"
+  echo "run.sh: the kitchen control screen: $(station_command KC01 /KC01);" \
+    "the dish-out screen: $(station_command ITEMOUT --item-out 雞腿飯)"
   echo "run.sh: the pass printer CPrinter on LPT1 prints into $PRINTOUT/LPT1.prn (ESC/POS, code page 950);" \
     "read its tickets without the printer's commands:" \
-    "LC_ALL=C sed 's/\x1b@//g; s/\x1b[!3adi].//g; s/\x1c!.//g; s/\r\$//' $PRINTOUT/LPT1.prn | iconv -f CP950 -t UTF-8"
+    "LC_ALL=C sed 's/\x1b@//g; s/\x1b[!3adi].//g; s/\x1c!.//g; s/\r\$//' $(shell_word "$PRINTOUT/LPT1.prn") | iconv -f CP950 -t UTF-8"
 }
 cd "$DEMO"
 # running_copy <program>: the process id of the copy of the program that runs
@@ -306,13 +319,6 @@ window_of() {
 zan_pf_value() {
   LC_ALL=C sed -n 's/^[[:space:]]*ZAN_PF[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*$/\1/Ip' ZAN.INI | head -1
 }
-# shell_word <text>: the text as one word of a bash command line: in single
-# quotes, a quote in it closed, escaped and opened again. Any folder name
-# (blanks, quotes, Chinese) is copied and run as it is, whatever the locale.
-shell_word() {
-  local quote="'\\''"
-  printf "'%s'" "${1//\'/$quote}"
-}
 # stop_command <lock file>: how to end the program that holds the lock: the
 # process the kernel names as the holder of the lock file's write lock
 # (flock), none when none runs (the number in the file may be another
@@ -330,7 +336,7 @@ stop_command() {
 # the demo's settings store, in a session of its own (as ZAN starts it), so
 # that the terminal it is typed in may close.
 start_service_command() {
-  echo "(cd $DEMO && ZAN_SETTINGS_FILE=$SETTINGS setsid -f ./ZAN_PF > /dev/null 2>&1 < /dev/null)"
+  echo "(cd $(shell_word "$DEMO") && ZAN_SETTINGS_FILE=$(shell_word "$SETTINGS") setsid -f ./ZAN_PF > /dev/null 2>&1 < /dev/null)"
 }
 if zan=$(running_copy ZAN); then
   # A second ZAN in the folder would end at once: the running one stays,

@@ -65,6 +65,9 @@ ConfirmBox::ConfirmBox(const QString& formName)
                           0x8000000F);
     connect(cmdOK, &QPushButton::clicked, this, &ConfirmBox::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &ConfirmBox::cmdCancel_Click);
+    // Esc answers as the cancel button does, while the box shows one; a box
+    // that asks only for an acknowledgement waits for its OK.
+    setCancelButton(cmdCancel);
     setWindowHeight(kTallHeight);
     Form_Load();
 }

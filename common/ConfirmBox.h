@@ -2,7 +2,8 @@
 // built on: a message panel, an optional list grid below it, and a bar along
 // the bottom edge with an OK button and, unless the caller asks for an
 // acknowledgement only, a cancel button. The box is centred on the screen,
-// shown modally, and answers True when OK closed it.
+// shown modally, and answers True when OK closed it; Esc is the cancel
+// button where it shows.
 //
 // The list shows a record set turned on its side: column 0 holds the field
 // names, one row per field, and each record fills one further column. The

@@ -6,8 +6,9 @@
 # qt6-qpa-plugins and qt6-wayland draw the screens on a desktop's X or
 # Wayland display. The tests show the kitchen's screens on real displays
 # too: an X virtual framebuffer server (xvfb), with xwininfo and xprop
-# (x11-utils) and xwd (x11-apps) to see the windows and take the screen's
-# picture, and a Wayland compositor (weston, on its headless back end).
+# (x11-utils) to see the windows, xcb's headers (libxcb1-dev) to take the
+# screen's picture, xdotool to touch the screen and press keys as a person
+# does, and a Wayland compositor (weston, on its headless back end).
 # stress-ng keeps every core busy beside the store's tests, as a kitchen PC
 # that also runs the POS back office is.
 set -euo pipefail
@@ -23,7 +24,7 @@ packages=(
   sqlite3 libsqlite3-dev
   sox alsa-utils
   strace gdb stress-ng
-  xvfb x11-utils x11-apps weston
+  xvfb x11-utils libxcb1-dev xdotool weston
 )
 
 missing=()

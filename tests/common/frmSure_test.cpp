@@ -106,6 +106,30 @@ TEST_P(SureTest, ReturnModeNInAnyCaseAsksForAnAcknowledgementOnly)
     }
 }
 
+// Esc answers as the cancel button does where the box shows one; a box
+// that asks only for an acknowledgement stays until its OK is touched.
+TEST_P(SureTest, EscAnswersAsTheCancelButtonWhereTheBoxShowsOne)
+{
+    const struct {
+        const char* mode;
+        bool closedByEsc;
+    } cases[] = {{"Y", true}, {"N", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        bool shownAfterEsc = true;
+        windowActions.push_back([&](QWidget* window) {
+            testsupport::typeKey(window, Qt::Key_Escape, QStringLiteral("\x1b"));
+            shownAfterEsc = window->isVisible();
+            if (shownAfterEsc)
+                press(window, QStringLiteral("cmdOK"));
+        });
+        const bool answer = frmSure::instance().ShowMsg(QStringLiteral("確定要離開嗎?"), QVariant(), QString::fromLatin1(c.mode));
+        EXPECT_EQ(shownAfterEsc, !c.closedByEsc);
+        EXPECT_EQ(answer, !c.closedByEsc) << "Esc is the cancel's answer; the acknowledgement its OK's";
+        EXPECT_FALSE(frmSure::instance().isUnloaded()) << "Esc hides the box as its buttons do";
+    }
+}
+
 TEST_P(SureTest, ARecordSetShowsTurnedOnItsSideAndStaysForTheNextCall)
 {
     platform::AdoRecordset records = query(QStringLiteral(

@@ -6,7 +6,9 @@
 // dropped into POS1 (in its shown texts and on the screen's picture); in the
 // background too, also with Wayland named beside X; and the stations' first
 // windows, the kitchen control screen's and the dish-out screen's, cover the
-// screen and show their store's lines. On a Wayland compositor of the test's
+// screen and show their store's lines; ZAN_PF's exit question reads on the
+// screen over its window, and 取消 or Esc leaves the service running. On a
+// Wayland compositor of the test's
 // own, named alone, ZAN draws there and shows the sample. The screens'
 // pictures are saved in the test program's screenshots/ folder.
 #include "DemoRun.h"
@@ -14,6 +16,8 @@
 #include <HeadlessWayland.h>
 #include <TestSupport.h>
 #include <VirtualXDisplay.h>
+
+#include <Cp950.h>
 
 #include <QDate>
 #include <QDir>
@@ -134,6 +138,43 @@ double shareOf(const QImage& picture, QRgb colour)
     return double(count) / (qint64(picture.width()) * picture.height());
 }
 
+// ZAN_PF's exit question (the confirm box, 6195 twips wide at 15 twips a
+// pixel) as it reads in the screen's picture where its window stands: the
+// message, four lines in dark blue on white, fills the message panel
+// (elaMsg, 390x272 at 10,15 in the box), and the captions 確定 and 取消 stand
+// in their buttons (125x41 at 54,313 and 234,313).
+::testing::AssertionResult theExitQuestionReads(const QImage& picture, const QRect& box)
+{
+    if (picture.isNull() || !picture.rect().contains(box))
+        return ::testing::AssertionFailure() << "no picture of the box's place";
+    const auto count = [&](const QRect& area, const auto& wanted) {
+        int found = 0, top = area.bottom(), bottom = area.top();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (wanted(QColor(picture.pixel(x, y)))) {
+                    ++found;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair{found, bottom - top + 1};
+    };
+    const QRect message = QRect(10, 15, 390, 272).translated(box.topLeft());
+    const auto [white, unused] = count(message, [](const QColor& c) { return c == Qt::white; });
+    const auto [ink, lines] = count(message, [](const QColor& c) { return c.blue() >= 96 && c.red() < 80 && c.green() < 80; });
+    if (white < message.width() * message.height() / 2 || ink < 400 || lines < 80)
+        return ::testing::AssertionFailure() << "the message does not read: " << white << " white pixels, " << ink
+                                             << " of its ink over " << lines << " rows";
+    for (const QRect& button : {QRect(54, 313, 125, 41), QRect(234, 313, 125, 41)}) {
+        const QRect place = button.translated(box.topLeft());
+        const auto [caption, rows] = count(place, [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 80; });
+        const auto [face, alsoUnused] = count(place, [](const QColor& c) { return c.lightness() > 160; });
+        if (caption < 40 || caption > place.width() * place.height() / 4 || face < place.width() * place.height() / 2)
+            return ::testing::AssertionFailure() << "the button at " << button.x() << "," << button.y() << " does not read: "
+                                                 << caption << " dark pixels, " << face << " of its face";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class DemoOnADesktop : public DemoRunScript {
 protected:
     void SetUp() override { ASSERT_TRUE(display.start()); }
@@ -208,6 +249,70 @@ TEST_F(DemoOnADesktop, RunShFromADesktopTerminalShowsTheSampleOnTheOrderScreen)
     ::kill(pid_t(zan), SIGTERM);  // as its button 結束
     ASSERT_TRUE(foreground.waitForFinished(30000)) << terminal().toStdString();
     EXPECT_TRUE(terminal().endsWith(QStringLiteral("\nrun.sh: ZAN ended.\n"))) << terminal().toStdString();
+}
+
+// ZAN_PF's exit question on a desktop without a window manager, where
+// ZAN_PF's window (900x640 at the top left) stands over the order screen:
+// a touch on Z結束 opens the box over the window, and the screen shows its
+// message and its two buttons, the first time and again; a touch on 取消,
+// and Esc, close it, and ZAN_PF runs on and imports the next print file.
+TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunning)
+{
+    QProcessEnvironment environment = desktopEnvironment(display.name());
+    environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
+    QString output;
+    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+    ASSERT_TRUE(runs(".ZAN_PF.lock")) << output.toStdString();
+    const qint64 service = programOf(".ZAN_PF.lock");
+    const QString serviceLog = demo() + QStringLiteral("/ZAN_PF.LOG");
+    const auto logged = [&](const QString& line) { return platform::Cp950::decode(readBytes(serviceLog)).contains(line); };
+    ASSERT_TRUE(waitFor([&] { return logged(QStringLiteral("服務已啟動")); }, 60000)) << "ZAN_PF's service did not start";
+
+    // The top window of the screen, once it is ZAN_PF's of the size.
+    const auto topWindowOf = [&](QSize size) {
+        QRect found;
+        waitFor(
+            [&] {
+                const QList<VirtualXDisplay::Window> windows = display.shownWindows();
+                if (!windows.isEmpty() && windows.first().pid == service && windows.first().geometry.size() == size)
+                    found = windows.first().geometry;
+                return found.isValid();
+            },
+            30000);
+        return found;
+    };
+    const QRect window = topWindowOf(QSize(900, 640));
+    ASSERT_TRUE(window.isValid()) << "ZAN_PF's window is not on top of the screen";
+    // Z結束 is the last control of the status bar along the window's bottom.
+    const QPoint exitButton = window.bottomRight() - QPoint(40, 26);
+    const QSize boxSize(413, 360);
+    for (const char* closing : {"取消", "Esc"}) {
+        SCOPED_TRACE(closing);
+        ASSERT_TRUE(display.touch(exitButton));
+        const QRect box = topWindowOf(boxSize);
+        ASSERT_TRUE(box.isValid()) << "Z結束 opened no box over ZAN_PF's window";
+        QImage picture;
+        EXPECT_TRUE(waitFor([&] { return theExitQuestionReads(picture = display.picture(), box); }, 20000))
+            << theExitQuestionReads(picture, box).message();
+        saved(picture, QStringLiteral("ZAN_PF-exit-question-on-x-") + QLatin1String(closing == std::string("Esc") ? "esc" : "cancel"));
+
+        if (closing == std::string("Esc"))
+            ASSERT_TRUE(display.pressKey(QStringLiteral("Escape")));
+        else
+            ASSERT_TRUE(display.touch(box.topLeft() + QPoint(234 + 62, 313 + 20)));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const QList<VirtualXDisplay::Window> windows = display.shownWindows();
+                return std::none_of(windows.cbegin(), windows.cend(),
+                                    [&](const VirtualXDisplay::Window& shown) { return shown.geometry.size() == boxSize; });
+            },
+            20000))
+            << "the box stayed open";
+        EXPECT_EQ(programOf(".ZAN_PF.lock"), service);
+        EXPECT_TRUE(running(service));
+        EXPECT_FALSE(logged(QStringLiteral("程式強制關閉")));
+    }
+    EXPECT_TRUE(dropSamples({QStringLiteral("A00001")})) << "ZAN_PF imports on";
 }
 
 // DEMO_BACKGROUND=1 from a desktop's terminal, on a desktop that names

@@ -64,7 +64,8 @@ protected:
     // the folder that holds demo/, with the environment's extra values.
     testsupport::CommandResult runReadmeStop(const QString& lock, const QMap<QString, QString>& extra = {}) const;
     // Runs the command that follows lead on its line of what run.sh said
-    // (a stop line's command, to the line's end), as the README's are run.
+    // (a stop, start, try or read line's command, to the line's end), as
+    // the README's are run.
     testsupport::CommandResult runStopLine(const QString& said, const QString& lead,
                                            const QMap<QString, QString>& extra = {}) const;
     // Starts run.sh in the foreground, as typed in a terminal with that

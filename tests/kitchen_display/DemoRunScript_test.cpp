@@ -13,7 +13,9 @@
 // ZAN_PF killed while ZAN runs is said not to run, with how to start it
 // (as the README's check says it); run.sh's stop lines and the README's
 // end their program in a folder whose name holds a blank and quotes, and in
-// one named 桌面 under LC_ALL=C; a background ZAN outlives its
+// one named 桌面 under LC_ALL=C, and every other line it prints (try, start,
+// the dish-out screen, the ticket reader) runs as printed in a folder whose
+// name holds a blank, a quote and Chinese; a background ZAN outlives its
 // terminal; and a
 // store that is gone is never made anew, nor backed up into an empty
 // backup, while the restore run.sh names puts a backup in. (The same on a
@@ -114,7 +116,7 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     ASSERT_GE(tryAt, 0) << output.toStdString();
     const QString suggested = output.mid(tryAt + tryLine.size()).section(u'\n', 0, 0);
     const QString next = QStringLiteral("POS%1A00002.PRT").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/POS1/") + next)) << suggested.toStdString();
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/POS1/") + next + u'\'')) << suggested.toStdString();
     ASSERT_TRUE(testsupport::runCommand(QStringLiteral("bash"), {QStringLiteral("-c"), suggested}).ok);
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/") + next); }, 30000))
         << "ZAN_PF never imported " << next.toStdString();
@@ -179,7 +181,7 @@ TEST_F(DemoRunScript, TheDishOutStationPrintsItsTicketIntoThePrintoutFolder)
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
     const QString settings = demo() + QStringLiteral("/settings.ini");
     const QString stationFolder = demo() + QStringLiteral("/ITEMOUT");
-    EXPECT_TRUE(output.contains(QStringLiteral("(cd %1 && ZAN_SETTINGS_FILE=%2 ./ZAN --item-out 雞腿飯)")
+    EXPECT_TRUE(output.contains(QStringLiteral("(cd '%1' && ZAN_SETTINGS_FILE='%2' ./ZAN --item-out 雞腿飯)")
                                     .arg(stationFolder, settings)))
         << output.toStdString();
 
@@ -294,6 +296,74 @@ TEST_F(DemoRunScript, AFolderNameIsWrittenInCodePage950OrRefused)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Nothing was started."))) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("café")))) << "nothing made";
+}
+
+// Every command run.sh prints runs as printed, pasted into bash, in a demo
+// folder whose name holds a blank, a quote and Chinese, under LC_ALL=C: the
+// try line's print file becomes an order; the dish-out screen's line opens
+// that screen, whose ticket the read line shows; and after ZAN_PF was
+// killed (kill -9), the start line of the next run starts it, and the print
+// file that waited in POS1 becomes an order.
+TEST_F(DemoRunScript, EveryLineItPrintsRunsAsPrintedInAFolderWithABlankAQuoteAndChinese)
+{
+    demoFolder = folder.filePath(QStringLiteral("廚房 電腦's/demo"));
+    const QMap<QString, QString> locale{{QStringLiteral("LC_ALL"), QStringLiteral("C")}};
+    const QString serviceLock = demo() + QStringLiteral("/.ZAN_PF.lock");
+    const QString store = demo() + QStringLiteral("/STORE.db");
+    const auto orders = [&] {
+        return testsupport::runCommand(QStringLiteral("sqlite3"), {store, QStringLiteral("SELECT COUNT(*) FROM ORDERH")})
+            .output.trimmed();
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const auto filed = [&](const char* kind) {
+        return waitFor([&] { return QFileInfo::exists(demo() + QStringLiteral("/LOG/POS") + today + QLatin1String(kind) + QStringLiteral(".PRT")); },
+                       30000);
+    };
+    QString output;
+    ASSERT_EQ(runScript(output, locale), 0) << output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)); }, 30000)) << output.toStdString();
+
+    const testsupport::CommandResult tried = runStopLine(output, QStringLiteral("run.sh: try: "), locale);
+    ASSERT_TRUE(tried.ok) << tried.output.toStdString();
+    ASSERT_TRUE(filed("A00001")) << "the try line's file was not imported";
+    EXPECT_EQ(orders(), QStringLiteral("1"));
+
+    // The dish-out screen's line, typed in a terminal on a machine without a
+    // display; its texts and touches through the test's files.
+    const QString dishOut = QStringLiteral("the dish-out screen: ");
+    const qsizetype at = output.indexOf(dishOut);
+    ASSERT_GE(at, 0) << output.toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZAN_SHOWN_TEXTS_FILE"), shownFile());
+    environment.insert(QStringLiteral("ZAN_TOUCH_FILE"), folder.filePath(QStringLiteral("touch.txt")));
+    station.setProcessEnvironment(environment);
+    station.setWorkingDirectory(folder.path());
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.start(QStringLiteral("bash"), {QStringLiteral("-c"), output.mid(at + dishOut.size()).section(u'\n', 0, 0)});
+    ASSERT_TRUE(shows(QStringLiteral("fgOrderList(1,2)\t2"))) << QString::fromUtf8(station.readAll()).toStdString();
+    touch({QStringLiteral("cmdItemOut")});
+    ASSERT_TRUE(station.waitForFinished(15000)) << "出菜 ends the screen:\n" << shown().toStdString();
+    EXPECT_EQ(station.exitCode(), 0) << QString::fromUtf8(station.readAll()).toStdString();
+    const testsupport::CommandResult ticket =
+        runStopLine(output, QStringLiteral("read its tickets without the printer's commands: "), locale);
+    EXPECT_TRUE(ticket.ok && ticket.output.contains(QStringLiteral("\n雞腿飯 x2\n"))) << ticket.output.toStdString();
+
+    // ZAN_PF killed; a print file waits in POS1 until the next run's start
+    // line starts it (in a terminal where the short demo's delay is set).
+    ASSERT_EQ(::kill(pid_t(lockHolder(serviceLock)), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !running(lockHolder(serviceLock)); }, 30000));
+    const QString waiting = demo() + QStringLiteral("/POS1/POS") + today + QStringLiteral("A00002.PRT");
+    ASSERT_TRUE(QFile::copy(demo() + QStringLiteral("/samples/POS") + today + QStringLiteral("A00001.PRT"), waiting));
+    ASSERT_EQ(runScript(output, locale), 0) << output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(waiting)) << "the file did not wait";
+    QMap<QString, QString> terminal = locale;
+    terminal.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("2"));
+    const testsupport::CommandResult started = runStopLine(output, QStringLiteral("Start it with: "), terminal);
+    ASSERT_TRUE(started.ok) << started.output.toStdString();
+    EXPECT_TRUE(filed("A00002")) << "the waiting file was not imported";
+    EXPECT_EQ(orders(), QStringLiteral("2"));
 }
 
 // What run.sh says of ZAN_PF is what becomes of it, and it prints nothing
@@ -567,7 +637,7 @@ TEST_F(DemoRunScript, RunAgainWhileTheStoreIsAwayMakesNoStore)
 
     EXPECT_NE(runScript(output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("the demo's store %1 is missing").arg(store))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("restore-store.sh %1 <backup file>").arg(store))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("restore-store.sh' '%1' <backup file>").arg(store))) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(store)) << "a store was made in its place";
     EXPECT_EQ(readBytes(store + QStringLiteral("-checkpoint")), record);
     EXPECT_EQ(lockHolder(demo() + QStringLiteral("/.ZAN.lock")), zan) << "another ZAN was started";
@@ -633,7 +703,7 @@ TEST_F(DemoRunScript, TheRestoreRunShAdvisesPutsTheBackupInWhenEveryFileOfTheSto
                   QStringList())
             << "the backup's copy was left beside it";
         EXPECT_NE(runScript(output), 0) << output.toStdString();
-        const QString advice = QStringLiteral("%1/restore-store.sh %2 <backup file>").arg(demo(), store);
+        const QString advice = QStringLiteral("'%1/restore-store.sh' '%2' <backup file>").arg(demo(), store);
         ASSERT_TRUE(output.contains(advice)) << output.toStdString();
         EXPECT_FALSE(running(lockHolder(demo() + QStringLiteral("/.ZAN.lock")))) << "run.sh started ZAN";
         EXPECT_LE(QFileInfo(store).size(), 0) << "run.sh made a store";

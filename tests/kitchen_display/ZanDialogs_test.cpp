@@ -150,6 +150,21 @@ TEST_P(ZanDialogTest, TheConfirmBoxsOptionButtonStandsAtTheLeftAndAnswersThrough
     EXPECT_FALSE(box.SHOWMSG(QStringLiteral("x"), QVariant(), QVariant(), nullptr, QVariant(), QVariant(), false, QStringLiteral("補印")));
 }
 
+// The order screen's questions ("確定要清除這張單嗎?") are answered by Esc as
+// by their cancel button.
+TEST_P(ZanDialogTest, EscAnswersTheConfirmBoxAsItsCancelButton)
+{
+    bool shownAfterEsc = true;
+    windowActions.push_back([&](QWidget* window) {
+        typeKey(window, Qt::Key_Escape, QStringLiteral("\x1b"));
+        shownAfterEsc = window->isVisible();
+        if (shownAfterEsc)
+            press(window, QStringLiteral("cmdOK"));
+    });
+    EXPECT_FALSE(ZAN::frmSure::instance().SHOWMSG(QStringLiteral("外帶12號-1\r\n確定要清除這張單嗎?"), QStringLiteral("訊息視窗")));
+    EXPECT_FALSE(shownAfterEsc);
+}
+
 TEST_P(ZanDialogTest, TheMessagePanelGivesWayToTheList)
 {
     ZAN::frmSure& box = ZAN::frmSure::instance();

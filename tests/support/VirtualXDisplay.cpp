@@ -5,55 +5,70 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtAlgorithms>
-#include <QtEndian>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace testsupport {
 
 namespace {
 
-// How long a tool of the X server's (xwininfo, xprop, xwd) may take on a
+// How long a tool of the X server's (xwininfo, xprop) may take on a
 // busy machine.
 constexpr int toolTimeoutMs = 30000;
 
-// The picture xwd writes: a header of big-endian 32-bit fields, the colour
-// map (12 bytes an entry), then the pixels as the server holds a 24-bit
-// screen: 24 or 32 bits a pixel in the byte order the header names, each
-// channel under its mask; a DirectColor visual's channels are looked up in
-// the colour map.
-QImage imageOfXwd(const QByteArray& bytes)
+// The root window's pixels as GetImage gives them (Z format), each pixel's
+// channels under the root visual's masks, in the bits a pixel and byte
+// order the server names for the root's depth.
+QImage imageOfRoot(xcb_connection_t* connection, const xcb_screen_t* screen)
 {
-    auto field = [&](int index) { return qFromBigEndian<quint32>(bytes.constData() + 4 * index); };
-    if (bytes.size() < 100)
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    int bitsPerPixel = 0;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format))
+        if (format.data->depth == screen->root_depth)
+            bitsPerPixel = format.data->bits_per_pixel;
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem && !visual; xcb_depth_next(&depth))
+        for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem; xcb_visualtype_next(&type))
+            if (type.data->visual_id == screen->root_visual)
+                visual = type.data;
+    const int step = bitsPerPixel / 8;
+    if (!visual || (step != 3 && step != 4))
         return {};
-    const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5);
-    const quint32 byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12), visualClass = field(13);
-    const quint32 redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
-    const qint64 start = qint64(headerSize) + qint64(colours) * 12;
-    const int step = int(bitsPerPixel / 8);
-    if (format != 2 || (step != 3 && step != 4) || width == 0 || height == 0 || bytesPerLine < width * step ||
-        bytes.size() < start + qint64(bytesPerLine) * height)
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, quint16(width), quint16(height), ~0u),
+        nullptr);
+    if (!reply)
         return {};
-    constexpr quint32 directColor = 5;
-    auto channel = [&](quint32 pixel, quint32 mask, int offsetInEntry) {
-        const int value = mask ? int((pixel & mask) >> qCountTrailingZeroBits(mask)) : 0;
-        if (visualClass != directColor || quint32(value) >= colours)
-            return value;
-        return int(qFromBigEndian<quint16>(bytes.constData() + headerSize + 12 * value + offsetInEntry) >> 8);
+    const uchar* pixels = xcb_get_image_data(reply);
+    const int length = xcb_get_image_data_length(reply);
+    const int bytesPerLine = height > 0 ? length / height : 0;
+    auto channel = [](quint32 pixel, quint32 mask) {
+        return mask ? int((pixel & mask) >> qCountTrailingZeroBits(mask)) : 0;
     };
-    QImage image(int(width), int(height), QImage::Format_RGB32);
-    for (quint32 y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const uchar*>(bytes.constData() + start + qint64(y) * bytesPerLine);
-        for (quint32 x = 0; x < width; ++x) {
-            quint32 pixel = 0;
-            for (int b = 0; b < step; ++b)
-                pixel |= quint32(line[x * step + (byteOrder == 0 ? b : step - 1 - b)]) << (8 * b);
-            image.setPixel(int(x), int(y),
-                           qRgb(channel(pixel, redMask, 4), channel(pixel, greenMask, 6), channel(pixel, blueMask, 8)));
+    QImage image;
+    if (bytesPerLine >= width * step) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        const bool mostFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        for (int y = 0; y < height; ++y) {
+            const uchar* line = pixels + qint64(y) * bytesPerLine;
+            for (int x = 0; x < width; ++x) {
+                quint32 pixel = 0;
+                for (int b = 0; b < step; ++b)
+                    pixel |= quint32(line[x * step + (mostFirst ? step - 1 - b : b)]) << (8 * b);
+                image.setPixel(x, y, qRgb(channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
+                                          channel(pixel, visual->blue_mask)));
+            }
         }
     }
+    free(reply);
     return image;
 }
 
@@ -122,6 +137,37 @@ QString VirtualXDisplay::runTool(const QString& tool, const QStringList& argumen
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+::testing::AssertionResult VirtualXDisplay::runXdotool(const QStringList& arguments) const
+{
+    // xdotool takes the display from DISPLAY alone.
+    QProcess process;
+    endWithParent(process);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("xdotool"), arguments);
+    const bool done = process.waitForFinished(toolTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+                      process.exitCode() == 0;
+    if (done)
+        return ::testing::AssertionSuccess();
+    process.kill();
+    return ::testing::AssertionFailure() << "xdotool " << arguments.join(u' ').toStdString() << " failed: "
+                                         << process.errorString().toStdString() << " "
+                                         << QString::fromLocal8Bit(process.readAll()).toStdString();
+}
+
+::testing::AssertionResult VirtualXDisplay::touch(QPoint place) const
+{
+    return runXdotool({QStringLiteral("mousemove"), QString::number(place.x()), QString::number(place.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+}
+
+::testing::AssertionResult VirtualXDisplay::pressKey(const QString& key) const
+{
+    return runXdotool({QStringLiteral("key"), key});
+}
+
 QList<VirtualXDisplay::Window> VirtualXDisplay::shownWindows() const
 {
     // The root window's children, top to bottom as xwininfo lists them,
@@ -173,15 +219,18 @@ QImage VirtualXDisplay::picture() const
 
 QImage VirtualXDisplay::pictureOf(const QString& display)
 {
-    QProcess process;
-    endWithParent(process);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("xwd"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-silent")});
-    if (!process.waitForFinished(toolTimeoutMs) || process.exitCode() != 0) {
-        process.kill();
-        return {};
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    QImage image;
+    if (!xcb_connection_has_error(connection)) {
+        auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screen.rem; ++i)
+            xcb_screen_next(&screen);
+        if (screen.rem)
+            image = imageOfRoot(connection, screen.data);
     }
-    return imageOfXwd(process.readAllStandardOutput());
+    xcb_disconnect(connection);
+    return image;
 }
 
 QString VirtualXDisplay::savePicture(const QImage& picture, const QString& name)

@@ -2,12 +2,18 @@
 // desktop shows them: an X virtual framebuffer server (Xvfb) of the test's
 // own, on a display number the server picks itself (-displayfd), so that
 // tests running side by side (ctest -j) never share one. The windows on it
-// as the X server has them (xwininfo, xprop), and the screen's picture (xwd).
+// as the X server has them (xwininfo, xprop), and the screen's picture: the
+// root window read whole, as the monitor shows it. (Not xwd's: on a screen
+// with several visuals xwd reads a window lying wholly inside another of
+// the same visual and colour map from the window beneath, whose hidden part
+// the server gives as black: a box over a window smaller than the screen
+// came out as a black rectangle that the screen never showed.)
 // The server ends with the object, or with the test program if that dies.
 #pragma once
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -45,8 +51,14 @@ public:
     // what was shown when none did within the time.
     ::testing::AssertionResult waitForFullScreenWindow(qint64 pid, int timeoutMs) const;
 
-    // The screen's picture as the X server holds it (a null image when it
-    // could not be taken).
+    // A touch at the place on the screen (the pointer moved there and its
+    // first button clicked), and a key pressed (by its X name, "Escape"), as
+    // a person gives them (xdotool); says why it could not.
+    ::testing::AssertionResult touch(QPoint place) const;
+    ::testing::AssertionResult pressKey(const QString& key) const;
+
+    // The screen's picture as the X server holds it, the pointer left out (a
+    // null image when it could not be taken).
     QImage picture() const;
     // The same of any X display, by the name DISPLAY gives it: a program
     // the test started on this display takes its own picture.
@@ -57,6 +69,7 @@ public:
 
 private:
     QString runTool(const QString& tool, const QStringList& arguments, bool* ok = nullptr) const;
+    ::testing::AssertionResult runXdotool(const QStringList& arguments) const;
 
     QSize screen;
     QProcess server;
