@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace testsupport {
 
@@ -84,6 +85,27 @@ void DropAgainTest::dropAgain(const QStringList& named)
     const CommandResult copied = runCommand(QStringLiteral("cp"), arguments);
     ASSERT_TRUE(copied.ok) << copied.output.toStdString();
     ASSERT_TRUE(imported());
+}
+
+QStringList DropAgainTest::dropTheUnjudgedTheStoreLacks()
+{
+    static const QRegularExpression dateLine(QStringLiteral("^(\\d{4})/(\\d\\d)/(\\d\\d)"),
+                                             QRegularExpression::MultilineOption);
+    QStringList lacking;
+    for (const QString& path : std::as_const(notJudged)) {
+        QFile printFile(path);
+        const QRegularExpressionMatch date =
+            printFile.open(QIODevice::ReadOnly) ? dateLine.match(platform::Cp950::decode(printFile.readAll()))
+                                                : QRegularExpressionMatch();
+        EXPECT_TRUE(date.hasMatch()) << "no date on " << path.toStdString();
+        const QString held = storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1' AND OrderDate = '%2';")
+                                           .arg(QFileInfo(path).fileName(),
+                                                date.captured(1) + u'-' + date.captured(2) + u'-' + date.captured(3)));
+        if (held == u"0")
+            lacking << path;
+    }
+    dropAgain(lacking);
+    return lacking;
 }
 
 QStringList DropAgainTest::namesOf(const QStringList& paths)

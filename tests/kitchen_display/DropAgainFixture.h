@@ -38,6 +38,11 @@ protected:
     // Exactly the files named, copied into POS1 as a person copies them
     // (cp: each copy written now), and imported.
     void dropAgain(const QStringList& named);
+    // The advice for the files the restore cannot judge, followed: each
+    // looked up among the store's orders by the name the POS gave it and
+    // the date on it, and those the store lacks put into POS1 and imported.
+    // The ones dropped.
+    QStringList dropTheUnjudgedTheStoreLacks();
     // The names, in their order (the order of the first imports of files
     // dropped together is the scan's).
     static QStringList namesOf(const QStringList& paths);

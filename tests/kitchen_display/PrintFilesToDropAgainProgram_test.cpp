@@ -171,5 +171,52 @@ TEST_F(PrintFilesToDropAgainTest, DaysOfServiceWithDayEndsAndCleanUpsNameNothing
     EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
 }
 
+// Old print files deleted from LOG between two restores: backup 0 after T1,
+// backup 1 after T2 and T3, then T4; backup 0 restored by mistake and the
+// files it names dropped again (filed beside the first ones); a tidy
+// manager deletes the two oldest files, T1 and T2; backup 1 restored names
+// T4 alone (it holds T2's and T3's orders, whose lines still say so though
+// T2's file is gone). Backup 0 restored again names T2 by its copy, which
+// dropped again is T2's order as it was, under T2's own name. At each step
+// every print file is an order once.
+TEST_F(PrintFilesToDropAgainTest, OldFilesDeletedBetweenTwoRestoresBringNoOrderTwice)
+{
+    const auto ticket = [](int n) { return QStringLiteral("POS20240501A%1.PRT").arg(n, 5, 10, QChar(u'0')); };
+    const QDate day(2024, 5, 1);
+    startImporting();
+    drop(ticket(1), ticketOf(day, 1));
+    ASSERT_TRUE(imported());
+    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak0.db")));
+    drop(ticket(2), ticketOf(day, 2));
+    drop(ticket(3), ticketOf(day, 3));
+    ASSERT_TRUE(imported());
+    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak1.db")));
+    drop(ticket(4), ticketOf(day, 4));
+    ASSERT_TRUE(imported());
+    const QString secondDated = datedOf(ticket(2));
+    const QStringList all = {ticket(1), ticket(2), ticket(3), ticket(4)};
+
+    const QStringList byMistake = restoreNaming(QStringLiteral("bak0.db"));
+    EXPECT_EQ(namesOf(byMistake), (QStringList{ticket(2), ticket(3), ticket(4)})) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(byMistake));
+    EXPECT_EQ(orders(), once(all));
+
+    const CommandResult tidied = inInstall(QStringLiteral("rm LOG/%1 LOG/%2").arg(ticket(1), ticket(2)));
+    ASSERT_TRUE(tidied.ok) << tidied.output.toStdString();
+    const QStringList second = restoreNaming(QStringLiteral("bak1.db"));
+    EXPECT_EQ(namesOf(second), QStringList{ticket(4)}) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(second));
+    EXPECT_EQ(orders(), once(all));
+
+    const QStringList third = restoreNaming(QStringLiteral("bak0.db"));
+    ASSERT_EQ(third.size(), 3) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(third.first()).fileName().startsWith(ticket(2).chopped(4) + u'_'))
+        << "T2 by its copy, the oldest order first: " << third.join(u' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(third));
+    EXPECT_EQ(orders(), once(all)) << "the copy's order goes under the print file's own name";
+    EXPECT_EQ(datedOf(ticket(2)), secondDated);
+    EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
+}
+
 }  // namespace
 }  // namespace testsupport
