@@ -25,6 +25,18 @@ QByteArray ticketOf(const QDate& day, int machine)
                                        .arg(machine % 60, 2, 10, QChar(u'0')));
 }
 
+QString DropAgainTest::ticketName(int n)
+{
+    return QStringLiteral("POS20240501A%1.PRT").arg(n, 5, 10, QChar(u'0'));
+}
+
+void DropAgainTest::serveTickets(const QList<int>& numbers)
+{
+    for (const int n : numbers)
+        drop(ticketName(n), ticketOf(QDate(2024, 5, 1), n));
+    ASSERT_TRUE(imported());
+}
+
 void DropAgainTest::drop(const QString& name, const QByteArray& bytes, const QDateTime& written)
 {
     const QString staged = file(QStringLiteral("POS1/.") + name);

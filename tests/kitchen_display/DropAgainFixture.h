@@ -21,6 +21,11 @@ QByteArray ticketOf(const QDate& day, int machine);
 
 class DropAgainTest : public ImportingStoreTest {
 protected:
+    // The 1st of May's n-th ticket: "POS20240501A00001.PRT" for 1.
+    static QString ticketName(int n);
+    // Those tickets dropped together, each from a machine of its own, and
+    // imported.
+    void serveTickets(const QList<int>& numbers);
     QString backupFile(const QString& name) const { return file(name); }
 
     // A POS terminal's file, in POS1 whole; written by the POS at `written`

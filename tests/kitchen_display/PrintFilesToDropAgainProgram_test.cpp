@@ -181,40 +181,34 @@ TEST_F(PrintFilesToDropAgainTest, DaysOfServiceWithDayEndsAndCleanUpsNameNothing
 // every print file is an order once.
 TEST_F(PrintFilesToDropAgainTest, OldFilesDeletedBetweenTwoRestoresBringNoOrderTwice)
 {
-    const auto ticket = [](int n) { return QStringLiteral("POS20240501A%1.PRT").arg(n, 5, 10, QChar(u'0')); };
-    const QDate day(2024, 5, 1);
     startImporting();
-    drop(ticket(1), ticketOf(day, 1));
-    ASSERT_TRUE(imported());
+    ASSERT_NO_FATAL_FAILURE(serveTickets({1}));
     ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak0.db")));
-    drop(ticket(2), ticketOf(day, 2));
-    drop(ticket(3), ticketOf(day, 3));
-    ASSERT_TRUE(imported());
+    ASSERT_NO_FATAL_FAILURE(serveTickets({2, 3}));
     ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak1.db")));
-    drop(ticket(4), ticketOf(day, 4));
-    ASSERT_TRUE(imported());
-    const QString secondDated = datedOf(ticket(2));
-    const QStringList all = {ticket(1), ticket(2), ticket(3), ticket(4)};
+    ASSERT_NO_FATAL_FAILURE(serveTickets({4}));
+    const QString secondDated = datedOf(ticketName(2));
+    const QStringList all = {ticketName(1), ticketName(2), ticketName(3), ticketName(4)};
 
     const QStringList byMistake = restoreNaming(QStringLiteral("bak0.db"));
-    EXPECT_EQ(namesOf(byMistake), (QStringList{ticket(2), ticket(3), ticket(4)})) << said.toStdString();
+    EXPECT_EQ(namesOf(byMistake), (QStringList{ticketName(2), ticketName(3), ticketName(4)})) << said.toStdString();
     ASSERT_NO_FATAL_FAILURE(dropAgain(byMistake));
     EXPECT_EQ(orders(), once(all));
 
-    const CommandResult tidied = inInstall(QStringLiteral("rm LOG/%1 LOG/%2").arg(ticket(1), ticket(2)));
+    const CommandResult tidied = inInstall(QStringLiteral("rm LOG/%1 LOG/%2").arg(ticketName(1), ticketName(2)));
     ASSERT_TRUE(tidied.ok) << tidied.output.toStdString();
     const QStringList second = restoreNaming(QStringLiteral("bak1.db"));
-    EXPECT_EQ(namesOf(second), QStringList{ticket(4)}) << said.toStdString();
+    EXPECT_EQ(namesOf(second), QStringList{ticketName(4)}) << said.toStdString();
     ASSERT_NO_FATAL_FAILURE(dropAgain(second));
     EXPECT_EQ(orders(), once(all));
 
     const QStringList third = restoreNaming(QStringLiteral("bak0.db"));
     ASSERT_EQ(third.size(), 3) << said.toStdString();
-    EXPECT_TRUE(QFileInfo(third.first()).fileName().startsWith(ticket(2).chopped(4) + u'_'))
+    EXPECT_TRUE(QFileInfo(third.first()).fileName().startsWith(ticketName(2).chopped(4) + u'_'))
         << "T2 by its copy, the oldest order first: " << third.join(u' ').toStdString();
     ASSERT_NO_FATAL_FAILURE(dropAgain(third));
     EXPECT_EQ(orders(), once(all)) << "the copy's order goes under the print file's own name";
-    EXPECT_EQ(datedOf(ticket(2)), secondDated);
+    EXPECT_EQ(datedOf(ticketName(2)), secondDated);
     EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
 }
 

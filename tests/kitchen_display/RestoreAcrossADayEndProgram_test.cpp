@@ -17,11 +17,6 @@ namespace {
 
 const QDate kDay(2024, 5, 1);
 
-QString ticketName(int n)
-{
-    return QStringLiteral("POS20240501A%1.PRT").arg(n, 5, 10, QChar(u'0'));
-}
-
 // The export's lines after its heading.
 QStringList exportedLines(const QString& path)
 {
@@ -39,12 +34,9 @@ protected:
     void ordersBackupAndAnOrder()
     {
         startImporting();
-        drop(ticketName(1), ticketOf(kDay, 1));
-        drop(ticketName(2), ticketOf(kDay, 2));
-        ASSERT_TRUE(imported());
+        ASSERT_NO_FATAL_FAILURE(serveTickets({1, 2}));
         ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak.db")));
-        drop(ticketName(3), ticketOf(kDay, 3));
-        ASSERT_TRUE(imported());
+        ASSERT_NO_FATAL_FAILURE(serveTickets({3}));
     }
     QString openRows(const char* table) const
     {
