@@ -557,6 +557,41 @@ TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
     EXPECT_EQ(line.ticket, kFile);
 }
 
+// A copy dropped again under the name LOG gave it (a second drop of the same
+// name, filed beside the first) brings its order back under the print
+// file's own name; the process dies right after that commit: the next scan
+// knows the order by its line in LOG/.orders and only puts the file away.
+TEST_P(ImportFaultTest, CrashAfterTheCommitOfACopyDroppedAgainWritesItsOrderOnce)
+{
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(scanTwice());
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(scanTwice());
+    const QStringList filed = entries(path(QStringLiteral("LOG")));
+    ASSERT_EQ(filed.size(), 2);
+    const QString copy = filed.last();
+    ASSERT_NE(copy, kFile);
+    platform::AdoConnection lost = openAnother();
+    lost.execute(QStringLiteral("DELETE FROM ORDERI"));
+    lost.execute(QStringLiteral("DELETE FROM ORDERH"));
+
+    setIni(QStringLiteral("OFPrinter"), QStringLiteral("OF1"));
+    ASSERT_FALSE(dropBytes(1, copy, readBytes(QStringLiteral("LOG/") + copy)).isEmpty());
+    // The folders are the child's alone, as after this service's stop.
+    service.StopService();
+    ASSERT_EQ(runChild(QStringLiteral("importThenDie"), {folder.path()}), 3);
+    ASSERT_EQ(orders(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1'").arg(kFile)), 1)
+        << "the order goes under the print file's own name";
+
+    start();
+    ASSERT_TRUE(scanTwice());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+    EXPECT_TRUE(activityLog().contains(QStringLiteral("不再重複轉入:") + copy));
+    EXPECT_EQ(entries(path(QStringLiteral("LOG"))).size(), 3);
+}
+
 // The ticket printer of the tests of owed tickets: it records what it took,
 // or refuses while told to.
 class CountingTicket : public import_service::MarkedItemTicket {
