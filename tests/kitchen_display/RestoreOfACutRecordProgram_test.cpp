@@ -18,6 +18,7 @@ namespace testsupport {
 namespace {
 
 const QDate kDay(2024, 5, 1);
+const QStringList kBeforeTheBackup = {QStringLiteral("POS20240501B00001.PRT"), QStringLiteral("POS20240501B00002.PRT")};
 
 class CutRecordTest : public DropAgainTest {
 protected:
@@ -30,6 +31,14 @@ protected:
         drop(name, ticketOf(kDay, machine));
         ASSERT_TRUE(imported());
     }
+    // The service started, two tickets, the backup.
+    void ordersAndTheBackup()
+    {
+        startImporting();
+        ASSERT_NO_FATAL_FAILURE(serve(kBeforeTheBackup[0], 1));
+        ASSERT_NO_FATAL_FAILURE(serve(kBeforeTheBackup[1], 2));
+        ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak.db")));
+    }
     // Two print files an earlier version filed, with no line in the record.
     void filedByAnEarlierVersion()
     {
@@ -40,18 +49,26 @@ protected:
         }
     }
     // The store lost and the backup restored; the advice followed to its
-    // end. Every print file of the names is then an order once.
-    void restoreAndFollow(const QStringList& served, const QStringList& expectedUnjudged)
+    // end: the files named dropped, the unjudged (by name) looked up among
+    // the store's orders and those it lacks dropped. Every print file is
+    // then an order once.
+    void restoreAndFollow(const QStringList& afterTheBackup, const QStringList& unjudged)
     {
         ASSERT_NO_FATAL_FAILURE(removeTheStore());
         const QStringList named = restoreNaming(QStringLiteral("bak.db"));
-        EXPECT_EQ(notJudged, expectedUnjudged) << said.toStdString();
-        QStringList both = namesOf(named + notJudged);
-        EXPECT_EQ(both, namesOf(served)) << "named or unjudged, none twice, no file of an earlier version\n"
-                                         << said.toStdString();
+        EXPECT_EQ(namesOf(notJudged), namesOf(unjudged)) << said.toStdString();
+        QStringList each = afterTheBackup + unjudged;
+        each.removeDuplicates();
+        EXPECT_EQ(namesOf(named + notJudged), namesOf(each))
+            << "named or unjudged, none twice, no file of an earlier version\n"
+            << said.toStdString();
         ASSERT_NO_FATAL_FAILURE(dropAgain(named));
-        EXPECT_EQ(namesOf(dropTheUnjudgedTheStoreLacks()), namesOf(expectedUnjudged));
-        EXPECT_EQ(orders(), once(QStringList{QStringLiteral("POS20240501B00001.PRT")} + namesOf(served)));
+        QStringList lacking;
+        for (const QString& name : unjudged)
+            if (afterTheBackup.contains(name))
+                lacking << name;
+        EXPECT_EQ(namesOf(dropTheUnjudgedTheStoreLacks()), namesOf(lacking));
+        EXPECT_EQ(orders(), once(kBeforeTheBackup + afterTheBackup));
         EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
     }
 };
@@ -59,43 +76,40 @@ protected:
 // A hand edit of the record, then one more order.
 struct HandEdit {
     const char* name;
-    const char* command;  // run in the install folder
-    int unjudged;         // which order after the backup (1, 2) is left without a whole line; 0: none
+    const char* command;   // run in the install folder
+    const char* unjudged;  // the print file left without a whole line, if any
 };
 
 class HandEditTest : public CutRecordTest, public ::testing::WithParamInterface<HandEdit> {};
 
-// The backup after one order; two orders; the hand edit; a third order.
+// The backup after two orders; two orders; the hand edit; a third order.
 TEST_P(HandEditTest, LeavesEveryOrderAfterTheBackupNamedOrUnjudgedOnce)
 {
     ASSERT_NO_FATAL_FAILURE(filedByAnEarlierVersion());
-    startImporting();
-    ASSERT_NO_FATAL_FAILURE(serve(QStringLiteral("POS20240501B00001.PRT"), 1));
-    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak.db")));
-    QStringList served;
-    for (int n = 1; n <= 2; ++n) {
-        served << QStringLiteral("POS20240501A%1.PRT").arg(n, 5, 10, QChar(u'0'));
-        ASSERT_NO_FATAL_FAILURE(serve(served.last(), 1 + n));
-    }
+    ASSERT_NO_FATAL_FAILURE(ordersAndTheBackup());
+    const QStringList afterTheBackup = {ticketName(1), ticketName(2), ticketName(3)};
+    ASSERT_NO_FATAL_FAILURE(serve(ticketName(1), 3));
+    ASSERT_NO_FATAL_FAILURE(serve(ticketName(2), 4));
     const CommandResult edited = inInstall(QString::fromUtf8(GetParam().command));
     ASSERT_TRUE(edited.ok) << edited.output.toStdString();
-    served << QStringLiteral("POS20240501A00003.PRT");
-    ASSERT_NO_FATAL_FAILURE(serve(served.last(), 4));
+    ASSERT_NO_FATAL_FAILURE(serve(ticketName(3), 5));
 
-    const QStringList unjudged =
-        GetParam().unjudged > 0 ? QStringList{inLog(served[GetParam().unjudged - 1])} : QStringList();
-    restoreAndFollow(served, unjudged);
+    restoreAndFollow(afterTheBackup, GetParam().unjudged ? QStringList{QString::fromUtf8(GetParam().unjudged)}
+                                                         : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, HandEditTest,
     ::testing::Values(
         // An editor that saved the record without its last line end.
-        HandEdit{"LastLineEndRemoved", "truncate -s -1 LOG/.orders", 0},
+        HandEdit{"LastLineEndRemoved", "truncate -s -1 LOG/.orders", nullptr},
         // The last line cut into its time of day.
-        HandEdit{"LastLineCutShort", "truncate -s -4 LOG/.orders", 2},
-        // The first order's line taken out.
-        HandEdit{"ALineRemoved", "sed -i '/POS20240501A00001/d' LOG/.orders", 1}),
+        HandEdit{"LastLineCutShort", "truncate -s -4 LOG/.orders", "POS20240501A00002.PRT"},
+        // An order's line taken out: one made after the backup, and one the
+        // backup holds (looked up, it is in the store and not dropped).
+        HandEdit{"ALineRemoved", "sed -i '/POS20240501A00001/d' LOG/.orders", "POS20240501A00001.PRT"},
+        HandEdit{"ALineOfAnOrderBeforeTheBackupRemoved", "sed -i '/POS20240501B00002/d' LOG/.orders",
+                 "POS20240501B00002.PRT"}),
     [](const ::testing::TestParamInfo<HandEdit>& info) { return std::string(info.param.name); });
 
 // The record on a small disk of its own that fills while orders arrive (the
@@ -122,26 +136,24 @@ TEST_F(CutRecordTest, FilledByAFullDiskLeavesEveryOrderAfterTheBackupNamedOrUnju
     const auto longName = [](int n) {
         return QStringLiteral("POS20240501A%1").arg(n, 5, 10, QChar(u'0')) + QString(150, u'Z') + QStringLiteral(".PRT");
     };
-    startImporting();
-    ASSERT_NO_FATAL_FAILURE(serve(QStringLiteral("POS20240501B00001.PRT"), 1));
-    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak.db")));
+    ASSERT_NO_FATAL_FAILURE(ordersAndTheBackup());
     ASSERT_TRUE(disk.fill());
     const QString unwritten = QStringLiteral("無法寫入") + record();
     QStringList served;
     while (!serviceLog().contains(unwritten) && served.size() < 12) {
         served << longName(served.size() + 1);
-        ASSERT_NO_FATAL_FAILURE(serve(served.last(), served.size() + 1));
+        ASSERT_NO_FATAL_FAILURE(serve(served.last(), served.size() + 2));
     }
     ASSERT_TRUE(serviceLog().contains(unwritten)) << "the record's disk never filled";
     const QString cutShort = served.last();
     served << longName(served.size() + 1);
-    ASSERT_NO_FATAL_FAILURE(serve(served.last(), served.size() + 1));
+    ASSERT_NO_FATAL_FAILURE(serve(served.last(), served.size() + 2));
     const QString notWritten = served.last();
     ASSERT_TRUE(disk.makeRoom());
     served << longName(served.size() + 1);
-    ASSERT_NO_FATAL_FAILURE(serve(served.last(), served.size() + 1));
+    ASSERT_NO_FATAL_FAILURE(serve(served.last(), served.size() + 2));
 
-    restoreAndFollow(served, {inLog(cutShort), inLog(notWritten)});
+    restoreAndFollow(served, {cutShort, notWritten});
 }
 
 }  // namespace
