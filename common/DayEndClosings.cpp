@@ -20,13 +20,21 @@ const QString kDateForm = QStringLiteral("yyyy-MM-dd");
 
 RowNumbers RowNumbers::of(QList<qint64> numbers)
 {
-    std::sort(numbers.begin(), numbers.end());
+    QList<std::pair<qint64, qint64>> runs;
+    for (const qint64 number : numbers)
+        runs.append({number, number});
+    return ofRuns(std::move(runs));
+}
+
+RowNumbers RowNumbers::ofRuns(QList<std::pair<qint64, qint64>> runs)
+{
+    std::sort(runs.begin(), runs.end());
     RowNumbers made;
-    for (const qint64 number : numbers) {
-        if (!made.runs_.isEmpty() && number <= made.runs_.last().second + 1)
-            made.runs_.last().second = std::max(made.runs_.last().second, number);
+    for (const auto& [first, last] : runs) {
+        if (!made.runs_.isEmpty() && first <= made.runs_.last().second + 1)
+            made.runs_.last().second = std::max(made.runs_.last().second, last);
         else
-            made.runs_.append({number, number});
+            made.runs_.append({first, last});
     }
     return made;
 }

@@ -30,6 +30,8 @@ public:
     RowNumbers() = default;
     // From numbers in any order.
     static RowNumbers of(QList<qint64> numbers);
+    // From runs (first and last of each) in any order.
+    static RowNumbers ofRuns(QList<std::pair<qint64, qint64>> runs);
     // From their text ("1-540,545"); false where it is none.
     static bool parse(const QString& text, RowNumbers& numbers);
 

@@ -14,32 +14,34 @@
 namespace ZAN::DayEndClosingRecord {
 namespace {
 
-DayEndClosings::RowNumbers rowNumbers(platform::AdoConnection& store, const QString& sql, const QVariantList& values)
+// The rows the condition selects, as the store gives them: runs of
+// consecutive numbers, so that a day of 100,000 rows is read as a few.
+DayEndClosings::RowNumbers rowNumbers(platform::AdoConnection& store, const char* table, const QString& condition,
+                                      const QVariantList& values)
 {
-    QList<qint64> numbers;
-    for (platform::AdoRecordset rows = store.execute(sql, values); !rows.eof(); rows.moveNext())
-        numbers.append(rows.value(0).toLongLong());
-    return DayEndClosings::RowNumbers::of(numbers);
+    const QString runs = QStringLiteral("SELECT MIN(RNo), MAX(RNo) FROM (SELECT RNo, RNo - ROW_NUMBER() OVER "
+                                        "(ORDER BY RNo) AS Run FROM %1 WHERE %2) AS Numbered GROUP BY Run")
+                             .arg(QLatin1String(table), condition);
+    QList<std::pair<qint64, qint64>> read;
+    for (platform::AdoRecordset rows = store.execute(runs, values); !rows.eof(); rows.moveNext())
+        read.append({rows.value(0).toLongLong(), rows.value(1).toLongLong()});
+    return DayEndClosings::RowNumbers::ofRuns(read);
 }
 
 }  // namespace
 
 DayEndClosings::Closing toClose(platform::AdoConnection& store, const QString& storeKey, const QDate& businessDate)
 {
-    DayEndClosings::Closing closing{storeKey, businessDate, {}, {}};
-    const QString open = QStringLiteral("SELECT RNo FROM %1 WHERE OPDate IS NULL AND (OrderDate IS NULL OR OrderDate < ?)");
-    closing.heads = rowNumbers(store, open.arg(QLatin1String("ORDERH")), {businessDate.addDays(1)});
-    closing.items = rowNumbers(store, open.arg(QLatin1String("ORDERI")), {businessDate.addDays(1)});
-    return closing;
+    const QString open = QStringLiteral("OPDate IS NULL AND (OrderDate IS NULL OR OrderDate < ?)");
+    const QVariantList dayAfter = {businessDate.addDays(1)};
+    return {storeKey, businessDate, rowNumbers(store, "ORDERH", open, dayAfter), rowNumbers(store, "ORDERI", open, dayAfter)};
 }
 
 DayEndClosings::Closing closedOn(platform::AdoConnection& store, const QDate& businessDate)
 {
-    DayEndClosings::Closing closing{StoreSchema::storeKey(store), businessDate, {}, {}};
-    const QString closed = QStringLiteral("SELECT RNo FROM %1 WHERE OPDate = ?");
-    closing.heads = rowNumbers(store, closed.arg(QLatin1String("ORDERH")), {businessDate});
-    closing.items = rowNumbers(store, closed.arg(QLatin1String("ORDERI")), {businessDate});
-    return closing;
+    const QString closed = QStringLiteral("OPDate = ?");
+    return {StoreSchema::storeKey(store), businessDate, rowNumbers(store, "ORDERH", closed, {businessDate}),
+            rowNumbers(store, "ORDERI", closed, {businessDate})};
 }
 
 void keep(const DayEndClosings::Closing& closing)
