@@ -21,12 +21,8 @@
 #include <StoreRestore.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <cstdio>
 
 using RestoreReport::say;
 
