@@ -461,10 +461,12 @@ std::optional<PrintFileOrders::Entry> FolderScan::lineBeforeCommit(
 }
 
 // A file found in the middle of its commit: its order was committed when its
-// head row is there under the file's name (an order brought back by a copy
-// dropped again goes under its print file's own name, which its line
-// tells); the file is then only put away. GoOn means "not committed: import
-// it"; while the store cannot be asked the file waits.
+// head row is there under the file's name, or, for a copy dropped again,
+// under its print file's own name, which the line written before the
+// commit tells (or, where that line could not be written, the line of the
+// file in LOG it is a copy of); the file is then only put away. GoOn means
+// "not committed: import it"; while the store cannot be asked the file
+// waits.
 FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
 {
     bool committed = false;
@@ -472,7 +474,10 @@ FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
         const QHash<QString, PrintFileOrders::Entry> entries =
             PrintFileOrders::read(FilingPlace::logFolder(programFolder()));
         const std::optional<PrintFileOrders::Entry> line = lineBeforeCommit(work, entries);
-        const QString orderName = line ? PrintFileOrders::printFileName(entries, *line) : work.upperName;
+        const auto copied = entries.constFind(work.upperName);
+        const QString orderName = line                    ? PrintFileOrders::printFileName(entries, *line)
+                                  : copied != entries.cend() ? PrintFileOrders::printFileName(entries, *copied)
+                                                           : work.upperName;
         platform::AdoRecordset rows = basADODB::gCnn.execute(
             QStringLiteral("SELECT RNo FROM ORDERH WHERE RNo = ? AND Remark IN (?, ?)"),
             {qlonglong(work.headRowNumber), work.upperName, orderName});
