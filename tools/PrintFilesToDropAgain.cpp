@@ -58,7 +58,7 @@ struct Ticket {
     QString firstCopy;  // the name of the copy in LOG of its first order there
     bool held = false;  // the store holds an order of it
     bool afterTheBackup = false;
-    QDate closedOn;  // the business date of the day-end that closed an order of it
+    QList<qint64> orders;
 };
 
 // The print files in LOG, as the import files them (POS*.PRT); the printers'
@@ -74,11 +74,13 @@ QList<QFileInfo> printFilesIn(const QString& log)
     return files;
 }
 
-QDate closedBy(const QList<DayEndClosings::Closing>& closings, qint64 order)
+// The business date of the day-end that closed an order of the ticket.
+QDate closedBy(const QList<DayEndClosings::Closing>& closings, const Ticket& ticket)
 {
     for (const DayEndClosings::Closing& closing : closings)
-        if (closing.heads.contains(order))
-            return closing.businessDate;
+        for (const qint64 order : ticket.orders)
+            if (closing.heads.contains(order))
+                return closing.businessDate;
     return {};
 }
 
@@ -120,8 +122,7 @@ Judged judge(const QString& storePath, const QString& programFolder, qint64 back
         Ticket& ticket = tickets[entry.ticket];
         ticket.held = ticket.held || store.heads.contains(entry.order);
         ticket.afterTheBackup = ticket.afterTheBackup || entry.order > backupsLastOrder;
-        if (!ticket.closedOn.isValid())
-            ticket.closedOn = closedBy(closings, entry.order);
+        ticket.orders << entry.order;
         ticket.firstOrder = std::min(ticket.firstOrder, entry.order);
         const auto file = inLog.constFind(entry.filed);
         if (file == inLog.cend())
@@ -158,8 +159,8 @@ Judged judge(const QString& storePath, const QString& programFolder, qint64 back
     for (auto ticket = tickets.cbegin(); ticket != tickets.cend(); ++ticket) {
         if (ticket->held || !ticket->afterTheBackup)
             continue;
-        if (ticket->closedOn.isValid()) {
-            ++judged.closedByDayEnds[ticket->closedOn];
+        if (const QDate closedOn = closedBy(closings, *ticket); closedOn.isValid()) {
+            ++judged.closedByDayEnds[closedOn];
             continue;
         }
         // The ticket's own file, dated as the POS wrote it, where LOG has it.
