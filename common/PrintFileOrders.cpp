@@ -1,48 +1,37 @@
-// LOG/.orders, one line an order (see PrintFileOrders.h): its fields apart
-// by tabs, each byte of a field's UTF-8 that is no printable ASCII (and
-// "%") written as "%" and its two hex digits, so that a name from outside
-// (a tab, a line end, a character code page 950 cannot write) is kept as it
-// is. The heading is code page 950, as the system's other text files.
+// LOG/.orders, one line an order (see PrintFileOrders.h), in the form of
+// LOG's records (RecordLines).
 #include "PrintFileOrders.h"
 
-#include <Cp950.h>
-#include <FileIO.h>
+#include "RecordLines.h"
+
 #include <Paths.h>
 
-#include <QFileInfo>
-#include <QList>
-
-#include <cerrno>
-#include <cstring>
+#include <QRegularExpression>
 
 namespace PrintFileOrders {
 namespace {
 
 // Read by whoever opens the file.
-QByteArray heading()
-{
-    return platform::Cp950::encode(
-        QStringLiteral("# 每行一張訂單: StoreKey, ORDERH.RNo, 轉入檔名, LOG檔名, 出單(LOG檔名), 訂單日期, 點單時間\n"));
-}
+const QString kHeading =
+    QStringLiteral("# 每行一張訂單: StoreKey, ORDERH.RNo, 轉入檔名, LOG檔名, 出單(LOG檔名), 訂單日期, 點單時間");
 
-QByteArray field(const QString& text)
-{
-    QByteArray written;
-    for (const char byte : text.toUtf8()) {
-        if (byte >= 0x20 && byte < 0x7F && byte != '%')
-            written += byte;
-        else
-            written += '%' + QByteArray::number(uchar(byte), 16).rightJustified(2, '0').toUpper();
-    }
-    return written;
-}
+constexpr qsizetype kFields = 7;
 
-QString textOf(const QByteArray& field)
+// The time of day ends the line: written whole, or (with the date) not at
+// all where the filing wrote the line.
+bool endsWhole(const QString& date, const QString& time)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+    static const QRegularExpression timeOfDay(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    return time.isEmpty() ? date.isEmpty() : timeOfDay.match(time).hasMatch();
 }
 
 }  // namespace
+
+QString logFolder(const QString& programFolder)
+{
+    const QString found = platform::Paths::findNoCase(programFolder, QStringLiteral("LOG"));
+    return found.isEmpty() ? platform::Paths::join(programFolder, QStringLiteral("LOG")) : found;
+}
 
 QString pathIn(const QString& logFolder)
 {
@@ -51,41 +40,48 @@ QString pathIn(const QString& logFolder)
 
 bool append(const QString& logFolder, const Entry& entry, QString& error)
 {
-    const QString path = pathIn(logFolder);
-    QByteArray line = QFileInfo(path).size() > 0 ? QByteArray() : heading();
-    line += field(entry.storeKey) + '\t' + QByteArray::number(entry.order) + '\t' + field(entry.name) + '\t' +
-            field(entry.filed) + '\t' + field(entry.ticket) + '\t' + field(entry.orderDate) + '\t' +
-            field(entry.orderTime) + '\n';
-    if (platform::FileIO::appendDurably(path, line))
-        return true;
-    error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    return RecordLines::append(pathIn(logFolder), kHeading,
+                               {entry.storeKey, QString::number(entry.order), entry.name, entry.filed, entry.ticket,
+                                entry.orderDate, entry.orderTime},
+                               error);
+}
+
+Record readRecord(const QString& logFolder)
+{
+    Record record;
+    for (const QStringList& fields : RecordLines::read(pathIn(logFolder))) {
+        bool numbered = false;
+        Entry entry;
+        entry.order = fields.value(1).toLongLong(&numbered);
+        if (fields.size() != kFields || !numbered || entry.order <= 0 || !endsWhole(fields[5], fields[6])) {
+            ++record.unreadableLines;
+            // The name in LOG is whole where a field follows it.
+            if (fields.size() > 4 && !fields[3].isEmpty())
+                record.namedByUnreadableLines.insert(fields[3]);
+            continue;
+        }
+        entry.storeKey = fields[0];
+        entry.name = fields[2];
+        entry.filed = fields[3];
+        entry.ticket = fields[4];
+        entry.orderDate = fields[5];
+        entry.orderTime = fields[6];
+        record.entries.insert(entry.filed, entry);
+    }
+    return record;
 }
 
 QHash<QString, Entry> read(const QString& logFolder)
 {
-    QByteArray bytes;
-    QHash<QString, Entry> entries;
-    if (!platform::FileIO::readAll(pathIn(logFolder), bytes))
-        return entries;
-    // A last line without its end is still being written.
-    bytes.truncate(bytes.lastIndexOf('\n') + 1);
-    for (const QByteArray& line : bytes.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        bool numbered = false;
-        Entry entry;
-        entry.order = fields.value(1).toLongLong(&numbered);
-        if (line.startsWith('#') || fields.size() != 7 || !numbered)
-            continue;
-        entry.storeKey = textOf(fields[0]);
-        entry.name = textOf(fields[2]);
-        entry.filed = textOf(fields[3]);
-        entry.ticket = textOf(fields[4]);
-        entry.orderDate = textOf(fields[5]);
-        entry.orderTime = textOf(fields[6]);
-        entries.insert(entry.filed, entry);
-    }
-    return entries;
+    return readRecord(logFolder).entries;
+}
+
+QString printFileName(const QHash<QString, Entry>& entries, const Entry& entry)
+{
+    const auto ticket = entries.constFind(entry.ticket);
+    if (ticket != entries.cend() && ticket->ticket == ticket->filed && !ticket->name.isEmpty())
+        return ticket->name;
+    return entry.ticket.isEmpty() ? entry.name : entry.ticket;
 }
 
 }  // namespace PrintFileOrders

@@ -49,11 +49,11 @@ Found look(const QString& logFolder, const QString& upperName, const QByteArray&
         return {};
     Found found;
     found.ticket = own->ticket;
+    // Every order of the ticket, whether or not its file is still in LOG.
     QList<qint64> orders;
     const PrintFileOrders::Entry* first = nullptr;
     for (const PrintFileOrders::Entry& entry : entries) {
-        if (entry.ticket != found.ticket || entry.storeKey != storeKey ||
-            !QFileInfo::exists(platform::Paths::join(logFolder, entry.filed)))
+        if (entry.ticket != found.ticket || entry.storeKey != storeKey)
             continue;
         orders << entry.order;
         if (!first || entry.order < first->order)
@@ -62,6 +62,7 @@ Found look(const QString& logFolder, const QString& upperName, const QByteArray&
     if (storeHoldsAny(orders))
         return {};
     found.again = true;
+    found.ownName = PrintFileOrders::printFileName(entries, *first);
     found.orderDate = first->orderDate;
     found.orderTime = first->orderTime;
     const QFileInfo ticketFile(platform::Paths::join(logFolder, found.ticket));

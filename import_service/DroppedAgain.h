@@ -3,13 +3,15 @@
 //
 // It is known by what proves it: its bytes are those of the file of its
 // name in LOG, and the store (of the same key) holds none of the orders
-// LOG/.orders gives that file's ticket (PrintFileOrders). Its order is then
-// that ticket's order again: it takes the date and time the ticket's first
-// order had, not the time the copy was made, and its line in LOG/.orders
-// names that ticket, so that a later restore names the ticket once,
-// however many copies of it LOG holds. A file of the same bytes whose
-// ticket's order the store holds is a new order of its own, as every drop
-// is.
+// LOG/.orders gives that file's ticket (PrintFileOrders), every line of it
+// counted, also those whose files a manager has tidied out of LOG. Its order
+// is then that ticket's order again, as it was: it takes the date and time
+// the ticket's first order had, not the time the copy was made, and the
+// print file's own name (the name its POS gave it, not the name of the copy
+// in LOG); its line in LOG/.orders names that ticket, so that a later
+// restore names the ticket once, however many copies of it LOG holds. A
+// file of the same bytes whose ticket's order the store holds is a new
+// order of its own, as every drop is.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +23,7 @@ namespace import_service::DroppedAgain {
 struct Found {
     bool again = false;
     QString ticket;     // the name in LOG of the print file it is the order of
+    QString ownName;    // the name the POS gave that print file
     QString orderDate;  // the ticket's first order's date and time ("" where
     QString orderTime;  // LOG/.orders does not keep them)
     QDateTime written;  // when the POS wrote the ticket's file (its time in LOG)

@@ -25,8 +25,7 @@ bool taken(const QString& path)
 
 QString logFolder(const QString& programFolder)
 {
-    const QString found = platform::Paths::findNoCase(programFolder, QStringLiteral("LOG"));
-    return found.isEmpty() ? platform::Paths::join(programFolder, QStringLiteral("LOG")) : found;
+    return PrintFileOrders::logFolder(programFolder);
 }
 
 QString freePath(const QString& folder, const QString& upperName, bool keepName)

@@ -447,17 +447,40 @@ FolderScan::Result FolderScan::claim(PrintFileWork& work, QString& reason)
     return Result::GoOn;
 }
 
+// The order's line in LOG/.orders written just before its commit: of its
+// number and name, for this store, its file not yet in LOG.
+std::optional<PrintFileOrders::Entry> FolderScan::lineBeforeCommit(
+    const PrintFileWork& work, const QHash<QString, PrintFileOrders::Entry>& entries) const
+{
+    const QString logFolder = FilingPlace::logFolder(programFolder());
+    for (const PrintFileOrders::Entry& entry : entries)
+        if (entry.order == work.headRowNumber && entry.storeKey == storeKey_ && entry.name == work.upperName &&
+            !QFileInfo::exists(platform::Paths::join(logFolder, entry.filed)))
+            return entry;
+    return std::nullopt;
+}
+
 // A file found in the middle of its commit: its order was committed when its
-// head row is there under the file's name; the file is then only put away.
-// GoOn means "not committed: import it"; while the store cannot be asked the
-// file waits.
+// head row is there under the file's name, or, for a copy dropped again,
+// under its print file's own name, which the line written before the
+// commit tells (or, where that line could not be written, the line of the
+// file in LOG it is a copy of); the file is then only put away. GoOn means
+// "not committed: import it"; while the store cannot be asked the file
+// waits.
 FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
 {
     bool committed = false;
     try {
+        const QHash<QString, PrintFileOrders::Entry> entries =
+            PrintFileOrders::read(FilingPlace::logFolder(programFolder()));
+        const std::optional<PrintFileOrders::Entry> line = lineBeforeCommit(work, entries);
+        const auto copied = entries.constFind(work.upperName);
+        const QString orderName = line                    ? PrintFileOrders::printFileName(entries, *line)
+                                  : copied != entries.cend() ? PrintFileOrders::printFileName(entries, *copied)
+                                                           : work.upperName;
         platform::AdoRecordset rows = basADODB::gCnn.execute(
-            QStringLiteral("SELECT RNo FROM ORDERH WHERE RNo = ? AND Remark = ?"),
-            {qlonglong(work.headRowNumber), work.upperName});
+            QStringLiteral("SELECT RNo FROM ORDERH WHERE RNo = ? AND Remark IN (?, ?)"),
+            {qlonglong(work.headRowNumber), work.upperName, orderName});
         committed = !rows.eof();
     } catch (...) {
         if (storeAtFault && storeAtFault())
@@ -475,12 +498,10 @@ void FolderScan::putAwayCommitted(const PrintFileWork& work)
 {
     // The order's line in LOG/.orders, written before its commit, says where
     // its file goes; without one, the file gets a line as it is filed.
-    PrintFileOrders::Entry recorded{storeKey_, work.headRowNumber, work.upperName, {}, {}, {}, {}};
-    const QString logFolder = FilingPlace::logFolder(programFolder());
-    for (const PrintFileOrders::Entry& entry : PrintFileOrders::read(logFolder))
-        if (entry.order == work.headRowNumber && entry.storeKey == storeKey_ && entry.name == work.upperName &&
-            !QFileInfo::exists(platform::Paths::join(logFolder, entry.filed)))
-            recorded = entry;
+    const std::optional<PrintFileOrders::Entry> line =
+        lineBeforeCommit(work, PrintFileOrders::read(FilingPlace::logFolder(programFolder())));
+    const PrintFileOrders::Entry recorded =
+        line ? *line : PrintFileOrders::Entry{storeKey_, work.headRowNumber, work.upperName, {}, {}, {}, {}};
     const QString filed = FilingPlace::fileOrderIntoLog(work.path, programFolder(), work.upperName, recorded, log_,
                                                         kLogType, PrintFileImport::kMostFileBytes);
     if (filed.isEmpty())

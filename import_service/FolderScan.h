@@ -180,6 +180,8 @@ private:
                    QString& reason);
     Result claim(PrintFileWork& work, QString& reason);
     Result resolveCommitting(PrintFileWork& work);
+    std::optional<PrintFileOrders::Entry> lineBeforeCommit(const PrintFileWork& work,
+                                                            const QHash<QString, PrintFileOrders::Entry>& entries) const;
     Result importClaimed(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
                          QString& reason);
     void putAwayCommitted(const PrintFileWork& work);

@@ -214,11 +214,14 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
             outcome_ = Outcome::BadContent;
             return false;
         }
-        last_ = PrintFile::parse(fileName, PrintFile::splitLines(read.bytes), settings.beverageNames);
-        const PrintFile::Part part = last_.partOfTwo(read.bytes);
         // Whether it brings back an order the store lost asks the store.
         outcome_ = Outcome::StoreFailed;
         again_ = DroppedAgain::look(FilingPlace::logFolder(folder), fileName, read.bytes, settings.storeKey);
+        // An order brought back is read as its print file was, under the
+        // name its POS gave it: its order's name, number key and table.
+        const QString orderName = again_.again && !again_.ownName.isEmpty() ? again_.ownName : fileName;
+        last_ = PrintFile::parse(orderName, PrintFile::splitLines(read.bytes), settings.beverageNames);
+        const PrintFile::Part part = last_.partOfTwo(read.bytes);
         // A copy's own time is when it was copied: one dropped again is
         // dated as its ticket was.
         const QDateTime written =
@@ -231,7 +234,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         sayPartOfTwo(part, fileName);
         outcome_ = Outcome::StoreFailed;
         basADODB::gCnn.beginTrans();
-        writeOrder(folder, posID, settings, orderTime, beforeCommit, failure);
+        writeOrder(folder, fileName, posID, settings, orderTime, beforeCommit, failure);
     } catch (const NumberingFailed& failed) {
         // Read before the rollback, which clears them.
         const QList<platform::AdoError> errors = basADODB::gCnn.errors();
@@ -294,18 +297,18 @@ QString PrintFileImport::orderTimeOf(const QDateTime& importedAt, const QDateTim
 // cannot be written is said, and the order goes in all the same: its file
 // gets a line as it is filed, or else stands among those a restore cannot
 // judge.
-void PrintFileImport::recordOrder(const QString& folder, qint64 headRowNumber, const QString& orderTime,
-                                  const Settings& settings)
+void PrintFileImport::recordOrder(const QString& folder, const QString& fileName, qint64 headRowNumber,
+                                  const QString& orderTime, const Settings& settings)
 {
     const QString logFolder = FilingPlace::logFolder(folder);
-    const QString filing = FilingPlace::freePath(logFolder, last_.head.fileName, true);
+    const QString filing = FilingPlace::freePath(logFolder, fileName, true);
     const QString filed = QFileInfo(filing).fileName();
-    recorded_ = {settings.storeKey, headRowNumber, vb::Trim(last_.head.fileName), filed,
-                 again_.again ? again_.ticket : filed, last_.head.date, orderTime};
+    recorded_ = {settings.storeKey, headRowNumber, vb::Trim(fileName), filed, again_.again ? again_.ticket : filed,
+                 last_.head.date, orderTime};
     QString error;
     if (filing.isEmpty() || !PrintFileOrders::append(logFolder, recorded_, error)) {
         log_.gridAndFile(kLogType, QStringLiteral("無法寫入") + PrintFileOrders::pathIn(logFolder) + u'(' + error +
-                                       QStringLiteral("):") + last_.head.fileName);
+                                       QStringLiteral("):") + fileName);
         recorded_.filed.clear();
         recorded_.ticket = again_.ticket;
     }
@@ -379,9 +382,9 @@ void PrintFileImport::buildRows(const QString& posID, const Settings& settings, 
 // up. The check of the key and the rows reach the store in one exchange:
 // when the key proves taken, the rows are undone back to the savepoint before
 // them and the next number is drawn.
-void PrintFileImport::writeOrder(const QString& folder, const QString& posID, const Settings& settings,
-                                 const QString& orderTime, const std::function<void(long)>& beforeCommit,
-                                 WriterFailure& failure)
+void PrintFileImport::writeOrder(const QString& folder, const QString& fileName, const QString& posID,
+                                 const Settings& settings, const QString& orderTime,
+                                 const std::function<void(long)>& beforeCommit, WriterFailure& failure)
 {
     const QString savepoint = QStringLiteral("order_rows");
     // The rows a ticket will print are owed by their own numbers, which
@@ -439,7 +442,7 @@ void PrintFileImport::writeOrder(const QString& folder, const QString& posID, co
         beforeCommit(long(order.RNo.toLongLong()));
         outcome_ = Outcome::StoreFailed;
     }
-    recordOrder(folder, order.RNo.toLongLong(), orderTime, settings);
+    recordOrder(folder, fileName, order.RNo.toLongLong(), orderTime, settings);
     basADODB::gCnn.commitTrans();
 }
 

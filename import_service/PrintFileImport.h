@@ -5,7 +5,7 @@
 // away into the LOG folder. Right before the commit the order's line goes
 // into LOG/.orders with the name the file will have in LOG
 // (PrintFileOrders); a file dropped again to bring back an order the store
-// lost is that order again, with its date and time (DroppedAgain).
+// lost is that order again, with its date, time and name (DroppedAgain).
 //
 // The number, the head and the items are written in one transaction on the
 // store connection gCnn: a file is imported whole or not at all, and a
@@ -102,10 +102,11 @@ private:
     bool acceptableOrder(const QDateTime& written, const QString& fileName);
     void sayPartOfTwo(PrintFile::Part part, const QString& fileName) const;
     QString orderTimeOf(const QDateTime& importedAt, const QDateTime& written, const QString& fileName);
-    void recordOrder(const QString& folder, qint64 headRowNumber, const QString& orderTime, const Settings& settings);
+    void recordOrder(const QString& folder, const QString& fileName, qint64 headRowNumber, const QString& orderTime,
+                     const Settings& settings);
     bool storeFailedTheImport(const QList<platform::AdoError>& errors);
-    void writeOrder(const QString& folder, const QString& posID, const Settings& settings, const QString& orderTime,
-                    const std::function<void(long)>& beforeCommit, WriterFailure& failure);
+    void writeOrder(const QString& folder, const QString& fileName, const QString& posID, const Settings& settings,
+                    const QString& orderTime, const std::function<void(long)>& beforeCommit, WriterFailure& failure);
     void buildRows(const QString& posID, const Settings& settings, const QString& orderTime, long number,
                    fdORDERH::ORDERH_Rec& order, QList<RowInsert>& rows, QList<qsizetype>& marked) const;
     void finishImported(const QString& folder, const QString& fileName, const Settings& settings);

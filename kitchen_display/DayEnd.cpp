@@ -1,5 +1,6 @@
 #include "DayEnd.h"
 
+#include "DayEndClosingRecord.h"
 #include "DayEndFile.h"
 #include "DayEndLines.h"
 #include "KdsSlipStore.h"
@@ -16,6 +17,7 @@
 #include <DiskRoom.h>
 #include <Paths.h>
 #include <StagedFile.h>
+#include <StoreSchema.h>
 
 #include <cmath>
 
@@ -72,6 +74,8 @@ QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
         platform::Paths::join(platform::Paths::programFolder(), DayEndFile::FileName(businessDate, storeNo));
     platform::StagedFile file(path, DayEndFile::TemporaryPath(path));
     const QDate dayAfter = businessDate.addDays(1);
+    const QString storeKey = StoreSchema::storeKey(connection_);
+    DayEndClosings::Closing closing;
     bool committing = false;
     try {
         platform::inOneTransaction(connection_, [&] {
@@ -80,6 +84,7 @@ QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
             // between the two statements.
             if (connection_.engine() == platform::AdoConnection::Engine::PostgreSQL)
                 connection_.execute(QStringLiteral("LOCK TABLE ORDERH, ORDERI IN EXCLUSIVE MODE"));
+            closing = DayEndClosingRecord::toClose(connection_, storeKey, businessDate);
             for (const char* table : {"ORDERI", "ORDERH"})
                 connection_.execute(QStringLiteral("UPDATE %1 SET OPDate = ? WHERE OPDate IS NULL "
                                                    "AND (OrderDate IS NULL OR OrderDate < ?)")
@@ -101,6 +106,9 @@ QString DayEnd::close(const QDate& businessDate, const QString& storeNo)
             throw DayEndFile::CommitUnanswered(file, platform::currentError());
         throw;
     }
+    // The proof of what it closed, before the export takes its name: a stop
+    // in between leaves the export for PlaceLeftovers, which writes it.
+    DayEndClosingRecord::keep(closing);
     DayEndFile::Publish(file);
     return path;
 }

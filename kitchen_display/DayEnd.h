@@ -6,9 +6,11 @@
 // read into the export's text (DayEndLines) and written into the export
 // file (DayEndFile) under its temporary name, synced: the stamp commits only
 // when the file is complete, and the file takes its name only after the
-// commit, so the day is closed with its export or not at all. Then closed
-// rows older than the days to keep are deleted. Every date goes into SQL
-// bound, so both engines compare dates as dates.
+// commit, so the day is closed with its export or not at all. Once it is
+// closed, which rows it closed goes into LOG/.closings (DayEndClosingRecord),
+// the proof a restore of an older backup goes by. Then closed rows older
+// than the days to keep are deleted. Every date goes into SQL bound, so both
+// engines compare dates as dates.
 #pragma once
 
 #include <AdoConnection.h>

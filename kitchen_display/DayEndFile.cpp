@@ -1,5 +1,6 @@
 #include "DayEndFile.h"
 
+#include "DayEndClosingRecord.h"
 #include "VbRuntime.h"
 #include "basBase.h"
 
@@ -168,6 +169,9 @@ int PlaceLeftovers(platform::AdoConnection store)
                 basBase::WriteLog(QStringLiteral("日結轉未完成, 點單未結, 暫存日結檔已刪除:") + name);
                 continue;
             }
+            // Its closing's proof, which a stop after the commit left
+            // unwritten (or written already: the lines then agree).
+            DayEndClosingRecord::keep(DayEndClosingRecord::closedOn(store, businessDateOf(temporary)));
             platform::StagedFile file(temporary.chopped(4), temporary);
             Publish(file);
             basBase::WriteLog(QStringLiteral("日結檔暫存檔已補存:") + basBase::GetFileName(file.target()));

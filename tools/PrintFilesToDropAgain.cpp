@@ -1,12 +1,17 @@
+// The print files a restore names (see PrintFilesToDropAgain.h).
 #include "PrintFilesToDropAgain.h"
 
+#include <DayEndClosings.h>
+#include <FileIO.h>
 #include <Paths.h>
 #include <PrintFileOrders.h>
 #include <StoreNumbersMark.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
@@ -17,6 +22,8 @@
 
 namespace PrintFilesToDropAgain {
 namespace {
+
+constexpr qint64 kNoOrder = std::numeric_limits<qint64>::max();
 
 // What the store holds: its key and the numbers of its order heads.
 struct StoreOrders {
@@ -43,13 +50,46 @@ bool readStore(const QString& storePath, StoreOrders& orders)
     return ok;
 }
 
-// A print file's ticket as LOG holds it: its copies and their orders.
+// A print file's ticket as the record gives it: its orders, and its copies
+// LOG holds.
 struct Ticket {
-    qint64 firstOrder = std::numeric_limits<qint64>::max();
-    QString firstCopy;  // the name of the copy of the first order
+    qint64 firstOrder = kNoOrder;  // by any line: the ticket's age
+    qint64 firstFiledOrder = kNoOrder;
+    QString firstCopy;  // the name of the copy in LOG of its first order there
     bool held = false;  // the store holds an order of it
     bool afterTheBackup = false;
+    QList<qint64> orders;
 };
+
+// The print files in LOG, as the import files them (POS*.PRT); the printers'
+// logs that may lie there are none.
+QList<QFileInfo> printFilesIn(const QString& log)
+{
+    static const QRegularExpression printFile(QStringLiteral("^POS.*\\.PRT$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QList<QFileInfo> files;
+    for (const QFileInfo& file : QDir(log).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name))
+        if (printFile.match(file.fileName()).hasMatch())
+            files << file;
+    return files;
+}
+
+// The business date of the day-end that closed an order of the ticket.
+QDate closedBy(const QList<DayEndClosings::Closing>& closings, const Ticket& ticket)
+{
+    for (const DayEndClosings::Closing& closing : closings)
+        for (const qint64 order : ticket.orders)
+            if (closing.heads.contains(order))
+                return closing.businessDate;
+    return {};
+}
+
+bool sameBytes(const QString& one, const QString& other)
+{
+    QByteArray first, second;
+    return QFileInfo(one).size() == QFileInfo(other).size() && platform::FileIO::readAll(one, first) &&
+           platform::FileIO::readAll(other, second) && first == second;
+}
 
 }  // namespace
 
@@ -60,49 +100,86 @@ Judged judge(const QString& storePath, const QString& programFolder, qint64 back
     StoreOrders store;
     if (log.isEmpty() || !readStore(storePath, store))
         return judged;
-    const QHash<QString, PrintFileOrders::Entry> entries = PrintFileOrders::read(log);
-    // The first order the install's lines give: an order before it was
-    // made before they were kept.
-    qint64 firstRecorded = std::numeric_limits<qint64>::max();
-    for (const PrintFileOrders::Entry& entry : entries)
-        if (entry.storeKey == store.key)
-            firstRecorded = std::min(firstRecorded, entry.order);
+    const PrintFileOrders::Record record = PrintFileOrders::readRecord(log);
+    QList<DayEndClosings::Closing> closings;
+    for (const DayEndClosings::Closing& closing : DayEndClosings::read(log).closings)
+        if (closing.storeKey == store.key)
+            closings << closing;
+    QHash<QString, QFileInfo> inLog;
+    for (const QFileInfo& file : printFilesIn(log))
+        inLog.insert(file.fileName(), file);
+
+    // Every line of the store's, whether or not its file is still in LOG.
+    qint64 firstRecorded = kNoOrder;
+    QDateTime recordKeptSince;  // when the first file still in LOG with a line was filed
     QHash<QString, Ticket> tickets;
-    QStringList unrecorded;
-    for (const QFileInfo& file : QDir(log).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        const auto entry = entries.constFind(file.fileName());
-        if (entry == entries.cend()) {
-            unrecorded.append(file.filePath());
-            continue;
-        }
+    for (const PrintFileOrders::Entry& entry : record.entries) {
         // Another store's order (the install served another one) is none
         // of this store's.
-        if (entry->storeKey != store.key)
+        if (entry.storeKey != store.key)
             continue;
-        Ticket& ticket = tickets[entry->ticket];
-        ticket.held = ticket.held || store.heads.contains(entry->order);
-        ticket.afterTheBackup = ticket.afterTheBackup || entry->order > backupsLastOrder;
-        if (entry->order < ticket.firstOrder) {
-            ticket.firstOrder = entry->order;
-            ticket.firstCopy = file.fileName();
+        firstRecorded = std::min(firstRecorded, entry.order);
+        Ticket& ticket = tickets[entry.ticket];
+        ticket.held = ticket.held || store.heads.contains(entry.order);
+        ticket.afterTheBackup = ticket.afterTheBackup || entry.order > backupsLastOrder;
+        ticket.orders << entry.order;
+        ticket.firstOrder = std::min(ticket.firstOrder, entry.order);
+        const auto file = inLog.constFind(entry.filed);
+        if (file == inLog.cend())
+            continue;
+        if (entry.order < ticket.firstFiledOrder) {
+            ticket.firstFiledOrder = entry.order;
+            ticket.firstCopy = entry.filed;
         }
+        if (!recordKeptSince.isValid() || file->metadataChangeTime() < recordKeptSince)
+            recordKeptSince = file->metadataChangeTime();
     }
+
+    // Files without a whole line: filed while the record was kept (its line
+    // cut short, left out or spoilt), or before.
+    int filedBefore = 0;
+    for (const QFileInfo& file : inLog) {
+        if (record.entries.contains(file.fileName()))
+            continue;
+        const bool filedWhileKept = firstRecorded != kNoOrder &&
+                                    (!recordKeptSince.isValid() || file.metadataChangeTime() >= recordKeptSince);
+        if (filedWhileKept || record.namedByUnreadableLines.contains(file.fileName()))
+            judged.notJudged << file.filePath();
+        else
+            ++filedBefore;
+    }
+    judged.notJudged.sort();
+    // Orders after the backup made before the lines were kept may be among
+    // the files without a line.
+    if (backupsLastOrder + 1 < firstRecorded)
+        judged.filedBeforeTheRecord = filedBefore;
+
+    const QStringList withoutALine = judged.notJudged;
     QList<std::pair<qint64, QString>> lacking;
     for (auto ticket = tickets.cbegin(); ticket != tickets.cend(); ++ticket) {
         if (ticket->held || !ticket->afterTheBackup)
             continue;
+        if (const QDate closedOn = closedBy(closings, *ticket); closedOn.isValid()) {
+            ++judged.closedByDayEnds[closedOn];
+            continue;
+        }
         // The ticket's own file, dated as the POS wrote it, where LOG has it.
-        const QFileInfo own(QDir(log).filePath(ticket.key()));
-        const QString name = own.isFile() && !own.isSymLink() ? ticket.key() : ticket->firstCopy;
-        lacking.append({ticket->firstOrder, QDir(log).filePath(name)});
+        const QString name = inLog.contains(ticket.key()) ? ticket.key() : ticket->firstCopy;
+        if (name.isEmpty())
+            continue;
+        const QString path = QDir(log).filePath(name);
+        // The same print file as one that cannot be judged: its order may
+        // be that one's, in the store.
+        if (std::any_of(withoutALine.cbegin(), withoutALine.cend(),
+                        [&](const QString& unjudged) { return sameBytes(path, unjudged); })) {
+            judged.notJudged << path;
+            continue;
+        }
+        lacking.append({ticket->firstOrder, path});
     }
     std::sort(lacking.begin(), lacking.end());
     for (const auto& [order, path] : lacking)
         judged.lacking.append(path);
-    // Orders after the backup made before the lines were kept may be among
-    // the files without a line.
-    if (backupsLastOrder + 1 < firstRecorded)
-        judged.unjudged = unrecorded;
     return judged;
 }
 

@@ -2,20 +2,36 @@
 // LOG folder whose order was made after the backup was taken and whose
 // ticket (the print file they are the order of) has no order in the store,
 // each ticket named once. Dropped into a POS folder again, each becomes an
-// order once, with its own date and time.
+// order once, as it was: its date, time and name.
 //
 // What proves it is LOG/.orders (PrintFileOrders): the order each file
 // became, by its head row number, which no store gives twice. An order was
 // made after the backup when its number is above the highest the backup
-// had given; the store holds it when it has a head row of that number. So a
+// had given; the store holds it when it has a head row of that number.
+// Every line counts, also those whose files a manager has tidied out of LOG:
+// a ticket the store holds an order of, under any copy, is never named. So a
 // file imported before the backup is never named, whatever became of its
 // order since (a day-end and the clean-up of closed orders took it away
 // before the backup), nor is a file imported after the restore, nor a file
 // whose ticket is in the store under another copy (a file dropped again
-// after an earlier restore). Of a ticket LOG holds in several copies, the
-// first one is named.
+// after an earlier restore). Of a ticket LOG holds in several copies, its
+// own file is named, or else the copy of its first order.
+//
+// A ticket whose order a day-end closed (LOG/.closings, DayEndClosings) is
+// not named either: its day went to head office with that day-end's export,
+// and the restore closed again what the backup held open of it
+// (ClosedAgain).
+//
+// A print file in LOG without a whole line in LOG/.orders (its line cut
+// short by a full disk or a power cut, or left out, or spoilt by a hand
+// edit) filed while the record was kept cannot be judged: it is named apart,
+// with every file of the same bytes that would have been named (it may be a
+// copy of that print file whose order the store holds). Files filed before
+// the record was kept are only counted, where the backup is older than it.
 #pragma once
 
+#include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +40,15 @@ namespace PrintFilesToDropAgain {
 struct Judged {
     // The paths to put into a POS folder again, by their orders' age.
     QStringList lacking;
-    // Files LOG/.orders says nothing of (filed before it was kept), where
-    // orders made after the backup may be among them; not named.
-    QStringList unjudged;
+    // The paths whose orders cannot be judged (above): their orders may
+    // have been made after the backup.
+    QStringList notJudged;
+    // Print files filed before LOG/.orders was kept, where the backup is
+    // older than its first line: orders after the backup may be among them.
+    int filedBeforeTheRecord = 0;
+    // Print files of orders made after the backup that a day-end closed,
+    // not named: how many, by the day-end's business date.
+    QMap<QDate, int> closedByDayEnds;
 };
 
 // The files of programFolder's LOG for the store at storePath (read as it

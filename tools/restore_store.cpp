@@ -5,8 +5,12 @@
 // disk is lost for good (or from the file at the path itself, the store
 // copied off its disk). Whichever account runs it, the records outside the
 // store's folder are those of the account the store belongs to. What it
-// did, and why it refused, go to stderr.
+// did, and why it refused, go to stderr; after the backup went in, what it
+// did with the closed days and the print files to drop again
+// (RestoreReport).
+#include "ClosedAgain.h"
 #include "PrintFilesToDropAgain.h"
+#include "RestoreReport.h"
 
 #include <LastStore.h>
 #include <Paths.h>
@@ -17,21 +21,10 @@
 #include <StoreRestore.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cstdio>
-
-namespace {
-
-void say(const QString& line)
-{
-    std::fprintf(stderr, "restore-store.sh: %s\n", line.toUtf8().constData());
-}
-
-}  // namespace
+using RestoreReport::say;
 
 int main(int argc, char** argv)
 {
@@ -67,6 +60,15 @@ int main(int argc, char** argv)
         if (LastStore::usedBy(folder) == store && !installs.contains(folder))
             installs.append(folder);
     request.usedByTheInstall = !installs.isEmpty();
+    // What day-ends closed since the backup is closed again in it before it
+    // goes in, as they closed it.
+    QStringList logFolders;
+    for (const QString& folder : installs)
+        logFolders << PrintFileOrders::logFolder(folder);
+    ClosedAgain::Done closedAgain;
+    request.amendCopy = [&](sqlite3* copy, QString& failure) {
+        return ClosedAgain::closeAgain(copy, logFolders, closedAgain, failure);
+    };
     QStringList notes;
     QString failure;
     QByteArray backupsNumbers;
@@ -78,28 +80,14 @@ int main(int argc, char** argv)
         return 1;
     }
     say(QStringLiteral("%1 restored into %2").arg(arguments[1], arguments[0]));
+    RestoreReport::sayClosedAgain(closedAgain);
     // The orders imported after the backup was made are not in it: their
     // print files, named one a line, each becomes an order once when put
     // into a POS folder again.
     const qint64 backupsLastOrder =
         platform::SqliteRunningNumbers::counterOf(backupsNumbers, QByteArrayLiteral("ORDERH"));
-    for (const QString& folder : installs) {
-        const PrintFilesToDropAgain::Judged judged = PrintFilesToDropAgain::judge(store, folder, backupsLastOrder);
-        const QString log = QDir(folder).filePath(QStringLiteral("LOG"));
-        if (!judged.unjudged.isEmpty())
-            say(QStringLiteral("%1 print files in %2 were filed before %3 was kept, which says which order each "
-                               "became: of those imported after the backup was made, none is named below; compare "
-                               "them with the store's orders (ORDERH.Remark) before you put any into a POS folder")
-                    .arg(judged.unjudged.size())
-                    .arg(log, PrintFileOrders::pathIn(log)));
-        if (judged.lacking.isEmpty())
-            continue;
-        say(QStringLiteral("the store lacks the orders of %1 print files in %2 (imported after the backup was made); "
-                           "put these into a POS folder again, and each becomes an order once:")
-                .arg(judged.lacking.size())
-                .arg(log));
-        for (const QString& file : judged.lacking)
-            std::fprintf(stderr, "%s\n", QFile::encodeName(file).constData());
-    }
+    for (const QString& folder : installs)
+        RestoreReport::sayPrintFiles(PrintFileOrders::logFolder(folder),
+                                     PrintFilesToDropAgain::judge(store, folder, backupsLastOrder));
     return 0;
 }

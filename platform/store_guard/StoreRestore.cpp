@@ -307,7 +307,8 @@ bool putIn(const Connection& live, const Connection& copy, const Request& reques
         numbers = SqliteRunningNumbers::merged(numbers, mark.numbers());
         raised = keepTheStoreKey(copy, key) && raiseCopy(copy, request, numbers);
     }
-    const bool done = raised && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    const bool amended = raised && (!request.amendCopy || request.amendCopy(copy.handle(), failure));
+    const bool done = amended && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
     if (sqlite3_backup_finish(backup) == SQLITE_OK && done)
         return true;
     if (failure.isEmpty())

@@ -42,6 +42,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+struct sqlite3;
+
 namespace platform::StoreRestore {
 
 struct Request {
@@ -61,6 +65,10 @@ struct Request {
     // For readers, before the log is emptied: less than a program waits for
     // the record (10 s) when it finds the file changed.
     int truncateWaitMs = 3000;
+    // Run on the backup's copy just before its pages go in (under the
+    // store's locks, its key and numbers set): what the caller changes in
+    // what goes in. False, with the reason, leaves the store as it was.
+    std::function<bool(sqlite3* copy, QString& failure)> amendCopy = nullptr;
 };
 
 // The restore; what it did on the way goes to `notes`, one line each; false

@@ -5,6 +5,8 @@
 // order is lost or written twice, and the log says what happened.
 #include "ImportFixture.h"
 
+#include <Commands.h>
+
 #include <AdoRecordset.h>
 #include <Cp950.h>
 #include <Paths.h>
@@ -555,6 +557,52 @@ TEST_P(ImportFaultTest, CrashAfterTheCommitWritesTheOrderOnce)
     const PrintFileOrders::Entry line = PrintFileOrders::read(path(QStringLiteral("LOG"))).value(kFile);
     EXPECT_EQ(line.order, head);
     EXPECT_EQ(line.ticket, kFile);
+}
+
+// A copy dropped again under the name LOG gave it (a second drop of the same
+// name, filed beside the first) brings its order back under the print
+// file's own name; the process dies right after that commit: the next scan
+// knows the order by the line written before the commit, or, where the
+// record took no line then (its disk refused the write), by the line of the
+// file the copy is of, and only puts the file away.
+TEST_P(ImportFaultTest, CrashAfterTheCommitOfACopyDroppedAgainWritesItsOrderOnce)
+{
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(scanTwice());
+    drop(1, kFile, kOrder);
+    ASSERT_TRUE(scanTwice());
+    const QStringList filed = entries(path(QStringLiteral("LOG")));
+    ASSERT_EQ(filed.size(), 2);
+    const QString copy = filed.last();
+    ASSERT_NE(copy, kFile);
+    const QString record = PrintFileOrders::pathIn(path(QStringLiteral("LOG")));
+    setIni(QStringLiteral("OFPrinter"), QStringLiteral("OF1"));
+    // The folders are the child's alone, as after this service's stop.
+    service.StopService();
+    for (const bool lineWritten : {true, false}) {
+        SCOPED_TRACE(lineWritten ? "its line written" : "no line written");
+        platform::AdoConnection lost = openAnother();
+        lost.execute(QStringLiteral("DELETE FROM ORDERI"));
+        lost.execute(QStringLiteral("DELETE FROM ORDERH"));
+        ASSERT_FALSE(dropBytes(1, copy, readBytes(QStringLiteral("LOG/") + copy)).isEmpty());
+        // Not even root writes into an immutable file.
+        if (!lineWritten && !runCommand(QStringLiteral("chattr"), {QStringLiteral("+i"), record}).ok)
+            GTEST_SKIP() << "the record cannot be made immutable here";
+        const int ended = runChild(QStringLiteral("importThenDie"), {folder.path()});
+        if (!lineWritten)
+            runCommand(QStringLiteral("chattr"), {QStringLiteral("-i"), record});
+        ASSERT_EQ(ended, 3);
+        ASSERT_EQ(orders(), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1'").arg(kFile)), 1)
+            << "the order goes under the print file's own name";
+
+        start();
+        ASSERT_TRUE(scanTwice());
+        EXPECT_EQ(orders(), 1);
+        EXPECT_TRUE(entries(posFolder(1)).isEmpty());
+        EXPECT_TRUE(activityLog().contains(QStringLiteral("不再重複轉入:") + copy));
+        service.StopService();
+    }
 }
 
 // The ticket printer of the tests of owed tickets: it records what it took,

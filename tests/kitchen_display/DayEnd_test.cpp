@@ -11,6 +11,7 @@
 #include <ConnectionText.h>
 #include <Cp950.h>
 #include <DayEnd.h>
+#include <DayEndClosings.h>
 #include <DayEndFile.h>
 #include <DayEndUpload.h>
 #include <ElasticPanel.h>
@@ -185,6 +186,15 @@ TEST_P(DayEndTest, TheDayEndClosesTheDayWritesItsFileAndClearsOldRows)
                       QStringLiteral("內用6號,內用6號-39,3,雞排,加辣,2024/03/05 13:00:00,2024/03/05 ,,POS2")}));
     EXPECT_EQ(count(QStringLiteral("OPDate IS NULL")), 1);
     EXPECT_FALSE(vb::IsDate(item(tomorrow).opDate)) << "tomorrow's pre-order stays open for its own day";
+    // What it closed, kept for a restore of an older backup: the day's rows
+    // and yesterday's leftover, not the row an earlier day-end closed, nor
+    // tomorrow's pre-order.
+    const QList<DayEndClosings::Closing> closed = DayEndClosings::read(path(QStringLiteral("LOG"))).closings;
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed[0].businessDate, QDate(2024, 3, 5));
+    EXPECT_EQ(closed[0].items.count(), 5);
+    EXPECT_FALSE(closed[0].items.contains(tomorrow));
+    EXPECT_EQ(closed[0].heads.count(), 1);
     EXPECT_FALSE(vb::IsDate(headOPDate(QStringLiteral("外帶2號-40"))));
     EXPECT_EQ(vb::CDate(headOPDate(QStringLiteral("內用3號-37"))).date(), QDate(2024, 3, 5));
     EXPECT_TRUE(item(closedYesterday).exists) << "one day is kept by default";
@@ -437,6 +447,9 @@ TEST_P(DayEndTest, AnExportLeftUnderItsTemporaryNameTakesItsNameAtTheNextStartOr
     dayEnd();
     const QByteArray whole = readBytes(kFile);
     ASSERT_FALSE(whole.isEmpty());
+    // Nor did its closing's line get written.
+    const QString log = path(QStringLiteral("LOG"));
+    ASSERT_TRUE(QFile::remove(DayEndClosings::pathIn(log)));
     const auto leaveUnderTemporaryName = [&] {
         ASSERT_TRUE(QFile::rename(path(kFile), path(kFile + QStringLiteral(".tmp"))));
     };
@@ -448,6 +461,10 @@ TEST_P(DayEndTest, AnExportLeftUnderItsTemporaryNameTakesItsNameAtTheNextStartOr
     EXPECT_EQ(readBytes(kFile), whole);
     EXPECT_FALSE(QFile::exists(path(kFile + QStringLiteral(".tmp"))));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("日結檔暫存檔已補存:") + kFile));
+    const QList<DayEndClosings::Closing> kept = DayEndClosings::read(log).closings;
+    ASSERT_EQ(kept.size(), 1) << "the closing's line, written from the store";
+    EXPECT_EQ(kept[0].businessDate, QDate(2024, 3, 5));
+    EXPECT_EQ(kept[0].items.count(), 1);
 
     leaveUnderTemporaryName();
     platform::Clock::setFixed(at(6, 14, 0));
@@ -478,6 +495,8 @@ TEST_P(DayEndTest, AnExportOfAClosingThatNeverCommittedIsDroppedAndItsRowsExport
     EXPECT_FALSE(QFile::exists(path(leftover)));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZANLOG240307_A01.txt"))));
     EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG")).contains(QStringLiteral("暫存日結檔已刪除:") + leftover));
+    EXPECT_TRUE(DayEndClosings::read(path(QStringLiteral("LOG"))).closings.isEmpty())
+        << "a closing that never committed closed nothing a restore may close again";
 
     dayEnd();
     EXPECT_EQ(readBytes(QStringLiteral("ZANLOG240307_A01.txt")), exported);

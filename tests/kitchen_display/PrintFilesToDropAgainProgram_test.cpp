@@ -5,19 +5,13 @@
 // restores, copies dropped again, day-ends and clean-ups of closed orders
 // came before; put into POS1 exactly as named, every print file is an order
 // once, dated as it was first. Counted by the orders the store holds.
-#include "ImportingStore.h"
+#include "DropAgainFixture.h"
 
-#include <AdoConnection.h>
-#include <Clock.h>
 #include <Cp950.h>
-#include <DayEnd.h>
-#include <Paths.h>
-#include <basADODB.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 
 namespace testsupport {
 namespace {
@@ -26,15 +20,6 @@ QByteArray sample(const char* kind)
 {
     QFile file(QStringLiteral(SAMPLES_DIR "/POS20240501%1.PRT").arg(QLatin1String(kind)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A take-away ticket of the day, its machine and minute its own.
-QByteArray ticketOf(const QDate& day, int machine)
-{
-    return platform::Cp950::encode(QStringLiteral("P01\r\n機:%1\r\n%2 12:%3\r\nOp:007\r\n外帶\r\n雞腿飯\r\n   x2\r\n紅茶\r\n")
-                                       .arg(machine, 2, 10, QChar(u'0'))
-                                       .arg(day.toString(QStringLiteral("yyyy/MM/dd")))
-                                       .arg(machine % 60, 2, 10, QChar(u'0')));
 }
 
 const QString kA = QStringLiteral("POS20240501A00001.PRT");
@@ -49,105 +34,8 @@ QByteArray lastPartBytes()
 }
 const QDateTime kLastPartWritten(QDate(2024, 5, 1), QTime(20, 15));
 
-class PrintFilesToDropAgainTest : public ImportingStoreTest {
+class PrintFilesToDropAgainTest : public DropAgainTest {
 protected:
-    QString backupFile(const QString& name) const { return file(name); }
-
-    // A POS terminal's file, in POS1 whole; written by the POS at `written`
-    // where given.
-    void drop(const QString& name, const QByteArray& bytes, const QDateTime& written = QDateTime())
-    {
-        const QString staged = file(QStringLiteral("POS1/.") + name);
-        QFile out(staged);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush());
-        if (written.isValid()) {
-            ASSERT_TRUE(out.setFileTime(written, QFileDevice::FileModificationTime));
-        }
-        out.close();
-        ASSERT_TRUE(QFile::rename(staged, file(QStringLiteral("POS1/")) + name));
-    }
-    // Every file of POS1 an order and filed (claims filed too).
-    ::testing::AssertionResult imported()
-    {
-        if (waitFor([&] { return QDir(posFolder(1)).entryList({QStringLiteral("POS*")}, QDir::Files).isEmpty(); },
-                    90000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "left in POS1: " << QDir(posFolder(1)).entryList(QDir::Files).join(u' ').toStdString()
-                                             << "\n" << serviceLog().toStdString();
-    }
-    void backUp(const QString& name)
-    {
-        const CommandResult made =
-            runCommand(QStringLiteral(BUILD_ROOT "/tools/backup-store.sh"), {storeFile(), backupFile(name)}, 120000);
-        ASSERT_TRUE(made.ok) << made.output.toStdString();
-    }
-    // The store's files all removed, as `rm STORE.db*` does.
-    void removeTheStore()
-    {
-        const CommandResult removed = inInstall(QStringLiteral("rm -f STORE.db*"));
-        ASSERT_TRUE(removed.ok) << removed.output.toStdString();
-    }
-    // restore-store.sh of the backup; the files it names, one a line.
-    QStringList restoreNaming(const QString& name)
-    {
-        const CommandResult restored =
-            runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {storeFile(), backupFile(name)}, 120000);
-        EXPECT_TRUE(restored.ok) << restored.output.toStdString();
-        said = restored.output;
-        QStringList named;
-        for (const QString& line : restored.output.split(u'\n'))
-            if (line.endsWith(QStringLiteral(".PRT")) && !line.startsWith(QStringLiteral("restore-store.sh:")))
-                named << line;
-        return named;
-    }
-    // Exactly the files named, copied into POS1 as a person copies them
-    // (cp: each copy written now), and imported.
-    void dropAgain(const QStringList& named)
-    {
-        if (named.isEmpty())
-            return;
-        QStringList arguments = named;
-        arguments << posFolder(1) + u'/';
-        const CommandResult copied = runCommand(QStringLiteral("cp"), arguments);
-        ASSERT_TRUE(copied.ok) << copied.output.toStdString();
-        ASSERT_TRUE(imported());
-    }
-    // The names, in their order (the order of the first imports of files
-    // dropped together is the scan's).
-    static QStringList namesOf(const QStringList& paths)
-    {
-        QStringList names;
-        for (const QString& path : paths)
-            names << QFileInfo(path).fileName();
-        names.sort();
-        return names;
-    }
-    // How many orders the store holds of each print file, by the name it
-    // was first dropped under, with its date and time.
-    QMap<QString, int> orders() const
-    {
-        QMap<QString, int> counted;
-        for (const QString& row : storeSays(QStringLiteral("SELECT Remark, COUNT(*) FROM ORDERH GROUP BY Remark;"))
-                                      .split(u'\n', Qt::SkipEmptyParts))
-            counted.insert(row.section(u'|', 0, 0), row.section(u'|', 1).toInt());
-        return counted;
-    }
-    // The order's date and its items' time.
-    QString datedOf(const QString& name) const
-    {
-        return storeSays(QStringLiteral("SELECT h.OrderDate || ' ' || i.OrderTime FROM ORDERH h JOIN ORDERI i ON "
-                                        "i.OrderPID = h.OrderPID AND i.OrderDate = h.OrderDate WHERE h.Remark = '%1' "
-                                        "GROUP BY h.RNo;")
-                             .arg(name));
-    }
-    static QMap<QString, int> once(const QStringList& names)
-    {
-        QMap<QString, int> each;
-        for (const QString& name : names)
-            each.insert(name, 1);
-        return each;
-    }
-
     // The start of the sequence as it was tried: A imported, backup 1
     // (bak1.db) made, then T and U imported, and the second part of a
     // ticket where asked.
@@ -163,8 +51,6 @@ protected:
             drop(kLastPart, lastPartBytes(), kLastPartWritten);
         ASSERT_TRUE(imported());
     }
-
-    QString said;  // what the last restore said
 };
 
 // The sequence as it was tried: A, backup 1, T, U (and the second part of a
@@ -257,26 +143,14 @@ TEST_F(PrintFilesToDropAgainTest, DaysOfServiceWithDayEndsAndCleanUpsNameNothing
         EXPECT_TRUE(imported());
         return names;
     };
-    // A day-end of the day, as the order screen's, with the clean-up the
-    // next morning keeping one day.
-    const auto dayEnd = [&](const QDate& day) {
-        platform::Paths::setProgramFolder(install.path());
-        ASSERT_TRUE(basADODB::ConnectADO(basADODB::StoreConnectionText(storeFile(), {}, {}, {}), basADODB::gCnn, 10));
-        ZAN::DayEnd(basADODB::gCnn).close(day, QStringLiteral("S001"));
-        platform::Clock::setFixed(QDateTime(day.addDays(1), QTime(9, 0)));
-        ZAN::DayEnd(basADODB::gCnn).clearOldRows(1);
-        platform::Clock::useSystemTime();
-        basADODB::gCnn.close();
-        basADODB::gCnn = platform::AdoConnection();
-    };
     const QString closedDaysOrders = QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE OrderDate < '2024-05-02';");
 
     serve(1, 1, 3);
-    ASSERT_NO_FATAL_FAILURE(dayEnd(first));
+    dayEnd(first, 1);
     // The 2nd's first file under the name of the 1st's first.
     drop(nameOf(1, 1), ticketOf(first.addDays(1), 99));
     const QStringList kept = QStringList{nameOf(1, 1)} + serve(2, 2, 1);
-    ASSERT_NO_FATAL_FAILURE(dayEnd(first.addDays(1)));
+    dayEnd(first.addDays(1), 1);
     EXPECT_EQ(storeSays(closedDaysOrders), QStringLiteral("0")) << "the clean-up took the 1st's closed orders";
     EXPECT_EQ(orders(), once(kept));
     ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak1.db")));
@@ -294,6 +168,47 @@ TEST_F(PrintFilesToDropAgainTest, DaysOfServiceWithDayEndsAndCleanUpsNameNothing
     ASSERT_NO_FATAL_FAILURE(dropAgain(again));
     EXPECT_EQ(orders(), once(kept + third + fourth));
     EXPECT_EQ(storeSays(closedDaysOrders), QStringLiteral("0")) << "a closed day's order came back";
+    EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
+}
+
+// Old print files deleted from LOG between two restores: backup 0 after T1,
+// backup 1 after T2 and T3, then T4; backup 0 restored by mistake and the
+// files it names dropped again (filed beside the first ones); a tidy
+// manager deletes the two oldest files, T1 and T2; backup 1 restored names
+// T4 alone (it holds T2's and T3's orders, whose lines still say so though
+// T2's file is gone). Backup 0 restored again names T2 by its copy, which
+// dropped again is T2's order as it was, under T2's own name. At each step
+// every print file is an order once.
+TEST_F(PrintFilesToDropAgainTest, OldFilesDeletedBetweenTwoRestoresBringNoOrderTwice)
+{
+    startImporting();
+    ASSERT_NO_FATAL_FAILURE(serveTickets({1}));
+    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak0.db")));
+    ASSERT_NO_FATAL_FAILURE(serveTickets({2, 3}));
+    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak1.db")));
+    ASSERT_NO_FATAL_FAILURE(serveTickets({4}));
+    const QString secondDated = datedOf(ticketName(2));
+    const QStringList all = {ticketName(1), ticketName(2), ticketName(3), ticketName(4)};
+
+    const QStringList byMistake = restoreNaming(QStringLiteral("bak0.db"));
+    EXPECT_EQ(namesOf(byMistake), (QStringList{ticketName(2), ticketName(3), ticketName(4)})) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(byMistake));
+    EXPECT_EQ(orders(), once(all));
+
+    const CommandResult tidied = inInstall(QStringLiteral("rm LOG/%1 LOG/%2").arg(ticketName(1), ticketName(2)));
+    ASSERT_TRUE(tidied.ok) << tidied.output.toStdString();
+    const QStringList second = restoreNaming(QStringLiteral("bak1.db"));
+    EXPECT_EQ(namesOf(second), QStringList{ticketName(4)}) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(second));
+    EXPECT_EQ(orders(), once(all));
+
+    const QStringList third = restoreNaming(QStringLiteral("bak0.db"));
+    ASSERT_EQ(third.size(), 3) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(third.first()).fileName().startsWith(ticketName(2).chopped(4) + u'_'))
+        << "T2 by its copy, the oldest order first: " << third.join(u' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(third));
+    EXPECT_EQ(orders(), once(all)) << "the copy's order goes under the print file's own name";
+    EXPECT_EQ(datedOf(ticketName(2)), secondDated);
     EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
 }
 
