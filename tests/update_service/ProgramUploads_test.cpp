@@ -236,7 +236,8 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 // ways servers do: it renames, it refuses names beginning with "." (the
 // file goes under "~<name>.<tag>.part", then renamed), it refuses every
 // rename, or has no rename command (the file goes under its own name, and
-// its 226 is the delivery), it answers the first upload with a refusal for
+// its 226 is the delivery, the server then telling no other size of the
+// name), it answers the first upload with a refusal for
 // now (a 451, a 425: a failed try), it renames and the connection drops
 // before its 250 (asked at once, the temporary name gone: renamed; also on
 // a server that takes up any RNFR and looks at RNTO), it refuses the first
@@ -303,9 +304,11 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
         ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
         EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
         EXPECT_EQ(log.contains("STOR SALE_0305.txt"), each.ownName) << log.toStdString();
+        // Under its own name the server is asked the name's size once, right
+        // after its 226 (head office took the file: it tells none).
         const QByteArray arrival = each.ownName ? "STOR SALE_0305.txt" : "RNTO SALE_0305.txt";
-        EXPECT_FALSE(log.mid(log.lastIndexOf(arrival)).contains("SIZE SALE_0305.txt"))
-            << "nothing is asked of the final name afterwards";
+        EXPECT_EQ(log.mid(log.lastIndexOf(arrival)).count("SIZE SALE_0305.txt"), each.ownName ? 1 : 0)
+            << "nothing more is asked of the final name afterwards";
         const QString said = text(QStringLiteral("Tolvix.LOG"));
         EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)), 1) << said.toStdString();
         for (const QString& kind : {basFTP::kDotNameRefused, basFTP::kSentUnderOwnName})
