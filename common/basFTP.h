@@ -116,7 +116,7 @@ void UsePortFromEnvironment(const char* variable);
 // no network fault.
 inline const QString kSizeNotConfirmed = QStringLiteral("伺服器上的檔案大小與上傳的不符");
 inline const QString kNotOnServer = QStringLiteral("伺服器上沒有上傳的檔案");
-inline const QString kSizeNotTold = QStringLiteral("伺服器不告知上傳檔案的大小,無法確認收到完整的檔案");
+inline const QString kSizeNotTold = QStringLiteral("伺服器不告知上傳檔案的大小(無法確認收到完整的檔案)");
 // What an upload says when the server took the whole file and did not
 // confirm it (226) within the wait after the last byte went
 // (Connection::confirmationWaitMs): the seconds waited go in for %1.

@@ -677,7 +677,7 @@ QList<UploadLosingServer> uploadLosingServers()
              notWhole},
             {"tells no size of the copy and refuses its listing",
              {.announcedSizes = {{QStringLiteral("[.~]*.part"), -1}}, .nlstReply = "550 Permission denied."},
-             QStringLiteral("伺服器不告知上傳檔案的大小,無法確認收到完整的檔案")}};
+             QStringLiteral("伺服器不告知上傳檔案的大小(無法確認收到完整的檔案)")}};
 }
 
 namespace {
