@@ -242,7 +242,9 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 // before its 250 (asked at once, the temporary name gone: renamed; also on
 // a server that takes up any RNFR and looks at RNTO), it refuses the first
 // rename with a 550 (a file its virus scanner holds: renamed a moment
-// later), it drops the connection right after its 350 (RNTO alone in a new
+// later), or every rename for the 12 seconds its scanner holds each new
+// file (RNFR answered 350: the cycle fails with the server's words, and
+// the next renames the copy), it drops the connection right after its 350 (RNTO alone in a new
 // login gets "503 Bad sequence": RNFR again), or it renames and answers
 // 550 (the copy gone: renamed). Over three cycles the sales file reaches
 // head office once, whole, never a part of it under its name, and is filed
@@ -274,6 +276,9 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
          QString(), false},
         {"refuses the first rename, a file in use", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse}, QString(),
          false},
+        {"holds each new file 12 seconds, its renames refused meanwhile",
+         {.hotFolder = "SALE_*", .busyAfterClosingMs = 12000},
+         QStringLiteral("無法存取檔案(伺服器回應:%1),檔名:").arg(QString::fromLatin1(kInUse)), false},
         {"drops the connection after the 350", {.hotFolder = "SALE_*", .dropConnectionAt = "350"}, QString(), false},
         {"renames, and answers 550", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
          QString(), false},
@@ -309,8 +314,14 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
         const QByteArray arrival = each.ownName ? "STOR SALE_0305.txt" : "RNTO SALE_0305.txt";
         EXPECT_EQ(log.mid(log.lastIndexOf(arrival)).count("SIZE SALE_0305.txt"), each.ownName ? 1 : 0)
             << "nothing more is asked of the final name afterwards";
+        // Said uploaded once: by the cycle that sent it, or, where that
+        // cycle's renames were all refused, by the next, which renamed the
+        // copy it found whole on the server.
         const QString said = text(QStringLiteral("Tolvix.LOG"));
-        EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)), 1) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)) +
+                      said.count(QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:%1/SALE_0305.txt").arg(out)),
+                  1)
+            << said.toStdString();
         for (const QString& kind : {basFTP::kDotNameRefused, basFTP::kSentUnderOwnName})
             EXPECT_EQ(said.count(kind), kind == each.said ? 1 : 0) << said.toStdString();
         if (!each.said.isEmpty()) {
