@@ -59,10 +59,6 @@ struct Connection {
     qint64 keepFreeBytes = platform::DiskRoom::kMarginBytes;
 };
 extern Connection gConnection;
-// A client's options for the server as gConnection reaches it, for a caller
-// that keeps a session of its own.
-platform::FtpClient::Options ClientOptions(const QString& host, const QString& user, const QString& password,
-                                           bool passive);
 
 // The wildcards "*" and "?" of file patterns, matched without regard to
 // case; an empty pattern matches every name.

@@ -187,12 +187,6 @@ void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& 
 
 }  // namespace
 
-platform::FtpClient::Options ClientOptions(const QString& host, const QString& user, const QString& password,
-                                           bool passive)
-{
-    return optionsFor(host, user, password, passive);
-}
-
 NamePattern::NamePattern(const QString& pattern) : everyName_(pattern.isEmpty())
 {
     QString expression;

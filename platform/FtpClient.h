@@ -75,7 +75,8 @@ public:
     // name it then held no file of (550 to SIZE, and not in the folder's
     // listing). UnconfirmedOnServer: an upload the server took whose
     // temporary name (then removed) it gave no size of (550 to SIZE) and
-    // whose folder it would not list: nothing says the copy is whole. NotAHost: the host text is no host name or address (a port
+    // whose folder it would not list: nothing says the copy is whole.
+    // NotAHost: the host text is no host name or address (a port
     // written into it: "127.0.0.1:47415"); NoSuchHost: the name resolves to
     // no address; NoServer: nothing at the address takes the connection;
     // NotFtp: what answered sent a line that is no FTP reply, which

@@ -100,7 +100,7 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
         const char* label;
         FtpServer::Behaviour behaviour;
         bool ownName;             // the export goes under its own name
-        QByteArray firstRefusal;  // the server's words that fail the first start's round ("": it goes)
+        QByteArray firstRefusal = {};  // the server's words that fail the first start's round ("": it goes)
     } servers[] = {
         {"renames", {.hotFolder = "ZANLOG*"}, false},
         {"no dot names", {.hotFolder = "ZANLOG*", .refuseDotNames = true}, false},

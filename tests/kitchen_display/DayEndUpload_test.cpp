@@ -304,8 +304,8 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
     const struct {
         const char* label;
         testsupport::FtpServer::Behaviour behaviour;
-        QString failure;      // the day-end's failure ("": it went at once)
-        QByteArray laidThen;  // another store's file under the name after it
+        QString failure = {};      // the day-end's failure ("": it went at once)
+        QByteArray laidThen = {};  // another store's file under the name after it
     } cases[] = {
         {"its scanner holds each new file for 12 seconds", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000},
          QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(inUse)},

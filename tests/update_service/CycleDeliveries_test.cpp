@@ -55,8 +55,8 @@ TEST_F(CycleDeliveries, HeadOfficeTakesThisStoresOwnWholeFileOnce)
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
-        QString firstCycle;   // the row of a first cycle that fails ("": the first delivers)
-        QByteArray laidThen;  // another store's file under the name after that cycle
+        QString firstCycle = {};   // the row of a first cycle that fails ("": the first delivers)
+        QByteArray laidThen = {};  // another store's file under the name after that cycle
     } cases[] = {
         {"its scanner holds each new file for 12 seconds", {.hotFolder = "DAILY*", .busyAfterClosingMs = 12000},
          QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(inUse)},
