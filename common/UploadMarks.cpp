@@ -113,7 +113,7 @@ void UploadMarks::load()
         mark.inode = ino_t(fields[2].toULongLong(&ok[1]));
         mark.size = fields[3].toLongLong(&ok[2]);
         mark.modifiedNs = fields[4].toLongLong(&ok[3]);
-        fields[5].toLongLong(&ok[4]);
+        fields[5].toLongLong(&ok[4]);  // the server's size before: no proof, read only to know the line whole
         const QByteArray& step = fields[6];
         mark.delivered = step == "1";
         if (const auto stage = stageOf(step.left(1)); stage && step.size() > 1)
