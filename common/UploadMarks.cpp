@@ -1,7 +1,10 @@
 // The marks of begun uploads in their file: one line a mark, "<key>
 // <device> <inode> <size> <modified ns> <server size before> <step>
 // <folder> <name> <place>", the key the hex SHA-256 of the upload's folder,
-// name and remote folder, the step 0 while the upload is under way, 1 once
+// name and remote folder, the server size before -2 (a field earlier
+// versions kept the name's size on the server in before the first try;
+// -2, "not known", is what they take for no proof), the step 0 while the
+// upload is under way, 1 once
 // the server answered the delivery, S and the temporary name in hex while a
 // copy is stored under it, R and that name once its rename was asked, T
 // and that name once the server took the rename up (350 to RNFR), the
@@ -30,6 +33,8 @@ constexpr int kFieldsBeforePlace = 9;
 constexpr int kFieldsBeforeFolder = 7;
 constexpr int kFieldsBeforeDelivery = 6;
 constexpr int kNumbers = 5;  // device, inode, size, modified ns, server size before
+// What the field of the server's size before says: not known.
+constexpr QByteArrayView kNoSizeBefore = "-2";
 
 using Stage = UploadMarks::EarlierCopy::Stage;
 
@@ -108,7 +113,7 @@ void UploadMarks::load()
         mark.inode = ino_t(fields[2].toULongLong(&ok[1]));
         mark.size = fields[3].toLongLong(&ok[2]);
         mark.modifiedNs = fields[4].toLongLong(&ok[3]);
-        mark.serverSizeBefore = fields[5].toLongLong(&ok[4]);
+        fields[5].toLongLong(&ok[4]);  // the server's size before: no proof, read only to know the line whole
         const QByteArray& step = fields[6];
         mark.delivered = step == "1";
         if (const auto stage = stageOf(step.left(1)); stage && step.size() > 1)
@@ -139,14 +144,6 @@ const UploadMarks::Mark* UploadMarks::markOfThisFile(const Upload& upload, const
     return &found.value();
 }
 
-bool UploadMarks::sizeBefore(const Upload& upload, const struct stat& file, qint64& size) const
-{
-    const Mark* mark = markOfThisFile(upload, file);
-    if (mark)
-        size = mark->serverSizeBefore;
-    return mark != nullptr;
-}
-
 bool UploadMarks::recordedDelivered(const Upload& upload, const struct stat& file) const
 {
     const Mark* mark = markOfThisFile(upload, file);
@@ -170,15 +167,11 @@ UploadMarks::EarlierCopy UploadMarks::leftOverCopy(const Upload& upload) const
     return {found->copy.temporaryName, EarlierCopy::Stage::Storing};
 }
 
-// What the server held before the first try of this very file is the
-// proof; a later try that could not ask (the server away) keeps it, and a
-// copy an earlier try left on the server stays to be taken up.
-bool UploadMarks::begin(const Upload& upload, const struct stat& file, qint64 serverSizeBefore)
+// A copy an earlier try left on the server stays to be taken up.
+bool UploadMarks::begin(const Upload& upload, const struct stat& file)
 {
     const Mark* earlier = markOfThisFile(upload, file);
     Mark mark = markOf(file);
-    mark.serverSizeBefore =
-        earlier && earlier->serverSizeBefore != kSizeUnknown ? earlier->serverSizeBefore : serverSizeBefore;
     mark.copy = earlier ? earlier->copy : leftOverCopy(upload);
     mark.folder = upload.folder;
     mark.name = upload.name;
@@ -263,19 +256,10 @@ bool UploadMarks::save()
                                 : stageLetter(mark->copy.stage) + mark->copy.temporaryName.toHex();
         text += mark.key() + ' ' + QByteArray::number(quint64(mark->device)) + ' ' +
                 QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
-                QByteArray::number(mark->modifiedNs) + ' ' + QByteArray::number(mark->serverSizeBefore) + ' ' + step +
+                QByteArray::number(mark->modifiedNs) + ' ' + kNoSizeBefore.toByteArray() + ' ' + step +
                 ' ' + mark->folder.toUtf8().toHex() + ' ' + mark->name.toUtf8().toHex() + ' ' +
                 mark->place.toUtf8().toHex() + '\n';
     }
     unwritten_ = !platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
     return !unwritten_;
-}
-
-bool UploadMarks::deliveredBefore(const Upload& upload, const struct stat& file, qint64 serverSizeNow) const
-{
-    const Mark* mark = markOfThisFile(upload, file);
-    if (!mark)
-        return false;
-    return mark->serverSizeBefore != kSizeUnknown && mark->serverSizeBefore != qint64(file.st_size) &&
-           serverSizeNow == qint64(file.st_size);
 }

@@ -5,20 +5,17 @@
 // time: Tolvix's upload folders and ZAN's day-end exports. Each upload is
 // marked before it begins (one whose mark cannot be written is not begun):
 // its local folder and name (and, as a digest with its remote folder, its
-// key), the file as it goes (the folder's place on its file system, size,
-// modification time; device and inode too) and the size the server gave
-// for the name before the upload first began (-1: none; unknown when the
-// server could not be asked). A later try of the same file keeps that first
-// known size: a cycle that could not reach the server does not wipe the
-// proof. What was asked of the server is recorded in the mark as it is
-// asked: the temporary name a copy of the file is about to be stored under
-// (each upload's own), the moment before its store begins; the rename of
-// the whole copy, the moment before it goes; the server's taking the rename
-// up (its 350 to RNFR), the moment before the new name goes (RNTO); and the
-// server's answer that delivered the file (the rename's 250, or the 226
-// under the file's own name) at once. The mark goes once the file is filed away, or once its
-// file is gone from a folder that is there (a person filed or deleted it);
-// a folder that is away (a share not mounted), a rule not run or a restart
+// key) and the file as it goes (the folder's place on its file system,
+// size, modification time; device and inode too). What was asked of the
+// server is recorded in the mark as it is asked: the temporary name a copy
+// of the file is about to be stored under (each upload's own), the moment
+// before its store begins; the rename of the whole copy, the moment before
+// it goes; the server's taking the rename up (its 350 to RNFR), the moment
+// before the new name goes (RNTO); and the server's answer that delivered
+// the file (the rename's 250, or the 226 under the file's own name) at
+// once. The mark goes once the file is filed away, or once its file is
+// gone from a folder that is there (a person filed or deleted it); a
+// folder that is away (a share not mounted), a rule not run or a restart
 // leaves every mark as it was.
 //
 // A file is known by what survives a remount: its folder's place beneath
@@ -29,16 +26,16 @@
 //
 // A later cycle takes a marked file as delivered when it is still the very
 // file that was marked and its delivery was recorded (whatever the server
-// holds now: head office may have taken it away), or when the server now
-// holds the name at the file's size and held it at another size (or not at
-// all) before the upload began: a size that matched before proves nothing
-// (an earlier day's file of the same name and size), and a name the
-// service never began to send has no mark at all. What an earlier try left
-// under its temporary name is taken up before anything is sent again
-// (FtpClient::put): a copy whose store was under way is removed, a whole
-// copy whose rename was asked is renamed, or asked about with what the
-// server had taken up; so no copy of this service's is left on the server
-// for good, and none of another sender's is touched.
+// holds now: head office may have taken it away), or when what an earlier
+// try left under its temporary name shows the rename done (FtpClient::put:
+// the copy gone after the server took its rename up). What the server
+// holds under the file's name alone proves nothing: another store's file
+// of the same name, of whatever size, may lie there. What an earlier try
+// left is taken up before anything is sent again: a copy whose store was
+// under way is removed, a whole copy whose rename was asked is renamed, or
+// asked about with what the server had taken up; so no copy of this
+// service's is left on the server for good, and none of another sender's
+// is touched.
 //
 // The marks are the file ".<program>.sending" in the program folder (the
 // service's own, 0600, replaced whole, read never through a link), one line
@@ -59,8 +56,6 @@
 
 class UploadMarks {
 public:
-    static constexpr qint64 kSizeUnknown = -2;
-
     // One upload: the local folder as the caller names it, the file's name
     // there and the remote folder; and where that folder lies on its file
     // system (MountPlace; "" when it cannot be told), which is no part of
@@ -88,33 +83,23 @@ public:
     void load();
     static QString filePath();
 
-    // The server's size of the name before the marked upload began, when the
-    // mark names this very file as it is now; false when there is no such
-    // mark.
-    bool sizeBefore(const Upload& upload, const struct stat& file, qint64& size) const;
     // Whether the file's delivery was recorded (its mark names this very
     // file): it is filed away without asking the server anything.
     bool recordedDelivered(const Upload& upload, const struct stat& file) const;
-    // Whether the file's last upload, begun and never filed away (its mark
-    // names this very file), went up whole though its delivery was never
-    // recorded (the run ended with the rename's answer owed): the server
-    // now holds the name at the file's size (serverSizeNow) and held it at
-    // another size, or not at all, before that upload began.
-    bool deliveredBefore(const Upload& upload, const struct stat& file, qint64 serverSizeNow) const;
     // What an earlier try of this very file left on the server; or, where
     // the file changed since, a copy an earlier version's try left, as a
     // copy whose store was under way (it goes).
     EarlierCopy earlierCopy(const Upload& upload, const struct stat& file) const;
-    // Marks an upload before it begins (a mark of this very file keeps the
-    // size it knew before, and what an earlier try left on the server; one
-    // of an earlier version of the file keeps the copy its try left, to go);
+    // Marks an upload before it begins (a mark of this very file keeps what
+    // an earlier try left on the server; one of an earlier version of the
+    // file keeps the copy its try left, to go);
     // records the temporary name a copy is about to be stored under, the
     // rename asked the moment before it goes, the server's taking it up the
     // moment before the new name goes, and the delivery the moment the
     // server answered it; forgets it once its file is filed away. False
     // when the mark could not be written: the step is not to be taken (the
     // delivery's record stays in memory all the same).
-    bool begin(const Upload& upload, const struct stat& file, qint64 serverSizeBefore);
+    bool begin(const Upload& upload, const struct stat& file);
     bool storingCopy(const Upload& upload, const QByteArray& temporaryName);
     bool askedRename(const Upload& upload, const QByteArray& temporaryName);
     bool renameTakenUp(const Upload& upload, const QByteArray& temporaryName);
@@ -136,7 +121,6 @@ private:
         ino_t inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
-        qint64 serverSizeBefore = kSizeUnknown;
         bool delivered = false;
         EarlierCopy copy;      // what the last try left on the server ("": nothing)
         QString folder;        // "" in a mark of an earlier version

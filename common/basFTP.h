@@ -59,10 +59,6 @@ struct Connection {
     qint64 keepFreeBytes = platform::DiskRoom::kMarginBytes;
 };
 extern Connection gConnection;
-// A client's options for the server as gConnection reaches it, for a caller
-// that keeps a session of its own.
-platform::FtpClient::Options ClientOptions(const QString& host, const QString& user, const QString& password,
-                                           bool passive);
 
 // The wildcards "*" and "?" of file patterns, matched without regard to
 // case; an empty pattern matches every name.
@@ -109,11 +105,14 @@ bool PassiveModeSetting();
 // environment variable goes into gConnection; unset or no port, 21 stays.
 void UsePortFromEnvironment(const char* variable);
 
-// What an upload says when the server took the file but then gave its
-// temporary name another size than the file sent (a server out of room), or
-// holds no file of it: no network fault.
+// What an upload says when the server took the file but then gave its name
+// (temporary, or its own on a server without renames) another size than
+// the file sent (a server out of room or over a quota kept only part of
+// it), holds no file of it, or tells nothing of it (no size, no listing):
+// no network fault.
 inline const QString kSizeNotConfirmed = QStringLiteral("伺服器上的檔案大小與上傳的不符");
 inline const QString kNotOnServer = QStringLiteral("伺服器上沒有上傳的檔案");
+inline const QString kSizeNotTold = QStringLiteral("伺服器不告知上傳檔案的大小(無法確認收到完整的檔案)");
 // What an upload says when the server took the whole file and did not
 // confirm it (226) within the wait after the last byte went
 // (Connection::confirmationWaitMs): the seconds waited go in for %1.
@@ -132,15 +131,19 @@ inline const QString kSentUnderOwnName = QStringLiteral(
 // ("" = the login folder); the file takes that name only when the server
 // holds it whole, and counts as delivered once the server renamed it there
 // (FtpClient::put), or, on a server shown to refuse renames, answered 226
-// to it under that name (kSentUnderOwnName). Messages: "無法開啟連線"; for a
+// to it under that name and holds it there at its size where it tells one
+// (kSentUnderOwnName). Messages: "無法開啟連線"; for a
 // login that failed, what kept it (a host setting that is no host, a name
 // that resolves to nothing, a host where nothing takes the connection or
 // answers, something that is no FTP server, a server that refuses the
 // connection, with its answer) or "無法登入FTP" (a refused user or
 // password); "無法CD到上傳目錄:" + folder, "無法存取檔案" (followed by the
-// server's answer where it refused: "(伺服器回應:451 ...)"),
-// kSizeNotConfirmed, kNotOnServer (the server holds nothing of the name it
-// just took), kNotConfirmed (its 226 did not come within the wait).
+// server's answer where it refused: "(伺服器回應:451 ...)"; a rename the
+// server refused for the moment at every try says its answer so too, the
+// whole copy left for the next try), kSizeNotConfirmed, kNotOnServer (the
+// server holds nothing of the name it just took), kSizeNotTold,
+// kNotConfirmed (its 226 did not come within the wait, and the copy was
+// not whole on the server after it).
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 
@@ -151,15 +154,6 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 // stops on the program's end or its cycle's deadline. Empty: never stops.
 using KeepGoing = std::function<bool()>;
 
-// Asked in the upload's session, in its folder, before the file goes: the
-// size the server holds under the name now (-1: none, or it tells none;
-// UploadMarks::kSizeUnknown: it could not be asked). Send: the file goes;
-// HeldAlready: it is not sent, and the call counts as done (the server
-// holds it already); NotRecorded: its upload could not be marked, and the
-// call fails with UploadMarks::notWrittenText().
-enum class BeforeUploadAnswer { Send, HeldAlready, NotRecorded };
-using BeforeUpload = std::function<BeforeUploadAnswer(qint64 serverSize)>;
-
 // Told the moment the server answered the delivery (the rename's 250, or
 // the 226 under the file's own name), before the session's goodbye: a run
 // that ends then has had the delivery, and records it (UploadMarks). How:
@@ -169,8 +163,8 @@ enum class Delivery { Answered, FoundOnServer };
 using Delivered = std::function<void(Delivery how)>;
 
 // What the caller of PutFileInMode keeps of an upload (its mark,
-// UploadMarks) and is told as it goes, in this order: beforeUpload, then
-// what an earlier try of this very file left on the server is taken up (a
+// UploadMarks) and is told as it goes, in this order: what an earlier try
+// of this very file left on the server is taken up (a
 // file found delivered goes no more; a question the server cannot answer
 // now fails the call and waits, the file not sent), then the temporary
 // name the moment before a copy is stored under it, the moment before its
@@ -180,7 +174,6 @@ using Delivered = std::function<void(Delivery how)>;
 // UploadMarks::notWrittenText().
 struct UploadHooks {
     KeepGoing keepGoing = {};
-    BeforeUpload beforeUpload = {};
     // What an earlier try of this very file left under a temporary name
     // (UploadMarks::earlierCopy).
     platform::FtpClient::EarlierCopy earlier = {};

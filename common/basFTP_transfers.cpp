@@ -127,6 +127,8 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
         return fail(errMsg, kSizeNotConfirmed);
     if (ftp.lastFailure() == Failure::MissingOnServer)
         return fail(errMsg, kNotOnServer);
+    if (ftp.lastFailure() == Failure::UnconfirmedOnServer)
+        return fail(errMsg, kSizeNotTold);
     if (ftp.lastFailure() == Failure::NotRecorded)
         return fail(errMsg, UploadMarks::notWrittenText());
     if (ftp.lastFailure() == Failure::NotConfirmed)
@@ -184,12 +186,6 @@ void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& 
 }
 
 }  // namespace
-
-platform::FtpClient::Options ClientOptions(const QString& host, const QString& user, const QString& password,
-                                           bool passive)
-{
-    return optionsFor(host, user, password, passive);
-}
 
 NamePattern::NamePattern(const QString& pattern) : everyName_(pattern.isEmpty())
 {
@@ -414,19 +410,6 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
                 hooks.delivered(how);
             return true;
         };
-        if (hooks.beforeUpload) {
-            qint64 size = -1;
-            if (!ftp.sizeOf(remoteFileName, size)) {
-                if (ftp.lastFailure() == platform::FtpClient::Failure::Stopped)
-                    return stopped(errMsg);
-                size = UploadMarks::kSizeUnknown;
-            }
-            const BeforeUploadAnswer answer = hooks.beforeUpload(size);
-            if (answer == BeforeUploadAnswer::HeldAlready)
-                return true;
-            if (answer == BeforeUploadAnswer::NotRecorded)
-                return fail(errMsg, UploadMarks::notWrittenText());
-        }
         const platform::FtpClient::UploadSteps steps{hooks.copyStoring, hooks.renameAsked, hooks.renameTakenUp};
         const bool put = ftp.put(localPath, remoteFileName, steps, hooks.earlier);
         sayHowTheServerTakesUploads(ftp, host, remoteDir);

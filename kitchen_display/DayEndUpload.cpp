@@ -88,10 +88,12 @@ void showBox(const QString& path, const Result& result)
         break;
     case Outcome::Failed:
         // A server that took the file but holds another size of it, or none,
-        // had no network fault, nor had an upload that could not be marked;
-        // the file goes again at the next start, whenever that is.
+        // or tells nothing of it, had no network fault, nor had an upload
+        // that could not be marked; the file goes again at the next start,
+        // whenever that is.
         ScreenBoxes::message(QStringLiteral("FTP傳送失敗: ") + result.failure + QStringLiteral("\r\n") +
-                             (result.failure == basFTP::kSizeNotConfirmed || result.failure == basFTP::kNotOnServer
+                             (result.failure == basFTP::kSizeNotConfirmed || result.failure == basFTP::kNotOnServer ||
+                                      result.failure == basFTP::kSizeNotTold
                                   ? QStringLiteral("【伺服器未確認收到完整的日結檔，檔案留在本機，下次ZAN開機時程式會自動重新上傳，謝謝】")
                               : result.failure == UploadMarks::notWrittenText()
                                   ? QStringLiteral("【日結檔留在本機，下次ZAN開機時程式會自動上傳，謝謝】")
@@ -205,7 +207,9 @@ Result Send(const QString& path, const FtpSettings& settings)
     // the export at its next start without sending it again, whatever the
     // server holds by then (head office may have taken it away), also while
     // the server cannot be reached; one that ended with the answer owed
-    // finds the server holding the export whole.
+    // finds the rename done through what it left on the server (the copy
+    // gone after the server took its rename up). Another file under the
+    // export's name proves nothing.
     UploadMarks marks;
     marks.load();
     const UploadMarks::Upload upload = markedUpload(name, settings);
@@ -215,20 +219,17 @@ Result Send(const QString& path, const FtpSettings& settings)
         marks.end(upload);
         return Result{Outcome::Sent, QString()};
     }
-    bool deliveredEarlier = false;
     basFTP::UploadHooks hooks;
-    hooks.beforeUpload = [&](qint64 serverSize) {
-        using Answer = basFTP::BeforeUploadAnswer;
-        if (known && marks.deliveredBefore(upload, sent, serverSize)) {
-            deliveredEarlier = true;
-            return Answer::HeldAlready;
-        }
-        // An export whose upload cannot be marked is not sent: a power cut
-        // inside it would leave nothing to tell the next start.
-        return !known || marks.begin(upload, sent, serverSize) ? Answer::Send : Answer::NotRecorded;
-    };
     if (known)
         hooks.earlier = marks.earlierCopy(upload, sent);
+    // An export whose upload cannot be marked is not sent: a power cut
+    // inside it would leave nothing to tell the next start.
+    if (known && !marks.begin(upload, sent)) {
+        const Result notMarked{Outcome::Failed, UploadMarks::notWrittenText()};
+        basBase::WriteLog(notMarked.failure);
+        return notMarked;
+    }
+    bool deliveredEarlier = false;
     hooks.copyStoring = [&](const QByteArray& temporary) { return marks.storingCopy(upload, temporary); };
     hooks.renameAsked = [&](const QByteArray& temporary) { return marks.askedRename(upload, temporary); };
     hooks.renameTakenUp = [&](const QByteArray& temporary) { return marks.renameTakenUp(upload, temporary); };

@@ -565,6 +565,7 @@ bool FtpClient::store(int fd, qint64 size, const QByteArray& remoteName, curl_sl
     Transfer transfer;
     transfer.uploadSize = size;
     const bool stored = perform(folderPath() + encodePathPart(remoteName), transfer);
+    lastStoreHandedOver_ = transfer.handedOverMs >= 0;
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
     return stored;
@@ -638,7 +639,8 @@ bool FtpClient::sendAfterwards(std::initializer_list<QByteArray> commands)
 // size (no SIZE command) is taken at its answer; a 550 to SIZE of the name
 // just stored is asked again of the folder's listing: some servers cannot
 // tell a size (a file in text mode) and list the file, but a name the
-// listing does not hold either is not there.
+// listing does not hold either is not there, and a server that lists
+// nothing either (its listing refused) confirms nothing.
 bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
 {
     qint64 kept = -1;
@@ -646,7 +648,15 @@ bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
         return false;
     if (kept < 0 && sizeRefused_) {
         QList<QByteArray> names;
-        if (listNames(names) && !names.contains(remoteName)) {
+        if (!listNames(names)) {
+            if (lastFailure_ == Failure::Stopped)
+                return false;
+            lastError_ = QStringLiteral("the server tells no size of the name just stored (550 to SIZE), and "
+                                        "refuses its listing: ") + QString::fromLatin1(serverAnswer());
+            lastFailure_ = Failure::UnconfirmedOnServer;
+            return false;
+        }
+        if (!names.contains(remoteName)) {
             lastError_ = QStringLiteral("the server holds no file of the name just stored (550 to SIZE, and its "
                                         "listing names none)");
             lastFailure_ = Failure::MissingOnServer;
@@ -654,13 +664,18 @@ bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
         }
     }
     if (kept >= 0 && kept != size) {
-        lastError_ = QStringLiteral("the server holds %1 bytes of the %2 sent").arg(kept).arg(size);
-        lastFailure_ = Failure::NotWholeOnServer;
+        keptOnly(kept, size);
         return false;
     }
     lastError_.clear();
     lastFailure_ = Failure::None;
     return true;
+}
+
+void FtpClient::keptOnly(qint64 kept, qint64 size)
+{
+    lastError_ = QStringLiteral("the server holds %1 bytes of the %2 sent").arg(kept).arg(size);
+    lastFailure_ = Failure::NotWholeOnServer;
 }
 
 QByteArray FtpClient::serverAnswer() const
@@ -721,11 +736,6 @@ bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
     if (curl_easy_getinfo(handle(curl_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         announced = qint64(length);
     return true;
-}
-
-bool FtpClient::sizeOf(const QString& remoteName, qint64& size)
-{
-    return askSize(Cp950::encode(remoteName), size);
 }
 
 bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, const QString& localName)

@@ -70,10 +70,13 @@ public:
     // server's own did not come within the response time-out (lastError
     // names the refused addresses, comma-separated).
     // NotWholeOnServer: an upload the server took (226) but whose temporary
-    // name (then removed), or final name, it then gave another size than
-    // the file sent. MissingOnServer: an upload the server took whose name
-    // it then held no file of (550 to SIZE, and not in the folder's
-    // listing). NotAHost: the host text is no host name or address (a port
+    // name, or final name (either then removed), it then gave another size
+    // than the file sent. MissingOnServer: an upload the server took whose
+    // name it then held no file of (550 to SIZE, and not in the folder's
+    // listing). UnconfirmedOnServer: an upload the server took whose
+    // temporary name (then removed) it gave no size of (550 to SIZE) and
+    // whose folder it would not list: nothing says the copy is whole.
+    // NotAHost: the host text is no host name or address (a port
     // written into it: "127.0.0.1:47415"); NoSuchHost: the name resolves to
     // no address; NoServer: nothing at the address takes the connection;
     // NotFtp: what answered sent a line that is no FTP reply, which
@@ -102,7 +105,8 @@ public:
         NotFtp,
         LoginRefused,
         NotRecorded,
-        NotConfirmed
+        NotConfirmed,
+        UnconfirmedOnServer
     };
 
     explicit FtpClient(const Options& options);
@@ -147,31 +151,41 @@ public:
     // beginning with ".": dotNameRefused()), whose size the server is then
     // asked; only a whole copy is renamed (a cut copy is removed:
     // NotWholeOnServer; a server that ran out of room may still answer
-    // 226; one that kept nothing: MissingOnServer). The rename answered 250
-    // is the delivery: what head office's import does with the name
-    // afterwards (take it at once) is its own.
+    // 226; one that kept nothing: MissingOnServer; one that confirms
+    // nothing: UnconfirmedOnServer). A copy whose every byte went and whose
+    // 226 never came, or came after Options::confirmationWaitMs, is renamed
+    // where the server then holds it at the file's size. The rename
+    // answered 250 is the delivery: what head office's import does with the
+    // name afterwards (take it at once) is its own.
     //
     // A rename refused or left unanswered leaves the whole copy under its
     // temporary name, and is asked again (RNFR, then RNTO, in a new login
     // where the connection went) a few seconds later, and at the caller's
-    // next try (earlier). Where the server may have done it (RNTO answered
-    // 550, or its answer lost), the temporary name is asked first: gone
-    // after the server took the rename up, the file was delivered (head
-    // office may have taken it from its name at once); still whole, it was
-    // not. A server whose rename does not replace a file of the name loses
-    // that file first. Only a server shown to refuse renames as such (its
-    // answer says it has no such command: 500, 502, 504; or it refused every
-    // rename of the call for good) gets the file under its own name
-    // (sentUnderOwnName()), and its 226 to the whole file is then the
-    // delivery; so does one that refuses both temporary names.
+    // next try (earlier). A server that took RNFR up (350) renames: its
+    // refusals of RNTO (any 4xx or 5xx: a file its scanner holds) are of
+    // the moment, however many, and the call fails with the server's
+    // answer, the copy left whole. Where the server may have done it (RNTO
+    // answered 550, or its answer lost), the temporary name is asked first:
+    // gone after the server took the rename up, the file was delivered
+    // (head office may have taken it from its name at once); still whole,
+    // it was not. A server whose rename does not replace a file of the name
+    // loses that file first. Only a server that refuses RNFR itself, its
+    // answer saying it has no such command (500, 502, 504) or refusing it
+    // for good at every try of the call, gets the file under its own name
+    // (sentUnderOwnName()); so does one that refuses both temporary names.
+    // There the 226 to the whole file, and the name's size then the file's
+    // where the server tells one, is the delivery (a smaller size:
+    // NotWholeOnServer, the cut file removed).
     //
     // earlier: the caller's record of what an earlier try left: a copy
     // whose store was under way is removed and the file stored afresh; a
-    // whole copy is renamed; one gone is asked about at the name (the
-    // server holds the file there, or took the rename up: delivered,
-    // foundDelivered(); else the file goes again, twice being better than
-    // lost). A server that cannot be asked, or answers for now, fails the
-    // call and leaves the question to the next try.
+    // whole copy is renamed; one gone after the server took its rename up
+    // is asked about at the name (the server holds the file there, or
+    // nothing: delivered, foundDelivered()); one gone otherwise, or with
+    // another file under the name, proves nothing, and the file goes again,
+    // twice being better than lost. A server that cannot be asked, or
+    // answers for now, fails the call and leaves the question to the next
+    // try.
     //
     // A refusal for now (4xx: a 451, a 425 when the data connection cannot
     // be opened) or a lost connection is a failed try; a transfer cut under
@@ -225,11 +239,6 @@ public:
     // link at the target's name is replaced, never written through.
     bool get(const QByteArray& remoteName, const FolderHandle& folder, const QString& localName);
 
-    // The size the server announces for the name in the current folder
-    // (SIZE), -1 when it has no such file or tells no size; false only when
-    // the request itself failed.
-    bool sizeOf(const QString& remoteName, qint64& size);
-
     // The client library's reason for the last failure (for diagnosis).
     QString lastError() const { return lastError_; }
     Failure lastFailure() const { return lastFailure_; }
@@ -255,6 +264,9 @@ private:
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     bool askSize(const QByteArray& remoteName, qint64& announced);
     bool holdsWhole(const QByteArray& remoteName, qint64 size);
+    bool heldAtItsSize(const QByteArray& name, qint64 size);
+    void keptOnly(qint64 kept, qint64 size);
+    bool unansweredAfterTheData() const;
     Held heldAs(const QByteArray& name, qint64 size);
 
     // One call of put: the file, its name, what the caller records, the
@@ -312,6 +324,7 @@ private:
     QList<QByteArray> serverAnswers_;  // the last request's answers, in order
     bool serverBegan_ = false;  // the last request opened a data connection (1xx), or sent bytes
     bool sizeRefused_ = false;  // the last SIZE was answered 550
+    bool lastStoreHandedOver_ = false;  // the last store's every byte went into the data connection
     QByteArray dotNameRefused_;
     QByteArray sentUnderOwnName_;
     bool foundDelivered_ = false;

@@ -5,7 +5,10 @@
 // answered leaves the whole copy where it is, to be renamed a moment later
 // or at the next try; one the server may have done is asked about at the
 // copy's name before anything is deleted or sent again; and the file goes
-// under its own name only on a server shown to refuse renames as such.
+// under its own name only on a server that refuses RNFR itself (it has no
+// such command, or refuses it for good at every try) or both temporary
+// names. A server that took RNFR up (350) renames: its refusals of RNTO,
+// however many, are refusals of the moment.
 #include "FtpClient.h"
 
 #include "Cp950.h"
@@ -64,8 +67,8 @@ bool saysNoSuchCommand(const QByteArray& answer)
     return answer.startsWith("500") || answer.startsWith("502") || answer.startsWith("504");
 }
 
-// A refusal of a rename for good: a 5xx, but not 503 ("bad sequence"),
-// which says only that the server knew no RNFR before the RNTO.
+// A refusal for good: a 5xx, but not 503 ("bad sequence"), which says only
+// that the server knew no RNFR before the RNTO.
 bool refusesForGood(const QByteArray& answer)
 {
     return answer.startsWith('5') && !answer.startsWith("503");
@@ -181,7 +184,10 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const U
 // that ends inside the store leaves the next try the name to remove), and
 // confirmed whole by its size on the server. A server that refuses the name
 // itself gets the other form; one that refuses both gets the file under its
-// own name.
+// own name. A store whose every byte went and whose answer never came, or
+// came too late (a head office that scans each file before it confirms
+// it), is asked about at the copy's name: held at the file's very size, the
+// copy is whole, and is renamed rather than sent again.
 FtpClient::Stored FtpClient::storeCopy(Upload& upload)
 {
     const QByteArray tag = TemporaryFiles::randomLetters(kTagLetters, TemporaryFiles::LetterCase::LowerOnly).toLatin1();
@@ -201,13 +207,16 @@ FtpClient::Stored FtpClient::storeCopy(Upload& upload)
             return putUnderOwnName(upload.fd, upload.size, upload.name, serverAnswer()) ? Stored::UnderOwnName
                                                                                          : Stored::Failed;
     }
+    if (!stored && unansweredAfterTheData() && heldAtItsSize(upload.temporary, upload.size))
+        return Stored::Whole;
     if (!stored) {
         removeWhatBegan(upload.temporary);
         return Stored::Failed;
     }
     if (!holdsWhole(upload.temporary, upload.size)) {
-        // A cut copy goes; refused, it stays under a name no reader takes.
-        if (lastFailure_ == Failure::NotWholeOnServer)
+        // A cut copy goes, and so does one the server cannot confirm whole;
+        // refused, it stays under a name no reader takes.
+        if (lastFailure_ == Failure::NotWholeOnServer || lastFailure_ == Failure::UnconfirmedOnServer)
             removeKeepingTheFailure(upload.temporary);
         return Stored::Failed;
     }
@@ -246,13 +255,17 @@ FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCop
 // asked about first (the server may have done it). A rename RNTO asked
 // alone in a new login (the connection went after the 350) renamed
 // nothing: it is asked again at once, RNFR first. A refusal waits a few
-// seconds before the next try; a server whose answer says it has no such
-// command, or that refused every try for good, gets the file under its own
-// name. Otherwise the copy stays whole under its temporary name, the record
-// saying its rename was asked, for the next try.
+// seconds before the next try. A server that took RNFR up renames: RNTO
+// refused there (a 550 while its virus scanner holds the new file) is a
+// refusal of the moment, however often it comes. Only a server that
+// refuses RNFR itself, saying it has no such command, or for good at every
+// try without taking any up, gets the file under its own name. Otherwise
+// the copy stays whole under its temporary name, the record saying its
+// rename was asked, for the next try.
 FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
 {
-    int refusedForGood = 0;
+    int fromRefusedForGood = 0;
+    bool renames = false;  // the server took an RNFR of the call
     bool nameCleared = false;
     for (int tries = 0; tries < kRenameTries;) {
         if (!recordAsked(upload)) {
@@ -264,6 +277,7 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
         }
         bool takenUp = false;
         const Rename renamed = rename(upload, takenUp);
+        renames = renames || takenUp || renamed == Rename::ToRefused || renamed == Rename::Interrupted;
         if (renamed == Rename::Done)
             return Renamed::Delivered;
         if (renamed == Rename::NotRecorded)
@@ -296,10 +310,12 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
                 continue;
         }
         const QByteArray refusal = serverAnswer();
-        if (saysNoSuchCommand(refusal))
-            return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
-        if (refusesForGood(refusal) && ++refusedForGood == kRenameTries)
-            return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+        if (renamed == Rename::FromRefused && !renames) {
+            if (saysNoSuchCommand(refusal))
+                return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+            if (refusesForGood(refusal) && ++fromRefusedForGood == kRenameTries)
+                return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+        }
         if (tries < kRenameTries && !pauseInANewLogin(kRenamePausesMs[tries - 1]))
             return Renamed::Failed;
     }
@@ -356,16 +372,18 @@ FtpClient::Rename FtpClient::rename(Upload& upload, bool& takenUp)
 
 // Asked at the copy's temporary name, in a new login where the connection
 // went: still whole, it was not renamed; of another size, it was cut or
-// changed, and goes (the file goes again). Gone, it was renamed where the
-// server took the rename up a moment ago (justNow: the copy was this
-// upload's alone, and nothing is asked of the name, which head office may
-// have taken already). Gone at a later look, it was renamed where the name
-// holds a file of the size, or, the rename taken up then, holds nothing:
-// head office took the file the moment it had its name. Without that,
-// another file under the name, or nothing there with the rename never taken
-// up, proves nothing: the file goes again, twice being better than lost. A
-// server that cannot be asked, or answers for now, leaves the question to
-// the next try.
+// changed, and goes (the file goes again). Gone, it was renamed only where
+// the server took the rename up (its 350, recorded before RNTO went: the
+// copy was this upload's alone, whole, and no RNTO of this upload went
+// without that record); a moment ago (justNow), nothing is asked of the
+// name, which head office may have taken already. Gone at a later look, the
+// name holding a file of the file's size, or nothing (head office took the
+// file the moment it had its name), says so too; another file of another
+// size there proves nothing. Gone without the rename taken up, something
+// else removed the copy, and whatever lies under the name (another
+// sender's file, of whatever size) proves nothing: the file goes again,
+// twice being better than lost. A server that cannot be asked, or answers
+// for now, leaves the question to the next try.
 FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, bool justNow)
 {
     switch (heldAs(upload.temporary, upload.size)) {
@@ -379,19 +397,45 @@ FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, 
     case Held::Nothing:
         break;
     }
-    if (takenUp && justNow)
+    if (!takenUp)
+        return Copy::GoneUnproven;
+    if (justNow)
         return Copy::Delivered;
     switch (heldAs(upload.name, upload.size)) {
     case Held::Whole:
-        return Copy::Delivered;
     case Held::Nothing:
-        return takenUp ? Copy::Delivered : Copy::GoneUnproven;
+        return Copy::Delivered;
     case Held::Unknown:
         return Copy::Unknown;
     case Held::Other:
         break;
     }
     return Copy::GoneUnproven;
+}
+
+// Whether the last store's every byte went into the data connection and
+// its answer never came (the server's confirmation waited for in vain, or
+// the connection gone with it owed), the server refusing nothing: the
+// server may hold what it was sent whole.
+bool FtpClient::unansweredAfterTheData() const
+{
+    return lastStoreHandedOver_ && lastFailure_ != Failure::Stopped && serverRefusal().isEmpty();
+}
+
+// Whether the server holds the name at exactly the size, by its own word
+// (SIZE); the failure that went before stays the one to tell otherwise. A
+// server that tells no size confirms nothing here.
+bool FtpClient::heldAtItsSize(const QByteArray& name, qint64 size)
+{
+    const LastFailure before = lastFailureState();
+    qint64 held = -1;
+    if (askSize(name, held) && held == size) {
+        lastError_.clear();
+        lastFailure_ = Failure::None;
+        return true;
+    }
+    restoreFailure(before);
+    return false;
 }
 
 bool FtpClient::recordStoring(Upload& upload)
@@ -432,19 +476,34 @@ bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
 }
 
 // The file under its own name, on a server that refuses renames (or both
-// temporary names): its 226 to the whole file is the delivery, and nothing
-// is asked of the name afterwards (head office may have taken it already).
-// A transfer cut there is removed where the server allows; what it left
-// lies under the final name until the next try replaces it, which the
-// caller says once (sentUnderOwnName()).
+// temporary names): its 226 followed by the name's size being the file's is
+// the delivery. A server out of room or over a quota may keep part of the
+// file and answer 226 all the same: a smaller or other size there is no
+// delivery, and the cut file goes (NotWholeOnServer). Where the server
+// tells no size of the name (head office may have taken it the moment it
+// was closed), its 226 is taken. A transfer cut there is removed where the
+// server allows; what it left lies under the final name until the next try
+// replaces it, which the caller says once (sentUnderOwnName()).
 bool FtpClient::putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why)
 {
     const bool stored = store(fd, size, name, nullptr);
     if (stored || serverBegan_)
         sentUnderOwnName_ = why;
-    if (!stored)
+    if (!stored) {
         removeWhatBegan(name);
-    return stored;
+        return false;
+    }
+    qint64 kept = -1;
+    if (!askSize(name, kept))
+        return false;
+    if (kept >= 0 && kept != size) {
+        keptOnly(kept, size);
+        removeKeepingTheFailure(name);
+        return false;
+    }
+    lastError_.clear();
+    lastFailure_ = Failure::None;
+    return true;
 }
 
 void FtpClient::notRecorded()

@@ -204,9 +204,8 @@ private:
     void prepareBackupFolder(const QString& backupDir);
     const platform::FolderHandle* cycleBackupFolder();
     void uploadAll(const CycleSettings& settings);
-    QHash<QByteArray, qint64> serverSizes(const CycleSettings& settings);
     UploadMarks::Upload uploadOf(const FileListRow& row) const;
-    void uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize);
+    void uploadOne(FileListRow& row, const CycleSettings& settings);
     void deliveredEarlier(FileListRow& row, bool answerRecorded);
     bool fileAway(FileListRow& row, const platform::FolderHandle& folder, const struct stat& sent);
     // The files (upload folder, name) of each name as a server of the other

@@ -12,11 +12,10 @@
 // (its size and modification time on the descriptor held while it
 // travelled) with no writer; each upload is marked before it
 // begins (UploadMarks), so that a file whose last run ended inside its
-// upload is filed away, not sent again, when the server already holds it
-// whole. Nothing filed away keeps a set-user-id, set-group-id or sticky bit.
+// upload or after its delivery is filed away, not sent again, where its
+// delivery was recorded or what the last run left on the server shows it
+// done. Nothing filed away keeps a set-user-id, set-group-id or sticky bit.
 #include "TransferCycle.h"
-
-#include "ServerSizes.h"
 
 #include <Cp950.h>
 #include <FileCopy.h>
@@ -310,8 +309,7 @@ bool TransferCycle::takeForUpload(const platform::FolderHandle& folder, const QS
 // The marks of files gone from the folders this cycle looked at are
 // forgotten (a folder that is away, or not looked at, or an empty mount
 // point where its share is not mounted yet, keeps its marks: a delivered
-// file there is never sent again when it comes back), and what
-// the server holds under each name is asked before the first upload goes.
+// file there is never sent again when it comes back).
 void TransferCycle::uploadAll(const CycleSettings& settings)
 {
     uploadMarks_.load();
@@ -323,43 +321,13 @@ void TransferCycle::uploadAll(const CycleSettings& settings)
         };
         uploadMarks_.forgetGoneFrom(source, folderPlaces_.value(source), folder.info().st_dev, isGone);
     }
-    const QHash<QByteArray, qint64> onServer = serverSizes(settings);
     for (FileListRow& row : fileList_) {
         stopIfEnding();
         if (pastDeadline())
             row.result = QStringLiteral("留待下次傳送");
         else
-            uploadOne(row, settings, onServer.value(uploadOf(row).key(), UploadMarks::kSizeUnknown));
+            uploadOne(row, settings);
     }
-}
-
-// The sizes of the names about to go as the server holds them now, by the
-// uploads' keys (none for a name it could not be asked about): through one
-// session of the cycle's own, closed before the uploads begin, so that a
-// server that takes one connection at a time still takes them. A name that
-// a second row sends to the same folder gets none: what it replaces is the
-// first row's upload, not what the server holds now.
-QHash<QByteArray, qint64> TransferCycle::serverSizes(const CycleSettings& settings)
-{
-    platform::FtpClient::Options options =
-        basFTP::ClientOptions(settings.host, settings.user, settings.password, false);
-    options.keepGoing = [this] { return keepGoing(); };
-    ServerSizes sizes(options);
-    QHash<QByteArray, qint64> found;
-    QSet<QPair<QString, QString>> asked;
-    for (const FileListRow& row : std::as_const(fileList_)) {
-        stopIfEnding();
-        qint64 size = -1;
-        if (pastDeadline())
-            break;
-        const QPair<QString, QString> remote(row.target, row.name);
-        if (asked.contains(remote))
-            continue;
-        asked.insert(remote);
-        if (sizes.sizeOf(row.target, row.name, size))
-            found.insert(uploadOf(row).key(), size);
-    }
-    return found;
 }
 
 // The upload of a row, as its mark knows it.
@@ -368,7 +336,7 @@ UploadMarks::Upload TransferCycle::uploadOf(const FileListRow& row) const
     return {row.source, row.name, row.target, folderPlaces_.value(row.source)};
 }
 
-void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, qint64 serverSize)
+void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings)
 {
     const QString shown = shownPath(row);
     basBase::WriteLog(QStringLiteral("開始傳送檔案:") + shown);
@@ -398,12 +366,11 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     // A file the server took in an earlier run that ended before filing it
     // away (a kill after the server's answer, a backup folder that could
     // not take it) is filed away now, whatever the server holds now (head
-    // office may have taken it from the folder); so is one whose answer was
-    // lost but which the server holds whole now, and held otherwise before.
+    // office may have taken it from the folder). One whose answer was lost
+    // is asked about through what that run left on the server (below).
     const UploadMarks::Upload upload = uploadOf(row);
-    const bool recorded = uploadMarks_.recordedDelivered(upload, file);
-    if (recorded || uploadMarks_.deliveredBefore(upload, file, serverSize)) {
-        deliveredEarlier(row, recorded);
+    if (uploadMarks_.recordedDelivered(upload, file)) {
+        deliveredEarlier(row, true);
         if (fileAway(row, folder, file))
             uploadMarks_.end(upload);
         return;
@@ -412,7 +379,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings, q
     // not know what became of it. The window says so where the log cannot
     // be written (the same full disk).
     const UploadMarks::EarlierCopy earlierCopy = uploadMarks_.earlierCopy(upload, file);
-    if (!uploadMarks_.begin(upload, file, serverSize)) {
+    if (!uploadMarks_.begin(upload, file)) {
         row.result = UploadMarks::notWrittenText();
         logGridAndFile(row.result + QStringLiteral(",檔名:") + shown, true);
         return;

@@ -200,9 +200,8 @@ TEST_F(FtpTransfers, AServerThatRefusesDotNamesGetsTheFileUnderTheOtherTemporary
 // A refusal for now of the temporary name (a 451, a 425 when the server
 // cannot open the data connection) is a failed try, said with the server's
 // own answer: the file is not sent under another name and nothing is left
-// on the server. A transfer whose 226 never came is removed from the
-// server, under the temporary name as under the file's own name (a server
-// that refuses renames).
+// on the server. A transfer under the file's own name (a server that
+// refuses renames) whose 226 never came is removed from the server.
 TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
 {
     basFTP::gConnection.responseTimeoutMs = 2000;
@@ -218,7 +217,6 @@ TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
          QStringLiteral("無法存取檔案(伺服器回應:451 Local error in processing.)")},
         {"a 425", {.firstStorAnswer = "425 Can't open data connection."},
          QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)")},
-        {"its 226 never comes", {.withholdAnswerTo = "STOR"}, basFTP::kNotConfirmed},
         {"refuses renames, its 226 under the file's own name never comes",
          {.refuseRename = true, .withholdAnswerTo = "STOR ZANLOG240305_001.txt"}, basFTP::kNotConfirmed},
     };
@@ -303,7 +301,11 @@ TEST_F(FtpTransfers, ALoginThatFailsSaysWhatKeptIt)
 // that answers 550 to SIZE of a file its listing holds is taken at its 226.
 // A rename answered 250 after the temporary copy was confirmed whole is the
 // delivery, also where head office's import takes the file away at once
-// (the server drops it after the rename).
+// (the server drops it after the rename). A server that answers 550 to
+// SIZE of the copy and refuses its listing confirms nothing: the copy goes
+// and the upload fails. Under the file's own name (no rename command) the
+// 226 is the delivery only where the name then holds the file's size: a
+// server that kept part of it there had no delivery, and the cut file goes.
 TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
 {
     writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
@@ -330,6 +332,15 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
          {QStringLiteral("ZANLOG240305_001.txt")}},
         {"head office takes it at once", {.hotFolder = "ZANLOG*"}, QString(), {}},
         {"head office takes it at once, no size told", {.refuseSize = true, .hotFolder = "ZANLOG*"}, QString(), {}},
+        {"tells no size of the copy and refuses its listing",
+         {.announcedSizes = {{QStringLiteral(".ZANLOG240305_001.txt.*.part"), -1}},
+          .nlstReply = "550 Permission denied."},
+         basFTP::kSizeNotTold,
+         {}},
+        {"keeps part under its own name, no rename command",
+         {.keptUploadBytes = 5, .renameUnsupported = true, .keptUploadOf = "ZANLOG*"},
+         notWhole,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -354,11 +365,15 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
 // renames). The upload asks at once, in a new login: a temporary name gone
 // just after the server took the rename up was renamed (also on a server
 // that takes up any RNFR and looks at RNTO), one still there is renamed
-// again, RNFR first. The export arrives once, whole, also where head office
-// takes it the moment it has its name, and the upload is a delivery; the
-// rename was told before it was asked.
-TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
+// again, RNFR first. So is a copy whose every byte went and whose 226 never
+// came, or came only after the wait for it ran out (a head office that
+// scans each file first): the server holding it at the export's size, it
+// is renamed, not sent again. The export arrives once, whole, also where
+// head office takes it the moment it has its name, and the upload is a
+// delivery; the rename was told before it was asked.
+TEST_F(FtpTransfers, AnAnswerLostWithTheWholeCopyIsAskedAboutAtOnce)
 {
+    basFTP::gConnection.confirmationWaitMs = 3000;  // the wait ends 10 seconds after the store began
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
     writeBytes(name, dayEnd);
     const struct {
@@ -378,6 +393,8 @@ TEST_F(FtpTransfers, ARenameWhoseAnswerWasLostIsAskedAboutAtOnce)
         {"dropped after the 350, nothing renamed", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, '.', {}, 2},
         {"any RNFR taken up; renamed, then dropped",
          {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO", .rnfrAlwaysTaken = true}, '.', {}},
+        {"the copy's 226 never comes", {.withholdAnswerTo = "STOR", .hotFolder = "ZANLOG*"}, '.', {}},
+        {"the copy's 226 comes after the wait", {.hotFolder = "ZANLOG*", .confirmAfterMs = 12000}, '.', {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -469,62 +486,86 @@ TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAr
     }
 }
 
-// A rename refused for now at every try of a call (a 450) leaves the whole
-// copy under its temporary name, recorded as asked: the call fails with the
-// server's answer, and the next try renames that copy, RNFR first, without
-// sending the file again: head office takes it once.
+// A rename the server took up (350 to RNFR) and refused at every try of a
+// call leaves the whole copy under its temporary name, recorded as asked,
+// however the refusal is worded (a 450; a 550 "being used by another
+// process" of a server whose scanner holds each new file, also where it
+// holds it for 12 seconds after the copy closed, past the call's three
+// tries): the call fails with the server's answer, and the next try
+// renames that copy, RNFR first, without sending the file again. Head
+// office takes it once, whole, and nothing ever goes under its own name.
 TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
     writeBytes(name, dayEnd);
-    FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .firstRenameAnswer = "450 File busy.",
-                                            .renameAnswerTimes = 3});
-    useServer(server);
-    platform::FtpClient::EarlierCopy recorded;
-    basFTP::UploadHooks hooks;
-    hooks.copyStoring = [&](const QByteArray& temporary) {
-        recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::Storing};
-        return true;
+    const QByteArray inUse = "550 The process cannot access the file because it is being used by another process.";
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        QByteArray answer;
+    } cases[] = {
+        {"refused for now", {.hotFolder = "ZANLOG*", .firstRenameAnswer = "450 File busy.", .renameAnswerTimes = 3},
+         "450 File busy."},
+        {"a file in use at every try", {.hotFolder = "ZANLOG*", .firstRenameAnswer = inUse, .renameAnswerTimes = 3},
+         inUse},
+        {"held for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, inUse},
     };
-    hooks.renameAsked = [&](const QByteArray& temporary) {
-        recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameAsked};
-        return true;
-    };
-    hooks.renameTakenUp = [&](const QByteArray& temporary) {
-        recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameTakenUp};
-        return true;
-    };
-    QString message;
-    EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                       FtpServer::password(), QString(), message, hooks));
-    EXPECT_EQ(message, QStringLiteral("無法存取檔案(伺服器回應:450 File busy.)")) << server.log().toStdString();
-    EXPECT_EQ(recorded.stage, platform::FtpClient::EarlierCopy::Stage::RenameAsked) << "the copy is whole, not renamed";
-    EXPECT_EQ(server.temporariesOf(QString(), name), QStringList{QString::fromLatin1(recorded.temporaryName)});
-    EXPECT_EQ(server.arrivalsUnder(name), QStringList());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        platform::FtpClient::EarlierCopy recorded;
+        basFTP::UploadHooks hooks;
+        hooks.copyStoring = [&](const QByteArray& temporary) {
+            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::Storing};
+            return true;
+        };
+        hooks.renameAsked = [&](const QByteArray& temporary) {
+            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameAsked};
+            return true;
+        };
+        hooks.renameTakenUp = [&](const QByteArray& temporary) {
+            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameTakenUp};
+            return true;
+        };
+        QString message;
+        EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                           FtpServer::password(), QString(), message, hooks));
+        EXPECT_EQ(message, QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(QString::fromLatin1(c.answer)))
+            << server.log().toStdString();
+        EXPECT_EQ(recorded.stage, platform::FtpClient::EarlierCopy::Stage::RenameAsked)
+            << "the copy is whole, not renamed";
+        EXPECT_EQ(server.temporariesOf(QString(), name), QStringList{QString::fromLatin1(recorded.temporaryName)});
+        EXPECT_EQ(server.arrivalsUnder(name), QStringList());
 
-    QList<basFTP::Delivery> deliveries;
-    hooks.earlier = recorded;
-    hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
-    EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                      FtpServer::password(), QString(), message, hooks))
-        << message.toStdString() << server.log().toStdString();
-    EXPECT_EQ(deliveries, QList<basFTP::Delivery>{basFTP::Delivery::FoundOnServer});
-    EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
-    EXPECT_EQ(storesOn(server), 1) << "sent once";
-    EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QList<basFTP::Delivery> deliveries;
+        hooks.earlier = recorded;
+        hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
+        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                          FtpServer::password(), QString(), message, hooks))
+            << message.toStdString() << server.log().toStdString();
+        EXPECT_EQ(deliveries, QList<basFTP::Delivery>{basFTP::Delivery::FoundOnServer});
+        EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
+        EXPECT_EQ(storesOn(server), 1) << "sent once";
+        EXPECT_FALSE(server.log().contains("STOR " + name.toLatin1())) << "never under its own name";
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kSentUnderOwnName), 0);
+    }
 }
 
 // What an earlier try of the export left on the server (the run ended
 // first) is taken up before the export goes again. A copy whose store was
 // under way goes, and the export is stored afresh; another sender's copy of
-// the same name stays. A whole copy whose rename was asked is renamed, and
-// the name holding the export says the rename was done; neither is sent
-// again. The copy gone with no such file under the name proves it only
-// where the server had taken the rename up (its 350 to RNFR, for the copy
-// confirmed whole): head office took the file the moment it had its name.
-// Without that (something may have removed the copy), another file under
-// the name, or a cut copy, the export goes again, whole, twice being better
-// than lost. A server that cannot be reached leaves the question as it was.
+// the same name stays. A whole copy whose rename was asked is renamed. The
+// copy gone proves the rename only where the server had taken it up (its
+// 350 to RNFR, for the copy confirmed whole): the name then holding the
+// export, or nothing (head office took the file the moment it had its
+// name), the export is not sent again. Without that (something else
+// removed the copy), whatever lies under the name proves nothing, also a
+// file of the export's very size (another store's); so do another file of
+// another size under the name and a cut copy: the export goes again,
+// whole, twice being better than lost. A server that cannot be reached
+// leaves the question as it was.
 TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
@@ -552,8 +593,10 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
          {Delivery::FoundOnServer}, {}, false},
         {"the whole copy under the other temporary name", {.refuseDotNames = true}, tilde, Stage::RenameAsked,
          {{tilde, dayEnd}}, {Delivery::FoundOnServer}, {}, false},
-        {"renamed: the name holds the export", {}, dotted, Stage::RenameAsked, {{name.toLatin1(), dayEnd}},
-         {Delivery::FoundOnServer}, {}, false},
+        {"taken up, and renamed: the name holds the export", {}, dotted, Stage::RenameTakenUp,
+         {{name.toLatin1(), dayEnd}}, {Delivery::FoundOnServer}, {}, false},
+        {"not taken up: the name holds another sender's file of its size", {}, dotted, Stage::RenameAsked,
+         {{name.toLatin1(), QByteArray(dayEnd.size(), 'B')}}, {Delivery::Answered}, {fresh}, true},
         {"taken up, and renamed: head office took it", {}, dotted, Stage::RenameTakenUp, {},
          {Delivery::FoundOnServer}, {}, false, {}},
         {"not taken up: head office took it, or the copy went otherwise", {}, dotted, Stage::RenameAsked, {},

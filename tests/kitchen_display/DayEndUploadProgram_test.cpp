@@ -86,7 +86,10 @@ protected:
 // start says the round failed, the export stays, the next start sends it
 // the usual way), or renames and drops the connection before its 250
 // (asked at once, the temporary name gone: renamed), refuses the first
-// rename with a 550 (renamed a moment later), drops the connection right
+// rename with a 550 (renamed a moment later), or every rename for the 12
+// seconds its scanner holds each new file (RNFR answered 350: the start
+// says the round failed in the server's words, and the next start renames
+// the copy without sending the export again), drops the connection right
 // after its 350 (RNFR again in a new login), or renames and answers 550.
 // The export arrives once, whole, never a part of it under its name, and
 // leaves ZAN's folder; no copy is left on the server.
@@ -96,33 +99,36 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
-        bool ownName;      // the export goes under its own name
-        bool firstFails;   // the first start's round fails
+        bool ownName;             // the export goes under its own name
+        QByteArray firstRefusal = {};  // the server's words that fail the first start's round ("": it goes)
     } servers[] = {
-        {"renames", {.hotFolder = "ZANLOG*"}, false, false},
-        {"no dot names", {.hotFolder = "ZANLOG*", .refuseDotNames = true}, false, false},
-        {"refuses renames", {.refuseRename = true, .hotFolder = "ZANLOG*"}, true, false},
-        {"a passing 451", {.hotFolder = "ZANLOG*", .firstStorAnswer = "451 Local error in processing."}, false, true},
-        {"a 425", {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."}, false, true},
+        {"renames", {.hotFolder = "ZANLOG*"}, false},
+        {"no dot names", {.hotFolder = "ZANLOG*", .refuseDotNames = true}, false},
+        {"refuses renames", {.refuseRename = true, .hotFolder = "ZANLOG*"}, true},
+        {"a passing 451", {.hotFolder = "ZANLOG*", .firstStorAnswer = "451 Local error in processing."}, false,
+         "451 Local error in processing."},
+        {"a 425", {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."}, false,
+         "425 Can't open data connection."},
         {"renames, then drops the connection before its 250", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO"},
-         false, false},
-        {"refuses the first rename, a file in use", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse}, false,
          false},
-        {"drops the connection after the 350", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, false, false},
+        {"refuses the first rename, a file in use", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse}, false},
+        {"holds each new file 12 seconds, its renames refused meanwhile",
+         {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, false, kInUse},
+        {"drops the connection after the 350", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, false},
         {"renames, and answers 550", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
-         false, false},
+         false},
     };
     for (const auto& each : servers) {
         SCOPED_TRACE(each.label);
         QFile::remove(file(QStringLiteral("ZAN.LOG")));
         FtpServer server(FtpServer::BothModes, each.behaviour);
         ASSERT_NO_FATAL_FAILURE(prepare(server, dayEnd));
-        if (each.firstFails) {
+        if (!each.firstRefusal.isEmpty()) {
             QProcess& first = startOn(server.port());
             ASSERT_TRUE(waitFor([&] { return roundEnded("日結檔補傳失敗, 下次開機再傳:"); }, 60000))
                 << zanLog().toStdString() << server.log().toStdString();
             EXPECT_TRUE(zanLog().contains(QStringLiteral("無法存取檔案(伺服器回應:") +
-                                          QString::fromLatin1(each.behaviour.firstStorAnswer) + u')'))
+                                          QString::fromLatin1(each.firstRefusal) + u')'))
                 << zanLog().toStdString();
             EXPECT_TRUE(QFileInfo::exists(file(kExport)));
             ASSERT_NO_FATAL_FAILURE(stop(first, "after the round failed"));

@@ -281,6 +281,70 @@ TEST_F(DayEndUploadTest, AServerThatDoesNotHoldTheExportWholeIsNoDelivery)
     EXPECT_FALSE(QFile::exists(today));
 }
 
+// Head office takes each export the moment it has its name, and the
+// server's virus scanner holds each new file for 12 seconds (RNFR answered
+// 350, RNTO refused meanwhile), or another store's file of the same name
+// and size lies under the name after the day-end's upload was refused (a
+// 425), or the server confirms each file (its 226) only after the wait for
+// it ran out. The day-end's box says how it went, in the server's words
+// where it refused; the export goes at the next start where it did not go
+// at once, and head office takes this store's own export, once and whole,
+// never anything of it under its name before the rename.
+TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
+{
+    // The wait for a store's 226 ends 10 seconds after the store began, as
+    // the day-end's ends two minutes after the last byte.
+    basFTP::gConnection.connectTimeoutMs = 5000;
+    basFTP::gConnection.responseTimeoutMs = 5000;
+    basFTP::gConnection.confirmationWaitMs = 3000;
+    const QString name = QStringLiteral("ZANLOG240305_A01.txt");
+    const QByteArray exported = dayFile("0305,A01,120\r\n0305,A02,80\r\n");
+    const QString inUse =
+        QStringLiteral("550 The process cannot access the file because it is being used by another process.");
+    const struct {
+        const char* label;
+        testsupport::FtpServer::Behaviour behaviour;
+        QString failure = {};      // the day-end's failure ("": it went at once)
+        QByteArray laidThen = {};  // another store's file under the name after it
+    } cases[] = {
+        {"its scanner holds each new file for 12 seconds", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000},
+         QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(inUse)},
+        {"another store's export of the same size after a 425",
+         {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."},
+         QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)"), QByteArray(exported.size(), 'B')},
+        {"its 226 comes after the wait", {.hotFolder = "ZANLOG*", .confirmAfterMs = 12000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::FtpServer server(testsupport::FtpServer::BothModes, c.behaviour);
+        ASSERT_NO_FATAL_FAILURE(uploadTo(server));
+        const QString file = writeDayFile(name, exported);
+        asked.clear();
+        windowActions.push_back(testsupport::answerConfirmBox(asked));
+        sendWithBoxes(file);
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送檔案OK，檔名:") + name}) << server.log().toStdString();
+        } else {
+            EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: ") + c.failure + kNotice})
+                << server.log().toStdString();
+            EXPECT_TRUE(QFile::exists(file));
+            if (!c.laidThen.isEmpty()) {
+                ASSERT_TRUE(server.writeRawName("upload/" + name.toLatin1(), c.laidThen));
+            }
+            EXPECT_EQ(sendWaitingFiles(), 1) << server.log().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(server.arrivalsUnder(QStringLiteral("upload/") + name),
+                  QStringList{testsupport::FtpServer::wholeOf(exported)})
+            << server.log().toStdString();
+        EXPECT_EQ(server.temporaryStores(name.toLatin1()), c.behaviour.firstStorAnswer.isEmpty() ? 1 : 2)
+            << "sent once, the try the server refused aside";
+        EXPECT_FALSE(server.log().contains("STOR " + name.toLatin1())) << "never under its own name";
+        EXPECT_EQ(QDir(server.path(QStringLiteral("upload"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(basFTP::kSentUnderOwnName));
+    }
+}
+
 TEST_F(DayEndUploadTest, WithoutAnFtpHostTheFileStaysAndTheLogSaysSo)
 {
     const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"));

@@ -62,7 +62,9 @@ namespace {
 // existing name refused, as a server of the other system does, and the
 // control connection closed at the first RNFR, or at the first RNTO once
 // the rename is done, before its answer, the server's process ending with
-// it where asked. It listens on the port given (0: one it picks).
+// it where asked. A file closed a moment ago may be held (its rename
+// refused with a 550 "being used by another process"), and only files of
+// a pattern cut. It listens on the port given (0: one it picks).
 const char* kServerScript = R"PY(
 import fnmatch, hashlib, logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -81,6 +83,8 @@ hold_quit_after_rename, rename_no_replace = sys.argv[31] == "yes", sys.argv[32] 
 drop_at, end_at_drop, listen_port = [sys.argv[33]], sys.argv[34] == "yes", int(sys.argv[35])
 first_rename_answer, first_rename_done = [sys.argv[36], int(sys.argv[41])], sys.argv[37] == "yes"
 rename_unsupported, rnfr_always, confirm_after = sys.argv[38] == "yes", sys.argv[39] == "yes", int(sys.argv[40])
+busy_after_closing, kept_pattern = int(sys.argv[42]), sys.argv[43]
+closed_at = {}
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
 
@@ -213,6 +217,12 @@ class Handler(FTPHandler):
     renamed_a_file = False
 
     def ftp_RNTO(self, path):
+        held_since = closed_at.get(os.path.realpath(self._rnfr or ""))
+        if busy_after_closing > 0 and held_since is not None and time.time() - held_since < busy_after_closing / 1000.0:
+            self._rnfr = None
+            logging.info("the new file is held a moment: the rename refused")
+            self.respond("550 The process cannot access the file because it is being used by another process.")
+            return
         if first_rename_answer[0] and first_rename_answer[1] > 0:
             answer = first_rename_answer[0]
             first_rename_answer[1] -= 1
@@ -298,10 +308,12 @@ class Handler(FTPHandler):
         return FTPHandler.ftp_STOR(self, file, mode)
 
     def on_file_received(self, file):
+        closed_at[os.path.realpath(file)] = time.time()
+        cut = kept_bytes >= 0 and (not kept_pattern or fnmatch.fnmatchcase(os.path.basename(file), kept_pattern))
         if keep_nothing:
             os.remove(file)
             logging.info("kept nothing of %s", file)
-        elif kept_bytes >= 0 and os.path.getsize(file) > kept_bytes:
+        elif cut and os.path.getsize(file) > kept_bytes:
             os.truncate(file, kept_bytes)
             logging.info("kept %d bytes of %s", kept_bytes, file)
         note_closing("stored", file)
@@ -457,7 +469,8 @@ void FtpServer::launch(const Behaviour& behaviour, int port)
                     behaviour.firstRenameDone ? QStringLiteral("yes") : QStringLiteral("no"),
                     behaviour.renameUnsupported ? QStringLiteral("yes") : QStringLiteral("no"),
                     behaviour.rnfrAlwaysTaken ? QStringLiteral("yes") : QStringLiteral("no"),
-                    QString::number(behaviour.confirmAfterMs), QString::number(behaviour.renameAnswerTimes)});
+                    QString::number(behaviour.confirmAfterMs), QString::number(behaviour.renameAnswerTimes),
+                    QString::number(behaviour.busyAfterClosingMs), QString::fromLatin1(behaviour.keptUploadOf)});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -656,8 +669,15 @@ QByteArray FtpServer::deviceBytes() const
 
 QList<UploadLosingServer> uploadLosingServers()
 {
-    return {{"keeps 10 bytes", {.keptUploadBytes = 10}, QStringLiteral("伺服器上的檔案大小與上傳的不符")},
-            {"keeps nothing after its 226", {.keepNothing = true}, QStringLiteral("伺服器上沒有上傳的檔案")}};
+    const QString notWhole = QStringLiteral("伺服器上的檔案大小與上傳的不符");
+    return {{"keeps 10 bytes", {.keptUploadBytes = 10}, notWhole},
+            {"keeps nothing after its 226", {.keepNothing = true}, QStringLiteral("伺服器上沒有上傳的檔案")},
+            {"has no rename command, keeps 10 bytes under the file's own name",
+             {.keptUploadBytes = 10, .renameUnsupported = true, .keptUploadOf = "[!.~]*"},
+             notWhole},
+            {"tells no size of the copy and refuses its listing",
+             {.announcedSizes = {{QStringLiteral("[.~]*.part"), -1}}, .nlstReply = "550 Permission denied."},
+             QStringLiteral("伺服器不告知上傳檔案的大小(無法確認收到完整的檔案)")}};
 }
 
 namespace {

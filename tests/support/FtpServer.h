@@ -13,9 +13,11 @@
 // answering 226; read names as a server of the other system does; take
 // each file the moment it is closed under a name of head office's (a hot
 // folder); answer the first upload with a passing refusal; leave the QUIT
-// of a connection that renamed a file unanswered; and refuse a rename onto
-// a name it holds, or close the connection at its first rename, before
-// or after doing it, and go down with it, to be started again on its port. What it closed under which name, with sizes and digests,
+// of a connection that renamed a file unanswered; refuse to rename a file
+// for a while after it closed; and refuse a rename onto a name it holds,
+// or close the connection at its first rename, before or after doing it,
+// and go down with it, to be started again on its port. What it closed
+// under which name, with sizes and digests,
 // is its own log (closings()), by which tests judge what head office
 // received. Stopped when the object goes.
 #pragma once
@@ -69,8 +71,9 @@ public:
         // it is not the control connection's: a server behind a NAT or on a
         // host with two addresses.
         QByteArray activeConnectFrom = {};
-        // Every stored file is cut to this many bytes once its data came,
-        // and its 226 is sent all the same: a server out of room or over a
+        // Every stored file (of a name matching keptUploadOf, fnmatch, where
+        // that is given) is cut to this many bytes once its data came, and
+        // its 226 is sent all the same: a server out of room or over a
         // quota (below 0: files are kept whole).
         qint64 keptUploadBytes = -1;
         // The first fetch (RETR) of this name waits, before a byte goes,
@@ -131,6 +134,13 @@ public:
         // that scans each file before it confirms it); meanwhile the server
         // serves the other connections.
         int confirmAfterMs = 0;
+        // A file closed (stored) less than this long ago is held, as the
+        // virus scanner of a server of the other system holds each new
+        // file: RNTO of it answers "550 The process cannot access the file
+        // because it is being used by another process." (its RNFR 350, as
+        // ever) and renames nothing.
+        int busyAfterClosingMs = 0;
+        QByteArray keptUploadOf = {};
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -215,10 +225,12 @@ private:
     int port_ = 0;
 };
 
-// Servers that answer 226 without holding an upload whole, and why an
-// upload to each fails: one out of room keeps the first 10 bytes of every
-// file; one keeps nothing (SIZE of the name just stored answers 550, and
-// its listing names none).
+// Servers that answer 226 without holding an upload whole, or without
+// saying so, and why an upload to each fails: one out of room keeps the
+// first 10 bytes of every file; one keeps nothing (SIZE of the name just
+// stored answers 550, and its listing names none); one without renames
+// keeps 10 bytes of the file under its own name (its temporary copy whole);
+// one tells no size of a temporary copy (550) and refuses every listing.
 struct UploadLosingServer {
     const char* label;
     FtpServer::Behaviour behaviour;

@@ -236,12 +236,15 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 // ways servers do: it renames, it refuses names beginning with "." (the
 // file goes under "~<name>.<tag>.part", then renamed), it refuses every
 // rename, or has no rename command (the file goes under its own name, and
-// its 226 is the delivery), it answers the first upload with a refusal for
+// its 226 is the delivery, the server then telling no other size of the
+// name), it answers the first upload with a refusal for
 // now (a 451, a 425: a failed try), it renames and the connection drops
 // before its 250 (asked at once, the temporary name gone: renamed; also on
 // a server that takes up any RNFR and looks at RNTO), it refuses the first
 // rename with a 550 (a file its virus scanner holds: renamed a moment
-// later), it drops the connection right after its 350 (RNTO alone in a new
+// later), or every rename for the 12 seconds its scanner holds each new
+// file (RNFR answered 350: the cycle fails with the server's words, and
+// the next renames the copy), it drops the connection right after its 350 (RNTO alone in a new
 // login gets "503 Bad sequence": RNFR again), or it renames and answers
 // 550 (the copy gone: renamed). Over three cycles the sales file reaches
 // head office once, whole, never a part of it under its name, and is filed
@@ -273,6 +276,9 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
          QString(), false},
         {"refuses the first rename, a file in use", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse}, QString(),
          false},
+        {"holds each new file 12 seconds, its renames refused meanwhile",
+         {.hotFolder = "SALE_*", .busyAfterClosingMs = 12000},
+         QStringLiteral("無法存取檔案(伺服器回應:%1),檔名:").arg(QString::fromLatin1(kInUse)), false},
         {"drops the connection after the 350", {.hotFolder = "SALE_*", .dropConnectionAt = "350"}, QString(), false},
         {"renames, and answers 550", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
          QString(), false},
@@ -303,11 +309,19 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
         ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
         EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
         EXPECT_EQ(log.contains("STOR SALE_0305.txt"), each.ownName) << log.toStdString();
+        // Under its own name the server is asked the name's size once, right
+        // after its 226 (head office took the file: it tells none).
         const QByteArray arrival = each.ownName ? "STOR SALE_0305.txt" : "RNTO SALE_0305.txt";
-        EXPECT_FALSE(log.mid(log.lastIndexOf(arrival)).contains("SIZE SALE_0305.txt"))
-            << "nothing is asked of the final name afterwards";
+        EXPECT_EQ(log.mid(log.lastIndexOf(arrival)).count("SIZE SALE_0305.txt"), each.ownName ? 1 : 0)
+            << "nothing more is asked of the final name afterwards";
+        // Said uploaded once: by the cycle that sent it, or, where that
+        // cycle's renames were all refused, by the next, which renamed the
+        // copy it found whole on the server.
         const QString said = text(QStringLiteral("Tolvix.LOG"));
-        EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)), 1) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)) +
+                      said.count(QStringLiteral("前次已成功上傳,伺服器已有此檔,不再傳送,檔名:%1/SALE_0305.txt").arg(out)),
+                  1)
+            << said.toStdString();
         for (const QString& kind : {basFTP::kDotNameRefused, basFTP::kSentUnderOwnName})
             EXPECT_EQ(said.count(kind), kind == each.said ? 1 : 0) << said.toStdString();
         if (!each.said.isEmpty()) {
