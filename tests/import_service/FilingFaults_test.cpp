@@ -122,12 +122,13 @@ TEST_P(FilingFaultTest, AFileWhoseOrderWentInWaitsInItsPosFolderUntilLogTakesIt)
         ASSERT_TRUE(c.full ? disk->fill() : disk->setReadOnly(true));
         const QStringList waiting = {QStringLiteral("POS20240501B%1.PRT").arg(++dropped, 5, 10, QChar(u'0')),
                                      QStringLiteral("POS20240501C%1.PRT").arg(++dropped, 5, 10, QChar(u'0'))};
-        for (const QString& name : waiting)
+        // The second is dropped while the first waits already.
+        for (const QString& name : waiting) {
             drop(1, name, kOrder);
-        ASSERT_TRUE(service.Tick());
-        for (int scan = 0; scan < 6; ++scan) {
-            platform::Clock::advance(31000);
-            ASSERT_TRUE(service.Tick());
+            for (int scan = 0; scan < 4; ++scan) {
+                platform::Clock::advance(31000);
+                ASSERT_TRUE(service.Tick());
+            }
         }
         QStringList marked;
         for (const QString& name : waiting) {
