@@ -283,11 +283,12 @@ void FolderScan::forget(const PrintFileWork& work)
 {
     failures_.remove(work.claimPath);
     sightings_.remove(work.path);
-    // Its earlier marks too: a file taken up again is marked anew.
-    waitingForLog_.removeIf([&work](const auto& waiting) { return waiting.key().startsWith(work.claimPath); });
+    waitingForLog_.remove(work.path);
     writeWatch_.forget(work.path);
     for (auto it = reported_.begin(); it != reported_.end();) {
-        if (it->startsWith(work.path + u'\n') || it->startsWith(work.claimPath))
+        // Not what was said of another file of its name that still waits
+        // marked with its own order's number.
+        if (it->startsWith(work.path + u'\n') || it->startsWith(work.claimPath + u'\n'))
             it = reported_.erase(it);
         else
             ++it;
@@ -596,10 +597,13 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
     // Marks the claimed file with the head's RNo just before the commit; the
     // mark is made from the file's own name, so a file taken up again after
     // a failed commit gets a mark that the scan still knows.
-    auto markCommitting = [&work](long headRowNumber) {
+    auto markCommitting = [this, &work](long headRowNumber) {
         // A store may hand out the row number of a rolled-back head again:
         // the file may carry its mark already.
         QString marked = work.claimPath + u'.' + QString::number(headRowNumber);
+        // Imported again (a restore took its order away): what it waited
+        // for LOG with is of an order no longer there.
+        waitingForLog_.remove(work.path);
         if (work.path != marked && !QFile::rename(work.path, marked))
             throw platform::AppError(75, QStringLiteral("Path/File access error: ") + marked);
         work.path = marked;
