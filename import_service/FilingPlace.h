@@ -14,6 +14,15 @@
 
 namespace import_service::FilingPlace {
 
+// Why a file could not be moved: the system's error number of the step that
+// failed (0 where none told) and its words.
+struct NotMoved {
+    int errorNumber = 0;
+    QString why;
+    // For want of room on the disk it was to go to.
+    bool diskFull() const;
+};
+
 // The program folder's LOG folder, found without regard to case (its path
 // as it would be made when there is none).
 QString logFolder(const QString& programFolder);
@@ -29,21 +38,23 @@ QString freePath(const QString& folder, const QString& upperName, bool keepName)
 // where that is free, else under a free path (above, the name kept where it
 // is free), renamed, or across disks copied from a checked read of it (at
 // most maxBytes); a name of its own is said in the log. The path it was
-// filed at, empty when it could not be moved.
+// filed at, empty (and why, where asked) when it could not be moved.
 QString fileIntoLog(const QString& source, const QString& programFolder, const QString& upperName,
-                    const ServiceLog& log, const QString& logType, qint64 maxBytes, const QString& chosen = QString());
+                    const ServiceLog& log, const QString& logType, qint64 maxBytes, const QString& chosen = QString(),
+                    NotMoved* notMoved = nullptr);
 
 // Moves the file of the order recorded.order into LOG under the name its
 // line in LOG/.orders gives (recorded.filed, written before the order's
 // commit), or, where that name is taken or no line was written (filed ""),
 // under a free name, with a line of its own for it. The path it was filed
-// at, empty when it could not be moved.
+// at, empty (and why, where asked) when it could not be moved.
 QString fileOrderIntoLog(const QString& source, const QString& programFolder, const QString& upperName,
                          PrintFileOrders::Entry recorded, const ServiceLog& log, const QString& logType,
-                         qint64 maxBytes);
+                         qint64 maxBytes, NotMoved* notMoved = nullptr);
 
 // Across disks a rename cannot move a file: it is copied from what a checked
-// read of it gave (never through a link), then removed.
-bool moveByCopy(const QString& source, const QString& target, qint64 maxBytes);
+// read of it gave (never through a link), on disk whole, then removed. False
+// (and why, where asked) with the file where it was and nothing at target.
+bool moveByCopy(const QString& source, const QString& target, qint64 maxBytes, NotMoved* notMoved = nullptr);
 
 }  // namespace import_service::FilingPlace

@@ -283,9 +283,12 @@ void FolderScan::forget(const PrintFileWork& work)
 {
     failures_.remove(work.claimPath);
     sightings_.remove(work.path);
+    waitingForLog_.remove(work.path);
     writeWatch_.forget(work.path);
     for (auto it = reported_.begin(); it != reported_.end();) {
-        if (it->startsWith(work.path + u'\n') || it->startsWith(work.claimPath))
+        // Not what was said of another file of its name that still waits
+        // marked with its own order's number.
+        if (it->startsWith(work.path + u'\n') || it->startsWith(work.claimPath + u'\n'))
             it = reported_.erase(it);
         else
             ++it;
@@ -349,6 +352,8 @@ int FolderScan::DoTheJob(const QString& folderSetting, const QString& posID, con
                 continue;
             if (!fullDisk.tryDue() || (storeReady && !storeReady()))
                 break;
+            if (waitingForLog_.contains(item.path) && !logFolderDisk.tryDue())
+                continue;
             QString reason;
             Result result = Result::Failed;
             try {
@@ -490,28 +495,57 @@ FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
     }
     if (!committed)
         return Result::GoOn;
-    putAwayCommitted(work);
-    return Result::Ended;
+    return putAwayCommitted(work);
 }
 
-void FolderScan::putAwayCommitted(const PrintFileWork& work)
+FolderScan::Result FolderScan::putAwayCommitted(const PrintFileWork& work)
 {
     // The order's line in LOG/.orders, written before its commit, says where
-    // its file goes; without one, the file gets a line as it is filed.
+    // its file goes; else the line its import gave, where this run made it;
+    // without either, the file gets a line as it is filed.
     const std::optional<PrintFileOrders::Entry> line =
         lineBeforeCommit(work, PrintFileOrders::read(FilingPlace::logFolder(programFolder())));
+    const auto imported = waitingForLog_.constFind(work.path);
     const PrintFileOrders::Entry recorded =
-        line ? *line : PrintFileOrders::Entry{storeKey_, work.headRowNumber, work.upperName, {}, {}, {}, {}};
-    const QString filed = FilingPlace::fileOrderIntoLog(work.path, programFolder(), work.upperName, recorded, log_,
-                                                        kLogType, PrintFileImport::kMostFileBytes);
+        line                                ? *line
+        : imported != waitingForLog_.cend() ? *imported
+                                            : PrintFileOrders::Entry{storeKey_, work.headRowNumber, work.upperName, {}, {}, {}, {}};
+    const QString filed = fileCommitted(work, work.path, recorded);
     if (filed.isEmpty())
-        throw platform::AppError(75, QStringLiteral("Path/File access error: ") +
-                                         platform::Paths::join(FilingPlace::logFolder(programFolder()), work.upperName));
+        return Result::Waiting;
     QString workCopy = platform::Paths::join(programFolder(), work.upperName);
     if (QFile::exists(workCopy))
         QFile::remove(workCopy);
     log_.gridAndFile(kLogType, QStringLiteral("已轉入(ORDERH RNo=%1), 不再重複轉入:").arg(work.headRowNumber) +
                                    work.upperName);
+    log_.gridAndFile(kLogType, QStringLiteral("出單檔已存入LOG資料夾:") + filed);
+    return Result::Ended;
+}
+
+// Files the file of a committed order (source: its work copy, or its
+// claim) into LOG under the name its line gives. Where LOG cannot take it,
+// the claim marked with the order's number stays in its POS folder, the log
+// says once where it waits, and a later scan files it after LOG's pause.
+// The path it was filed at, empty when it waits.
+QString FolderScan::fileCommitted(const PrintFileWork& work, const QString& source,
+                                  const PrintFileOrders::Entry& recorded)
+{
+    FilingPlace::NotMoved notMoved;
+    const QString filed = FilingPlace::fileOrderIntoLog(source, programFolder(), work.upperName, recorded, log_,
+                                                        kLogType, PrintFileImport::kMostFileBytes, &notMoved);
+    if (!filed.isEmpty()) {
+        waitingForLog_.remove(work.path);
+        logFolderDisk.wroteAgain();
+        return filed;
+    }
+    waitingForLog_.insert(work.path, recorded);
+    if (notMoved.diskFull())
+        logFolderDisk.found(QStringLiteral("LOG資料夾"), FilingPlace::logFolder(programFolder()));
+    else
+        logFolderDisk.refused();
+    reportOnce(work.path, QStringLiteral("已轉入(ORDERH RNo=%1), 出單檔無法存入LOG資料夾(").arg(work.headRowNumber) +
+                              notMoved.why + QStringLiteral("), 稍後自動存入, 暫存於:") + work.path);
+    return {};
 }
 
 FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString& posID,
@@ -563,10 +597,13 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
     // Marks the claimed file with the head's RNo just before the commit; the
     // mark is made from the file's own name, so a file taken up again after
     // a failed commit gets a mark that the scan still knows.
-    auto markCommitting = [&work](long headRowNumber) {
+    auto markCommitting = [this, &work](long headRowNumber) {
         // A store may hand out the row number of a rolled-back head again:
         // the file may carry its mark already.
         QString marked = work.claimPath + u'.' + QString::number(headRowNumber);
+        // Imported again (a restore took its order away): what it waited
+        // for LOG with is of an order no longer there.
+        waitingForLog_.remove(work.path);
         if (work.path != marked && !QFile::rename(work.path, marked))
             throw platform::AppError(75, QStringLiteral("Path/File access error: ") + marked);
         work.path = marked;
@@ -574,8 +611,13 @@ FolderScan::Result FolderScan::importClaimed(PrintFileWork& work, const QString&
         work.headRowNumber = headRowNumber;
     };
     if (import_.DoKPFile(programFolder(), work.upperName, posID, settings, markCommitting)) {
+        fullDisk.wroteAgain();
+        if (fileCommitted(work, workCopy, import_.recorded()).isEmpty()) {
+            // Its claim, marked with the order's number, keeps the file.
+            QFile::remove(workCopy);
+            return Result::Waiting;
+        }
         QFile::remove(work.path);
-        fullDisk.importedAgain();
         return Result::Ended;
     }
     // The claimed file (or its commit mark) stays for a later scan, counted
@@ -633,7 +675,7 @@ QString FolderScan::setAside(const QString& source, const QString& upperName, bo
     const QString target = FilingPlace::freePath(folder, upperName, false);
     if (target.isEmpty())
         return {};
-    if (QFile::rename(source, target))
+    if (platform::FileIO::renameNoReplace(source, target))
         return target;
     if (!regularFile)
         return {};

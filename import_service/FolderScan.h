@@ -36,7 +36,12 @@
 // only when the head row n with its name is not in the database (else its
 // order was committed and the file is only put away), so no order is lost or
 // written twice. A ".tmp.<n>" file is never set aside while the store cannot
-// say whether its order is there.
+// say whether its order is there, nor once it has said so.
+//
+// A file whose order went in but that LOG cannot take (its disk full, or
+// read-only) stays as its ".tmp.<n>" file, which the log names once, and a
+// later scan puts it away once LOG takes files again; those scans wait for
+// LOG's pause (logFolderDisk), while the other files are imported.
 #pragma once
 
 #include "FullDisk.h"
@@ -83,9 +88,13 @@ struct PrintFileWork {
 class FolderScan {
 public:
     FolderScan(const ServiceLog& log, PrintFileImport& import)
-        : fullDisk(log), log_(log), import_(import), folderLocks_(log)
+        : fullDisk(log), logFolderDisk(log), log_(log), import_(import), folderLocks_(log)
     {
+        fullDisk.shareKitchenLineWith(logFolderDisk);
+        logFolderDisk.shareKitchenLineWith(fullDisk);
     }
+    FolderScan(const FolderScan&) = delete;
+    FolderScan& operator=(const FolderScan&) = delete;
 
     // Scans the folder of the POS id ("POS1" .. "POS4"): lists its print
     // files, and claims, copies into the program folder and imports each one
@@ -111,6 +120,9 @@ public:
     // The store's or the program folder's disk found full: no file is
     // tried until its pause has passed.
     FullDisk fullDisk;
+    // LOG found full or refusing files whose orders went in: those files are
+    // not tried again until its pause has passed.
+    FullDisk logFolderDisk;
 
     // Forget which POSMSG values were written and which folders were said
     // missing, so that each is written and said again (at every service
@@ -184,7 +196,8 @@ private:
                                                             const QHash<QString, PrintFileOrders::Entry>& entries) const;
     Result importClaimed(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
                          QString& reason);
-    void putAwayCommitted(const PrintFileWork& work);
+    Result putAwayCommitted(const PrintFileWork& work);
+    QString fileCommitted(const PrintFileWork& work, const QString& source, const PrintFileOrders::Entry& recorded);
     void failed(const PrintFileWork& work, const QString& reason);
     bool setAsideWithReason(const PrintFileWork& work, const QString& why);
     QString setAside(const QString& source, const QString& upperName, bool regularFile);
@@ -200,6 +213,9 @@ private:
     QSet<QString> reported_;               // what was already logged, by file
     QHash<QString, Sighting> sightings_;   // path -> how it looked and since when
     QHash<QString, Failures> failures_;    // claimed name -> failed scans in a row
+    // ".tmp.<n>" path of a file whose order went in and that LOG refused ->
+    // its order's line, as the import gave it (its ticket, date and time)
+    QHash<QString, PrintFileOrders::Entry> waitingForLog_;
     QHash<QString, EmptyLook> emptyLooks_;  // folder -> its look when last listed empty
     QHash<QString, ScanFolder> scanFolders_;  // folder setting -> the folder it names
     QString storeKey_;                        // the key of the store served, for LOG/.orders

@@ -13,35 +13,47 @@ const QString kLogType = QStringLiteral("DoTheJob");
 
 }  // namespace
 
+void FullDisk::waitForNextTry()
+{
+    pause_ = waiting_ ? std::min(pause_ * 2, longestPause) : firstPause;
+    waiting_ = true;
+    nextTry_ = platform::Clock::steadyNow() + pause_;
+}
+
 void FullDisk::found(const QString& disk, const QString& detail)
 {
-    pause_ = full_ ? std::min(pause_ * 2, longestPause) : firstPause;
-    nextTry_ = platform::Clock::steadyNow() + pause_;
-    if (full_)
+    waitForNextTry();
+    if (!line_.isEmpty())
         return;
-    full_ = true;
-    const QString line = disk + QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:") + detail;
-    log_.gridAndFile(kLogType, line);
-    PosLinkStatus::writeFullDisk(line);
+    line_ = disk + QStringLiteral("磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:") + detail;
+    log_.gridAndFile(kLogType, line_);
+    PosLinkStatus::writeFullDisk(line_);
+}
+
+void FullDisk::refused()
+{
+    waitForNextTry();
 }
 
 bool FullDisk::tryDue() const
 {
-    return !full_ || platform::Clock::steadyNow() >= nextTry_;
+    return !waiting_ || platform::Clock::steadyNow() >= nextTry_;
 }
 
-void FullDisk::importedAgain()
+void FullDisk::wroteAgain()
 {
-    if (!full_)
+    waiting_ = false;
+    if (line_.isEmpty())
         return;
-    full_ = false;
+    line_.clear();
     log_.gridAndFile(kLogType, QStringLiteral("磁碟已有空間, 繼續轉檔"));
-    PosLinkStatus::writeFullDisk(QString());
+    PosLinkStatus::writeFullDisk(other_ ? other_->line_ : QString());
 }
 
 void FullDisk::forget()
 {
-    full_ = false;
+    waiting_ = false;
+    line_.clear();
     PosLinkStatus::writeFullDisk(QString());
 }
 

@@ -101,6 +101,7 @@ ImportService::StartOutcome ImportService::StartService()
     busySaid_ = false;
     scan.resetFolderStates();
     scan.fullDisk.forget();
+    scan.logFolderDisk.forget();
     checkFolders();
     checkTicketPrinter();
     // Tickets of orders imported before the last stop that never printed.

@@ -446,8 +446,8 @@ void PrintFileImport::writeOrder(const QString& folder, const QString& fileName,
     basADODB::gCnn.commitTrans();
 }
 
-// After the commit: the cleaned text beside the file, the ticket, and the
-// file into the LOG folder. The order stands whatever fails here.
+// After the commit: the cleaned text beside the file and the ticket. The
+// order stands whatever fails here.
 void PrintFileImport::finishImported(const QString& folder, const QString& fileName, const Settings& settings)
 {
     try {
@@ -459,15 +459,6 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
         basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
     }
     dueTickets.printDue(settings.ticketPrinter, settings.ticket);
-    try {
-        if (FilingPlace::fileOrderIntoLog(platform::Paths::join(folder, fileName), folder, fileName, recorded_, log_,
-                                          kLogType, kMostFileBytes)
-                .isEmpty())
-            throw platform::AppError(75, QStringLiteral("Path/File access error: ") +
-                                             platform::Paths::join(FilingPlace::logFolder(folder), fileName));
-    } catch (...) {
-        basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
-    }
 }
 
 }  // namespace import_service

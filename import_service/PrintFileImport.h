@@ -1,11 +1,12 @@
 // The import of one print file (fmMain.DoKPFile): the file read into its
 // order, a running number drawn until the order key is free among the open
 // orders (fmMain.getZANNo), the ORDERH row and one ORDERI row per item, then
-// the cleaned text beside the file, the marked-item ticket, and the file put
-// away into the LOG folder. Right before the commit the order's line goes
-// into LOG/.orders with the name the file will have in LOG
-// (PrintFileOrders); a file dropped again to bring back an order the store
-// lost is that order again, with its date, time and name (DroppedAgain).
+// the cleaned text beside the file and the marked-item ticket; the folder
+// scan then files the file into the LOG folder (FolderScan). Right before the
+// commit the order's line goes into LOG/.orders with the name the file will
+// have in LOG (PrintFileOrders); a file dropped again to bring back an order
+// the store lost is that order again, with its date, time and name
+// (DroppedAgain).
 //
 // The number, the head and the items are written in one transaction on the
 // store connection gCnn: a file is imported whole or not at all, and a
@@ -85,6 +86,11 @@ public:
     // the store itself is at fault (gone, busy, locked, refused), which its
     // link reports; the file then waits for the store and no box is shown.
     std::function<bool(const QList<platform::AdoError>& errors)> storeAtFault;
+
+    // The line in LOG/.orders of the order the last DoKPFile committed, as
+    // its file is to be filed: its name in LOG ("" where no line was
+    // written, the file then gets one as it is filed) and its ticket.
+    const PrintFileOrders::Entry& recorded() const { return recorded_; }
 
     // The file read by the last DoKPFile, for the window's order grids.
     const PrintFile& lastFile() const { return last_; }

@@ -5,8 +5,11 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::FileIO {
@@ -79,6 +82,26 @@ bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode m
     // put one there does not choose where the bytes go.
     StagedFile staged(path);
     return staged.write(bytes, mode) && staged.rename();
+}
+
+bool renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot refuse to replace: the name is looked at first.
+    struct stat existing {};
+    if (::fstatat(toFolder, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0;
+}
+
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    return renameNoReplace(AT_FDCWD, QFile::encodeName(from), AT_FDCWD, QFile::encodeName(to));
 }
 
 }  // namespace platform::FileIO

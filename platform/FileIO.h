@@ -43,4 +43,13 @@ enum NewFileMode { KeepMode, PrivateMode, PublicMode };
 // PrivateMode gives 0600 for files that hold passwords (StagedFile).
 bool replaceContents(const QString& path, const QByteArray& bytes, NewFileMode mode = KeepMode);
 
+// Renames an entry, never over one that has the new name (EEXIST) and never
+// by a copy (EXDEV across disks): where the system cannot rename, Qt's rename
+// copies, and the last bytes of its copy may never reach a full disk while
+// the source is removed all the same. False, with errno set, when it did
+// not rename. The names are relative to the folders' handles, or paths
+// with AT_FDCWD.
+bool renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+bool renameNoReplace(const QString& from, const QString& to);
+
 }  // namespace platform::FileIO

@@ -133,18 +133,7 @@ bool FolderHandle::makeFolder(const QString& name, mode_t mode) const
 
 bool FolderHandle::moveTo(const QString& name, const FolderHandle& target, const QString& targetName) const
 {
-    const QByteArray from = nativeName(name), to = nativeName(targetName);
-    if (::renameat2(fd_, from.constData(), target.fd_, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot refuse to replace: the name is looked at first.
-    struct stat existing {};
-    if (::fstatat(target.fd_, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::renameat(fd_, from.constData(), target.fd_, to.constData()) == 0;
+    return FileIO::renameNoReplace(fd_, nativeName(name), target.fd_, nativeName(targetName));
 }
 
 bool FolderHandle::setMode(mode_t mode) const

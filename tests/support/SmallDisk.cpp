@@ -20,9 +20,10 @@ QByteArray nativeName(const QString& path)
 
 }  // namespace
 
-SmallDisk::SmallDisk(qint64 bytes) : options_(QStringLiteral("size=%1,mode=0755").arg(bytes))
+SmallDisk::SmallDisk(qint64 bytes, const QString& at)
+    : at_(at), options_(QStringLiteral("size=%1,mode=0755").arg(bytes))
 {
-    if (!mountPoint_.isValid()) {
+    if (at_.isEmpty() && !mountPoint_.isValid()) {
         skipReason_ = QStringLiteral("no folder to mount on");
         return;
     }
