@@ -614,8 +614,10 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
     // A file on another disk at the path was not put over the store: the
     // store's disk or folder left it (and what lies there now is no store).
     if (leftItsDisk() || (there && now.device != seen_.device)) {
-        if (change_ != Change::Away)
-            StoreDisk(path_).leftWhileOpen(lastRead());
+        if (change_ != Change::Away) {
+            const StoreFileIdentity had = lastRead();
+            StoreDisk(path_).leftWhileOpen(had, contentAsRead(had));
+        }
         change_ = Change::Away;
     } else if (!there) {
         change_ = Change::Missing;
@@ -636,6 +638,20 @@ StoreFileIdentity SqliteFileWatch::lastRead() const
     if (index.valid)
         had.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
     return had;
+}
+
+// Read through the session's own handles of the file and its log, which
+// still lead to the disk that left (lazily unmounted, it lives on while they
+// are open). A disk pulled out gives read errors: nothing is known then.
+QByteArray SqliteFileWatch::contentAsRead(const StoreFileIdentity& had) const
+{
+    if (!handle_)
+        return QByteArray();
+    const bool withLog = walMode_ && !had.logSalts.isEmpty() && had.logFrames > 0;
+    const SqliteWriteAheadLog log = withLog ? SqliteWriteAheadLog::readOfSession(handle_) : SqliteWriteAheadLog();
+    if (withLog && log.salts() != had.logSalts)
+        return QByteArray();
+    return StorePagesAsRead::digestWithLog(StoreFilePages(handle_), log, withLog ? had.logFrames : 0);
 }
 
 bool SqliteFileWatch::leftItsDisk() const
@@ -1296,6 +1312,41 @@ void SqliteFileWatch::setInsideCheckpointForTests(std::function<void()> call)
     insideCheckpoint() = std::move(call);
 }
 
+// Each names the step that keeps every order: the store's own disk back in
+// its place, or the store copied off it taken up where it lies; a backup
+// only for a disk lost for good.
+QString SqliteFileWatch::describeAway(StoreDisk::Away why, const QString& path)
+{
+    const QString notThere =
+        QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path;
+    switch (why) {
+    case StoreDisk::Away::Unmounted:
+        break;
+    case StoreDisk::Away::ReadCopy:
+        return notThere + QStringLiteral("; 該處的檔案每一頁都和程式最後讀到的資料庫相同(訂單全在), 要在該處繼續使用請以 "
+                                         "restore-store.sh --new-disk %1 %1 照現狀接手; 否則請把磁碟接回並掛載到原處, "
+                                         "程式會自動接手")
+                              .arg(path);
+    case StoreDisk::Away::CopiedOffWithItsLog:
+        // The store itself copied off its disk after a power cut (its log
+        // with it) keeps every order by the restore of itself where it lies.
+        return notThere + QStringLiteral("; 若該處的檔案是從原磁碟複製出來的資料庫(連同它的記錄檔), 請以 restore-store.sh "
+                                         "--new-disk %1 %1 照現狀接手(訂單全保留); 否則請把磁碟接回並掛載到原處, "
+                                         "程式會自動接手")
+                              .arg(path);
+    case StoreDisk::Away::Covered:
+        return QStringLiteral("資料庫的磁碟上面又掛載了另一顆磁碟, 不會改用它上面的檔案:") + path +
+               QStringLiteral("; 請把上面那顆磁碟卸載(umount), 程式會自動接手原本的磁碟");
+    case StoreDisk::Away::OtherInItsPlace:
+        return QStringLiteral("掛載在原處的磁碟上的資料庫不是程式最後讀到的那一份(另一顆磁碟, 或原磁碟較早的複製), "
+                              "不會改用它:") +
+               path + QStringLiteral("; 請改把原本的磁碟掛載到原處, 程式會自動接手; 原本的磁碟確定壞了才以 "
+                                     "restore-store.sh --new-disk 放回備份");
+    }
+    return notThere + QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "
+                                     "--new-disk 放回備份");
+}
+
 bool SqliteFileWatch::refusal(Change change)
 {
     return change == Change::Moved || change == Change::ChangedInPlace || change == Change::ForeignLog ||
@@ -1334,16 +1385,7 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         return QStringLiteral("找不到資料庫檔案:") + path +
                QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
     case Change::Away:
-        // The store itself copied off its disk after a power cut (its log
-        // with it) keeps every order by the restore of itself where it lies.
-        if (StoreDisk(path).copiedOff(true))
-            return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
-                   QStringLiteral("; 若該處的檔案是從原磁碟複製出來的資料庫(連同它的記錄檔), 請以 restore-store.sh "
-                                  "--new-disk %1 %1 照現狀接手(訂單全保留); 否則請把磁碟接回並掛載到原處, 程式會自動接手")
-                       .arg(path);
-        return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
-               QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "
-                              "--new-disk 放回備份");
+        return describeAway(StoreDisk(path).whyAway(), path);
     case Change::Copying:
         return QStringLiteral("資料庫檔案還沒複製完(比檔頭記載的小), 複製完後自動接手:") + path;
     case Change::NoDatabase:

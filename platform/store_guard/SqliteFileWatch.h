@@ -91,6 +91,7 @@
 #include "SqliteRunningNumbers.h"
 #include "SqliteStoreSessions.h"
 #include "SqliteWriteAheadLog.h"
+#include "StoreDisk.h"
 #include "StoreFileIdentity.h"
 #include "StoreNumbersMark.h"
 #include "StorePagesAsRead.h"
@@ -197,6 +198,8 @@ public:
 
     // What a program logs and shows for the change, with the way out.
     static QString describe(Change change, const QString& path);
+    // The same for a store that is away, for each reason (StoreDisk).
+    static QString describeAway(StoreDisk::Away why, const QString& path);
     static bool refusal(Change change);
     // Whether the file at path holds no database: empty, or not an SQLite
     // file. A file some client of SQLite holds locked is one, and is not
@@ -258,6 +261,9 @@ private:
     // The file as the session last read it, with the log as SQLite's index
     // names it (its salts and frames).
     StoreFileIdentity lastRead() const;
+    // The digest of every page of the store as the session reads it with
+    // that log (StorePagesAsRead::digestWithLog); empty where not read.
+    QByteArray contentAsRead(const StoreFileIdentity& had) const;
     // A file put over the one the session has open, marked in the record
     // (held: the record's lock the caller holds; else taken here) so that
     // no program takes it up once all let it go. Tried again at each look
