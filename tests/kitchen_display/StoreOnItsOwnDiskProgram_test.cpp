@@ -54,6 +54,23 @@ protected:
     }
 
     QString storeFolder() const { return file(QStringLiteral("store")); }
+    // The disk comes loose (lazily unmounted) while `count` print files
+    // arrive, added to `dropped`: every program says the store's disk is
+    // away (the words, returned) and lets the disk go.
+    QString comesLooseWhilePrintFilesArrive(int count, QStringList& dropped)
+    {
+        EXPECT_TRUE(disk->comeLoose());
+        for (int n = 0; n < count; ++n) {
+            dropped << dropNext();
+            QThread::msleep(300);
+        }
+        const QString away = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
+                                                                 platform::SqliteFileWatch::realPath(storeFile()));
+        EXPECT_TRUE(waitFor([&] { return everyLogSays(away); }, 20000)) << logs().join(u'\n').toStdString();
+        EXPECT_TRUE(waitFor([&] { return disk->released(); }, 20000))
+            << "a program still holds the disk that came loose: " << holdings(true);
+        return away;
+    }
     // What lies under the mount is as it was left: no order imported into
     // it, no file made there.
     ::testing::AssertionResult nothingUnderTheMountChanged() const
@@ -77,22 +94,12 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
     };
     const QByteArray lastGoodBackup = backupBytes();
     QStringList dropped = {dropNext(), dropNext()};
-    ASSERT_TRUE(disk->comeLoose());
-    for (int n = 0; n < 3; ++n) {
-        dropped << dropNext();
-        QThread::msleep(300);
-    }
-
     // Every program lets the disk go and says the store's disk is away.
-    const QString away = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
-                                                             platform::SqliteFileWatch::realPath(storeFile()));
-    EXPECT_TRUE(waitFor([&] { return everyLogSays(away); }, 20000)) << logs().join(u'\n').toStdString();
+    const QString away = comesLooseWhilePrintFilesArrive(3, dropped);
     EXPECT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("elaHead\t資料庫連線中斷:") + away) &&
                                      stationShown(kControlStation).contains(away); },
                         20000))
         << shownTexts().toStdString() << stationShown(kControlStation).toStdString();
-    EXPECT_TRUE(waitFor([&] { return disk->released(); }, 20000))
-        << "a program still holds the disk that came loose: " << holdings(true);
     EXPECT_TRUE(QFileInfo::exists(posFolder(1) + u'/' + dropped.last())) << "a print file was imported meanwhile";
 
     // The README's restore writes nothing where the disk is not.
@@ -149,16 +156,8 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ReadOnAnotherFolderWhileAwayAndMountedBackE
     ASSERT_GT(framesInLog(storeFile()), 0);
     const QString orders = storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;"));
     const qint64 lastRow = highest(QStringLiteral("RNo")), lastSequence = highest(QStringLiteral("TblSeq"));
-    ASSERT_TRUE(disk->comeLoose());
-    for (int n = 0; n < 2; ++n) {
-        dropped << dropNext();
-        QThread::msleep(300);
-    }
-    const QString away = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
-                                                             platform::SqliteFileWatch::realPath(storeFile()));
-    EXPECT_TRUE(waitFor([&] { return everyLogSays(away); }, 20000)) << logs().join(u'\n').toStdString();
-    ASSERT_TRUE(waitFor([&] { return disk->released(); }, 20000))
-        << "a program still holds the disk that came loose: " << holdings(true);
+    const QString away = comesLooseWhilePrintFilesArrive(2, dropped);
+    ASSERT_FALSE(HasFailure());
 
     const QString elsewhere = file(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
