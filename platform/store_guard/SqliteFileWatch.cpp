@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -435,11 +436,16 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         change_ = Change::Unsettled;
         return false;
     }
-    distrust(Change::Moved);
-    // The file the programs had is the one the record names, not the one
-    // put over it that this session found.
-    seen_ = recorded;
-    markPutOverIfDue(record_.get());
+    // Another inode at the path. Its bytes those of the file the others
+    // have as last recorded: the store's own in a new file, which they let
+    // go. Else nothing here proves it put over: the others' file may have
+    // changed since the record's line (another client's checkpoint), and
+    // they judge the new file against what they read and mark it where it
+    // was put over (stillPutOver then refuses it). Looked at again.
+    const AnotherFile judged = judgeAnotherFile(now, recorded, recorded.everyPage);
+    change_ = judged == AnotherFile::TheStoresBytes ? Change::Rewritten
+              : judged == AnotherFile::Gone         ? Change::Missing
+                                                    : Change::Unsettled;
     return false;
 }
 
@@ -622,9 +628,73 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
     } else if (!there) {
         change_ = Change::Missing;
     } else {
-        distrust(Change::Moved);
+        switch (judgeAnotherFile(now, seen_, StorePagesAsRead::digestOf(StoreFilePages(handle_)))) {
+        case AnotherFile::TheProgramsBack:
+            return true;
+        case AnotherFile::TheStoresBytes:
+            change_ = Change::Rewritten;
+            break;
+        case AnotherFile::Written:
+            change_ = Change::Unsettled;
+            break;
+        case AnotherFile::Gone:
+            change_ = Change::Missing;
+            break;
+        case AnotherFile::Other:
+            distrust(Change::Moved);
+            break;
+        }
     }
     return false;
+}
+
+// SQLite never gives a store another inode, but `tar x` over it does (it
+// removes the file and writes its bytes into a new one), and so does a copy
+// of the store renamed in: the store's own bytes, which the log beside them
+// fits. Once every program let the old file go, the next to open takes the
+// new one up. A file written into the new inode as it is read (tar still
+// at it) proves nothing yet.
+SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
+                                                               const QByteArray& asRead) const
+{
+    const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
+    switch (untilAtRest(now, giveUp)) {
+    case Rest::Gone:
+        return AnotherFile::Gone;
+    case Rest::Written:
+        return AnotherFile::Written;
+    case Rest::AtRest:
+        break;
+    }
+    if (now.sameFile(had))
+        return AnotherFile::TheProgramsBack;
+    bool sameBytes = false;
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path_, "/") + "?mode=ro&immutable=1";
+    sqlite3* reader = nullptr;
+    if (!asRead.isEmpty() &&
+        sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
+        sameBytes = StorePagesAsRead::digestOf(StoreFilePages(reader)) == asRead;
+    sqlite3_close_v2(reader);
+    StoreFileIdentity after;
+    return sameBytes && StoreFileIdentity::of(encodedPath_, after) && after.sameStamp(now) ? AnotherFile::TheStoresBytes
+                                                                                           : AnotherFile::Other;
+}
+
+SqliteFileWatch::Rest SqliteFileWatch::untilAtRest(StoreFileIdentity& still, const QDeadlineTimer& giveUp) const
+{
+    for (;;) {
+        if (!StoreFileIdentity::of(encodedPath_, still))
+            return Rest::Gone;
+        const qint64 clock = StoreFileIdentity::stampClockNs();
+        // A change time ahead of the clock says the clock went back, not
+        // that a writer is at it.
+        const qint64 restsAt = still.changedNs + kAtRestNs;
+        if (clock >= restsAt || still.changedNs > clock + kAtRestNs)
+            return Rest::AtRest;
+        if (giveUp.hasExpired())
+            return Rest::Written;
+        QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
+    }
 }
 
 // SQLite's index as the session maps it now names every commit of the
@@ -759,7 +829,8 @@ SqliteFileWatch::Change SqliteFileWatch::check()
 
 SqliteFileWatch::Change SqliteFileWatch::look()
 {
-    if (refusal(change_))
+    // The session never goes back to a file it let go for its new copy.
+    if (!trusted())
         return change_;
     // Read before the file is: a write after it stamps the file later.
     const qint64 clock = StoreFileIdentity::stampClockNs();
@@ -826,21 +897,10 @@ SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& ba
     Judged judged = judgeChangeOnce(base, now);
     while (judged == Judged::Proven) {
         // Only the file's stamp is looked at while it is written: it is read
-        // again once, when it rests.
+        // again once, when it rests (gone: the next look tells).
         StoreFileIdentity still;
-        for (;;) {
-            if (!StoreFileIdentity::of(encodedPath_, still))
-                return Judged::LookAgain;  // gone: the next look tells
-            const qint64 clock = StoreFileIdentity::stampClockNs();
-            // A change time ahead of the clock says the clock went back, not
-            // that a writer is at it.
-            const qint64 restsAt = still.changedNs + kAtRestNs;
-            if (clock >= restsAt || still.changedNs > clock + kAtRestNs)
-                break;
-            if (giveUp.hasExpired())
-                return Judged::LookAgain;
-            QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
-        }
+        if (untilAtRest(still, giveUp) != Rest::AtRest)
+            return Judged::LookAgain;
         if (still.sameStamp(now))
             return Judged::Proven;
         judged = judgeChangeOnce(base, now);
@@ -1416,6 +1476,10 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         // builds the index anew from the log and takes up what lies there.
         return QStringLiteral("資料庫的記錄檔(-wal)、索引(-shm)或檢查記錄和程式所見的對不上, 不再照它讀寫:") +
                path + QStringLiteral("; 所有程式放開資料庫後, 下一個開啟的程式會照現狀接手(流水號不會重複), 不需動手");
+    case Change::Rewritten:
+        return QStringLiteral("資料庫檔案換成了內容相同的新檔案(例如以 tar 解開到原處), 程式放開舊的檔案後自動重新開啟, "
+                              "不需動手:") +
+               path;
     case Change::Moved:
     case Change::ChangedInPlace:
         break;

@@ -130,6 +130,10 @@ public:
     // start that found another client of SQLite writing the store as it
     // judged it, or a file rewritten in place as it was (its pages and size
     // unchanged) while the log held frames; it is never marked put over.
+    // Rewritten: the store's own bytes written into a new file at its path
+    // (tar x, a copy of it renamed in): no refusal and no mark, but the
+    // session lets its old file go, without a checkpoint, and the program
+    // opens the new one.
     enum class Change {
         None,
         Missing,
@@ -144,7 +148,8 @@ public:
         LogNotItsOwn,
         UncheckedCopy,
         TwoNames,
-        ReplacedWhileRunning
+        ReplacedWhileRunning,
+        Rewritten
     };
     // What a take-up found, for the programs' log.
     enum class TakeUp { AsRecorded, ChangedWhileStopped, LogLost, WrittenWhileRunning, PutBack };
@@ -182,7 +187,7 @@ public:
     // stay (the session never trusts the file again).
     Change check();
     Change change() const { return change_; }
-    bool trusted() const { return !refusal(change_); }
+    bool trusted() const { return !refusal(change_) && change_ != Change::Rewritten; }
     const QString& path() const { return path_; }
     // Right before a transaction's COMMIT: what the guard records of the
     // commit is read inside it.
@@ -258,6 +263,17 @@ private:
     // has open (its disk or folder gone from under it, or another mounted
     // over it): the store is away, not put over.
     bool leftItsDisk() const;
+    // Waits (up to giveUp) until nothing has written, truncated or re-timed
+    // the file at the path for a while (see kAtRestNs); `still`: the file
+    // then. Gone: no file there any more.
+    enum class Rest { AtRest, Written, Gone };
+    Rest untilAtRest(StoreFileIdentity& still, const QDeadlineTimer& giveUp) const;
+    // Another file at the path than the one the programs have (had), once
+    // it rests (`now`: the file then): the store's own bytes (every page as
+    // `asRead` gives their digest) in a new file, or another file; Written
+    // while it is still being written, Gone where it went.
+    enum class AnotherFile { TheProgramsBack, TheStoresBytes, Other, Written, Gone };
+    AnotherFile judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had, const QByteArray& asRead) const;
     // The file as the session last read it, with the log as SQLite's index
     // names it (its salts and frames).
     StoreFileIdentity lastRead() const;
