@@ -14,7 +14,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QThread>
-#include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -668,13 +667,9 @@ SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity
     }
     if (now.sameFile(had))
         return AnotherFile::TheProgramsBack;
-    bool sameBytes = false;
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path_, "/") + "?mode=ro&immutable=1";
-    sqlite3* reader = nullptr;
-    if (!asRead.isEmpty() &&
-        sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
-        sameBytes = StorePagesAsRead::digestOf(StoreFilePages(reader)) == asRead;
-    sqlite3_close_v2(reader);
+    const bool sameBytes = !asRead.isEmpty() && StoreFilePages::readAsItLies(path_, [&](const StoreFilePages& pages) {
+        return StorePagesAsRead::digestOf(pages) == asRead;
+    });
     StoreFileIdentity after;
     return sameBytes && StoreFileIdentity::of(encodedPath_, after) && after.sameStamp(now) ? AnotherFile::TheStoresBytes
                                                                                            : AnotherFile::Other;

@@ -15,9 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QUrl>
 
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -268,21 +266,9 @@ bool StoreDisk::copiedOff(bool withItsLog) const
            pagesAsIn(recorded.file);
 }
 
-bool StoreDisk::readFileThere(const std::function<bool(const StoreFilePages&)>& judge) const
-{
-    // Read as it lies, made or locked nothing.
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(storePath_, "/") + "?mode=ro&immutable=1";
-    sqlite3* reader = nullptr;
-    const bool judged = sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-                            SQLITE_OK &&
-                        judge(StoreFilePages(reader));
-    sqlite3_close_v2(reader);
-    return judged;
-}
-
 bool StoreDisk::pagesAsIn(const StoreFileIdentity& file) const
 {
-    return readFileThere([&](const StoreFilePages& pages) { return file.pagesAllow(pages); });
+    return StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) { return file.pagesAllow(pages); });
 }
 
 // The log's commits up to the last frame the programs read, where the log is
@@ -297,7 +283,7 @@ bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
     const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(storePath_ + QStringLiteral("-wal"));
     const bool theirLog = !recorded.left.logSalts.isEmpty() && log.salts() == recorded.left.logSalts;
     const quint32 upTo = !log.hasFrames() ? 0 : theirLog ? recorded.left.logFrames : log.frames();
-    return readFileThere([&](const StoreFilePages& pages) {
+    return StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) {
         return StorePagesAsRead::digestWithLog(pages, log, upTo) == recorded.leftContent;
     });
 }

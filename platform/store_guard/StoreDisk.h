@@ -55,11 +55,7 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace platform {
-
-class StoreFilePages;
 
 class StoreDisk {
 public:
@@ -154,9 +150,6 @@ private:
     // The store's own file, as last recorded, lies at the path with no log
     // beside it: its size, and (timed) its time as a copy keeps it.
     bool theStoresFileLiesThere(const Recorded& recorded, bool timed) const;
-    // The file at the path read as it lies (nothing made or locked), given
-    // to judge; false where it cannot be read.
-    bool readFileThere(const std::function<bool(const StoreFilePages&)>& judge) const;
     // The file at the path has the pages of the file given (the store's
     // as recorded, or as it left).
     bool pagesAsIn(const StoreFileIdentity& file) const;
