@@ -50,6 +50,9 @@ constexpr int kRaiseTryMs = 2000;
 // wait after it.
 constexpr qint64 kAtRestNs = 1000000000;
 constexpr int kAtRestWaitMs = 3000;
+// A store file is gone only once its path led to no file for this long:
+// `tar x` over it removes it just before it writes the new one.
+constexpr qint64 kGoneForGoodNs = 500000000;
 
 // The NoWaiting guards alive on this thread.
 thread_local int noWaiting = 0;
@@ -614,8 +617,10 @@ bool SqliteFileWatch::adopt(StoreFileIdentity& file)
 bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
 {
     const bool there = settled ? StoreFileIdentity::settled(path_, now) : StoreFileIdentity::of(encodedPath_, now);
-    if (there && now.sameFile(seen_))
+    if (there && now.sameFile(seen_)) {
+        goneSince_ = 0;
         return true;
+    }
     // A file on another disk at the path was not put over the store: the
     // store's disk or folder left it (and what lies there now is no store).
     if (leftItsDisk() || (there && now.device != seen_.device)) {
@@ -624,27 +629,61 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
             StoreDisk(path_).leftWhileOpen(had, contentAsRead(had));
         }
         change_ = Change::Away;
-    } else if (!there) {
-        change_ = Change::Missing;
-    } else {
-        switch (judgeAnotherFile(now, seen_, StorePagesAsRead::digestOf(StoreFilePages(handle_)))) {
-        case AnotherFile::TheProgramsBack:
-            return true;
-        case AnotherFile::TheStoresBytes:
-            change_ = Change::Rewritten;
-            break;
-        case AnotherFile::Written:
-            change_ = Change::Unsettled;
-            break;
-        case AnotherFile::Gone:
+        return false;
+    }
+    if (!there) {
+        switch (goneFor(now)) {
+        case Gone::ForGood:
             change_ = Change::Missing;
-            break;
-        case AnotherFile::Other:
-            distrust(Change::Moved);
+            return false;
+        case Gone::ForAMoment:
+            change_ = Change::Unsettled;
+            return false;
+        case Gone::Back:
+            if (now.sameFile(seen_))
+                return true;
             break;
         }
     }
+    switch (judgeAnotherFile(now, seen_, StorePagesAsRead::digestOf(StoreFilePages(handle_)))) {
+    case AnotherFile::TheProgramsBack:
+        return true;
+    case AnotherFile::TheStoresBytes:
+        change_ = Change::Rewritten;
+        break;
+    case AnotherFile::Written:
+    case AnotherFile::Gone:
+        change_ = Change::Unsettled;
+        break;
+    case AnotherFile::Other:
+        distrust(Change::Moved);
+        break;
+    }
     return false;
+}
+
+// `tar x` removes the store before it writes its bytes into a new file: a
+// path that leads to no file for a moment is no store gone yet. A look that
+// may wait waits out the moment; one that may not (a screen's timer step)
+// looks again at its next tick.
+SqliteFileWatch::Gone SqliteFileWatch::goneFor(StoreFileIdentity& now)
+{
+    const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
+    if (goneSince_ == 0)
+        goneSince_ = StoreFileIdentity::stampClockNs();
+    for (;;) {
+        if (StoreFileIdentity::of(encodedPath_, now)) {
+            goneSince_ = 0;
+            return Gone::Back;
+        }
+        const qint64 clock = StoreFileIdentity::stampClockNs();
+        // A clock set back says nothing of how long it has been gone.
+        if (clock - goneSince_ >= kGoneForGoodNs || clock < goneSince_)
+            return Gone::ForGood;
+        if (giveUp.hasExpired())
+            return Gone::ForAMoment;
+        QThread::msleep(20);
+    }
 }
 
 // SQLite never gives a store another inode, but `tar x` over it does (it

@@ -273,6 +273,10 @@ private:
     // `asRead` gives their digest) in a new file, or another file; Written
     // while it is still being written, Gone where it went.
     enum class AnotherFile { TheProgramsBack, TheStoresBytes, Other, Written, Gone };
+    // No file at the path: back (`now`: the file), gone for a moment still
+    // (looked at again), or for good (see the .cpp).
+    enum class Gone { Back, ForAMoment, ForGood };
+    Gone goneFor(StoreFileIdentity& now);
     AnotherFile judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had, const QByteArray& asRead) const;
     // The file as the session last read it, with the log as SQLite's index
     // names it (its salts and frames).
@@ -440,6 +444,9 @@ private:
     bool numbersCheckedInTransaction_ = false;
     bool inHook_ = false;
     bool putOverToMark_ = false;
+    // The stamping clock when the session's looks first found no file at
+    // the path since it last found its own (0: not gone).
+    qint64 goneSince_ = 0;
 };
 
 }  // namespace platform
