@@ -891,6 +891,15 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     lookedAt_ = clock;
     fileAtLook_ = now;
     lookedIndex_ = index;
+    // The log started afresh while the file is still as the session last
+    // read it, which no write since could have left with its stamp: every
+    // page a checkpoint puts into the file from now on is one of that log's
+    // frames.
+    if (index.valid && index.salts != seen_.logSalts && now.sameStamp(seen_) &&
+        seen_.settledBy(seen_.clockBeforeNs, path_)) {
+        logSinceFileAsRead_ = index.salts;
+        fileAsReadThen_ = seen_;
+    }
     if (!now.sameStamp(seen_) && !takeChange(now, nullptr, true))
         return change_;
     if (!numbersAboveTheRecord())
@@ -945,9 +954,16 @@ SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& ba
 SqliteFileWatch::Judged SqliteFileWatch::judgeChangeOnce(const StoreFileIdentity& base, StoreFileIdentity& now)
 {
     const SqliteWriteAheadLog::Index first = SqliteWriteAheadLog::indexOf(handle_);
-    // The log started afresh since the file was read: its frames, whose
-    // versions a checkpoint may have put in, are gone. Nothing is left to
-    // prove anything by.
+    // The log started afresh since the file was read, and a look saw it
+    // start on the file as read: judged by every frame of that log.
+    if (first.valid && first.salts != base.logSalts && first.salts == logSinceFileAsRead_ &&
+        base.sameStamp(fileAsReadThen_) && base.logSalts == fileAsReadThen_.logSalts) {
+        StoreFileIdentity sinceThen = base;
+        sinceThen.goWith(StoreFileIdentity(), first.salts, 0, 0);
+        return judgeChangeOnce(sinceThen, now);
+    }
+    // Else its frames, whose versions a checkpoint may have put in, are
+    // gone. Nothing is left to prove anything by.
     if (base.logSalts.isEmpty() || !first.valid || first.salts != base.logSalts) {
         bool steady = false;
         now = readFile(steady);
@@ -1055,6 +1071,15 @@ bool SqliteFileWatch::takeChange(StoreFileIdentity now, SqliteCheckpointRecord* 
     }
     StoreFileIdentity line;
     const Contents contents = record->read(line, false);
+    // Another program proved a file put over the one this session has (its
+    // mark): proof enough, where the session's own judgment may prove
+    // nothing (the log started afresh unseen); and taken up, the file would
+    // be recorded over that mark.
+    StoreFileIdentity had;
+    if (record->putOver(had) && had.sameFile(seen_) && !had.sameStamp(now)) {
+        distrust(Change::ChangedInPlace);
+        return false;
+    }
     Judged judged = judgeChange(seen_, now);
     if (judged == Judged::Taken && (contents == Contents::Recorded || contents == Contents::Interrupted) &&
         line.sameFile(seen_) && !line.logSalts.isEmpty() && line.logSalts == now.logSalts &&

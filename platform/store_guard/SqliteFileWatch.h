@@ -412,6 +412,11 @@ private:
     qint64 lookedAt_ = 0;
     StoreFileIdentity fileAtLook_;
     SqliteWriteAheadLog::Index lookedIndex_;
+    // The salts of the log a look found started afresh while the file was
+    // still as the session read it (fileAsReadThen_): a change of that file
+    // under that log is judged by all of the log's frames.
+    QByteArray logSinceFileAsRead_;
+    StoreFileIdentity fileAsReadThen_;
 
     quint64 recordGeneration_ = 0;  // the highest the session saw
     Change change_ = Change::None;

@@ -703,6 +703,43 @@ INSTANTIATE_TEST_SUITE_P(
         PutOverCase{"RenamedOverAfterAnImportWithItsCheckpoint", false, {}, {kImport}}),
     [](const ::testing::TestParamInfo<PutOverCase>& info) { return std::string(info.param.what); });
 
+// Programs that opened the store while its log held nothing, then another
+// client's write that starts a log afresh (sqlite3, which records nothing of
+// it), then a backup copied over the store in place. The program that
+// looked at the store after that write knows every page SQLite may write
+// into the file since comes from that log: the backup's are not, and it
+// refuses the file and marks it. The one that did not look cannot tell the
+// backup from that log's checkpoint, but takes the other's mark for the
+// proof it is: it neither takes the file up nor writes over the mark, so no
+// program started afterwards takes it up either.
+TEST_F(SqliteFileWatchTest, ABackupCopiedOverAfterAnotherClientStartedTheLogAfreshIsRefusedByEveryProgram)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({insertRows(20, QStringLiteral("backed up"))}), 0);
+    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
+    ASSERT_EQ(programOnStore({insertRows(5, QStringLiteral("after the backup"))}), 0);
+    ASSERT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size(), 0);
+    AdoConnection looked = openSession();
+    AdoConnection idle = openSession();
+    ASSERT_TRUE(commandOnStore({insertRows(3, QStringLiteral("by sqlite3"))}).ok);
+    EXPECT_EQ(valueOf(looked, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("28"));
+
+    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("cp"), {backup(), store()}).ok);
+    for (AdoConnection* session : {&looked, &idle}) {
+        try {
+            session->execute(QStringLiteral("SELECT COUNT(*) FROM t"));
+            ADD_FAILURE() << (session == &looked ? "the program that looked" : "the idle program")
+                          << " took the backup up with the store's log over it";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.description(), replacedText(store()));
+        }
+    }
+    EXPECT_TRUE(testsupport::markedPutOver(store()));
+    looked.close();
+    idle.close();
+    EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started afterwards took the backup up";
+}
+
 // A file put over the store while a program has it open, and what comes
 // after every program let it go: the programs' own letting go never makes
 // it a file that changed while no program had it open. It stays refused,
