@@ -36,7 +36,11 @@
 //    record's line judged as a running session judges it.
 //  - While it runs, a session looks before every statement at the file (a
 //    stat) and at SQLite's index of the log (in memory). Another inode at
-//    the path is a file renamed over the store. Another size or time is
+//    the path, once it rests, is a file renamed over the store, unless it
+//    holds the store's own bytes (tar x, a copy renamed in): then the
+//    session lets its file go and the program opens the new one. A path
+//    that leads to no file is a store gone only once it stays so for a
+//    moment (tar x removes the file before it writes it). Another size or time is
 //    judged against the file as the session last read it, with what SQLite's
 //    index showed then: every write SQLite makes to the file is a
 //    checkpoint's, which moves the index's last frame set out to copy before
@@ -47,9 +51,11 @@
 //    last read it, was written by something else: a file put over the store
 //    (marked). Every page as read is the store with other times (touched, its
 //    times put back by a backup tool): taken up at once. Where the log
-//    started afresh since (its frames gone),
+//    started afresh unseen since (its frames gone; a look that saw it start
+//    on the file as read judges by all its frames),
 //    or a checkpoint was under way as the file was read, nothing can be
-//    proved: the file is taken as it is. A log beside the file whose salts
+//    proved: the file is taken as it is, unless another program marked it
+//    put over. A log beside the file whose salts
 //    are not those SQLite's index holds, or an index gone back, was put over
 //    the store's; each is read between two reads of the index that agree.
 //    A change of the change time alone (chmod, chown, a second name, a
