@@ -896,6 +896,7 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     // page a checkpoint puts into the file from now on is one of that log's
     // frames.
     if (index.valid && index.salts != seen_.logSalts && now.sameStamp(seen_) &&
+        (index.salts != logSinceFileAsRead_ || !fileAsReadThen_.sameStamp(seen_)) &&
         seen_.settledBy(seen_.clockBeforeNs, path_)) {
         logSinceFileAsRead_ = index.salts;
         fileAsReadThen_ = seen_;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMutex>
 
 
 #include <cerrno>
@@ -278,14 +279,43 @@ bool StoreDisk::pagesAsIn(const StoreFileIdentity& file) const
 // while orders were only in the log) gives nothing to compare.
 bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
 {
-    if (!QFileInfo(storePath_).isFile())
+    // Each try of a store that is away asks, several times over: the store
+    // is read whole again only once its file or log changed.
+    struct Judged {
+        QString path;
+        QByteArray content;
+        StoreFileIdentity file, log;
+        bool holds = false;
+    };
+    static QMutex guard;
+    static Judged last;
+    StoreFileIdentity file, log;
+    if (!StoreFileIdentity::of(storePath_, file) || !QFileInfo(storePath_).isFile())
         return false;
-    const SqliteWriteAheadLog log = SqliteWriteAheadLog::read(storePath_ + QStringLiteral("-wal"));
-    const bool theirLog = !recorded.left.logSalts.isEmpty() && log.salts() == recorded.left.logSalts;
-    const quint32 upTo = !log.hasFrames() ? 0 : theirLog ? recorded.left.logFrames : log.frames();
-    return StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) {
-        return StorePagesAsRead::digestWithLog(pages, log, upTo) == recorded.leftContent;
+    StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), log);
+    const auto sameAs = [](const StoreFileIdentity& one, const StoreFileIdentity& other) {
+        return one.sameStamp(other) && one.changedNs == other.changedNs;
+    };
+    {
+        const QMutexLocker locked(&guard);
+        if (last.path == storePath_ && last.content == recorded.leftContent && sameAs(last.file, file) &&
+            sameAs(last.log, log))
+            return last.holds;
+    }
+    const SqliteWriteAheadLog wal = SqliteWriteAheadLog::read(storePath_ + QStringLiteral("-wal"));
+    const bool theirLog = !recorded.left.logSalts.isEmpty() && wal.salts() == recorded.left.logSalts;
+    const quint32 upTo = !wal.hasFrames() ? 0 : theirLog ? recorded.left.logFrames : wal.frames();
+    const bool holds = StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) {
+        return StorePagesAsRead::digestWithLog(pages, wal, upTo) == recorded.leftContent;
     });
+    StoreFileIdentity fileAfter, logAfter;
+    StoreFileIdentity::of(storePath_, fileAfter);
+    StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), logAfter);
+    if (sameAs(fileAfter, file) && sameAs(logAfter, log)) {
+        const QMutexLocker locked(&guard);
+        last = {storePath_, recorded.leftContent, file, log, holds};
+    }
+    return holds;
 }
 
 // (A mount's number is another's only once it is gone: the one at the path
