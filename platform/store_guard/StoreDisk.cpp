@@ -484,14 +484,18 @@ void StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& co
     // Each program that lets the disk go tells the file and the log as it
     // last read them; the latest view stays.
     const bool newer = recorded.left.size < 0 || readLater(had, recorded.left);
-    if (recorded.leftWhileOpen && !newer)
+    // The same view, whose pages the program before could not read.
+    const bool readNow = !newer && recorded.leftContent.isEmpty() && !content.isEmpty() &&
+                         !readLater(recorded.left, had);
+    if (recorded.leftWhileOpen && !newer && !readNow)
         return;
     recorded.leftWhileOpen = true;
     if (newer) {
         recorded.left = had;
         recorded.left.name.clear();
-        recorded.leftContent = content;
     }
+    if (newer || readNow)
+        recorded.leftContent = content;
     write(recorded);
 }
 

@@ -225,11 +225,13 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ACloneTakenWhileOrdersWereOnlyInTheLogIsAwa
     const QString other = platform::SqliteFileWatch::describeAway(platform::StoreDisk::Away::OtherInItsPlace,
                                                                   platform::SqliteFileWatch::realPath(storeFile()));
     EXPECT_TRUE(waitFor([&] { return everyLogSays(other); }, 20000)) << logs().join(u'\n').toStdString();
-    const CommandResult refused = restore();
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.output.contains(QStringLiteral("Mount the store's own disk at %1 in place of the one there now")
-                                            .arg(QFileInfo(storeFolder()).canonicalFilePath())))
-        << refused.output.toStdString();
+    const QString step = QStringLiteral("Mount the store's own disk at %1 in place of the one there now")
+                             .arg(QFileInfo(storeFolder()).canonicalFilePath());
+    for (const CommandResult& refused : {restore(), backUp()}) {
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.output.contains(step)) << refused.output.toStdString();
+        EXPECT_FALSE(refused.output.contains(QStringLiteral("not mounted there"))) << refused.output.toStdString();
+    }
     EXPECT_EQ(LoopDisk::filesIn(storeFolder()), onTheClone) << "the clone was written";
 
     ASSERT_TRUE(clone->comeLoose());
