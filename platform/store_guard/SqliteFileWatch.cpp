@@ -444,7 +444,7 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     // changed since the record's line (another client's checkpoint), and
     // they judge the new file against what they read and mark it where it
     // was put over (stillPutOver then refuses it). Looked at again.
-    const AnotherFile judged = judgeAnotherFile(now, recorded, recorded.everyPage);
+    const AnotherFile judged = judgeAnotherFile(now, recorded, [&] { return recorded.everyPage; });
     change_ = judged == AnotherFile::TheStoresBytes ? Change::Rewritten
               : judged == AnotherFile::Gone         ? Change::Missing
                                                     : Change::Unsettled;
@@ -645,7 +645,8 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
             break;
         }
     }
-    switch (judgeAnotherFile(now, seen_, StorePagesAsRead::digestOf(StoreFilePages(handle_)))) {
+    // The file the session has, read through its own descriptor.
+    switch (judgeAnotherFile(now, seen_, [this] { return StorePagesAsRead::digestOf(StoreFilePages(handle_)); })) {
     case AnotherFile::TheProgramsBack:
         return true;
     case AnotherFile::TheStoresBytes:
@@ -693,7 +694,7 @@ SqliteFileWatch::Gone SqliteFileWatch::goneFor(StoreFileIdentity& now)
 // new one up. A file written into the new inode as it is read (tar still
 // at it) proves nothing yet.
 SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
-                                                               const QByteArray& asRead) const
+                                                               const std::function<QByteArray()>& digestAsRead) const
 {
     const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
     switch (untilAtRest(now, giveUp)) {
@@ -706,6 +707,7 @@ SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity
     }
     if (now.sameFile(had))
         return AnotherFile::TheProgramsBack;
+    const QByteArray asRead = digestAsRead();
     const bool sameBytes = !asRead.isEmpty() && StoreFilePages::readAsItLies(path_, [&](const StoreFilePages& pages) {
         return StorePagesAsRead::digestOf(pages) == asRead;
     });

@@ -274,16 +274,18 @@ private:
     // then. Gone: no file there any more.
     enum class Rest { AtRest, Written, Gone };
     Rest untilAtRest(StoreFileIdentity& still, const QDeadlineTimer& giveUp) const;
-    // Another file at the path than the one the programs have (had), once
-    // it rests (`now`: the file then): the store's own bytes (every page as
-    // `asRead` gives their digest) in a new file, or another file; Written
-    // while it is still being written, Gone where it went.
-    enum class AnotherFile { TheProgramsBack, TheStoresBytes, Other, Written, Gone };
     // No file at the path: back (`now`: the file), gone for a moment still
     // (looked at again), or for good (see the .cpp).
     enum class Gone { Back, ForAMoment, ForGood };
     Gone goneFor(StoreFileIdentity& now);
-    AnotherFile judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had, const QByteArray& asRead) const;
+    // Another file at the path than the one the programs have (had), once
+    // it rests (`now`: the file then): the store's own bytes (every page as
+    // the digest digestAsRead gives, asked only then) in a new file, or
+    // another file; Written while it is still being written, Gone where it
+    // went.
+    enum class AnotherFile { TheProgramsBack, TheStoresBytes, Other, Written, Gone };
+    AnotherFile judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
+                                 const std::function<QByteArray()>& digestAsRead) const;
     // The file as the session last read it, with the log as SQLite's index
     // names it (its salts and frames).
     StoreFileIdentity lastRead() const;

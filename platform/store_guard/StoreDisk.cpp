@@ -17,7 +17,6 @@
 #include <QList>
 #include <QMutex>
 
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
