@@ -194,19 +194,33 @@ bool SqliteFileWatch::holdsNoDatabase(const QString& path)
 // The header's page count counts only where it was written with the change
 // counter it carries (SQLite 3.7.0 and later); a copy under way has written
 // the header, and not yet every page it names.
-bool SqliteFileWatch::stillCopying(const QString& path)
+namespace {
+
+// What the file's header says of its length against the file's own.
+enum class ByItsHeader { NoHeader, Short, Whole };
+
+ByItsHeader byItsHeader(const QString& path)
 {
     QByteArray head;
     bool regular = false;
     qint64 size = 0;
     if (!headOf(path, head, regular, size) || !regular || head.size() < kHeaderBytes ||
         head.left(kMagic.size()) != kMagic)
-        return false;
+        return ByItsHeader::NoHeader;
     const quint32 pageSizeField = bigEndian(head, 16, 2);
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     const quint32 changeCounter = bigEndian(head, 24, 4), pages = bigEndian(head, 28, 4);
     const bool countValid = pages > 0 && bigEndian(head, 92, 4) == changeCounter;
-    return countValid && pageSize >= 512 && qint64(pages) * pageSize > size;
+    if (!countValid || pageSize < 512)
+        return ByItsHeader::NoHeader;
+    return qint64(pages) * pageSize > size ? ByItsHeader::Short : ByItsHeader::Whole;
+}
+
+}  // namespace
+
+bool SqliteFileWatch::stillCopying(const QString& path)
+{
+    return byItsHeader(path) == ByItsHeader::Short;
 }
 
 bool SqliteFileWatch::diskAway(const QString& path)
@@ -696,14 +710,20 @@ SqliteFileWatch::Gone SqliteFileWatch::goneFor(StoreFileIdentity& now)
 SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
                                                                const std::function<QByteArray()>& digestAsRead) const
 {
+    // A file renamed in is whole at once; one being written holds fewer
+    // pages than its header names until it is done, or no header yet.
     const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
-    switch (untilAtRest(now, giveUp)) {
-    case Rest::Gone:
+    if (byItsHeader(path_) != ByItsHeader::Whole) {
+        switch (untilAtRest(now, giveUp)) {
+        case Rest::Gone:
+            return AnotherFile::Gone;
+        case Rest::Written:
+            return AnotherFile::Written;
+        case Rest::AtRest:
+            break;
+        }
+    } else if (!StoreFileIdentity::of(encodedPath_, now)) {
         return AnotherFile::Gone;
-    case Rest::Written:
-        return AnotherFile::Written;
-    case Rest::AtRest:
-        break;
     }
     if (now.sameFile(had))
         return AnotherFile::TheProgramsBack;
