@@ -314,6 +314,37 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
 }
 
+// The store's own disk came loose under a program with rows in the log, was
+// mounted on another folder and read there by sqlite3 (its log copied into
+// the file), and its folder copied off it with cp -r into the store's place
+// (the disk no longer mounted there). The file holds every page as the
+// program last read it: away, but the programs' words and the scripts' name
+// first the step that takes it up where it lies, which keeps every row.
+TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpByTheStepItsWordsName)
+{
+    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+    AdoConnection session = openSession(onDisk());
+    session.execute(insertRows(3, QStringLiteral("in the log")));
+    ASSERT_TRUE(disk->comeLoose());
+    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+    session.close();
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString why;
+    ASSERT_TRUE(disk->plugInAt(elsewhere, 10000, why)) << why.toStdString();
+    EXPECT_EQ(countSeenByAnotherProgram(storeIn(elsewhere)), QStringLiteral("10"));
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r elsewhere/STORE.db* store/")).ok);
+    ASSERT_TRUE(disk->comeLoose());
+
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy off the disk was taken up without a step";
+    const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
+    EXPECT_EQ(refusal(), SqliteFileWatch::describeAway(platform::StoreDisk::Away::ReadCopy, onDisk()));
+    EXPECT_TRUE(refusal().contains(step));
+    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).copiedOffWords(onDisk()).endsWith(step));
+
+    ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
+}
+
 // The restore writes nothing where the store's disk is away, and says how
 // to get the store back. A disk lost for good is given up only on asking
 // for a new disk: the backup goes in where the path lies now, the numbers
