@@ -85,6 +85,17 @@ protected:
     }
     void TearDown() override { disk.reset(); }
 
+    // Two rows written on the disk, then a program with three more in its
+    // log when the disk comes loose under it: it lets the store go as away.
+    void comesLooseUnderAProgramWithRowsInItsLog()
+    {
+        ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+        AdoConnection session = openSession(onDisk());
+        session.execute(insertRows(3, QStringLiteral("in the log")));
+        ASSERT_TRUE(disk->comeLoose());
+        EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+    }
     // The disk mounted on another folder and the store read there with
     // sqlite3, which, as the last to close it, copies its log into the file
     // and removes the log; then unmounted again.
@@ -120,14 +131,7 @@ protected:
 TEST_P(StoreOnItsOwnDiskTest, ComesLooseIsAwayAndIsTakenUpWithEveryRowOnceItIsBack)
 {
     // Put onto its disk while no program had it open: taken up there.
-    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
-    AdoConnection session = openSession(onDisk());
-    session.execute(insertRows(3, QStringLiteral("in the log")));
-
-    ASSERT_TRUE(disk->comeLoose());
-    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
-    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
-    session.close();
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
     EXPECT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000))
         << "the program still holds the disk that came loose";
 
@@ -155,14 +159,7 @@ TEST_P(StoreOnItsOwnDiskTest, ComesLooseIsAwayAndIsTakenUpWithEveryRowOnceItIsBa
 // of a person's, the numbers going on above every one given.
 TEST_P(StoreOnItsOwnDiskTest, ReadOnAnotherFolderBySqlite3AndMountedBackIsTakenUpWithEveryRow)
 {
-    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
-    AdoConnection session = openSession(onDisk());
-    session.execute(insertRows(3, QStringLiteral("in the log")));
-
-    ASSERT_TRUE(disk->comeLoose());
-    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
-    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
-    session.close();
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
     ASSERT_NO_FATAL_FAILURE(readElsewhere(*disk, QStringLiteral("10")));
     EXPECT_EQ(refusal(), awayText(onDisk()));
 
@@ -322,12 +319,7 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
 // first the step that takes it up where it lies, which keeps every row.
 TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpByTheStepItsWordsName)
 {
-    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
-    AdoConnection session = openSession(onDisk());
-    session.execute(insertRows(3, QStringLiteral("in the log")));
-    ASSERT_TRUE(disk->comeLoose());
-    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
-    session.close();
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
     const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     QString why;
