@@ -175,14 +175,19 @@ QString fullDiskText(const QString& reason)
 
 namespace {
 
-// Whether the reason is the guard's words for the change, whatever the path.
+const QString kMarker = QStringLiteral("\x01");
+
+// Whether the reason is the guard's words (given for the marker's path),
+// whatever the path; the path may stand in them more than once.
+bool saidIn(const QString& reason, const QString& words)
+{
+    const QString before = words.left(words.indexOf(kMarker)), after = words.mid(words.lastIndexOf(kMarker) + 1);
+    return reason.size() > before.size() + after.size() && reason.startsWith(before) && reason.endsWith(after);
+}
+
 bool saidAs(const QString& reason, platform::SqliteFileWatch::Change change)
 {
-    const QString marker = QStringLiteral("\x01");
-    const QString words = platform::SqliteFileWatch::describe(change, marker);
-    const qsizetype at = words.indexOf(marker);
-    const QString before = words.left(at), after = words.mid(at + marker.size());
-    return reason.size() > before.size() + after.size() && reason.startsWith(before) && reason.endsWith(after);
+    return saidIn(reason, platform::SqliteFileWatch::describe(change, kMarker));
 }
 
 }  // namespace
@@ -190,12 +195,17 @@ bool saidAs(const QString& reason, platform::SqliteFileWatch::Change change)
 bool needsPerson(const QString& reason)
 {
     using Change = platform::SqliteFileWatch::Change;
+    using Away = platform::StoreDisk::Away;
     // A file another client wrote and started the log afresh is taken up
     // by the programs themselves once every one let it go: no person's step.
     // A store whose disk is away comes back when a person mounts it.
     for (const Change change : {Change::Moved, Change::ChangedInPlace, Change::ForeignLog, Change::LogNotItsOwn,
-                                Change::UncheckedCopy, Change::TwoNames, Change::NoDatabase, Change::Away})
+                                Change::UncheckedCopy, Change::TwoNames, Change::NoDatabase})
         if (saidAs(reason, change))
+            return true;
+    for (const Away why : {Away::Unmounted, Away::ReadCopy, Away::CopiedOffWithItsLog, Away::Covered,
+                           Away::OtherInItsPlace})
+        if (saidIn(reason, platform::SqliteFileWatch::describeAway(why, kMarker)))
             return true;
     return false;
 }

@@ -38,10 +38,13 @@ fi
 status=0
 away=$("$here/store-disk" "$store") || status=$?
 if [ "$status" -eq 1 ]; then
-  # The first line why, then perhaps the way for the store itself copied
-  # off its disk.
-  say "${away%%$'\n'*}; $kept. Mount the store's disk again where the programs took the store up, then back up."
-  [ "$away" = "${away#*$'\n'}" ] || say "${away#*$'\n'}"
+  # The first line why, the second the step that brings the store's disk
+  # back, then perhaps the way for the store itself copied off its disk.
+  why=${away%%$'\n'*}
+  rest=${away#*$'\n'}
+  step=${rest%%$'\n'*}
+  say "$why; $kept. $step Then back up."
+  [ "$rest" = "${rest#*$'\n'}" ] || say "${rest#*$'\n'}"
   exit 1
 elif [ "$status" -eq 3 ]; then
   say "the store's disk cannot be told: $away; $kept."

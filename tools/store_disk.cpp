@@ -4,8 +4,10 @@
 // by the record of the account the store belongs to. Nothing said and exit
 // status 0 when it does, or when it was moved there while no program had it
 // open; when its disk looks away, the words on stdout and exit status 1:
-// what lies at the path then is an older copy under the mount, or nothing,
-// and a backup of it would be put over the last good one. Where that
+// what lies at the path then is an older copy under the mount, another disk,
+// or nothing, and a backup of it would be put over the last good one. The
+// first line says why, the second the step that brings the store's disk
+// back, a third (perhaps) the step that takes up the store copied off it. Where that
 // account's record cannot be read, or it keeps none, the words on stdout and
 // exit status 3: whether the disk is there cannot be told.
 #include <SqliteFileWatch.h>
@@ -33,7 +35,8 @@ int main(int argc, char** argv)
     const platform::StoreDisk disk(store);
     if (disk.place() != platform::StoreDisk::Place::Away)
         return 0;
-    std::printf("%s\n", disk.awayWords(arguments[0]).toUtf8().constData());
+    std::printf("%s\n%s\n", disk.awayWords(arguments[0]).toUtf8().constData(),
+                disk.mountAgainWords().toUtf8().constData());
     if (const QString copiedOff = disk.copiedOffWords(arguments[0]); !copiedOff.isEmpty())
         std::printf("%s\n", copiedOff.toUtf8().constData());
     return 1;

@@ -50,6 +50,9 @@ constexpr int kRaiseTryMs = 2000;
 // wait after it.
 constexpr qint64 kAtRestNs = 1000000000;
 constexpr int kAtRestWaitMs = 3000;
+// A store file is gone only once its path led to no file for this long:
+// `tar x` over it removes it just before it writes the new one.
+constexpr qint64 kGoneForGoodNs = 500000000;
 
 // The NoWaiting guards alive on this thread.
 thread_local int noWaiting = 0;
@@ -191,19 +194,33 @@ bool SqliteFileWatch::holdsNoDatabase(const QString& path)
 // The header's page count counts only where it was written with the change
 // counter it carries (SQLite 3.7.0 and later); a copy under way has written
 // the header, and not yet every page it names.
-bool SqliteFileWatch::stillCopying(const QString& path)
+namespace {
+
+// What the file's header says of its length against the file's own.
+enum class ByItsHeader { NoHeader, Short, Whole };
+
+ByItsHeader byItsHeader(const QString& path)
 {
     QByteArray head;
     bool regular = false;
     qint64 size = 0;
     if (!headOf(path, head, regular, size) || !regular || head.size() < kHeaderBytes ||
         head.left(kMagic.size()) != kMagic)
-        return false;
+        return ByItsHeader::NoHeader;
     const quint32 pageSizeField = bigEndian(head, 16, 2);
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     const quint32 changeCounter = bigEndian(head, 24, 4), pages = bigEndian(head, 28, 4);
     const bool countValid = pages > 0 && bigEndian(head, 92, 4) == changeCounter;
-    return countValid && pageSize >= 512 && qint64(pages) * pageSize > size;
+    if (!countValid || pageSize < 512)
+        return ByItsHeader::NoHeader;
+    return qint64(pages) * pageSize > size ? ByItsHeader::Short : ByItsHeader::Whole;
+}
+
+}  // namespace
+
+bool SqliteFileWatch::stillCopying(const QString& path)
+{
+    return byItsHeader(path) == ByItsHeader::Short;
 }
 
 bool SqliteFileWatch::diskAway(const QString& path)
@@ -435,11 +452,16 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         change_ = Change::Unsettled;
         return false;
     }
-    distrust(Change::Moved);
-    // The file the programs had is the one the record names, not the one
-    // put over it that this session found.
-    seen_ = recorded;
-    markPutOverIfDue(record_.get());
+    // Another inode at the path. Its bytes those of the file the others
+    // have as last recorded: the store's own in a new file, which they let
+    // go. Else nothing here proves it put over: the others' file may have
+    // changed since the record's line (another client's checkpoint), and
+    // they judge the new file against what they read and mark it where it
+    // was put over (stillPutOver then refuses it). Looked at again.
+    const AnotherFile judged = judgeAnotherFile(now, recorded, [&] { return recorded.everyPage; });
+    change_ = judged == AnotherFile::TheStoresBytes ? Change::Rewritten
+              : judged == AnotherFile::Gone         ? Change::Missing
+                                                    : Change::Unsettled;
     return false;
 }
 
@@ -609,20 +631,126 @@ bool SqliteFileWatch::adopt(StoreFileIdentity& file)
 bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
 {
     const bool there = settled ? StoreFileIdentity::settled(path_, now) : StoreFileIdentity::of(encodedPath_, now);
-    if (there && now.sameFile(seen_))
+    if (there && now.sameFile(seen_)) {
+        goneSince_ = 0;
         return true;
+    }
     // A file on another disk at the path was not put over the store: the
     // store's disk or folder left it (and what lies there now is no store).
     if (leftItsDisk() || (there && now.device != seen_.device)) {
-        if (change_ != Change::Away)
-            StoreDisk(path_).leftWhileOpen(lastRead());
+        if (change_ != Change::Away) {
+            const StoreFileIdentity had = lastRead();
+            StoreDisk(path_).leftWhileOpen(had, contentAsRead(had));
+        }
         change_ = Change::Away;
-    } else if (!there) {
-        change_ = Change::Missing;
-    } else {
+        return false;
+    }
+    if (!there) {
+        switch (goneFor(now)) {
+        case Gone::ForGood:
+            change_ = Change::Missing;
+            return false;
+        case Gone::ForAMoment:
+            change_ = Change::Unsettled;
+            return false;
+        case Gone::Back:
+            if (now.sameFile(seen_))
+                return true;
+            break;
+        }
+    }
+    // The file the session has, read through its own descriptor.
+    switch (judgeAnotherFile(now, seen_, [this] { return StorePagesAsRead::digestOf(StoreFilePages(handle_)); })) {
+    case AnotherFile::TheProgramsBack:
+        return true;
+    case AnotherFile::TheStoresBytes:
+        change_ = Change::Rewritten;
+        break;
+    case AnotherFile::Written:
+    case AnotherFile::Gone:
+        change_ = Change::Unsettled;
+        break;
+    case AnotherFile::Other:
         distrust(Change::Moved);
+        break;
     }
     return false;
+}
+
+// `tar x` removes the store before it writes its bytes into a new file: a
+// path that leads to no file for a moment is no store gone yet. A look that
+// may wait waits out the moment; one that may not (a screen's timer step)
+// looks again at its next tick.
+SqliteFileWatch::Gone SqliteFileWatch::goneFor(StoreFileIdentity& now)
+{
+    const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
+    if (goneSince_ == 0)
+        goneSince_ = StoreFileIdentity::stampClockNs();
+    for (;;) {
+        if (StoreFileIdentity::of(encodedPath_, now)) {
+            goneSince_ = 0;
+            return Gone::Back;
+        }
+        const qint64 clock = StoreFileIdentity::stampClockNs();
+        // A clock set back says nothing of how long it has been gone.
+        if (clock - goneSince_ >= kGoneForGoodNs || clock < goneSince_)
+            return Gone::ForGood;
+        if (giveUp.hasExpired())
+            return Gone::ForAMoment;
+        QThread::msleep(20);
+    }
+}
+
+// SQLite never gives a store another inode, but `tar x` over it does (it
+// removes the file and writes its bytes into a new one), and so does a copy
+// of the store renamed in: the store's own bytes, which the log beside them
+// fits. Once every program let the old file go, the next to open takes the
+// new one up. A file written into the new inode as it is read (tar still
+// at it) proves nothing yet.
+SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
+                                                               const std::function<QByteArray()>& digestAsRead) const
+{
+    // A file renamed in is whole at once; one being written holds fewer
+    // pages than its header names until it is done, or no header yet.
+    const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
+    if (byItsHeader(path_) != ByItsHeader::Whole) {
+        switch (untilAtRest(now, giveUp)) {
+        case Rest::Gone:
+            return AnotherFile::Gone;
+        case Rest::Written:
+            return AnotherFile::Written;
+        case Rest::AtRest:
+            break;
+        }
+    } else if (!StoreFileIdentity::of(encodedPath_, now)) {
+        return AnotherFile::Gone;
+    }
+    if (now.sameFile(had))
+        return AnotherFile::TheProgramsBack;
+    const QByteArray asRead = digestAsRead();
+    const bool sameBytes = !asRead.isEmpty() && StoreFilePages::readAsItLies(path_, [&](const StoreFilePages& pages) {
+        return StorePagesAsRead::digestOf(pages) == asRead;
+    });
+    StoreFileIdentity after;
+    return sameBytes && StoreFileIdentity::of(encodedPath_, after) && after.sameStamp(now) ? AnotherFile::TheStoresBytes
+                                                                                           : AnotherFile::Other;
+}
+
+SqliteFileWatch::Rest SqliteFileWatch::untilAtRest(StoreFileIdentity& still, const QDeadlineTimer& giveUp) const
+{
+    for (;;) {
+        if (!StoreFileIdentity::of(encodedPath_, still))
+            return Rest::Gone;
+        const qint64 clock = StoreFileIdentity::stampClockNs();
+        // A change time ahead of the clock says the clock went back, not
+        // that a writer is at it.
+        const qint64 restsAt = still.changedNs + kAtRestNs;
+        if (clock >= restsAt || still.changedNs > clock + kAtRestNs)
+            return Rest::AtRest;
+        if (giveUp.hasExpired())
+            return Rest::Written;
+        QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
+    }
 }
 
 // SQLite's index as the session maps it now names every commit of the
@@ -636,6 +764,20 @@ StoreFileIdentity SqliteFileWatch::lastRead() const
     if (index.valid)
         had.goWith(StoreFileIdentity(), index.salts, index.frames, index.copied);
     return had;
+}
+
+// Read through the session's own handles of the file and its log, which
+// still lead to the disk that left (lazily unmounted, it lives on while they
+// are open). A disk pulled out gives read errors: nothing is known then.
+QByteArray SqliteFileWatch::contentAsRead(const StoreFileIdentity& had) const
+{
+    if (!handle_)
+        return QByteArray();
+    const bool withLog = walMode_ && !had.logSalts.isEmpty() && had.logFrames > 0;
+    const SqliteWriteAheadLog log = withLog ? SqliteWriteAheadLog::readOfSession(handle_) : SqliteWriteAheadLog();
+    if (withLog && log.salts() != had.logSalts)
+        return QByteArray();
+    return StorePagesAsRead::digestWithLog(StoreFilePages(handle_), log, withLog ? had.logFrames : 0);
 }
 
 bool SqliteFileWatch::leftItsDisk() const
@@ -743,7 +885,8 @@ SqliteFileWatch::Change SqliteFileWatch::check()
 
 SqliteFileWatch::Change SqliteFileWatch::look()
 {
-    if (refusal(change_))
+    // The session never goes back to a file it let go for its new copy.
+    if (!trusted())
         return change_;
     // Read before the file is: a write after it stamps the file later.
     const qint64 clock = StoreFileIdentity::stampClockNs();
@@ -770,6 +913,16 @@ SqliteFileWatch::Change SqliteFileWatch::look()
     lookedAt_ = clock;
     fileAtLook_ = now;
     lookedIndex_ = index;
+    // The log started afresh while the file is still as the session last
+    // read it, which no write since could have left with its stamp: every
+    // page a checkpoint puts into the file from now on is one of that log's
+    // frames.
+    if (index.valid && index.salts != seen_.logSalts && now.sameStamp(seen_) &&
+        (index.salts != logSinceFileAsRead_ || !fileAsReadThen_.sameStamp(seen_)) &&
+        seen_.settledBy(seen_.clockBeforeNs, path_)) {
+        logSinceFileAsRead_ = index.salts;
+        fileAsReadThen_ = seen_;
+    }
     if (!now.sameStamp(seen_) && !takeChange(now, nullptr, true))
         return change_;
     if (!numbersAboveTheRecord())
@@ -810,21 +963,10 @@ SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& ba
     Judged judged = judgeChangeOnce(base, now);
     while (judged == Judged::Proven) {
         // Only the file's stamp is looked at while it is written: it is read
-        // again once, when it rests.
+        // again once, when it rests (gone: the next look tells).
         StoreFileIdentity still;
-        for (;;) {
-            if (!StoreFileIdentity::of(encodedPath_, still))
-                return Judged::LookAgain;  // gone: the next look tells
-            const qint64 clock = StoreFileIdentity::stampClockNs();
-            // A change time ahead of the clock says the clock went back, not
-            // that a writer is at it.
-            const qint64 restsAt = still.changedNs + kAtRestNs;
-            if (clock >= restsAt || still.changedNs > clock + kAtRestNs)
-                break;
-            if (giveUp.hasExpired())
-                return Judged::LookAgain;
-            QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
-        }
+        if (untilAtRest(still, giveUp) != Rest::AtRest)
+            return Judged::LookAgain;
         if (still.sameStamp(now))
             return Judged::Proven;
         judged = judgeChangeOnce(base, now);
@@ -835,9 +977,16 @@ SqliteFileWatch::Judged SqliteFileWatch::judgeChange(const StoreFileIdentity& ba
 SqliteFileWatch::Judged SqliteFileWatch::judgeChangeOnce(const StoreFileIdentity& base, StoreFileIdentity& now)
 {
     const SqliteWriteAheadLog::Index first = SqliteWriteAheadLog::indexOf(handle_);
-    // The log started afresh since the file was read: its frames, whose
-    // versions a checkpoint may have put in, are gone. Nothing is left to
-    // prove anything by.
+    // The log started afresh since the file was read, and a look saw it
+    // start on the file as read: judged by every frame of that log.
+    if (first.valid && first.salts != base.logSalts && first.salts == logSinceFileAsRead_ &&
+        base.sameStamp(fileAsReadThen_) && base.logSalts == fileAsReadThen_.logSalts) {
+        StoreFileIdentity sinceThen = base;
+        sinceThen.goWith(StoreFileIdentity(), first.salts, 0, 0);
+        return judgeChangeOnce(sinceThen, now);
+    }
+    // Else its frames, whose versions a checkpoint may have put in, are
+    // gone. Nothing is left to prove anything by.
     if (base.logSalts.isEmpty() || !first.valid || first.salts != base.logSalts) {
         bool steady = false;
         now = readFile(steady);
@@ -945,6 +1094,15 @@ bool SqliteFileWatch::takeChange(StoreFileIdentity now, SqliteCheckpointRecord* 
     }
     StoreFileIdentity line;
     const Contents contents = record->read(line, false);
+    // Another program proved a file put over the one this session has (its
+    // mark): proof enough, where the session's own judgment may prove
+    // nothing (the log started afresh unseen); and taken up, the file would
+    // be recorded over that mark.
+    StoreFileIdentity had;
+    if (record->putOver(had) && had.sameFile(seen_) && !had.sameStamp(now)) {
+        distrust(Change::ChangedInPlace);
+        return false;
+    }
     Judged judged = judgeChange(seen_, now);
     if (judged == Judged::Taken && (contents == Contents::Recorded || contents == Contents::Interrupted) &&
         line.sameFile(seen_) && !line.logSalts.isEmpty() && line.logSalts == now.logSalts &&
@@ -1296,6 +1454,41 @@ void SqliteFileWatch::setInsideCheckpointForTests(std::function<void()> call)
     insideCheckpoint() = std::move(call);
 }
 
+// Each names the step that keeps every order: the store's own disk back in
+// its place, or the store copied off it taken up where it lies; a backup
+// only for a disk lost for good.
+QString SqliteFileWatch::describeAway(StoreDisk::Away why, const QString& path)
+{
+    const QString notThere =
+        QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path;
+    switch (why) {
+    case StoreDisk::Away::Unmounted:
+        break;
+    case StoreDisk::Away::ReadCopy:
+        return notThere + QStringLiteral("; 該處的檔案每一頁都和程式最後讀到的資料庫相同(訂單全在), 要在該處繼續使用請以 "
+                                         "restore-store.sh --new-disk %1 %1 照現狀接手; 否則請把磁碟接回並掛載到原處, "
+                                         "程式會自動接手")
+                              .arg(path);
+    case StoreDisk::Away::CopiedOffWithItsLog:
+        // The store itself copied off its disk after a power cut (its log
+        // with it) keeps every order by the restore of itself where it lies.
+        return notThere + QStringLiteral("; 若該處的檔案是從原磁碟複製出來的資料庫(連同它的記錄檔), 請以 restore-store.sh "
+                                         "--new-disk %1 %1 照現狀接手(訂單全保留); 否則請把磁碟接回並掛載到原處, "
+                                         "程式會自動接手")
+                              .arg(path);
+    case StoreDisk::Away::Covered:
+        return QStringLiteral("資料庫的磁碟上面又掛載了另一顆磁碟, 不會改用它上面的檔案:") + path +
+               QStringLiteral("; 請把上面那顆磁碟卸載(umount), 程式會自動接手原本的磁碟");
+    case StoreDisk::Away::OtherInItsPlace:
+        return QStringLiteral("掛載在原處的磁碟上的資料庫不是程式最後讀到的那一份(另一顆磁碟, 或原磁碟較早的複製), "
+                              "不會改用它:") +
+               path + QStringLiteral("; 請改把原本的磁碟掛載到原處, 程式會自動接手; 原本的磁碟確定壞了才以 "
+                                     "restore-store.sh --new-disk 放回備份");
+    }
+    return notThere + QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "
+                                     "--new-disk 放回備份");
+}
+
 bool SqliteFileWatch::refusal(Change change)
 {
     return change == Change::Moved || change == Change::ChangedInPlace || change == Change::ForeignLog ||
@@ -1334,16 +1527,7 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         return QStringLiteral("找不到資料庫檔案:") + path +
                QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
     case Change::Away:
-        // The store itself copied off its disk after a power cut (its log
-        // with it) keeps every order by the restore of itself where it lies.
-        if (StoreDisk(path).copiedOff(true))
-            return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
-                   QStringLiteral("; 若該處的檔案是從原磁碟複製出來的資料庫(連同它的記錄檔), 請以 restore-store.sh "
-                                  "--new-disk %1 %1 照現狀接手(訂單全保留); 否則請把磁碟接回並掛載到原處, 程式會自動接手")
-                       .arg(path);
-        return QStringLiteral("資料庫所在的磁碟或資料夾不在原處(未掛載或已移走), 不會改用該處現有的檔案:") + path +
-               QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "
-                              "--new-disk 放回備份");
+        return describeAway(StoreDisk(path).whyAway(), path);
     case Change::Copying:
         return QStringLiteral("資料庫檔案還沒複製完(比檔頭記載的小), 複製完後自動接手:") + path;
     case Change::NoDatabase:
@@ -1374,6 +1558,10 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         // builds the index anew from the log and takes up what lies there.
         return QStringLiteral("資料庫的記錄檔(-wal)、索引(-shm)或檢查記錄和程式所見的對不上, 不再照它讀寫:") +
                path + QStringLiteral("; 所有程式放開資料庫後, 下一個開啟的程式會照現狀接手(流水號不會重複), 不需動手");
+    case Change::Rewritten:
+        return QStringLiteral("資料庫檔案換成了內容相同的新檔案(例如以 tar 解開到原處), 程式放開舊的檔案後自動重新開啟, "
+                              "不需動手:") +
+               path;
     case Change::Moved:
     case Change::ChangedInPlace:
         break;

@@ -36,7 +36,11 @@
 //    record's line judged as a running session judges it.
 //  - While it runs, a session looks before every statement at the file (a
 //    stat) and at SQLite's index of the log (in memory). Another inode at
-//    the path is a file renamed over the store. Another size or time is
+//    the path, once it rests, is a file renamed over the store, unless it
+//    holds the store's own bytes (tar x, a copy renamed in): then the
+//    session lets its file go and the program opens the new one. A path
+//    that leads to no file is a store gone only once it stays so for a
+//    moment (tar x removes the file before it writes it). Another size or time is
 //    judged against the file as the session last read it, with what SQLite's
 //    index showed then: every write SQLite makes to the file is a
 //    checkpoint's, which moves the index's last frame set out to copy before
@@ -47,9 +51,11 @@
 //    last read it, was written by something else: a file put over the store
 //    (marked). Every page as read is the store with other times (touched, its
 //    times put back by a backup tool): taken up at once. Where the log
-//    started afresh since (its frames gone),
+//    started afresh unseen since (its frames gone; a look that saw it start
+//    on the file as read judges by all its frames),
 //    or a checkpoint was under way as the file was read, nothing can be
-//    proved: the file is taken as it is. A log beside the file whose salts
+//    proved: the file is taken as it is, unless another program marked it
+//    put over. A log beside the file whose salts
 //    are not those SQLite's index holds, or an index gone back, was put over
 //    the store's; each is read between two reads of the index that agree.
 //    A change of the change time alone (chmod, chown, a second name, a
@@ -91,6 +97,7 @@
 #include "SqliteRunningNumbers.h"
 #include "SqliteStoreSessions.h"
 #include "SqliteWriteAheadLog.h"
+#include "StoreDisk.h"
 #include "StoreFileIdentity.h"
 #include "StoreNumbersMark.h"
 #include "StorePagesAsRead.h"
@@ -129,6 +136,10 @@ public:
     // start that found another client of SQLite writing the store as it
     // judged it, or a file rewritten in place as it was (its pages and size
     // unchanged) while the log held frames; it is never marked put over.
+    // Rewritten: the store's own bytes written into a new file at its path
+    // (tar x, a copy of it renamed in): no refusal and no mark, but the
+    // session lets its old file go, without a checkpoint, and the program
+    // opens the new one.
     enum class Change {
         None,
         Missing,
@@ -143,7 +154,8 @@ public:
         LogNotItsOwn,
         UncheckedCopy,
         TwoNames,
-        ReplacedWhileRunning
+        ReplacedWhileRunning,
+        Rewritten
     };
     // What a take-up found, for the programs' log.
     enum class TakeUp { AsRecorded, ChangedWhileStopped, LogLost, WrittenWhileRunning, PutBack };
@@ -181,7 +193,7 @@ public:
     // stay (the session never trusts the file again).
     Change check();
     Change change() const { return change_; }
-    bool trusted() const { return !refusal(change_); }
+    bool trusted() const { return !refusal(change_) && change_ != Change::Rewritten; }
     const QString& path() const { return path_; }
     // Right before a transaction's COMMIT: what the guard records of the
     // commit is read inside it.
@@ -197,6 +209,8 @@ public:
 
     // What a program logs and shows for the change, with the way out.
     static QString describe(Change change, const QString& path);
+    // The same for a store that is away, for each reason (StoreDisk).
+    static QString describeAway(StoreDisk::Away why, const QString& path);
     static bool refusal(Change change);
     // Whether the file at path holds no database: empty, or not an SQLite
     // file. A file some client of SQLite holds locked is one, and is not
@@ -255,9 +269,29 @@ private:
     // has open (its disk or folder gone from under it, or another mounted
     // over it): the store is away, not put over.
     bool leftItsDisk() const;
+    // Waits (up to giveUp) until nothing has written, truncated or re-timed
+    // the file at the path for a while (see kAtRestNs); `still`: the file
+    // then. Gone: no file there any more.
+    enum class Rest { AtRest, Written, Gone };
+    Rest untilAtRest(StoreFileIdentity& still, const QDeadlineTimer& giveUp) const;
+    // No file at the path: back (`now`: the file), gone for a moment still
+    // (looked at again), or for good (see the .cpp).
+    enum class Gone { Back, ForAMoment, ForGood };
+    Gone goneFor(StoreFileIdentity& now);
+    // Another file at the path than the one the programs have (had), once
+    // it rests (`now`: the file then): the store's own bytes (every page as
+    // the digest digestAsRead gives, asked only then) in a new file, or
+    // another file; Written while it is still being written, Gone where it
+    // went.
+    enum class AnotherFile { TheProgramsBack, TheStoresBytes, Other, Written, Gone };
+    AnotherFile judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
+                                 const std::function<QByteArray()>& digestAsRead) const;
     // The file as the session last read it, with the log as SQLite's index
     // names it (its salts and frames).
     StoreFileIdentity lastRead() const;
+    // The digest of every page of the store as the session reads it with
+    // that log (StorePagesAsRead::digestWithLog); empty where not read.
+    QByteArray contentAsRead(const StoreFileIdentity& had) const;
     // A file put over the one the session has open, marked in the record
     // (held: the record's lock the caller holds; else taken here) so that
     // no program takes it up once all let it go. Tried again at each look
@@ -386,6 +420,11 @@ private:
     qint64 lookedAt_ = 0;
     StoreFileIdentity fileAtLook_;
     SqliteWriteAheadLog::Index lookedIndex_;
+    // The salts of the log a look found started afresh while the file was
+    // still as the session read it (fileAsReadThen_): a change of that file
+    // under that log is judged by all of the log's frames.
+    QByteArray logSinceFileAsRead_;
+    StoreFileIdentity fileAsReadThen_;
 
     quint64 recordGeneration_ = 0;  // the highest the session saw
     Change change_ = Change::None;
@@ -418,6 +457,9 @@ private:
     bool numbersCheckedInTransaction_ = false;
     bool inHook_ = false;
     bool putOverToMark_ = false;
+    // The stamping clock when the session's looks first found no file at
+    // the path since it last found its own (0: not gone).
+    qint64 goneSince_ = 0;
 };
 
 }  // namespace platform

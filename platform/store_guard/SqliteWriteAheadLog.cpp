@@ -56,11 +56,18 @@ struct Checksum {
     bool matches(const uchar* stored) const { return bigEndian32(stored) == first && bigEndian32(stored + 4) == second; }
 };
 
+// The log read through a descriptor of its own, or (a session's own log)
+// through SQLite's handle of it, which reads it wherever its path leads now.
 class LogFile {
 public:
-    explicit LogFile(const QString& path)
-        : descriptor_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK))
+    explicit LogFile(const QString& path, sqlite3_file* sessions = nullptr)
+        : descriptor_(sessions ? -1
+                               : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)),
+          sessions_(sessions)
     {
+        sqlite3_int64 size = 0;
+        if (sessions_ && sessions_->pMethods->xFileSize(sessions_, &size) == SQLITE_OK)
+            sessionsSize_ = size;
     }
     ~LogFile()
     {
@@ -73,6 +80,10 @@ public:
     // Up to length bytes at the offset; fewer at the file's end.
     qint64 readAt(qint64 offset, void* into, qint64 length) const
     {
+        if (sessions_) {
+            const qint64 there = qBound(qint64(0), sessionsSize_ - offset, length);
+            return there > 0 && sessions_->pMethods->xRead(sessions_, into, int(there), offset) == SQLITE_OK ? there : 0;
+        }
         qint64 got = 0;
         while (descriptor_ >= 0 && got < length) {
             const ssize_t now = ::pread(descriptor_, static_cast<char*>(into) + got, size_t(length - got), offset + got);
@@ -85,6 +96,8 @@ public:
 
 private:
     int descriptor_;
+    sqlite3_file* sessions_;
+    qint64 sessionsSize_ = 0;
 };
 
 // The log's header read into `header`; its page size when it holds (magic,
@@ -182,14 +195,30 @@ SqliteWriteAheadLog::Header SqliteWriteAheadLog::headerOf(const QString& path)
 
 SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path)
 {
+    return read(path, nullptr);
+}
+
+SqliteWriteAheadLog SqliteWriteAheadLog::readOfSession(sqlite3* session)
+{
+    // In WAL mode the journal SQLite names is the log it has open.
+    sqlite3_file* file = nullptr;
+    if (!session || sqlite3_file_control(session, "main", SQLITE_FCNTL_JOURNAL_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return SqliteWriteAheadLog();
+    return read(QString(), file);
+}
+
+SqliteWriteAheadLog SqliteWriteAheadLog::read(const QString& path, sqlite3_file* sessions)
+{
     SqliteWriteAheadLog log;
-    const LogFile file(path);
+    const LogFile file(path, sessions);
     uchar header[kHeaderBytes];
     Checksum checksum;
     int pageSize = 0;
     if (!(pageSize = readHeader(file, header, checksum)))
         return log;
     log.path_ = path;
+    log.sessions_ = sessions;
     log.pageSize_ = pageSize;
     log.salts_ = QByteArray(reinterpret_cast<const char*>(header + 16), 8);
 
@@ -279,7 +308,7 @@ std::pair<quint32, quint32> SqliteWriteAheadLog::storePagesAfter(quint32 afterFr
 QList<QByteArray> SqliteWriteAheadLog::versionsOf(quint32 page, quint32 afterFrame) const
 {
     QList<QByteArray> digests;
-    const LogFile file(path_);
+    const LogFile file(path_, sessions_);
     for (const quint32 frame : framesOfPage_.value(page)) {
         if (frame <= afterFrame)
             continue;
@@ -298,7 +327,35 @@ QByteArray SqliteWriteAheadLog::lastCopiedVersionOf(quint32 page, quint32 afterF
     const quint32 fewestPages = storePagesAfter(afterFrame).first;
     if (last <= afterFrame || last > copied || fewestPages == 0 || page > fewestPages)
         return QByteArray();
-    return digestOfFrame(LogFile(path_), last, pageSize_);
+    return digestOfFrame(LogFile(path_, sessions_), last, pageSize_);
+}
+
+quint32 SqliteWriteAheadLog::storePagesAt(quint32 commitFrame) const
+{
+    for (const auto& [frame, storePages] : commits_)
+        if (frame == commitFrame)
+            return storePages;
+    return 0;
+}
+
+QHash<quint32, quint32> SqliteWriteAheadLog::lastFramesUpTo(quint32 upTo) const
+{
+    QHash<quint32, quint32> last;
+    for (auto page = framesOfPage_.cbegin(); page != framesOfPage_.cend(); ++page)
+        for (const quint32 frame : page.value())  // in the log's order
+            if (frame <= upTo)
+                last[page.key()] = frame;
+    return last;
+}
+
+QByteArray SqliteWriteAheadLog::pageOf(quint32 frame) const
+{
+    QByteArray bytes(pageSize_, Qt::Uninitialized);
+    if (frame == 0 || frame > frames_ ||
+        LogFile(path_, sessions_).readAt(frameOffset(frame, pageSize_) + kFrameHeaderBytes, bytes.data(), pageSize_) !=
+            pageSize_)
+        return QByteArray();
+    return bytes;
 }
 
 bool SqliteWriteAheadLog::pagesOfFrames(const QString& path, const QByteArray& salts, quint32 from, quint32 to,

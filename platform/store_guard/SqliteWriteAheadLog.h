@@ -25,6 +25,7 @@
 #include <utility>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace platform {
 
@@ -64,6 +65,11 @@ public:
     // Reads the log at the path; a log that is missing, empty, or has no
     // valid header holds no frames.
     static SqliteWriteAheadLog read(const QString& path);
+    // The same for the log a session in WAL mode has open, read through
+    // SQLite's own handle of it: also once its path leads elsewhere (its
+    // disk gone from under the path, lazily unmounted, while the session
+    // still holds it).
+    static SqliteWriteAheadLog readOfSession(sqlite3* session);
 
     // A look at the log that costs a few frames, whatever its length:
     // whether it holds a commit at all (its frames up to the first commit
@@ -108,6 +114,15 @@ public:
     // no page past a commit's size, and grows the file to one at most).
     std::pair<quint32, quint32> storePagesAfter(quint32 afterFrame) const;
 
+    // The store's size in pages after the commit that ends at the frame (0:
+    // no commit ends there).
+    quint32 storePagesAt(quint32 commitFrame) const;
+    // Each page the frames up to `upTo` hold, with the last of them that
+    // holds it: the version SQLite reads once those frames are committed.
+    QHash<quint32, quint32> lastFramesUpTo(quint32 upTo) const;
+    // The page a frame holds; empty where it cannot be read whole.
+    QByteArray pageOf(quint32 frame) const;
+
     // Appends to `pages` the pages frames from+1..to of the log with the
     // salts hold (read from their headers alone): all a checkpoint of them
     // may write into the file. False where one of them is not there or
@@ -126,7 +141,10 @@ public:
                                     quint32 to);
 
 private:
+    static SqliteWriteAheadLog read(const QString& path, sqlite3_file* sessions);
+
     QString path_;
+    sqlite3_file* sessions_ = nullptr;  // the session's own handle of the log, read through it
     int pageSize_ = 0;
     QByteArray salts_;
     quint32 frames_ = 0;

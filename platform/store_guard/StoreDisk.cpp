@@ -6,6 +6,7 @@
 #include "MountTable.h"
 #include "SqliteWriteAheadLog.h"
 #include "StoreFilePages.h"
+#include "StorePagesAsRead.h"
 #include "StoreSideFile.h"
 #include "StoreStateFolder.h"
 
@@ -14,9 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QUrl>
-
-#include <sqlite3.h>
+#include <QMutex>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -179,6 +178,8 @@ bool StoreDisk::read(Recorded& recorded) const
             StoreFileIdentity::parse(line.mid(equals + 1), recorded.file);
         else if (key == "leftfile")
             StoreFileIdentity::parse(line.mid(equals + 1), recorded.left);
+        else if (key == "leftcontent")
+            recorded.leftContent = line.mid(equals + 1);
         else if (key == "file") {
             // An earlier version's: the size and time alone.
             const QStringList fields = value.split(u' ');
@@ -200,7 +201,10 @@ bool StoreDisk::write(const Recorded& recorded) const
                              "\nleft=" + (recorded.leftWhileOpen ? "yes" : "no") + "\nidentity=" +
                              recorded.file.text() + '\n' +
                              (recorded.leftWhileOpen && recorded.left.size >= 0 ? "leftfile=" + recorded.left.text() + '\n'
-                                                                                : QByteArray());
+                                                                                : QByteArray()) +
+                             (recorded.leftWhileOpen && !recorded.leftContent.isEmpty()
+                                  ? "leftcontent=" + recorded.leftContent + '\n'
+                                  : QByteArray());
     if (!FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode))
         return false;
     StoreStateFolder::giveToTheAccount(recordPath_);
@@ -250,35 +254,92 @@ bool StoreDisk::theStoresFileLiesThere(const Recorded& recorded, bool timed) con
 bool StoreDisk::copiedOff(bool withItsLog) const
 {
     Recorded recorded;
-    return read(recorded) && !recorded.file.pages.isEmpty() && theStoresFileLiesThere(recorded, false) &&
-           (!withItsLog || SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames) &&
+    if (!read(recorded))
+        return false;
+    const bool itsLogBeside = SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
+    if (withItsLog && !itsLogBeside)
+        return false;
+    if (recorded.leftWhileOpen && !recorded.leftContent.isEmpty())
+        return holdsWhatTheProgramsRead(recorded);
+    return !recorded.file.pages.isEmpty() && theStoresFileLiesThere(recorded, false) &&
            (!recorded.leftWhileOpen || recorded.left.size < 0 || logAsLeft(recorded.left)) &&
            pagesAsIn(recorded.file);
 }
 
 bool StoreDisk::pagesAsIn(const StoreFileIdentity& file) const
 {
-    // Read as it lies, made or locked nothing.
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(storePath_, "/") + "?mode=ro&immutable=1";
-    sqlite3* reader = nullptr;
-    const bool same = sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-                          SQLITE_OK &&
-                      file.pagesAllow(StoreFilePages(reader));
-    sqlite3_close_v2(reader);
-    return same;
+    return StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) { return file.pagesAllow(pages); });
+}
+
+// The log's commits up to the last frame the programs read, where the log is
+// theirs (its salts): commits after it came from elsewhere, and take
+// nothing away. Any other log (one started afresh since) is read whole, as
+// SQLite would. A log that stops short of what they read (a clone taken
+// while orders were only in the log) gives nothing to compare.
+bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
+{
+    // Each try of a store that is away asks, several times over: the store
+    // is read whole again only once its file or log changed.
+    struct Judged {
+        QString path;
+        QByteArray content;
+        StoreFileIdentity file, log;
+        bool holds = false;
+    };
+    static QMutex guard;
+    static Judged last;
+    StoreFileIdentity file, log;
+    if (!StoreFileIdentity::of(storePath_, file) || !QFileInfo(storePath_).isFile())
+        return false;
+    StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), log);
+    const auto sameAs = [](const StoreFileIdentity& one, const StoreFileIdentity& other) {
+        return one.sameStamp(other) && one.changedNs == other.changedNs;
+    };
+    {
+        const QMutexLocker locked(&guard);
+        if (last.path == storePath_ && last.content == recorded.leftContent && sameAs(last.file, file) &&
+            sameAs(last.log, log))
+            return last.holds;
+    }
+    const SqliteWriteAheadLog wal = SqliteWriteAheadLog::read(storePath_ + QStringLiteral("-wal"));
+    const bool theirLog = !recorded.left.logSalts.isEmpty() && wal.salts() == recorded.left.logSalts;
+    const quint32 upTo = !wal.hasFrames() ? 0 : theirLog ? recorded.left.logFrames : wal.frames();
+    const bool holds = StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) {
+        return StorePagesAsRead::digestWithLog(pages, wal, upTo) == recorded.leftContent;
+    });
+    StoreFileIdentity fileAfter, logAfter;
+    StoreFileIdentity::of(storePath_, fileAfter);
+    StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), logAfter);
+    if (sameAs(fileAfter, file) && sameAs(logAfter, log)) {
+        const QMutexLocker locked(&guard);
+        last = {storePath_, recorded.leftContent, file, log, holds};
+    }
+    return holds;
+}
+
+// (A mount's number is another's only once it is gone: the one at the path
+// may have it now.)
+bool StoreDisk::stillMounted(const Recorded& recorded, const Mount& now) const
+{
+    for (const Mount& line : MountTable::read())
+        if (recorded.mount.id != 0 && now.id != recorded.mount.id && line.id == recorded.mount.id &&
+            line.device == recorded.mount.device && line.point == recorded.mount.point)
+            return true;
+    return false;
 }
 
 bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
 {
-    if (now.point != recorded.mount.point || recorded.left.size < 0)
-        return false;
     // Still mounted beneath another at its point: the disk at the path is
-    // stacked over it. (A mount's number is another's only once it is gone:
-    // the one at the path may have it now.)
-    for (const Mount& line : MountTable::read())
-        if (recorded.mount.id != 0 && now.id != recorded.mount.id && line.id == recorded.mount.id &&
-            line.device == recorded.mount.device && line.point == recorded.mount.point)
-            return false;
+    // stacked over it.
+    if (now.point != recorded.mount.point || recorded.left.size < 0 || stillMounted(recorded, now))
+        return false;
+    // What the programs read of every page when it left, known: the store
+    // there is theirs where it reads so, whatever file and log hold it (a
+    // client of SQLite elsewhere, the last to close it, copied the log into
+    // the file and removed it).
+    if (!recorded.leftContent.isEmpty())
+        return holdsWhatTheProgramsRead(recorded);
     StoreFileIdentity there;
     if (!StoreFileIdentity::of(storePath_, there) || there.inode != recorded.left.inode ||
         there.size != recorded.left.size)
@@ -307,6 +368,10 @@ bool StoreDisk::logAsLeft(const StoreFileIdentity& left) const
 
 QString StoreDisk::copiedOffWords(const QString& namedPath) const
 {
+    if (whyAway() == Away::ReadCopy)
+        return QStringLiteral("%1 holds every page as the programs last read the store: to go on with it there, take "
+                              "it up where it lies, with every order on it: restore-store.sh --new-disk %1 %1")
+            .arg(namedPath);
     if (!copiedOff(false))
         return QString();
     const bool withItsLog = SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
@@ -314,6 +379,21 @@ QString StoreDisk::copiedOffWords(const QString& namedPath) const
                           "is the store itself, copied off its disk without its times (cp -r), take it up where it "
                           "lies, with every order on it%2: restore-store.sh --new-disk %1 %1")
         .arg(namedPath, withItsLog ? QStringLiteral(" and in its log (%1-wal)").arg(namedPath) : QString());
+}
+
+StoreDisk::Away StoreDisk::whyAway() const
+{
+    Recorded recorded;
+    if (!read(recorded))
+        return Away::Unmounted;
+    const Mount now = holding(storePath_);
+    if (stillMounted(recorded, now))
+        return Away::Covered;
+    if (now.point == recorded.mount.point)
+        return Away::OtherInItsPlace;
+    if (recorded.leftWhileOpen && !recorded.leftContent.isEmpty() && holdsWhatTheProgramsRead(recorded))
+        return Away::ReadCopy;
+    return copiedOff(true) ? Away::CopiedOffWithItsLog : Away::Unmounted;
 }
 
 void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
@@ -334,9 +414,47 @@ QString StoreDisk::recordedPoint() const
 
 QString StoreDisk::awayWords(const QString& namedPath) const
 {
+    const QString point = recordedPoint(), now = holding(storePath_).point;
+    switch (whyAway()) {
+    case Away::Covered:
+        return QStringLiteral("the store's disk looks away: another disk is mounted at %1, over the store's own disk "
+                              "mounted at %2, and %3 lies on that other disk")
+            .arg(now, point, namedPath);
+    case Away::OtherInItsPlace:
+        return QStringLiteral("the store's disk looks away: the disk mounted at %1 now does not hold the store as the "
+                              "programs last read it when its disk left them (another disk, or a copy of the store's "
+                              "disk taken before): %2 lies on it")
+            .arg(point, namedPath);
+    case Away::Unmounted:
+    case Away::ReadCopy:
+    case Away::CopiedOffWithItsLog:
+        break;
+    }
     return QStringLiteral("the store's disk looks away: the programs took the store up on the disk mounted at %1, "
-                          "and %2 now lies on the one mounted at %3 (an older copy under the mount, or nothing)")
-        .arg(recordedPoint(), namedPath, holding(storePath_).point);
+                          "which is not mounted there now, and %2 lies on the one mounted at %3 (an older copy under "
+                          "the mount, or nothing)")
+        .arg(point, namedPath, now);
+}
+
+QString StoreDisk::mountAgainWords() const
+{
+    switch (whyAway()) {
+    case Away::Covered:
+        return QStringLiteral("Unmount the disk mounted over the store's own at %1: the programs take the store up by "
+                              "themselves, with every order on it.")
+            .arg(holding(storePath_).point);
+    case Away::OtherInItsPlace:
+        return QStringLiteral("Mount the store's own disk at %1 in place of the one there now: the programs take the "
+                              "store up by themselves, with every order on it.")
+            .arg(recordedPoint());
+    case Away::Unmounted:
+    case Away::ReadCopy:
+    case Away::CopiedOffWithItsLog:
+        break;
+    }
+    return QStringLiteral("Mount the store's disk at %1 again: the programs take the store up by themselves, with "
+                          "every order on it.")
+        .arg(recordedPoint());
 }
 
 void StoreDisk::takenUp() const
@@ -356,7 +474,7 @@ void StoreDisk::takenUp() const
     write(recorded);
 }
 
-void StoreDisk::leftWhileOpen(const StoreFileIdentity& had) const
+void StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& content) const
 {
     const RecordLock locked(recordPath_);
     Recorded recorded;
@@ -365,13 +483,18 @@ void StoreDisk::leftWhileOpen(const StoreFileIdentity& had) const
     // Each program that lets the disk go tells the file and the log as it
     // last read them; the latest view stays.
     const bool newer = recorded.left.size < 0 || readLater(had, recorded.left);
-    if (recorded.leftWhileOpen && !newer)
+    // The same view, whose pages the program before could not read.
+    const bool readNow = !newer && recorded.leftContent.isEmpty() && !content.isEmpty() &&
+                         !readLater(recorded.left, had);
+    if (recorded.leftWhileOpen && !newer && !readNow)
         return;
     recorded.leftWhileOpen = true;
     if (newer) {
         recorded.left = had;
         recorded.left.name.clear();
     }
+    if (newer || readNow)
+        recorded.leftContent = content;
     write(recorded);
 }
 

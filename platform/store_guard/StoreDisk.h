@@ -39,12 +39,15 @@
 // programs have the store open, or once they let it go because its disk
 // left, is any other mount over the store's folder a store that is away.
 // Once the store's disk left under the running programs, the disk at the
-// store's mount point is the store's only where it is the one it left (see
-// theDiskItLeft), holding what the programs last read of the file and of
-// its log: a copy of it mounted over it, or in its place (last night's
-// backup disk, a mix-up of labels, a clone taken while orders were only in
-// the log, whose file is the very one they had), is away too, and nothing is
-// imported into it, whatever mount number and device the kernel gives it.
+// store's mount point is the store's where its store holds what the programs
+// last read (see theDiskItLeft): every page as they read it with the frames
+// of the log they read, whether those frames still lie in the log or a
+// client of SQLite copied them into the file (sqlite3, the last to close the
+// store on another folder, does, and removes the log). It is taken up with
+// no hand step. A disk mounted over it, or one in its place that lacks what
+// they read (last night's backup disk, a mix-up of labels, a clone taken
+// while orders were only in the log), is away, and nothing is imported into
+// it, whatever mount number and device the kernel gives it.
 #pragma once
 
 #include "MountTable.h"
@@ -72,20 +75,32 @@ public:
     explicit StoreDisk(const QString& storePath);
 
     Place place() const;
+    // Why a store is away, for its words:
+    enum class Away {
+        Unmounted,            // its disk is not mounted at its point: the path lies on another
+        ReadCopy,             // and the file at the path holds every page as the programs last read it
+        CopiedOffWithItsLog,  // and the file at the path is the store's as recorded, its log beside it
+        Covered,              // another disk is mounted over the store's own, the path on it
+        OtherInItsPlace       // the disk at its point does not hold the store as the programs last read it
+    };
+    Away whyAway() const;
     // Where the store was taken up last ("" when never recorded).
     QString recordedPoint() const;
     // Why the store at the path (as the user named it) is away: the disk it
-    // was taken up on, and the one the path lies on now.
+    // was taken up on, and what the path lies on now.
     QString awayWords(const QString& namedPath) const;
-    // Whether the file at the path has the size and the pages of the
-    // store's file the programs last recorded (withItsLog: with a log with
-    // frames beside it, as a copy of the store's folder made after a power
-    // cut has, and an older copy left under the mount has not): the store
-    // copied off its disk, perhaps without its times.
+    // The first step of the words of a store that is away: the store's own
+    // disk mounted at its point (in place of what is there).
+    QString mountAgainWords() const;
+    // Whether the file at the path is the store copied off its disk: every
+    // page as the programs last read it once its disk left under them, or
+    // else the size and the pages of the store's file as they last recorded
+    // it (withItsLog: with a log with frames beside it, as a copy of the
+    // store's folder made after a power cut has, and an older copy left
+    // under the mount has not), perhaps without its times.
     bool copiedOff(bool withItsLog) const;
-    // Where copiedOff but with another time: the way that takes it up where
-    // it lies with every order (those of its log too), if it is the store
-    // copied off its disk without its times; "" otherwise.
+    // Where copiedOff: the way that takes it up where it lies with every
+    // order (those of its log too); "" otherwise.
     QString copiedOffWords(const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed).
@@ -95,10 +110,12 @@ public:
     void fileRecorded(const StoreFileIdentity& file) const;
     // A running program's store file is no longer on the file system the
     // path lies on (had: the file as the program last knew it, with the log
-    // as it last read it, its salts and frames): until the store's own disk
-    // is over the path again, no other mount is a place to take the store
-    // up from.
-    void leftWhileOpen(const StoreFileIdentity& had) const;
+    // as it last read it, its salts and frames; content: the digest of every
+    // page of the store as it read them with those frames,
+    // StorePagesAsRead::digestWithLog, empty where it could not be read):
+    // until a disk that holds the store so is over the path again, no other
+    // mount is a place to take the store up from.
+    void leftWhileOpen(const StoreFileIdentity& had, const QByteArray& content) const;
     // The store is started afresh where its path lies now (restore-store.sh
     // --new-disk): false when that could not be recorded.
     bool recordHere() const;
@@ -118,8 +135,10 @@ private:
         Mount mount;
         bool leftWhileOpen = false;
         // The store's file as the programs had it when its disk left, with
-        // the log as they last read it.
+        // the log as they last read it, and every page of the store as they
+        // read it with that log ("" where not known).
         StoreFileIdentity left;
+        QByteArray leftContent;
         // The store's file as last recorded: its size and time, and the
         // pages a record keeps (none in a record of an earlier version).
         StoreFileIdentity file;
@@ -134,12 +153,20 @@ private:
     // The file at the path has the pages of the file given (the store's
     // as recorded, or as it left).
     bool pagesAsIn(const StoreFileIdentity& file) const;
+    // The store at the path, read as SQLite reads it with its log, holds
+    // every page as the programs last read it when its disk left.
+    bool holdsWhatTheProgramsRead(const Recorded& recorded) const;
+    // The mount the store was taken up on is still in the mount table at its
+    // point, under whatever lies at the path now.
+    bool stillMounted(const Recorded& recorded, const Mount& now) const;
     // The disk at the path is the one the store left: its own mount is not
-    // over the path any more (a disk stacked over it is another, and so is a
-    // copy of it in its place), the file at the path is the very file the
-    // programs had (its inode, size and pages; its time where no page was
-    // known), and its log holds what they last read of it (logAsLeft),
-    // whatever device the disk came back under.
+    // under it (a disk stacked over it is another), and its store holds what
+    // the programs last read (holdsWhatTheProgramsRead), whatever device it
+    // came back under; where that was not known (a record of an earlier
+    // version, a disk that could not be read as it left), the file at the
+    // path is the very file the programs had (its inode, size and pages; its
+    // time where no page was known), and its log holds what they last read
+    // of it (logAsLeft).
     bool theDiskItLeft(const Recorded& recorded, const Mount& now) const;
     bool logAsLeft(const StoreFileIdentity& left) const;
     // Whether a program's view of the file and log as the disk left is

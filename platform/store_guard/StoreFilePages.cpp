@@ -2,6 +2,7 @@
 #include "StoreFilePages.h"
 
 #include <QCryptographicHash>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -48,6 +49,17 @@ QByteArray StoreFilePages::pagesAt(quint32 first, quint32 count) const
 QByteArray StoreFilePages::digestOf(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
+}
+
+bool StoreFilePages::readAsItLies(const QString& path, const std::function<bool(const StoreFilePages&)>& judge)
+{
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?mode=ro&immutable=1";
+    sqlite3* reader = nullptr;
+    const bool judged = sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+                            SQLITE_OK &&
+                        judge(StoreFilePages(reader));
+    sqlite3_close_v2(reader);
+    return judged;
 }
 
 QByteArray StoreFilePages::readAt(qint64 offset, int length) const

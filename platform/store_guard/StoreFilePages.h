@@ -10,7 +10,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_file;
@@ -34,6 +37,11 @@ public:
 
     // The first 16 hexadecimal digits of the bytes' SHA-256.
     static QByteArray digestOf(const QByteArray& bytes);
+    // The file at the path as it lies, given to judge: read through a
+    // connection of SQLite's own (read-only, immutable: nothing is made,
+    // locked or recovered, and SQLite keeps the process's locks on the file
+    // when it closes). False where it cannot be opened or judge says so.
+    static bool readAsItLies(const QString& path, const std::function<bool(const StoreFilePages&)>& judge);
 
 private:
     QByteArray readAt(qint64 offset, int length) const;

@@ -98,6 +98,43 @@ QByteArray StorePagesAsRead::digestOf(const StoreFilePages& pages)
     return digestOfAll(pages.pageSize(), pages.fileSize(), digests);
 }
 
+QByteArray StorePagesAsRead::digestWithLog(const StoreFilePages& pages, const SqliteWriteAheadLog& log, quint32 upTo)
+{
+    if (upTo == 0)
+        return digestOf(pages);
+    const quint32 count = log.storePagesAt(upTo);
+    const int pageSize = log.pageSize();
+    if (count == 0 || upTo > log.frames() || (pages.pageSize() > 0 && pages.pageSize() != pageSize))
+        return QByteArray();
+    const QHash<quint32, quint32> lastFrames = log.lastFramesUpTo(upTo);
+    std::vector<quint64> digests(count);
+    Sha256 sha;
+    QByteArray page(pageSize, '\0');
+    for (quint32 from = 1; from <= count; from += kPagesPerRead) {
+        const quint32 run = qMin(kPagesPerRead, count - from + 1);
+        const QByteArray inFile = pages.pageSize() > 0 ? pages.pagesAt(from, run) : QByteArray("");
+        if (inFile.isNull())
+            return QByteArray();
+        for (quint32 n = 0; n < run; ++n) {
+            const quint32 number = from + n;
+            if (const quint32 frame = lastFrames.value(number); frame != 0) {
+                page = log.pageOf(frame);
+                if (page.isEmpty())
+                    return QByteArray();
+            } else {
+                const qint64 at = qint64(n) * pageSize;
+                const qint64 there = qBound(qint64(0), inFile.size() - at, qint64(pageSize));
+                page.fill('\0', pageSize);
+                if (there > 0)
+                    memcpy(page.data(), inFile.constData() + at, size_t(there));
+            }
+            if (!sha.pageDigest(page.constData(), pageSize, digests[number - 1]))
+                return QByteArray();
+        }
+    }
+    return digestOfAll(pageSize, qint64(count) * pageSize, digests);
+}
+
 void StorePagesAsRead::readAll(const StoreFilePages& pages, const StoreFileIdentity& file,
                                const SqliteWriteAheadLog::Index& index, const QString& logPath)
 {

@@ -74,6 +74,14 @@ public:
     // The digest of every page of the file together, read whole now; empty
     // where a page could not be read.
     static QByteArray digestOf(const StoreFilePages& pages);
+    // The same of the store as SQLite reads it with the log's commits up to
+    // the one that ends at frame `upTo` (0: the file alone): each page the
+    // last version those frames hold, else the file's (a page past the
+    // file's end reads as zeros), as many pages as that commit gives. Equal
+    // to the digest of the file a checkpoint of those frames leaves, whoever
+    // made it. Empty where the log holds no commit ending there, or a page
+    // could not be read.
+    static QByteArray digestWithLog(const StoreFilePages& pages, const SqliteWriteAheadLog& log, quint32 upTo);
 
 private:
     void readAgain(const StoreFilePages& pages);

@@ -323,11 +323,8 @@ QString awayText(const Request& request, const StoreDisk& disk)
 {
     const QString backup = QFileInfo(request.backup).absoluteFilePath();
     const QString copiedOff = disk.copiedOffWords(request.store);
-    return disk.awayWords(request.store) +
-           QStringLiteral("; nothing was changed. Mount the store's disk at %1 again: the programs take the store up "
-                          "by themselves, with every order on it. ")
-               .arg(disk.recordedPoint()) +
-           (copiedOff.isEmpty() ? QString() : copiedOff + QStringLiteral(". ")) +
+    return disk.awayWords(request.store) + QStringLiteral("; nothing was changed. ") + disk.mountAgainWords() +
+           u' ' + (copiedOff.isEmpty() ? QString() : copiedOff + QStringLiteral(". ")) +
            QStringLiteral("Only for a disk lost for good, start the store afresh in that place from the backup: "
                           "restore-store.sh --new-disk %1 %2")
                .arg(request.store, backup);

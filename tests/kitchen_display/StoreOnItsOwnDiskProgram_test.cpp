@@ -13,6 +13,7 @@
 #include <GuardedStore.h>
 #include <LoopDisk.h>
 #include <SqliteFileWatch.h>
+#include <StoreDisk.h>
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,23 @@ protected:
     }
 
     QString storeFolder() const { return file(QStringLiteral("store")); }
+    // The disk comes loose (lazily unmounted) while `count` print files
+    // arrive, added to `dropped`: every program says the store's disk is
+    // away (the words, returned) and lets the disk go.
+    QString comesLooseWhilePrintFilesArrive(int count, QStringList& dropped)
+    {
+        EXPECT_TRUE(disk->comeLoose());
+        for (int n = 0; n < count; ++n) {
+            dropped << dropNext();
+            QThread::msleep(300);
+        }
+        const QString away = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
+                                                                 platform::SqliteFileWatch::realPath(storeFile()));
+        EXPECT_TRUE(waitFor([&] { return everyLogSays(away); }, 20000)) << logs().join(u'\n').toStdString();
+        EXPECT_TRUE(waitFor([&] { return disk->released(); }, 20000))
+            << "a program still holds the disk that came loose: " << holdings(true);
+        return away;
+    }
     // What lies under the mount is as it was left: no order imported into
     // it, no file made there.
     ::testing::AssertionResult nothingUnderTheMountChanged() const
@@ -76,22 +94,12 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
     };
     const QByteArray lastGoodBackup = backupBytes();
     QStringList dropped = {dropNext(), dropNext()};
-    ASSERT_TRUE(disk->comeLoose());
-    for (int n = 0; n < 3; ++n) {
-        dropped << dropNext();
-        QThread::msleep(300);
-    }
-
     // Every program lets the disk go and says the store's disk is away.
-    const QString away = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Away,
-                                                             platform::SqliteFileWatch::realPath(storeFile()));
-    EXPECT_TRUE(waitFor([&] { return everyLogSays(away); }, 20000)) << logs().join(u'\n').toStdString();
+    const QString away = comesLooseWhilePrintFilesArrive(3, dropped);
     EXPECT_TRUE(waitFor([&] { return shownTexts().contains(QStringLiteral("elaHead\t資料庫連線中斷:") + away) &&
                                      stationShown(kControlStation).contains(away); },
                         20000))
         << shownTexts().toStdString() << stationShown(kControlStation).toStdString();
-    EXPECT_TRUE(waitFor([&] { return disk->released(); }, 20000))
-        << "a program still holds the disk that came loose: " << holdings(true);
     EXPECT_TRUE(QFileInfo::exists(posFolder(1) + u'/' + dropped.last())) << "a print file was imported meanwhile";
 
     // The README's restore writes nothing where the disk is not.
@@ -133,6 +141,46 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
     EXPECT_TRUE(kitchenRuns());
 }
 
+// The store's own disk comes loose (lazily unmounted) while print files
+// arrive, with orders only in its log; a manager mounts it on another folder
+// and counts the orders there with sqlite3, which, the last to close the
+// store, copies the log into the file and removes it; the disk is unmounted
+// and mounted back at its place. The store on it holds every order the
+// programs took: every program takes it up by itself, every print file
+// becomes an order once within a minute, no screen is left refusing it, and
+// the nightly backup reads it again.
+TEST_P(StoreOnItsOwnDiskProgramTest, ReadOnAnotherFolderWhileAwayAndMountedBackEveryPrintFileIsAnOrderOnce)
+{
+    QStringList dropped = {dropNext(), dropNext()};
+    ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+    ASSERT_GT(framesInLog(storeFile()), 0);
+    const QString orders = storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH;"));
+    const qint64 lastRow = highest(QStringLiteral("RNo")), lastSequence = highest(QStringLiteral("TblSeq"));
+    const QString away = comesLooseWhilePrintFilesArrive(2, dropped);
+    ASSERT_FALSE(HasFailure());
+
+    const QString elsewhere = file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString why;
+    ASSERT_TRUE(disk->plugInAt(elsewhere, 10000, why)) << why.toStdString();
+    const CommandResult counted =
+        runCommand(QStringLiteral("sqlite3"), {elsewhere + QStringLiteral("/STORE.db"), QStringLiteral("select count(*) from ORDERH")});
+    EXPECT_EQ(counted.output.trimmed(), orders);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/STORE.db-wal"))) << "sqlite3 left the log";
+    ASSERT_TRUE(disk->comeLoose());
+    ASSERT_TRUE(disk->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
+
+    ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+    expectEachFileAnOrderOnce(dropped, 5);
+    EXPECT_TRUE(waitFor([&] { return !shownTexts().contains(away) && !stationShown(kControlStation).contains(away); },
+                        20000))
+        << shownTexts().toStdString() << stationShown(kControlStation).toStdString();
+    const CommandResult backedUp = backUp();
+    EXPECT_TRUE(backedUp.ok) << backedUp.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
+    EXPECT_TRUE(kitchenRuns());
+}
+
 // A clone of the store's disk (a backup disk made as the kitchen ran) taken
 // while orders were only in the store's log; six more orders imported; the
 // disk comes loose and the clone is mounted in its place: its file is the
@@ -141,6 +189,7 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
 // every print file is an order once.
 TEST_P(StoreOnItsOwnDiskProgramTest, ACloneTakenWhileOrdersWereOnlyInTheLogIsAwayInItsPlace)
 {
+    ASSERT_NO_FATAL_FAILURE(makeBackup());
     QStringList dropped = {dropNext(), dropNext()};
     ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
     ASSERT_GT(framesInLog(storeFile()), 0);
@@ -170,6 +219,20 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ACloneTakenWhileOrdersWereOnlyInTheLogIsAwa
     EXPECT_EQ(LoopDisk::filesIn(storeFolder()), onTheClone) << "the clone was written";
     EXPECT_FALSE(logs().join(u'\n').contains(QStringLiteral("已照現狀接手"))) << logs().join(u'\n').toStdString();
     EXPECT_TRUE(kitchenRuns());
+    // Every program says a disk lies in the store's place that is not the
+    // store's, and so does the restore, whose first step mounts the store's
+    // own disk there.
+    const QString other = platform::SqliteFileWatch::describeAway(platform::StoreDisk::Away::OtherInItsPlace,
+                                                                  platform::SqliteFileWatch::realPath(storeFile()));
+    EXPECT_TRUE(waitFor([&] { return everyLogSays(other); }, 20000)) << logs().join(u'\n').toStdString();
+    const QString step = QStringLiteral("Mount the store's own disk at %1 in place of the one there now")
+                             .arg(QFileInfo(storeFolder()).canonicalFilePath());
+    for (const CommandResult& refused : {restore(), backUp()}) {
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.output.contains(step)) << refused.output.toStdString();
+        EXPECT_FALSE(refused.output.contains(QStringLiteral("not mounted there"))) << refused.output.toStdString();
+    }
+    EXPECT_EQ(LoopDisk::filesIn(storeFolder()), onTheClone) << "the clone was written";
 
     ASSERT_TRUE(clone->comeLoose());
     ASSERT_TRUE(disk->plugBack(20000, why)) << why.toStdString();

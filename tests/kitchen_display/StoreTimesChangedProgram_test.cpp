@@ -9,6 +9,9 @@
 // are orders within seconds, each once. A file put over in place with the
 // store's own first and last pages (one byte of a page in its middle
 // changed) is refused by every program as before, and the print files wait.
+// The store's own bytes written into a new file in its place (tar c, then
+// tar x) are let go and opened again by every program, with no words that
+// send a person to a backup.
 #include "WholeKitchen.h"
 
 #include <GuardedStore.h>
@@ -83,6 +86,69 @@ TEST_P(StoreTimesChangedProgramTest, NoProgramStopsAndEveryPrintFileAfterIsAnOrd
         EXPECT_FALSE(log.contains(lookingAgain)) << log.toStdString();
     EXPECT_TRUE(kitchenRuns());
 }
+
+class StoreWrittenAnewProgramTest : public WholeKitchenTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        WholeKitchenTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(startKitchen());
+    }
+};
+
+// tar c of the store, then tar x in its folder while the kitchen runs and a
+// print file arrives: tar removes the file and writes the same bytes into a
+// new one. Every program lets its old file go (it would be written where
+// nobody reads it) and takes the new one up by itself; no program marks it,
+// names a restore or says words a person would act on, and every print file
+// is an order once within seconds. With frames in the log, and with the
+// log copied into the file.
+TEST_P(StoreWrittenAnewProgramTest, EveryProgramTakesTheNewFileUpAndNoneNamesARestore)
+{
+    const QString store = SqliteFileWatch::realPath(storeFile());
+    if (GetParam()) {
+        ASSERT_NO_FATAL_FAILURE(logCopiedIntoTheFileAndTakenUp());
+    } else {
+        ASSERT_GT(framesInLog(store), 0);
+    }
+    const qint64 lastRow = highest(QStringLiteral("RNo")), lastSequence = highest(QStringLiteral("TblSeq"));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(store).constData(), &before), 0);
+    QStringList dropped = {dropNext()};
+    const CommandResult tarred = runCommand(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("cd \"$0\" && tar cf own.tar STORE.db && tar xf own.tar"), QFileInfo(store).path()});
+    ASSERT_TRUE(tarred.ok) << tarred.output.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(store).constData(), &after), 0);
+    ASSERT_NE(after.st_ino, before.st_ino) << "tar wrote into the store's own file";
+    dropped << dropNext() << dropNext();
+
+    const QString rewritten = SqliteFileWatch::describe(SqliteFileWatch::Change::Rewritten, store);
+    EXPECT_TRUE(waitFor([&] { return everyLogSays(rewritten); }, 20000)) << logs().join(u'\n').toStdString();
+    ASSERT_TRUE(allImported(30000)) << logs().join(u'\n').toStdString();
+    expectEachFileAnOrderOnce(dropped, 3);
+    // None keeps the old file; the dish-out screen opens the new one at its
+    // next touch, the others by themselves.
+    EXPECT_TRUE(waitFor([&] { return everyoneHolds([](int files) { return files == 0; }, true); }, 20000))
+        << "a program still holds the old file: " << holdings(true);
+    EXPECT_TRUE(waitFor([&] { return kitchen().size() == 4 && storeFilesOpen(kitchen()[0], false) > 0 &&
+                                     storeFilesOpen(kitchen()[1], false) > 0 && storeFilesOpen(kitchen()[3], false) > 0; },
+                        20000))
+        << "a program did not take the new file up: " << holdings();
+    EXPECT_FALSE(markedPutOver(store)) << "the store was marked put over";
+    noneSaysToAct();
+    const QStringList all = logs() << stationLog(kDishOutStation);
+    for (const QString& log : all)
+        EXPECT_FALSE(log.contains(QStringLiteral("restore-store.sh"))) << log.toStdString();
+    ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
+    EXPECT_TRUE(kitchenRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, StoreWrittenAnewProgramTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "CopiedIntoTheFile" : "HoldingOrders");
+});
 
 INSTANTIATE_TEST_SUITE_P(Changes, StoreTimesChangedProgramTest,
                          ::testing::Combine(::testing::ValuesIn(inPlaceChanges()), ::testing::Bool()),

@@ -303,6 +303,56 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) ? "WithTheLogCopiedIntoTheFile" : "WithFramesInTheLog");
     });
 
+// The store's own bytes written into a new file in its place while a
+// program runs: `tar c` of it then `tar x` in place (which removes the file
+// and writes a new one), or a copy of it renamed over it; with frames in the
+// log, and with the log copied into the file. The file the program has is
+// no longer the store's path, so it lets it go, without a checkpoint, and
+// says so with no step for a person; no program marks it or names a
+// restore, and once the program let its file go the next takes the new
+// file up with every row.
+TEST_F(SqliteFileWatchTest, TheStoresOwnBytesInANewFileInItsPlaceAreTakenUpNeverRefused)
+{
+    const struct {
+        const char* what;
+        QString command;
+        bool logCopied;
+    } ways[] = {
+        {"tar c then tar x, frames in the log", QStringLiteral("tar cf own.tar STORE.db && tar xf own.tar"), false},
+        {"tar c then tar x, the log copied into the file", QStringLiteral("tar cf own.tar STORE.db && tar xf own.tar"),
+         true},
+        {"a copy renamed over it, frames in the log", QStringLiteral("cp -p STORE.db own.db && mv own.db STORE.db"),
+         false},
+    };
+    createStore();
+    ASSERT_EQ(programOnStore({kManyRows}), 0);
+    int rows = 8000;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        AdoConnection session = openSession();
+        session.execute(kFewRows);
+        if (way.logCopied) {
+            ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}).ok);
+        }
+        ASSERT_TRUE(shell(folder.path(), way.command).ok);
+        try {
+            session.execute(kFewRows);
+            ADD_FAILURE() << "the statement ran on the file that is no longer the store's";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.description(), SqliteFileWatch::describe(SqliteFileWatch::Change::Rewritten, store()));
+            EXPECT_FALSE(error.description().contains(QStringLiteral("restore-store.sh")));
+        }
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Rewritten);
+        EXPECT_NE(programOnStore({kFewRows}), 0) << "a program opened the new file beside one on the old";
+        EXPECT_FALSE(testsupport::markedPutOver(store()));
+        session.close();
+        EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store's own bytes were refused";
+        rows += 4;
+        EXPECT_EQ(countSeenByAnotherProgram(), QString::number(rows));
+        EXPECT_FALSE(testsupport::markedPutOver(store()));
+    }
+}
+
 // `cat` over the store truncates the file before it writes: a look between
 // the two sees an empty file, no proof of one put over. A look that may wait
 // judges the file once nothing has written it for a while: the store's own
@@ -652,6 +702,43 @@ INSTANTIATE_TEST_SUITE_P(
         PutOverCase{"CopiedOverAfterAnImportWithItsCheckpoint", true, {}, {kImport}},
         PutOverCase{"RenamedOverAfterAnImportWithItsCheckpoint", false, {}, {kImport}}),
     [](const ::testing::TestParamInfo<PutOverCase>& info) { return std::string(info.param.what); });
+
+// Programs that opened the store while its log held nothing, then another
+// client's write that starts a log afresh (sqlite3, which records nothing of
+// it), then a backup copied over the store in place. The program that
+// looked at the store after that write knows every page SQLite may write
+// into the file since comes from that log: the backup's are not, and it
+// refuses the file and marks it. The one that did not look cannot tell the
+// backup from that log's checkpoint, but takes the other's mark for the
+// proof it is: it neither takes the file up nor writes over the mark, so no
+// program started afterwards takes it up either.
+TEST_F(SqliteFileWatchTest, ABackupCopiedOverAfterAnotherClientStartedTheLogAfreshIsRefusedByEveryProgram)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({insertRows(20, QStringLiteral("backed up"))}), 0);
+    ASSERT_TRUE(commandOnStore({QStringLiteral(".backup '%1'").arg(backup())}).ok);
+    ASSERT_EQ(programOnStore({insertRows(5, QStringLiteral("after the backup"))}), 0);
+    ASSERT_EQ(QFileInfo(store() + QStringLiteral("-wal")).size(), 0);
+    AdoConnection looked = openSession();
+    AdoConnection idle = openSession();
+    ASSERT_TRUE(commandOnStore({insertRows(3, QStringLiteral("by sqlite3"))}).ok);
+    EXPECT_EQ(valueOf(looked, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("28"));
+
+    ASSERT_TRUE(testsupport::runCommand(QStringLiteral("cp"), {backup(), store()}).ok);
+    for (AdoConnection* session : {&looked, &idle}) {
+        try {
+            session->execute(QStringLiteral("SELECT COUNT(*) FROM t"));
+            ADD_FAILURE() << (session == &looked ? "the program that looked" : "the idle program")
+                          << " took the backup up with the store's log over it";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.description(), replacedText(store()));
+        }
+    }
+    EXPECT_TRUE(testsupport::markedPutOver(store()));
+    looked.close();
+    idle.close();
+    EXPECT_EQ(programOnStore({kFewRows}), 2) << "a program started afterwards took the backup up";
+}
 
 // A file put over the store while a program has it open, and what comes
 // after every program let it go: the programs' own letting go never makes

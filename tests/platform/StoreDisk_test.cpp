@@ -85,6 +85,38 @@ protected:
     }
     void TearDown() override { disk.reset(); }
 
+    // Two rows written on the disk, then a program with three more in its
+    // log when the disk comes loose under it: it lets the store go as away.
+    void comesLooseUnderAProgramWithRowsInItsLog()
+    {
+        ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
+        AdoConnection session = openSession(onDisk());
+        session.execute(insertRows(3, QStringLiteral("in the log")));
+        ASSERT_TRUE(disk->comeLoose());
+        EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+    }
+    // The disk mounted on another folder and the store read there with
+    // sqlite3, which, as the last to close it, copies its log into the file
+    // and removes the log; then unmounted again.
+    void readElsewhere(testsupport::LoopDisk& read, const QString& rowsSeen)
+    {
+        const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        QString why;
+        ASSERT_TRUE(read.plugInAt(elsewhere, 10000, why)) << why.toStdString();
+        EXPECT_EQ(countSeenByAnotherProgram(storeIn(elsewhere)), rowsSeen);
+        EXPECT_FALSE(QFileInfo::exists(storeIn(elsewhere) + QStringLiteral("-wal"))) << "sqlite3 left the log";
+        ASSERT_TRUE(read.comeLoose());
+    }
+    // The rows are there once each, numbered 1 to `rows` with none given
+    // twice or skipped.
+    void expectRowsNumberedOnce(int rows)
+    {
+        EXPECT_EQ(commandOnStore({QStringLiteral("SELECT COUNT(*), MAX(RNo) FROM t;")}, onDisk()).output.trimmed(),
+                  QStringLiteral("%1|%1").arg(rows));
+    }
+
     bool olderCopy() const { return GetParam(); }
     // The older copy, or nothing, under the mount: as it was left.
     void expectNothingUnderTheMountChanged() const
@@ -99,14 +131,7 @@ protected:
 TEST_P(StoreOnItsOwnDiskTest, ComesLooseIsAwayAndIsTakenUpWithEveryRowOnceItIsBack)
 {
     // Put onto its disk while no program had it open: taken up there.
-    ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
-    AdoConnection session = openSession(onDisk());
-    session.execute(insertRows(3, QStringLiteral("in the log")));
-
-    ASSERT_TRUE(disk->comeLoose());
-    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
-    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
-    session.close();
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
     EXPECT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000))
         << "the program still holds the disk that came loose";
 
@@ -126,41 +151,71 @@ TEST_P(StoreOnItsOwnDiskTest, ComesLooseIsAwayAndIsTakenUpWithEveryRowOnceItIsBa
         << "a running number was given again";
 }
 
+// The store's own disk comes loose under a program with rows in the log; a
+// manager mounts it on another folder and reads the store there with
+// sqlite3, which, the last to close it, copies the log into the file and
+// removes it; the disk is mounted back at its place. The store on it holds
+// every page as the program read it: taken up with every row, with no step
+// of a person's, the numbers going on above every one given.
+TEST_P(StoreOnItsOwnDiskTest, ReadOnAnotherFolderBySqlite3AndMountedBackIsTakenUpWithEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
+    ASSERT_NO_FATAL_FAILURE(readElsewhere(*disk, QStringLiteral("10")));
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+
+    QString why;
+    ASSERT_TRUE(disk->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
+    EXPECT_EQ(refusal(), QString());
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    expectRowsNumberedOnce(11);
+}
+
 // A clone of the store's disk (a backup disk made as the kitchen ran) taken
 // while rows were only in the store's log, mounted in the store's place
-// once its own disk came loose under a running program that wrote more: its
-// file is the very file the program had (its inode, size and pages: no
-// checkpoint since), but its log stops short of the rows the program read.
-// It is away: nothing there is taken up or written. The store's own disk
-// back, every row is there once.
+// once its own disk came loose under a running program that wrote more:
+// as it was taken (its file the very file the program had, its log short
+// of the rows the program read), or read on another folder by sqlite3 first
+// (its log copied into its file and removed). It lacks the rows the program
+// read: away, nothing there taken up or written, and its words say that the
+// disk in the store's place is not the store's. The store's own disk back,
+// every row is there once.
 TEST_P(StoreOnItsOwnDiskTest, ACloneTakenWhileRowsWereOnlyInTheLogIsAwayInItsPlace)
 {
     ASSERT_EQ(programOnStore({insertRows(2, QStringLiteral("on the disk"))}, onDisk()), 0);
-    AdoConnection session = openSession(onDisk());
-    session.execute(insertRows(3, QStringLiteral("in the log")));
-    std::unique_ptr<testsupport::LoopDisk> clone =
-        disk->copyFor(folder.filePath(QStringLiteral("clone.img")), storeFolder());
-    ASSERT_TRUE(clone->skipReason().isEmpty()) << clone->skipReason().toStdString();
-    session.execute(insertRows(3, QStringLiteral("after the clone")));
+    const struct {
+        const char* what;
+        bool readElsewhere;
+    } clones[] = {{"as it was taken", false}, {"read on another folder by sqlite3", true}};
+    int rows = 7;
+    for (const auto& way : clones) {
+        SCOPED_TRACE(way.what);
+        AdoConnection session = openSession(onDisk());
+        session.execute(insertRows(3, QStringLiteral("in the log")));
+        std::unique_ptr<testsupport::LoopDisk> clone =
+            disk->copyFor(folder.filePath(QStringLiteral("clone-%1.img").arg(rows)), storeFolder());
+        ASSERT_TRUE(clone->skipReason().isEmpty()) << clone->skipReason().toStdString();
+        session.execute(insertRows(3, QStringLiteral("after the clone")));
 
-    ASSERT_TRUE(disk->comeLoose());
-    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
-    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
-    session.close();
-    QString why;
-    ASSERT_TRUE(clone->plugBack(10000, why)) << why.toStdString();
-    const QMap<QString, QByteArray> onTheClone = testsupport::LoopDisk::filesIn(storeFolder());
-    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "the clone was taken up";
-    EXPECT_EQ(refusal(), awayText(onDisk()));
-    EXPECT_EQ(testsupport::LoopDisk::filesIn(storeFolder()), onTheClone) << "the clone was written";
+        ASSERT_TRUE(disk->comeLoose());
+        EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+        EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+        session.close();
+        if (way.readElsewhere) {
+            ASSERT_NO_FATAL_FAILURE(readElsewhere(*clone, QString::number(rows + 3)));
+        }
+        QString why;
+        ASSERT_TRUE(clone->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
+        const QMap<QString, QByteArray> onTheClone = testsupport::LoopDisk::filesIn(storeFolder());
+        EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "the clone was taken up";
+        EXPECT_EQ(refusal(), otherDiskInItsPlaceText(onDisk()));
+        EXPECT_EQ(testsupport::LoopDisk::filesIn(storeFolder()), onTheClone) << "the clone was written";
 
-    ASSERT_TRUE(clone->comeLoose());
-    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
-    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
-    EXPECT_EQ(countSeenByAnotherProgram(onDisk()), QStringLiteral("14"));
-    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT MIN(RNo) FROM t WHERE v = 'afterwards';")}, onDisk()).output.trimmed(),
-              QStringLiteral("14"))
-        << "a running number was given again";
+        ASSERT_TRUE(clone->comeLoose());
+        ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+        ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+        rows += 7;
+        expectRowsNumberedOnce(rows);
+    }
 }
 
 // A disk mounted over the folder of the store a program has open is no
@@ -182,6 +237,7 @@ TEST_P(StoreOnItsOwnDiskTest, AnotherDiskMountedOverTheFolderOfTheRunningStoreIs
     EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
     session.close();
     EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "the disk mounted over the running store was taken up";
+    EXPECT_EQ(refusal(), coveredText(onDisk()));
 
     ASSERT_TRUE(disk->comeLoose());
     ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
@@ -250,6 +306,32 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
     const QString said = refusal();
     EXPECT_TRUE(said.startsWith(awayText(onDisk()).section(u';', 0, 0))) << said.toStdString();
     EXPECT_TRUE(said.contains(step)) << said.toStdString();
+    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).copiedOffWords(onDisk()).endsWith(step));
+
+    ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
+}
+
+// The store's own disk came loose under a program with rows in the log, was
+// mounted on another folder and read there by sqlite3 (its log copied into
+// the file), and its folder copied off it with cp -r into the store's place
+// (the disk no longer mounted there). The file holds every page as the
+// program last read it: away, but the programs' words and the scripts' name
+// first the step that takes it up where it lies, which keeps every row.
+TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpByTheStepItsWordsName)
+{
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString why;
+    ASSERT_TRUE(disk->plugInAt(elsewhere, 10000, why)) << why.toStdString();
+    EXPECT_EQ(countSeenByAnotherProgram(storeIn(elsewhere)), QStringLiteral("10"));
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r elsewhere/STORE.db* store/")).ok);
+    ASSERT_TRUE(disk->comeLoose());
+
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy off the disk was taken up without a step";
+    const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
+    EXPECT_EQ(refusal(), SqliteFileWatch::describeAway(platform::StoreDisk::Away::ReadCopy, onDisk()));
+    EXPECT_TRUE(refusal().contains(step));
     EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).copiedOffWords(onDisk()).endsWith(step));
 
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));

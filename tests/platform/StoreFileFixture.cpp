@@ -62,6 +62,19 @@ QString awayText(const QString& store)
                           "放回備份");
 }
 
+QString otherDiskInItsPlaceText(const QString& store)
+{
+    return QStringLiteral("掛載在原處的磁碟上的資料庫不是程式最後讀到的那一份(另一顆磁碟, 或原磁碟較早的複製), 不會改用它:") +
+           store + QStringLiteral("; 請改把原本的磁碟掛載到原處, 程式會自動接手; 原本的磁碟確定壞了才以 restore-store.sh "
+                                  "--new-disk 放回備份");
+}
+
+QString coveredText(const QString& store)
+{
+    return QStringLiteral("資料庫的磁碟上面又掛載了另一顆磁碟, 不會改用它上面的檔案:") + store +
+           QStringLiteral("; 請把上面那顆磁碟卸載(umount), 程式會自動接手原本的磁碟");
+}
+
 platform::AdoConnection StoreFileTest::openSession(const QString& file) const
 {
     platform::AdoConnection session = platform::AdoConnection::create();

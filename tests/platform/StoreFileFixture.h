@@ -34,6 +34,8 @@ QString logNotItsOwnText(const QString& store);
 QString uncheckedCopyText(const QString& store);
 QString missingText(const QString& store);
 QString awayText(const QString& store);
+QString otherDiskInItsPlaceText(const QString& store);
+QString coveredText(const QString& store);
 
 // The store file in a folder.
 inline QString storeIn(const QString& folder)

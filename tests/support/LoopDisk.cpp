@@ -94,6 +94,14 @@ bool LoopDisk::plugBack(int waitMs, QString& why)
     return awaitRelease(waitMs, why) && mount(why);
 }
 
+bool LoopDisk::plugInAt(const QString& folder, int waitMs, QString& why)
+{
+    if (!awaitRelease(waitMs, why))
+        return false;
+    at_ = folder;
+    return mount(why);
+}
+
 // The loop devices the system would hand out first, the one the disk had
 // among them, are taken meanwhile by a small file of its own (never the
 // image: mount would take a loop device of the image for the disk), and let

@@ -40,6 +40,9 @@ public:
     // with why, when something still held it after waitMs or the mount
     // failed.
     bool plugBack(int waitMs, QString& why);
+    // The same at another folder (a manager mounting the disk elsewhere to
+    // look at it); path() names that folder from then on.
+    bool plugInAt(const QString& folder, int waitMs, QString& why);
     // The same through another loop device than the one it had: a disk
     // plugged into another port, a share mounted again, that the system
     // gives another device number. False, with why, when the device number
