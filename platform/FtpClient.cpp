@@ -464,7 +464,10 @@ bool FtpClient::perform(const QByteArray& encodedPath, Transfer& transfer)
                        : code == CURLE_COULDNT_CONNECT        ? Failure::NoServer
                        : code == CURLE_LOGIN_DENIED           ? Failure::LoginRefused
                                                               : Failure::Other;
-        if (transfer.stopped != Failure::None)
+        // The library's own time-out for an answer leaves that answer owed
+        // as a stop here does: a request on that connection would read it
+        // for its own, or wait behind it in vain.
+        if (transfer.stopped != Failure::None || timedOut)
             dropConnection();
         return false;
     }
