@@ -343,7 +343,7 @@ TEST_F(DemoOnADesktop, InTheBackgroundWithWaylandNamedBesideX)
         << output.toStdString();
     EXPECT_EQ(programOf(".ZAN.lock"), zan) << "a second ZAN was started";
     // The stop line of this run ends that ZAN, as the first run's would.
-    const testsupport::CommandResult stopped = runStopLine(output, QStringLiteral("Stop it with its button 結束 or "));
+    const testsupport::CommandResult stopped = runPrintedLine(output, QStringLiteral("Stop it with its button 結束 or "));
     EXPECT_TRUE(stopped.ok && stopped.output.isEmpty()) << stopped.output.toStdString();
     EXPECT_TRUE(waitFor([&] { return !running(zan); }, 30000)) << "the stop line did not end ZAN";
 }

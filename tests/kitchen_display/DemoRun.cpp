@@ -222,7 +222,7 @@ testsupport::CommandResult DemoRunScript::runReadmeStop(const QString& lock, con
     return {false, QStringLiteral("no stop in the README for ") + lock};
 }
 
-testsupport::CommandResult DemoRunScript::runStopLine(const QString& said, const QString& lead,
+testsupport::CommandResult DemoRunScript::runPrintedLine(const QString& said, const QString& lead,
                                                       const QMap<QString, QString>& extra) const
 {
     const qsizetype at = said.indexOf(lead);

@@ -66,7 +66,7 @@ protected:
     // Runs the command that follows lead on its line of what run.sh said
     // (a stop, start, try or read line's command, to the line's end), as
     // the README's are run.
-    testsupport::CommandResult runStopLine(const QString& said, const QString& lead,
+    testsupport::CommandResult runPrintedLine(const QString& said, const QString& lead,
                                            const QMap<QString, QString>& extra = {}) const;
     // Starts run.sh in the foreground, as typed in a terminal with that
     // environment; what ZAN shows, and the touches, through the test files.

@@ -162,11 +162,11 @@ TEST_F(DemoRunScript, RunsTwiceWhileZanPfRunsAndTheSecondStationConnects)
     // holds its lock, silently; the control screen's ZAN, a program of the
     // same name in a folder of its own, runs on.
     const testsupport::CommandResult serviceStop =
-        runStopLine(output, QStringLiteral("ZAN_PF runs as process %1: stop it with ").arg(service));
+        runPrintedLine(output, QStringLiteral("ZAN_PF runs as process %1: stop it with ").arg(service));
     EXPECT_TRUE(serviceStop.ok && serviceStop.output.isEmpty()) << serviceStop.output.toStdString();
     EXPECT_TRUE(waitFor([&] { return !running(service); }, 30000)) << "ZAN_PF's stop line did not end it";
     EXPECT_TRUE(running(zan));
-    const testsupport::CommandResult zanStop = runStopLine(output, QStringLiteral("Stop it with "));
+    const testsupport::CommandResult zanStop = runPrintedLine(output, QStringLiteral("Stop it with "));
     EXPECT_TRUE(zanStop.ok && zanStop.output.isEmpty()) << zanStop.output.toStdString();
     EXPECT_TRUE(waitFor([&] { return !running(zan); }, 30000)) << "ZAN's stop line did not end it";
     EXPECT_EQ(station.state(), QProcess::Running) << "a stop line ended the control screen's ZAN";
@@ -323,7 +323,7 @@ TEST_F(DemoRunScript, EveryLineItPrintsRunsAsPrintedInAFolderWithABlankAQuoteAnd
     ASSERT_EQ(runScript(output, locale), 0) << output.toStdString();
     ASSERT_TRUE(waitFor([&] { return running(lockHolder(serviceLock)); }, 30000)) << output.toStdString();
 
-    const testsupport::CommandResult tried = runStopLine(output, QStringLiteral("run.sh: try: "), locale);
+    const testsupport::CommandResult tried = runPrintedLine(output, QStringLiteral("run.sh: try: "), locale);
     ASSERT_TRUE(tried.ok) << tried.output.toStdString();
     ASSERT_TRUE(filed("A00001")) << "the try line's file was not imported";
     EXPECT_EQ(orders(), QStringLiteral("1"));
@@ -347,7 +347,7 @@ TEST_F(DemoRunScript, EveryLineItPrintsRunsAsPrintedInAFolderWithABlankAQuoteAnd
     ASSERT_TRUE(station.waitForFinished(15000)) << "出菜 ends the screen:\n" << shown().toStdString();
     EXPECT_EQ(station.exitCode(), 0) << QString::fromUtf8(station.readAll()).toStdString();
     const testsupport::CommandResult ticket =
-        runStopLine(output, QStringLiteral("read its tickets without the printer's commands: "), locale);
+        runPrintedLine(output, QStringLiteral("read its tickets without the printer's commands: "), locale);
     EXPECT_TRUE(ticket.ok && ticket.output.contains(QStringLiteral("\n雞腿飯 x2\n"))) << ticket.output.toStdString();
 
     // ZAN_PF killed; a print file waits in POS1 until the next run's start
@@ -360,7 +360,7 @@ TEST_F(DemoRunScript, EveryLineItPrintsRunsAsPrintedInAFolderWithABlankAQuoteAnd
     ASSERT_TRUE(QFileInfo::exists(waiting)) << "the file did not wait";
     QMap<QString, QString> terminal = locale;
     terminal.insert(QStringLiteral("ZAN_PF_START_DELAY"), QStringLiteral("2"));
-    const testsupport::CommandResult started = runStopLine(output, QStringLiteral("Start it with: "), terminal);
+    const testsupport::CommandResult started = runPrintedLine(output, QStringLiteral("Start it with: "), terminal);
     ASSERT_TRUE(started.ok) << started.output.toStdString();
     EXPECT_TRUE(filed("A00002")) << "the waiting file was not imported";
     EXPECT_EQ(orders(), QStringLiteral("2"));
@@ -412,7 +412,7 @@ TEST_F(DemoRunScript, WhatItSaysOfZanPfIsWhatHappensAndItPrintsNothingElse)
     ASSERT_TRUE(waitFor([zan] { return !running(zan); }, 20000));
     // The line printed as the first ZAN ended still ends the ZAN_PF that runs
     // on, and it alone.
-    const testsupport::CommandResult stopped = runStopLine(said, endLine);
+    const testsupport::CommandResult stopped = runPrintedLine(said, endLine);
     EXPECT_TRUE(stopped.ok && stopped.output.isEmpty()) << stopped.output.toStdString();
     ASSERT_TRUE(waitFor([service] { return !running(service); }, 20000)) << "the line did not end ZAN_PF";
     platform::IniFile::write(demo() + QStringLiteral("/ZAN.INI"), QStringLiteral("PARAM"), QStringLiteral("ZAN_PF"),
@@ -454,7 +454,7 @@ TEST_F(DemoRunScript, AfterAPowerCutItNamesOnlyTheProgramsThatRun)
     ASSERT_TRUE(namedInTheLockFiles(other, {zanLock, serviceLock}));
     // The stop line the run printed ends nothing now, and says nothing.
     const testsupport::CommandResult stop =
-        runStopLine(said, QStringLiteral("ZAN_PF keeps running after ZAN ends: stop it with "));
+        runPrintedLine(said, QStringLiteral("ZAN_PF keeps running after ZAN ends: stop it with "));
     EXPECT_TRUE(stop.ok && stop.output.isEmpty()) << stop.output.toStdString();
     EXPECT_TRUE(running(other.processId())) << "the stop line ended the process the lock file named";
     QString output;
@@ -511,9 +511,9 @@ TEST_F(DemoRunScript, TheStopLinesEndTheirProgramInAnyFolderUnderAnyLocale)
         const auto zanLead = [&] { return QStringLiteral("ZAN runs in the background as process %1: stop it with ").arg(zan); };
 
         ASSERT_NO_FATAL_FAILURE(start());
-        endsAlone(runStopLine(said, serviceLead, place.environment), service, "run.sh's line for ZAN_PF");
+        endsAlone(runPrintedLine(said, serviceLead, place.environment), service, "run.sh's line for ZAN_PF");
         EXPECT_TRUE(running(zan)) << "ZAN_PF's line ended ZAN";
-        endsAlone(runStopLine(said, zanLead(), place.environment), zan, "run.sh's line for ZAN");
+        endsAlone(runPrintedLine(said, zanLead(), place.environment), zan, "run.sh's line for ZAN");
 
         ASSERT_NO_FATAL_FAILURE(start());
         endsAlone(runReadmeStop(QStringLiteral(".ZAN_PF.lock"), place.environment), service, "the README's line for ZAN_PF");
@@ -527,7 +527,7 @@ TEST_F(DemoRunScript, TheStopLinesEndTheirProgramInAnyFolderUnderAnyLocale)
         QProcess bystander;
         ASSERT_TRUE(namedInTheLockFiles(bystander, {zanLock, serviceLock}));
         for (const testsupport::CommandResult& stop :
-             {runStopLine(said, serviceLead, place.environment), runStopLine(said, zanLead(), place.environment),
+             {runPrintedLine(said, serviceLead, place.environment), runPrintedLine(said, zanLead(), place.environment),
               runReadmeStop(QStringLiteral(".ZAN_PF.lock"), place.environment),
               runReadmeStop(QStringLiteral(".ZAN.lock"), place.environment)})
             EXPECT_TRUE(stop.ok && stop.output.isEmpty()) << stop.output.toStdString();
