@@ -471,22 +471,25 @@ std::optional<PrintFileOrders::Entry> FolderScan::lineBeforeCommit(
 // commit tells (or, where that line could not be written, the line of the
 // file in LOG it is a copy of); the file is then only put away. GoOn means
 // "not committed: import it"; while the store cannot be asked the file
-// waits.
+// waits. LOG/.orders, which grows with every order, is read only where the
+// store holds a head row of the number, and once.
 FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
 {
     bool committed = false;
+    QHash<QString, PrintFileOrders::Entry> entries;
     try {
-        const QHash<QString, PrintFileOrders::Entry> entries =
-            PrintFileOrders::read(FilingPlace::logFolder(programFolder()));
-        const std::optional<PrintFileOrders::Entry> line = lineBeforeCommit(work, entries);
-        const auto copied = entries.constFind(work.upperName);
-        const QString orderName = line                    ? PrintFileOrders::printFileName(entries, *line)
-                                  : copied != entries.cend() ? PrintFileOrders::printFileName(entries, *copied)
-                                                           : work.upperName;
-        platform::AdoRecordset rows = basADODB::gCnn.execute(
-            QStringLiteral("SELECT RNo FROM ORDERH WHERE RNo = ? AND Remark IN (?, ?)"),
-            {qlonglong(work.headRowNumber), work.upperName, orderName});
-        committed = !rows.eof();
+        platform::AdoRecordset rows = basADODB::gCnn.execute(QStringLiteral("SELECT Remark FROM ORDERH WHERE RNo = ?"),
+                                                             {qlonglong(work.headRowNumber)});
+        if (!rows.eof()) {
+            const QString remark = basADODB::FieldText(rows, QStringLiteral("Remark"));
+            entries = PrintFileOrders::read(FilingPlace::logFolder(programFolder()));
+            const std::optional<PrintFileOrders::Entry> line = lineBeforeCommit(work, entries);
+            const auto copied = entries.constFind(work.upperName);
+            const QString orderName = line                       ? PrintFileOrders::printFileName(entries, *line)
+                                      : copied != entries.cend() ? PrintFileOrders::printFileName(entries, *copied)
+                                                                 : work.upperName;
+            committed = remark == work.upperName || remark == orderName;
+        }
     } catch (...) {
         if (storeAtFault && storeAtFault())
             return Result::StoreAway;
@@ -495,16 +498,16 @@ FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
     }
     if (!committed)
         return Result::GoOn;
-    return putAwayCommitted(work);
+    return putAwayCommitted(work, entries);
 }
 
-FolderScan::Result FolderScan::putAwayCommitted(const PrintFileWork& work)
+FolderScan::Result FolderScan::putAwayCommitted(const PrintFileWork& work,
+                                                const QHash<QString, PrintFileOrders::Entry>& entries)
 {
     // The order's line in LOG/.orders, written before its commit, says where
     // its file goes; else the line its import gave, where this run made it;
     // without either, the file gets a line as it is filed.
-    const std::optional<PrintFileOrders::Entry> line =
-        lineBeforeCommit(work, PrintFileOrders::read(FilingPlace::logFolder(programFolder())));
+    const std::optional<PrintFileOrders::Entry> line = lineBeforeCommit(work, entries);
     const auto imported = waitingForLog_.constFind(work.path);
     const PrintFileOrders::Entry recorded =
         line                                ? *line

@@ -196,7 +196,7 @@ private:
                                                             const QHash<QString, PrintFileOrders::Entry>& entries) const;
     Result importClaimed(PrintFileWork& work, const QString& posID, const PrintFileImport::Settings& settings,
                          QString& reason);
-    Result putAwayCommitted(const PrintFileWork& work);
+    Result putAwayCommitted(const PrintFileWork& work, const QHash<QString, PrintFileOrders::Entry>& entries);
     QString fileCommitted(const PrintFileWork& work, const QString& source, const PrintFileOrders::Entry& recorded);
     void failed(const PrintFileWork& work, const QString& reason);
     bool setAsideWithReason(const PrintFileWork& work, const QString& why);

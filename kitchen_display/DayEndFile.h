@@ -55,9 +55,9 @@ bool IsWhole(const QString& path);
 // has lines takes its name as Publish gives it; one whose closing never
 // committed (its orders are still open and go into the next day-end's
 // export) is removed, so no row is exported twice. A closing found
-// committed gets its line in LOG/.closings (DayEndClosingRecord) first. Leftovers that are not
-// whole stay and are logged; without an open store they all wait. The
-// exports put in place.
+// committed gets its line in LOG/.closings (DayEndClosingRecord) first.
+// Leftovers that are not whole stay and are logged; without an open store
+// they all wait. The exports put in place.
 int PlaceLeftovers(platform::AdoConnection store);
 
 }  // namespace ZAN::DayEndFile

@@ -3,7 +3,6 @@
 
 #include <DayEndClosings.h>
 #include <FileIO.h>
-#include <Paths.h>
 #include <PrintFileOrders.h>
 #include <StoreNumbersMark.h>
 
@@ -93,12 +92,11 @@ bool sameBytes(const QString& one, const QString& other)
 
 }  // namespace
 
-Judged judge(const QString& storePath, const QString& programFolder, qint64 backupsLastOrder)
+Judged judge(const QString& storePath, const QString& log, qint64 backupsLastOrder)
 {
     Judged judged;
-    const QString log = platform::Paths::findNoCase(programFolder, QStringLiteral("LOG"));
     StoreOrders store;
-    if (log.isEmpty() || !readStore(storePath, store))
+    if (!QFileInfo::exists(log) || !readStore(storePath, store))
         return judged;
     const PrintFileOrders::Record record = PrintFileOrders::readRecord(log);
     QList<DayEndClosings::Closing> closings;

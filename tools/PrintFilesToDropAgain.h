@@ -51,9 +51,9 @@ struct Judged {
     QMap<QDate, int> closedByDayEnds;
 };
 
-// The files of programFolder's LOG for the store at storePath (read as it
-// is, with its log), restored from a backup whose highest order number
-// (ORDERH's counter) was backupsLastOrder.
-Judged judge(const QString& storePath, const QString& programFolder, qint64 backupsLastOrder);
+// The files of an install's LOG folder, log (PrintFileOrders::logFolder),
+// for the store at storePath (read as it is, with its log), restored from a
+// backup whose highest order number (ORDERH's counter) was backupsLastOrder.
+Judged judge(const QString& storePath, const QString& log, qint64 backupsLastOrder);
 
 }  // namespace PrintFilesToDropAgain

@@ -60,8 +60,9 @@ int main(int argc, char** argv)
         if (LastStore::usedBy(folder) == store && !installs.contains(folder))
             installs.append(folder);
     request.usedByTheInstall = !installs.isEmpty();
-    // What day-ends closed since the backup is closed again in it before it
-    // goes in, as they closed it.
+    // The installs' LOG folders, whose records the restore goes by. What
+    // day-ends closed since the backup is closed again in it before it goes
+    // in, as they closed it.
     QStringList logFolders;
     for (const QString& folder : installs)
         logFolders << PrintFileOrders::logFolder(folder);
@@ -86,8 +87,7 @@ int main(int argc, char** argv)
     // into a POS folder again.
     const qint64 backupsLastOrder =
         platform::SqliteRunningNumbers::counterOf(backupsNumbers, QByteArrayLiteral("ORDERH"));
-    for (const QString& folder : installs)
-        RestoreReport::sayPrintFiles(PrintFileOrders::logFolder(folder),
-                                     PrintFilesToDropAgain::judge(store, folder, backupsLastOrder));
+    for (const QString& log : logFolders)
+        RestoreReport::sayPrintFiles(log, PrintFilesToDropAgain::judge(store, log, backupsLastOrder));
     return 0;
 }

@@ -30,19 +30,12 @@ const QString kWaitsText = QStringLiteral("出單檔無法存入LOG資料夾(");
 const QString kFullText = QStringLiteral("LOG資料夾磁碟已滿, 出單檔留在POS資料夾, 稍後自動重試:");
 const QString kRoomText = QStringLiteral("磁碟已有空間, 繼續轉檔");
 
-class FilingFaultTest : public ImportServiceTest {
+class FilingFaultTest : public RunningImportServiceTest {
 protected:
-    void SetUp() override
-    {
-        ImportServiceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        start();
-    }
     void TearDown() override
     {
         disk.reset();
-        ImportServiceTest::TearDown();
+        RunningImportServiceTest::TearDown();
     }
 
     // A small disk of its own over the program folder's folder of the name.

@@ -32,16 +32,8 @@ const QString kFile = QStringLiteral("POS20240501A00001.PRT");
 const QStringList kOrder = {QStringLiteral("P01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯"),
                             QStringLiteral("  *加辣")};
 
-class ImportFaultTest : public ImportServiceTest {
+class ImportFaultTest : public RunningImportServiceTest {
 protected:
-    void SetUp() override
-    {
-        ImportServiceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        start();
-    }
-
     long orders() const { return count(QStringLiteral("SELECT COUNT(*) FROM ORDERH")); }
     long orderItems() const { return count(QStringLiteral("SELECT COUNT(*) FROM ORDERI")); }
     QStringList errorFolder() const { return entries(path(QStringLiteral("ERROR"))); }

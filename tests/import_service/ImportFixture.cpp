@@ -75,6 +75,14 @@ void ImportServiceTest::start()
         << gridRows.join(u'\n').toStdString() << readText(QStringLiteral("ZAN_PF.ERR")).toStdString();
 }
 
+void RunningImportServiceTest::SetUp()
+{
+    ImportServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    start();
+}
+
 QString ImportServiceTest::posFolder(int number) const
 {
     return path(QStringLiteral("POS") + QString::number(number));

@@ -52,6 +52,12 @@ protected:
     import_service::ImportService service;
 };
 
+// The same with the service started before each test.
+class RunningImportServiceTest : public ImportServiceTest {
+protected:
+    void SetUp() override;
+};
+
 QByteArray printFileBytes(const QStringList& lines);
 
 }  // namespace testsupport
