@@ -5,6 +5,7 @@
 #include "RecordLines.h"
 
 #include <Paths.h>
+#include <basBase.h>
 
 #include <QRegularExpression>
 
@@ -74,6 +75,20 @@ Record readRecord(const QString& logFolder)
 QHash<QString, Entry> read(const QString& logFolder)
 {
     return readRecord(logFolder).entries;
+}
+
+QString nameBeside(const QString& upperName, const QDateTime& now, int count)
+{
+    return basBase::GetFileNameNoExt(upperName) + u'_' + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           (count > 1 ? u'_' + QString::number(count) : QString()) + u'.' + basBase::GetFileExt(upperName);
+}
+
+QString droppedName(const QString& nameInLog)
+{
+    static const QRegularExpression beside(QStringLiteral("_\\d{8}-\\d{6}(_\\d+)?(?=\\.[^.]*$|$)"));
+    QString name = nameInLog;
+    const QRegularExpressionMatch added = beside.match(name);
+    return added.hasMatch() ? name.remove(added.capturedStart(), added.capturedLength()) : name;
 }
 
 QString printFileName(const QHash<QString, Entry>& entries, const Entry& entry)

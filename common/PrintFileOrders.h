@@ -28,6 +28,7 @@
 // file as one it cannot judge.
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -68,6 +69,15 @@ bool append(const QString& logFolder, const Entry& entry, QString& error);
 Record readRecord(const QString& logFolder);
 // Its entries alone.
 QHash<QString, Entry> read(const QString& logFolder);
+
+// The name a print file is filed under where a file of its own name lies
+// there already: "_yyyyMMdd-HHmmss" of the moment, and from the second on a
+// count ("_2"), before its extension.
+QString nameBeside(const QString& upperName, const QDateTime& now, int count);
+// The name the POS gave a print file filed under the name: the name with
+// what nameBeside added taken off. The store's order of the file carries it
+// (ORDERH.Remark), also where no line of the record says so.
+QString droppedName(const QString& nameInLog);
 
 // The name the POS gave the print file an entry is the order of: the name
 // its ticket was dropped under (an order brought back by a copy is that

@@ -6,7 +6,6 @@
 #include <Paths.h>
 #include <RegularFile.h>
 #include <StagedFile.h>
-#include <basBase.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,12 +48,9 @@ QString freePath(const QString& folder, const QString& upperName, bool keepName)
     const QString own = platform::Paths::join(folder, upperName);
     if (keepName && !taken(own))
         return own;
-    const QString stem = basBase::GetFileNameNoExt(upperName) + u'_' +
-                         platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString extension = u'.' + basBase::GetFileExt(upperName);
+    const QDateTime now = platform::Clock::now();
     for (int count = 1; count < 10000; ++count) {
-        const QString path =
-            platform::Paths::join(folder, stem + (count > 1 ? u'_' + QString::number(count) : QString()) + extension);
+        const QString path = platform::Paths::join(folder, PrintFileOrders::nameBeside(upperName, now, count));
         if (!taken(path))
             return path;
     }

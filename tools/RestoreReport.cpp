@@ -5,6 +5,7 @@
 #include <PrintFileOrders.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -66,12 +67,15 @@ void sayPrintFiles(const QString& logFolder, const PrintFilesToDropAgain::Judged
     say(QStringLiteral("%1 print files in %2 cannot be judged: %3 has no whole line saying which order each became (a "
                        "line cut short by a full disk or a power cut, or spoilt by a hand edit), so the store may hold "
                        "their orders or not; look each up among the store's orders (ORDERH.Remark is the name the POS "
-                       "gave the print file, ORDERH.OrderDate the date on it) and put into a POS folder only one whose "
-                       "order the store lacks:")
+                       "gave the print file, which its line gives, ORDERH.OrderDate the date on it) and put into a POS "
+                       "folder only one whose order the store lacks:")
             .arg(judged.notJudged.size())
             .arg(logFolder, PrintFileOrders::pathIn(logFolder)));
+    // A copy filed beside a file of its name is the order of the name the
+    // POS gave it, not of its name in LOG.
     for (const QString& file : judged.notJudged)
-        say(QStringLiteral("not judged: ") + file);
+        say(QStringLiteral("not judged (ORDERH.Remark %1): %2")
+                .arg(PrintFileOrders::droppedName(QFileInfo(file).fileName()), file));
 }
 
 }  // namespace RestoreReport

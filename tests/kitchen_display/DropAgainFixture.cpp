@@ -76,13 +76,16 @@ QStringList DropAgainTest::restoreNaming(const QString& name)
         runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {storeFile(), backupFile(name)}, 120000);
     EXPECT_TRUE(restored.ok) << restored.output.toStdString();
     said = restored.output;
-    const QString notJudgedLine = QStringLiteral("restore-store.sh: not judged: ");
+    static const QRegularExpression notJudgedLine(
+        QStringLiteral("^restore-store\\.sh: not judged \\(ORDERH\\.Remark (.+?)\\): (.+)$"));
     QStringList named;
     notJudged.clear();
+    remarkOfNotJudged.clear();
     for (const QString& line : restored.output.split(u'\n')) {
-        if (line.startsWith(notJudgedLine))
-            notJudged << line.mid(notJudgedLine.size());
-        else if (line.endsWith(QStringLiteral(".PRT")) && !line.startsWith(QStringLiteral("restore-store.sh:")))
+        if (const QRegularExpressionMatch unjudged = notJudgedLine.match(line); unjudged.hasMatch()) {
+            notJudged << unjudged.captured(2);
+            remarkOfNotJudged.insert(unjudged.captured(2), unjudged.captured(1));
+        } else if (line.endsWith(QStringLiteral(".PRT")) && !line.startsWith(QStringLiteral("restore-store.sh:")))
             named << line;
     }
     return named;
@@ -111,7 +114,7 @@ QStringList DropAgainTest::dropTheUnjudgedTheStoreLacks()
                                                 : QRegularExpressionMatch();
         EXPECT_TRUE(date.hasMatch()) << "no date on " << path.toStdString();
         const QString held = storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE Remark = '%1' AND OrderDate = '%2';")
-                                           .arg(QFileInfo(path).fileName(),
+                                           .arg(remarkOfNotJudged.value(path),
                                                 date.captured(1) + u'-' + date.captured(2) + u'-' + date.captured(3)));
         if (held == u"0")
             lacking << path;

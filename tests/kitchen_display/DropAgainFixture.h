@@ -44,8 +44,8 @@ protected:
     // (cp: each copy written now), and imported.
     void dropAgain(const QStringList& named);
     // The advice for the files the restore cannot judge, followed: each
-    // looked up among the store's orders by the name the POS gave it and
-    // the date on it, and those the store lacks put into POS1 and imported.
+    // looked up among the store's orders by the name the restore gives it
+    // and the date on it, and those the store lacks put into POS1 and imported.
     // The ones dropped.
     QStringList dropTheUnjudgedTheStoreLacks();
     // The names, in their order (the order of the first imports of files
@@ -67,6 +67,7 @@ protected:
 
     QString said;             // what the last restore said
     QStringList notJudged;    // the files it said it cannot judge
+    QMap<QString, QString> remarkOfNotJudged;  // and the name each is to be looked up by
 };
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/mount.h>
 
 namespace testsupport {
@@ -111,6 +112,32 @@ INSTANTIATE_TEST_SUITE_P(
         HandEdit{"ALineOfAnOrderBeforeTheBackupRemoved", "sed -i '/POS20240501B00002/d' LOG/.orders",
                  "POS20240501B00002.PRT"}),
     [](const ::testing::TestParamInfo<HandEdit>& info) { return std::string(info.param.name); });
+
+// A copy dropped again at an earlier restore is filed beside its print
+// file ("…A00001_<date>-<time>.PRT") and is the order of the name the POS
+// gave it: where its line is gone, the restore tells it to be looked up by
+// that name, which finds its order, and nothing is dropped twice.
+TEST_F(CutRecordTest, ACopyDroppedAgainWithoutALineIsLookedUpByItsPrintFilesName)
+{
+    ASSERT_NO_FATAL_FAILURE(ordersAndTheBackup());
+    ASSERT_NO_FATAL_FAILURE(serve(ticketName(1), 3));
+    ASSERT_NO_FATAL_FAILURE(removeTheStore());
+    const QStringList named = restoreNaming(QStringLiteral("bak.db"));
+    ASSERT_EQ(namesOf(named), QStringList{ticketName(1)}) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(named));
+    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("later.db")));
+    const CommandResult edited = inInstall(QStringLiteral("sed -i '/_[0-9]\\{8\\}-[0-9]\\{6\\}/d' LOG/.orders"));
+    ASSERT_TRUE(edited.ok) << edited.output.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(removeTheStore());
+    EXPECT_TRUE(restoreNaming(QStringLiteral("later.db")).isEmpty()) << said.toStdString();
+    ASSERT_EQ(notJudged.size(), 1) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(notJudged.first()).fileName().startsWith(QStringLiteral("POS20240501A00001_")))
+        << notJudged.first().toStdString();
+    EXPECT_EQ(remarkOfNotJudged.value(notJudged.first()), ticketName(1));
+    EXPECT_TRUE(dropTheUnjudgedTheStoreLacks().isEmpty());
+    EXPECT_EQ(orders(), once(kBeforeTheBackup + QStringList{ticketName(1)}));
+}
 
 // The record on a small disk of its own that fills while orders arrive (the
 // rest of the install, the store among it, has room): the line that meets
