@@ -108,9 +108,10 @@ bool moveByCopy(const QString& source, const QString& target, qint64 maxBytes, N
         return false;
     }
     // The copy takes its name only once it is on the disk whole (a rename
-    // whose folder could not be synced after it has moved it all the same).
+    // whose folder could not be synced after it has moved it all the same),
+    // and never over a file that took the name while it was written.
     platform::StagedFile copy(target);
-    if (!copy.write(read.bytes) || (!copy.rename() && taken(copy.temporaryPath()))) {
+    if (!copy.write(read.bytes) || (!copy.renameUnlessTaken() && taken(copy.temporaryPath()))) {
         note(notMoved, copy.errorNumber());
         return false;
     }

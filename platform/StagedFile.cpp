@@ -143,9 +143,21 @@ bool StagedFile::write(const QByteArray& bytes, FileIO::NewFileMode mode)
 
 bool StagedFile::rename()
 {
+    return renameTo(false);
+}
+
+bool StagedFile::renameUnlessTaken()
+{
+    return renameTo(true);
+}
+
+bool StagedFile::renameTo(bool unlessTaken)
+{
     if (fd_ >= 0 && !finish())
         return false;
-    if (::rename(nativeName(temporary_).constData(), nativeName(target_).constData()) != 0)
+    const bool renamed = unlessTaken ? FileIO::renameNoReplace(temporary_, target_)
+                                     : ::rename(nativeName(temporary_).constData(), nativeName(target_).constData()) == 0;
+    if (!renamed)
         return fail(errno);
     settled_ = true;
     return syncFolder(QFileInfo(target_).absolutePath()) || fail(errno);

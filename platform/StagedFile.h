@@ -50,6 +50,9 @@ public:
     // temporary file this object did not write (one a crash left behind) can
     // be renamed too; it is never removed by this object.
     bool rename();
+    // The same where no entry holds the target's name; one that took it
+    // meanwhile stays, and this fails with EEXIST.
+    bool renameUnlessTaken();
     // The temporary file stays when this object goes.
     void keep();
     // Removes the temporary file now.
@@ -62,6 +65,7 @@ public:
 
 private:
     bool fail(int number);
+    bool renameTo(bool unlessTaken);
     void closeHandle();
 
     QString target_;

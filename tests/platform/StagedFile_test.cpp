@@ -174,4 +174,27 @@ TEST(StagedFile, ALinkIsReplacedNeverWrittenThrough)
     EXPECT_EQ(rightsOf(link), 0600u) << "nothing tells who may read it";
 }
 
+// A copy that must never replace a file (a print file filed into LOG from
+// another disk) takes its name only where no entry took it while it was
+// written: one that did stays as it was, and the copy is not renamed.
+TEST(StagedFile, RenamedUnlessTakenLeavesAFileThatTookTheNameMeanwhile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("POS1A00001.PRT"));
+    platform::StagedFile copy(target);
+    ASSERT_TRUE(copy.write("the copy"));
+    QFile other(target);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("another file") > 0);
+    other.close();
+    EXPECT_FALSE(copy.renameUnlessTaken());
+    EXPECT_EQ(copy.errorNumber(), EEXIST);
+    EXPECT_EQ(read(target), QByteArray("another file"));
+
+    QFile::remove(target);
+    EXPECT_TRUE(copy.renameUnlessTaken());
+    EXPECT_EQ(read(target), QByteArray("the copy"));
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("POS1A00001.PRT")}) << "nothing left beside";
+}
+
 }  // namespace
