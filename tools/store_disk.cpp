@@ -4,12 +4,12 @@
 // by the record of the account the store belongs to. Nothing said and exit
 // status 0 when it does, or when it was moved there while no program had it
 // open; when its disk looks away, the words on stdout and exit status 1:
-// what lies at the path then is an older copy under the mount, another disk,
-// or nothing, and a backup of it would be put over the last good one. The
-// first line says why, the second the step that brings the store's disk
-// back, a third (perhaps) the step that takes up the store copied off it. Where that
-// account's record cannot be read, or it keeps none, the words on stdout and
-// exit status 3: whether the disk is there cannot be told.
+// what lies at the path then may be an older copy under the mount, another
+// disk, or nothing, and a backup of it would be put over the last good one.
+// The first line says why, the second the step that brings the store's disk
+// back, a third (perhaps) the step that takes up the store copied off it.
+// Where that account's record cannot be read, or it keeps none, the words on
+// stdout and exit status 3: whether the disk is there cannot be told.
 #include <SqliteFileWatch.h>
 #include <StoreDisk.h>
 

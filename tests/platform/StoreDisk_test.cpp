@@ -315,8 +315,9 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
 // mounted on another folder and read there by sqlite3 (its log copied into
 // the file), and its folder copied off it with cp -r into the store's place
 // (the disk no longer mounted there). The file holds every page as the
-// program last read it: away, but the programs' words and the scripts' name
-// first the step that takes it up where it lies, which keeps every row.
+// program last read it: away, but the programs' words name first the step
+// that takes it up where it lies, which keeps every row, and the scripts'
+// name it too.
 TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpByTheStepItsWordsName)
 {
     ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
