@@ -12,11 +12,11 @@
 // before its store begins; the rename of the whole copy, the moment before
 // it goes; the server's taking the rename up (its 350 to RNFR), the moment
 // before the new name goes (RNTO); and the server's answer that delivered
-// the file (the rename's 250, or the 226 under the file's own name) at
-// once. The mark goes once the file is filed away, or once its file is
-// gone from a folder that is there (a person filed or deleted it); a
-// folder that is away (a share not mounted), a rule not run or a restart
-// leaves every mark as it was.
+// the file (the rename's 250, or under the file's own name its 226 and the
+// name's size then, where it tells one) at once. The mark goes once the
+// file is filed away, or once its file is gone from a folder that is there
+// (a person filed or deleted it); a folder that is away (a share not
+// mounted), a rule not run or a restart leaves every mark as it was.
 //
 // A file is known by what survives a remount: its folder's place beneath
 // its mount (MountPlace), its name, size and modification time. A share or

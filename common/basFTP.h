@@ -130,9 +130,9 @@ inline const QString kSentUnderOwnName = QStringLiteral(
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when the server
 // holds it whole, and counts as delivered once the server renamed it there
-// (FtpClient::put), or, on a server shown to refuse renames, answered 226
-// to it under that name and holds it there at its size where it tells one
-// (kSentUnderOwnName). Messages: "無法開啟連線"; for a
+// (FtpClient::put), or, on a server that refuses RNFR itself (or both
+// temporary names), answered 226 to it under that name and holds it there
+// at its size where it tells one (kSentUnderOwnName). Messages: "無法開啟連線"; for a
 // login that failed, what kept it (a host setting that is no host, a name
 // that resolves to nothing, a host where nothing takes the connection or
 // answers, something that is no FTP server, a server that refuses the
@@ -143,7 +143,8 @@ inline const QString kSentUnderOwnName = QStringLiteral(
 // whole copy left for the next try), kSizeNotConfirmed, kNotOnServer (the
 // server holds nothing of the name it just took), kSizeNotTold,
 // kNotConfirmed (its 226 did not come within the wait, and the copy was
-// not whole on the server after it).
+// not whole on the server after it; under the file's own name nothing is
+// asked).
 bool FTP_put(const QString& localPath, const QString& remoteFileName, const QString& host, const QString& user,
              const QString& password, const QString& remoteDir, QString& errMsg);
 
@@ -155,8 +156,9 @@ bool FTP_put(const QString& localPath, const QString& remoteFileName, const QStr
 using KeepGoing = std::function<bool()>;
 
 // Told the moment the server answered the delivery (the rename's 250, or
-// the 226 under the file's own name), before the session's goodbye: a run
-// that ends then has had the delivery, and records it (UploadMarks). How:
+// under the file's own name its 226 and the name's size then, where it
+// tells one), before the session's goodbye: a run that ends then has had
+// the delivery, and records it (UploadMarks). How:
 // Answered in this call, or FoundOnServer, the rename an earlier try asked
 // found done (or its whole copy renamed now) without the file going again.
 enum class Delivery { Answered, FoundOnServer };

@@ -464,9 +464,9 @@ bool FtpClient::recordAsked(Upload& upload)
     return true;
 }
 
-// A server shown to refuse renames as such gets the file under its own
-// name. The whole copy goes first; the record says a store is under way
-// again, so that a run ending inside this one sends the file afresh.
+// A server that refuses RNFR itself gets the file under its own name. The
+// whole copy goes first; the record says a store is under way again, so
+// that a run ending inside this one sends the file afresh.
 bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
 {
     if (!recordStoring(upload))

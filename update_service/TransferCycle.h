@@ -27,12 +27,13 @@
 //     that cannot be filed away after its upload keeps its place and its
 //     row says why; the
 //     other files and rules go on. A marked file of an earlier run whose
-//     delivery the server answered (recorded in the mark at once), or that
-//     the server already holds whole, is filed away without being sent
-//     again, and a rename an earlier run asked is asked about before the
-//     file goes again; a mark stays while its folder is away or its rule
-//     not run. An upload rule whose local folder is not there is said,
-//     red, once while it stays so;
+//     delivery the server answered (recorded in the mark at once) is filed
+//     away without being sent again, and a rename an earlier run asked is
+//     asked about before the file goes again (its copy gone after the
+//     server took it up, or renamed now: filed away likewise); what the
+//     server holds under the name alone proves nothing; a mark stays while
+//     its folder is away or its rule not run. An upload rule whose local
+//     folder is not there is said, red, once while it stays so;
 //  3. the starts of update programs that a killed run left pending are
 //     finished, and the copies of update programs that have ended are
 //     removed; then the

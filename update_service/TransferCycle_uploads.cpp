@@ -27,7 +27,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
