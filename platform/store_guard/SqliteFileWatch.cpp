@@ -54,6 +54,14 @@ constexpr int kAtRestWaitMs = 3000;
 // `tar x` over it removes it just before it writes the new one.
 constexpr qint64 kGoneForGoodNs = 500000000;
 
+// Whether nothing has written, truncated or re-timed the file for
+// kAtRestNs by the clock. A change time ahead of the clock says the clock
+// went back, not that a writer is at it.
+bool atRest(const StoreFileIdentity& file, qint64 clockNs)
+{
+    return clockNs >= file.changedNs + kAtRestNs || file.changedNs > clockNs + kAtRestNs;
+}
+
 // The NoWaiting guards alive on this thread.
 thread_local int noWaiting = 0;
 
@@ -705,8 +713,12 @@ SqliteFileWatch::Gone SqliteFileWatch::goneFor(StoreFileIdentity& now)
 // removes the file and writes its bytes into a new one), and so does a copy
 // of the store renamed in: the store's own bytes, which the log beside them
 // fits. Once every program let the old file go, the next to open takes the
-// new one up. A file written into the new inode as it is read (tar still
-// at it) proves nothing yet.
+// new one up. Every page as the session's is the store's own bytes, at once;
+// anything else is another file only where nothing had written it for a
+// while before the read and nothing wrote it across the read. A file still
+// being written proves nothing: tar writes its last block (the file whole by
+// its header) and only then sets its time, and a copy may set its length
+// first and fill the pages in after. It is read again once it rests.
 SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
                                                                const std::function<QByteArray()>& digestAsRead) const
 {
@@ -725,15 +737,37 @@ SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity
     } else if (!StoreFileIdentity::of(encodedPath_, now)) {
         return AnotherFile::Gone;
     }
-    if (now.sameFile(had))
-        return AnotherFile::TheProgramsBack;
-    const QByteArray asRead = digestAsRead();
-    const bool sameBytes = !asRead.isEmpty() && StoreFilePages::readAsItLies(path_, [&](const StoreFilePages& pages) {
-        return StorePagesAsRead::digestOf(pages) == asRead;
-    });
-    StoreFileIdentity after;
-    return sameBytes && StoreFileIdentity::of(encodedPath_, after) && after.sameStamp(now) ? AnotherFile::TheStoresBytes
-                                                                                           : AnotherFile::Other;
+    QByteArray asRead;
+    for (bool readOnceAtRest = false;; readOnceAtRest = true) {
+        if (now.sameFile(had))
+            return AnotherFile::TheProgramsBack;
+        if (asRead.isEmpty())
+            asRead = digestAsRead();
+        const bool restedBefore = atRest(now, StoreFileIdentity::stampClockNs());
+        const StoreFilePages::Judged sameBytes =
+            asRead.isEmpty() ? StoreFilePages::Judged::No
+                             : StoreFilePages::readAsItLies(path_, now, [&](const StoreFilePages& pages) {
+                                   return StorePagesAsRead::digestOf(pages) == asRead;
+                               });
+        StoreFileIdentity after;
+        if (!StoreFileIdentity::of(encodedPath_, after))
+            return AnotherFile::Gone;
+        const bool unchanged = after.sameStamp(now) && after.changedNs == now.changedNs;
+        if (unchanged && sameBytes == StoreFilePages::Judged::Yes)
+            return AnotherFile::TheStoresBytes;
+        if (unchanged && restedBefore && sameBytes == StoreFilePages::Judged::No)
+            return AnotherFile::Other;
+        if (readOnceAtRest || sameBytes == StoreFilePages::Judged::NotRead)
+            return AnotherFile::Written;
+        switch (untilAtRest(now, giveUp)) {
+        case Rest::Gone:
+            return AnotherFile::Gone;
+        case Rest::Written:
+            return AnotherFile::Written;
+        case Rest::AtRest:
+            break;
+        }
+    }
 }
 
 SqliteFileWatch::Rest SqliteFileWatch::untilAtRest(StoreFileIdentity& still, const QDeadlineTimer& giveUp) const
@@ -742,13 +776,11 @@ SqliteFileWatch::Rest SqliteFileWatch::untilAtRest(StoreFileIdentity& still, con
         if (!StoreFileIdentity::of(encodedPath_, still))
             return Rest::Gone;
         const qint64 clock = StoreFileIdentity::stampClockNs();
-        // A change time ahead of the clock says the clock went back, not
-        // that a writer is at it.
-        const qint64 restsAt = still.changedNs + kAtRestNs;
-        if (clock >= restsAt || still.changedNs > clock + kAtRestNs)
+        if (atRest(still, clock))
             return Rest::AtRest;
         if (giveUp.hasExpired())
             return Rest::Written;
+        const qint64 restsAt = still.changedNs + kAtRestNs;
         QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
     }
 }

@@ -268,7 +268,11 @@ bool StoreDisk::copiedOff(bool withItsLog) const
 
 bool StoreDisk::pagesAsIn(const StoreFileIdentity& file) const
 {
-    return StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) { return file.pagesAllow(pages); });
+    StoreFileIdentity there;
+    return StoreFileIdentity::of(storePath_, there) &&
+           StoreFilePages::readAsItLies(storePath_, there, [&](const StoreFilePages& pages) {
+               return pages.fileSize() == file.size && file.pagesAllow(pages);
+           }) == StoreFilePages::Judged::Yes;
 }
 
 // The log's commits up to the last frame the programs read, where the log is
@@ -289,7 +293,7 @@ bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
     static QMutex guard;
     static Judged last;
     StoreFileIdentity file, log;
-    if (!StoreFileIdentity::of(storePath_, file) || !QFileInfo(storePath_).isFile())
+    if (!StoreFileIdentity::of(storePath_, file))
         return false;
     StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), log);
     const auto sameAs = [](const StoreFileIdentity& one, const StoreFileIdentity& other) {
@@ -304,13 +308,14 @@ bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
     const SqliteWriteAheadLog wal = SqliteWriteAheadLog::read(storePath_ + QStringLiteral("-wal"));
     const bool theirLog = !recorded.left.logSalts.isEmpty() && wal.salts() == recorded.left.logSalts;
     const quint32 upTo = !wal.hasFrames() ? 0 : theirLog ? recorded.left.logFrames : wal.frames();
-    const bool holds = StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) {
+    const StoreFilePages::Judged judged = StoreFilePages::readAsItLies(storePath_, file, [&](const StoreFilePages& pages) {
         return StorePagesAsRead::digestWithLog(pages, wal, upTo) == recorded.leftContent;
     });
+    const bool holds = judged == StoreFilePages::Judged::Yes;
     StoreFileIdentity fileAfter, logAfter;
     StoreFileIdentity::of(storePath_, fileAfter);
     StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), logAfter);
-    if (sameAs(fileAfter, file) && sameAs(logAfter, log)) {
+    if (judged != StoreFilePages::Judged::NotRead && sameAs(fileAfter, file) && sameAs(logAfter, log)) {
         const QMutexLocker locked(&guard);
         last = {storePath_, recorded.leftContent, file, log, holds};
     }

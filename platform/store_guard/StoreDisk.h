@@ -150,8 +150,8 @@ private:
     // The store's own file, as last recorded, lies at the path with no log
     // beside it: its size, and (timed) its time as a copy keeps it.
     bool theStoresFileLiesThere(const Recorded& recorded, bool timed) const;
-    // The file at the path has the pages of the file given (the store's
-    // as recorded, or as it left).
+    // The file at the path has the size and the pages of the file given
+    // (the store's as recorded, or as it left).
     bool pagesAsIn(const StoreFileIdentity& file) const;
     // The store at the path, read as SQLite reads it with its log, holds
     // every page as the programs last read it when its disk left.
