@@ -722,23 +722,26 @@ SqliteFileWatch::Gone SqliteFileWatch::goneFor(StoreFileIdentity& now)
 SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
                                                                const std::function<QByteArray()>& digestAsRead) const
 {
-    // A file renamed in is whole at once; one being written holds fewer
-    // pages than its header names until it is done, or no header yet.
+    // A file renamed in is whole at once, and read at once; one being
+    // written holds fewer pages than its header names until it is done, or
+    // no header yet, and is read once it rests. A read that proves nothing
+    // is made once more, once the file rests.
     const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
-    if (byItsHeader(path_) != ByItsHeader::Whole) {
-        switch (untilAtRest(now, giveUp)) {
-        case Rest::Gone:
-            return AnotherFile::Gone;
-        case Rest::Written:
-            return AnotherFile::Written;
-        case Rest::AtRest:
-            break;
-        }
-    } else if (!StoreFileIdentity::of(encodedPath_, now)) {
+    bool restFirst = byItsHeader(path_) != ByItsHeader::Whole;
+    if (!restFirst && !StoreFileIdentity::of(encodedPath_, now))
         return AnotherFile::Gone;
-    }
     QByteArray asRead;
-    for (bool readOnceAtRest = false;; readOnceAtRest = true) {
+    for (;; restFirst = true) {
+        if (restFirst) {
+            switch (untilAtRest(now, giveUp)) {
+            case Rest::Gone:
+                return AnotherFile::Gone;
+            case Rest::Written:
+                return AnotherFile::Written;
+            case Rest::AtRest:
+                break;
+            }
+        }
         if (now.sameFile(had))
             return AnotherFile::TheProgramsBack;
         if (asRead.isEmpty())
@@ -757,16 +760,8 @@ SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity
             return AnotherFile::TheStoresBytes;
         if (unchanged && restedBefore && sameBytes == StoreFilePages::Judged::No)
             return AnotherFile::Other;
-        if (readOnceAtRest || sameBytes == StoreFilePages::Judged::NotRead)
+        if (restFirst || sameBytes == StoreFilePages::Judged::NotRead)
             return AnotherFile::Written;
-        switch (untilAtRest(now, giveUp)) {
-        case Rest::Gone:
-            return AnotherFile::Gone;
-        case Rest::Written:
-            return AnotherFile::Written;
-        case Rest::AtRest:
-            break;
-        }
     }
 }
 
