@@ -16,6 +16,8 @@
 #include <InPlaceChanges.h>
 #include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
+#include <SqliteStoreSessions.h>
+#include <StoreFilePages.h>
 #include <StoreNumbersMark.h>
 #include <StoreRestore.h>
 #include <TestSupport.h>
@@ -546,6 +548,50 @@ TEST_F(SqliteFileWatchTest, APipeRenamedOverTheStoreIsRefusedWithoutWaitingOnIt)
         EXPECT_EQ(change, int(SqliteFileWatch::Change::Moved));
         EXPECT_EQ(programOnStore({kFewRows}, file), 2) << "a program took the pipe up, or waited on it";
     }
+}
+
+// The file at the store's path read as it lies, as the guard reads a file
+// put in the store's place: through the very regular file its stat judged.
+// The file this program's SQLite holds is not opened (closing a descriptor
+// of it would drop SQLite's locks for the whole program); a pipe, a link or
+// another file than the one judged is not read, and nothing waits.
+TEST_F(SqliteFileWatchTest, AFileReadAsItLiesIsTheRegularFileJudgedAndTheSessionKeepsItsLocks)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kFewRows}), 0);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db copy.db && cp STORE.db other.db && "
+                                                    "ln -s copy.db link.db && mkfifo pipe"))
+                    .ok);
+    AdoConnection session = openSession();
+    session.execute(kFewRows);
+    platform::StoreFileIdentity storeFile, copy;
+    ASSERT_TRUE(platform::StoreFileIdentity::of(store(), storeFile));
+    ASSERT_TRUE(platform::StoreFileIdentity::of(folder.filePath(QStringLiteral("copy.db")), copy));
+    ASSERT_TRUE(platform::SqliteStoreSessions::lockedBySqliteHere(storeFile.device, storeFile.inode));
+
+    using Judged = platform::StoreFilePages::Judged;
+    const struct {
+        const char* name;
+        const platform::StoreFileIdentity& judged;
+        Judged expected;
+    } files[] = {
+        {"STORE.db", storeFile, Judged::NotRead},
+        {"copy.db", copy, Judged::Yes},
+        {"other.db", copy, Judged::No},
+        {"link.db", copy, Judged::No},
+        {"pipe", copy, Judged::No},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(platform::StoreFilePages::readAsItLies(folder.filePath(QString::fromLatin1(file.name)), file.judged,
+                                                         [&](const platform::StoreFilePages& pages) {
+                                                             return pages.pageSize() > 0 && pages.fileSize() == copy.size;
+                                                         }),
+                  file.expected);
+    }
+    EXPECT_TRUE(platform::SqliteStoreSessions::lockedBySqliteHere(storeFile.device, storeFile.inode))
+        << "reading the file dropped the session's locks";
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("4"));
 }
 
 // What the running program keeps of every page of the file follows the
