@@ -90,7 +90,7 @@ public:
     // was taken up on, and what the path lies on now.
     QString awayWords(const QString& namedPath) const;
     // The first step of the words of a store that is away: the store's own
-    // disk mounted at its point (in place of what is there).
+    // disk mounted at its point (in place of another disk or a copy there).
     QString mountAgainWords() const;
     // Whether the file at the path is the store copied off its disk: every
     // page as the programs last read it once its disk left under them, or
@@ -99,9 +99,13 @@ public:
     // store's folder made after a power cut has, and an older copy left
     // under the mount has not), perhaps without its times.
     bool copiedOff(bool withItsLog) const;
-    // Where copiedOff: the way that takes it up where it lies with every
-    // order (those of its log too); "" otherwise.
-    QString copiedOffWords(const QString& namedPath) const;
+    // The way that takes the store up where it lies with every order (those
+    // of its log too), for the case it may be: the store copied off its disk
+    // (copiedOff), or, where the disk at its point does not hold it as the
+    // programs last read it, that disk as the store's own written to on
+    // another folder (which its pages cannot tell from a clone that lacks
+    // orders); "" where neither may be.
+    QString takeUpWhereItLiesWords(const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed).
     void takenUp() const;
