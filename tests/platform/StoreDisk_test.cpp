@@ -32,6 +32,7 @@ namespace {
 
 const QString kCreate = QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
 const QString kAfterwards = QStringLiteral("INSERT INTO t (v) VALUES ('afterwards')");
+const QString kCount = QStringLiteral("SELECT COUNT(*) FROM t;");
 
 class StoreOnItsOwnDiskTest : public StoreFileTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -96,17 +97,22 @@ protected:
         EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
         EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
     }
-    // The disk mounted on another folder and the store read there with
-    // sqlite3, which, as the last to close it, copies its log into the file
-    // and removes the log; then unmounted again.
+    // The disk mounted on another folder, and the store there read or
+    // written with sqlite3 (the last statement says `said`), which, as the
+    // last to close it, copies its log into the file and removes the log.
+    QString elsewhere() const { return folder.filePath(QStringLiteral("elsewhere")); }
+    void usedElsewhere(testsupport::LoopDisk& used, const QStringList& statements, const QString& said)
+    {
+        ASSERT_TRUE(QDir().mkpath(elsewhere()));
+        QString why;
+        ASSERT_TRUE(used.plugInAt(elsewhere(), 10000, why)) << why.toStdString();
+        EXPECT_EQ(commandOnStore(statements, storeIn(elsewhere())).output.trimmed(), said);
+        EXPECT_FALSE(QFileInfo::exists(storeIn(elsewhere()) + QStringLiteral("-wal"))) << "sqlite3 left the log";
+    }
+    // Read so, then unmounted again.
     void readElsewhere(testsupport::LoopDisk& read, const QString& rowsSeen)
     {
-        const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
-        ASSERT_TRUE(QDir().mkpath(elsewhere));
-        QString why;
-        ASSERT_TRUE(read.plugInAt(elsewhere, 10000, why)) << why.toStdString();
-        EXPECT_EQ(countSeenByAnotherProgram(storeIn(elsewhere)), rowsSeen);
-        EXPECT_FALSE(QFileInfo::exists(storeIn(elsewhere) + QStringLiteral("-wal"))) << "sqlite3 left the log";
+        ASSERT_NO_FATAL_FAILURE(usedElsewhere(read, {kCount}, rowsSeen));
         ASSERT_TRUE(read.comeLoose());
     }
     // The rows are there once each, numbered 1 to `rows` with none given
@@ -321,11 +327,7 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
 TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpByTheStepItsWordsName)
 {
     ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
-    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    QString why;
-    ASSERT_TRUE(disk->plugInAt(elsewhere, 10000, why)) << why.toStdString();
-    EXPECT_EQ(countSeenByAnotherProgram(storeIn(elsewhere)), QStringLiteral("10"));
+    ASSERT_NO_FATAL_FAILURE(usedElsewhere(*disk, {kCount}, QStringLiteral("10")));
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r elsewhere/STORE.db* store/")).ok);
     ASSERT_TRUE(disk->comeLoose());
 
@@ -355,13 +357,11 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpBy
 TEST_P(StoreOnItsOwnDiskTest, WrittenOnAnotherFolderAndMountedBackIsTakenUpByTheStepItsWordsName)
 {
     ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
-    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    QString why;
-    ASSERT_TRUE(disk->plugInAt(elsewhere, 10000, why)) << why.toStdString();
-    ASSERT_TRUE(commandOnStore({QStringLiteral("INSERT INTO t (v) VALUES ('written elsewhere');")}, storeIn(elsewhere)).ok);
-    EXPECT_FALSE(QFileInfo::exists(storeIn(elsewhere) + QStringLiteral("-wal"))) << "sqlite3 left the log";
+    ASSERT_NO_FATAL_FAILURE(
+        usedElsewhere(*disk, {QStringLiteral("INSERT INTO t (v) VALUES ('written elsewhere');"), kCount},
+                      QStringLiteral("11")));
     ASSERT_TRUE(disk->comeLoose());
+    QString why;
     ASSERT_TRUE(disk->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
 
     EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a disk that differs from what the programs read was taken up";
