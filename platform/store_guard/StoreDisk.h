@@ -47,7 +47,12 @@
 // no hand step. A disk mounted over it, or one in its place that lacks what
 // they read (last night's backup disk, a mix-up of labels, a clone taken
 // while orders were only in the log), is away, and nothing is imported into
-// it, whatever mount number and device the kernel gives it.
+// it, whatever mount number and device the kernel gives it. So is the
+// store's own disk written to while it was mounted on another folder: its
+// pages cannot tell it from such a clone, and only a person who knows it is
+// the own disk takes it up where it lies (restore-store.sh --new-disk with
+// the store twice), which its words name beside the own disk mounted in
+// place of a copy.
 #pragma once
 
 #include "MountTable.h"
