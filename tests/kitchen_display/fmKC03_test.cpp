@@ -1221,8 +1221,9 @@ bool makeTakeAwayBackup(const QString& backup, QString& error)
 }
 
 // A backup renamed over the SQLite store file while the screen polls (the
-// old write-ahead log beside it): the poll notices that the file at the
-// store's path is another one and says so once, naming the restore command;
+// old write-ahead log beside it): once the copy rests, the poll notices that
+// the file at the store's path is another one and says so once, naming the
+// restore command;
 // the tries that follow never open that file, whose log is not its own; once
 // restore-store.sh has put the backup in, the next try opens it and its
 // orders show.
@@ -1237,7 +1238,7 @@ TEST_P(OrderScreen, AStoreFileReplacedUnderThePollIsOpenedOnlyAfterTheRestore)
     ASSERT_TRUE(makeTakeAwayBackup(backup, error)) << error.toStdString();
     ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
         << error.toStdString();
-    s.Timer2_Timer();
+    storefaults::tickOnceItRests(database.name, [&] { s.Timer2_Timer(); });
     EXPECT_TRUE(s.storeLost());
     EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
     EXPECT_EQ(s.elaHead->Caption(), QStringLiteral("資料庫連線中斷:") + storefaults::replacedText(database.name));
