@@ -39,7 +39,8 @@ status=0
 away=$("$here/store-disk" "$store") || status=$?
 if [ "$status" -eq 1 ]; then
   # The first line why, the second the step that brings the store's disk
-  # back, then perhaps the way for the store itself copied off its disk.
+  # back, then perhaps the way for the store itself copied off its disk, or
+  # for its own disk written to while it was mounted elsewhere.
   why=${away%%$'\n'*}
   rest=${away#*$'\n'}
   step=${rest%%$'\n'*}

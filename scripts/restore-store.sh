@@ -3,7 +3,8 @@
 # into the live store, while ZAN, ZAN_PF and the control screens may run:
 #   restore-store.sh <store file> <backup file>
 # or, for a store whose disk is lost for good, afresh where its path lies now
-# (the backup may be the store itself, copied off its disk without its times):
+# (the backup may be the store itself: copied off its disk without its times,
+# or on its own disk written to while it was mounted elsewhere):
 #   restore-store.sh --new-disk <store file> <backup file>
 # The work is the program restore-store beside this script (run.sh installs
 # both): the backup goes in through SQLite's backup interface as one write

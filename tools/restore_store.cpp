@@ -2,8 +2,9 @@
 // the embedded store into it while the programs run (see
 // platform/StoreRestore.h), as restore-store.sh asks; --new-disk starts the
 // store afresh from the backup where its path lies now, for a store whose
-// disk is lost for good (or from the file at the path itself, the store
-// copied off its disk). Whichever account runs it, the records outside the
+// disk is lost for good (or from the file at the path itself: the store
+// copied off its disk, or its own disk written to while it was mounted
+// elsewhere). Whichever account runs it, the records outside the
 // store's folder are those of the account the store belongs to. What it
 // did, and why it refused, go to stderr; after the backup went in, what it
 // did with the closed days and the print files to drop again

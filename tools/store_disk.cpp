@@ -7,7 +7,9 @@
 // what lies at the path then may be an older copy under the mount, another
 // disk, or nothing, and a backup of it would be put over the last good one.
 // The first line says why, the second the step that brings the store's disk
-// back, a third (perhaps) the step that takes up the store copied off it.
+// back, a third (perhaps) the step that takes the store up where it lies, for
+// the case it is the store copied off its disk, or its own disk written to
+// while it was mounted elsewhere.
 // Where that account's record cannot be read, or it keeps none, the words on
 // stdout and exit status 3: whether the disk is there cannot be told.
 #include <SqliteFileWatch.h>
@@ -37,7 +39,7 @@ int main(int argc, char** argv)
         return 0;
     std::printf("%s\n%s\n", disk.awayWords(arguments[0]).toUtf8().constData(),
                 disk.mountAgainWords().toUtf8().constData());
-    if (const QString copiedOff = disk.copiedOffWords(arguments[0]); !copiedOff.isEmpty())
-        std::printf("%s\n", copiedOff.toUtf8().constData());
+    if (const QString whereItLies = disk.takeUpWhereItLiesWords(arguments[0]); !whereItLies.isEmpty())
+        std::printf("%s\n", whereItLies.toUtf8().constData());
     return 1;
 }

@@ -54,6 +54,14 @@ constexpr int kAtRestWaitMs = 3000;
 // `tar x` over it removes it just before it writes the new one.
 constexpr qint64 kGoneForGoodNs = 500000000;
 
+// Whether nothing has written, truncated or re-timed the file for
+// kAtRestNs by the clock. A change time ahead of the clock says the clock
+// went back, not that a writer is at it.
+bool atRest(const StoreFileIdentity& file, qint64 clockNs)
+{
+    return clockNs >= file.changedNs + kAtRestNs || file.changedNs > clockNs + kAtRestNs;
+}
+
 // The NoWaiting guards alive on this thread.
 thread_local int noWaiting = 0;
 
@@ -705,35 +713,56 @@ SqliteFileWatch::Gone SqliteFileWatch::goneFor(StoreFileIdentity& now)
 // removes the file and writes its bytes into a new one), and so does a copy
 // of the store renamed in: the store's own bytes, which the log beside them
 // fits. Once every program let the old file go, the next to open takes the
-// new one up. A file written into the new inode as it is read (tar still
-// at it) proves nothing yet.
+// new one up. Every page as the session's is the store's own bytes, at once;
+// anything else is another file only where nothing had written it for a
+// while before the read and nothing wrote it across the read. A file still
+// being written proves nothing: tar writes its last block (the file whole by
+// its header) and only then sets its time, and a copy may set its length
+// first and fill the pages in after. It is read again once it rests.
 SqliteFileWatch::AnotherFile SqliteFileWatch::judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
                                                                const std::function<QByteArray()>& digestAsRead) const
 {
-    // A file renamed in is whole at once; one being written holds fewer
-    // pages than its header names until it is done, or no header yet.
+    // A file renamed in is whole at once, and read at once; one being
+    // written holds fewer pages than its header names until it is done, or
+    // no header yet, and is read once it rests. A read that proves nothing
+    // is made once more, once the file rests.
     const QDeadlineTimer giveUp(lockWaitMs(kAtRestWaitMs));
-    if (byItsHeader(path_) != ByItsHeader::Whole) {
-        switch (untilAtRest(now, giveUp)) {
-        case Rest::Gone:
-            return AnotherFile::Gone;
-        case Rest::Written:
-            return AnotherFile::Written;
-        case Rest::AtRest:
-            break;
-        }
-    } else if (!StoreFileIdentity::of(encodedPath_, now)) {
+    bool restFirst = byItsHeader(path_) != ByItsHeader::Whole;
+    if (!restFirst && !StoreFileIdentity::of(encodedPath_, now))
         return AnotherFile::Gone;
+    QByteArray asRead;
+    for (;; restFirst = true) {
+        if (restFirst) {
+            switch (untilAtRest(now, giveUp)) {
+            case Rest::Gone:
+                return AnotherFile::Gone;
+            case Rest::Written:
+                return AnotherFile::Written;
+            case Rest::AtRest:
+                break;
+            }
+        }
+        if (now.sameFile(had))
+            return AnotherFile::TheProgramsBack;
+        if (asRead.isEmpty())
+            asRead = digestAsRead();
+        const bool restedBefore = atRest(now, StoreFileIdentity::stampClockNs());
+        const StoreFilePages::Judged sameBytes =
+            asRead.isEmpty() ? StoreFilePages::Judged::No
+                             : StoreFilePages::readAsItLies(path_, now, [&](const StoreFilePages& pages) {
+                                   return StorePagesAsRead::digestOf(pages) == asRead;
+                               });
+        StoreFileIdentity after;
+        if (!StoreFileIdentity::of(encodedPath_, after))
+            return AnotherFile::Gone;
+        const bool unchanged = after.sameStamp(now) && after.changedNs == now.changedNs;
+        if (unchanged && sameBytes == StoreFilePages::Judged::Yes)
+            return AnotherFile::TheStoresBytes;
+        if (unchanged && restedBefore && sameBytes == StoreFilePages::Judged::No)
+            return AnotherFile::Other;
+        if (restFirst || sameBytes == StoreFilePages::Judged::NotRead)
+            return AnotherFile::Written;
     }
-    if (now.sameFile(had))
-        return AnotherFile::TheProgramsBack;
-    const QByteArray asRead = digestAsRead();
-    const bool sameBytes = !asRead.isEmpty() && StoreFilePages::readAsItLies(path_, [&](const StoreFilePages& pages) {
-        return StorePagesAsRead::digestOf(pages) == asRead;
-    });
-    StoreFileIdentity after;
-    return sameBytes && StoreFileIdentity::of(encodedPath_, after) && after.sameStamp(now) ? AnotherFile::TheStoresBytes
-                                                                                           : AnotherFile::Other;
 }
 
 SqliteFileWatch::Rest SqliteFileWatch::untilAtRest(StoreFileIdentity& still, const QDeadlineTimer& giveUp) const
@@ -742,13 +771,11 @@ SqliteFileWatch::Rest SqliteFileWatch::untilAtRest(StoreFileIdentity& still, con
         if (!StoreFileIdentity::of(encodedPath_, still))
             return Rest::Gone;
         const qint64 clock = StoreFileIdentity::stampClockNs();
-        // A change time ahead of the clock says the clock went back, not
-        // that a writer is at it.
-        const qint64 restsAt = still.changedNs + kAtRestNs;
-        if (clock >= restsAt || still.changedNs > clock + kAtRestNs)
+        if (atRest(still, clock))
             return Rest::AtRest;
         if (giveUp.hasExpired())
             return Rest::Written;
+        const qint64 restsAt = still.changedNs + kAtRestNs;
         QThread::msleep(ulong(std::clamp<qint64>((restsAt - clock) / 1000000 + 1, 1, 100)));
     }
 }
@@ -1480,10 +1507,14 @@ QString SqliteFileWatch::describeAway(StoreDisk::Away why, const QString& path)
         return QStringLiteral("資料庫的磁碟上面又掛載了另一顆磁碟, 不會改用它上面的檔案:") + path +
                QStringLiteral("; 請把上面那顆磁碟卸載(umount), 程式會自動接手原本的磁碟");
     case StoreDisk::Away::OtherInItsPlace:
-        return QStringLiteral("掛載在原處的磁碟上的資料庫不是程式最後讀到的那一份(另一顆磁碟, 或原磁碟較早的複製), "
-                              "不會改用它:") +
-               path + QStringLiteral("; 請改把原本的磁碟掛載到原處, 程式會自動接手; 原本的磁碟確定壞了才以 "
-                                     "restore-store.sh --new-disk 放回備份");
+        // The store's own disk written to on another folder differs from what
+        // the programs read as a clone that lacks orders does: each case gets
+        // its own step, and the copy is warned off the take-up.
+        return QStringLiteral("掛載在原處的磁碟上的資料庫和程式最後讀到的不同, 不會改用它:") + path +
+               QStringLiteral("; 若是另一顆磁碟或較早的複製(少了訂單, 不可照現狀接手), 請改掛上原本的磁碟, 程式會自動接手; "
+                              "若就是原本的磁碟, 在別處被寫入過, 請以 restore-store.sh --new-disk %1 %1 "
+                              "照現狀接手(訂單全保留)")
+                   .arg(path);
     }
     return notThere + QStringLiteral("; 請把磁碟接回並掛載到原處, 程式會自動接手; 磁碟確定壞了才以 restore-store.sh "
                                      "--new-disk 放回備份");

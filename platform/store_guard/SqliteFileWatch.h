@@ -36,9 +36,11 @@
 //    record's line judged as a running session judges it.
 //  - While it runs, a session looks before every statement at the file (a
 //    stat) and at SQLite's index of the log (in memory). Another inode at
-//    the path, once it rests, is a file renamed over the store, unless it
-//    holds the store's own bytes (tar x, a copy renamed in): then the
-//    session lets its file go and the program opens the new one. A path
+//    the path, once it rests, is a file renamed over the store (also a pipe
+//    or anything else that is no regular file, which is never opened for
+//    reading), unless it holds the store's own bytes (tar x, a copy renamed
+//    in; told at once where it is whole by its header): then the session
+//    lets its file go and the program opens the new one. A path
 //    that leads to no file is a store gone only once it stays so for a
 //    moment (tar x removes the file before it writes it). Another size or time is
 //    judged against the file as the session last read it, with what SQLite's
@@ -278,11 +280,13 @@ private:
     // (looked at again), or for good (see the .cpp).
     enum class Gone { Back, ForAMoment, ForGood };
     Gone goneFor(StoreFileIdentity& now);
-    // Another file at the path than the one the programs have (had), once
-    // it rests (`now`: the file then): the store's own bytes (every page as
-    // the digest digestAsRead gives, asked only then) in a new file, or
-    // another file; Written while it is still being written, Gone where it
-    // went.
+    // Another file at the path than the one the programs have (had) (`now`:
+    // the file as judged): the store's own bytes (every page as the digest
+    // digestAsRead gives, asked only then) in a new file, at once where it
+    // is whole by its header, else once it rests; another file (no regular
+    // file, or pages of its own) only where it had rested before the read
+    // and nothing wrote it during the read; Written while it is still
+    // being written (read once more when it rests), Gone where it went.
     enum class AnotherFile { TheProgramsBack, TheStoresBytes, Other, Written, Gone };
     AnotherFile judgeAnotherFile(StoreFileIdentity& now, const StoreFileIdentity& had,
                                  const std::function<QByteArray()>& digestAsRead) const;

@@ -158,6 +158,11 @@ bool SqliteStoreSessions::lockedBySqlite(quint64 device, quint64 inode)
     return !lockers(lockListName(device, inode), LockKind::Sqlite).isEmpty();
 }
 
+bool SqliteStoreSessions::lockedBySqliteHere(quint64 device, quint64 inode)
+{
+    return lockers(lockListName(device, inode), LockKind::Sqlite).contains(qint64(::getpid()));
+}
+
 bool SqliteStoreSessions::openToSqlite(const QString& storePath)
 {
     for (const QString& path : {storePath, storePath + QStringLiteral("-shm")})

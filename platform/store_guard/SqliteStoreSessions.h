@@ -42,6 +42,9 @@ public:
     // Whether a program holds SQLite's lock on the file (device and inode)
     // by whatever name, as the kernel lists its locks.
     static bool lockedBySqlite(quint64 device, quint64 inode);
+    // The same, by this program: a descriptor of the file it closes would
+    // drop those locks.
+    static bool lockedBySqliteHere(quint64 device, quint64 inode);
     // Whether any client of SQLite, of the system or not (sqlite3, a
     // reporting tool), has the store open: it holds a lock on the file or
     // on its index (-shm) for as long as it does. Such a client never joins

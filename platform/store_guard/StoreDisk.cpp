@@ -268,7 +268,11 @@ bool StoreDisk::copiedOff(bool withItsLog) const
 
 bool StoreDisk::pagesAsIn(const StoreFileIdentity& file) const
 {
-    return StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) { return file.pagesAllow(pages); });
+    StoreFileIdentity there;
+    return StoreFileIdentity::of(storePath_, there) &&
+           StoreFilePages::readAsItLies(storePath_, there, [&](const StoreFilePages& pages) {
+               return pages.fileSize() == file.size && file.pagesAllow(pages);
+           }) == StoreFilePages::Judged::Yes;
 }
 
 // The log's commits up to the last frame the programs read, where the log is
@@ -289,7 +293,7 @@ bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
     static QMutex guard;
     static Judged last;
     StoreFileIdentity file, log;
-    if (!StoreFileIdentity::of(storePath_, file) || !QFileInfo(storePath_).isFile())
+    if (!StoreFileIdentity::of(storePath_, file))
         return false;
     StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), log);
     const auto sameAs = [](const StoreFileIdentity& one, const StoreFileIdentity& other) {
@@ -304,13 +308,14 @@ bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
     const SqliteWriteAheadLog wal = SqliteWriteAheadLog::read(storePath_ + QStringLiteral("-wal"));
     const bool theirLog = !recorded.left.logSalts.isEmpty() && wal.salts() == recorded.left.logSalts;
     const quint32 upTo = !wal.hasFrames() ? 0 : theirLog ? recorded.left.logFrames : wal.frames();
-    const bool holds = StoreFilePages::readAsItLies(storePath_, [&](const StoreFilePages& pages) {
+    const StoreFilePages::Judged judged = StoreFilePages::readAsItLies(storePath_, file, [&](const StoreFilePages& pages) {
         return StorePagesAsRead::digestWithLog(pages, wal, upTo) == recorded.leftContent;
     });
+    const bool holds = judged == StoreFilePages::Judged::Yes;
     StoreFileIdentity fileAfter, logAfter;
     StoreFileIdentity::of(storePath_, fileAfter);
     StoreFileIdentity::of(storePath_ + QStringLiteral("-wal"), logAfter);
-    if (sameAs(fileAfter, file) && sameAs(logAfter, log)) {
+    if (judged != StoreFilePages::Judged::NotRead && sameAs(fileAfter, file) && sameAs(logAfter, log)) {
         const QMutexLocker locked(&guard);
         last = {storePath_, recorded.leftContent, file, log, holds};
     }
@@ -366,12 +371,25 @@ bool StoreDisk::logAsLeft(const StoreFileIdentity& left) const
            (log.hasFrames && SqliteWriteAheadLog::startsAfter(log.salts, left.logSalts));
 }
 
-QString StoreDisk::copiedOffWords(const QString& namedPath) const
+QString StoreDisk::takeUpWhereItLiesWords(const QString& namedPath) const
 {
-    if (whyAway() == Away::ReadCopy)
+    switch (whyAway()) {
+    case Away::ReadCopy:
         return QStringLiteral("%1 holds every page as the programs last read the store: to go on with it there, take "
                               "it up where it lies, with every order on it: restore-store.sh --new-disk %1 %1")
             .arg(namedPath);
+    case Away::OtherInItsPlace:
+        // The store's own disk written to on another folder differs from what
+        // the programs read as a clone that lacks orders does: only the
+        // person who wrote it knows it is the own disk.
+        return QStringLiteral("If it is the store's own disk, written to while it was mounted elsewhere, take the "
+                              "store up where it lies, with every order on it: restore-store.sh --new-disk %1 %1")
+            .arg(namedPath);
+    case Away::Unmounted:
+    case Away::CopiedOffWithItsLog:
+    case Away::Covered:
+        break;
+    }
     if (!copiedOff(false))
         return QString();
     const bool withItsLog = SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames;
@@ -415,25 +433,30 @@ QString StoreDisk::recordedPoint() const
 QString StoreDisk::awayWords(const QString& namedPath) const
 {
     const QString point = recordedPoint(), now = holding(storePath_).point;
-    switch (whyAway()) {
+    const Away why = whyAway();
+    switch (why) {
     case Away::Covered:
         return QStringLiteral("the store's disk looks away: another disk is mounted at %1, over the store's own disk "
                               "mounted at %2, and %3 lies on that other disk")
             .arg(now, point, namedPath);
     case Away::OtherInItsPlace:
         return QStringLiteral("the store's disk looks away: the disk mounted at %1 now does not hold the store as the "
-                              "programs last read it when its disk left them (another disk, or a copy of the store's "
-                              "disk taken before): %2 lies on it")
+                              "programs last read it when its disk left them (another disk, a copy of the store's "
+                              "disk taken before, or the store's own disk written to while it was mounted "
+                              "elsewhere): %2 lies on it")
             .arg(point, namedPath);
     case Away::Unmounted:
     case Away::ReadCopy:
     case Away::CopiedOffWithItsLog:
         break;
     }
+    const QString whatLiesThere = why == Away::ReadCopy ? QStringLiteral("a copy of the store as the programs last read it")
+                                  : copiedOff(false)    ? QStringLiteral("an older copy under the mount, or the store "
+                                                                         "copied off its disk")
+                                                        : QStringLiteral("an older copy under the mount, or nothing");
     return QStringLiteral("the store's disk looks away: the programs took the store up on the disk mounted at %1, "
-                          "which is not mounted there now, and %2 lies on the one mounted at %3 (an older copy under "
-                          "the mount, or nothing)")
-        .arg(point, namedPath, now);
+                          "which is not mounted there now, and %2 lies on the one mounted at %3 (%4)")
+        .arg(point, namedPath, now, whatLiesThere);
 }
 
 QString StoreDisk::mountAgainWords() const
@@ -444,8 +467,9 @@ QString StoreDisk::mountAgainWords() const
                               "themselves, with every order on it.")
             .arg(holding(storePath_).point);
     case Away::OtherInItsPlace:
-        return QStringLiteral("Mount the store's own disk at %1 in place of the one there now: the programs take the "
-                              "store up by themselves, with every order on it.")
+        return QStringLiteral("If it is another disk or a copy of the store's, mount the store's own disk at %1 in "
+                              "place of it: the programs take the store up by themselves, with every order on it (a "
+                              "copy lacks orders: never take it up where it lies).")
             .arg(recordedPoint());
     case Away::Unmounted:
     case Away::ReadCopy:

@@ -47,7 +47,12 @@
 // no hand step. A disk mounted over it, or one in its place that lacks what
 // they read (last night's backup disk, a mix-up of labels, a clone taken
 // while orders were only in the log), is away, and nothing is imported into
-// it, whatever mount number and device the kernel gives it.
+// it, whatever mount number and device the kernel gives it. So is the
+// store's own disk written to while it was mounted on another folder: its
+// pages cannot tell it from such a clone, and only a person who knows it is
+// the own disk takes it up where it lies (restore-store.sh --new-disk with
+// the store twice), which its words name beside the own disk mounted in
+// place of a copy.
 #pragma once
 
 #include "MountTable.h"
@@ -90,7 +95,7 @@ public:
     // was taken up on, and what the path lies on now.
     QString awayWords(const QString& namedPath) const;
     // The first step of the words of a store that is away: the store's own
-    // disk mounted at its point (in place of what is there).
+    // disk mounted at its point (in place of another disk or a copy there).
     QString mountAgainWords() const;
     // Whether the file at the path is the store copied off its disk: every
     // page as the programs last read it once its disk left under them, or
@@ -99,9 +104,13 @@ public:
     // store's folder made after a power cut has, and an older copy left
     // under the mount has not), perhaps without its times.
     bool copiedOff(bool withItsLog) const;
-    // Where copiedOff: the way that takes it up where it lies with every
-    // order (those of its log too); "" otherwise.
-    QString copiedOffWords(const QString& namedPath) const;
+    // The way that takes the store up where it lies with every order (those
+    // of its log too), for the case it may be: the store copied off its disk
+    // (copiedOff), or, where the disk at its point does not hold it as the
+    // programs last read it, that disk as the store's own written to on
+    // another folder (which its pages cannot tell from a clone that lacks
+    // orders); "" where neither may be.
+    QString takeUpWhereItLiesWords(const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed).
     void takenUp() const;
@@ -150,8 +159,8 @@ private:
     // The store's own file, as last recorded, lies at the path with no log
     // beside it: its size, and (timed) its time as a copy keeps it.
     bool theStoresFileLiesThere(const Recorded& recorded, bool timed) const;
-    // The file at the path has the pages of the file given (the store's
-    // as recorded, or as it left).
+    // The file at the path has the size and the pages of the file given
+    // (the store's as recorded, or as it left).
     bool pagesAsIn(const StoreFileIdentity& file) const;
     // The store at the path, read as SQLite reads it with its log, holds
     // every page as the programs last read it when its disk left.

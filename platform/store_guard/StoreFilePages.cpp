@@ -1,10 +1,19 @@
 // Pages of the store file read through the session (see StoreFilePages.h).
 #include "StoreFilePages.h"
 
+#include "SqliteStoreSessions.h"
+#include "StoreFileIdentity.h"
+
 #include <QCryptographicHash>
-#include <QUrl>
+#include <QFile>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -16,6 +25,19 @@ StoreFilePages::StoreFilePages(sqlite3* session)
     sqlite3_int64 size = 0;
     if (file_ && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK)
         fileSize_ = size;
+    readPageSize();
+}
+
+StoreFilePages::StoreFilePages(int descriptor) : descriptor_(descriptor)
+{
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0)
+        fileSize_ = info.st_size;
+    readPageSize();
+}
+
+void StoreFilePages::readPageSize()
+{
     // Bytes 16 and 17 of the header: the page size, 1 standing for 65536.
     const QByteArray header = readAt(0, 100);
     if (header.size() == 100) {
@@ -51,24 +73,46 @@ QByteArray StoreFilePages::digestOf(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
 }
 
-bool StoreFilePages::readAsItLies(const QString& path, const std::function<bool(const StoreFilePages&)>& judge)
+StoreFilePages::Judged StoreFilePages::readAsItLies(const QString& path, const StoreFileIdentity& file,
+                                                    const std::function<bool(const StoreFilePages&)>& judge)
 {
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?mode=ro&immutable=1";
-    sqlite3* reader = nullptr;
-    const bool judged = sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-                            SQLITE_OK &&
-                        judge(StoreFilePages(reader));
-    sqlite3_close_v2(reader);
-    return judged;
+    // A descriptor of the place alone (O_PATH) opens nothing of the file,
+    // and closing it drops no lock.
+    const int place = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (place < 0)
+        return Judged::No;
+    const auto closePlace = qScopeGuard([place] { ::close(place); });
+    struct stat info {};
+    if (::fstat(place, &info) != 0 || !S_ISREG(info.st_mode) || quint64(info.st_dev) != file.device ||
+        quint64(info.st_ino) != file.inode)
+        return Judged::No;
+    if (SqliteStoreSessions::lockedBySqliteHere(file.device, file.inode))
+        return Judged::NotRead;
+    // Opened for reading through the place: the very file checked, whatever
+    // the path leads to by now.
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(place);
+    const int descriptor = ::open(opened.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return Judged::No;
+    const auto closeFile = qScopeGuard([descriptor] { ::close(descriptor); });
+    return judge(StoreFilePages(descriptor)) ? Judged::Yes : Judged::No;
 }
 
 QByteArray StoreFilePages::readAt(qint64 offset, int length) const
 {
     QByteArray bytes(qMax(0, length), Qt::Uninitialized);
-    if (!file_ || length <= 0 || offset + length > fileSize_)
+    if ((!file_ && descriptor_ < 0) || length <= 0 || offset + length > fileSize_)
         return QByteArray();
-    if (file_->pMethods->xRead(file_, bytes.data(), length, offset) != SQLITE_OK)
-        return QByteArray();
+    if (file_)
+        return file_->pMethods->xRead(file_, bytes.data(), length, offset) == SQLITE_OK ? bytes : QByteArray();
+    for (qint64 done = 0; done < length;) {
+        const ssize_t got = ::pread(descriptor_, bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return QByteArray();  // an error, or the file cut short since
+        done += got;
+    }
     return bytes;
 }
 

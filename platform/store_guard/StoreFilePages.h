@@ -1,8 +1,9 @@
 // StoreFilePages: pages of an SQLite store file as they lie on the disk, read
-// through the session's own descriptor of the file. Never through one of
-// ours: closing a descriptor of ours on the file would drop every lock
-// SQLite holds on it for the process (POSIX locks belong to the process and
-// the file, not to the descriptor).
+// through the session's own descriptor of the file, or (readAsItLies) through
+// one of ours on a file that no connection of this program's SQLite holds
+// locked: closing a descriptor of ours on a file SQLite holds would drop
+// every lock SQLite holds on it for the process (POSIX locks belong to the
+// process and the file, not to the descriptor).
 //
 // A page is known by a short digest of its bytes (those of it that lie in
 // the file: a page past the file's end has none), the same that
@@ -19,6 +20,8 @@ struct sqlite3;
 struct sqlite3_file;
 
 namespace platform {
+
+struct StoreFileIdentity;
 
 class StoreFilePages {
 public:
@@ -37,16 +40,26 @@ public:
 
     // The first 16 hexadecimal digits of the bytes' SHA-256.
     static QByteArray digestOf(const QByteArray& bytes);
-    // The file at the path as it lies, given to judge: read through a
-    // connection of SQLite's own (read-only, immutable: nothing is made,
-    // locked or recovered, and SQLite keeps the process's locks on the file
-    // when it closes). False where it cannot be opened or judge says so.
-    static bool readAsItLies(const QString& path, const std::function<bool(const StoreFilePages&)>& judge);
+    // The file at the path as it lies, given to judge where it is the
+    // regular file `file` names (its device and inode, as its stat judged
+    // it). The path is opened once, without following a link and as a place
+    // only (a pipe or a device put there is never opened, so nothing waits
+    // for a writer), and the pages are read through that very file. No: no
+    // such regular file there, or judge says so. NotRead: a connection of
+    // this program's SQLite holds the file locked, and it is not opened here
+    // (see the top).
+    enum class Judged { Yes, No, NotRead };
+    static Judged readAsItLies(const QString& path, const StoreFileIdentity& file,
+                               const std::function<bool(const StoreFilePages&)>& judge);
 
 private:
+    // A file opened for reading by readAsItLies.
+    explicit StoreFilePages(int descriptor);
     QByteArray readAt(qint64 offset, int length) const;
+    void readPageSize();
 
     sqlite3_file* file_ = nullptr;
+    int descriptor_ = -1;
     qint64 fileSize_ = 0;
     int pageSize_ = 0;
 };

@@ -322,9 +322,9 @@ bool putIn(const Connection& live, const Connection& copy, const Request& reques
 QString awayText(const Request& request, const StoreDisk& disk)
 {
     const QString backup = QFileInfo(request.backup).absoluteFilePath();
-    const QString copiedOff = disk.copiedOffWords(request.store);
+    const QString whereItLies = disk.takeUpWhereItLiesWords(request.store);
     return disk.awayWords(request.store) + QStringLiteral("; nothing was changed. ") + disk.mountAgainWords() +
-           u' ' + (copiedOff.isEmpty() ? QString() : copiedOff + QStringLiteral(". ")) +
+           u' ' + (whereItLies.isEmpty() ? QString() : whereItLies + QStringLiteral(". ")) +
            QStringLiteral("Only for a disk lost for good, start the store afresh in that place from the backup: "
                           "restore-store.sh --new-disk %1 %2")
                .arg(request.store, backup);

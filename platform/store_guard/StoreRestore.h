@@ -35,8 +35,10 @@
 // for a new disk (--new-disk): the backup goes in where the path lies now,
 // and that is the store's place from then on. The backup may then be the
 // file at the path itself: the store copied off its disk without its times,
-// which nothing else tells from an older copy, is taken up where it lies
-// with every order on it, its numbers above every one given.
+// which nothing else tells from an older copy, or its own disk written to
+// while it was mounted elsewhere, which nothing else tells from a clone, is
+// taken up where it lies with every order on it, its numbers above every
+// one given.
 #pragma once
 
 #include <QString>

@@ -816,11 +816,11 @@ TEST_P(KitchenControlScreen, AServeThatMeetsTheLostStoreTellsItOnceAndTheTicksRe
 }
 
 // A backup renamed over the SQLite store file while the screen refreshes
-// (the old write-ahead log beside it): the refresh notices that the file at
-// the store's path is another one and says so once, naming the restore
-// command; the ticks never open that file; once restore-store.sh has put the
-// backup in, the next try opens it and lists its lines (the chosen dish's
-// too).
+// (the old write-ahead log beside it): once the copy rests, the refresh
+// notices that the file at the store's path is another one and says so
+// once, naming the restore command; the ticks never open that file; once
+// restore-store.sh has put the backup in, the next try opens it and lists
+// its lines (the chosen dish's too).
 TEST_P(KitchenControlScreen, AStoreFileReplacedUnderTheRefreshIsOpenedOnlyAfterTheRestore)
 {
     if (isPostgreSQL())
@@ -842,7 +842,7 @@ TEST_P(KitchenControlScreen, AStoreFileReplacedUnderTheRefreshIsOpenedOnlyAfterT
         << error.toStdString();
     ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
         << error.toStdString();
-    s.Timer2_Timer();
+    storefaults::tickOnceItRests(database.name, [&] { s.Timer2_Timer(); });
     EXPECT_TRUE(s.storeLost());
     EXPECT_TRUE(s.elaMsg->Caption().contains(storefaults::replacedText(database.name)))
         << s.elaMsg->Caption().toStdString();

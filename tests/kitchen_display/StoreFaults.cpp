@@ -6,6 +6,8 @@
 #include <Commands.h>
 #include <Databases.h>
 #include <SqliteCheckpointRecord.h>
+#include <StoreFileIdentity.h>
+#include <TestSupport.h>
 #include <basADODB.h>
 
 #include <QDir>
@@ -182,6 +184,19 @@ bool restoreStore(const QString& path, const QString& backup, QString& error)
         testsupport::runCommand(QStringLiteral(BUILD_ROOT "/tools/restore-store.sh"), {path, backup}, 60000);
     error = restored.output;
     return restored.ok;
+}
+
+void tickOnceItRests(const QString& path, const std::function<void()>& tick)
+{
+    // By the clock that stamps the file's times, as the guard looks.
+    testsupport::waitFor(
+        [&] {
+            platform::StoreFileIdentity file;
+            return platform::StoreFileIdentity::of(path, file) &&
+                   platform::StoreFileIdentity::stampClockNs() > file.changedNs + 1050000000;
+        },
+        5000);
+    tick();
 }
 
 ::testing::AssertionResult lostUntilRestored(const std::function<void()>& tick, const std::function<bool()>& lost,

@@ -70,6 +70,10 @@ bool putOver(const QString& backup, const QString& path, PutOver way, QString& e
 bool putUncheckedCopy(const QString& path, QString& error);
 // Puts the backup into the store with restore-store.sh, as the screens say.
 bool restoreStore(const QString& path, const QString& backup, QString& error);
+// A file just put over the store at path is judged only once it rests
+// (nothing wrote it for a second); a screen's tick before that looks again
+// at its next one. Waits for that (a few seconds at most), then ticks once.
+void tickOnceItRests(const QString& path, const std::function<void()>& tick);
 // With a backup put over the store file: the screen's ticks, each the
 // longest pause after the last, leave it lost; then the backup goes in with
 // restore-store.sh and one more tick comes.

@@ -225,7 +225,7 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ACloneTakenWhileOrdersWereOnlyInTheLogIsAwa
     const QString other = platform::SqliteFileWatch::describeAway(platform::StoreDisk::Away::OtherInItsPlace,
                                                                   platform::SqliteFileWatch::realPath(storeFile()));
     EXPECT_TRUE(waitFor([&] { return everyLogSays(other); }, 20000)) << logs().join(u'\n').toStdString();
-    const QString step = QStringLiteral("Mount the store's own disk at %1 in place of the one there now")
+    const QString step = QStringLiteral("mount the store's own disk at %1 in place of it")
                              .arg(QFileInfo(storeFolder()).canonicalFilePath());
     for (const CommandResult& refused : {restore(), backUp()}) {
         EXPECT_FALSE(refused.ok);

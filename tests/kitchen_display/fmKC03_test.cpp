@@ -1221,8 +1221,9 @@ bool makeTakeAwayBackup(const QString& backup, QString& error)
 }
 
 // A backup renamed over the SQLite store file while the screen polls (the
-// old write-ahead log beside it): the poll notices that the file at the
-// store's path is another one and says so once, naming the restore command;
+// old write-ahead log beside it): once the copy rests, the poll notices that
+// the file at the store's path is another one and says so once, naming the
+// restore command;
 // the tries that follow never open that file, whose log is not its own; once
 // restore-store.sh has put the backup in, the next try opens it and its
 // orders show.
@@ -1237,7 +1238,7 @@ TEST_P(OrderScreen, AStoreFileReplacedUnderThePollIsOpenedOnlyAfterTheRestore)
     ASSERT_TRUE(makeTakeAwayBackup(backup, error)) << error.toStdString();
     ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
         << error.toStdString();
-    s.Timer2_Timer();
+    storefaults::tickOnceItRests(database.name, [&] { s.Timer2_Timer(); });
     EXPECT_TRUE(s.storeLost());
     EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
     EXPECT_EQ(s.elaHead->Caption(), QStringLiteral("資料庫連線中斷:") + storefaults::replacedText(database.name));
@@ -1253,9 +1254,10 @@ TEST_P(OrderScreen, AStoreFileReplacedUnderThePollIsOpenedOnlyAfterTheRestore)
 }
 
 // A backup renamed over the store with nothing in the log to mix into it
-// (the last checkpoint emptied it): the poll finds another file under it,
-// takes every order of the old file off the panels and shows the lost store
-// in its red header; a touch meanwhile only shows it again, never a box. No
+// (the last checkpoint emptied it): the poll finds another file under it
+// once the copy rests, takes every order of the old file off the panels and
+// shows the lost store in its red header; a touch meanwhile only shows it
+// again, never a box. No
 // program holds the store then, so the next try takes the backup up as it
 // stands, its running numbers above the ones given before.
 TEST_P(OrderScreen, ABackupRenamedOverWithNothingToMixIsTakenUpAndNothingOfTheOldFileStays)
@@ -1276,7 +1278,7 @@ TEST_P(OrderScreen, ABackupRenamedOverWithNothingToMixIsTakenUpAndNothingOfTheOl
                 (QFile::remove(database.name) && QFile::rename(backup + QStringLiteral(".copy"), database.name)));
     ASSERT_EQ(QFileInfo(database.name + QStringLiteral("-wal")).size(), 0);
 
-    s.Timer2_Timer();
+    storefaults::tickOnceItRests(database.name, [&] { s.Timer2_Timer(); });
     EXPECT_TRUE(s.storeLost());
     EXPECT_EQ(s.elaHead->BackColor(), QColor(Qt::red));
     EXPECT_EQ(tableCaption(0), QStringLiteral("^ _ ^")) << "an order of the old file stayed on the screen";

@@ -16,22 +16,31 @@
 #include <InPlaceChanges.h>
 #include <SqliteCheckpointRecord.h>
 #include <SqliteFileWatch.h>
+#include <SqliteStoreSessions.h>
+#include <StoreFilePages.h>
 #include <StoreNumbersMark.h>
 #include <StoreRestore.h>
 #include <TestSupport.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
-#include <functional>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <optional>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using platform::AdoConnection;
 using platform::SqliteFileWatch;
@@ -80,6 +89,15 @@ platform::SqliteCheckpointRecord::Contents recordContents(const QString& store)
     platform::StoreFileIdentity identity;
     return record.lock(false, 1000) ? record.read(identity) : platform::SqliteCheckpointRecord::Contents::Unreadable;
 }
+
+// The two ways a program looks at the store before a statement: one that
+// waits up to 3 s for a file being written to rest, and a screen's timer
+// step, which looks again at its next tick instead.
+struct Look {
+    const char* what;
+    bool timerStep;
+};
+const Look kLooks[] = {{"a statement that waits", false}, {"a screen's timer step", true}};
 
 class SqliteFileWatchTest : public StoreFileTest {};
 
@@ -418,6 +436,162 @@ TEST_F(SqliteFileWatchTest, AFileSeenHalfRewrittenIsJudgedOnceItRests)
         session.close();
         EXPECT_TRUE(testsupport::markedPutOver(store()));
     }
+}
+
+// A copy of the store's own bytes into its place that sets the file's length
+// first and fills its pages in after, as some copy tools do: whole by its
+// header from its first page on, and a page of its own (zeros) until it is
+// done. Looked at while it is still written, by a screen's timer step and by
+// a statement that waits, it is looked at again, never refused or marked;
+// done, it is the store's own bytes in a new file: let go, and taken up by
+// the next program with every row.
+TEST_F(SqliteFileWatchTest, ANewFileStillWrittenInItsPlaceIsLookedAtAgainNeverRefused)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kFewRows}), 0);
+    AdoConnection session = openSession();
+    session.execute(kFewRows);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db own.db")).ok);
+    const QString pageSize = commandOnStore({QStringLiteral("PRAGMA page_size;")}).output.trimmed();
+    const qint64 fullLength = QFileInfo(folder.filePath(QStringLiteral("own.db"))).size();
+    const auto [oldLength, oldTime] = stampOf(store());
+    ASSERT_EQ(oldLength, fullLength);
+    // Another process, as a copy tool is: its first page, the full length,
+    // then that page written again and again until `go`, then the rest.
+    std::thread writer([&] {
+        shell(folder.path(),
+              QStringLiteral("rm STORE.db && dd if=own.db of=STORE.db bs=%1 count=1 status=none && truncate -s %2 "
+                             "STORE.db && while [ ! -e go ]; do dd if=own.db of=STORE.db bs=%1 count=1 conv=notrunc "
+                             "status=none; sleep 0.05; done && dd if=own.db of=STORE.db bs=%1 skip=1 seek=1 "
+                             "conv=notrunc status=none")
+                  .arg(pageSize)
+                  .arg(fullLength));
+    });
+    const auto finished = qScopeGuard([&] {
+        shell(folder.path(), QStringLiteral("touch go"));
+        if (writer.joinable())
+            writer.join();
+    });
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return stampOf(store()).first == fullLength && stampOf(store()).second != oldTime; }, 5000));
+
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.what);
+        std::optional<SqliteFileWatch::NoWaiting> timerStep;
+        if (look.timerStep)
+            timerStep.emplace();
+        EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+        EXPECT_TRUE(SqliteFileWatch::lookAgain(session.fileWatch()->change())) << int(session.fileWatch()->change());
+        EXPECT_FALSE(testsupport::markedPutOver(store()));
+    }
+
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("touch go")).ok);
+    writer.join();
+    EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Rewritten);
+    session.close();
+    EXPECT_EQ(programOnStore({kFewRows}), 0) << "the store's own bytes were refused";
+    EXPECT_EQ(countSeenByAnotherProgram(), QStringLiteral("6"));
+    EXPECT_FALSE(testsupport::markedPutOver(store()));
+}
+
+// A pipe renamed over the store under a running program (`mkfifo pipe && mv
+// pipe STORE.db`): no writer ever comes. The next statement, one that waits
+// and a screen's timer step once the pipe rests alike, is refused within its
+// bound as a file put over the store, never left waiting on the pipe, and so
+// is a program started then.
+TEST_F(SqliteFileWatchTest, APipeRenamedOverTheStoreIsRefusedWithoutWaitingOnIt)
+{
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.what);
+        const QString place = folder.filePath(QString::fromLatin1(look.timerStep ? "timer" : "waits"));
+        ASSERT_TRUE(QDir().mkpath(place));
+        const QString file = storeIn(place);
+        ASSERT_EQ(programOnStore({QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)"),
+                                  kFewRows},
+                                 file),
+                  0);
+        // The session lives on a thread of its own, whose statement is let
+        // go by a writer opened on the pipe where it is still waiting at the
+        // bound.
+        std::atomic<int> change{-1};
+        std::promise<void> done;
+        std::future<void> ended = done.get_future();
+        std::thread program([&] {
+            {
+                AdoConnection session = openSession(file);
+                session.execute(kFewRows);
+                const QByteArray pipe = QFile::encodeName(place + QStringLiteral("/pipe"));
+                EXPECT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+                EXPECT_EQ(::rename(pipe.constData(), QFile::encodeName(file).constData()), 0);
+                std::optional<SqliteFileWatch::NoWaiting> timerStep;
+                if (look.timerStep) {
+                    QElapsedTimer sinceRenamed;
+                    sinceRenamed.start();
+                    EXPECT_TRUE(testsupport::waitFor([&] { return sinceRenamed.elapsed() > 1200; }, 5000));
+                    timerStep.emplace();
+                }
+                EXPECT_THROW(session.execute(kFewRows), platform::AppError);
+                change = int(session.fileWatch()->change());
+            }
+            done.set_value();
+        });
+        const bool inTime = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (!inTime) {
+            const int writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            program.join();
+            ::close(writer);
+        } else {
+            program.join();
+        }
+        ASSERT_TRUE(inTime) << "the statement waited on the pipe";
+        EXPECT_EQ(change, int(SqliteFileWatch::Change::Moved));
+        EXPECT_EQ(programOnStore({kFewRows}, file), 2) << "a program took the pipe up, or waited on it";
+    }
+}
+
+// The file at the store's path read as it lies, as the guard reads a file
+// put in the store's place: through the very regular file its stat judged.
+// The file this program's SQLite holds is not opened (closing a descriptor
+// of it would drop SQLite's locks for the whole program); a pipe, a link or
+// another file than the one judged is not read, and nothing waits.
+TEST_F(SqliteFileWatchTest, AFileReadAsItLiesIsTheRegularFileJudgedAndTheSessionKeepsItsLocks)
+{
+    createStore();
+    ASSERT_EQ(programOnStore({kFewRows}), 0);
+    ASSERT_TRUE(shell(folder.path(), QStringLiteral("cp STORE.db copy.db && cp STORE.db other.db && "
+                                                    "ln -s copy.db link.db && mkfifo pipe"))
+                    .ok);
+    AdoConnection session = openSession();
+    session.execute(kFewRows);
+    platform::StoreFileIdentity storeFile, copy;
+    ASSERT_TRUE(platform::StoreFileIdentity::of(store(), storeFile));
+    ASSERT_TRUE(platform::StoreFileIdentity::of(folder.filePath(QStringLiteral("copy.db")), copy));
+    ASSERT_TRUE(platform::SqliteStoreSessions::lockedBySqliteHere(storeFile.device, storeFile.inode));
+
+    using Judged = platform::StoreFilePages::Judged;
+    const struct {
+        const char* name;
+        const platform::StoreFileIdentity& judged;
+        Judged expected;
+    } files[] = {
+        {"STORE.db", storeFile, Judged::NotRead},
+        {"copy.db", copy, Judged::Yes},
+        {"other.db", copy, Judged::No},
+        {"link.db", copy, Judged::No},
+        {"pipe", copy, Judged::No},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(platform::StoreFilePages::readAsItLies(folder.filePath(QString::fromLatin1(file.name)), file.judged,
+                                                         [&](const platform::StoreFilePages& pages) {
+                                                             return pages.pageSize() > 0 && pages.fileSize() == copy.size;
+                                                         }),
+                  file.expected);
+    }
+    EXPECT_TRUE(platform::SqliteStoreSessions::lockedBySqliteHere(storeFile.device, storeFile.inode))
+        << "reading the file dropped the session's locks";
+    EXPECT_EQ(valueOf(session, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("4"));
 }
 
 // What the running program keeps of every page of the file follows the

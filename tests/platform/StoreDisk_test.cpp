@@ -32,6 +32,7 @@ namespace {
 
 const QString kCreate = QStringLiteral("CREATE TABLE t (RNo INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
 const QString kAfterwards = QStringLiteral("INSERT INTO t (v) VALUES ('afterwards')");
+const QString kCount = QStringLiteral("SELECT COUNT(*) FROM t;");
 
 class StoreOnItsOwnDiskTest : public StoreFileTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -96,17 +97,22 @@ protected:
         EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
         EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
     }
-    // The disk mounted on another folder and the store read there with
-    // sqlite3, which, as the last to close it, copies its log into the file
-    // and removes the log; then unmounted again.
+    // The disk mounted on another folder, and the store there read or
+    // written with sqlite3 (the last statement says `said`), which, as the
+    // last to close it, copies its log into the file and removes the log.
+    QString elsewhere() const { return folder.filePath(QStringLiteral("elsewhere")); }
+    void usedElsewhere(testsupport::LoopDisk& used, const QStringList& statements, const QString& said)
+    {
+        ASSERT_TRUE(QDir().mkpath(elsewhere()));
+        QString why;
+        ASSERT_TRUE(used.plugInAt(elsewhere(), 10000, why)) << why.toStdString();
+        EXPECT_EQ(commandOnStore(statements, storeIn(elsewhere())).output.trimmed(), said);
+        EXPECT_FALSE(QFileInfo::exists(storeIn(elsewhere()) + QStringLiteral("-wal"))) << "sqlite3 left the log";
+    }
+    // Read so, then unmounted again.
     void readElsewhere(testsupport::LoopDisk& read, const QString& rowsSeen)
     {
-        const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
-        ASSERT_TRUE(QDir().mkpath(elsewhere));
-        QString why;
-        ASSERT_TRUE(read.plugInAt(elsewhere, 10000, why)) << why.toStdString();
-        EXPECT_EQ(countSeenByAnotherProgram(storeIn(elsewhere)), rowsSeen);
-        EXPECT_FALSE(QFileInfo::exists(storeIn(elsewhere) + QStringLiteral("-wal"))) << "sqlite3 left the log";
+        ASSERT_NO_FATAL_FAILURE(usedElsewhere(read, {kCount}, rowsSeen));
         ASSERT_TRUE(read.comeLoose());
     }
     // The rows are there once each, numbered 1 to `rows` with none given
@@ -275,12 +281,12 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepI
     ASSERT_TRUE(disk->comeLoose());
     ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
     const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
-    EXPECT_EQ(storeDisk.copiedOffWords(onDisk()), QString()) << "an older copy was named as the store itself";
+    EXPECT_EQ(storeDisk.takeUpWhereItLiesWords(onDisk()), QString()) << "an older copy was named as the store itself";
 
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r off/. store/")).ok);
     EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy that may be an older one was taken up";
     EXPECT_EQ(refusal(), awayText(onDisk()));
-    const QString words = storeDisk.copiedOffWords(onDisk());
+    const QString words = storeDisk.takeUpWhereItLiesWords(onDisk());
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
     ASSERT_TRUE(words.endsWith(step)) << words.toStdString();
 
@@ -306,7 +312,7 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
     const QString said = refusal();
     EXPECT_TRUE(said.startsWith(awayText(onDisk()).section(u';', 0, 0))) << said.toStdString();
     EXPECT_TRUE(said.contains(step)) << said.toStdString();
-    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).copiedOffWords(onDisk()).endsWith(step));
+    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).takeUpWhereItLiesWords(onDisk()).endsWith(step));
 
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
 }
@@ -321,11 +327,7 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
 TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpByTheStepItsWordsName)
 {
     ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
-    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    QString why;
-    ASSERT_TRUE(disk->plugInAt(elsewhere, 10000, why)) << why.toStdString();
-    EXPECT_EQ(countSeenByAnotherProgram(storeIn(elsewhere)), QStringLiteral("10"));
+    ASSERT_NO_FATAL_FAILURE(usedElsewhere(*disk, {kCount}, QStringLiteral("10")));
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r elsewhere/STORE.db* store/")).ok);
     ASSERT_TRUE(disk->comeLoose());
 
@@ -333,9 +335,49 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpBy
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
     EXPECT_EQ(refusal(), SqliteFileWatch::describeAway(platform::StoreDisk::Away::ReadCopy, onDisk()));
     EXPECT_TRUE(refusal().contains(step));
-    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).copiedOffWords(onDisk()).endsWith(step));
+    const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(onDisk()).endsWith(step));
+    // The scripts' first line says what lies there as the third does.
+    const QString firstLine = storeDisk.awayWords(onDisk());
+    EXPECT_TRUE(firstLine.endsWith(QStringLiteral("(a copy of the store as the programs last read it)")))
+        << firstLine.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
+}
+
+// The store's own disk came loose under a program with rows in the log, was
+// mounted on another folder and written there with sqlite3 (a row added;
+// the last to close the store, it copies the log into the file and removes
+// it), and mounted back at its place. Its store no longer reads as the
+// program last read it, as a clone's that lacks rows does not: away, never
+// taken up by itself. Its words name, for a clone or an older copy, the own
+// disk mounted in its place, and for the store's own disk written elsewhere
+// the step that takes it up where it lies; that step keeps every row, the
+// one written elsewhere too, and the numbers go on above every one given.
+TEST_P(StoreOnItsOwnDiskTest, WrittenOnAnotherFolderAndMountedBackIsTakenUpByTheStepItsWordsName)
+{
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
+    ASSERT_NO_FATAL_FAILURE(
+        usedElsewhere(*disk, {QStringLiteral("INSERT INTO t (v) VALUES ('written elsewhere');"), kCount},
+                      QStringLiteral("11")));
+    ASSERT_TRUE(disk->comeLoose());
+    QString why;
+    ASSERT_TRUE(disk->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
+
+    EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a disk that differs from what the programs read was taken up";
+    EXPECT_EQ(refusal(), otherDiskInItsPlaceText(onDisk()));
+    const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
+    const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
+    EXPECT_TRUE(storeDisk.awayWords(onDisk()).contains(QStringLiteral("the store's own disk written to while it was "
+                                                                      "mounted elsewhere")));
+    EXPECT_TRUE(storeDisk.mountAgainWords().startsWith(QStringLiteral("If it is another disk or a copy")));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(onDisk()).endsWith(step));
+
+    ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(12));
+    expectRowsNumberedOnce(12);
+    EXPECT_EQ(commandOnStore({QStringLiteral("SELECT COUNT(*) FROM t WHERE v = 'written elsewhere';")}, onDisk())
+                  .output.trimmed(),
+              QStringLiteral("1"));
 }
 
 // The restore writes nothing where the store's disk is away, and says how

@@ -64,9 +64,10 @@ QString awayText(const QString& store)
 
 QString otherDiskInItsPlaceText(const QString& store)
 {
-    return QStringLiteral("掛載在原處的磁碟上的資料庫不是程式最後讀到的那一份(另一顆磁碟, 或原磁碟較早的複製), 不會改用它:") +
-           store + QStringLiteral("; 請改把原本的磁碟掛載到原處, 程式會自動接手; 原本的磁碟確定壞了才以 restore-store.sh "
-                                  "--new-disk 放回備份");
+    return QStringLiteral("掛載在原處的磁碟上的資料庫和程式最後讀到的不同, 不會改用它:") + store +
+           QStringLiteral("; 若是另一顆磁碟或較早的複製(少了訂單, 不可照現狀接手), 請改掛上原本的磁碟, 程式會自動接手; "
+                          "若就是原本的磁碟, 在別處被寫入過, 請以 restore-store.sh --new-disk ") +
+           store + u' ' + store + QStringLiteral(" 照現狀接手(訂單全保留)");
 }
 
 QString coveredText(const QString& store)
