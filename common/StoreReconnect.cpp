@@ -107,6 +107,10 @@ void StoreReconnect::lose(const QString& reason)
     if (!lost_) {
         logLoss(reason);
         tryAgainLater(true);
+    } else if (StoreHealth::needsPerson(reason_) && !StoreHealth::needsPerson(reason)) {
+        // A later statement of the same step fails on the session the
+        // refusal closed: what a person must do stays what is said.
+        return;
     }
     lost_ = true;
     reason_ = reason;

@@ -59,7 +59,9 @@ public:
 
     // The session failed: logged the first time only (a refusal of the
     // store's guard that a person must end as such); the first try comes
-    // after the first pause.
+    // after the first pause. A refusal that needs a person keeps its words
+    // over a later failure that does not (a statement on the session the
+    // refusal closed).
     void lose(const QString& reason);
     // Opens the store again (reopen) when the pause has passed (at once when
     // `now` is set); true when the store answers. Not lost: whether it is

@@ -69,4 +69,26 @@ TEST_F(StoreReconnectTest, EachNewReasonThatKeepsTheStoreAwayIsSaidOnce)
                                    QStringLiteral("資料庫檔案需要人工處理, 處理好後自動重新連線:") + empty}));
 }
 
+// A refresh whose statement met the guard's refusal (a backup put over the
+// store) and whose next statement then failed on the closed session: the
+// screen keeps saying what a person must do, not the closed session's words;
+// a reason that needs a person replaces one that does not.
+TEST_F(StoreReconnectTest, ARefusalThatNeedsAPersonKeepsItsWordsOverTheClosedSessionsFailure)
+{
+    const QString putOver = platform::SqliteFileWatch::describe(platform::SqliteFileWatch::Change::Moved,
+                                                               QStringLiteral("/srv/STORE.db"));
+    const QString closed = QStringLiteral("Operation is not allowed when the object is closed.");
+    ASSERT_TRUE(StoreHealth::needsPerson(putOver));
+    store.lose(putOver);
+    store.lose(closed);
+    EXPECT_EQ(store.reason(), putOver);
+    EXPECT_EQ(store.lostText(), QStringLiteral("資料庫連線中斷:") + putOver);
+
+    StoreReconnect later(5);
+    later.log = store.log;
+    later.lose(closed);
+    later.lose(putOver);
+    EXPECT_EQ(later.reason(), putOver);
+}
+
 }  // namespace
