@@ -219,9 +219,11 @@ QString PrintRun::loseStoreAfterSlip(qint64 outageMs, bool& lost)
              .arg(outageMs / 1000)
              .arg(slip, store_.outageName(0)));
     pump(outageMs);
-    store_.endOutage();
+    const bool back = store_.endOutage();
     outageToMs_ = now();
-    note(QStringLiteral("the store is back"));
+    if (!back)
+        problem(QStringLiteral("the store did not come back after the outage"));
+    note(back ? QStringLiteral("the store is back") : QStringLiteral("the store did not come back"));
     return slip;
 }
 

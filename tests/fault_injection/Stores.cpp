@@ -209,7 +209,10 @@ public:
     {
         if (!stopped_)
             return true;
-        stopped_ = !startServer().ok;
+        CommandResult started = startServer();
+        stopped_ = !started.ok;
+        if (stopped_)
+            std::fprintf(stderr, "PostgreSQL did not start again: %s\n", qPrintable(started.output));
         return !stopped_;
     }
 

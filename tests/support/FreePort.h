@@ -7,7 +7,10 @@
 
 namespace testsupport {
 
-// 0 when no port could be had.
+// A port below the kernel's range for outgoing connections, so that no
+// client of another test takes it while a server of ours is stopped and
+// started again on it (a store restarted in the middle of a run). 0 when no
+// port could be had.
 quint16 freeLocalPort();
 
 }  // namespace testsupport
