@@ -38,11 +38,6 @@ bool NotMoved::diskFull() const
     return platform::DiskRoom::writeErrorSaysFull(errorNumber);
 }
 
-QString logFolder(const QString& programFolder)
-{
-    return PrintFileOrders::logFolder(programFolder);
-}
-
 QString freePath(const QString& folder, const QString& upperName, bool keepName)
 {
     const QString own = platform::Paths::join(folder, upperName);
@@ -61,7 +56,7 @@ QString fileIntoLog(const QString& source, const QString& programFolder, const Q
                     const ServiceLog& log, const QString& logType, qint64 maxBytes, const QString& chosen,
                     NotMoved* notMoved)
 {
-    const QString filed = !chosen.isEmpty() && !taken(chosen) ? chosen : freePath(logFolder(programFolder), upperName, true);
+    const QString filed = !chosen.isEmpty() && !taken(chosen) ? chosen : freePath(PrintFileOrders::logFolder(programFolder), upperName, true);
     if (filed.isEmpty()) {
         note(notMoved, EEXIST);
         return {};
@@ -79,7 +74,7 @@ QString fileOrderIntoLog(const QString& source, const QString& programFolder, co
                          PrintFileOrders::Entry recorded, const ServiceLog& log, const QString& logType,
                          qint64 maxBytes, NotMoved* notMoved)
 {
-    const QString folder = logFolder(programFolder);
+    const QString folder = PrintFileOrders::logFolder(programFolder);
     const QString chosen = recorded.filed.isEmpty() ? QString() : platform::Paths::join(folder, recorded.filed);
     const QString filed = fileIntoLog(source, programFolder, upperName, log, logType, maxBytes, chosen, notMoved);
     if (filed.isEmpty() || filed == chosen || recorded.order <= 0)

@@ -23,10 +23,6 @@ struct NotMoved {
     bool diskFull() const;
 };
 
-// The program folder's LOG folder, found without regard to case (its path
-// as it would be made when there is none).
-QString logFolder(const QString& programFolder);
-
 // A path in folder for the file upperName ("POSXXX.PRT") that no entry
 // there has (nor a link): the name itself where keepName and it is free,
 // else the name with the time ("POSXXX_20240501-123000.PRT") and a count

@@ -457,7 +457,7 @@ FolderScan::Result FolderScan::claim(PrintFileWork& work, QString& reason)
 std::optional<PrintFileOrders::Entry> FolderScan::lineBeforeCommit(
     const PrintFileWork& work, const QHash<QString, PrintFileOrders::Entry>& entries) const
 {
-    const QString logFolder = FilingPlace::logFolder(programFolder());
+    const QString logFolder = PrintFileOrders::logFolder(programFolder());
     for (const PrintFileOrders::Entry& entry : entries)
         if (entry.order == work.headRowNumber && entry.storeKey == storeKey_ && entry.name == work.upperName &&
             !QFileInfo::exists(platform::Paths::join(logFolder, entry.filed)))
@@ -482,7 +482,7 @@ FolderScan::Result FolderScan::resolveCommitting(PrintFileWork& work)
                                                              {qlonglong(work.headRowNumber)});
         if (!rows.eof()) {
             const QString remark = basADODB::FieldText(rows, QStringLiteral("Remark"));
-            entries = PrintFileOrders::read(FilingPlace::logFolder(programFolder()));
+            entries = PrintFileOrders::read(PrintFileOrders::logFolder(programFolder()));
             const std::optional<PrintFileOrders::Entry> line = lineBeforeCommit(work, entries);
             const auto copied = entries.constFind(work.upperName);
             const QString orderName = line                       ? PrintFileOrders::printFileName(entries, *line)
@@ -543,7 +543,7 @@ QString FolderScan::fileCommitted(const PrintFileWork& work, const QString& sour
     }
     waitingForLog_.insert(work.path, recorded);
     if (notMoved.diskFull())
-        logFolderDisk.found(QStringLiteral("LOG資料夾"), FilingPlace::logFolder(programFolder()));
+        logFolderDisk.found(QStringLiteral("LOG資料夾"), PrintFileOrders::logFolder(programFolder()));
     else
         logFolderDisk.refused();
     reportOnce(work.path, QStringLiteral("已轉入(ORDERH RNo=%1), 出單檔無法存入LOG資料夾(").arg(work.headRowNumber) +

@@ -216,7 +216,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
         }
         // Whether it brings back an order the store lost asks the store.
         outcome_ = Outcome::StoreFailed;
-        again_ = DroppedAgain::look(FilingPlace::logFolder(folder), fileName, read.bytes, settings.storeKey);
+        again_ = DroppedAgain::look(PrintFileOrders::logFolder(folder), fileName, read.bytes, settings.storeKey);
         // An order brought back is read as its print file was, under the
         // name its POS gave it: its order's name, number key and table.
         const QString orderName = again_.again && !again_.ownName.isEmpty() ? again_.ownName : fileName;
@@ -300,7 +300,7 @@ QString PrintFileImport::orderTimeOf(const QDateTime& importedAt, const QDateTim
 void PrintFileImport::recordOrder(const QString& folder, const QString& fileName, qint64 headRowNumber,
                                   const QString& orderTime, const Settings& settings)
 {
-    const QString logFolder = FilingPlace::logFolder(folder);
+    const QString logFolder = PrintFileOrders::logFolder(folder);
     const QString filing = FilingPlace::freePath(logFolder, fileName, true);
     const QString filed = QFileInfo(filing).fileName();
     recorded_ = {settings.storeKey, headRowNumber, vb::Trim(fileName), filed, again_.again ? again_.ticket : filed,
