@@ -4,7 +4,8 @@
 // that the restored store lacks, each print file once, however many
 // restores, copies dropped again, day-ends and clean-ups of closed orders
 // came before; put into POS1 exactly as named, every print file is an order
-// once, dated as it was first. Counted by the orders the store holds.
+// once, dated as it was first, and prints no marked-item ticket again.
+// Counted by the orders the store holds and the tickets on the printer.
 #include "DropAgainFixture.h"
 
 #include <Cp950.h>
