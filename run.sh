@@ -128,8 +128,9 @@ if [ ! -s "$DEMO/STORE.db" ] && store_left_traces; then
     echo "run.sh: the demo's store $DEMO/STORE.db is missing or empty, but a store was there (its log, its record"
     echo "  STORE.db-checkpoint or LastStore.txt lie in $DEMO): nothing in it was changed and nothing started."
     echo "  Put the store file back where it was (its orders and log are taken up), or put a backup in:"
-    echo "  $(shell_word "$DEMO/restore-store.sh") $(shell_word "$DEMO/STORE.db") <backup file> (or, with ZAN and ZAN_PF stopped,"
-    echo "  cp <backup file> $(shell_word "$DEMO/STORE.db")); then run ./run.sh again."
+    echo "  $(shell_word "$DEMO/restore-store.sh") $(shell_word "$DEMO/STORE.db") <backup file>"
+    echo "  (never by copying it over STORE.db: the restore closes again what day-ends closed since the backup and"
+    echo "  names the print files to put into a POS folder again); then run ./run.sh again."
     echo "  To start the demo afresh instead: stop ZAN and ZAN_PF, then rm -rf $(shell_word "$DEMO")."
   } >&2
   exit 1

@@ -12,8 +12,8 @@
 // (the day-end's own, or a manager's DELETE of every closed row) takes the
 // rows, not this proof. A restore goes by it: a backup taken before a
 // day-end holds open what that day-end closed, and the print files of the
-// orders it closed are not to be dropped again (their day went to head
-// office with its export).
+// orders it closed are not to be dropped again (their day is in its
+// export).
 #pragma once
 
 #include <QDate>

@@ -9,9 +9,11 @@
 // the ticket's first order had, not the time the copy was made, and the
 // print file's own name (the name its POS gave it, not the name of the copy
 // in LOG); its line in LOG/.orders names that ticket, so that a later
-// restore names the ticket once, however many copies of it LOG holds. A
-// file of the same bytes whose ticket's order the store holds is a new
-// order of its own, as every drop is.
+// restore names the ticket once, however many copies of it LOG holds. It
+// prints none of its marked-item tickets again: the kitchen has them from
+// the ticket's first import. A file of the same bytes whose ticket's order
+// the store holds is a new order of its own, as every drop is, and prints
+// its tickets.
 #pragma once
 
 #include <QByteArray>

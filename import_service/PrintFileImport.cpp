@@ -194,6 +194,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     last_ = PrintFile();
     last_.head.fileName = fileName;
     again_ = {};
+    ticketsWithheld_ = false;
     recorded_ = {};
     const QDateTime importedAt = platform::Clock::now();
     QString orderTime;
@@ -388,8 +389,11 @@ void PrintFileImport::writeOrder(const QString& folder, const QString& fileName,
 {
     const QString savepoint = QStringLiteral("order_rows");
     // The rows a ticket will print are owed by their own numbers, which
-    // their inserts give back.
-    const bool owesTicket = !settings.ticketPrinter.isEmpty() && settings.ticket;
+    // their inserts give back. An order brought back owes none: the kitchen
+    // has its tickets from its print file's first import, and a second
+    // print is a dish cooked twice.
+    const bool printsTickets = !settings.ticketPrinter.isEmpty() && settings.ticket;
+    const bool owesTicket = printsTickets && !again_.again;
     fdORDERH::ORDERH_Rec order;
     QList<qint64> markedItemRows;
     long number = 1;
@@ -402,6 +406,7 @@ void PrintFileImport::writeOrder(const QString& folder, const QString& fileName,
         QList<RowInsert> rows;
         QList<qsizetype> marked;
         buildRows(posID, settings, orderTime, number, order, rows, marked);
+        ticketsWithheld_ = printsTickets && again_.again && !marked.isEmpty();
         if (!owesTicket)
             marked.clear();
         QList<QPair<QString, QVariantList>> batch = {
@@ -458,6 +463,9 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
     } catch (...) {
         basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
     }
+    // Said after the commit, so that a try the store failed says it not.
+    if (ticketsWithheld_)
+        log_.gridAndFile(kLogType, QStringLiteral("菜條已隨原訂單列印, 重新轉入的訂單不再列印菜條:") + fileName);
     dueTickets.printDue(settings.ticketPrinter, settings.ticket);
 }
 

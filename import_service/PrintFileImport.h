@@ -6,7 +6,7 @@
 // commit the order's line goes into LOG/.orders with the name the file will
 // have in LOG (PrintFileOrders); a file dropped again to bring back an order
 // the store lost is that order again, with its date, time and name
-// (DroppedAgain).
+// (DroppedAgain), and prints none of its marked-item tickets again.
 //
 // The number, the head and the items are written in one transaction on the
 // store connection gCnn: a file is imported whole or not at all, and a
@@ -120,6 +120,7 @@ private:
     const ServiceLog& log_;
     PrintFile last_;
     DroppedAgain::Found again_;        // of the file being imported
+    bool ticketsWithheld_ = false;     // its order brought back, its marked items not printed again
     PrintFileOrders::Entry recorded_;  // its order's line in LOG/.orders (filed "": none written)
     Outcome outcome_ = Outcome::Failed;
     QString failure_;

@@ -1,7 +1,7 @@
 // ClosedAgain: what day-ends closed, closed again in a backup before it goes
 // into the store. A backup taken before a day-end holds open the orders that
-// day-end closed; put in as it is, they would be on the screens again and go
-// to head office with the next day-end's export a second time. So every row
+// day-end closed; put in as it is, they would be on the screens again and in
+// the next day-end's export a second time. So every row
 // a day-end closed (LOG/.closings of the installs that use the store,
 // DayEndClosings) that the backup's copy holds open is closed as that
 // day-end closed it: with its business date as OPDate. Rows are named by

@@ -18,9 +18,9 @@
 // own file is named, or else the copy of its first order.
 //
 // A ticket whose order a day-end closed (LOG/.closings, DayEndClosings) is
-// not named either: its day went to head office with that day-end's export,
-// and the restore closed again what the backup held open of it
-// (ClosedAgain).
+// not named either: its day is in that day-end's export (which head office
+// has where ZAN sent it), and the restore closed again what the backup held
+// open of it (ClosedAgain).
 //
 // A print file in LOG without a whole line in LOG/.orders (its line cut
 // short by a full disk or a power cut, or left out, or spoilt by a hand

@@ -28,8 +28,8 @@ void sayClosedAgain(const ClosedAgain::Done& done)
 {
     for (const ClosedAgain::DayEnd& dayEnd : done.dayEnds)
         say(QStringLiteral("the day-end of %1 had closed %2 orders (%3 item rows) that the backup holds open: they are "
-                           "closed again as it closed them (OPDate %1), so no screen shows them and no later day-end "
-                           "sends them to head office again")
+                           "closed again as it closed them (OPDate %1), so no screen shows them and no later day-end's "
+                           "export holds them again")
                 .arg(dateText(dayEnd.businessDate))
                 .arg(dayEnd.heads)
                 .arg(dayEnd.items));
@@ -42,12 +42,19 @@ void sayClosedAgain(const ClosedAgain::Done& done)
 
 void sayPrintFiles(const QString& logFolder, const PrintFilesToDropAgain::Judged& judged)
 {
+    // Whether head office has the day is the upload's to say, not the
+    // restore's: no FTP host set, an upload that failed or has not run yet
+    // leave the export in the program folder; a sent one is deleted, but so
+    // may a manager delete one that never went.
+    const QString install = QFileInfo(logFolder).absolutePath();
     for (auto closed = judged.closedByDayEnds.cbegin(); closed != judged.closedByDayEnds.cend(); ++closed)
         say(QStringLiteral("the orders of %1 print files in %2 were made after the backup and closed by the day-end of "
-                           "%3 (%4): they went to head office with its export, so these files are not named; do not put "
-                           "them into a POS folder again")
+                           "%3 (%4): that day-end's export (ZANLOG%5_*.txt) holds them, and head office has them only "
+                           "where ZAN sent that export (ZAN.LOG says how its upload went; an export not sent stays in "
+                           "%6), so these files are not named; do not put them into a POS folder again")
                 .arg(closed.value())
-                .arg(logFolder, dateText(closed.key()), DayEndClosings::pathIn(logFolder)));
+                .arg(logFolder, dateText(closed.key()), DayEndClosings::pathIn(logFolder),
+                     closed.key().toString(QStringLiteral("yyMMdd")), install));
     if (judged.filedBeforeTheRecord > 0)
         say(QStringLiteral("%1 print files in %2 were filed before %3 was kept, which says which order each "
                            "became: of those imported after the backup was made, none is named below; compare "

@@ -506,7 +506,9 @@ TEST_P(ImportFaultTest, AnOrderWithoutADateLineGetsTheTimeItsFileWasWritten)
 }
 
 // The ticket printer of the crash test: the process dies right after the
-// order was committed, before the file is put away.
+// order was committed, before the file is put away. An order brought back
+// by a copy dropped again prints no ticket: it dies once the order is read
+// and committed, the same moment.
 class DyingTicket : public import_service::MarkedItemTicket {
 public:
     bool PrintMarkItem(const QString&, const QList<qint64>&, int, const TicketTaken&) override { _exit(3); }
@@ -520,6 +522,10 @@ const bool registered = registerChildRoutine(QStringLiteral("importThenDie"), []
     ImportService child;
     DyingTicket ticket;
     child.ticket = &ticket;
+    child.import.orderRead = [&child](const import_service::PrintFile&) {
+        if (child.import.lastOutcome() == import_service::PrintFileImport::Outcome::Imported)
+            _exit(3);
+    };
     child.scan.settleTime = std::chrono::milliseconds(0);
     if (child.StartService() != ImportService::StartOutcome::Running)
         return 1;

@@ -13,6 +13,7 @@
 #include <Printers.h>
 #include <basADODB.h>
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -124,6 +125,11 @@ TEST_P(OwedTicketsTest, AnOwedTicketPrintsOnceUnderTheOrdersTableAndTimeWhenTheP
 
         for (const char* table : {"ORDERH", "ORDERI", "TicketDue", "TicketDueRow", "xxNO"})
             basADODB::gCnn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        // LOG too: the next case's file with the same bytes beside it, its
+        // order gone, would be a file dropped again to bring that order
+        // back, which prints no ticket.
+        ASSERT_TRUE(QDir(path(QStringLiteral("LOG"))).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("LOG"))));
         QFile::remove(path(QStringLiteral("record.txt")));
         gridRows.clear();
         platform::Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)));

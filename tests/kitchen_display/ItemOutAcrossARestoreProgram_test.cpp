@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 namespace testsupport {
 namespace {
@@ -23,7 +22,6 @@ const QString kStation = QStringLiteral("ITEMOUT");
 class ItemOutAcrossARestoreTest : public ImportingStoreTest {
 protected:
     QString backup() const { return file(QStringLiteral("STORE-backup.db")); }
-    QString tickets() const { return file(QStringLiteral("LPT1.prn")); }
     QString stationShown() const { return readFile(stationFile(kStation, QStringLiteral("shown.txt")), false); }
     QString stationLog() const { return readFile(stationFile(kStation, QStringLiteral("ZAN.LOG")), true); }
     std::string seen() const { return (stationShown() + stationLog()).toStdString(); }
@@ -31,16 +29,7 @@ protected:
 
 TEST_F(ItemOutAcrossARestoreTest, TheFirstTouchAfterTheRestoreServesTheChosenTableAndPrintsItsTicket)
 {
-    // The pass printer CPrinter on LPT1, and LPT1 a file, as run.sh sets
-    // the demo up.
-    ASSERT_TRUE(QFile(tickets()).open(QIODevice::WriteOnly));
-    {
-        QSettings settings(file(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Printers/CPrinter/Device"), QStringLiteral("LPT1"));
-        settings.setValue(QStringLiteral("Printers/CPrinter/Backend"), QStringLiteral("escpos"));
-        settings.setValue(QStringLiteral("Programs/Harbex/Ports/LPT1"), tickets());
-        settings.setValue(QStringLiteral("Programs/Harbex/Ports/OutputFolder"), install.path());
-    }
+    const QString tickets = passPrinterOnLpt1();
     startImporting();
     dropNext();  // 外帶1號-1: 雞腿飯 x2
     dropNext();  // 外帶1號-2
@@ -69,7 +58,7 @@ TEST_F(ItemOutAcrossARestoreTest, TheFirstTouchAfterTheRestoreServesTheChosenTab
     EXPECT_EQ(screen.exitCode(), 0);
     EXPECT_EQ(storeSays(QStringLiteral("SELECT OrderPID FROM ORDERI WHERE UpdDate IS NOT NULL;")),
               QStringLiteral("外帶1號-1"));
-    QFile printed(tickets());
+    QFile printed(tickets);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.readAll().contains(platform::Cp950::encode(QStringLiteral("雞腿飯 x2")))) << seen();
     EXPECT_EQ(stationLog().count(QStringLiteral("資料庫連線恢復")), 1) << seen();

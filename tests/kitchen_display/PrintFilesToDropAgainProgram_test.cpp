@@ -4,10 +4,13 @@
 // that the restored store lacks, each print file once, however many
 // restores, copies dropped again, day-ends and clean-ups of closed orders
 // came before; put into POS1 exactly as named, every print file is an order
-// once, dated as it was first. Counted by the orders the store holds.
+// once, dated as it was first, and prints no marked-item ticket again.
+// Counted by the orders the store holds and the tickets on the printer.
 #include "DropAgainFixture.h"
 
 #include <Cp950.h>
+
+#include <IniFile.h>
 
 #include <QDir>
 #include <QFile>
@@ -209,6 +212,82 @@ TEST_F(PrintFilesToDropAgainTest, OldFilesDeletedBetweenTwoRestoresBringNoOrderT
     ASSERT_NO_FATAL_FAILURE(dropAgain(third));
     EXPECT_EQ(orders(), once(all)) << "the copy's order goes under the print file's own name";
     EXPECT_EQ(datedOf(ticketName(2)), secondDated);
+    EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
+}
+
+// The marked-item tickets on the pass printer: ZAN_PF's OFPrinter CPrinter
+// on LPT1, LPT1 a plain file (as run.sh sets the demo up), and a ticket of
+// the day whose main item carries a modifier, its machine its own: one
+// ticket an order, "點單:<time> 機:<machine>" on it.
+class TicketsAcrossARestoreTest : public PrintFilesToDropAgainTest {
+protected:
+    QString lpt1;
+    void printTicketsToLpt1()
+    {
+        lpt1 = passPrinterOnLpt1();
+        ASSERT_TRUE(platform::IniFile::write(file(QStringLiteral("ZAN.INI")), QStringLiteral("PARAM"),
+                                             QStringLiteral("OFPrinter"), QStringLiteral("CPrinter")));
+    }
+    static QByteArray markedTicket(int machine)
+    {
+        return platform::Cp950::encode(
+            QStringLiteral("P01\r\n機:%1\r\n2024/05/01 12:%1\r\nOp:007\r\n外帶\r\n雞腿飯\r\n   x2\r\n  *加辣\r\n紅茶\r\n")
+                .arg(machine, 2, 10, QChar(u'0')));
+    }
+    void serveMarked(const QList<int>& numbers)
+    {
+        for (const int n : numbers)
+            drop(ticketName(n), markedTicket(n));
+        ASSERT_TRUE(imported());
+    }
+    // How many tickets LPT1 holds of each order, by its machine.
+    QMap<int, int> ticketsOnLpt1(int orders) const
+    {
+        QFile printed(lpt1);
+        const QByteArray bytes = printed.open(QIODevice::ReadOnly) ? printed.readAll() : QByteArray();
+        QMap<int, int> each;
+        for (int n = 1; n <= orders; ++n)
+            each.insert(n, int(bytes.count(platform::Cp950::encode(QStringLiteral("機:%1").arg(n, 2, 10, QChar(u'0'))))));
+        return each;
+    }
+    int ticketsOnLpt1() const
+    {
+        QFile printed(lpt1);
+        return printed.open(QIODevice::ReadOnly) ? int(printed.readAll().count(platform::Cp950::encode(QStringLiteral("點單:"))))
+                                                 : -1;
+    }
+};
+
+// Orders 1 and 2, the backup, orders 3 and 4, each with its ticket; the
+// store's files removed and the backup restored; the files it names (3 and
+// 4) dropped again are their orders again, and print no ticket again (the
+// kitchen has them), the log says so once for each; a new order 5 prints
+// its ticket. Every print file is an order once, and LPT1 holds one ticket
+// of each order.
+TEST_F(TicketsAcrossARestoreTest, TheNamedFilesDroppedAgainPrintNoTicketAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(printTicketsToLpt1());
+    startImporting();
+    ASSERT_NO_FATAL_FAILURE(serveMarked({1, 2}));
+    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak.db")));
+    ASSERT_NO_FATAL_FAILURE(serveMarked({3, 4}));
+    ASSERT_TRUE(waitFor([&] { return ticketsOnLpt1() == 4; }, 30000)) << serviceLog().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(removeTheStore());
+    const QStringList named = restoreNaming(QStringLiteral("bak.db"));
+    ASSERT_EQ(namesOf(named), (QStringList{ticketName(3), ticketName(4)})) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(named));
+    ASSERT_NO_FATAL_FAILURE(serveMarked({5}));
+    EXPECT_EQ(orders(), once({ticketName(1), ticketName(2), ticketName(3), ticketName(4), ticketName(5)}));
+    ASSERT_TRUE(waitFor([&] { return ticketsOnLpt1() >= 5; }, 30000)) << serviceLog().toStdString();
+
+    EXPECT_EQ(ticketsOnLpt1(), 5);
+    EXPECT_EQ(ticketsOnLpt1(5), (QMap<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    const QString log = serviceLog();
+    for (const QString& name : {ticketName(3), ticketName(4)})
+        EXPECT_EQ(log.count(QStringLiteral("菜條已隨原訂單列印, 重新轉入的訂單不再列印菜條:") + name), 1)
+            << qPrintable(name) << "\n" << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("不再列印菜條")), 2) << log.toStdString();
     EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
 }
 

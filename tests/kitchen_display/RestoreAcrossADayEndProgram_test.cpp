@@ -3,8 +3,9 @@
 // manager's clean-up of every closed order, the store lost and the backup
 // restored. Nothing the day-end closed comes back: no print file of its
 // orders is named, the orders the backup held open are closed again with
-// its business date, the restore says so, and the next day-end's export
-// holds nothing of the day before. Without the day-end, the order made after
+// its business date, the restore says so (and, of a day whose export was
+// never sent, that the export holds them, not that head office does), and
+// the next day-end's export holds nothing of the day before. Without the day-end, the order made after
 // the backup is named, once, and dropped again is an order once.
 #include "DropAgainFixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(RestoreAcrossADayEndTest, NothingTheDayEndClosedComesBackAndTheNextExport
 {
     ASSERT_NO_FATAL_FAILURE(ordersBackupAndAnOrder());
     const QString closedDay = dayEnd(kDay);
-    ASSERT_EQ(exportedLines(closedDay).size(), 6) << "three orders of two items each went to head office";
+    ASSERT_EQ(exportedLines(closedDay).size(), 6) << "three orders of two items each in the day's export";
     managersCleanUp();
 
     ASSERT_NO_FATAL_FAILURE(removeTheStore());
@@ -65,6 +66,18 @@ TEST_F(RestoreAcrossADayEndTest, NothingTheDayEndClosedComesBackAndTheNextExport
     EXPECT_TRUE(said.contains(QStringLiteral("the orders of 1 print files in ") + file(QStringLiteral("LOG")) +
                               QStringLiteral(" were made after the backup and closed by the day-end of 2024/05/01")))
         << said.toStdString();
+    // The export was never sent (no FTP host): it still lies beside ZAN,
+    // and the restore says where the closed orders are, not that head
+    // office has them.
+    ASSERT_TRUE(QFile::exists(closedDay));
+    EXPECT_TRUE(said.contains(QStringLiteral("that day-end's export (ZANLOG240501_*.txt) holds them, and head office "
+                                             "has them only where ZAN sent that export (ZAN.LOG says how its upload "
+                                             "went; an export not sent stays in ") +
+                              install.path() + u')'))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("no later day-end's export holds them again"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("went to head office"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("sends them to head office"))) << said.toStdString();
 
     // The next day: its ticket, its day-end; nothing of the 1st goes again.
     const QString nextTicket = QStringLiteral("POS20240502A00001.PRT");

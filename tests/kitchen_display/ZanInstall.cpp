@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QSettings>
 
 #include <cerrno>
 #include <csignal>
@@ -106,6 +107,20 @@ void ZanInstallTest::installStoreAndService(int refreshSeconds, const QString& s
         write(ini, QStringLiteral("Param"), QStringLiteral("KPFileDir%1").arg(n), posFolder(n));
     }
     ASSERT_TRUE(QFile::copy(QStringLiteral(SAMPLES_DIR "/ItemB.txt"), file(QStringLiteral("ItemB.txt"))));
+}
+
+QString ZanInstallTest::passPrinterOnLpt1()
+{
+    const QString lpt1 = file(QStringLiteral("LPT1.prn"));
+    EXPECT_TRUE(QFile(lpt1).open(QIODevice::WriteOnly));
+    QSettings settings(file(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Printers/CPrinter/Device"), QStringLiteral("LPT1"));
+    settings.setValue(QStringLiteral("Printers/CPrinter/Backend"), QStringLiteral("escpos"));
+    settings.setValue(QStringLiteral("Programs/Harbex/Ports/LPT1"), lpt1);
+    settings.setValue(QStringLiteral("Programs/Harbex/Ports/OutputFolder"), install.path());
+    settings.sync();
+    EXPECT_EQ(settings.status(), QSettings::NoError);
+    return lpt1;
 }
 
 ::testing::AssertionResult ZanInstallTest::shows(const QString& text, int timeoutMs)

@@ -47,6 +47,10 @@ protected:
     // file is named.
     void installStoreAndService(int refreshSeconds, const QString& store = QString());
     QString storeFile() const { return file(storeName); }
+    // The pass printer CPrinter on LPT1, and LPT1 the plain file LPT1.prn of
+    // the install folder, in the programs' settings store, as run.sh sets the
+    // demo up; the file's path.
+    QString passPrinterOnLpt1();
     QString posFolder(int number) const { return file(QStringLiteral("POS%1").arg(number)); }
 
     QProcess& startZan(const QMap<QString, QString>& extraEnvironment = {}, const QStringList& arguments = {});
