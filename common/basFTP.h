@@ -120,8 +120,8 @@ inline const QString kNotConfirmed = QStringLiteral("等候伺服器確認收到
 // How a server takes uploads, said once for each server folder, followed by
 // the host, the folder and the server's answer: one that refuses names
 // beginning with "." gets each file under "~<name>.part", then renamed; one
-// that refuses renames gets it under its own name, where a cut transfer can
-// lie until the next try sends it whole.
+// that has no rename command gets it under its own name, where a cut
+// transfer can lie until the next try sends it whole.
 inline const QString kDotNameRefused =
     QStringLiteral("FTP伺服器不接受上傳用的暫存檔名(以.開頭), 改用暫存檔名~<檔名>.part上傳後改名:");
 inline const QString kSentUnderOwnName = QStringLiteral(
@@ -130,17 +130,18 @@ inline const QString kSentUnderOwnName = QStringLiteral(
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when the server
 // holds it whole, and counts as delivered once the server renamed it there
-// (FtpClient::put), or, on a server that refuses RNFR itself (or both
-// temporary names), answered 226 to it under that name and holds it there
-// at its size where it tells one (kSentUnderOwnName). Messages: "無法開啟連線"; for a
+// (FtpClient::put), or, on a server that has no rename command (or refuses
+// both temporary names), answered 226 to it under that name and holds it
+// there at its size where it tells one (kSentUnderOwnName). Messages: "無法開啟連線"; for a
 // login that failed, what kept it (a host setting that is no host, a name
 // that resolves to nothing, a host where nothing takes the connection or
 // answers, something that is no FTP server, a server that refuses the
 // connection, with its answer) or "無法登入FTP" (a refused user or
 // password); "無法CD到上傳目錄:" + folder, "無法存取檔案" (followed by the
 // server's answer where it refused: "(伺服器回應:451 ...)"; a rename the
-// server refused for the moment at every try says its answer so too, the
-// whole copy left for the next try), kSizeNotConfirmed, kNotOnServer (the
+// server refused at every try, at RNFR or at RNTO, says its answer so too,
+// the whole copy left for the next try, as does one the server could not
+// show done), kSizeNotConfirmed, kNotOnServer (the
 // server holds nothing of the name it just took), kSizeNotTold,
 // kNotConfirmed (its 226 did not come within the wait, and the copy was
 // not whole on the server after it; under the file's own name nothing is

@@ -160,8 +160,8 @@ QString listingFailure(const platform::FtpClient& ftp)
 
 // How a server takes uploads, said once for each server folder, not at
 // every file: one that takes no name beginning with "." gets each file
-// under the other temporary name; one that refuses renames gets it under
-// its own name, where a cut transfer can lie until the next try.
+// under the other temporary name; one that has no rename command gets it
+// under its own name, where a cut transfer can lie until the next try.
 void sayOnceForTheFolder(const QString& what, const QString& host, const QString& remoteDir,
                          const QByteArray& answer)
 {

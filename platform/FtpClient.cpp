@@ -606,7 +606,11 @@ void FtpClient::restoreFailure(const LastFailure& kept)
 }
 
 // What the server holds under the name in the current folder: its size, or
-// where it tells none, its listing.
+// where it tells none, its listing. A name the listing leaves out is gone
+// only where the listing would show it: the server said it holds no such
+// name (550 to SIZE), the name does not begin with ".", the listing showed
+// it after its store, or the listing shows names beginning with "." (the
+// usual listing of a Unix-like server leaves them out).
 FtpClient::Held FtpClient::heldAs(const QByteArray& name, qint64 size)
 {
     qint64 held = -1;
@@ -614,10 +618,17 @@ FtpClient::Held FtpClient::heldAs(const QByteArray& name, qint64 size)
         return Held::Unknown;
     if (held >= 0)
         return held == size ? Held::Whole : Held::Other;
+    const bool saidMissing = sizeRefused_;
     QList<QByteArray> names;
     if (!listNames(names))
         return Held::Unknown;
-    return names.contains(name) ? Held::Whole : Held::Nothing;
+    if (names.contains(name))
+        return Held::Whole;
+    const bool showsDotNames = std::any_of(names.begin(), names.end(), [](const QByteArray& listed) {
+        return listed.startsWith('.') && listed != "." && listed != "..";
+    });
+    const bool wouldShow = saidMissing || !name.startsWith('.') || name == listedAfterStore_ || showsDotNames;
+    return wouldShow ? Held::Nothing : Held::Unseen;
 }
 
 // Commands of the current folder (a rename, a delete), sent after a request
@@ -643,12 +654,19 @@ bool FtpClient::sendAfterwards(std::initializer_list<QByteArray> commands)
 // just stored is asked again of the folder's listing: some servers cannot
 // tell a size (a file in text mode) and list the file, but a name the
 // listing does not hold either is not there, and a server that lists
-// nothing either (its listing refused) confirms nothing.
+// nothing either (its listing refused) confirms nothing. Where the server
+// tells no size, its listing is looked at all the same: a name it shows
+// now, its absence later says it is gone (heldAs).
 bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
 {
     qint64 kept = -1;
     if (!askSize(remoteName, kept))
         return false;
+    if (kept < 0 && !sizeRefused_) {
+        QList<QByteArray> names;
+        if (listNames(names) && names.contains(remoteName))
+            listedAfterStore_ = remoteName;
+    }
     if (kept < 0 && sizeRefused_) {
         QList<QByteArray> names;
         if (!listNames(names)) {

@@ -161,18 +161,21 @@ public:
     // A rename refused or left unanswered leaves the whole copy under its
     // temporary name, and is asked again (RNFR, then RNTO, in a new login
     // where the connection went) a few seconds later, and at the caller's
-    // next try (earlier). A server that took RNFR up (350) renames: its
-    // refusals of RNTO (any 4xx or 5xx: a file its scanner holds) are of
-    // the moment, however many, and the call fails with the server's
-    // answer, the copy left whole. Where the server may have done it (RNTO
-    // answered 550, or its answer lost), the temporary name is asked first:
-    // gone after the server took the rename up, the file was delivered
-    // (head office may have taken it from its name at once); still whole,
-    // it was not. A server whose rename does not replace a file of the name
-    // loses that file first. Only a server that refuses RNFR itself, its
-    // answer saying it has no such command (500, 502, 504) or refusing it
-    // for good at every try of the call, gets the file under its own name
-    // (sentUnderOwnName()); so does one that refuses both temporary names.
+    // next try (earlier). Its refusals of RNFR, and after a 350 of RNTO
+    // (any 4xx or 5xx: a file its scanner holds), are of the moment,
+    // however many, and the call fails with the server's answer, the copy
+    // left whole. Where the server may have done it (RNTO answered 550, or
+    // its answer lost), the temporary name is asked first: gone after the
+    // server took the rename up, the file was delivered (head office may
+    // have taken it from its name at once); still whole, it was not. Gone
+    // from a listing proves it only where the listing would show it (the
+    // server tells no size; Held::Unseen): otherwise the rename is asked
+    // again, RNFR asking whether the copy is there, and nothing is taken
+    // for delivered nor sent again. A server whose rename does not replace
+    // a file of the name loses that file first. Only a server whose answer
+    // to RNFR says it has no such command (500, 502, 504) gets the file
+    // under its own name (sentUnderOwnName()); so does one that refuses
+    // both temporary names.
     // There the 226 to the whole file, and the name's size then the file's
     // where the server tells one, is the delivery (a smaller size:
     // NotWholeOnServer, the cut file removed).
@@ -248,8 +251,11 @@ public:
 private:
     // What the server holds under a name, against the size of a file:
     // Whole also where it tells no size and lists the name (such a server
-    // is taken at its word, as after a store).
-    enum class Held { Whole, Other, Nothing, Unknown };
+    // is taken at its word, as after a store). Unseen: it tells no size,
+    // and its listing leaves the name out but would leave it out held or
+    // not (a name beginning with "." on a server that lists no such name):
+    // nothing says whether it is there.
+    enum class Held { Whole, Other, Nothing, Unknown, Unseen };
     // The last request's failure, kept across a step that asks the server
     // more (a cut copy's removal, the question after a lost answer).
     struct LastFailure {
@@ -294,8 +300,9 @@ private:
     Rename rename(Upload& upload, bool& takenUp);
     // What became of the whole copy after a rename the server may have
     // done (its answer lost, or a refusal of RNTO it had taken up), or one
-    // an earlier try asked (justNow false).
-    enum class Copy { Whole, Delivered, GoneUnproven, Unknown };
+    // an earlier try asked (justNow false). Unseen: the server cannot show
+    // whether the copy is there (Held::Unseen).
+    enum class Copy { Whole, Delivered, GoneUnproven, Unknown, Unseen };
     Copy copyAfterARename(const Upload& upload, bool takenUp, bool justNow);
     bool clearedTheName(const Upload& upload);
     bool recordStoring(Upload& upload);
@@ -328,6 +335,9 @@ private:
     QByteArray dotNameRefused_;
     QByteArray sentUnderOwnName_;
     bool foundDelivered_ = false;
+    // The copy's name, where the folder's listing showed it after its store
+    // (a server that tells no size): its absence then says it is gone.
+    QByteArray listedAfterStore_;
     // The library's open sockets, as opened and closed by it through this
     // client: after a stop the library may keep a connection it no longer
     // names as the active one, and its own end of the session would wait

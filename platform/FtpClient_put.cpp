@@ -4,11 +4,12 @@
 // name ever lies under that name. A rename the server refused or never
 // answered leaves the whole copy where it is, to be renamed a moment later
 // or at the next try; one the server may have done is asked about at the
-// copy's name before anything is deleted or sent again; and the file goes
-// under its own name only on a server that refuses RNFR itself (it has no
-// such command, or refuses it for good at every try) or both temporary
-// names. A server that took RNFR up (350) renames: its refusals of RNTO,
-// however many, are refusals of the moment.
+// copy's name before anything is deleted or sent again, its absence from a
+// listing proving the rename only where that listing would show the copy;
+// and the file goes under its own name only on a server that has no rename
+// command (500, 502, 504 to RNFR) or refuses both temporary names. A
+// refusal of RNFR or, after its 350, of RNTO, however many, is a refusal
+// of the moment (a scanner holding the new file).
 #include "FtpClient.h"
 
 #include "Cp950.h"
@@ -89,6 +90,10 @@ struct FtpClient::Upload {
     const UploadSteps& steps;
     QByteArray temporary;
     std::optional<EarlierCopy::Stage> recorded;
+    // An RNTO of the copy went after the server took it up, and the server
+    // could not show the copy since (Copy::Unseen): it may be renamed, so
+    // the record keeps the rename taken up.
+    bool mayBeRenamed = false;
 };
 
 QByteArray FtpClient::temporaryName(const QByteArray& name, const QByteArray& tag)
@@ -113,6 +118,7 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const U
     dotNameRefused_.clear();
     sentUnderOwnName_.clear();
     foundDelivered_ = false;
+    listedAfterStore_.clear();
     // What goes out is what was opened: no link is followed (a link laid in
     // an upload folder must not send the file it points at), and nothing but
     // a regular file is read (a pipe would hold the call).
@@ -244,6 +250,10 @@ FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCop
         return Earlier::Delivered;
     case Copy::Unknown:
         return Earlier::Unknown;
+    case Copy::Unseen:
+        // Its rename, RNFR first, asks whether it is there.
+        upload.mayBeRenamed = earlier.stage == EarlierCopy::Stage::RenameTakenUp;
+        return Earlier::Whole;
     case Copy::GoneUnproven:
         break;
     }
@@ -257,15 +267,17 @@ FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCop
 // nothing: it is asked again at once, RNFR first. A refusal waits a few
 // seconds before the next try. A server that took RNFR up renames: RNTO
 // refused there (a 550 while its virus scanner holds the new file) is a
-// refusal of the moment, however often it comes. Only a server that
-// refuses RNFR itself, saying it has no such command, or for good at every
-// try without taking any up, gets the file under its own name. Otherwise
-// the copy stays whole under its temporary name, the record saying its
-// rename was asked, for the next try.
+// refusal of the moment, however often it comes; so is a refusal of RNFR
+// (a scanner the server consults already there). Only a server that
+// refuses RNFR saying it has no such command, without having taken any
+// up, gets the file under its own name. Otherwise the copy stays under its
+// temporary name for the next try, the record saying its rename was asked
+// (or taken up, where the server could not show the copy since an RNTO
+// went: it may be renamed).
 FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
 {
-    int fromRefusedForGood = 0;
-    bool renames = false;  // the server took an RNFR of the call
+    // The server took an RNFR of the copy up, in this call or an earlier one.
+    bool renames = upload.recorded == EarlierCopy::Stage::RenameTakenUp;
     bool nameCleared = false;
     for (int tries = 0; tries < kRenameTries;) {
         if (!recordAsked(upload)) {
@@ -293,6 +305,12 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
             const Copy copy = copyAfterARename(upload, takenUp, true);
             if (copy == Copy::Delivered)
                 return Renamed::Delivered;
+            // A copy the server cannot show may be renamed: the next RNFR
+            // asks whether it is there, and nothing under the name goes.
+            if (copy == Copy::Whole)
+                upload.mayBeRenamed = false;
+            else if (copy == Copy::Unseen)
+                upload.mayBeRenamed = upload.mayBeRenamed || takenUp;
             const bool cleared = copy == Copy::Whole && renamed == Rename::ToRefused && !nameCleared &&
                                  refusesForGood(answered.answers.value(answered.answers.size() - 1)) &&
                                  clearedTheName(upload);
@@ -310,22 +328,18 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
                 continue;
         }
         const QByteArray refusal = serverAnswer();
-        if (renamed == Rename::FromRefused && !renames) {
-            if (saysNoSuchCommand(refusal))
-                return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
-            if (refusesForGood(refusal) && ++fromRefusedForGood == kRenameTries)
-                return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
-        }
+        if (renamed == Rename::FromRefused && !renames && saysNoSuchCommand(refusal))
+            return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
         if (tries < kRenameTries && !pauseInANewLogin(kRenamePausesMs[tries - 1]))
             return Renamed::Failed;
     }
     // The copy stays whole for the next try, its record saying the rename
-    // was asked and not taken up (it was not done); a copy no record names
-    // goes.
+    // was asked and not taken up (it was not done), or still taken up where
+    // it may have been done; a copy no record names goes.
     const LastFailure failed = lastFailureState();
     if (!upload.recorded)
         removeKeepingTheFailure(upload.temporary);
-    else if (upload.recorded == EarlierCopy::Stage::RenameTakenUp && upload.steps.asked)
+    else if (upload.recorded == EarlierCopy::Stage::RenameTakenUp && upload.steps.asked && !upload.mayBeRenamed)
         upload.steps.asked(upload.temporary);
     restoreFailure(failed);
     return Renamed::Failed;
@@ -391,6 +405,8 @@ FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, 
         return Copy::Whole;
     case Held::Unknown:
         return Copy::Unknown;
+    case Held::Unseen:
+        return Copy::Unseen;
     case Held::Other:
         removeKeepingTheFailure(upload.temporary);
         return Copy::GoneUnproven;
@@ -404,6 +420,7 @@ FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, 
     switch (heldAs(upload.name, upload.size)) {
     case Held::Whole:
     case Held::Nothing:
+    case Held::Unseen:  // whole, or nothing
         return Copy::Delivered;
     case Held::Unknown:
         return Copy::Unknown;
@@ -450,10 +467,11 @@ bool FtpClient::recordStoring(Upload& upload)
 
 // Recorded the moment before RNFR, where the record does not say so
 // already; one that says the server took an earlier rename up goes back to
-// asked, the copy being whole still.
+// asked, the copy being whole still (not where it may be renamed).
 bool FtpClient::recordAsked(Upload& upload)
 {
-    if (upload.recorded == EarlierCopy::Stage::RenameAsked)
+    if (upload.recorded == EarlierCopy::Stage::RenameAsked ||
+        (upload.recorded == EarlierCopy::Stage::RenameTakenUp && upload.mayBeRenamed))
         return true;
     if (upload.steps.asked && !upload.steps.asked(upload.temporary)) {
         notRecorded();
@@ -464,8 +482,8 @@ bool FtpClient::recordAsked(Upload& upload)
     return true;
 }
 
-// A server that refuses RNFR itself gets the file under its own name. The
-// whole copy goes first; the record says a store is under way again, so
+// A server that has no rename command gets the file under its own name.
+// The whole copy goes first; the record says a store is under way again, so
 // that a run ending inside this one sends the file afresh.
 bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
 {
@@ -475,9 +493,9 @@ bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
     return putUnderOwnName(upload.fd, upload.size, upload.name, why);
 }
 
-// The file under its own name, on a server that refuses renames (or both
-// temporary names): its 226 followed by the name's size being the file's is
-// the delivery. A server out of room or over a quota may keep part of the
+// The file under its own name, on a server that has no rename command (or
+// refuses both temporary names): its 226 followed by the name's size being
+// the file's is the delivery. A server out of room or over a quota may keep part of the
 // file and answer 226 all the same: a smaller or other size there is no
 // delivery, and the cut file goes (NotWholeOnServer). Where the server
 // tells no size of the name (head office may have taken it the moment it

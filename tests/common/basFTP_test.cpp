@@ -139,8 +139,9 @@ TEST_F(FtpTransfers, UploadGoesIntoAnExistingFolderAndLeavesTheMessageAlone)
 // A file lies under its name on the server only once it is whole: it goes
 // up under a temporary name and is renamed then, over yesterday's copy. A
 // server whose rename does not replace a file of the name loses that file
-// first; one that refuses renames gets the file under its name, without the
-// temporary copy, and the log says once that a cut transfer can lie there.
+// first; one that has no rename command gets the file under its name,
+// without the temporary copy, and the log says once that a cut transfer
+// can lie there.
 TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
 {
     writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
@@ -151,7 +152,7 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
     } cases[] = {
         {"renames", {}, false},
         {"its rename does not replace", {.renameDoesNotReplace = true}, false},
-        {"refuses renames", {.refuseRename = true}, true},
+        {"has no rename command", {.renameUnsupported = true}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -200,8 +201,8 @@ TEST_F(FtpTransfers, AServerThatRefusesDotNamesGetsTheFileUnderTheOtherTemporary
 // A refusal for now of the temporary name (a 451, a 425 when the server
 // cannot open the data connection) is a failed try, said with the server's
 // own answer: the file is not sent under another name and nothing is left
-// on the server. A transfer under the file's own name (a server that
-// refuses renames) whose 226 never came is removed from the server.
+// on the server. A transfer under the file's own name (a server that has
+// no rename command) whose 226 never came is removed from the server.
 TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
 {
     basFTP::gConnection.responseTimeoutMs = 2000;
@@ -217,8 +218,8 @@ TEST_F(FtpTransfers, ARefusalForNowIsAFailedTryAndACutTransferIsRemoved)
          QStringLiteral("無法存取檔案(伺服器回應:451 Local error in processing.)")},
         {"a 425", {.firstStorAnswer = "425 Can't open data connection."},
          QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)")},
-        {"refuses renames, its 226 under the file's own name never comes",
-         {.refuseRename = true, .withholdAnswerTo = "STOR ZANLOG240305_001.txt"}, basFTP::kNotConfirmed},
+        {"no rename command, its 226 under the file's own name never comes",
+         {.withholdAnswerTo = "STOR ZANLOG240305_001.txt", .renameUnsupported = true}, basFTP::kNotConfirmed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -365,7 +366,9 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
 // renames). The upload asks at once, in a new login: a temporary name gone
 // just after the server took the rename up was renamed (also on a server
 // that takes up any RNFR and looks at RNTO), one still there is renamed
-// again, RNFR first. So is a copy whose every byte went and whose 226 never
+// again, RNFR first, and so is one the server cannot show (it tells no
+// size and lists no name beginning with "."), RNFR asking whether it is
+// there. So is a copy whose every byte went and whose 226 never
 // came, or came only after the wait for it ran out (a head office that
 // scans each file first): the server holding it at the export's size, it
 // is renamed, not sent again. The export arrives once, whole, also where
@@ -391,6 +394,9 @@ TEST_F(FtpTransfers, AnAnswerLostWithTheWholeCopyIsAskedAboutAtOnce)
         {"renamed, its answer withheld", {.withholdAnswerTo = "RNTO", .hotFolder = "ZANLOG*"}, '.', {}},
         {"dropped at RNFR, nothing renamed", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNFR"}, '.', {}},
         {"dropped after the 350, nothing renamed", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, '.', {}, 2},
+        {"no size told, no dot names listed; dropped at RNTO, nothing renamed",
+         {.refuseSize = true, .hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO-undone", .hideDotNames = true},
+         '.', {}},
         {"any RNFR taken up; renamed, then dropped",
          {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO", .rnfrAlwaysTaken = true}, '.', {}},
         {"the copy's 226 never comes", {.withholdAnswerTo = "STOR", .hotFolder = "ZANLOG*"}, '.', {}},
@@ -429,13 +435,14 @@ TEST_F(FtpTransfers, AnAnswerLostWithTheWholeCopyIsAskedAboutAtOnce)
 // A rename the server refuses leaves the whole copy under its temporary
 // name, renamed a few seconds later, RNFR first: refused once (a file a
 // virus scanner holds), the export arrives once, whole, and nothing is sent
-// under its own name. A rename the server did but answered 550 is found
-// done by the copy's absence: nothing under the name is deleted or sent
-// again. Only a server shown to refuse renames as such gets the file under
-// its own name: one that has no rename command (500), at once; one that
-// refuses every rename for good, after three tries. A server whose rename
-// does not replace a file of the name loses that file, once the copy is
-// known not renamed.
+// under its own name, also where the server tells no size and lists no
+// name beginning with "." (the copy's absence from its listing would say
+// nothing: RNFR asks whether it is there). A rename the server did but
+// answered 550 is found done by the copy's absence: nothing under the name
+// is deleted or sent again. Only a server that has no rename command (500)
+// gets the file under its own name, at once. A server whose rename does not
+// replace a file of the name loses that file, once the copy is known not
+// renamed.
 TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAreRefusedAsSuch)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
@@ -449,11 +456,12 @@ TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAr
         QByteArray older = {};  // under the name before
     } cases[] = {
         {"refused once, a file in use", {.hotFolder = "ZANLOG*", .firstRenameAnswer = inUse}, false, 2},
+        {"refused once, no size told, no dot names listed",
+         {.refuseSize = true, .hotFolder = "ZANLOG*", .firstRenameAnswer = inUse, .hideDotNames = true}, false, 2},
         {"renamed, answered 550", {.hotFolder = "ZANLOG*", .firstRenameAnswer = inUse, .firstRenameDone = true},
          false, 1},
         {"renamed, answered 550, kept under its name", {.firstRenameAnswer = inUse, .firstRenameDone = true}, false, 1},
         {"no rename command", {.hotFolder = "ZANLOG*", .renameUnsupported = true}, true, 0},
-        {"every rename refused", {.refuseRename = true, .hotFolder = "ZANLOG*"}, true, 0},
         {"a rename that does not replace", {.renameDoesNotReplace = true}, false, 2, "yesterday's export"},
     };
     for (const auto& c : cases) {
@@ -476,10 +484,6 @@ TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAr
         if (c.behaviour.renameUnsupported) {
             EXPECT_LT(clock.elapsed(), 4000) << "at once";
         }
-        if (c.behaviour.refuseRename) {
-            EXPECT_EQ(log.count("RNFR ."), 3) << "three tries";
-            EXPECT_GE(clock.elapsed(), 8000) << "a few seconds apart";
-        }
         const QString said = readText(QStringLiteral("ZAN.LOG"));
         EXPECT_EQ(said.count(basFTP::kSentUnderOwnName), c.ownName ? 1 : 0) << said.toStdString();
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
@@ -491,7 +495,8 @@ TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAr
 // however the refusal is worded (a 450; a 550 "being used by another
 // process" of a server whose scanner holds each new file, also where it
 // holds it for 12 seconds after the copy closed, past the call's three
-// tries): the call fails with the server's answer, and the next try
+// tries), or refused RNFR itself so (its scanner consulted already there):
+// the call fails with the server's answer, and the next try
 // renames that copy, RNFR first, without sending the file again. Head
 // office takes it once, whole, and nothing ever goes under its own name.
 TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
@@ -509,6 +514,8 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         {"a file in use at every try", {.hotFolder = "ZANLOG*", .firstRenameAnswer = inUse, .renameAnswerTimes = 3},
          inUse},
         {"held for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, inUse},
+        {"RNFR refused for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 12000},
+         inUse},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -550,6 +557,66 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         EXPECT_FALSE(server.log().contains("STOR " + name.toLatin1())) << "never under its own name";
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
         EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kSentUnderOwnName), 0);
+    }
+}
+
+// Where nothing shows that the export arrived, it is not sent again, nor
+// under its own name: a server that refuses every RNFR for good (an account
+// without the right to rename) never gets it, the whole copy waiting under
+// its temporary name, recorded as asked, the call saying the server's
+// answer at each try; and a copy the server cannot show (it tells no size
+// and lists no name beginning with ".") whose rename an earlier try saw
+// taken up, and that RNFR no longer finds, may have been renamed and taken
+// by head office at once: the call fails, the record still saying the
+// rename was taken up, and nothing is stored.
+TEST_F(FtpTransfers, NothingGoesAgainWhereNothingShowsTheExportArrived)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    using Stage = platform::FtpClient::EarlierCopy::Stage;
+    const QByteArray dotted = ".ZANLOG240305_001.txt.k2v9q4m1x7.part";
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        platform::FtpClient::EarlierCopy earlier;
+        Stage recorded;   // the record afterwards
+        int stores;       // the copies stored
+        int copiesLeft;   // under a temporary name afterwards
+    } cases[] = {
+        {"every RNFR refused", {.refuseRename = true, .hotFolder = "ZANLOG*"}, {}, Stage::RenameAsked, 1, 1},
+        {"taken up, not shown, and gone", {.refuseSize = true, .hotFolder = "ZANLOG*", .hideDotNames = true},
+         {dotted, Stage::RenameTakenUp}, Stage::RenameTakenUp, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        platform::FtpClient::EarlierCopy recorded = c.earlier;
+        basFTP::UploadHooks hooks;
+        hooks.earlier = c.earlier;
+        hooks.copyStoring = [&](const QByteArray& temporary) {
+            recorded = {temporary, Stage::Storing};
+            return true;
+        };
+        hooks.renameAsked = [&](const QByteArray& temporary) {
+            recorded = {temporary, Stage::RenameAsked};
+            return true;
+        };
+        hooks.renameTakenUp = [&](const QByteArray& temporary) {
+            recorded = {temporary, Stage::RenameTakenUp};
+            return true;
+        };
+        QString message;
+        EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                           FtpServer::password(), QString(), message, hooks));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("無法存取檔案(伺服器回應:550 "))) << message.toStdString();
+        EXPECT_EQ(recorded.stage, c.recorded);
+        EXPECT_EQ(storesOn(server), c.stores) << server.log().toStdString();
+        EXPECT_EQ(server.temporariesOf(QString(), name).size(), c.copiesLeft);
+        EXPECT_EQ(server.arrivalsUnder(name), QStringList());
+        EXPECT_FALSE(server.log().contains("STOR " + name.toLatin1())) << "never under its own name";
+        EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kSentUnderOwnName), 0);
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
 }
 
@@ -607,6 +674,12 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
          {{name.toLatin1(), "another day's export, longer"}}, {Delivery::Answered}, {fresh}, true},
         {"a cut copy under the temporary name", {}, dotted, Stage::RenameTakenUp, {{dotted, dayEnd.left(5)}},
          {Delivery::Answered}, {fresh}, true},
+        {"taken up, the whole copy not shown: no size told, no dot names listed",
+         {.refuseSize = true, .hideDotNames = true}, dotted, Stage::RenameTakenUp, {{dotted, dayEnd}},
+         {Delivery::FoundOnServer}, {}, false},
+        {"asked, the whole copy not shown: no size told, no dot names listed",
+         {.refuseSize = true, .hideDotNames = true}, dotted, Stage::RenameAsked, {{dotted, dayEnd}},
+         {Delivery::FoundOnServer}, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

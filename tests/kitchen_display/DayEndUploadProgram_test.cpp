@@ -80,8 +80,8 @@ protected:
 };
 
 // Head office takes each file the moment it is closed under its own name,
-// and the server renames, refuses names beginning with ".", refuses every
-// rename (the export goes under its own name and its 226 is the delivery),
+// and the server renames, refuses names beginning with ".", has no rename
+// command (the export goes under its own name and its 226 is the delivery),
 // or answers the first upload with a refusal for now (a 451, a 425: the
 // start says the round failed, the export stays, the next start sends it
 // the usual way), or renames and drops the connection before its 250
@@ -104,7 +104,7 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
     } servers[] = {
         {"renames", {.hotFolder = "ZANLOG*"}, false},
         {"no dot names", {.hotFolder = "ZANLOG*", .refuseDotNames = true}, false},
-        {"refuses renames", {.refuseRename = true, .hotFolder = "ZANLOG*"}, true},
+        {"has no rename command", {.hotFolder = "ZANLOG*", .renameUnsupported = true}, true},
         {"a passing 451", {.hotFolder = "ZANLOG*", .firstStorAnswer = "451 Local error in processing."}, false,
          "451 Local error in processing."},
         {"a 425", {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."}, false,

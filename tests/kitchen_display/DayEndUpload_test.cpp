@@ -283,13 +283,17 @@ TEST_F(DayEndUploadTest, AServerThatDoesNotHoldTheExportWholeIsNoDelivery)
 
 // Head office takes each export the moment it has its name, and the
 // server's virus scanner holds each new file for 12 seconds (RNFR answered
-// 350, RNTO refused meanwhile), or another store's file of the same name
-// and size lies under the name after the day-end's upload was refused (a
-// 425), or the server confirms each file (its 226) only after the wait for
-// it ran out. The day-end's box says how it went, in the server's words
-// where it refused; the export goes at the next start where it did not go
-// at once, and head office takes this store's own export, once and whole,
-// never anything of it under its name before the rename.
+// 350, RNTO refused meanwhile), or for 25 seconds already at RNFR, or
+// another store's file of the same name and size lies under the name after
+// the day-end's upload was refused (a 425), or the server confirms each
+// file (its 226) only after the wait for it ran out, or it tells no size
+// and lists no name beginning with "." (the copy's absence from its listing
+// says nothing), and refuses the first rename or drops the link at the
+// first RNTO with nothing renamed. The day-end's box says how it went, in
+// the server's words where it refused; the export goes at a later start
+// where it did not go at once, kept until then, and head office takes this
+// store's own export, once and whole, never anything of it under its name
+// before the rename.
 TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
 {
     // The wait for a store's 226 ends 10 seconds after the store began, as
@@ -309,6 +313,13 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
     } cases[] = {
         {"its scanner holds each new file for 12 seconds", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000},
          QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(inUse)},
+        {"its scanner holds each new file for 25 seconds, already at RNFR",
+         {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 25000},
+         QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(inUse)},
+        {"no size told, no dot names listed, the first rename refused",
+         {.refuseSize = true, .hotFolder = "ZANLOG*", .firstRenameAnswer = inUse.toLatin1(), .hideDotNames = true}},
+        {"no size told, no dot names listed, the link dropped at RNTO",
+         {.refuseSize = true, .hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO-undone", .hideDotNames = true}},
         {"another store's export of the same size after a 425",
          {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."},
          QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)"), QByteArray(exported.size(), 'B')},
@@ -331,7 +342,12 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
             if (!c.laidThen.isEmpty()) {
                 ASSERT_TRUE(server.writeRawName("upload/" + name.toLatin1(), c.laidThen));
             }
-            EXPECT_EQ(sendWaitingFiles(), 1) << server.log().toStdString();
+            // Each start that cannot send it keeps it, head office having
+            // taken nothing of it.
+            for (int start = 0; start < 5 && sendWaitingFiles() == 0; ++start) {
+                EXPECT_TRUE(QFile::exists(file));
+                EXPECT_EQ(server.arrivalsUnder(QStringLiteral("upload/") + name), QStringList());
+            }
         }
         EXPECT_FALSE(QFile::exists(file));
         EXPECT_EQ(server.arrivalsUnder(QStringLiteral("upload/") + name),

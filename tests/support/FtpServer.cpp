@@ -63,8 +63,11 @@ namespace {
 // control connection closed at the first RNFR, or at the first RNTO once
 // the rename is done, before its answer, the server's process ending with
 // it where asked. A file closed a moment ago may be held (its rename
-// refused with a 550 "being used by another process"), and only files of
-// a pattern cut. It listens on the port given (0: one it picks).
+// refused with a 550 "being used by another process", or already its
+// RNFR), only files of a pattern cut, and names beginning with "." left out
+// of every listing, as the usual listing of a Unix-like server does. The
+// connection may also close at the first RNTO with nothing renamed. It
+// listens on the port given (0: one it picks).
 const char* kServerScript = R"PY(
 import fnmatch, hashlib, logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -84,6 +87,7 @@ drop_at, end_at_drop, listen_port = [sys.argv[33]], sys.argv[34] == "yes", int(s
 first_rename_answer, first_rename_done = [sys.argv[36], int(sys.argv[41])], sys.argv[37] == "yes"
 rename_unsupported, rnfr_always, confirm_after = sys.argv[38] == "yes", sys.argv[39] == "yes", int(sys.argv[40])
 busy_after_closing, kept_pattern = int(sys.argv[42]), sys.argv[43]
+hide_dot_names, rnfr_busy_after_closing = sys.argv[44] == "yes", int(sys.argv[45])
 closed_at = {}
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
@@ -153,7 +157,10 @@ def same_without_case(folder, part):
 class SortedFS(AbstractedFS):
     def listdir(self, path):
         folder = os.fsencode(os.path.relpath(path, self.root))
-        return sorted(super().listdir(path) + extra_names(b"" if folder == b"." else folder))
+        names = super().listdir(path)
+        if hide_dot_names:
+            names = [name for name in names if not name.startswith(".")]
+        return sorted(names + extra_names(b"" if folder == b"." else folder))
 
     def ftp2fs(self, ftppath):
         if not windows_names:
@@ -217,6 +224,10 @@ class Handler(FTPHandler):
     renamed_a_file = False
 
     def ftp_RNTO(self, path):
+        if drop_at[0] == "RNTO-undone":
+            self._rnfr = None
+            self.drop("at RNTO, nothing renamed")
+            return
         held_since = closed_at.get(os.path.realpath(self._rnfr or ""))
         if busy_after_closing > 0 and held_since is not None and time.time() - held_since < busy_after_closing / 1000.0:
             self._rnfr = None
@@ -269,6 +280,12 @@ class Handler(FTPHandler):
     def ftp_RNFR(self, path):
         if drop_at[0] == "RNFR":
             self.drop("at RNFR")
+            return
+        held_since = closed_at.get(os.path.realpath(path))
+        if rnfr_busy_after_closing > 0 and held_since is not None and \
+                time.time() - held_since < rnfr_busy_after_closing / 1000.0:
+            logging.info("the new file is held a moment: RNFR refused")
+            self.respond("550 The process cannot access the file because it is being used by another process.")
             return
         if rnfr_always:
             self._rnfr = path
@@ -470,7 +487,9 @@ void FtpServer::launch(const Behaviour& behaviour, int port)
                     behaviour.renameUnsupported ? QStringLiteral("yes") : QStringLiteral("no"),
                     behaviour.rnfrAlwaysTaken ? QStringLiteral("yes") : QStringLiteral("no"),
                     QString::number(behaviour.confirmAfterMs), QString::number(behaviour.renameAnswerTimes),
-                    QString::number(behaviour.busyAfterClosingMs), QString::fromLatin1(behaviour.keptUploadOf)});
+                    QString::number(behaviour.busyAfterClosingMs), QString::fromLatin1(behaviour.keptUploadOf),
+                    behaviour.hideDotNames ? QStringLiteral("yes") : QStringLiteral("no"),
+                    QString::number(behaviour.rnfrBusyAfterClosingMs)});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;

@@ -16,7 +16,9 @@
 // of a connection that renamed a file unanswered; refuse to rename a file
 // for a while after it closed; and refuse a rename onto a name it holds,
 // or close the connection at its first rename, before or after doing it,
-// and go down with it, to be started again on its port. What it closed
+// and go down with it, to be started again on its port; refuse even RNFR
+// of a file for a while after it closed; and leave names beginning with
+// "." out of its listings. What it closed
 // under which name, with sizes and digests,
 // is its own log (closings()), by which tests judge what head office
 // received. Stopped when the object goes.
@@ -112,7 +114,8 @@ public:
         // "RNFR" or "RNTO": the first such command closes the control
         // connection before its answer, as a link dropped just then does
         // (RNTO: once the rename is done; RNFR: nothing is renamed); "350":
-        // the first RNFR is answered 350, then the connection closes.
+        // the first RNFR is answered 350, then the connection closes;
+        // "RNTO-undone": the first RNTO closes it with nothing renamed.
         QByteArray dropConnectionAt = {};
         // The server's process ends with that dropped connection, as a
         // server that goes down (waitForEnd(), startAgain()).
@@ -141,6 +144,14 @@ public:
         // ever) and renames nothing.
         int busyAfterClosingMs = 0;
         QByteArray keptUploadOf = {};
+        // Names beginning with "." are left out of every listing (NLST,
+        // LIST), as the usual listing of a Unix-like server leaves them.
+        bool hideDotNames = false;
+        // As busyAfterClosingMs, but the server's scanner is consulted
+        // already at RNFR: RNFR of a file closed less than this long ago is
+        // answered "550 The process cannot access the file because it is
+        // being used by another process.".
+        int rnfrBusyAfterClosingMs = 0;
     };
 
     explicit FtpServer(DataModes modes = BothModes);

@@ -2,11 +2,15 @@
 // head office takes each file the moment it has its name (the server's own
 // log says what it took, with size and digest): a server whose virus
 // scanner holds each new file for 12 seconds (RNFR answered 350, RNTO
-// refused meanwhile), another store's file of the same name and size lying
-// under the name after this store's upload was refused, and a head office
-// that confirms each file (its 226) only after the wait for it ran out.
-// Each time head office takes this store's own bytes, once and whole, and
-// only then is the file said uploaded and filed away.
+// refused meanwhile), or for 25 seconds already at RNFR, another store's
+// file of the same name and size lying under the name after this store's
+// upload was refused, a head office that confirms each file (its 226) only
+// after the wait for it ran out, and a server that tells no size and lists
+// no name beginning with "." (so that the copy's absence from its listing
+// says nothing) whose first rename is refused, or whose link drops at the
+// first RNTO with nothing renamed. Each time head office takes this
+// store's own bytes, once and whole, and only then is the file said
+// uploaded and filed away.
 #include "CycleFixture.h"
 
 #include <Clock.h>
@@ -55,11 +59,19 @@ TEST_F(CycleDeliveries, HeadOfficeTakesThisStoresOwnWholeFileOnce)
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
-        QString firstCycle = {};   // the row of a first cycle that fails ("": the first delivers)
-        QByteArray laidThen = {};  // another store's file under the name after that cycle
+        QString firstCycle = {};   // the row of the cycles that fail first ("": the first delivers)
+        QByteArray laidThen = {};  // another store's file under the name after the first
+        int failingCycles = 1;     // at least, where the first fails
     } cases[] = {
         {"its scanner holds each new file for 12 seconds", {.hotFolder = "DAILY*", .busyAfterClosingMs = 12000},
          QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(inUse)},
+        {"its scanner holds each new file for 25 seconds, already at RNFR",
+         {.hotFolder = "DAILY*", .rnfrBusyAfterClosingMs = 25000},
+         QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(inUse), {}, 2},
+        {"no size told, no dot names listed, the first rename refused",
+         {.refuseSize = true, .hotFolder = "DAILY*", .firstRenameAnswer = inUse.toLatin1(), .hideDotNames = true}},
+        {"no size told, no dot names listed, the link dropped at RNTO",
+         {.refuseSize = true, .hotFolder = "DAILY*", .dropConnectionAt = "RNTO-undone", .hideDotNames = true}},
         {"another store's file of the same size after a 425",
          {.hotFolder = "DAILY*", .firstStorAnswer = "425 Can't open data connection."},
          QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)"), QByteArray(daily.size(), 'B')},
@@ -72,18 +84,26 @@ TEST_F(CycleDeliveries, HeadOfficeTakesThisStoresOwnWholeFileOnce)
         basFTP::gConnection.controlPort = server.port();
         QDir(s.backupDir).removeRecursively();
         writeBytes(QStringLiteral("OUT/DAILY.csv"), daily);
-        if (!c.firstCycle.isEmpty()) {
+        // The cycles that fail leave the file where it is, head office
+        // having taken nothing of it; one then delivers.
+        const QStringList delivered{QStringLiteral("DAILY.csv=成功上傳")};
+        int failed = 0;
+        for (; failed < 6; ++failed) {
             platform::Clock::advance(60000);
             EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+            if (results() == delivered)
+                break;
             EXPECT_EQ(results(), QStringList{QStringLiteral("DAILY.csv=") + c.firstCycle}) << server.log().toStdString();
             EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/DAILY.csv"))) << "not filed away";
-            if (!c.laidThen.isEmpty()) {
+            EXPECT_EQ(testsupport::filesBeneath(s.backupDir), QStringList());
+            EXPECT_EQ(server.arrivalsUnder(QStringLiteral("DAILY.csv")), QStringList());
+            if (failed == 0 && !c.laidThen.isEmpty()) {
                 ASSERT_TRUE(server.writeRawName("DAILY.csv", c.laidThen));
             }
         }
-        platform::Clock::advance(60000);
-        EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
-        EXPECT_EQ(results(), QStringList{QStringLiteral("DAILY.csv=成功上傳")}) << server.log().toStdString();
+        EXPECT_EQ(results(), delivered) << server.log().toStdString();
+        EXPECT_EQ(failed == 0, c.firstCycle.isEmpty()) << failed;
+        EXPECT_GE(failed, c.firstCycle.isEmpty() ? 0 : c.failingCycles);
         platform::Clock::advance(60000);
         EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
 

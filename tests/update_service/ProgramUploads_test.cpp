@@ -234,8 +234,8 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 // Head office's import takes each file the moment it is closed under its
 // own name (a watched folder), and the server takes uploads in each of the
 // ways servers do: it renames, it refuses names beginning with "." (the
-// file goes under "~<name>.<tag>.part", then renamed), it refuses every
-// rename, or has no rename command (the file goes under its own name, and
+// file goes under "~<name>.<tag>.part", then renamed), it has no rename
+// command (the file goes under its own name, and
 // its 226 is the delivery, the server then telling no other size of the
 // name), it answers the first upload with a refusal for
 // now (a 451, a 425: a failed try), it renames and the connection drops
@@ -263,7 +263,6 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
     } servers[] = {
         {"renames", {.hotFolder = "SALE_*"}, QString(), false},
         {"no dot names", {.hotFolder = "SALE_*", .refuseDotNames = true}, basFTP::kDotNameRefused, false},
-        {"refuses renames", {.refuseRename = true, .hotFolder = "SALE_*"}, basFTP::kSentUnderOwnName, true},
         {"a passing 451",
          {.hotFolder = "SALE_*", .firstStorAnswer = "451 Local error in processing."},
          QStringLiteral("無法存取檔案(伺服器回應:451 Local error in processing.),檔名:"),
