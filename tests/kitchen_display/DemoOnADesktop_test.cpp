@@ -11,12 +11,14 @@
 // cook's touch where ZAN_PF's service buttons lie leaves the import
 // running, and a touched screen comes forward; ZAN_PF's exit question reads
 // on the screen over its window, brought forward as the README says, and
-// 取消 or Esc leaves the service running. On a Wayland compositor of the
+// 取消 or Esc leaves the service running; with a window manager the
+// programs leave the stacking to it. On a Wayland compositor of the
 // test's own, named alone, ZAN draws there and shows the sample. The
 // screens' pictures are saved in the test program's screenshots/ folder.
 #include "DemoRun.h"
 
 #include <HeadlessWayland.h>
+#include <PlainWindowManager.h>
 #include <TestSupport.h>
 #include <VirtualXDisplay.h>
 
@@ -236,6 +238,23 @@ protected:
         service = programOf(".ZAN_PF.lock");
         ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
     }
+    // run.sh with DEMO_BACKGROUND=1 from a desktop's terminal, ZAN's order
+    // screen covering the X screen and ZAN_PF's service started; ZAN's and
+    // ZAN_PF's processes.
+    void startInTheBackgroundFromADesktopTerminal(qint64& zan, qint64& service)
+    {
+        QProcessEnvironment environment = desktopEnvironment(display.name());
+        environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
+        QString output;
+        ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+        ASSERT_TRUE(runs(".ZAN.lock")) << output.toStdString();
+        ASSERT_TRUE(runs(".ZAN_PF.lock")) << output.toStdString();
+        zan = programOf(".ZAN.lock");
+        service = programOf(".ZAN_PF.lock");
+        ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
+        ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("服務已啟動")); }, 60000))
+            << "ZAN_PF's service did not start";
+    }
     // The sample dropped into POS1 and shown on the order screen, connected
     // at once.
     void showTheSample()
@@ -368,16 +387,9 @@ TEST_F(DemoOnADesktop, ATouchOnTheFirstOrderLeavesTheImportRunning)
 // shows brings the order screen forward again.
 TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunning)
 {
-    QProcessEnvironment environment = desktopEnvironment(display.name());
-    environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
-    QString output;
-    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
-    ASSERT_TRUE(runs(".ZAN.lock")) << output.toStdString();
-    ASSERT_TRUE(runs(".ZAN_PF.lock")) << output.toStdString();
-    const qint64 zan = programOf(".ZAN.lock"), service = programOf(".ZAN_PF.lock");
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startInTheBackgroundFromADesktopTerminal(zan, service));
     const auto logged = [&](const QString& line) { return serviceLog().contains(line); };
-    ASSERT_TRUE(waitFor([&] { return logged(QStringLiteral("服務已啟動")); }, 60000)) << "ZAN_PF's service did not start";
-    ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
     ASSERT_TRUE(theServiceWindowLiesBeneath(zan, service));
     const testsupport::CommandResult raised = raiseAsTheReadmeSays(QStringLiteral("ZAN_PF"));
     ASSERT_TRUE(raised.ok) << raised.output.toStdString();
@@ -430,6 +442,24 @@ TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunnin
 
     ASSERT_TRUE(display.touch(orderScreenBesideTheServiceWindow));
     EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service)) << "the touched order screen did not come forward";
+}
+
+// The same demo on a display where a window manager runs (the plainest,
+// which minimises nothing and raises nothing by itself): the programs leave
+// the stacking to it. ZAN_PF's window, opened after the order screen, stays
+// over it where the window manager put it, and a touch on the order screen
+// beside it brings nothing forward.
+TEST_F(DemoOnADesktop, WithAWindowManagerTheStackingIsLeftToIt)
+{
+    testsupport::PlainWindowManager windowManager;
+    ASSERT_TRUE(windowManager.start(display.name()));
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startInTheBackgroundFromADesktopTerminal(zan, service));
+    EXPECT_FALSE(theServiceWindowLiesBeneath(zan, service)) << "ZAN_PF lowered its window under a window manager";
+    ASSERT_TRUE(display.touch(orderScreenBesideTheServiceWindow));
+    // What ZAN would do, it does within moments of the touch.
+    EXPECT_FALSE(waitFor([&] { return bool(theServiceWindowLiesBeneath(zan, service)); }, 3000))
+        << "ZAN raised its screen under a window manager";
 }
 
 // DEMO_BACKGROUND=1 from a desktop's terminal, on a desktop that names
