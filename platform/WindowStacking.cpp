@@ -24,9 +24,12 @@ constexpr const char* kKeptBeneath = "windowStackingKeptBeneath";
 template <class Reply>
 using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
 
+// The reply, owned; an error (a window gone meanwhile) is dropped here, not
+// left for Qt to report.
 template <class Reply>
-ReplyOf<Reply> owned(Reply* reply)
+ReplyOf<Reply> owned(Reply* reply, xcb_generic_error_t* error)
 {
+    std::free(error);
     return ReplyOf<Reply>(reply, &std::free);
 }
 
@@ -43,7 +46,8 @@ xcb_connection_t* xConnection()
 // not know the window.
 xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
 {
-    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    xcb_generic_error_t* error = nullptr;
+    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), &error), error);
     return tree ? tree->root : 0;
 }
 
@@ -54,33 +58,35 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
 // says of itself.
 bool windowManagerRuns(xcb_connection_t* connection, xcb_window_t root)
 {
+    xcb_generic_error_t* error = nullptr;
     const auto attributes = owned(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr));
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), &error), error);
     return !attributes || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
 }
 
-// The X connection, when the window is on an X display without a window
-// manager; else none, and nothing is to be done.
-xcb_connection_t* stackedByTheProgram(const QWindow* window)
+// The root window of the window's screen when that is an X display without
+// a window manager; else 0, and nothing is to be done.
+xcb_window_t rootWithoutWindowManager(const QWindow* window)
 {
     xcb_connection_t* connection = xConnection();
     if (!connection || !window || !window->handle())
-        return nullptr;
+        return 0;
     const xcb_window_t root = rootOf(connection, xcb_window_t(window->winId()));
-    return root && !windowManagerRuns(connection, root) ? connection : nullptr;
+    return root && !windowManagerRuns(connection, root) ? root : 0;
 }
 
 // The program's shown windows come forward, each over the one beneath it
 // as they stand now (the root's children are listed bottom to top).
-void bringProgramForward(xcb_connection_t* connection, const QWindow* touched)
+void bringProgramForward(xcb_window_t root)
 {
     QHash<xcb_window_t, QWindow*> own;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->handle() &&
             !widget->property(kKeptBeneath).toBool())
             own.insert(xcb_window_t(widget->windowHandle()->winId()), widget->windowHandle());
-    const xcb_window_t root = rootOf(connection, xcb_window_t(touched->winId()));
-    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+    xcb_connection_t* connection = xConnection();
+    xcb_generic_error_t* error = nullptr;
+    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), &error), error);
     if (!tree)
         return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -131,7 +137,7 @@ private:
 
     static void shown(QWidget* widget)
     {
-        if (!widget->isWindow() || !stackedByTheProgram(widget->windowHandle()))
+        if (!widget->isWindow() || !rootWithoutWindowManager(widget->windowHandle()))
             return;
         if (widget->property(kKeptBeneath).toBool())
             widget->windowHandle()->lower();
@@ -141,8 +147,8 @@ private:
 
     static void touched(QWindow* window)
     {
-        if (xcb_connection_t* connection = stackedByTheProgram(window))
-            bringProgramForward(connection, window);
+        if (const xcb_window_t root = rootWithoutWindowManager(window))
+            bringProgramForward(root);
     }
 };
 
