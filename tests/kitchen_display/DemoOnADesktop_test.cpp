@@ -288,25 +288,32 @@ protected:
                                                                                   QStringLiteral("DISPLAY=") + display.name())});
         return {false, QStringLiteral("the README names no xdotool command for ") + program};
     }
-    // ZAN_PF's window is shown (mapped, at its size) and lies beneath the
-    // full-screen window of the screen's process in the stacking order.
-    ::testing::AssertionResult theServiceWindowLiesBeneath(qint64 screen, qint64 service) const
+    // Waits until the window of the process `upper` of its size lies above
+    // the window of `lower` of its size in the stacking order, both shown;
+    // says where they were when they did not within the time.
+    ::testing::AssertionResult stackedAbove(qint64 upper, QSize upperSize, qint64 lower, QSize lowerSize,
+                                            int timeoutMs = 30000) const
     {
-        const QRect whole(QPoint(0, 0), display.screenSize());
         QList<VirtualXDisplay::Window> windows;
-        qsizetype screenAt = -1, serviceAt = -1;
-        waitFor(
+        qsizetype upperAt = -1, lowerAt = -1;
+        const bool above = waitFor(
             [&] {
                 windows = display.shownWindows();
-                screenAt = placeOf(windows, screen, whole.size());
-                serviceAt = placeOf(windows, service, serviceWindowSize);
-                return screenAt >= 0 && serviceAt >= 0;
+                upperAt = placeOf(windows, upper, upperSize);
+                lowerAt = placeOf(windows, lower, lowerSize);
+                return upperAt >= 0 && lowerAt > upperAt;
             },
-            30000);
-        if (screenAt >= 0 && serviceAt > screenAt)
+            timeoutMs);
+        if (above)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen's window is at " << screenAt << " and ZAN_PF's at "
-                                             << serviceAt << " from the top of " << windows.size() << " shown windows";
+        return ::testing::AssertionFailure() << "the window of process " << upper << " is at " << upperAt
+                                             << " and that of process " << lower << " at " << lowerAt
+                                             << " from the top of " << windows.size() << " shown windows";
+    }
+    // ZAN_PF's window lies beneath the screen's full-screen window, both shown.
+    ::testing::AssertionResult theServiceWindowLiesBeneath(qint64 screen, qint64 service, int timeoutMs = 30000) const
+    {
+        return stackedAbove(screen, display.screenSize(), service, serviceWindowSize, timeoutMs);
     }
 
     VirtualXDisplay display;
@@ -455,10 +462,11 @@ TEST_F(DemoOnADesktop, WithAWindowManagerTheStackingIsLeftToIt)
     ASSERT_TRUE(windowManager.start(display.name()));
     qint64 zan = 0, service = 0;
     ASSERT_NO_FATAL_FAILURE(startInTheBackgroundFromADesktopTerminal(zan, service));
-    EXPECT_FALSE(theServiceWindowLiesBeneath(zan, service)) << "ZAN_PF lowered its window under a window manager";
+    EXPECT_TRUE(stackedAbove(service, serviceWindowSize, zan, display.screenSize()))
+        << "ZAN_PF lowered its window under a window manager";
     ASSERT_TRUE(display.touch(orderScreenBesideTheServiceWindow));
     // What ZAN would do, it does within moments of the touch.
-    EXPECT_FALSE(waitFor([&] { return bool(theServiceWindowLiesBeneath(zan, service)); }, 3000))
+    EXPECT_FALSE(theServiceWindowLiesBeneath(zan, service, 3000))
         << "ZAN raised its screen under a window manager";
 }
 
@@ -594,27 +602,16 @@ TEST_F(DemoOnADesktop, TheUpdateServicesWindowLiesBeneathTheDishOutScreenWithout
     tolvix.start(program, {});
     ASSERT_TRUE(tolvix.waitForStarted(10000));
     const QSize screen = display.screenSize(), updateWindow(860, 600);
-    QList<VirtualXDisplay::Window> windows;
-    // Both windows shown, and the first named above the second.
-    const auto above = [&](qint64 upper, QSize upperSize, qint64 lower, QSize lowerSize) {
-        return waitFor(
-            [&] {
-                windows = display.shownWindows();
-                const qsizetype upperAt = placeOf(windows, upper, upperSize), lowerAt = placeOf(windows, lower, lowerSize);
-                return upperAt >= 0 && lowerAt > upperAt;
-            },
-            30000);
-    };
-    EXPECT_TRUE(above(dishOut, screen, tolvix.processId(), updateWindow))
+    EXPECT_TRUE(stackedAbove(dishOut, screen, tolvix.processId(), updateWindow))
         << "Tolvix's window is not shown beneath the dish-out screen";
     pictureSavedAs(QStringLiteral("dish-out-screen-over-the-update-service-on-x"));
 
     const testsupport::CommandResult raised = raiseAsTheReadmeSays(QStringLiteral("Tolvix"));
     ASSERT_TRUE(raised.ok) << raised.output.toStdString();
-    EXPECT_TRUE(above(tolvix.processId(), updateWindow, dishOut, screen))
+    EXPECT_TRUE(stackedAbove(tolvix.processId(), updateWindow, dishOut, screen))
         << "the README's command did not bring Tolvix's window forward";
     ASSERT_TRUE(display.touch(dishOutScreenBesideTheUpdateWindow));
-    EXPECT_TRUE(above(dishOut, screen, tolvix.processId(), updateWindow))
+    EXPECT_TRUE(stackedAbove(dishOut, screen, tolvix.processId(), updateWindow))
         << "the touched dish-out screen did not come forward";
     EXPECT_TRUE(running(dishOut)) << "the touch ended the dish-out screen";
     tolvix.terminate();
