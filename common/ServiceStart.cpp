@@ -6,6 +6,7 @@
 #include <DiskRoom.h>
 #include <Paths.h>
 #include <SingleInstance.h>
+#include <WindowStacking.h>
 #include <basBase.h>
 
 #include <QCoreApplication>
@@ -79,6 +80,9 @@ QString enterProgramFolder(bool& logFolderMade)
 void showWindow(ServiceForm* window)
 {
     gWindow = window;
+    // Where nothing minimises it (no window manager), it lies beneath the
+    // kitchen's screens instead of over them.
+    platform::WindowStacking::keepBeneath(gWindow);
     gWindow->show();
     gWindow->Form_Resize();
 }

@@ -34,8 +34,9 @@ void releaseLock();
 // folder was missing and could not be made.
 QString enterProgramFolder(bool& logFolderMade);
 
-// Shows the service window (minimised, or in the notification area) and
-// keeps it for the life of the program.
+// Shows the service window (minimised, or in the notification area; on an
+// X display without a window manager beneath the other windows) and keeps
+// it for the life of the program.
 void showWindow(ServiceForm* window);
 bool windowShown();
 

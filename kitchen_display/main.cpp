@@ -9,6 +9,7 @@
 #include <ScreenPlatform.h>
 #include <PrintScheduler.h>
 #include <TermSignals.h>
+#include <WindowStacking.h>
 #include <basBase.h>
 #include <basFTP.h>
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(platform::Paths::programName());
     // The order screen's exit ends the program; a closed dialog never does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // On a kiosk without a window manager the touched screen comes forward,
+    // over a service window a person raised, and each box opens on top.
+    platform::WindowStacking::bringForwardWhenTouched();
     // A print scheduler that stops answering is a line in the activity log.
     platform::PrintScheduler::setLog([](const QString& line) { basBase::WriteLog(line); });
     // The day-end's upload to a demo or test server of head office.

@@ -4,11 +4,13 @@
 # libxkbcommon-dev is for Qt's own package files, which look for xkbcommon
 # at every configure ("Could NOT find XKB" without it); nothing of ours uses it.
 # qt6-qpa-plugins and qt6-wayland draw the screens on a desktop's X or
-# Wayland display. The tests show the kitchen's screens on real displays
-# too: an X virtual framebuffer server (xvfb), with xwininfo and xprop
-# (x11-utils) to see the windows, xcb's headers (libxcb1-dev) to take the
-# screen's picture, xdotool to touch the screen and press keys as a person
-# does, and a Wayland compositor (weston, on its headless back end).
+# Wayland display; xcb's headers (libxcb1-dev) let the programs stack their
+# windows on an X display without a window manager. The tests show the
+# kitchen's screens on real displays too: an X virtual framebuffer server
+# (xvfb), with xwininfo and xprop (x11-utils) to see the windows, xcb to take
+# the screen's picture, xdotool to touch the screen and press keys as a
+# person does (and to bring a service window forward, as the README does),
+# and a Wayland compositor (weston, on its headless back end).
 # stress-ng keeps every core busy beside the store's tests, as a kitchen PC
 # that also runs the POS back office is.
 set -euo pipefail

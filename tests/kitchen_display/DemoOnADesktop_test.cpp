@@ -6,14 +6,19 @@
 // dropped into POS1 (in its shown texts and on the screen's picture); in the
 // background too, also with Wayland named beside X; and the stations' first
 // windows, the kitchen control screen's and the dish-out screen's, cover the
-// screen and show their store's lines; ZAN_PF's exit question reads on the
-// screen over its window, and 取消 or Esc leaves the service running. On a
-// Wayland compositor of the test's
-// own, named alone, ZAN draws there and shows the sample. The screens'
-// pictures are saved in the test program's screenshots/ folder.
+// screen and show their store's lines. Without a window manager (Xvfb has
+// none), ZAN_PF's and Tolvix's windows lie beneath the kitchen's screens, a
+// cook's touch where ZAN_PF's service buttons lie leaves the import
+// running, and a touched screen comes forward; ZAN_PF's exit question reads
+// on the screen over its window, brought forward as the README says, and
+// 取消 or Esc leaves the service running; with a window manager the
+// programs leave the stacking to it. On a Wayland compositor of the
+// test's own, named alone, ZAN draws there and shows the sample. The
+// screens' pictures are saved in the test program's screenshots/ folder.
 #include "DemoRun.h"
 
 #include <HeadlessWayland.h>
+#include <PlainWindowManager.h>
 #include <TestSupport.h>
 #include <VirtualXDisplay.h>
 
@@ -175,6 +180,26 @@ double shareOf(const QImage& picture, QRgb colour)
     return ::testing::AssertionSuccess();
 }
 
+// ZAN_PF's window, 900x640 at the top left, and a place of the order
+// screen (1024x768) beside it where a touch does nothing but bring the
+// screen forward: the empty last panel.
+const QSize serviceWindowSize(900, 640);
+const QPoint orderScreenBesideTheServiceWindow(960, 700);
+// A place of the dish-out screen beside Tolvix's window (860x600 at the top
+// left) where a touch does nothing but bring the screen forward: below its
+// grids and buttons.
+const QPoint dishOutScreenBesideTheUpdateWindow(500, 745);
+
+// The place from the top of the stacking order of the process's shown
+// window of the size; -1 when none is shown.
+qsizetype placeOf(const QList<VirtualXDisplay::Window>& windows, qint64 pid, QSize size)
+{
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        if (windows[i].pid == pid && windows[i].geometry.size() == size)
+            return i;
+    return -1;
+}
+
 class DemoOnADesktop : public DemoRunScript {
 protected:
     void SetUp() override { ASSERT_TRUE(display.start()); }
@@ -202,6 +227,42 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the sample is not on the order screen:\n" << shown().toStdString();
     }
+    // run.sh started from a desktop's terminal, in the foreground, and ZAN's
+    // order screen covering the X screen; ZAN's and ZAN_PF's processes.
+    void startFromADesktopTerminal(qint64& zan, qint64& service)
+    {
+        ASSERT_NO_FATAL_FAILURE(startInTheForeground(desktopEnvironment(display.name())));
+        ASSERT_TRUE(runs(".ZAN.lock"));
+        ASSERT_TRUE(runs(".ZAN_PF.lock"));
+        zan = programOf(".ZAN.lock");
+        service = programOf(".ZAN_PF.lock");
+        ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
+    }
+    // run.sh with DEMO_BACKGROUND=1 from a desktop's terminal, ZAN's order
+    // screen covering the X screen and ZAN_PF's service started; ZAN's and
+    // ZAN_PF's processes.
+    void startInTheBackgroundFromADesktopTerminal(qint64& zan, qint64& service)
+    {
+        QProcessEnvironment environment = desktopEnvironment(display.name());
+        environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
+        QString output;
+        ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
+        ASSERT_TRUE(runs(".ZAN.lock")) << output.toStdString();
+        ASSERT_TRUE(runs(".ZAN_PF.lock")) << output.toStdString();
+        zan = programOf(".ZAN.lock");
+        service = programOf(".ZAN_PF.lock");
+        ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
+        ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("服務已啟動")); }, 60000))
+            << "ZAN_PF's service did not start";
+    }
+    // The sample dropped into POS1 and shown on the order screen, connected
+    // at once.
+    void showTheSample()
+    {
+        ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
+        ASSERT_NO_FATAL_FAILURE(connectAtOnce());
+        ASSERT_TRUE(showsTheSample());
+    }
     // The picture, saved under the name.
     static QImage saved(const QImage& picture, const QString& name)
     {
@@ -209,36 +270,73 @@ protected:
         return picture;
     }
     QImage pictureSavedAs(const QString& name) { return saved(display.picture(), name); }
+    QString serviceLog() const
+    {
+        return platform::Cp950::decode(readBytes(demo() + QStringLiteral("/ZAN_PF.LOG")));
+    }
+    // Runs the README's command that brings the program's window forward on
+    // a display without a window manager (its line in the README that
+    // searches for the program's windows by its name), on the test's display.
+    testsupport::CommandResult raiseAsTheReadmeSays(const QString& program) const
+    {
+        const QString readme = QString::fromUtf8(readBytes(QStringLiteral(SOURCE_ROOT "/README.md")));
+        const QString named = QStringLiteral("--class '^%1$'").arg(program);
+        for (QString line : readme.split(u'\n'))
+            if (line.startsWith(QStringLiteral("DISPLAY=:0 xdotool search")) && line.contains(named))
+                return testsupport::runCommand(
+                    QStringLiteral("bash"), {QStringLiteral("-c"), line.replace(QStringLiteral("DISPLAY=:0"),
+                                                                                  QStringLiteral("DISPLAY=") + display.name())});
+        return {false, QStringLiteral("the README names no xdotool command for ") + program};
+    }
+    // Waits until the window of the process `upper` of its size lies above
+    // the window of `lower` of its size in the stacking order, both shown;
+    // says where they were when they did not within the time.
+    ::testing::AssertionResult stackedAbove(qint64 upper, QSize upperSize, qint64 lower, QSize lowerSize,
+                                            int timeoutMs = 30000) const
+    {
+        QList<VirtualXDisplay::Window> windows;
+        qsizetype upperAt = -1, lowerAt = -1;
+        const bool above = waitFor(
+            [&] {
+                windows = display.shownWindows();
+                upperAt = placeOf(windows, upper, upperSize);
+                lowerAt = placeOf(windows, lower, lowerSize);
+                return upperAt >= 0 && lowerAt > upperAt;
+            },
+            timeoutMs);
+        if (above)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window of process " << upper << " is at " << upperAt
+                                             << " and that of process " << lower << " at " << lowerAt
+                                             << " from the top of " << windows.size() << " shown windows";
+    }
+    // ZAN_PF's window lies beneath the screen's full-screen window, both shown.
+    ::testing::AssertionResult theServiceWindowLiesBeneath(qint64 screen, qint64 service, int timeoutMs = 30000) const
+    {
+        return stackedAbove(screen, display.screenSize(), service, serviceWindowSize, timeoutMs);
+    }
 
     VirtualXDisplay display;
 };
 
-// The README's first step from a desktop's terminal: run.sh prints the
-// README's lines, ZAN's order screen covers the X screen and shows the
-// sample print file's order (once ZAN_PF, whose window covers part of the
-// screen on a display without a window manager, is stopped as the README
-// says), and when ZAN ends (its button 結束) run.sh says that ZAN ended and
-// names no ZAN_PF.
+// The README's first step from a desktop's terminal, on a display without
+// a window manager (a kiosk): run.sh prints the README's lines, ZAN's order
+// screen covers the X screen and shows the sample print file's order, in
+// its shown texts and on the screen's picture, with ZAN_PF's window (which
+// a window manager minimises) beneath it in the stacking order; when ZAN
+// ends (its button 結束) run.sh says that ZAN_PF runs on, and ZAN_PF's
+// window is the one shown, as the README says a person reaches it.
 TEST_F(DemoOnADesktop, RunShFromADesktopTerminalShowsTheSampleOnTheOrderScreen)
 {
-    ASSERT_NO_FATAL_FAILURE(startInTheForeground(desktopEnvironment(display.name())));
-    ASSERT_TRUE(runs(".ZAN.lock"));
-    ASSERT_TRUE(runs(".ZAN_PF.lock"));
-    const qint64 zan = programOf(".ZAN.lock"), service = programOf(".ZAN_PF.lock");
-    ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startFromADesktopTerminal(zan, service));
     EXPECT_TRUE(saysAsTheReadme(readmeDesktopLines(demo()), terminal()));
     EXPECT_FALSE(terminal().contains(QStringLiteral("no display"))) << terminal().toStdString();
     EXPECT_TRUE(zanLog().contains(QStringLiteral("啟動ZAN_PF OK: %1").arg(service))) << zanLog().toStdString();
 
-    ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
-    ASSERT_NO_FATAL_FAILURE(connectAtOnce());
-    ASSERT_TRUE(showsTheSample());
+    ASSERT_NO_FATAL_FAILURE(showTheSample());
     EXPECT_TRUE(shown().contains(QStringLiteral("cmdOrderPID0\t外帶1號"))) << shown().toStdString();
-    const QImage withTheService = pictureSavedAs(QStringLiteral("run-sh-order-screen-and-service-on-x"));
-    EXPECT_TRUE(somethingDrawn(withTheService, display.screenSize()));
-
-    ::kill(pid_t(service), SIGTERM);  // kill $(head -1 demo/.ZAN_PF.lock)
-    ASSERT_TRUE(waitFor([&] { return !running(service); }, 20000));
+    EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service));
     QImage picture;
     EXPECT_TRUE(waitFor([&] { return theBeverageRowInTheFirstPanel(picture = display.picture()); }, 20000))
         << theBeverageRowInTheFirstPanel(picture).message();
@@ -248,25 +346,60 @@ TEST_F(DemoOnADesktop, RunShFromADesktopTerminalShowsTheSampleOnTheOrderScreen)
 
     ::kill(pid_t(zan), SIGTERM);  // as its button 結束
     ASSERT_TRUE(foreground.waitForFinished(30000)) << terminal().toStdString();
-    EXPECT_TRUE(terminal().endsWith(QStringLiteral("\nrun.sh: ZAN ended.\n"))) << terminal().toStdString();
+    EXPECT_TRUE(terminal().contains(QStringLiteral("\nrun.sh: ZAN ended; ZAN_PF keeps running as process %1: stop it with ")
+                                        .arg(service)))
+        << terminal().toStdString();
+    EXPECT_TRUE(running(service));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QList<VirtualXDisplay::Window> windows = display.shownWindows();
+            return !windows.isEmpty() && windows.first().pid == service && windows.first().geometry.size() == serviceWindowSize;
+        },
+        20000))
+        << "ZAN_PF's window is not the one shown once ZAN has ended";
+    pictureSavedAs(QStringLiteral("run-sh-service-window-after-zan-on-x"));
+}
+
+// A cook's touch at the first order's first line of the order screen, on a
+// kitchen PC without a window manager: ZAN_PF's service buttons (啟動服務,
+// 暫停服務) lie there in its window, beneath the order screen; the touch
+// reaches the order screen, the service runs on, and the next print file
+// becomes an order on the screen.
+TEST_F(DemoOnADesktop, ATouchOnTheFirstOrderLeavesTheImportRunning)
+{
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startFromADesktopTerminal(zan, service));
+    ASSERT_NO_FATAL_FAILURE(showTheSample());
+    ASSERT_TRUE(theServiceWindowLiesBeneath(zan, service));
+
+    // The first line (紅茶) of the first order, where ZAN_PF's 暫停服務 lies.
+    ASSERT_TRUE(display.touch(QPoint(60, 118)));
+    ASSERT_TRUE(dropSamples({QStringLiteral("T00012")})) << "the touch stopped the import";
+    static const QRegularExpression order(QStringLiteral("^fgOrder\\d\\(\\d+,\\d+\\)\t套餐A"),
+                                          QRegularExpression::MultilineOption);
+    EXPECT_TRUE(waitFor([&] { return order.match(shown()).hasMatch(); }, 30000))
+        << "the print file did not become an order on the screen:\n" << shown().toStdString();
+    EXPECT_TRUE(running(service));
+    EXPECT_FALSE(serviceLog().contains(QStringLiteral("*** Server ShutDown ***"))) << serviceLog().toStdString();
+    EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service));
 }
 
 // ZAN_PF's exit question on a desktop without a window manager, where
-// ZAN_PF's window (900x640 at the top left) stands over the order screen:
-// a touch on Z結束 opens the box over the window, and the screen shows its
-// message and its two buttons, the first time and again; a touch on 取消,
-// and Esc, close it, and ZAN_PF runs on and imports the next print file.
+// ZAN_PF's window (900x640 at the top left) lies beneath the order screen
+// until a person brings it forward with the README's command: a touch on
+// Z結束 opens the box over the window, and the screen shows its message and
+// its two buttons, the first time and again (the box shown again comes to
+// the top too); a touch on 取消, and Esc, close it, and ZAN_PF runs on and
+// imports the next print file. A touch on the part of the order screen that
+// shows brings the order screen forward again.
 TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunning)
 {
-    QProcessEnvironment environment = desktopEnvironment(display.name());
-    environment.insert(QStringLiteral("DEMO_BACKGROUND"), QStringLiteral("1"));
-    QString output;
-    ASSERT_EQ(runScriptIn(environment, output), 0) << output.toStdString();
-    ASSERT_TRUE(runs(".ZAN_PF.lock")) << output.toStdString();
-    const qint64 service = programOf(".ZAN_PF.lock");
-    const QString serviceLog = demo() + QStringLiteral("/ZAN_PF.LOG");
-    const auto logged = [&](const QString& line) { return platform::Cp950::decode(readBytes(serviceLog)).contains(line); };
-    ASSERT_TRUE(waitFor([&] { return logged(QStringLiteral("服務已啟動")); }, 60000)) << "ZAN_PF's service did not start";
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startInTheBackgroundFromADesktopTerminal(zan, service));
+    const auto logged = [&](const QString& line) { return serviceLog().contains(line); };
+    ASSERT_TRUE(theServiceWindowLiesBeneath(zan, service));
+    const testsupport::CommandResult raised = raiseAsTheReadmeSays(QStringLiteral("ZAN_PF"));
+    ASSERT_TRUE(raised.ok) << raised.output.toStdString();
 
     // The top window of the screen, once it is ZAN_PF's of the size.
     const auto topWindowOf = [&](QSize size) {
@@ -281,8 +414,8 @@ TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunnin
             30000);
         return found;
     };
-    const QRect window = topWindowOf(QSize(900, 640));
-    ASSERT_TRUE(window.isValid()) << "ZAN_PF's window is not on top of the screen";
+    const QRect window = topWindowOf(serviceWindowSize);
+    ASSERT_TRUE(window.isValid()) << "the README's command did not bring ZAN_PF's window forward";
     // Z結束 is the last control of the status bar along the window's bottom.
     const QPoint exitButton = window.bottomRight() - QPoint(40, 26);
     const QSize boxSize(413, 360);
@@ -313,6 +446,28 @@ TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunnin
         EXPECT_FALSE(logged(QStringLiteral("程式強制關閉")));
     }
     EXPECT_TRUE(dropSamples({QStringLiteral("A00001")})) << "ZAN_PF imports on";
+
+    ASSERT_TRUE(display.touch(orderScreenBesideTheServiceWindow));
+    EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service)) << "the touched order screen did not come forward";
+}
+
+// The same demo on a display where a window manager runs (the plainest,
+// which minimises nothing and raises nothing by itself): the programs leave
+// the stacking to it. ZAN_PF's window, opened after the order screen, stays
+// over it where the window manager put it, and a touch on the order screen
+// beside it brings nothing forward.
+TEST_F(DemoOnADesktop, WithAWindowManagerTheStackingIsLeftToIt)
+{
+    testsupport::PlainWindowManager windowManager;
+    ASSERT_TRUE(windowManager.start(display.name()));
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startInTheBackgroundFromADesktopTerminal(zan, service));
+    EXPECT_TRUE(stackedAbove(service, serviceWindowSize, zan, display.screenSize()))
+        << "ZAN_PF lowered its window under a window manager";
+    ASSERT_TRUE(display.touch(orderScreenBesideTheServiceWindow));
+    // What ZAN would do, it does within moments of the touch.
+    EXPECT_FALSE(theServiceWindowLiesBeneath(zan, service, 3000))
+        << "ZAN raised its screen under a window manager";
 }
 
 // DEMO_BACKGROUND=1 from a desktop's terminal, on a desktop that names
@@ -414,12 +569,13 @@ TEST_F(DemoOnADesktop, TheControlAndDishOutScreensFirstWindowsCoverTheScreen)
     EXPECT_TRUE(somethingDrawn(pictureSavedAs(QStringLiteral("dish-out-screen-on-x")), display.screenSize()));
 }
 
-// Tolvix, the update service, started beside the dish-out screen on a
+// Tolvix, the update service, started after the dish-out screen on a
 // display without a window manager, as on a kitchen PC without one: its
-// window, which a desktop's window manager minimises, opens at the top left
-// at its size (860x600) over the dish-out screen, where the touches meant
-// for that screen go to it, as the README says.
-TEST_F(DemoOnADesktop, TheUpdateServicesWindowCoversTheDishOutScreenWithoutAWindowManager)
+// window (860x600 at the top left), which a window manager minimises, lies
+// beneath the dish-out screen. Brought forward with the README's command,
+// it lies over the screen until a touch on the part of the dish-out screen
+// that shows brings that screen forward again.
+TEST_F(DemoOnADesktop, TheUpdateServicesWindowLiesBeneathTheDishOutScreenWithoutAWindowManager)
 {
     QString output;
     ASSERT_EQ(runScript(output), 0) << output.toStdString();
@@ -445,18 +601,19 @@ TEST_F(DemoOnADesktop, TheUpdateServicesWindowCoversTheDishOutScreenWithoutAWind
     tolvix.setWorkingDirectory(QFileInfo(program).path());
     tolvix.start(program, {});
     ASSERT_TRUE(tolvix.waitForStarted(10000));
-    QList<VirtualXDisplay::Window> windows;
-    const auto onTop = [&] {
-        windows = display.shownWindows();
-        return !windows.isEmpty() && windows.first().pid == tolvix.processId();
-    };
-    EXPECT_TRUE(waitFor(onTop, 30000)) << "Tolvix's window is not over the dish-out screen";
-    ASSERT_FALSE(windows.isEmpty());
-    EXPECT_EQ(windows.first().geometry, QRect(0, 0, 860, 600));
-    EXPECT_TRUE(std::any_of(windows.cbegin() + 1, windows.cend(), [&](const VirtualXDisplay::Window& window) {
-        return window.pid == dishOut && window.geometry == QRect(QPoint(0, 0), display.screenSize());
-    })) << "the dish-out screen is not under it";
-    pictureSavedAs(QStringLiteral("update-service-over-the-dish-out-screen-on-x"));
+    const QSize screen = display.screenSize(), updateWindow(860, 600);
+    EXPECT_TRUE(stackedAbove(dishOut, screen, tolvix.processId(), updateWindow))
+        << "Tolvix's window is not shown beneath the dish-out screen";
+    pictureSavedAs(QStringLiteral("dish-out-screen-over-the-update-service-on-x"));
+
+    const testsupport::CommandResult raised = raiseAsTheReadmeSays(QStringLiteral("Tolvix"));
+    ASSERT_TRUE(raised.ok) << raised.output.toStdString();
+    EXPECT_TRUE(stackedAbove(tolvix.processId(), updateWindow, dishOut, screen))
+        << "the README's command did not bring Tolvix's window forward";
+    ASSERT_TRUE(display.touch(dishOutScreenBesideTheUpdateWindow));
+    EXPECT_TRUE(stackedAbove(dishOut, screen, tolvix.processId(), updateWindow))
+        << "the touched dish-out screen did not come forward";
+    EXPECT_TRUE(running(dishOut)) << "the touch ended the dish-out screen";
     tolvix.terminate();
     EXPECT_TRUE(tolvix.waitForFinished(20000));
 }
