@@ -53,6 +53,14 @@
 // the own disk takes it up where it lies (restore-store.sh --new-disk with
 // the store twice), which its words name beside the own disk mounted in
 // place of a copy.
+//
+// Where the programs went on with the store at another place after its disk
+// left (the disk mounted on another folder, reached through a link at the
+// store's folder), the record of the place it left names the place they took
+// it up at next, as it left: the disk back at its own folder is the store's
+// where it holds what they last read there. Every program tells what it
+// last read as it lets the disk go, and the newest any of them read stays:
+// a screen that had not read the last orders never stands for them.
 #pragma once
 
 #include "MountTable.h"

@@ -55,9 +55,8 @@ protected:
     // store and the backup.
     CommandResult restore(const QStringList& options = {}) const;
     QString stationShown(const QString& station) const;
-    // The logs of the programs that keep trying the store by themselves:
-    // the order screen's, ZAN_PF's and the control screen's. (The dish-out
-    // screen tries it at its next touch.)
+    // The logs of the order screen, ZAN_PF and the control screen. (The
+    // dish-out screen's is stationLog(kDishOutStation).)
     QStringList logs() const;
     bool everyLogSays(const QString& text) const;
     QString stationLog(const QString& station) const;
