@@ -355,10 +355,13 @@ bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
     // there is theirs where it reads so, whatever file and log hold it (a
     // client of SQLite elsewhere, the last to close it, copied the log into
     // the file and removed it).
+    // Where the programs went on with the store at another place, what
+    // they read there is the newest: a disk that holds only what they read
+    // as it left here lacks what they wrote there.
+    if (!recorded.wentOnAt.isEmpty())
+        return holdsWhatTheyReadWhereItWentOn(recorded);
     if (!recorded.leftContent.isEmpty())
-        return holdsWhatTheProgramsRead(recorded) || holdsWhatTheyReadWhereItWentOn(recorded);
-    if (holdsWhatTheyReadWhereItWentOn(recorded))
-        return true;
+        return holdsWhatTheProgramsRead(recorded);
     StoreFileIdentity there;
     if (!StoreFileIdentity::of(storePath_, there) || there.inode != recorded.left.inode ||
         there.size != recorded.left.size)
@@ -376,12 +379,12 @@ bool StoreDisk::holdsWhatTheyReadWhereItWentOn(const Recorded& recorded) const
         Recorded there;
         if (!StoreDisk(next).read(there))
             return false;
-        if (there.leftWhileOpen) {
-            if (!there.leftContent.isEmpty() && holdsWhatTheProgramsRead(there))
-                return true;
+        if (there.leftWhileOpen && !there.wentOnAt.isEmpty()) {
             next = there.wentOnAt;
             continue;
         }
+        if (there.leftWhileOpen)
+            return !there.leftContent.isEmpty() && holdsWhatTheProgramsRead(there);
         // Still their place, or the programs ended there: the file as
         // their last checkpoint left it, the log emptied by the last one.
         StoreFileIdentity file;

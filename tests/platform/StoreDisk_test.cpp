@@ -417,10 +417,15 @@ TEST_P(StoreOnItsOwnDiskTest, AScreenThatHadNotReadTheLastRowsTakesTheDiskUpOnce
 // folder, and the programs go on with the store there: rows added, then
 // every program ends there, or the disk leaves that folder too under a
 // program with rows in its log. Mounted at its own folder again, the store
-// is the one the programs used: taken up with every row, each time.
+// is the one the programs used: taken up with every row, each time. A copy
+// of the disk as it left its own folder, mounted there in its place, lacks
+// the rows written at the other folder: away, nothing written.
 TEST_P(StoreOnItsOwnDiskTest, UsedThroughALinkOnAnotherFolderThenMountedBackAtItsOwnIsTakenUpWithEveryRow)
 {
     ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+    std::unique_ptr<testsupport::LoopDisk> asItLeft = disk->copyFor(folder.filePath(QStringLiteral("as-it-left.img")), storeFolder());
+    ASSERT_TRUE(asItLeft->skipReason().isEmpty()) << asItLeft->skipReason().toStdString();
     int rows = 10;
     const struct {
         const char* what;
@@ -445,6 +450,14 @@ TEST_P(StoreOnItsOwnDiskTest, UsedThroughALinkOnAnotherFolderThenMountedBackAtIt
             ASSERT_TRUE(disk->comeLoose());
         }
         ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm store && mv store-underneath store")).ok);
+        if (asItLeft) {
+            ASSERT_TRUE(asItLeft->plugBack(10000, why)) << why.toStdString();
+            const QMap<QString, QByteArray> onTheCopy = testsupport::LoopDisk::filesIn(storeFolder());
+            EXPECT_EQ(refusal(), otherDiskInItsPlaceText(onDisk()));
+            EXPECT_EQ(testsupport::LoopDisk::filesIn(storeFolder()), onTheCopy) << "the copy was written";
+            ASSERT_TRUE(asItLeft->comeLoose());
+            asItLeft.reset();
+        }
         ASSERT_TRUE(disk->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
         EXPECT_EQ(refusal(), QString());
         ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
