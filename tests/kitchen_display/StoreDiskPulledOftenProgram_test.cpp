@@ -110,24 +110,36 @@ protected:
 };
 
 // Pulled at moments from a tenth of a second to three seconds after the
-// last order was made: a screen may not have read the last orders yet.
+// last order was made (a screen may not have read the last orders yet), the
+// last time just after the kitchen started afresh.
 TEST_F(StoreDiskPulledOftenProgramTest, PulledAtAnyMomentAfterTheLastOrderReadElsewhereAndMountedBackEveryTimeTakenUp)
 {
     const BusyMachine load;
     ASSERT_TRUE(load.busy()) << "stress-ng did not start";
     QStringList dropped;
-    for (const int afterMs : {100, 1500, 400, 3000, 800}) {
+    int ordersBefore = 5;
+    const struct {
+        int afterMs;
+        bool freshKitchen;  // the first pull after the kitchen started
+    } pulls[] = {{100, false}, {1500, false}, {400, false}, {3000, false}, {800, true}};
+    for (const auto& pull : pulls) {
+        const int afterMs = pull.afterMs;
         SCOPED_TRACE(afterMs);
+        if (pull.freshKitchen) {
+            ASSERT_NO_FATAL_FAILURE(killKitchen());
+            ASSERT_NO_FATAL_FAILURE(startKitchen());
+            ordersBefore += 3;
+        }
         dropped << dropNext();
         ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
-        const QString orders = QString::number(5 + dropped.size());
+        const QString orders = QString::number(ordersBefore + dropped.size());
         QThread::msleep(ulong(afterMs));
         ASSERT_NO_FATAL_FAILURE(pulledWhileAPrintFileArrives(dropped));
         EXPECT_TRUE(waitFor([&] { return everyScreenSaysAway(); }, 30000)) << screensShow().toStdString();
         ASSERT_NO_FATAL_FAILURE(readElsewhere(orders));
         ASSERT_NO_FATAL_FAILURE(mountedBackAndTakenUp());
     }
-    everyOrderOnceAndBackedUp(dropped, 5);
+    everyOrderOnceAndBackedUp(dropped, ordersBefore);
 }
 
 // The disk leaves the running kitchen; the PC starts again with the disk
