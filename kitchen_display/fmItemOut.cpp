@@ -18,6 +18,8 @@
 #include <ScreenFonts.h>
 #include <Twips.h>
 
+#include <SqliteFileWatch.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -161,7 +163,7 @@ fmItemOut::fmItemOut()
     auto* storeState = new QTimer(this);
     storeState->setObjectName(QStringLiteral("storeState"));
     storeState->setInterval(1000);
-    connect(storeState, &QTimer::timeout, this, &fmItemOut::showStoreState);
+    connect(storeState, &QTimer::timeout, this, &fmItemOut::storeTick);
     storeState->start();
 
     connect(fgOrderList, &FlexGrid::Click, this, &fmItemOut::fgOrderList_Click);
@@ -216,7 +218,7 @@ void fmItemOut::FormShow(const QString& pvItemName)
     form.Unload();
 }
 
-bool fmItemOut::fill(const QString& itemName)
+bool fmItemOut::fill(const QString& itemName, bool onTick)
 {
     try {
         store_.connected();
@@ -256,7 +258,12 @@ bool fmItemOut::fill(const QString& itemName)
         showStoreState();
         return true;
     } catch (...) {
-        basBase::ShowError(QStringLiteral("fmItemOut_FormShow"));
+        if (onTick) {
+            store_.faultAfterFailure();
+            showStoreState();
+        } else {
+            basBase::ShowError(QStringLiteral("fmItemOut_FormShow"));
+        }
         return false;
     }
 }
@@ -377,6 +384,20 @@ int fmItemOut::chooseAgain(const ListedLine& line)
     fgOrderList->setRow(row);
     showChosenTable(row, line.caption);
     return row;
+}
+
+void fmItemOut::storeTick()
+{
+    // A touch under way holds the window disabled, or a box over it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (store_.lost() && isVisible() && isEnabled() && (modal == nullptr || modal == this)) {
+        // Another program's lock on the store is not waited for: the tick
+        // comes again in a second.
+        const platform::SqliteFileWatch::NoWaiting noWaiting;
+        if (store_.reconnectIfDue())
+            fill(elaItemName->Caption(), true);
+    }
+    showStoreState();
 }
 
 void fmItemOut::showStoreState()

@@ -12,17 +12,19 @@
 // the store, an SQLite store must still be the file opened; untouched, the
 // screen still lets a store file that is gone or put over go within a
 // second (StoreLook), and says the store is away over its served list
-// (elaStore) until a touch reaches it again.
+// (elaStore) until it reaches the store again.
 //
-// The store is opened again only by a touch, never by a timer, so that no
-// connection is swapped under a serve waiting in a box. The touch that
-// opens it again then does its own work: the lists are read again from the
-// store that came back (rows read before may stand for other rows in a
-// restored backup), the line touched or chosen is found again in them by
-// its row number and order key, and it is served when it still waits, or
-// the screen says why not. The rules sit in ItemOutLists (what is listed),
-// ItemOutServing (what a serve writes) and ItemOutTickets (the port
-// tickets); this window wires them to its controls.
+// The screen tries its store again by itself each second while it is away,
+// as the other screens do, as long as no touch is under way (the window
+// enabled, no box over it), so that no connection is swapped under a serve
+// waiting in a box; back, it reads its lists again. A touch that finds the
+// store still away opens it again at once and then does its own work: the
+// lists are read again from the store that came back (rows read before may
+// stand for other rows in a restored backup), the line touched or chosen is
+// found again in them by its row number and order key, and it is served
+// when it still waits, or the screen says why not. The rules sit in
+// ItemOutLists (what is listed), ItemOutServing (what a serve writes) and
+// ItemOutTickets (the port tickets); this window wires them to its controls.
 #pragma once
 
 #include "ItemOutLists.h"
@@ -106,7 +108,9 @@ private:
         Away,      // still away (told)
     };
 
-    bool fill(const QString& itemName);
+    // Reads the lists from the store; a failure is told in its box, or, on
+    // the screen's own tick, only in elaStore when the store is gone.
+    bool fill(const QString& itemName, bool onTick = false);
     // The waiting row of the selected table, -1 (told) when there is none.
     int selectedWaitingRow();
     // The same, on a store that answers: -1 (told) also when the store does
@@ -137,6 +141,9 @@ private:
     void touchFailed(const QString& procName);
     // elaStore shown with the reason while the store is away, else hidden.
     void showStoreState();
+    // Each second: a store that is away is tried again where no touch is
+    // under way, and the lists read again once it is back.
+    void storeTick();
 
     StoreReconnect store_{10};
     StoreLook storeLook_{store_, this};

@@ -554,7 +554,7 @@ bool SqliteFileWatch::takeUp(bool walMode)
         change_ = Change::Busy;
     // Taken up here: the disk the store lies on is the store's from now on.
     if (ok && trusted())
-        StoreDisk(path_).takenUp();
+        StoreDisk(path_).takenUp([this] { return contentAsRead(lastRead()); }, sessions_ && sessions_->first());
     return ok && trusted();
 }
 

@@ -180,6 +180,8 @@ bool StoreDisk::read(Recorded& recorded) const
             StoreFileIdentity::parse(line.mid(equals + 1), recorded.left);
         else if (key == "leftcontent")
             recorded.leftContent = line.mid(equals + 1);
+        else if (key == "wenton")
+            recorded.wentOnAt = value;
         else if (key == "file") {
             // An earlier version's: the size and time alone.
             const QStringList fields = value.split(u' ');
@@ -204,6 +206,9 @@ bool StoreDisk::write(const Recorded& recorded) const
                                                                                 : QByteArray()) +
                              (recorded.leftWhileOpen && !recorded.leftContent.isEmpty()
                                   ? "leftcontent=" + recorded.leftContent + '\n'
+                                  : QByteArray()) +
+                             (recorded.leftWhileOpen && !recorded.wentOnAt.isEmpty()
+                                  ? "wenton=" + recorded.wentOnAt.toUtf8() + '\n'
                                   : QByteArray());
     if (!FileIO::replaceContents(recordPath_, bytes, FileIO::PrivateMode))
         return false;
@@ -227,8 +232,15 @@ StoreDisk::Place StoreDisk::place() const
     const QString now = mount.point;
     if (now.isEmpty())
         return Place::Here;
-    if (recorded.leftWhileOpen)
-        return theDiskItLeft(recorded, mount) ? Place::Here : Place::Away;
+    if (recorded.leftWhileOpen) {
+        if (theDiskItLeft(recorded, mount))
+            return Place::Here;
+        // Another program may have taken the store up while this one read
+        // it (a store of some hundred megabytes takes a while), and written
+        // to it since: the disk is the store's, whatever this read found.
+        Recorded again;
+        return read(again) && !again.leftWhileOpen && onTheRecordedMount(again) ? Place::Here : Place::Away;
+    }
     if (now == recorded.mount.point)
         return Place::Here;
     // A mount over the store's folder, below the one it was taken up on; or
@@ -343,6 +355,11 @@ bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
     // there is theirs where it reads so, whatever file and log hold it (a
     // client of SQLite elsewhere, the last to close it, copied the log into
     // the file and removed it).
+    // Where the programs went on with the store at another place, what
+    // they read there is the newest: a disk that holds only what they read
+    // as it left here lacks what they wrote there.
+    if (!recorded.wentOnAt.isEmpty())
+        return holdsWhatTheyReadWhereItWentOn(recorded);
     if (!recorded.leftContent.isEmpty())
         return holdsWhatTheProgramsRead(recorded);
     StoreFileIdentity there;
@@ -352,6 +369,63 @@ bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
     const bool fileAsLeft =
         recorded.left.pages.isEmpty() ? there.modifiedNs == recorded.left.modifiedNs : pagesAsIn(recorded.left);
     return fileAsLeft && logAsLeft(recorded.left);
+}
+
+bool StoreDisk::holdsWhatTheyReadWhereItWentOn(const Recorded& recorded) const
+{
+    QStringList followed = {storePath_};
+    for (QString next = recorded.wentOnAt; !next.isEmpty() && !followed.contains(next) && followed.size() < 8;) {
+        followed << next;
+        Recorded there;
+        if (!StoreDisk(next).read(there))
+            return false;
+        if (there.leftWhileOpen && !there.wentOnAt.isEmpty()) {
+            next = there.wentOnAt;
+            continue;
+        }
+        if (there.leftWhileOpen)
+            return !there.leftContent.isEmpty() && holdsWhatTheProgramsRead(there);
+        // Still their place, or the programs ended there: the file as
+        // their last checkpoint left it, the log emptied by the last one.
+        StoreFileIdentity file;
+        return !there.file.everyPage.isEmpty() && StoreFileIdentity::of(storePath_, file) &&
+               file.size == there.file.size &&
+               !SqliteWriteAheadLog::glance(storePath_ + QStringLiteral("-wal"), 0).hasFrames &&
+               StoreFilePages::readAsItLies(storePath_, file, [&](const StoreFilePages& pages) {
+                   return StorePagesAsRead::digestOf(pages) == there.file.everyPage;
+               }) == StoreFilePages::Judged::Yes;
+    }
+    return false;
+}
+
+void StoreDisk::wentOnHere(const std::function<QByteArray()>& contentNow) const
+{
+    QByteArray content;
+    const QDir records(folder());
+    for (const QString& name : records.entryList(QDir::Files)) {
+        if (name.endsWith(QStringLiteral(".lock")))
+            continue;
+        const QString recordPath = records.filePath(name);
+        if (recordPath == recordPath_)
+            continue;
+        QByteArray bytes;
+        if (!FileIO::readAll(recordPath, bytes) || !bytes.startsWith(kLayout + "\npath="))
+            continue;
+        const QByteArray pathLine = bytes.split('\n').value(1);
+        const StoreDisk left(QString::fromUtf8(pathLine.mid(qsizetype(strlen("path=")))));
+        if (left.recordPath_ != recordPath)
+            continue;
+        const RecordLock locked(recordPath);
+        Recorded there;
+        if (!left.read(there) || !there.leftWhileOpen || there.leftContent.isEmpty() || there.wentOnAt == storePath_)
+            continue;
+        if (content.isEmpty() && contentNow)
+            content = contentNow();
+        if (content != there.leftContent)
+            continue;
+        there.wentOnAt = storePath_;
+        left.write(there);
+    }
 }
 
 // A clone of the disk taken while orders were only in the log has the very
@@ -481,21 +555,31 @@ QString StoreDisk::mountAgainWords() const
         .arg(recordedPoint());
 }
 
-void StoreDisk::takenUp() const
+void StoreDisk::takenUp(const std::function<QByteArray()>& contentNow, bool firstSession) const
+{
+    if (!recordTakenUp() && !firstSession)
+        return;
+    // Each record's lock is taken alone: two places taken up at once never
+    // wait for each other's.
+    wentOnHere(contentNow);
+}
+
+bool StoreDisk::recordTakenUp() const
 {
     const RecordLock locked(recordPath_);
     Recorded recorded;
     const bool known = read(recorded);
     if (known && !recorded.leftWhileOpen && onTheRecordedMount(recorded))
-        return;
+        return false;
     const Mount now = holding(storePath_);
     if (now.point.isEmpty() || (known && !recorded.leftWhileOpen && recorded.mount.point == now.point &&
                                 recorded.mount.device == now.device && recorded.mount.source == now.source &&
                                 recorded.mount.id == now.id))
-        return;
+        return false;
     recorded.mount = now;
     recorded.leftWhileOpen = false;
-    write(recorded);
+    recorded.wentOnAt.clear();
+    return write(recorded);
 }
 
 void StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& content) const
@@ -516,6 +600,7 @@ void StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& co
     if (newer) {
         recorded.left = had;
         recorded.left.name.clear();
+        recorded.wentOnAt.clear();
     }
     if (newer || readNow)
         recorded.leftContent = content;

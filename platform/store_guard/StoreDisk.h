@@ -53,12 +53,22 @@
 // the own disk takes it up where it lies (restore-store.sh --new-disk with
 // the store twice), which its words name beside the own disk mounted in
 // place of a copy.
+//
+// Where the programs went on with the store at another place after its disk
+// left (the disk mounted on another folder, reached through a link at the
+// store's folder), the record of the place it left names the place they took
+// it up at next, as it left: the disk back at its own folder is the store's
+// where it holds what they last read there. Every program tells what it
+// last read as it lets the disk go, and the newest any of them read stays:
+// a screen that had not read the last orders never stands for them.
 #pragma once
 
 #include "MountTable.h"
 #include "StoreFileIdentity.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -112,8 +122,13 @@ public:
     // orders); "" where neither may be.
     QString takeUpWhereItLiesWords(const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
-    // now is recorded (written only when it changed).
-    void takenUp() const;
+    // now is recorded (written only when it changed). Where that changed, or
+    // the program is the store's first (the store may have come from
+    // anywhere while no program had it open), the store went on here from
+    // each place whose disk left with it as it is now: contentNow, the digest
+    // of every page of the store as the program reads it now with its log
+    // (StorePagesAsRead::digestWithLog), asked only where such a place is.
+    void takenUp(const std::function<QByteArray()>& contentNow, bool firstSession) const;
     // A program recorded the store's file (a checkpoint, a restore): the
     // file as it then was, to know it again wherever it is copied.
     void fileRecorded(const StoreFileIdentity& file) const;
@@ -151,6 +166,11 @@ private:
         // The store's file as last recorded: its size and time, and the
         // pages a record keeps (none in a record of an earlier version).
         StoreFileIdentity file;
+        // Once its disk left: the real path the programs took the store up
+        // at next, as it left here (the disk mounted on another folder and
+        // reached through a link at the store's folder). What they last
+        // read there is theirs when the disk comes back here.
+        QString wentOnAt;
     };
     // The path still lies on the very mount recorded (the kernel's number of
     // it and its device, one statx): nothing moved, and the mount table is
@@ -177,6 +197,19 @@ private:
     // time where no page was known), and its log holds what they last read
     // of it (logAsLeft).
     bool theDiskItLeft(const Recorded& recorded, const Mount& now) const;
+    // The store at the path holds what the programs last read of it where
+    // they went on with it after its disk left here (recorded.wentOnAt, and
+    // on from there): every page as they read it when its disk left that
+    // place too, or as their last checkpoint there left the file, with no
+    // log after it.
+    bool holdsWhatTheyReadWhereItWentOn(const Recorded& recorded) const;
+    // After the store was taken up here: the records of the places whose
+    // disk left with every page as the store here holds them now name this
+    // one as where the store went on.
+    void wentOnHere(const std::function<QByteArray()>& contentNow) const;
+    // The mount that holds the path now recorded, and the store no longer
+    // away; false where nothing changed (or it could not be written).
+    bool recordTakenUp() const;
     bool logAsLeft(const StoreFileIdentity& left) const;
     // Whether a program's view of the file and log as the disk left is
     // later than another's: a later file, or the same file with more of

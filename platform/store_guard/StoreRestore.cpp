@@ -471,7 +471,7 @@ bool run(const Request& given, QStringList& notes, QString& failure, QByteArray*
     // The store lies here from now on (on a new disk, or on one mounted over
     // its folder).
     if (!request.newDisk) {
-        disk.takenUp();
+        disk.takenUp({}, false);  // a backup put in went on from no other place
     } else if (!disk.recordHere()) {
         failure = QStringLiteral("the backup is in, but the store's new disk could not be recorded, so the programs "
                                  "still wait for the old one: ") + StoreDisk::folder();

@@ -1,9 +1,9 @@
 // The real dish-out screen, left untouched while its store file is deleted
 // by mistake and put back with restore-store.sh as the README says: while
 // the store is away the screen says so as the other screens do, and the
-// first touch on 出菜 after the restore is a touch like any other: it opens
-// the store again, serves the chosen table, prints its ticket on LPT1 and
-// ends the screen.
+// first touch on 出菜 after the restore is a touch like any other (the
+// screen opened the store again by itself, or the touch does): it serves
+// the chosen table, prints its ticket on LPT1 and ends the screen.
 #include "ImportingStore.h"
 
 #include <Commands.h>

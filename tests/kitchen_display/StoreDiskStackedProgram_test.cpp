@@ -39,11 +39,9 @@ protected:
         WholeKitchenTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(importTwoOrdersThenStop());
-        ASSERT_TRUE(inInstall(QStringLiteral("cp -a disk disk-copy && rm -rf disk/*")).ok);
-        disk = std::make_unique<LoopDisk>(file(QStringLiteral("disk.img")), file(QStringLiteral("disk")));
+        ASSERT_NO_FATAL_FAILURE(folderOntoItsOwnDisk(QStringLiteral("disk"), false, disk));
         if (!disk->isMounted())
             GTEST_SKIP() << disk->skipReason().toStdString();
-        ASSERT_TRUE(inInstall(QStringLiteral("cp -a disk-copy/. disk/ && rm -rf disk/lost+found")).ok);
         ASSERT_NO_FATAL_FAILURE(startKitchen());
     }
     void TearDown() override

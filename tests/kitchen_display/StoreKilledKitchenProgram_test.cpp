@@ -10,30 +10,10 @@
 
 #include <SqliteFileWatch.h>
 
-#include <QFile>
-
-#include <csignal>
-
 namespace testsupport {
 namespace {
 
-class StoreKilledKitchenProgramTest : public WholeKitchenTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void killKitchen()
-    {
-        const QList<qint64> programs = kitchen();
-        ASSERT_EQ(programs.size(), 4);
-        for (const qint64 program : programs)
-            ::kill(pid_t(program), SIGKILL);
-        // Gone, or a zombie its parent has not reaped yet: it holds nothing.
-        const auto gone = [](qint64 program) {
-            QFile state(QStringLiteral("/proc/%1/stat").arg(program));
-            return !state.open(QIODevice::ReadOnly) || state.readAll().contains(") Z ");
-        };
-        for (const qint64 program : programs)
-            ASSERT_TRUE(waitFor([&] { return gone(program); }, 30000)) << program;
-    }
-};
+class StoreKilledKitchenProgramTest : public WholeKitchenTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(StoreKilledKitchenProgramTest, TheStartAfterSaysNoChangeAndEveryPrintFileIsAnOrderOnce)
 {

@@ -23,37 +23,12 @@
 namespace testsupport {
 namespace {
 
-class StoreOnItsOwnDiskProgramTest : public WholeKitchenTest, public ::testing::WithParamInterface<bool> {
+class StoreOnItsOwnDiskProgramTest : public KitchenOnItsOwnDiskTest, public ::testing::WithParamInterface<bool> {
 protected:
-    // ZAN_PF imports two orders into the store on the system disk; with
-    // every program stopped, the store's folder is copied onto a disk
-    // mounted over it (the copy under the mount left, or not); then the
-    // whole kitchen runs on it.
-    void SetUp() override
-    {
-        storeName = QStringLiteral("store/STORE.db");
-        ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("store")));
-        WholeKitchenTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_NO_FATAL_FAILURE(importTwoOrdersThenStop());
-        ASSERT_TRUE(inInstall(QStringLiteral("cp -a store store-copy")).ok);
-        if (!GetParam()) {
-            ASSERT_TRUE(inInstall(QStringLiteral("rm -f store/STORE.db*")).ok);
-        }
-        underTheMount = LoopDisk::filesIn(storeFolder());
-        disk = std::make_unique<LoopDisk>(file(QStringLiteral("disk.img")), storeFolder());
-        if (!disk->isMounted())
-            GTEST_SKIP() << disk->skipReason().toStdString();
-        ASSERT_TRUE(inInstall(QStringLiteral("cp -a store-copy/. store/ && rm -rf store/lost+found")).ok);
-        ASSERT_NO_FATAL_FAILURE(startKitchen());
-    }
-    void TearDown() override
-    {
-        WholeKitchenTest::TearDown();
-        disk.reset();
-    }
+    // The store's folder copied onto the disk with the copy under the mount
+    // left, or not.
+    void SetUp() override { startOnItsOwnDisk(GetParam()); }
 
-    QString storeFolder() const { return file(QStringLiteral("store")); }
     // The disk comes loose (lazily unmounted) while `count` print files
     // arrive, added to `dropped`: every program says the store's disk is
     // away (the words, returned) and lets the disk go.
@@ -81,8 +56,6 @@ protected:
                                              << QDir(storeFolder()).entryList(QDir::Files).join(u' ').toStdString();
     }
 
-    std::unique_ptr<LoopDisk> disk;
-    QMap<QString, QByteArray> underTheMount;
 };
 
 TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneIsAnOrderOnceItIsBack)

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <csignal>
+
 namespace testsupport {
 
 const QString WholeKitchenTest::kControlStation = QStringLiteral("KC01");
@@ -51,6 +53,36 @@ void WholeKitchenTest::startKitchen()
         << "not every program opened the store: " << holdings() << logs().join(u'\n').toStdString();
     storeKey = storeSays(QStringLiteral("SELECT StoreKey FROM xxSTOREKEY;"));
     ASSERT_FALSE(storeKey.isEmpty());
+}
+
+void WholeKitchenTest::folderOntoItsOwnDisk(const QString& name, bool leaveUnderneath, std::unique_ptr<LoopDisk>& disk,
+                                            QMap<QString, QByteArray>* underneath)
+{
+    ASSERT_TRUE(inInstall(QStringLiteral("cp -a \"$0\" \"$0-copy\"").replace(QStringLiteral("$0"), name)).ok);
+    if (!leaveUnderneath) {
+        ASSERT_TRUE(inInstall(QStringLiteral("rm -rf \"%1\"/*").arg(name)).ok);
+    }
+    if (underneath)
+        *underneath = LoopDisk::filesIn(file(name));
+    disk = std::make_unique<LoopDisk>(file(name + QStringLiteral(".img")), file(name));
+    if (!disk->isMounted())
+        return;
+    ASSERT_TRUE(inInstall(QStringLiteral("cp -a \"%1-copy/.\" \"%1/\" && rm -rf \"%1/lost+found\"").arg(name)).ok);
+}
+
+void WholeKitchenTest::killKitchen()
+{
+    const QList<qint64> programs = kitchen();
+    ASSERT_EQ(programs.size(), 4);
+    for (const qint64 program : programs)
+        ::kill(pid_t(program), SIGKILL);
+    // Gone, or a zombie its parent has not reaped yet: it holds nothing.
+    const auto gone = [](qint64 program) {
+        QFile state(QStringLiteral("/proc/%1/stat").arg(program));
+        return !state.open(QIODevice::ReadOnly) || state.readAll().contains(") Z ");
+    };
+    for (const qint64 program : programs)
+        ASSERT_TRUE(waitFor([&] { return gone(program); }, 30000)) << program;
 }
 
 QList<qint64> WholeKitchenTest::kitchen() const
@@ -202,6 +234,25 @@ void WholeKitchenTest::nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence)
         EXPECT_GT(numbers[0].toLongLong(), lastRow);
         EXPECT_GT(numbers[1].toLongLong(), lastSequence);
     }
+}
+
+void KitchenOnItsOwnDiskTest::startOnItsOwnDisk(bool leaveUnderneath)
+{
+    storeName = QStringLiteral("store/STORE.db");
+    ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("store")));
+    WholeKitchenTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(importTwoOrdersThenStop());
+    ASSERT_NO_FATAL_FAILURE(folderOntoItsOwnDisk(QStringLiteral("store"), leaveUnderneath, disk, &underTheMount));
+    if (!disk->isMounted())
+        GTEST_SKIP() << disk->skipReason().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startKitchen());
+}
+
+void KitchenOnItsOwnDiskTest::TearDown()
+{
+    WholeKitchenTest::TearDown();
+    disk.reset();
 }
 
 }  // namespace testsupport

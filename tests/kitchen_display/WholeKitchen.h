@@ -8,7 +8,12 @@
 
 #include "ImportingStore.h"
 
+#include <LoopDisk.h>
+
+#include <QMap>
+
 #include <functional>
+#include <memory>
 
 namespace testsupport {
 
@@ -22,6 +27,16 @@ protected:
     // imported.
     void startKitchen();
 
+    // With every program stopped, the install's folder `name` copied onto a
+    // disk of its own mounted over it (a store's folder put on a disk of its
+    // own), its files left under the mount or not; underneath: what lies
+    // under the mount. disk->isMounted() is false where no disk can be
+    // mounted here (disk->skipReason()).
+    void folderOntoItsOwnDisk(const QString& name, bool leaveUnderneath, std::unique_ptr<LoopDisk>& disk,
+                              QMap<QString, QByteArray>* underneath = nullptr);
+    // The four programs killed (kill -9), as a power cut or a PC started
+    // again ends them, and gone.
+    void killKitchen();
     // The four programs: the screens and the ZAN_PF the order screen started.
     QList<qint64> kitchen() const;
     bool kitchenRuns() const;
@@ -40,9 +55,8 @@ protected:
     // store and the backup.
     CommandResult restore(const QStringList& options = {}) const;
     QString stationShown(const QString& station) const;
-    // The logs of the programs that keep trying the store by themselves:
-    // the order screen's, ZAN_PF's and the control screen's. (The dish-out
-    // screen tries it at its next touch.)
+    // The logs of the order screen, ZAN_PF and the control screen. (The
+    // dish-out screen's is stationLog(kDishOutStation).)
     QStringList logs() const;
     bool everyLogSays(const QString& text) const;
     QString stationLog(const QString& station) const;
@@ -67,6 +81,25 @@ protected:
     QProcess* controlScreen = nullptr;
     QProcess* dishOutScreen = nullptr;
     QString storeKey;
+};
+
+// The same kitchen with its store alone on a disk of its own, mounted at the
+// store's folder "store" (no setting changes): ZAN_PF imports two orders into
+// the folder on the system disk; with every program stopped the folder is
+// copied onto the disk mounted over it (its files left under the mount, or
+// not); then the whole kitchen runs on it. Skipped where no disk can be
+// mounted here.
+class KitchenOnItsOwnDiskTest : public WholeKitchenTest {
+protected:
+    // From SetUp().
+    void startOnItsOwnDisk(bool leaveUnderneath);
+    void TearDown() override;
+
+    QString storeFolder() const { return file(QStringLiteral("store")); }
+
+    std::unique_ptr<LoopDisk> disk;
+    // What lies under the mount.
+    QMap<QString, QByteArray> underTheMount;
 };
 
 }  // namespace testsupport

@@ -380,6 +380,100 @@ TEST_P(StoreOnItsOwnDiskTest, WrittenOnAnotherFolderAndMountedBackIsTakenUpByThe
               QStringLiteral("1"));
 }
 
+// A screen's session read the store before the last rows came (it looks
+// only every second) and a writer's session wrote them; the disk comes
+// loose and each lets it go, the screen first or last; a manager reads it
+// on another folder with sqlite3 and mounts it back. The disk holds every
+// row any program read or wrote: every program takes it up, the screen as
+// well, each time.
+TEST_P(StoreOnItsOwnDiskTest, AScreenThatHadNotReadTheLastRowsTakesTheDiskUpOnceItIsBack)
+{
+    int rows = 5;
+    for (const bool screenFirst : {true, false, true}) {
+        SCOPED_TRACE(screenFirst ? "the screen let go first" : "the writer let go first");
+        AdoConnection screen = openSession(onDisk());
+        EXPECT_EQ(valueOf(screen, QStringLiteral("SELECT COUNT(*) FROM t")), QString::number(rows));
+        AdoConnection writer = openSession(onDisk());
+        writer.execute(insertRows(3, QStringLiteral("last rows")));
+        rows += 3;
+        ASSERT_TRUE(disk->comeLoose());
+        for (AdoConnection* session : screenFirst ? QList<AdoConnection*>{&screen, &writer}
+                                                  : QList<AdoConnection*>{&writer, &screen}) {
+            EXPECT_EQ(session->fileWatch()->check(), SqliteFileWatch::Change::Away);
+            session->close();
+        }
+        ASSERT_NO_FATAL_FAILURE(readElsewhere(*disk, QString::number(rows)));
+        QString why;
+        ASSERT_TRUE(disk->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
+        EXPECT_EQ(refusal(), QString());
+        ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+        ++rows;
+        expectRowsNumberedOnce(rows);
+    }
+}
+
+// The store's disk comes loose under a program; the PC starts again with the
+// disk mounted on another folder, reached through a link put at the store's
+// folder, and the programs go on with the store there: rows added, then
+// every program ends there, or the disk leaves that folder too under a
+// program with rows in its log. Mounted at its own folder again, the store
+// is the one the programs used: taken up with every row, each time. A copy
+// of the disk as it left its own folder, mounted there in its place, lacks
+// the rows written at the other folder: away, nothing written.
+TEST_P(StoreOnItsOwnDiskTest, UsedThroughALinkOnAnotherFolderThenMountedBackAtItsOwnIsTakenUpWithEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(comesLooseUnderAProgramWithRowsInItsLog());
+    ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
+    std::unique_ptr<testsupport::LoopDisk> asItLeft = disk->copyFor(folder.filePath(QStringLiteral("as-it-left.img")), storeFolder());
+    ASSERT_TRUE(asItLeft->skipReason().isEmpty()) << asItLeft->skipReason().toStdString();
+    int rows = 10;
+    const struct {
+        const char* what;
+        bool leavesThereUnderAProgram;
+    } ways[] = {{"every program ended there", false}, {"its disk left there under a program", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        QString why;
+        ASSERT_TRUE(QDir().mkpath(elsewhere()));
+        ASSERT_TRUE(disk->plugInAt(elsewhere(), 10000, why)) << why.toStdString();
+        ASSERT_TRUE(shell(folder.path(), QStringLiteral("mv store store-underneath && ln -s elsewhere store")).ok);
+        ASSERT_EQ(programOnStore({insertRows(3, QStringLiteral("elsewhere"))}, onDisk()), 0);
+        rows += 3;
+        if (way.leavesThereUnderAProgram) {
+            AdoConnection session = openSession(onDisk());
+            session.execute(insertRows(2, QStringLiteral("in the log elsewhere")));
+            rows += 2;
+            ASSERT_TRUE(disk->comeLoose());
+            EXPECT_EQ(session.fileWatch()->check(), SqliteFileWatch::Change::Away);
+            session.close();
+        } else {
+            ASSERT_TRUE(disk->comeLoose());
+        }
+        ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm store && mv store-underneath store")).ok);
+        if (asItLeft) {
+            ASSERT_TRUE(asItLeft->plugBack(10000, why)) << why.toStdString();
+            const QMap<QString, QByteArray> onTheCopy = testsupport::LoopDisk::filesIn(storeFolder());
+            EXPECT_EQ(refusal(), otherDiskInItsPlaceText(onDisk()));
+            EXPECT_EQ(testsupport::LoopDisk::filesIn(storeFolder()), onTheCopy) << "the copy was written";
+            ASSERT_TRUE(asItLeft->comeLoose());
+            asItLeft.reset();
+        }
+        ASSERT_TRUE(disk->plugInAt(storeFolder(), 10000, why)) << why.toStdString();
+        EXPECT_EQ(refusal(), QString());
+        ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+        ++rows;
+        expectRowsNumberedOnce(rows);
+
+        // Loose again under a program, for the next way.
+        AdoConnection session = openSession(onDisk());
+        session.execute(insertRows(1, QStringLiteral("in the log")));
+        ++rows;
+        ASSERT_TRUE(disk->comeLoose());
+        EXPECT_EQ(session.fileWatch()->check(), SqliteFileWatch::Change::Away);
+        session.close();
+    }
+}
+
 // The restore writes nothing where the store's disk is away, and says how
 // to get the store back. A disk lost for good is given up only on asking
 // for a new disk: the backup goes in where the path lies now, the numbers
