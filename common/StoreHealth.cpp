@@ -195,7 +195,6 @@ bool saidAs(const QString& reason, platform::SqliteFileWatch::Change change)
 bool needsPerson(const QString& reason)
 {
     using Change = platform::SqliteFileWatch::Change;
-    using Away = platform::StoreDisk::Away;
     // A file another client wrote and started the log afresh is taken up
     // by the programs themselves once every one let it go: no person's step.
     // A store whose disk is away comes back when a person mounts it.
@@ -203,6 +202,12 @@ bool needsPerson(const QString& reason)
                                 Change::UncheckedCopy, Change::TwoNames, Change::NoDatabase})
         if (saidAs(reason, change))
             return true;
+    return saysDiskAway(reason);
+}
+
+bool saysDiskAway(const QString& reason)
+{
+    using Away = platform::StoreDisk::Away;
     for (const Away why : {Away::Unmounted, Away::ReadCopy, Away::CopiedOffWithItsLog, Away::Covered,
                            Away::OtherInItsPlace})
         if (saidIn(reason, platform::SqliteFileWatch::describeAway(why, kMarker)))

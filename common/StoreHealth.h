@@ -80,6 +80,9 @@ bool needsPerson(const QString& reason);
 // program holds on the store's record (a checkpoint, a restore under way):
 // nothing new of the store, tried again at the next step.
 bool onlyBusy(const QString& reason);
+// Whether a reason a program was refused its store is the guard's words for
+// a store whose disk or folder is not in its place (StoreDisk::Away).
+bool saysDiskAway(const QString& reason);
 
 // Opens the store from its connection text as ConnectADO opens it (the
 // store's tables, names and numbering prepared, statements limited to

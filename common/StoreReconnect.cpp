@@ -75,10 +75,8 @@ void StoreReconnect::tryAgainLater(bool firstFailure)
 
 bool StoreReconnect::connectFailed(const QString& reason, const QString& logLine)
 {
-    // A lock another program holds tells nothing new of a store that is
-    // away: tried again at the next tick.
     if (lost_ && StoreHealth::onlyBusy(reason)) {
-        nextTry_ = platform::Clock::steadyNow();
+        metALock(reason);
         return false;
     }
     const bool firstFailure = !lost_;
@@ -88,6 +86,18 @@ bool StoreReconnect::connectFailed(const QString& reason, const QString& logLine
     lost_ = true;
     reason_ = reason;
     return firstFailure;
+}
+
+// A lock another program holds (its checkpoint, a restore under way) tells
+// nothing new of a store that is away, and is tried again at the next tick:
+// nothing is logged. But the try met it past the look at the store's disk,
+// which is in its place then: words that say it is not (with their advice
+// of a restore) are no longer true, and the lock's own words are shown.
+void StoreReconnect::metALock(const QString& reason)
+{
+    if (StoreHealth::saysDiskAway(reason_))
+        reason_ = reason;
+    nextTry_ = platform::Clock::steadyNow();
 }
 
 bool StoreReconnect::tryDue() const
@@ -124,10 +134,8 @@ bool StoreReconnect::reconnectIfDue(bool now)
         return false;
     QString reason;
     if (!reopen(reason)) {
-        // A lock another program holds (its checkpoint, a restore under
-        // way) tells nothing new: tried again at the next tick.
         if (StoreHealth::onlyBusy(reason)) {
-            nextTry_ = platform::Clock::steadyNow();
+            metALock(reason);
             return false;
         }
         // What keeps the store away may change while it is away (a file

@@ -66,7 +66,9 @@ public:
     // Opens the store again (reopen) when the pause has passed (at once when
     // `now` is set); true when the store answers. Not lost: whether it is
     // online. A try that fails for another reason than the last one says
-    // the new one (logged, and reason()).
+    // the new one (logged, and reason()); one that meets another program's
+    // lock on the store is not logged, and keeps the words before it unless
+    // they say the store's disk is away (the lock lies on the disk).
     bool reconnectIfDue(bool now = false);
     // The tries end (the service stopped); nothing is online.
     void stop();
@@ -97,6 +99,7 @@ public:
 
 private:
     void tryAgainLater(bool firstFailure);
+    void metALock(const QString& reason);
     void logLoss(const QString& reason);
 
     int statementSeconds_;

@@ -519,11 +519,9 @@ bool SqliteFileWatch::takeUp(bool walMode)
             return false;
         }
         numbersKnownAt_ = othersCommits();
-        if (!sessions_->first() && !takeChangeSinceTheRecord(contents, recorded)) {
-            markPutOverIfDue(record_.get());
-            record_.reset();
-            return false;
-        }
+        // A session that joins others takes up what changed since the
+        // record's line; else nothing more of the file is taken up.
+        ok = sessions_->first() || takeChangeSinceTheRecord(contents, recorded);
         inHook_ = true;  // the record is held here: the raise's commit records nothing of its own
         // The numbers never go back, whatever file was put in: the first
         // session raises them to the record's, and every session to the
@@ -531,16 +529,18 @@ bool SqliteFileWatch::takeUp(bool walMode)
         // back with it. Those whose tables are missing follow once the
         // tables are made. A raise writes only where a number is lower: a
         // take-up of a store as recorded leaves its log empty.
-        mark_ = StoreNumbersMark(StoreNumbersMark::keyOf(handle_), path_);
-        schemaAtKeyLook_ = schemaVersion(handle_);
-        const QByteArray recordedNumbers = sessions_->first() ? record_->numbers() : QByteArray();
-        numbersToRaise_ = SqliteRunningNumbers::merged(recordedNumbers, mark_.numbers());
-        if (SqliteRunningNumbers::reached(handle_, numbersToRaise_)) {
-            numbersToRaise_.clear();
-        } else {
-            if (SqliteRunningNumbers::reached(handle_, recordedNumbers))
-                takenUp_ = TakeUp::PutBack;
-            ok = raiseNumbers(true);
+        if (ok) {
+            mark_ = StoreNumbersMark(StoreNumbersMark::keyOf(handle_), path_);
+            schemaAtKeyLook_ = schemaVersion(handle_);
+            const QByteArray recordedNumbers = sessions_->first() ? record_->numbers() : QByteArray();
+            numbersToRaise_ = SqliteRunningNumbers::merged(recordedNumbers, mark_.numbers());
+            if (SqliteRunningNumbers::reached(handle_, numbersToRaise_)) {
+                numbersToRaise_.clear();
+            } else {
+                if (SqliteRunningNumbers::reached(handle_, recordedNumbers))
+                    takenUp_ = TakeUp::PutBack;
+                ok = raiseNumbers(true);
+            }
         }
         if (ok && finishCheckpoint_)
             ok = checkpoint(*record_, Mode::Passive);
@@ -550,7 +550,10 @@ bool SqliteFileWatch::takeUp(bool walMode)
     }
     markPutOverIfDue(record_.get());
     record_.reset();  // lets go of the record's lock
-    if (!ok && trusted())
+    // A step that failed without saying why (a lock it only tried, a
+    // record it could not write) is looked at again; one that found the
+    // file gone, away or still being changed says so.
+    if (!ok && change_ == Change::None)
         change_ = Change::Busy;
     // Taken up here: the disk the store lies on is the store's from now on.
     if (ok && trusted())

@@ -2,6 +2,8 @@
 // failure's own words, whatever the step threw, and each new reason that
 // keeps the store away, once.
 #include <StoreReconnect.h>
+#include <SqliteFileWatch.h>
+#include <StoreDisk.h>
 #include <basADODB.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,50 @@ TEST_F(StoreReconnectTest, ARefusalThatNeedsAPersonKeepsItsWordsOverTheClosedSes
     later.lose(closed);
     later.lose(putOver);
     EXPECT_EQ(later.reason(), putOver);
+}
+
+// A try that meets another program's lock on the store's record is not
+// logged. It met the lock on the store's disk, past the look at where that
+// disk is: words that say the disk is away (with a restore as the last way
+// out) give way to the lock's, while words no lock disproves (a file put
+// over the store) stay.
+TEST_F(StoreReconnectTest, ATryThatMeetsALockOnTheDiskBackNoLongerSaysTheDiskIsAway)
+{
+    using platform::SqliteFileWatch;
+    using platform::StoreDisk;
+    const QString path = QStringLiteral("/srv/store/STORE.db");
+    const QString busy = SqliteFileWatch::describe(SqliteFileWatch::Change::Busy, path);
+    const struct {
+        QString before;
+        bool stays;
+    } cases[] = {
+        {SqliteFileWatch::describeAway(StoreDisk::Away::Unmounted, path), false},
+        {SqliteFileWatch::describeAway(StoreDisk::Away::OtherInItsPlace, path), false},
+        {SqliteFileWatch::describeAway(StoreDisk::Away::Covered, path), false},
+        {SqliteFileWatch::describe(SqliteFileWatch::Change::Moved, path), true},
+        {QStringLiteral("資料庫沒有回應"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        StoreReconnect tried(5);
+        QStringList said;
+        tried.log = [&](const QString& line) { said.append(line); };
+        tried.firstPause = std::chrono::milliseconds(0);
+        tried.reopen = [&](QString& reason) {
+            reason = busy;
+            return false;
+        };
+        tried.lose(c.before);
+        EXPECT_FALSE(tried.reconnectIfDue(true));
+        EXPECT_EQ(tried.reason(), c.stays ? c.before : busy);
+        EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        // The connect's own tries alike.
+        StoreReconnect connecting(5);
+        connecting.log = tried.log;
+        connecting.connectFailed(c.before, c.before);
+        connecting.connectFailed(busy, busy);
+        EXPECT_EQ(connecting.reason(), c.stays ? c.before : busy);
+    }
 }
 
 }  // namespace
