@@ -2,9 +2,9 @@
 // the whole kitchen running on it beside other work on the PC (stress-ng):
 // the disk pulled again and again, each time at another moment after the
 // last order, read on another folder with sqlite3 (which copies the log
-// into the file and removes it) and mounted back; and the disk used on
-// another folder through a link while the PC started again, then mounted at
-// its own folder. Every program takes the store up each time by itself, no
+// into the file and removes it) and mounted back; the same at once, while
+// the programs still hold it; and the disk used on another folder through a
+// link while the PC started again, then mounted at its own folder. Every program takes the store up each time by itself, no
 // screen is left saying the disk is away or not the store's, every print
 // file is an order once with no number given twice, and the nightly backup
 // is made.
@@ -80,11 +80,15 @@ protected:
         QString why;
         ASSERT_TRUE(QDir().mkpath(elsewhere()));
         ASSERT_TRUE(disk->plugInAt(elsewhere(), 20000, why)) << why.toStdString();
+        ASSERT_NO_FATAL_FAILURE(countedThere(orders));
+        EXPECT_FALSE(QFileInfo::exists(elsewhere() + QStringLiteral("/STORE.db-wal"))) << "sqlite3 left the log";
+        ASSERT_TRUE(disk->comeLoose());
+    }
+    void countedThere(const QString& orders)
+    {
         const CommandResult counted = runCommand(
             QStringLiteral("sqlite3"), {elsewhere() + QStringLiteral("/STORE.db"), QStringLiteral("select count(*) from ORDERH")});
         EXPECT_EQ(counted.output.trimmed(), orders);
-        EXPECT_FALSE(QFileInfo::exists(elsewhere() + QStringLiteral("/STORE.db-wal"))) << "sqlite3 left the log";
-        ASSERT_TRUE(disk->comeLoose());
     }
     // Mounted back at the store's folder: every program takes the store up
     // by itself, the print files that waited become orders, and no screen
@@ -138,6 +142,35 @@ TEST_F(StoreDiskPulledOftenProgramTest, PulledAtAnyMomentAfterTheLastOrderReadEl
         EXPECT_TRUE(waitFor([&] { return everyScreenSaysAway(); }, 30000)) << screensShow().toStdString();
         ASSERT_NO_FATAL_FAILURE(readElsewhere(orders));
         ASSERT_NO_FATAL_FAILURE(mountedBackAndTakenUp());
+    }
+    everyOrderOnceAndBackedUp(dropped, ordersBefore);
+}
+
+// A manager unmounts the disk and at once mounts it on another folder to
+// count the orders there, then back at the store's folder, while the
+// programs may still hold files of it (at once, or a moment after they
+// noticed): the system mounts the very disk again, with what they hold open
+// on it. The kitchen goes on with it each time.
+TEST_F(StoreDiskPulledOftenProgramTest, MountedElsewhereAndBackWhileTheProgramsStillHoldItTheKitchenGoesOn)
+{
+    QStringList dropped;
+    const int ordersBefore = 5;
+    for (const int afterMs : {0, 300, 1200}) {
+        SCOPED_TRACE(afterMs);
+        dropped << dropNext();
+        ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+        const QString orders = QString::number(ordersBefore + dropped.size());
+        ASSERT_TRUE(disk->comeLoose());
+        dropped << dropNext();
+        QThread::msleep(ulong(afterMs));
+        QString why;
+        ASSERT_TRUE(QDir().mkpath(elsewhere()));
+        ASSERT_TRUE(disk->plugInAtWhileHeld(elsewhere(), why)) << why.toStdString();
+        ASSERT_NO_FATAL_FAILURE(countedThere(orders));
+        ASSERT_TRUE(disk->comeLoose());
+        ASSERT_TRUE(disk->plugInAtWhileHeld(storeFolder(), why)) << why.toStdString();
+        ASSERT_TRUE(allImported(60000)) << logs().join(u'\n').toStdString();
+        EXPECT_TRUE(waitFor([&] { return noScreenSaysAway(); }, 30000)) << screensShow().toStdString();
     }
     everyOrderOnceAndBackedUp(dropped, ordersBefore);
 }

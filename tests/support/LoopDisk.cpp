@@ -102,6 +102,12 @@ bool LoopDisk::plugInAt(const QString& folder, int waitMs, QString& why)
     return mount(why);
 }
 
+bool LoopDisk::plugInAtWhileHeld(const QString& folder, QString& why)
+{
+    at_ = folder;
+    return mount(why);
+}
+
 // The loop devices the system would hand out first, the one the disk had
 // among them, are taken meanwhile by a small file of its own (never the
 // image: mount would take a loop device of the image for the disk), and let

@@ -43,6 +43,10 @@ public:
     // The same at another folder (a manager mounting the disk elsewhere to
     // look at it); path() names that folder from then on.
     bool plugInAt(const QString& folder, int waitMs, QString& why);
+    // At once, while programs may still hold the disk that came loose: the
+    // system mounts the very disk again (the loop device it still has), and
+    // what they hold open on it is open on the new mount too.
+    bool plugInAtWhileHeld(const QString& folder, QString& why);
     // The same through another loop device than the one it had: a disk
     // plugged into another port, a share mounted again, that the system
     // gives another device number. False, with why, when the device number
