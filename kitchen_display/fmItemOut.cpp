@@ -16,9 +16,9 @@
 #include <Prompts.h>
 #include <DesignScale.h>
 #include <ScreenFonts.h>
+#include <SqliteFileWatch.h>
 #include <Twips.h>
 
-#include <SqliteFileWatch.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>

@@ -495,9 +495,9 @@ bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
 
 // The file under its own name, on a server that has no rename command (or
 // refuses both temporary names): its 226 followed by the name's size being
-// the file's is the delivery. A server out of room or over a quota may keep part of the
-// file and answer 226 all the same: a smaller or other size there is no
-// delivery, and the cut file goes (NotWholeOnServer). Where the server
+// the file's is the delivery. A server out of room or over a quota may keep
+// part of the file and answer 226 all the same: a smaller or other size
+// there is no delivery, and the cut file goes (NotWholeOnServer). Where the server
 // tells no size of the name (head office may have taken it the moment it
 // was closed), its 226 is taken. A transfer cut there is removed where the
 // server allows; what it left lies under the final name until the next try
