@@ -14,9 +14,27 @@ namespace {
 
 // Read by whoever opens the file.
 const QString kHeading =
-    QStringLiteral("# 每行一張訂單: StoreKey, ORDERH.RNo, 轉入檔名, LOG檔名, 出單(LOG檔名), 訂單日期, 點單時間");
+    QStringLiteral("# 每行一張訂單: StoreKey, ORDERH.RNo, 轉入檔名, LOG檔名, 出單(LOG檔名), 訂單日期, 桌次(ORDERH.OrderPID), 點單時間");
 
-constexpr qsizetype kFields = 7;
+// Lines written before the order's key was kept have no field for it.
+constexpr qsizetype kFieldsWithoutKey = 7;
+constexpr qsizetype kFields = 8;
+// What a line with the key writes for a date, key or time it does not know
+// (the filing's line knows none): no field of those is ever empty there, so
+// that a line cut short just after a tab never reads as a whole line of the
+// older form, whose filing lines end in an empty date and time. No date,
+// key or time is "-" alone.
+const QString kNotKnown = QStringLiteral("-");
+
+QString written(const QString& field)
+{
+    return field.isEmpty() ? kNotKnown : field;
+}
+
+QString readBack(const QString& field)
+{
+    return field == kNotKnown ? QString() : field;
+}
 
 // The time of day ends the line: written whole, or (with the date) not at
 // all where the filing wrote the line.
@@ -43,7 +61,7 @@ bool append(const QString& logFolder, const Entry& entry, QString& error)
 {
     return RecordLines::append(pathIn(logFolder), kHeading,
                                {entry.storeKey, QString::number(entry.order), entry.name, entry.filed, entry.ticket,
-                                entry.orderDate, entry.orderTime},
+                                written(entry.orderDate), written(entry.orderKey), written(entry.orderTime)},
                                error);
 }
 
@@ -54,7 +72,18 @@ Record readRecord(const QString& logFolder)
         bool numbered = false;
         Entry entry;
         entry.order = fields.value(1).toLongLong(&numbered);
-        if (fields.size() != kFields || !numbered || entry.order <= 0 || !endsWhole(fields[5], fields[6])) {
+        bool formed = false;
+        if (fields.size() == kFields) {
+            formed = !fields[5].isEmpty() && !fields[6].isEmpty() && !fields[7].isEmpty();
+            entry.orderDate = readBack(fields[5]);
+            entry.orderKey = readBack(fields[6]);
+            entry.orderTime = readBack(fields[7]);
+        } else if (fields.size() == kFieldsWithoutKey) {
+            formed = true;
+            entry.orderDate = fields[5];
+            entry.orderTime = fields[6];
+        }
+        if (!formed || !numbered || entry.order <= 0 || !endsWhole(entry.orderDate, entry.orderTime)) {
             ++record.unreadableLines;
             // The name in LOG is whole where a field follows it.
             if (fields.size() > 4 && !fields[3].isEmpty())
@@ -65,8 +94,6 @@ Record readRecord(const QString& logFolder)
         entry.name = fields[2];
         entry.filed = fields[3];
         entry.ticket = fields[4];
-        entry.orderDate = fields[5];
-        entry.orderTime = fields[6];
         record.entries.insert(entry.filed, entry);
     }
     return record;

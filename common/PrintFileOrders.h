@@ -20,10 +20,12 @@
 // LOG (a manager tidies old files away): the order it names stays that
 // ticket's.
 //
-// A line is read whole or not at all: seven fields, a row number, and a time
-// of day written whole ("HH:mm:ss", or no date and no time where the filing
-// wrote the line): a line cut short (a full disk, a power cut, a hand edit)
-// lacks a field or the end of its time. Such a line is counted, with the
+// A line is read whole or not at all: eight fields (seven, without the key,
+// in lines written before the key was kept), a row number, and a time of day
+// written whole at its end ("HH:mm:ss"; where the filing wrote the line it
+// knows no date, key or time, each written "-", or in the older form no date
+// and no time, each empty): a line cut short (a full disk, a power cut, a
+// hand edit) lacks a field or the end of its time. Such a line is counted, with the
 // name in LOG it gives where it got that far, so that a restore names the
 // file as one it cannot judge.
 #pragma once
@@ -42,6 +44,7 @@ struct Entry {
     QString filed;      // the name in LOG
     QString ticket;     // the name in LOG of the print file it is the order of
     QString orderDate;  // "yyyy/MM/dd", as the order has it
+    QString orderKey;   // ORDERH.OrderPID, as its tickets print it ("" where the line does not keep it)
     QString orderTime;  // "HH:mm:ss", as the order's items have it
 };
 

@@ -65,6 +65,7 @@ Found look(const QString& logFolder, const QString& upperName, const QByteArray&
     found.ownName = PrintFileOrders::printFileName(entries, *first);
     found.orderDate = first->orderDate;
     found.orderTime = first->orderTime;
+    found.orderKey = first->orderKey;
     const QFileInfo ticketFile(platform::Paths::join(logFolder, found.ticket));
     found.written = (ticketFile.exists() ? ticketFile : QFileInfo(filed)).lastModified();
     return found;

@@ -10,6 +10,8 @@
 // print file's own name (the name its POS gave it, not the name of the copy
 // in LOG); its line in LOG/.orders names that ticket, so that a later
 // restore names the ticket once, however many copies of it LOG holds. It
+// takes the key (table text and number) the ticket's first order had, which
+// the kitchen's tickets print, where no open order holds that key now. It
 // prints none of its marked-item tickets again: the kitchen has them from
 // the ticket's first import. A file of the same bytes whose ticket's order
 // the store holds is a new order of its own, as every drop is, and prints
@@ -28,6 +30,7 @@ struct Found {
     QString ownName;    // the name the POS gave that print file
     QString orderDate;  // the ticket's first order's date and time ("" where
     QString orderTime;  // LOG/.orders does not keep them)
+    QString orderKey;   // the ticket's first order's key, as its tickets print it ("": not kept)
     QDateTime written;  // when the POS wrote the ticket's file (its time in LOG)
 };
 

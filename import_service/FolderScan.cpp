@@ -512,7 +512,7 @@ FolderScan::Result FolderScan::putAwayCommitted(const PrintFileWork& work,
     const PrintFileOrders::Entry recorded =
         line                                ? *line
         : imported != waitingForLog_.cend() ? *imported
-                                            : PrintFileOrders::Entry{storeKey_, work.headRowNumber, work.upperName, {}, {}, {}, {}};
+                                            : PrintFileOrders::Entry{storeKey_, work.headRowNumber, work.upperName, {}, {}, {}, {}, {}};
     const QString filed = fileCommitted(work, work.path, recorded);
     if (filed.isEmpty())
         return Result::Waiting;

@@ -195,6 +195,7 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     last_.head.fileName = fileName;
     again_ = {};
     ticketsWithheld_ = false;
+    keyMovedFrom_.clear();
     recorded_ = {};
     const QDateTime importedAt = platform::Clock::now();
     QString orderTime;
@@ -269,6 +270,19 @@ bool PrintFileImport::importFile(const QString& folder, const QString& fileName,
     return true;
 }
 
+// The number the kitchen's tickets of an order brought back print: the one
+// in its ticket's first key, where that key is this order's table text and a
+// number; 0 for any other order.
+long PrintFileImport::keptTicketNumber() const
+{
+    const QString table = last_.tableText() + u'-';
+    if (!again_.again || !again_.orderKey.startsWith(table))
+        return 0;
+    bool isNumber = false;
+    const long number = again_.orderKey.mid(table.size()).toLong(&isNumber);
+    return isNumber && number > 0 ? number : 0;
+}
+
 // The order's time of day: the one its ticket's first order had, for a file
 // dropped again to bring that order back; the one an order dated before
 // this PC's day keeps; else this PC's at the import.
@@ -305,7 +319,7 @@ void PrintFileImport::recordOrder(const QString& folder, const QString& fileName
     const QString filing = FilingPlace::freePath(logFolder, fileName, true);
     const QString filed = QFileInfo(filing).fileName();
     recorded_ = {settings.storeKey, headRowNumber, vb::Trim(fileName), filed, again_.again ? again_.ticket : filed,
-                 last_.head.date, orderTime};
+                 last_.head.date, last_.head.orderKey, orderTime};
     QString error;
     if (filing.isEmpty() || !PrintFileOrders::append(logFolder, recorded_, error)) {
         log_.gridAndFile(kLogType, QStringLiteral("無法寫入") + PrintFileOrders::pathIn(logFolder) + u'(' + error +
@@ -396,10 +410,14 @@ void PrintFileImport::writeOrder(const QString& folder, const QString& fileName,
     const bool owesTicket = printsTickets && !again_.again;
     fdORDERH::ORDERH_Rec order;
     QList<qint64> markedItemRows;
+    // An order brought back tries the number its tickets printed first; the
+    // numbering stands above it already (a restore raises it above every
+    // number given), so no draw is made for it.
+    const long kept = keptTicketNumber();
     long number = 1;
-    for (int draw = 1;; ++draw) {
-        long next = 0;
-        if (draw > kMostDraws || !getZANNo(kNumberCode, last_.numberingKey(), next))
+    for (int draw = kept > 0 ? 0 : 1;; ++draw) {
+        long next = kept;
+        if (draw > 0 && (draw > kMostDraws || !getZANNo(kNumberCode, last_.numberingKey(), next)))
             throw NumberingFailed{number};
         number = next;
         last_.head.orderKey = last_.tableText() + u'-' + QString::number(number);
@@ -438,6 +456,7 @@ void PrintFileImport::writeOrder(const QString& folder, const QString& fileName,
             markedItemRows.append(results[kFirstRow + i].value(0).toLongLong());
         break;
     }
+    keyMovedFrom_ = kept > 0 && number != kept ? again_.orderKey : QString();
     if (owesTicket)
         basADODB::gCnn.executeBatch(DueTickets::dueStatements(order.RNo.toLongLong(), order.OrderPID.toString(),
                                                               orderTime, markedItemRows));
@@ -464,6 +483,10 @@ void PrintFileImport::finishImported(const QString& folder, const QString& fileN
         basBase::ShowError(QStringLiteral("fmMain_DoKPFile"));
     }
     // Said after the commit, so that a try the store failed says it not.
+    if (!keyMovedFrom_.isEmpty())
+        log_.gridAndFile(kLogType, QStringLiteral("原訂單的桌次") + keyMovedFrom_ +
+                                       QStringLiteral("(廚房的菜條印的)已有另一張未結訂單, 重新轉入的訂單改為桌次") +
+                                       last_.head.orderKey + QStringLiteral(":") + fileName);
     if (ticketsWithheld_)
         log_.gridAndFile(kLogType, QStringLiteral("菜條已隨原訂單列印, 重新轉入的訂單不再列印菜條:") + fileName);
     dueTickets.printDue(settings.ticketPrinter, settings.ticket);

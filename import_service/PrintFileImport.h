@@ -108,6 +108,7 @@ private:
     bool acceptableOrder(const QDateTime& written, const QString& fileName);
     void sayPartOfTwo(PrintFile::Part part, const QString& fileName) const;
     QString orderTimeOf(const QDateTime& importedAt, const QDateTime& written, const QString& fileName);
+    long keptTicketNumber() const;
     void recordOrder(const QString& folder, const QString& fileName, qint64 headRowNumber, const QString& orderTime,
                      const Settings& settings);
     bool storeFailedTheImport(const QList<platform::AdoError>& errors);
@@ -121,6 +122,7 @@ private:
     PrintFile last_;
     DroppedAgain::Found again_;        // of the file being imported
     bool ticketsWithheld_ = false;     // its order brought back, its marked items not printed again
+    QString keyMovedFrom_;             // its order brought back under another key than its tickets print
     PrintFileOrders::Entry recorded_;  // its order's line in LOG/.orders (filed "": none written)
     Outcome outcome_ = Outcome::Failed;
     QString failure_;

@@ -6,6 +6,7 @@
 
 #include <Clock.h>
 #include <Paths.h>
+#include <ProgramStop.h>
 #include <RegularFile.h>
 #include <ScreenPlatform.h>
 #include <ServiceStart.h>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The system's stop ends the program as its exit does. Watched before the
     // single-instance lock is taken: once the lock is seen, a stop is heard.
-    platform::TermSignalWatcher endOnSignal(&ServiceStart::EndOnSignal);
+    platform::TermSignalWatcher endOnSignal(&ServiceStart::EndOnSignal, &ProgramStop::logHeldUpEnd);
     // Nobody sits at this window: no box of the service waits for a person.
     import_service::runUnattended();
     // A start that ends at once failed (another copy runs in this folder, no

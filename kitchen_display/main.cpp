@@ -5,6 +5,7 @@
 
 #include <Clock.h>
 #include <Paths.h>
+#include <ProgramStop.h>
 #include <RegularFile.h>
 #include <ScreenPlatform.h>
 #include <PrintScheduler.h>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     // The system's stop ends the program as the screen's exit does. Watched
     // before the single-instance lock is taken: once the lock is seen, a
     // stop is heard.
-    platform::TermSignalWatcher endOnSignal(&ZAN::bmMain::EndOnSignal);
+    platform::TermSignalWatcher endOnSignal(&ZAN::bmMain::EndOnSignal, &ProgramStop::logHeldUpEnd);
     ZAN::bmMain::WatchShownTexts();
     ZAN::bmMain::WatchTouches();
     if (const QString item = ZAN::bmMain::ItemOutArgument(app.arguments()); !item.isEmpty())

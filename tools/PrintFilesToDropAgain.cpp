@@ -24,10 +24,12 @@ namespace {
 
 constexpr qint64 kNoOrder = std::numeric_limits<qint64>::max();
 
-// What the store holds: its key and the numbers of its order heads.
+// What the store holds: its key, the numbers of its order heads and the
+// keys (ORDERH.OrderPID) of its open orders.
 struct StoreOrders {
     QString key;
     QSet<qint64> heads;
+    QSet<QString> openKeys;
 };
 
 bool readStore(const QString& storePath, StoreOrders& orders)
@@ -37,10 +39,14 @@ bool readStore(const QString& storePath, StoreOrders& orders)
     sqlite3_stmt* statement = nullptr;
     bool ok = sqlite3_open_v2(uri.constData(), &store, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
               sqlite3_busy_timeout(store, 10000) == SQLITE_OK &&
-              sqlite3_prepare_v2(store, "SELECT RNo FROM ORDERH", -1, &statement, nullptr) == SQLITE_OK;
+              sqlite3_prepare_v2(store, "SELECT RNo, OrderPID, OPDate IS NULL FROM ORDERH", -1, &statement, nullptr) ==
+                  SQLITE_OK;
     int step = SQLITE_ROW;
-    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW)
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
         orders.heads.insert(sqlite3_column_int64(statement, 0));
+        if (sqlite3_column_int(statement, 2) != 0)
+            orders.openKeys.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+    }
     ok = ok && step == SQLITE_DONE;
     sqlite3_finalize(statement);
     if (ok)
@@ -53,6 +59,7 @@ bool readStore(const QString& storePath, StoreOrders& orders)
 // LOG holds.
 struct Ticket {
     qint64 firstOrder = kNoOrder;  // by any line: the ticket's age
+    QString firstKey;              // that order's key, as the kitchen's tickets print it
     qint64 firstFiledOrder = kNoOrder;
     QString firstCopy;  // the name of the copy in LOG of its first order there
     bool held = false;  // the store holds an order of it
@@ -121,7 +128,10 @@ Judged judge(const QString& storePath, const QString& log, qint64 backupsLastOrd
         ticket.held = ticket.held || store.heads.contains(entry.order);
         ticket.afterTheBackup = ticket.afterTheBackup || entry.order > backupsLastOrder;
         ticket.orders << entry.order;
-        ticket.firstOrder = std::min(ticket.firstOrder, entry.order);
+        if (entry.order < ticket.firstOrder) {
+            ticket.firstOrder = entry.order;
+            ticket.firstKey = entry.orderKey;
+        }
         const auto file = inLog.constFind(entry.filed);
         if (file == inLog.cend())
             continue;
@@ -174,6 +184,8 @@ Judged judge(const QString& storePath, const QString& log, qint64 backupsLastOrd
             continue;
         }
         lacking.append({ticket->firstOrder, path});
+        if (store.openKeys.contains(ticket->firstKey))
+            judged.keyTaken.insert(path, ticket->firstKey);
     }
     std::sort(lacking.begin(), lacking.end());
     for (const auto& [order, path] : lacking)

@@ -2,7 +2,8 @@
 // LOG folder whose order was made after the backup was taken and whose
 // ticket (the print file they are the order of) has no order in the store,
 // each ticket named once. Dropped into a POS folder again, each becomes an
-// order once, as it was: its date, time and name.
+// order once, as it was: its date, time and name, and the key its tickets
+// print where no open order of the store holds it.
 //
 // What proves it is LOG/.orders (PrintFileOrders): the order each file
 // became, by its head row number, which no store gives twice. An order was
@@ -40,6 +41,9 @@ namespace PrintFilesToDropAgain {
 struct Judged {
     // The paths to put into a POS folder again, by their orders' age.
     QStringList lacking;
+    // Of those, the ones whose key (as the kitchen's tickets print it) an
+    // open order of the store holds: dropped again, each takes a new key.
+    QMap<QString, QString> keyTaken;
     // The paths whose orders cannot be judged (above): their orders may
     // have been made after the backup.
     QStringList notJudged;

@@ -68,6 +68,10 @@ void sayPrintFiles(const QString& logFolder, const PrintFilesToDropAgain::Judged
                 .arg(logFolder));
         for (const QString& file : judged.lacking)
             std::fprintf(stderr, "%s\n", QFile::encodeName(file).constData());
+        for (auto taken = judged.keyTaken.cbegin(); taken != judged.keyTaken.cend(); ++taken)
+            say(QStringLiteral("the kitchen's tickets of %1 print %2, the key of an open order of the store now: dropped "
+                               "again, its order takes a new key, which ZAN_PF's log names beside %2")
+                    .arg(taken.key(), taken.value()));
     }
     if (judged.notJudged.isEmpty())
         return;

@@ -6,6 +6,7 @@
 
 #include <Clock.h>
 #include <Paths.h>
+#include <ProgramStop.h>
 #include <RegularFile.h>
 #include <ScreenPlatform.h>
 #include <Prompts.h>
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     // The window may hide in the notification area; only its exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     // The system's stop ends the program as its exit does.
-    platform::TermSignalWatcher endOnSignal(&bmTolvix::EndOnSignal);
+    platform::TermSignalWatcher endOnSignal(&bmTolvix::EndOnSignal, &ProgramStop::logHeldUpEnd);
     // Nobody sits at this window: a box raised by a service step (the start,
     // the cycle) goes to the activity log and a notice that closes itself.
     platform::setUnattendedPrompts([](const QString& text) { basBase::WriteLog(text); });

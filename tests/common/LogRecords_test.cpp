@@ -29,10 +29,13 @@ struct RecordKind {
 
 PrintFileOrders::Entry orderEntry(int n)
 {
-    // The second one is of the form the filing writes: no date, no time.
+    // The second one is of the form the filing writes: no date, no key, no
+    // time.
     const QString name = QStringLiteral("POS20240501A%1.PRT").arg(n, 5, 10, QChar(u'0'));
+    const bool filing = n == 2;
     return {QStringLiteral("0123456789abcdef0123456789abcdef"), 40 + n, name, name, name,
-            n == 2 ? QString() : QStringLiteral("2024/05/01"), n == 2 ? QString() : QStringLiteral("12:0%1:00").arg(n)};
+            filing ? QString() : QStringLiteral("2024/05/01"), filing ? QString() : QStringLiteral("外帶1號-%1").arg(n),
+            filing ? QString() : QStringLiteral("12:0%1:00").arg(n)};
 }
 
 DayEndClosings::Closing closingOf(int n)
@@ -55,7 +58,8 @@ const RecordKind kKinds[] = {
              const PrintFileOrders::Entry expected = orderEntry(n);
              const PrintFileOrders::Entry read = entries.value(expected.filed);
              if (read.order == expected.order && read.ticket == expected.ticket &&
-                 read.orderDate == expected.orderDate && read.orderTime == expected.orderTime)
+                 read.orderDate == expected.orderDate && read.orderKey == expected.orderKey &&
+                 read.orderTime == expected.orderTime)
                  whole << n;
          }
          return whole;
@@ -126,6 +130,44 @@ TEST_F(LogRecordsTest, AnOrdersLineCutAfterItsNameInLogNamesTheFile)
         platform::FileIO::overwrite(PrintFileOrders::pathIn(log), line.left(kept));
         EXPECT_EQ(PrintFileOrders::readRecord(log).namedByUnreadableLines.contains(orderEntry(1).filed), named)
             << line.left(kept).toStdString();
+    }
+}
+
+// Lines written before the order's key was kept (seven fields, the filing's
+// with an empty date and time) read as they were, without a key; a line with
+// the key that knows no date, key or time says so with "-" and reads back
+// empty.
+TEST_F(LogRecordsTest, LinesOfEitherFormReadWhole)
+{
+    const QString log = path(QStringLiteral("LOG"));
+    ASSERT_TRUE(QDir().mkpath(log));
+    const QByteArray store = "0123456789abcdef0123456789abcdef\t";
+    struct Line {
+        const char* what;
+        QByteArray bytes;
+        QString date, key, time;
+    } lines[] = {
+        {"the import's, older", store + "41\tA.PRT\tA.PRT\tA.PRT\t2024/05/01\t12:01:00\n", QStringLiteral("2024/05/01"),
+         QString(), QStringLiteral("12:01:00")},
+        {"the filing's, older", store + "42\tB.PRT\tB.PRT\tB.PRT\t\t\n", QString(), QString(), QString()},
+        {"the import's", store + "43\tC.PRT\tC.PRT\tC.PRT\t2024/05/01\t%E5%A4%96%E5%B8%B61%E8%99%9F-3\t12:03:00\n",
+         QStringLiteral("2024/05/01"), QStringLiteral("外帶1號-3"), QStringLiteral("12:03:00")},
+        {"the filing's", store + "44\tD.PRT\tD.PRT\tD.PRT\t-\t-\t-\n", QString(), QString(), QString()},
+    };
+    QByteArray all;
+    for (const Line& line : lines)
+        all += line.bytes;
+    ASSERT_TRUE(platform::FileIO::overwrite(PrintFileOrders::pathIn(log), all));
+    const PrintFileOrders::Record record = PrintFileOrders::readRecord(log);
+    EXPECT_EQ(record.unreadableLines, 0);
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.what);
+        const QString name = QString::fromLatin1(line.bytes.split('\t')[3]);
+        ASSERT_TRUE(record.entries.contains(name));
+        const PrintFileOrders::Entry& read = record.entries[name];
+        EXPECT_EQ(read.orderDate, line.date);
+        EXPECT_EQ(read.orderKey, line.key);
+        EXPECT_EQ(read.orderTime, line.time);
     }
 }
 

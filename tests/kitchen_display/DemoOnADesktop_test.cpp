@@ -23,18 +23,22 @@
 #include <VirtualXDisplay.h>
 
 #include <Cp950.h>
+#include <WindowStacking.h>
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -185,6 +189,8 @@ double shareOf(const QImage& picture, QRgb colour)
 // screen forward: the empty last panel.
 const QSize serviceWindowSize(900, 640);
 const QPoint orderScreenBesideTheServiceWindow(960, 700);
+// A place of ZAN_PF's window where a touch changes nothing: its log list.
+const QPoint serviceLogList(450, 400);
 // A place of the dish-out screen beside Tolvix's window (860x600 at the top
 // left) where a touch does nothing but bring the screen forward: below its
 // grids and buttons.
@@ -449,6 +455,87 @@ TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunnin
 
     ASSERT_TRUE(display.touch(orderScreenBesideTheServiceWindow));
     EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service)) << "the touched order screen did not come forward";
+}
+
+// A service window a person brought forward stays forward only while the
+// person uses it. ZAN_PF's window raised with the README's command lies over
+// the order screen; the kitchen control screen, started as run.sh prints it,
+// opens over both and sends ZAN_PF's window beneath every kitchen screen;
+// raised again and the control screen touched, it goes beneath again; raised
+// once more and the control screen ended (its stop, as the README's stop
+// line gives it), the order screen is left over it. A cook's touch at the
+// first order's first line, where ZAN_PF's 暫停服務 lies, reaches the order
+// screen: the import runs on and the next print file becomes an order.
+TEST_F(DemoOnADesktop, AServiceWindowBroughtForwardGoesBeneathAsAKitchenScreenOpensIsTouchedOrEnds)
+{
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startFromADesktopTerminal(zan, service));
+    ASSERT_NO_FATAL_FAILURE(showTheSample());
+    const QSize screen = display.screenSize();
+    const auto bringForward = [&] {
+        const testsupport::CommandResult raised = raiseAsTheReadmeSays(QStringLiteral("ZAN_PF"));
+        ASSERT_TRUE(raised.ok) << raised.output.toStdString();
+        ASSERT_TRUE(stackedAbove(service, serviceWindowSize, zan, screen)) << "the README's command raised nothing";
+    };
+    ASSERT_NO_FATAL_FAILURE(bringForward());
+
+    ASSERT_NO_FATAL_FAILURE(startStation(QStringLiteral("KC01"), {QStringLiteral("/KC01")}, display.name()));
+    ASSERT_TRUE(runs("KC01/.ZAN.lock"));
+    const qint64 control = programOf("KC01/.ZAN.lock");
+    ASSERT_TRUE(display.waitForFullScreenWindow(control, 60000));
+    EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service)) << "the control screen opened, ZAN_PF's window stayed forward";
+
+    ASSERT_NO_FATAL_FAILURE(bringForward());
+    ASSERT_TRUE(display.touch(orderScreenBesideTheServiceWindow));  // the control screen shows there
+    EXPECT_TRUE(theServiceWindowLiesBeneath(control, service)) << "the control screen touched, ZAN_PF's window stayed";
+    EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service));
+
+    ASSERT_NO_FATAL_FAILURE(bringForward());
+    station.terminate();
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service)) << "the control screen ended, ZAN_PF's window lies over the order screen";
+    pictureSavedAs(QStringLiteral("order-screen-after-the-control-screen-ended-on-x"));
+
+    // The first line (紅茶) of the first order, where ZAN_PF's 暫停服務 lies.
+    ASSERT_TRUE(display.touch(QPoint(60, 118)));
+    ASSERT_TRUE(dropSamples({QStringLiteral("T00012")})) << "the touch stopped the import";
+    EXPECT_TRUE(running(service));
+    EXPECT_FALSE(serviceLog().contains(QStringLiteral("*** Server ShutDown ***"))) << serviceLog().toStdString();
+}
+
+// ZAN_PF's window brought forward and used goes back beneath the order
+// screen a minute after the person's last touch on it: touched half a
+// minute after it came forward it is still forward a minute after it came;
+// left alone, it goes beneath, and a cook's touch at the first order's first
+// line leaves the import running.
+TEST_F(DemoOnADesktop, AServiceWindowBroughtForwardGoesBeneathAMinuteAfterItsLastTouch)
+{
+    qint64 zan = 0, service = 0;
+    ASSERT_NO_FATAL_FAILURE(startFromADesktopTerminal(zan, service));
+    ASSERT_NO_FATAL_FAILURE(showTheSample());
+    const testsupport::CommandResult raised = raiseAsTheReadmeSays(QStringLiteral("ZAN_PF"));
+    ASSERT_TRUE(raised.ok) << raised.output.toStdString();
+    ASSERT_TRUE(stackedAbove(service, serviceWindowSize, zan, display.screenSize()));
+    QElapsedTimer forward;
+    forward.start();
+    const int minute = platform::WindowStacking::kServiceWindowUnusedMs;
+
+    // What is tried here is time itself: the person away, then back.
+    const auto timePasses = [&](qint64 untilMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, untilMs - forward.elapsed())));
+    };
+    timePasses(minute / 2);
+    ASSERT_TRUE(display.touch(serviceLogList));
+    timePasses(minute + 5000);
+    EXPECT_TRUE(stackedAbove(service, serviceWindowSize, zan, display.screenSize(), 0))
+        << "ZAN_PF's window went beneath while the person was using it";
+
+    EXPECT_TRUE(theServiceWindowLiesBeneath(zan, service, minute)) << "left alone, ZAN_PF's window stayed forward";
+    EXPECT_GE(forward.elapsed(), minute * 3 / 2 - 5000);
+    ASSERT_TRUE(display.touch(QPoint(60, 118)));
+    ASSERT_TRUE(dropSamples({QStringLiteral("T00012")})) << "the touch stopped the import";
+    EXPECT_TRUE(running(service));
+    EXPECT_FALSE(serviceLog().contains(QStringLiteral("*** Server ShutDown ***"))) << serviceLog().toStdString();
 }
 
 // The same demo on a display where a window manager runs (the plainest,
