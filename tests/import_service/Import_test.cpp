@@ -310,6 +310,57 @@ TEST_P(ImportTest, AFileDroppedAgainForALostOrderIsThatOrderAgain)
     }
 }
 
+// A file dropped again for a lost order takes the key (table text and
+// number) its first order had, which the kitchen's tickets print, and draws
+// no number; where another open order holds that key now, it takes a new one
+// and the log says which key the kitchen's tickets show and which the
+// screens show.
+TEST_P(ImportTest, AFileDroppedAgainTakesTheKeyItsTicketsPrintWhereItIsFree)
+{
+    const QString other = QStringLiteral("POS20240501A00002.PRT");
+    drop(1, kFile, {QStringLiteral("P01"), QStringLiteral("機:01"), QStringLiteral("外帶"), QStringLiteral("雞腿飯")});
+    drop(2, other, {QStringLiteral("P01"), QStringLiteral("機:02"), QStringLiteral("外帶"), QStringLiteral("排骨飯")});
+    ASSERT_TRUE(scanTwice());
+    const auto keyOf = [this](const QString& name) {
+        const QList<QVariantMap> found = rows(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE Remark = '%1'").arg(name));
+        return found.size() == 1 ? text(found[0][u"orderpid"_qs]) : QStringLiteral("%1 orders").arg(found.size());
+    };
+    const QString printed = keyOf(kFile), otherKey = keyOf(other);
+    ASSERT_NE(printed, otherKey);
+    platform::AdoConnection restore = openAnother();
+    const auto loseTheOrder = [&] {
+        for (const char* table : {"ORDERI", "ORDERH"})
+            restore.execute(QStringLiteral("DELETE FROM %1 WHERE OrderPID = ?").arg(QLatin1String(table)),
+                            {keyOf(kFile)});
+    };
+    const auto dropAgain = [&] {
+        return !dropBytes(1, kFile, readBytes(QStringLiteral("LOG/") + kFile)).isEmpty() && scanTwice();
+    };
+    const long lastRow = count(QStringLiteral("SELECT MAX(RNo) FROM ORDERH"));
+
+    loseTheOrder();
+    ASSERT_TRUE(dropAgain());
+    EXPECT_EQ(keyOf(kFile), printed);
+    EXPECT_GT(count(QStringLiteral("SELECT MAX(RNo) FROM ORDERH")), lastRow) << "a head row number given again";
+    EXPECT_EQ(gridRows.filter(QStringLiteral("已有另一張未結訂單")).size(), 0);
+
+    // The other order moved to the key meanwhile (as the kitchen moves an
+    // order to another table).
+    loseTheOrder();
+    for (const char* table : {"ORDERI", "ORDERH"})
+        restore.execute(QStringLiteral("UPDATE %1 SET OrderPID = ? WHERE OrderPID = ?").arg(QLatin1String(table)),
+                        {printed, otherKey});
+    ASSERT_TRUE(dropAgain());
+    const QString now = keyOf(kFile);
+    EXPECT_NE(now, printed);
+    EXPECT_NE(now, otherKey) << "the number of another order given again";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE OrderPID = '%1'").arg(printed)), 1);
+    EXPECT_TRUE(gridHas(QStringLiteral("原訂單的桌次") + printed + QStringLiteral("(廚房的菜條印的)已有另一張未結訂單, "
+                                                                                  "重新轉入的訂單改為桌次") +
+                        now + u':' + kFile))
+        << gridRows.join(u'\n').toStdString();
+}
+
 // An idle scan does not read an empty folder again while its entry shows no
 // change; a file dropped later changes the folder's times and is found, even
 // where the modification time comes back the same (coarse times): the

@@ -215,6 +215,44 @@ TEST_F(PrintFilesToDropAgainTest, OldFilesDeletedBetweenTwoRestoresBringNoOrderT
     EXPECT_TRUE(setAside().isEmpty()) << setAside().join(u' ').toStdString();
 }
 
+// The key a lost order's tickets print, held by an open order of the
+// restored store (here order 2 of the backup stands under it, as a kitchen's
+// move might have put it): restore-store.sh says so beside the files it
+// names, and dropped again the order takes a new key, which ZAN_PF's log
+// names beside the one its tickets print. No key names two orders.
+TEST_F(PrintFilesToDropAgainTest, AKeyAnOpenOrderOfTheRestoredStoreHoldsIsSaidAndTheOrderTakesANewOne)
+{
+    startImporting();
+    ASSERT_NO_FATAL_FAILURE(serveTickets({1, 2}));
+    ASSERT_NO_FATAL_FAILURE(backUp(QStringLiteral("bak.db")));
+    ASSERT_NO_FATAL_FAILURE(serveTickets({3}));
+    const auto keyOf = [&](int n) {
+        return storeSays(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE Remark = '%1';").arg(ticketName(n)));
+    };
+    const QString printed = keyOf(3);
+    const QString moved = storeSays(QStringLiteral("UPDATE ORDERI SET OrderPID = '%1' WHERE OrderPID = '%2'; "
+                                                   "UPDATE ORDERH SET OrderPID = '%1' WHERE OrderPID = '%2';")
+                                        .arg(printed, keyOf(2)),
+                                    backupFile(QStringLiteral("bak.db")));
+    ASSERT_TRUE(moved.isEmpty()) << moved.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(removeTheStore());
+    const QStringList named = restoreNaming(QStringLiteral("bak.db"));
+    ASSERT_EQ(namesOf(named), QStringList{ticketName(3)}) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("restore-store.sh: the kitchen's tickets of %1 print %2, the key of an open "
+                                             "order of the store now: dropped again, its order takes a new key")
+                                  .arg(named.first(), printed)))
+        << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(dropAgain(named));
+    EXPECT_EQ(orders(), once({ticketName(1), ticketName(2), ticketName(3)}));
+    const QString now = keyOf(3);
+    EXPECT_NE(now, printed);
+    EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH GROUP BY OrderPID HAVING COUNT(*) > 1;")), QString());
+    EXPECT_TRUE(serviceLog().contains(QStringLiteral("原訂單的桌次%1(廚房的菜條印的)已有另一張未結訂單, 重新轉入的訂單改為桌次%2:%3")
+                                          .arg(printed, now, ticketName(3))))
+        << serviceLog().toStdString();
+}
+
 // The marked-item tickets on the pass printer: ZAN_PF's OFPrinter CPrinter
 // on LPT1, LPT1 a plain file (as run.sh sets the demo up), and a ticket of
 // the day whose main item carries a modifier, its machine its own: one
@@ -250,6 +288,39 @@ protected:
             each.insert(n, int(bytes.count(platform::Cp950::encode(QStringLiteral("機:%1").arg(n, 2, 10, QChar(u'0'))))));
         return each;
     }
+    // The key each ticket on LPT1 prints ("桌次:<key>"), by the machine on
+    // it ("點單:<time> 機:<machine>" after it); a machine with tickets under
+    // two keys gives both, apart by a space.
+    QMap<int, QString> ticketKeysOnLpt1() const
+    {
+        QFile printed(lpt1);
+        const QByteArray bytes = printed.open(QIODevice::ReadOnly) ? printed.readAll() : QByteArray();
+        const QByteArray table = platform::Cp950::encode(QStringLiteral("桌次:"));
+        const QByteArray machineMark = platform::Cp950::encode(QStringLiteral("機:"));
+        QMap<int, QString> keys;
+        for (qsizetype at = bytes.indexOf(table); at >= 0; at = bytes.indexOf(table, at + 1)) {
+            qsizetype end = at + table.size();
+            while (end < bytes.size() && uchar(bytes[end]) >= 0x20)
+                ++end;
+            const QString key = platform::Cp950::decode(bytes.mid(at + table.size(), end - at - table.size()));
+            const qsizetype machineAt = bytes.indexOf(machineMark, end);
+            if (machineAt < 0)
+                continue;
+            const int machine = bytes.mid(machineAt + machineMark.size(), 2).toInt();
+            QString& known = keys[machine];
+            if (!known.split(u' ', Qt::SkipEmptyParts).contains(key))
+                known = known.isEmpty() ? key : known + u' ' + key;
+        }
+        return keys;
+    }
+    // The key of each print file's order, by its name.
+    QMap<QString, QString> orderKeys() const
+    {
+        QMap<QString, QString> keys;
+        for (const QString& row : storeSays(QStringLiteral("SELECT Remark, OrderPID FROM ORDERH;")).split(u'\n', Qt::SkipEmptyParts))
+            keys.insert(row.section(u'|', 0, 0), row.section(u'|', 1));
+        return keys;
+    }
     int ticketsOnLpt1() const
     {
         QFile printed(lpt1);
@@ -283,6 +354,16 @@ TEST_F(TicketsAcrossARestoreTest, TheNamedFilesDroppedAgainPrintNoTicketAgain)
 
     EXPECT_EQ(ticketsOnLpt1(), 5);
     EXPECT_EQ(ticketsOnLpt1(5), (QMap<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    // Every key on a ticket names exactly the order of that ticket's print
+    // file: 3 and 4, made again, under the keys their tickets printed.
+    const QMap<int, QString> printedKeys = ticketKeysOnLpt1();
+    const QMap<QString, QString> keys = orderKeys();
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(keys.value(ticketName(n)), printedKeys.value(n)) << serviceLog().toStdString();
+        EXPECT_EQ(storeSays(QStringLiteral("SELECT COUNT(*) FROM ORDERH WHERE OrderPID = '%1';").arg(printedKeys.value(n))),
+                  QStringLiteral("1"));
+    }
     const QString log = serviceLog();
     for (const QString& name : {ticketName(3), ticketName(4)})
         EXPECT_EQ(log.count(QStringLiteral("菜條已隨原訂單列印, 重新轉入的訂單不再列印菜條:") + name), 1)
