@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QMetaObject>
 
 #include <atomic>
@@ -12,15 +13,12 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <poll.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-// Written by the watcher's end, to end its thread.
-int quitPipe[2] = {-1, -1};
 struct sigaction previousTerm {};
 struct sigaction previousInt {};
 struct sigaction previousHup {};
@@ -62,6 +60,7 @@ struct TermSignalWatcher::Shared {
     std::function<void(int, bool)> onHeldUp;
     std::atomic<bool> stopping = false;
     std::atomic<bool> heard = false;
+    std::atomic<bool> quit = false;  // the watcher's end: its thread ends
     std::mutex written;
     std::condition_variable writtenChanged;
     bool heldUpWritten = false;
@@ -75,11 +74,6 @@ TermSignalWatcher::TermSignalWatcher(std::function<void(int)> onSignal, std::fun
     shared_->onHeldUp = std::move(onHeldUp);
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    if (::pipe2(quitPipe, O_CLOEXEC) != 0) {
-        closePipe(signalPipe);
-        return;
-    }
-    watcher_ = std::thread([shared = shared_] { watch(shared); });
     install(SIGTERM, previousTerm);
     install(SIGINT, previousInt);
     // Started under nohup (or by anything else that meant the program to
@@ -89,6 +83,7 @@ TermSignalWatcher::TermSignalWatcher(std::function<void(int)> onSignal, std::fun
     hupInstalled = current.sa_handler != SIG_IGN;
     if (hupInstalled)
         install(SIGHUP, previousHup);
+    watcher_ = std::thread([shared = shared_] { watch(shared); });
 }
 
 TermSignalWatcher::~TermSignalWatcher()
@@ -101,51 +96,63 @@ TermSignalWatcher::~TermSignalWatcher()
         watcher_.detach();
         return;
     }
+    shared_->quit = true;
+    watcher_.join();
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGINT, &previousInt, nullptr);
     if (hupInstalled)
         ::sigaction(SIGHUP, &previousHup, nullptr);
     hupInstalled = false;
-    const char quit = 0;
-    [[maybe_unused]] ssize_t written = ::write(quitPipe[1], &quit, 1);
-    watcher_.join();
     closePipe(signalPipe);
-    closePipe(quitPipe);
 }
 
 // The watcher's thread: passes the first stop on to the window thread and,
-// where the program gives a held-up end, sees that the process ends.
+// where the program gives a held-up end, sees that the process ends. The
+// kernel hands a stop sent to the process to its window thread where it can:
+// held in a wait that only a kill breaks (a disk that does not answer), that
+// thread never runs the handler, so the stop would wait with it. This thread
+// takes such a stop itself, each slice (a signal pending for the process is
+// taken by any thread that waits for it), as well as those the handler
+// wrote into the pipe.
 void TermSignalWatcher::watch(const std::shared_ptr<Shared>& shared)
 {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    if (hupInstalled)
+        sigaddset(&stops, SIGHUP);
+    const timespec slice{0, 100 * 1000 * 1000};
     int stop = 0;
     QDeadlineTimer endBy(QDeadlineTimer::Forever);
     for (;;) {
-        pollfd ends[2] = {{signalPipe[0], POLLIN, 0}, {quitPipe[0], POLLIN, 0}};
-        const int ready = ::poll(ends, 2, stop && shared->onHeldUp ? int(endBy.remainingTime()) : -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0 || (ready < 0 && stop && shared->onHeldUp)) {
-            endHeldUp(shared, stop);
-            return;
-        }
-        if (ready < 0 || ends[1].revents)
-            return;
+        QList<int> arrived;
+        if (const int taken = ::sigtimedwait(&stops, nullptr, &slice); taken > 0)
+            arrived << taken;
         unsigned char number = 0;
-        while (::read(signalPipe[0], &number, 1) == 1) {
+        while (::read(signalPipe[0], &number, 1) == 1)
+            arrived << number;
+        if (shared->quit)
+            return;
+        for (const int signal : std::as_const(arrived)) {
             if (stop)
                 continue;
-            stop = number;
+            stop = signal;
             endBy = QDeadlineTimer(kEndWithinMs);
             shared->stopping = true;
             if (QCoreApplication* application = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     application,
-                    [shared, number] {
+                    [shared, signal] {
                         shared->heard = true;
                         if (shared->onSignal)
-                            shared->onSignal(number);
+                            shared->onSignal(signal);
                     },
                     Qt::QueuedConnection);
+        }
+        if (stop && shared->onHeldUp && endBy.hasExpired()) {
+            endHeldUp(shared, stop);
+            return;
         }
     }
 }

@@ -2,10 +2,11 @@
 // the system's stop (a shutdown, a service manager, Ctrl+C, the terminal the
 // program was started from closing, the session ending) ends a program the
 // way its own exit does. The signal handler only writes the signal's number
-// into a pipe; a thread of the watcher's own reads it and passes the stop to
-// the window thread, which runs the program's end routine, where it may
-// write its logs and close its windows (none of which is safe inside a
-// signal handler). A signal that comes before the event loop runs waits
+// into a pipe; a thread of the watcher's own reads it (or takes the signal
+// itself, where the kernel gave it to a window thread that a wait holds) and
+// passes the stop to the window thread, which runs the program's end
+// routine, where it may write its logs and close its windows (none of which
+// is safe inside a signal handler). A signal that comes before the event loop runs waits
 // until it does. A program ends once: only the first stop is passed on, and
 // the signals that follow it (a hang-up's SIGHUP and then a SIGTERM, a
 // second Ctrl+C) are taken and dropped while that end runs.

@@ -12,7 +12,9 @@
 # person does (and to bring a service window forward, as the README does),
 # and a Wayland compositor (weston, on its headless back end).
 # stress-ng keeps every core busy beside the store's tests, as a kitchen PC
-# that also runs the POS back office is.
+# that also runs the POS back office is. bindfs (a FUSE pass-through) puts a
+# folder on a disk the tests can stall, as a network share or a failing disk
+# stalls.
 set -euo pipefail
 
 packages=(
@@ -25,7 +27,7 @@ packages=(
   openssl cups
   sqlite3 libsqlite3-dev
   sox alsa-utils
-  strace gdb stress-ng
+  strace gdb stress-ng bindfs
   xvfb x11-utils libxcb1-dev xdotool weston
 )
 
