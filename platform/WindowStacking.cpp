@@ -309,7 +309,8 @@ private:
 
     void shown(QWidget* widget)
     {
-        if (!widget->isWindow() || !rootWithoutWindowManager(widget->windowHandle()))
+        const xcb_window_t root = widget->isWindow() ? rootWithoutWindowManager(widget->windowHandle()) : 0;
+        if (!root)
             return;
         // In a service program, the service window and the boxes a person
         // opens over it; a notice meant to be seen over the screens (on top
@@ -322,7 +323,7 @@ private:
         }
         widget->windowHandle()->raise();
         if (touchesBringForward && isScreen(widget))
-            lowerServiceWindows(rootWithoutWindowManager(widget->windowHandle()));
+            lowerServiceWindows(root);
     }
 
     void hidden(QWidget* widget)
