@@ -230,9 +230,7 @@ Result Send(const QString& path, const FtpSettings& settings)
         return notMarked;
     }
     bool deliveredEarlier = false;
-    hooks.copyStoring = [&](const QByteArray& temporary) { return marks.storingCopy(upload, temporary); };
-    hooks.renameAsked = [&](const QByteArray& temporary) { return marks.askedRename(upload, temporary); };
-    hooks.renameTakenUp = [&](const QByteArray& temporary) { return marks.renameTakenUp(upload, temporary); };
+    marks.recordSteps(upload, hooks);
     hooks.delivered = [&](basFTP::Delivery how) {
         marks.delivered(upload);
         deliveredEarlier = how == basFTP::Delivery::FoundOnServer;

@@ -335,7 +335,7 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
         {"head office takes it at once, no size told", {.refuseSize = true, .hotFolder = "ZANLOG*"}, QString(), {}},
         {"tells no size of the copy and refuses its listing",
          {.announcedSizes = {{QStringLiteral(".ZANLOG240305_001.txt.*.part"), -1}},
-          .nlstReply = "550 Permission denied."},
+          .listingReply = "550 Permission denied."},
          basFTP::kSizeNotTold,
          {}},
         {"keeps part under its own name, no rename command",
