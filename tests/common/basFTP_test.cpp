@@ -652,11 +652,12 @@ TEST_F(FtpTransfers, AnAccountThatMayNotRenameGetsTheFileUnderItsOwnNameOnceTheR
         FtpServer::Behaviour behaviour;
         QString refusal;
         bool ownName;
+        qint64 betweenTriesMs;
     } cases[] = {
         {"an account that may not rename", {.refuseRename = true, .hotFolder = "ZANLOG*"},
-         QStringLiteral("550 Not enough privileges."), true},
+         QStringLiteral("550 Not enough privileges."), true, 100000},
         {"a scanner that refuses RNFR for 20 seconds", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 20000},
-         inUse, false},
+         inUse, false, 70000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -686,7 +687,7 @@ TEST_F(FtpTransfers, AnAccountThatMayNotRenameGetsTheFileUnderItsOwnNameOnceTheR
                 EXPECT_EQ(message, basFTP::kRenameRefused + QStringLiteral("(伺服器回應:%1)").arg(c.refusal));
                 EXPECT_EQ(server.arrivalsUnder(name), QStringList());
             }
-            platform::Clock::advance(70000);
+            platform::Clock::advance(c.betweenTriesMs);
         }
         EXPECT_TRUE(delivered) << server.log().toStdString();
         EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});

@@ -180,7 +180,8 @@ TEST_F(CycleMarks, ACopyWhoseRenameWasRefusedIsRenamedOrRemovedByTheNextCycle)
         ASSERT_TRUE(server.isRunning());
         basFTP::gConnection.controlPort = server.port();
         writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
-        runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=無法存取檔案(伺服器回應:450 File busy.)"));
+        runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=") + basFTP::kRenameRefusedForNow +
+                                   QStringLiteral("(伺服器回應:450 File busy.)"));
         const QStringList copies = server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt"));
         ASSERT_EQ(copies.size(), 1) << server.log().toStdString();
         EXPECT_EQ(testsupport::contentsOf(server.path(copies.first())), sales) << "the whole copy stays";

@@ -277,7 +277,7 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
          false},
         {"holds each new file 12 seconds, its renames refused meanwhile",
          {.hotFolder = "SALE_*", .busyAfterClosingMs = 12000},
-         QStringLiteral("無法存取檔案(伺服器回應:%1),檔名:").arg(QString::fromLatin1(kInUse)), false},
+         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1),檔名:").arg(QString::fromLatin1(kInUse)), false},
         {"drops the connection after the 350", {.hotFolder = "SALE_*", .dropConnectionAt = "350"}, QString(), false},
         {"renames, and answers 550", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
          QString(), false},
