@@ -9,6 +9,7 @@
 #include "SmallDisk.h"
 
 #include <Clock.h>
+#include <FileIO.h>
 #include <Paths.h>
 #include <TransferCycle.h>
 #include <UploadMarks.h>
@@ -158,6 +159,33 @@ TEST_F(CycleMarks, ADeliveredFileOnAShareMountedAgainUnderAnotherDeviceIsNotSent
               4);
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
     EXPECT_EQ(testsupport::contentsOf(UploadMarks::filePath()), QByteArray()) << "filed away: no record is left";
+}
+
+// A run killed while it rewrote the marks leaves the rewrite's own file
+// beside them (".<program>.sending.XXXXXX"): the next cycle's start removes
+// each, and nothing of the program folder that only looks like one (a
+// folder, a link, another name).
+TEST_F(CycleMarks, WhatAKilledRewriteOfTheMarksLeftIsRemovedAtTheStart)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    basFTP::gConnection.controlPort = server.port();
+    const QString marks = UploadMarks::filePath();
+    const QStringList leftovers{marks + QStringLiteral(".a1B2c3"), marks + QStringLiteral(".Zz9Yy8")};
+    for (const QString& leftover : leftovers)
+        ASSERT_TRUE(platform::FileIO::overwrite(leftover, "half a rewrite"));
+    const QString other = marks + QStringLiteral(".older");
+    ASSERT_TRUE(platform::FileIO::overwrite(other, "kept"));
+    ASSERT_TRUE(QDir().mkdir(marks + QStringLiteral(".q1w2e3")));
+    ASSERT_TRUE(QFile::link(other, marks + QStringLiteral(".k9k9k9")));
+
+    platform::Clock::advance(60000);
+    EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo(marks + QStringLiteral(".q1w2e3")).isDir());
+    EXPECT_TRUE(QFileInfo(marks + QStringLiteral(".k9k9k9")).isSymLink());
 }
 
 // A rename the server refuses for now at every try leaves the whole copy
