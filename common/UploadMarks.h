@@ -118,8 +118,9 @@ public:
     // (the caller gives the earlier copy and takes the delivery).
     void recordSteps(const Upload& upload, basFTP::UploadHooks& hooks);
     // Removes what a run killed while it rewrote the marks left beside
-    // them; at a moment when no upload of this program is under way (the
-    // update service's cycle start).
+    // them; at a moment when nothing of this program changes the marks (the
+    // update service's cycle start, ZAN's start round under its upload
+    // lock).
     static void removeLeftovers();
     // Forgets the marks of files gone from the folder, which is there at
     // its place (or, for a mark that names no place, on its device) and was
