@@ -113,6 +113,34 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
+    // An upload in active mode into the login folder, its steps told to the
+    // hooks.
+    bool putWith(const QString& name, const basFTP::UploadHooks& hooks, QString& message)
+    {
+        return basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                     FtpServer::password(), QString(), message, hooks);
+    }
+
+    // Hooks that keep in recorded what an upload's mark would: the copy's
+    // name, its stage and the first refusal of its rename.
+    static void recordInto(platform::FtpClient::EarlierCopy& recorded, basFTP::UploadHooks& hooks)
+    {
+        using Stage = platform::FtpClient::EarlierCopy::Stage;
+        const auto stage = [&recorded](Stage reached) {
+            return [&recorded, reached](const QByteArray& temporary) {
+                recorded = {temporary, reached};
+                return true;
+            };
+        };
+        hooks.copyStoring = stage(Stage::Storing);
+        hooks.renameAsked = stage(Stage::RenameAsked);
+        hooks.renameTakenUp = stage(Stage::RenameTakenUp);
+        hooks.renameRefused = [&recorded](const QByteArray& temporary, qint64 sinceMs) {
+            if (recorded.temporaryName == temporary)
+                recorded.renameRefusedSinceMs = sinceMs;
+        };
+    }
+
     basFTP::Connection saved;
     const QByteArray dayEnd = platform::Cp950::encode(QStringLiteral("日結 ZANLOG 240305\r\n"));
 };
@@ -421,8 +449,7 @@ TEST_F(FtpTransfers, AnAnswerLostWithTheWholeCopyIsAskedAboutAtOnce)
         };
         hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
         QString message;
-        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                          FtpServer::password(), QString(), message, hooks))
+        EXPECT_TRUE(putWith(name, hooks, message))
             << message.toStdString() << server.log().toStdString();
         EXPECT_EQ(message, QString());
         EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)}) << server.log().toStdString();
@@ -531,21 +558,9 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         useServer(server);
         platform::FtpClient::EarlierCopy recorded;
         basFTP::UploadHooks hooks;
-        hooks.copyStoring = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::Storing};
-            return true;
-        };
-        hooks.renameAsked = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameAsked};
-            return true;
-        };
-        hooks.renameTakenUp = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameTakenUp};
-            return true;
-        };
+        recordInto(recorded, hooks);
         QString message;
-        EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                           FtpServer::password(), QString(), message, hooks));
+        EXPECT_FALSE(putWith(name, hooks, message));
         EXPECT_EQ(message, c.words + QStringLiteral("(伺服器回應:%1)").arg(QString::fromLatin1(c.answer)))
             << server.log().toStdString();
         EXPECT_EQ(recorded.stage, platform::FtpClient::EarlierCopy::Stage::RenameAsked)
@@ -556,8 +571,7 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         QList<basFTP::Delivery> deliveries;
         hooks.earlier = recorded;
         hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
-        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                          FtpServer::password(), QString(), message, hooks))
+        EXPECT_TRUE(putWith(name, hooks, message))
             << message.toStdString() << server.log().toStdString();
         EXPECT_EQ(deliveries, QList<basFTP::Delivery>{basFTP::Delivery::FoundOnServer});
         EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
@@ -606,21 +620,9 @@ TEST_F(FtpTransfers, NothingGoesAgainWhereNothingShowsTheExportArrived)
         platform::FtpClient::EarlierCopy recorded = c.earlier;
         basFTP::UploadHooks hooks;
         hooks.earlier = c.earlier;
-        hooks.copyStoring = [&](const QByteArray& temporary) {
-            recorded = {temporary, Stage::Storing};
-            return true;
-        };
-        hooks.renameAsked = [&](const QByteArray& temporary) {
-            recorded = {temporary, Stage::RenameAsked};
-            return true;
-        };
-        hooks.renameTakenUp = [&](const QByteArray& temporary) {
-            recorded = {temporary, Stage::RenameTakenUp};
-            return true;
-        };
+        recordInto(recorded, hooks);
         QString message;
-        EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                           FtpServer::password(), QString(), message, hooks));
+        EXPECT_FALSE(putWith(name, hooks, message));
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(recorded.stage, c.recorded);
         EXPECT_EQ(storesOn(server), c.stores) << server.log().toStdString();
@@ -665,24 +667,12 @@ TEST_F(FtpTransfers, AnAccountThatMayNotRenameGetsTheFileUnderItsOwnNameOnceTheR
         useServer(server);
         platform::FtpClient::EarlierCopy recorded;
         basFTP::UploadHooks hooks;
-        hooks.copyStoring = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::Storing};
-            return true;
-        };
-        hooks.renameAsked = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameAsked};
-            return true;
-        };
-        hooks.renameRefused = [&](const QByteArray& temporary, qint64 sinceMs) {
-            if (recorded.temporaryName == temporary)
-                recorded.renameRefusedSinceMs = sinceMs;
-        };
+        recordInto(recorded, hooks);
         bool delivered = false;
         for (int tries = 0; tries < 5 && !delivered; ++tries) {
             hooks.earlier = recorded;
             QString message;
-            delivered = basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                              FtpServer::password(), QString(), message, hooks);
+            delivered = putWith(name, hooks, message);
             if (!delivered) {
                 EXPECT_EQ(message, basFTP::kRenameRefused + QStringLiteral("(伺服器回應:%1)").arg(c.refusal));
                 EXPECT_EQ(server.arrivalsUnder(name), QStringList());
@@ -779,8 +769,7 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
         };
         hooks.delivered = [&](Delivery how) { deliveries.append(how); };
         QString message;
-        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                          FtpServer::password(), QString(), message, hooks))
+        EXPECT_TRUE(putWith(name, hooks, message))
             << message.toStdString() << server.log().toStdString();
         EXPECT_EQ(deliveries, c.delivered);
         EXPECT_EQ(renamesAsked, c.renamesAsked);
@@ -800,8 +789,7 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
         return true;
     };
     QString message;
-    EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                       FtpServer::password(), QString(), message, hooks));
+    EXPECT_FALSE(putWith(name, hooks, message));
     EXPECT_EQ(message, QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):127.0.0.1"));
     EXPECT_EQ(renamesAsked, QList<QByteArray>()) << "the question stays";
 }
@@ -855,8 +843,7 @@ TEST_F(FtpTransfers, EachStepOfTheUploadIsRecordedBeforeItIsTaken)
             return c.takenUpRecorded;
         };
         QString message;
-        const bool put = basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                               FtpServer::password(), QString(), message, hooks);
+        const bool put = putWith(name, hooks, message);
         EXPECT_EQ(put, c.nameHeld) << message.toStdString();
         QList<QByteArray> expected{"storing before STOR"};
         if (c.storingRecorded)
