@@ -1,20 +1,19 @@
 // The marks of begun uploads in their file: one line a mark, "<key>
 // <device> <inode> <size> <modified ns> <server size before> <step>
-// <folder> <name> <place> <rename refused since>", the key the hex SHA-256 of the upload's folder,
-// name and remote folder, the server size before -2 (a field earlier
-// versions kept the name's size on the server in before the first try;
-// -2, "not known", is what they take for no proof), the step 0 while the
-// upload is under way, 1 once
-// the server answered the delivery, S and the temporary name in hex while a
-// copy is stored under it, R and that name once its rename was asked, T
-// and that name once the server took the rename up (350 to RNFR), the
-// folder, the name and the folder's place on its file
-// system in hex (UTF-8), and the moment the server first refused RNFR of
-// the copy (milliseconds since the epoch, 0: it has not). A line of an
-// earlier version has no such moment, nor, earlier still, a place (its file
-// is known by device and inode), older still neither folder nor name (it
-// stays until its file is filed away or sent again), nor, older still, a
-// step (it reads as under way).
+// <folder> <name> <place> <rename refused since>", the key the hex SHA-256
+// of the upload's folder, name and remote folder, the server size before
+// -2 (a field earlier versions kept the name's size on the server in
+// before the first try; -2, "not known", is what they take for no proof),
+// the step 0 while the upload is under way, 1 once the server answered the
+// delivery, S and the temporary name in hex while a copy is stored under
+// it, R and that name once its rename was asked, T and that name once the
+// server took the rename up (350 to RNFR), the folder, the name and the
+// folder's place on its file system in hex (UTF-8), and the moment the
+// server first refused RNFR of the copy (milliseconds since the epoch, 0:
+// it has not). A line of an earlier version has no such moment, nor,
+// earlier still, a place (its file is known by device and inode), older
+// still neither folder nor name (it stays until its file is filed away or
+// sent again), nor, older still, a step (it reads as under way).
 #include "UploadMarks.h"
 
 #include <FileIO.h>

@@ -427,7 +427,6 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
         const auto tellDelivered = [&](Delivery how) {
             if (hooks.delivered)
                 hooks.delivered(how);
-            return true;
         };
         const platform::FtpClient::UploadSteps steps{hooks.copyStoring, hooks.renameAsked, hooks.renameTakenUp,
                                                      hooks.renameRefused};
