@@ -1,34 +1,41 @@
 // The marks of begun uploads in their file: one line a mark, "<key>
 // <device> <inode> <size> <modified ns> <server size before> <step>
-// <folder> <name> <place>", the key the hex SHA-256 of the upload's folder,
-// name and remote folder, the server size before -2 (a field earlier
-// versions kept the name's size on the server in before the first try;
-// -2, "not known", is what they take for no proof), the step 0 while the
-// upload is under way, 1 once
-// the server answered the delivery, S and the temporary name in hex while a
-// copy is stored under it, R and that name once its rename was asked, T
-// and that name once the server took the rename up (350 to RNFR), the
-// folder, the name and the folder's place on its file
-// system in hex (UTF-8). A line of an earlier version has no place (its file
-// is known by device and inode), older still neither folder nor name (it
-// stays until its file is filed away or sent again), nor, older still, a
-// step (it reads as under way).
+// <folder> <name> <place> <rename refused since>", the key the hex SHA-256
+// of the upload's folder, name and remote folder, the server size before
+// -2 (a field earlier versions kept the name's size on the server in
+// before the first try; -2, "not known", is what they take for no proof),
+// the step 0 while the upload is under way, 1 once the server answered the
+// delivery, S and the temporary name in hex while a copy is stored under
+// it, R and that name once its rename was asked, T and that name once the
+// server took the rename up (350 to RNFR), the folder, the name and the
+// folder's place on its file system in hex (UTF-8), and the moment the
+// server first refused RNFR of the copy (milliseconds since the epoch, 0:
+// it has not). A line of an earlier version has no such moment, nor,
+// earlier still, a place (its file is known by device and inode), older
+// still neither folder nor name (it stays until its file is filed away or
+// sent again), nor, older still, a step (it reads as under way).
 #include "UploadMarks.h"
 
 #include <FileIO.h>
+#include <FolderHandle.h>
 #include <Paths.h>
 #include <RegularFile.h>
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
-constexpr int kFields = 10;
+constexpr int kFields = 11;
+constexpr int kFieldsBeforeRefusal = 10;
 constexpr int kFieldsBeforePlace = 9;
 constexpr int kFieldsBeforeFolder = 7;
 constexpr int kFieldsBeforeDelivery = 6;
@@ -105,6 +112,8 @@ void UploadMarks::load()
             fields << QByteArray() << QByteArray();
         if (fields.size() == kFieldsBeforePlace)
             fields << QByteArray();
+        if (fields.size() == kFieldsBeforeRefusal)
+            fields << "0";
         if (fields.size() != kFields)
             continue;
         Mark mark;
@@ -121,6 +130,7 @@ void UploadMarks::load()
         mark.folder = QString::fromUtf8(QByteArray::fromHex(fields[7]));
         mark.name = QString::fromUtf8(QByteArray::fromHex(fields[8]));
         mark.place = QString::fromUtf8(QByteArray::fromHex(fields[9]));
+        mark.copy.renameRefusedSinceMs = mark.copy.temporaryName.isEmpty() ? 0 : fields[10].toLongLong();
         if (std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }))
             marks_.insert(fields[0], mark);
     }
@@ -194,6 +204,46 @@ bool UploadMarks::renameTakenUp(const Upload& upload, const QByteArray& temporar
     return recordCopy(upload, {temporaryName, EarlierCopy::Stage::RenameTakenUp});
 }
 
+// Written where it can be; memory keeps it all the same, as a delivery's
+// record: no step waits on it.
+void UploadMarks::renameRefused(const Upload& upload, const QByteArray& temporaryName, qint64 sinceMs)
+{
+    const auto found = marks_.find(upload.key());
+    if (found == marks_.end() || found->copy.temporaryName != temporaryName)
+        return;
+    found->copy.renameRefusedSinceMs = sinceMs;
+    save();
+}
+
+void UploadMarks::recordSteps(const Upload& upload, basFTP::UploadHooks& hooks)
+{
+    hooks.copyStoring = [this, upload](const QByteArray& temporary) { return storingCopy(upload, temporary); };
+    hooks.renameAsked = [this, upload](const QByteArray& temporary) { return askedRename(upload, temporary); };
+    hooks.renameTakenUp = [this, upload](const QByteArray& temporary) { return renameTakenUp(upload, temporary); };
+    hooks.renameRefused = [this, upload](const QByteArray& temporary, qint64 sinceMs) {
+        renameRefused(upload, temporary, sinceMs);
+    };
+}
+
+// What a run killed while it rewrote the marks left beside them (the
+// rewrite's own file, ".<program>.sending.XXXXXX"): this user's regular
+// files of that form in the program folder.
+void UploadMarks::removeLeftovers()
+{
+    const QFileInfo marks(filePath());
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(marks.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const platform::FolderHandle folder(marks.path());
+    if (!folder.isOpen())
+        return;
+    for (const QString& name : folder.entryNames()) {
+        struct stat info {};
+        if (leftover.match(name).hasMatch() && folder.entryInfo(name, info) && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            folder.removeEntry(name);
+    }
+}
+
 bool UploadMarks::recordCopy(const Upload& upload, const EarlierCopy& copy)
 {
     const auto found = marks_.constFind(upload.key());
@@ -258,7 +308,7 @@ bool UploadMarks::save()
                 QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
                 QByteArray::number(mark->modifiedNs) + ' ' + kNoSizeBefore.toByteArray() + ' ' + step +
                 ' ' + mark->folder.toUtf8().toHex() + ' ' + mark->name.toUtf8().toHex() + ' ' +
-                mark->place.toUtf8().toHex() + '\n';
+                mark->place.toUtf8().toHex() + ' ' + QByteArray::number(mark->copy.renameRefusedSinceMs) + '\n';
     }
     unwritten_ = !platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
     return !unwritten_;

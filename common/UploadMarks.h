@@ -11,9 +11,12 @@
 // of the file is about to be stored under (each upload's own), the moment
 // before its store begins; the rename of the whole copy, the moment before
 // it goes; the server's taking the rename up (its 350 to RNFR), the moment
-// before the new name goes (RNTO); and the server's answer that delivered
-// the file (the rename's 250, or under the file's own name its 226 and the
-// name's size then, where it tells one) at once. The mark goes once the
+// before the new name goes (RNTO); the moment the server first refused
+// RNFR of the whole copy (so that a refusal lasting some minutes, across
+// runs, is known for the account's lack of the right to rename); and the
+// server's answer that delivered the file (the rename's 250, or under the
+// file's own name its 226 and the name's size then, where it tells one) at
+// once. The mark goes once the
 // file is filed away, or once its file is gone from a folder that is there
 // (a person filed or deleted it); a folder that is away (a share not
 // mounted), a rule not run or a restart leaves every mark as it was.
@@ -42,10 +45,13 @@
 // each. The marks held in memory are the truth of the run: a mark that
 // could not be written (a full disk) stays in memory and is written with
 // the next change or the next load, and a load never throws away what
-// memory holds unwritten.
+// memory holds unwritten. Each change replaces the file whole through a
+// file of its own beside it; what a kill left of one is removed at the
+// next start (removeLeftovers).
 #pragma once
 
 #include <FtpClient.h>
+#include <basFTP.h>
 
 #include <QByteArray>
 #include <QMap>
@@ -105,6 +111,17 @@ public:
     bool renameTakenUp(const Upload& upload, const QByteArray& temporaryName);
     bool delivered(const Upload& upload);
     void end(const Upload& upload);
+    // The server's first refusal of RNFR of the copy named, at the moment
+    // given (kept in memory where it cannot be written).
+    void renameRefused(const Upload& upload, const QByteArray& temporaryName, qint64 sinceMs);
+    // The hooks of an upload that record its steps in its mark, as above
+    // (the caller gives the earlier copy and takes the delivery).
+    void recordSteps(const Upload& upload, basFTP::UploadHooks& hooks);
+    // Removes what a run killed while it rewrote the marks left beside
+    // them; at a moment when nothing of this program changes the marks (the
+    // update service's cycle start, ZAN's start round under its upload
+    // lock).
+    static void removeLeftovers();
     // Forgets the marks of files gone from the folder, which is there at
     // its place (or, for a mark that names no place, on its device) and was
     // looked at: isGone says of a name that the folder holds no entry of

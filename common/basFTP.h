@@ -126,6 +126,37 @@ inline const QString kDotNameRefused =
     QStringLiteral("FTP伺服器不接受上傳用的暫存檔名(以.開頭), 改用暫存檔名~<檔名>.part上傳後改名:");
 inline const QString kSentUnderOwnName = QStringLiteral(
     "FTP伺服器不接受上傳檔案改名, 檔案以原檔名直接上傳, 傳送中斷時伺服器上可能留有不完整的檔案直到下次重傳:");
+// The same, said once for each server folder, where the server refused to
+// rename each copy for some minutes (an account that may store but not
+// rename): what to do about it.
+inline const QString kRenamesRefusedForGood = QStringLiteral(
+    "FTP伺服器持續拒絕上傳檔案改名(FTP帳號可能沒有改名的權限), 檔案改以原檔名直接上傳, "
+    "傳送中斷時伺服器上可能留有不完整的檔案; 給FTP帳號改名的權限可使上傳更安全:");
+// What an upload says when the server refused to rename the whole copy at
+// every try, the copy waiting under its temporary name on the server to be
+// renamed at the next try, followed by the server's answer: a refusal of
+// RNFR (a scanner for a moment, or an account that may not rename: after
+// some minutes the file goes under its own name), or of RNTO after the
+// server took RNFR up (a scanner or an import holding the new file).
+inline const QString kRenameRefused = QStringLiteral(
+    "伺服器拒絕改名,檔案以暫存檔名留在伺服器上,下次再改名;若FTP帳號沒有改名的權限,"
+    "拒絕持續數分鐘後改以原檔名直接上傳,給帳號改名的權限可使上傳更安全");
+inline const QString kRenameRefusedForNow =
+    QStringLiteral("伺服器暫時拒絕改名(檔案可能正被掃毒或匯入),檔案以暫存檔名留在伺服器上,下次再改名");
+// What an upload says when the server may have renamed the copy (the
+// rename's answer lost, or its RNTO refused after a 350) and nothing can
+// show whether it did (it tells no size, and its listing does not show
+// the copy), and RNFR no longer finds the copy: the file is neither
+// taken for delivered nor sent again.
+inline const QString kDeliveryUnknown = QStringLiteral(
+    "無法確認總部是否已收到檔案(改名的回應沒有收到,伺服器也無法顯示暫存檔),檔案留在原處,不會重傳;"
+    "請向總部確認,已收到則將檔案移出上傳目錄");
+// What the log says of a file that lay under the name at head office
+// before the upload's rename: replaced by it, or deleted first by a server
+// whose rename does not replace; followed by the host, the folder and the
+// name.
+inline const QString kNameReplaced = QStringLiteral("上傳的檔案取代了伺服器上原有的同名檔案:");
+inline const QString kNameDeleted = QStringLiteral("伺服器改名時不取代同名檔案,已先刪除伺服器上原有的同名檔案:");
 
 // Stores the local file under the remote file name in the remote folder
 // ("" = the login folder); the file takes that name only when the server
@@ -138,10 +169,10 @@ inline const QString kSentUnderOwnName = QStringLiteral(
 // answers, something that is no FTP server, a server that refuses the
 // connection, with its answer) or "無法登入FTP" (a refused user or
 // password); "無法CD到上傳目錄:" + folder, "無法存取檔案" (followed by the
-// server's answer where it refused: "(伺服器回應:451 ...)"; a rename the
-// server refused at every try, at RNFR or at RNTO, says its answer so too,
-// the whole copy left for the next try, as does one the server could not
-// show done), kSizeNotConfirmed, kNotOnServer (the
+// server's answer where it refused: "(伺服器回應:451 ...)"), kRenameRefused
+// and kRenameRefusedForNow (a rename the server refused at every try, at
+// RNFR or at RNTO after its 350, with its answer so, the whole copy left
+// for the next try), kDeliveryUnknown, kSizeNotConfirmed, kNotOnServer (the
 // server holds nothing of the name it just took), kSizeNotTold,
 // kNotConfirmed (its 226 did not come within the wait, and the copy was
 // not whole on the server after it; under the file's own name nothing is
@@ -171,8 +202,10 @@ using Delivered = std::function<void(Delivery how)>;
 // file found delivered goes no more; a question the server cannot answer
 // now fails the call and waits, the file not sent), then the temporary
 // name the moment before a copy is stored under it, the moment before its
-// rename is asked, and the moment the server took it up (350), before the
-// new name goes (FtpClient::put), then the delivery. A step whose record
+// rename is asked, the moment the server took it up (350), before the
+// new name goes (FtpClient::put), and its first refusal of RNFR of the
+// copy; then the delivery, and in the log what the rename replaced or
+// deleted at head office (kNameReplaced, kNameDeleted). A step whose record
 // fails (false) is not taken, and the call fails with
 // UploadMarks::notWrittenText().
 struct UploadHooks {
@@ -183,6 +216,9 @@ struct UploadHooks {
     std::function<bool(const QByteArray& temporaryName)> copyStoring = {};
     std::function<bool(const QByteArray& temporaryName)> renameAsked = {};
     std::function<bool(const QByteArray& temporaryName)> renameTakenUp = {};
+    // The server's first refusal of RNFR of the whole copy, and its moment
+    // (FtpClient::UploadSteps::refused).
+    std::function<void(const QByteArray& temporaryName, qint64 sinceMs)> renameRefused = {};
     Delivered delivered = {};
 };
 

@@ -133,6 +133,12 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
         return fail(errMsg, UploadMarks::notWrittenText());
     if (ftp.lastFailure() == Failure::NotConfirmed)
         return fail(errMsg, kNotConfirmed.arg(ftp.lastError()));
+    if (ftp.lastFailure() == Failure::RenameFromRefused)
+        return fail(errMsg, kRenameRefused + serverSaid(ftp.serverRefusal()));
+    if (ftp.lastFailure() == Failure::RenameToRefused)
+        return fail(errMsg, kRenameRefusedForNow + serverSaid(ftp.serverRefusal()));
+    if (ftp.lastFailure() == Failure::DeliveryUnknown)
+        return fail(errMsg, kDeliveryUnknown);
     return fail(errMsg, message);
 }
 
@@ -182,7 +188,20 @@ void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& 
     if (!ftp.dotNameRefused().isEmpty())
         sayOnceForTheFolder(kDotNameRefused, host, remoteDir, ftp.dotNameRefused());
     if (!ftp.sentUnderOwnName().isEmpty())
-        sayOnceForTheFolder(kSentUnderOwnName, host, remoteDir, ftp.sentUnderOwnName());
+        sayOnceForTheFolder(ftp.renamesRefusedForGood() ? kRenamesRefusedForGood : kSentUnderOwnName, host,
+                            remoteDir, ftp.sentUnderOwnName());
+}
+
+// A file head office held under the name before the delivery, replaced by
+// it or deleted first: said at each delivery, with where it lay.
+void sayWhatTheNameHeld(const platform::FtpClient& ftp, const QString& host, const QString& remoteDir,
+                        const QString& remoteFileName)
+{
+    using NameHeld = platform::FtpClient::NameHeld;
+    if (ftp.nameHeldBefore() == NameHeld::Nothing)
+        return;
+    const QString where = host + u'/' + (remoteDir.isEmpty() ? QString() : remoteDir + u'/') + ShownName(remoteFileName);
+    basBase::WriteLog((ftp.nameHeldBefore() == NameHeld::Deleted ? kNameDeleted : kNameReplaced) + where);
 }
 
 }  // namespace
@@ -408,14 +427,16 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
         const auto tellDelivered = [&](Delivery how) {
             if (hooks.delivered)
                 hooks.delivered(how);
-            return true;
         };
-        const platform::FtpClient::UploadSteps steps{hooks.copyStoring, hooks.renameAsked, hooks.renameTakenUp};
+        const platform::FtpClient::UploadSteps steps{hooks.copyStoring, hooks.renameAsked, hooks.renameTakenUp,
+                                                     hooks.renameRefused};
         const bool put = ftp.put(localPath, remoteFileName, steps, hooks.earlier);
         sayHowTheServerTakesUploads(ftp, host, remoteDir);
         if (!put)
             return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
-        return tellDelivered(ftp.foundDelivered() ? Delivery::FoundOnServer : Delivery::Answered);
+        tellDelivered(ftp.foundDelivered() ? Delivery::FoundOnServer : Delivery::Answered);
+        sayWhatTheNameHeld(ftp, host, remoteDir, remoteFileName);
+        return true;
     } catch (...) {
         basBase::LogError(QStringLiteral("FTP_put-") + remoteFileName);
         return false;

@@ -130,12 +130,15 @@ std::unique_ptr<platform::SingleInstance> uploadLock()
     return lock;
 }
 
-// The start's round, off the window's thread. The marks of exports that
-// are gone from the program folder (sent, or removed by hand) are
-// forgotten first.
+// The start's round, off the window's thread. What a kill left of a
+// rewrite of the marks goes, and the marks of exports that are gone from
+// the program folder (sent, or removed by hand) are forgotten first, under
+// the upload lock as every other change of the marks.
 int sendRound(const QStringList& paths, const FtpSettings& settings)
 {
     {
+        const auto sending = uploadLock();
+        UploadMarks::removeLeftovers();
         UploadMarks marks;
         marks.load();
         const QString programFolder = platform::Paths::programFolder();
@@ -230,9 +233,7 @@ Result Send(const QString& path, const FtpSettings& settings)
         return notMarked;
     }
     bool deliveredEarlier = false;
-    hooks.copyStoring = [&](const QByteArray& temporary) { return marks.storingCopy(upload, temporary); };
-    hooks.renameAsked = [&](const QByteArray& temporary) { return marks.askedRename(upload, temporary); };
-    hooks.renameTakenUp = [&](const QByteArray& temporary) { return marks.renameTakenUp(upload, temporary); };
+    marks.recordSteps(upload, hooks);
     hooks.delivered = [&](basFTP::Delivery how) {
         marks.delivered(upload);
         deliveredEarlier = how == basFTP::Delivery::FoundOnServer;

@@ -10,6 +10,7 @@
 #include "DiskRoom.h"
 #include "FolderHandle.h"
 #include "FtpDataPort.h"
+#include "FtpListing.h"
 #include "StagedFile.h"
 #include "TemporaryFiles.h"
 
@@ -181,8 +182,9 @@ size_t writeDownload(char* data, size_t size, size_t count, void* context)
 }
 
 // What one perform asks of the server: nothing but the login and folder
-// change (or, on a file, its size), a store, a name listing or a fetch.
-enum class Request { FolderOnly, Store, ListNames, Fetch };
+// change (or, on a file, its size), a store, a listing of names (NLST) or
+// of lines with sizes (LIST), or a fetch.
+enum class Request { FolderOnly, Store, ListNames, ListLines, Fetch };
 
 size_t discardData(char*, size_t size, size_t count, void*)
 {
@@ -606,11 +608,13 @@ void FtpClient::restoreFailure(const LastFailure& kept)
 }
 
 // What the server holds under the name in the current folder: its size, or
-// where it tells none, its listing. A name the listing leaves out is gone
-// only where the listing would show it: the server said it holds no such
-// name (550 to SIZE), the name does not begin with ".", the listing showed
-// it after its store, or the listing shows names beginning with "." (the
-// usual listing of a Unix-like server leaves them out).
+// where it tells none, its listing's line of the name (names compared as
+// the server compares them, without regard to case), with the size the
+// line gives. A name the listing leaves out is gone only on evidence of
+// this very name: the server said it holds no such name (550 to SIZE), or
+// its listing showed it after its store and no longer does. Otherwise
+// nothing says whether it is there (Unseen): a listing may leave out names
+// beginning with ".", or show only some names ("*.txt").
 FtpClient::Held FtpClient::heldAs(const QByteArray& name, qint64 size)
 {
     qint64 held = -1;
@@ -619,16 +623,23 @@ FtpClient::Held FtpClient::heldAs(const QByteArray& name, qint64 size)
     if (held >= 0)
         return held == size ? Held::Whole : Held::Other;
     const bool saidMissing = sizeRefused_;
-    QList<QByteArray> names;
-    if (!listNames(names))
+    FtpListing::Entry listed;
+    if (!findListed(name, listed))
         return Held::Unknown;
-    if (names.contains(name))
-        return Held::Whole;
-    const bool showsDotNames = std::any_of(names.begin(), names.end(), [](const QByteArray& listed) {
-        return listed.startsWith('.') && listed != "." && listed != "..";
-    });
-    const bool wouldShow = saidMissing || !name.startsWith('.') || name == listedAfterStore_ || showsDotNames;
-    return wouldShow ? Held::Nothing : Held::Unseen;
+    if (listed.listed)
+        return listed.size < 0 || listed.size == size ? Held::Whole : Held::Other;
+    return saidMissing || FtpListing::sameName(name, listedAfterStore_) ? Held::Nothing : Held::Unseen;
+}
+
+// The name's line in the folder's listing (LIST); false when the listing
+// failed.
+bool FtpClient::findListed(const QByteArray& name, FtpListing::Entry& entry)
+{
+    QList<QByteArray> lines;
+    if (!list(false, lines))
+        return false;
+    entry = FtpListing::find(lines, name);
+    return true;
 }
 
 // Commands of the current folder (a rename, a delete), sent after a request
@@ -649,39 +660,42 @@ bool FtpClient::sendAfterwards(std::initializer_list<QByteArray> commands)
 // A 226 says the server read the data, not that it kept it: a server out of
 // room or over a quota may keep part of the file and answer so all the
 // same, or keep nothing, and the sender would file away (or delete) the
-// only whole copy. The name must hold what was sent. A server that tells no
-// size (no SIZE command) is taken at its answer; a 550 to SIZE of the name
-// just stored is asked again of the folder's listing: some servers cannot
-// tell a size (a file in text mode) and list the file, but a name the
-// listing does not hold either is not there, and a server that lists
-// nothing either (its listing refused) confirms nothing. Where the server
-// tells no size, its listing is looked at all the same: a name it shows
-// now, its absence later says it is gone (heldAs).
+// only whole copy. The name must hold what was sent: its size (SIZE), or
+// where the server tells none, the size its listing's line gives, must be
+// the file's. A server that tells neither (no SIZE, and a listing without
+// sizes, or one that does not show the name: some names only, none
+// beginning with ".") is taken at its answer; a name its listing shows now,
+// its absence later says it is gone (heldAs). A 550 to SIZE of the name
+// just stored is asked again of the listing: some servers cannot tell a
+// size (a file in text mode) and list the file, but a name the listing
+// does not hold either is not there, and a server that lists nothing
+// either (its listing refused) confirms nothing.
 bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
 {
     qint64 kept = -1;
     if (!askSize(remoteName, kept))
         return false;
-    if (kept < 0 && !sizeRefused_) {
-        QList<QByteArray> names;
-        if (listNames(names) && names.contains(remoteName))
-            listedAfterStore_ = remoteName;
-    }
-    if (kept < 0 && sizeRefused_) {
-        QList<QByteArray> names;
-        if (!listNames(names)) {
-            if (lastFailure_ == Failure::Stopped)
-                return false;
+    if (kept < 0) {
+        const bool saidMissing = sizeRefused_;
+        FtpListing::Entry listed;
+        const bool looked = findListed(remoteName, listed);
+        if (!looked && lastFailure_ == Failure::Stopped)
+            return false;
+        if (saidMissing && !looked) {
             lastError_ = QStringLiteral("the server tells no size of the name just stored (550 to SIZE), and "
                                         "refuses its listing: ") + QString::fromLatin1(serverAnswer());
             lastFailure_ = Failure::UnconfirmedOnServer;
             return false;
         }
-        if (!names.contains(remoteName)) {
+        if (saidMissing && !listed.listed) {
             lastError_ = QStringLiteral("the server holds no file of the name just stored (550 to SIZE, and its "
                                         "listing names none)");
             lastFailure_ = Failure::MissingOnServer;
             return false;
+        }
+        if (listed.listed) {
+            listedAfterStore_ = remoteName;
+            kept = listed.size;
         }
     }
     if (kept >= 0 && kept != size) {
@@ -711,9 +725,16 @@ QByteArray FtpClient::serverRefusal() const
 
 bool FtpClient::listNames(QList<QByteArray>& names)
 {
+    return list(true, names);
+}
+
+// The folder's listing: its names (NLST), or its lines (LIST), each with
+// the name last.
+bool FtpClient::list(bool namesOnly, QList<QByteArray>& names)
+{
     QByteArray listing;
     if (CURL* curl = handle(curl_))
-        setRequest(curl, Request::ListNames);
+        setRequest(curl, namesOnly ? Request::ListNames : Request::ListLines);
     Transfer transfer;
     transfer.mostBytes = kLongestListing;
     transfer.listing = &listing;

@@ -34,6 +34,9 @@ struct curl_slist;
 namespace platform {
 
 class FolderHandle;
+namespace FtpListing {
+struct Entry;
+}
 
 class FtpClient {
 public:
@@ -87,6 +90,16 @@ public:
     // whole of an upload's data and did not confirm it (226) within
     // Options::confirmationWaitMs after its last byte went (lastError says
     // how long it was waited for).
+    // RenameFromRefused: the server refused RNFR of an upload's whole copy
+    // at every try of the call (a scanner it consults there, or an account
+    // that may not rename): the copy waits under its temporary name, and
+    // serverAnswer() is the refusal. RenameToRefused: it took RNFR up and
+    // refused RNTO at every try (a scanner or an import holding the new
+    // file), the same. DeliveryUnknown: the server may have renamed the
+    // copy (the rename's answer lost, or RNTO refused after a 350) and
+    // cannot show whether it did (no size told, a listing that does not
+    // show the copy), and RNFR no longer takes the copy up: nothing says
+    // whether head office has the file.
     enum class Failure {
         None,
         Other,
@@ -106,7 +119,10 @@ public:
         LoginRefused,
         NotRecorded,
         NotConfirmed,
-        UnconfirmedOnServer
+        UnconfirmedOnServer,
+        RenameFromRefused,
+        RenameToRefused,
+        DeliveryUnknown
     };
 
     explicit FtpClient(const Options& options);
@@ -126,11 +142,15 @@ public:
     // What an earlier try of a file left on the server under a temporary
     // name, as the caller recorded it (the upload's mark): a copy whose
     // store was under way, or the whole copy with its rename asked, or
-    // taken up by the server too (its 350 to RNFR), the answer never heard.
+    // taken up by the server too (its 350 to RNFR), the answer never heard;
+    // and since when the server refuses RNFR of that copy (its first
+    // refusal, in milliseconds since the epoch by platform::Clock; 0: it
+    // has not refused it since the copy was stored or last taken up).
     struct EarlierCopy {
         enum class Stage { Storing, RenameAsked, RenameTakenUp };
         QByteArray temporaryName;  // "": none
         Stage stage = Stage::Storing;
+        qint64 renameRefusedSinceMs = 0;
     };
     // What the caller records of an upload as it goes (its mark), each the
     // moment before the step: the temporary name a copy is about to be
@@ -138,11 +158,15 @@ public:
     // server's taking it up (its 350), before the new name goes (RNTO).
     // False: the step could not be recorded, and it is not taken
     // (NotRecorded). A copy stored without a record (no storing) is removed
-    // where the call leaves it unrenamed: nothing would find it again.
+    // where the call leaves it unrenamed: nothing would find it again. And
+    // the server's first refusal of RNFR of the whole copy, with its moment
+    // (EarlierCopy::renameRefusedSinceMs), so that a later try knows how
+    // long the server has refused it.
     struct UploadSteps {
         std::function<bool(const QByteArray& temporaryName)> storing;
         std::function<bool(const QByteArray& temporaryName)> asked;
         std::function<bool(const QByteArray& temporaryName)> takenUp;
+        std::function<void(const QByteArray& temporaryName, qint64 sinceMs)> refused;
     };
     // Stores the local file under the remote name in the current folder.
     // It goes under a temporary name of its own (temporaryName(): no other
@@ -161,24 +185,31 @@ public:
     // A rename refused or left unanswered leaves the whole copy under its
     // temporary name, and is asked again (RNFR, then RNTO, in a new login
     // where the connection went) a few seconds later, and at the caller's
-    // next try (earlier). Its refusals of RNFR, and after a 350 of RNTO
-    // (any 4xx or 5xx: a file its scanner holds), are of the moment,
-    // however many, and the call fails with the server's answer, the copy
-    // left whole. Where the server may have done it (RNTO answered 550, or
-    // its answer lost), the temporary name is asked first: gone after the
-    // server took the rename up, the file was delivered (head office may
-    // have taken it from its name at once); still whole, it was not. Gone
-    // from a listing proves it only where the listing would show it (the
-    // server tells no size; Held::Unseen): otherwise the rename is asked
-    // again, RNFR asking whether the copy is there, and nothing is taken
-    // for delivered nor sent again. A server whose rename does not replace
-    // a file of the name loses that file first. Only a server whose answer
-    // to RNFR says it has no such command (500, 502, 504) gets the file
-    // under its own name (sentUnderOwnName()); so does one that refuses
-    // both temporary names.
-    // There the 226 to the whole file, and the name's size then the file's
-    // where the server tells one, is the delivery (a smaller size:
-    // NotWholeOnServer, the cut file removed).
+    // next try (earlier). A refusal of RNTO after a 350 (any 4xx or 5xx: a
+    // file its scanner holds) is of the moment however often it comes, and
+    // the call fails (RenameToRefused), the copy left whole; so is a
+    // refusal of RNFR (RenameFromRefused), for some minutes. Where the
+    // server may have done it (RNTO answered 550, or its answer lost), the
+    // temporary name is asked first: gone after the server took the rename
+    // up, the file was delivered (head office may have taken it from its
+    // name at once); still whole, it was not. Only evidence of the copy
+    // says it is gone (heldAs: a 550 to SIZE, or a listing that showed it
+    // after its store and no longer does); where nothing can show it
+    // (Held::Unseen) the rename is asked again, RNFR asking whether the
+    // copy is there, and nothing is taken for delivered nor sent again
+    // (DeliveryUnknown once RNFR no longer takes it up: asked once a call).
+    // A server whose rename does not replace a file of the name loses that
+    // file first; what the rename replaced or deleted so is told
+    // (nameHeldBefore()). The file goes under its own name
+    // (sentUnderOwnName()) only on a server whose answer to RNFR says it
+    // has no such command (500, 502, 504), on one that refuses both
+    // temporary names, and on one that has refused RNFR of the very copy
+    // for some minutes, never taking it up since it was stored
+    // (renamesRefusedForGood(): an account that may store but not rename),
+    // the copy removed first. There the 226 to the whole file, and the
+    // name's size then the file's where the server tells one (SIZE, or its
+    // listing's line), is the delivery (another size: NotWholeOnServer, the
+    // cut file removed).
     //
     // earlier: the caller's record of what an earlier try left: a copy
     // whose store was under way is removed and the file stored afresh; a
@@ -204,9 +235,17 @@ public:
     // After put: the server's answer refusing the temporary name beginning
     // with "." when the other one carried the file ("" otherwise); and the
     // server's answer that sent the file under its own name (its refusal of
-    // the rename or of both temporary names), once that transfer began.
+    // the rename or of both temporary names), once that transfer began,
+    // and whether that refusal was of RNFR for some minutes.
     const QByteArray& dotNameRefused() const { return dotNameRefused_; }
     const QByteArray& sentUnderOwnName() const { return sentUnderOwnName_; }
+    bool renamesRefusedForGood() const { return renamesRefusedForGood_; }
+    // After a put that delivered by a rename: the file that lay under the
+    // name before (another day's, another store's), which the rename
+    // replaced, or which was deleted first on a server whose rename does not
+    // replace.
+    enum class NameHeld { Nothing, Replaced, Deleted };
+    NameHeld nameHeldBefore() const { return nameHeldBefore_; }
     // The names an upload travels under on the server, ".<name>.<tag>.part"
     // (and "~<name>.<tag>.part" on a server that takes no name beginning
     // with "."), the tag ten random letters and digits (lower case: a
@@ -250,11 +289,12 @@ public:
 
 private:
     // What the server holds under a name, against the size of a file:
-    // Whole also where it tells no size and lists the name (such a server
-    // is taken at its word, as after a store). Unseen: it tells no size,
-    // and its listing leaves the name out but would leave it out held or
-    // not (a name beginning with "." on a server that lists no such name):
-    // nothing says whether it is there.
+    // Whole also where it tells no size and lists the name without one
+    // (such a server is taken at its word, as after a store). Unseen: it
+    // tells no size, and its listing leaves the name out, but nothing shows
+    // that it would show it (it did not list it after its store): a listing
+    // of some names only, or none beginning with ".". Nothing says whether
+    // it is there.
     enum class Held { Whole, Other, Nothing, Unknown, Unseen };
     // The last request's failure, kept across a step that asks the server
     // more (a cut copy's removal, the question after a lost answer).
@@ -274,6 +314,8 @@ private:
     void keptOnly(qint64 kept, qint64 size);
     bool unansweredAfterTheData() const;
     Held heldAs(const QByteArray& name, qint64 size);
+    bool findListed(const QByteArray& name, FtpListing::Entry& entry);
+    bool list(bool namesOnly, QList<QByteArray>& lines);
 
     // One call of put: the file, its name, what the caller records, the
     // temporary name of its copy on the server, and what the caller's
@@ -305,6 +347,9 @@ private:
     enum class Copy { Whole, Delivered, GoneUnproven, Unknown, Unseen };
     Copy copyAfterARename(const Upload& upload, bool takenUp, bool justNow);
     bool clearedTheName(const Upload& upload);
+    bool refusedForGood(Upload& upload);
+    void sayWhyNotRenamed(const Upload& upload, Rename last);
+    void noteWhatTheNameHolds(const Upload& upload);
     bool recordStoring(Upload& upload);
     bool recordAsked(Upload& upload);
     bool underOwnName(Upload& upload, const QByteArray& why);
@@ -334,6 +379,11 @@ private:
     bool lastStoreHandedOver_ = false;  // the last store's every byte went into the data connection
     QByteArray dotNameRefused_;
     QByteArray sentUnderOwnName_;
+    bool renamesRefusedForGood_ = false;
+    // What lay under the name before the rename: seen before the first
+    // RNFR of the call, told once the rename delivered.
+    NameHeld nameHeldBefore_ = NameHeld::Nothing;
+    bool nameHeldSeen_ = false;
     bool foundDelivered_ = false;
     // The copy's name, where the folder's listing showed it after its store
     // (a server that tells no size): its absence then says it is gone.

@@ -4,15 +4,19 @@
 // name ever lies under that name. A rename the server refused or never
 // answered leaves the whole copy where it is, to be renamed a moment later
 // or at the next try; one the server may have done is asked about at the
-// copy's name before anything is deleted or sent again, its absence from a
-// listing proving the rename only where that listing would show the copy;
-// and the file goes under its own name only on a server that has no rename
-// command (500, 502, 504 to RNFR) or refuses both temporary names. A
-// refusal of RNFR or, after its 350, of RNTO, however many, is a refusal
-// of the moment (a scanner holding the new file).
+// copy's name before anything is deleted or sent again, and only evidence
+// of that very copy (a 550 to SIZE, a listing that showed it after its
+// store and no longer does) says it is gone. The file goes under its own
+// name only on a server that has no rename command (500, 502, 504 to
+// RNFR), refuses both temporary names, or has refused RNFR of the very
+// copy for some minutes (an account that may not rename). A refusal of
+// RNTO after its 350, however many, and of RNFR for a minute or two, is a
+// refusal of the moment (a scanner holding the new file).
 #include "FtpClient.h"
 
+#include "Clock.h"
 #include "Cp950.h"
+#include "FtpListing.h"
 #include "TemporaryFiles.h"
 
 #include <QElapsedTimer>
@@ -38,6 +42,13 @@ namespace {
 // access the file because it is being used by another process.").
 constexpr int kRenameTries = 3;
 constexpr int kRenamePausesMs[kRenameTries - 1] = {2000, 6000};
+
+// How long the server must have refused RNFR of one copy, across tries,
+// before that is taken for the account's lack of the right to rename:
+// longer than a scanner holds a new file (seconds, a minute or two), so
+// that a store's file reaches such an account within one cycle or two of
+// the default five minutes.
+constexpr qint64 kRefusedForGoodMs = 3 * 60 * 1000;
 
 // The letters of an upload's tag: about 50 bits drawn for each upload, so
 // that no two senders (two stores, two tries) write one copy.
@@ -94,6 +105,9 @@ struct FtpClient::Upload {
     // could not show the copy since (Copy::Unseen): it may be renamed, so
     // the record keeps the rename taken up.
     bool mayBeRenamed = false;
+    // Since when the server refuses RNFR of this copy (0: it has not since
+    // the copy was stored or last taken up).
+    qint64 refusedSinceMs = 0;
 };
 
 QByteArray FtpClient::temporaryName(const QByteArray& name, const QByteArray& tag)
@@ -117,6 +131,9 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const U
 {
     dotNameRefused_.clear();
     sentUnderOwnName_.clear();
+    renamesRefusedForGood_ = false;
+    nameHeldBefore_ = NameHeld::Nothing;
+    nameHeldSeen_ = false;
     foundDelivered_ = false;
     listedAfterStore_.clear();
     // What goes out is what was opened: no link is followed (a link laid in
@@ -237,6 +254,7 @@ FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCop
 {
     upload.temporary = earlier.temporaryName;
     upload.recorded = earlier.stage;
+    upload.refusedSinceMs = earlier.renameRefusedSinceMs;
     if (earlier.stage == EarlierCopy::Stage::Storing) {
         if (!sendAfterwards({"DELE " + upload.temporary}) &&
             (lastCode_ != CURLE_QUOTE_ERROR || serverAnswer().startsWith('4')))
@@ -268,17 +286,22 @@ FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCop
 // seconds before the next try. A server that took RNFR up renames: RNTO
 // refused there (a 550 while its virus scanner holds the new file) is a
 // refusal of the moment, however often it comes; so is a refusal of RNFR
-// (a scanner the server consults already there). Only a server that
-// refuses RNFR saying it has no such command, without having taken any
-// up, gets the file under its own name. Otherwise the copy stays under its
-// temporary name for the next try, the record saying its rename was asked
-// (or taken up, where the server could not show the copy since an RNTO
-// went: it may be renamed).
+// (a scanner the server consults already there) for some minutes: one
+// that lasts longer, of a copy whose rename the server never took up, is
+// the account's lack of the right, and the file goes under its own name;
+// so it does at once where the server refuses RNFR saying it has no such
+// command. A copy the server may have renamed already is asked about once:
+// RNFR refusing it a few seconds later would say nothing more. Otherwise
+// the copy stays under its temporary name for the next try, the record
+// saying its rename was asked (or taken up, where the server could not show
+// the copy since an RNTO went: it may be renamed).
 FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
 {
     // The server took an RNFR of the copy up, in this call or an earlier one.
     bool renames = upload.recorded == EarlierCopy::Stage::RenameTakenUp;
     bool nameCleared = false;
+    Rename last = Rename::FromRefused;
+    noteWhatTheNameHolds(upload);
     for (int tries = 0; tries < kRenameTries;) {
         if (!recordAsked(upload)) {
             // Only a copy no record names as asked about goes: one a record
@@ -289,6 +312,7 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
         }
         bool takenUp = false;
         const Rename renamed = rename(upload, takenUp);
+        last = renamed;
         renames = renames || takenUp || renamed == Rename::ToRefused || renamed == Rename::Interrupted;
         if (renamed == Rename::Done)
             return Renamed::Delivered;
@@ -327,9 +351,17 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
             if (renamed == Rename::AnswerLost)
                 continue;
         }
-        const QByteArray refusal = serverAnswer();
-        if (renamed == Rename::FromRefused && !renames && saysNoSuchCommand(refusal))
-            return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+        if (renamed == Rename::FromRefused) {
+            const QByteArray refusal = serverAnswer();
+            if (!renames && saysNoSuchCommand(refusal))
+                return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+            if (upload.mayBeRenamed)
+                break;
+            if (!renames && upload.recorded == EarlierCopy::Stage::RenameAsked && refusedForGood(upload)) {
+                renamesRefusedForGood_ = true;
+                return underOwnName(upload, refusal) ? Renamed::Delivered : Renamed::Failed;
+            }
+        }
         if (tries < kRenameTries && !pauseInANewLogin(kRenamePausesMs[tries - 1]))
             return Renamed::Failed;
     }
@@ -342,7 +374,58 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
     else if (upload.recorded == EarlierCopy::Stage::RenameTakenUp && upload.steps.asked && !upload.mayBeRenamed)
         upload.steps.asked(upload.temporary);
     restoreFailure(failed);
+    sayWhyNotRenamed(upload, last);
     return Renamed::Failed;
+}
+
+// Why the copy still waits, in the failure's kind: the server's own
+// refusal of the rename (of RNTO after its 350, or of RNFR), or, where the
+// server may have renamed it and nothing can show whether it did, that the
+// delivery is not known (RNFR refusing it says "No such file", which would
+// read as if the file were missing at head office). A connection lost
+// stays what it was.
+void FtpClient::sayWhyNotRenamed(const Upload& upload, Rename last)
+{
+    if (last == Rename::ToRefused)
+        lastFailure_ = Failure::RenameToRefused;
+    else if (upload.mayBeRenamed && (last == Rename::FromRefused || last == Rename::AnswerLost))
+        lastFailure_ = Failure::DeliveryUnknown;
+    else if (last == Rename::FromRefused)
+        lastFailure_ = Failure::RenameFromRefused;
+}
+
+// A refusal of RNFR of a copy the server never took up since it was
+// stored: the first is recorded with its moment, and one that comes some
+// minutes after it says the account may not rename (a clock set back
+// starts the count again).
+bool FtpClient::refusedForGood(Upload& upload)
+{
+    const qint64 now = Clock::now().toMSecsSinceEpoch();
+    if (upload.refusedSinceMs <= 0 || upload.refusedSinceMs > now) {
+        upload.refusedSinceMs = now;
+        if (upload.steps.refused)
+            upload.steps.refused(upload.temporary, now);
+        return false;
+    }
+    return now - upload.refusedSinceMs >= kRefusedForGoodMs;
+}
+
+// What lies under the name before the copy takes it, asked once a call
+// before its first rename (not where the copy may be renamed already: the
+// name may hold this very file then). Its size, or where the server tells
+// none, its listing's line; a 550 to SIZE is nothing there.
+void FtpClient::noteWhatTheNameHolds(const Upload& upload)
+{
+    if (nameHeldSeen_ || upload.mayBeRenamed)
+        return;
+    nameHeldSeen_ = true;
+    const LastFailure before = lastFailureState();
+    qint64 size = -1;
+    FtpListing::Entry listed;
+    const bool held = askSize(upload.name, size) &&
+                      (size >= 0 || (!sizeRefused_ && findListed(upload.name, listed) && listed.listed));
+    restoreFailure(before);
+    nameHeldBefore_ = held ? NameHeld::Replaced : NameHeld::Nothing;
 }
 
 // A server whose rename does not replace a file of the name refuses RNTO
@@ -351,7 +434,10 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
 bool FtpClient::clearedTheName(const Upload& upload)
 {
     const Held target = heldAs(upload.name, upload.size);
-    return (target == Held::Whole || target == Held::Other) && sendAfterwards({"DELE " + upload.name});
+    if ((target != Held::Whole && target != Held::Other) || !sendAfterwards({"DELE " + upload.name}))
+        return false;
+    nameHeldBefore_ = NameHeld::Deleted;
+    return true;
 }
 
 // A rename in two requests, RNFR, then RNTO, with nothing between them on
@@ -371,8 +457,10 @@ FtpClient::Rename FtpClient::rename(Upload& upload, bool& takenUp)
         notRecorded();
         return Rename::NotRecorded;
     }
-    if (takenUp)
+    if (takenUp) {
         upload.recorded = EarlierCopy::Stage::RenameTakenUp;
+        upload.refusedSinceMs = 0;
+    }
     if (sendAfterwards({"RNTO " + upload.name}))
         return Rename::Done;
     if (lastCode_ != CURLE_QUOTE_ERROR)
@@ -462,6 +550,7 @@ bool FtpClient::recordStoring(Upload& upload)
         return false;
     }
     upload.recorded = upload.steps.storing ? std::optional(EarlierCopy::Stage::Storing) : std::nullopt;
+    upload.refusedSinceMs = 0;
     return true;
 }
 
@@ -493,11 +582,12 @@ bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
     return putUnderOwnName(upload.fd, upload.size, upload.name, why);
 }
 
-// The file under its own name, on a server that has no rename command (or
-// refuses both temporary names): its 226 followed by the name's size being
-// the file's is the delivery. A server out of room or over a quota may keep
-// part of the file and answer 226 all the same: a smaller or other size
-// there is no delivery, and the cut file goes (NotWholeOnServer). Where the server
+// The file under its own name, on a server that takes no rename of its
+// copy (or refuses both temporary names): its 226 followed by the name's
+// size being the file's is the delivery. A server out of room or over a
+// quota may keep part of the file and answer 226 all the same: another
+// size there (SIZE, or where the server tells none, its listing's line) is
+// no delivery, and the cut file goes (NotWholeOnServer). Where the server
 // tells no size of the name (head office may have taken it the moment it
 // was closed), its 226 is taken. A transfer cut there is removed where the
 // server allows; what it left lies under the final name until the next try
@@ -513,6 +603,11 @@ bool FtpClient::putUnderOwnName(int fd, qint64 size, const QByteArray& name, con
     }
     qint64 kept = -1;
     if (!askSize(name, kept))
+        return false;
+    FtpListing::Entry listed;
+    if (kept < 0 && !sizeRefused_ && findListed(name, listed))
+        kept = listed.size;
+    if (lastFailure_ == Failure::Stopped)
         return false;
     if (kept >= 0 && kept != size) {
         keptOnly(kept, size);

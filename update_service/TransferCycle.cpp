@@ -199,8 +199,10 @@ TransferCycle::Ending TransferCycle::run(const CycleSettings& settings, const QL
     skippedThisCycle_.clear();
     protectedFiles_ = ProtectedFiles::ofThisStore(settings.updateKey.file);
     // What a killed run left half made (a download, a copy into the backup
-    // folder) goes; nothing the cycle makes is under way now.
+    // folder, a rewrite of the upload marks) goes; nothing the cycle makes
+    // is under way now.
     platform::TemporaryFiles::removeLeftovers();
+    UploadMarks::removeLeftovers();
     if (started)
         started(startTime_);
 

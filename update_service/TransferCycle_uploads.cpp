@@ -395,15 +395,7 @@ void TransferCycle::uploadOne(FileListRow& row, const CycleSettings& settings)
     basFTP::UploadHooks hooks;
     hooks.keepGoing = [this] { return keepGoing(); };
     hooks.earlier = earlierCopy;
-    hooks.copyStoring = [this, &upload](const QByteArray& temporary) {
-        return uploadMarks_.storingCopy(upload, temporary);
-    };
-    hooks.renameAsked = [this, &upload](const QByteArray& temporary) {
-        return uploadMarks_.askedRename(upload, temporary);
-    };
-    hooks.renameTakenUp = [this, &upload](const QByteArray& temporary) {
-        return uploadMarks_.renameTakenUp(upload, temporary);
-    };
+    uploadMarks_.recordSteps(upload, hooks);
     hooks.delivered = [this, &upload, &foundOnServer](basFTP::Delivery how) {
         uploadMarks_.delivered(upload);
         foundOnServer = how == basFTP::Delivery::FoundOnServer;

@@ -3,6 +3,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
+#include <Clock.h>
 #include <Cp950.h>
 #include <SettingsStore.h>
 #include <UploadMarks.h>
@@ -112,6 +113,34 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
+    // An upload in active mode into the login folder, its steps told to the
+    // hooks.
+    bool putWith(const QString& name, const basFTP::UploadHooks& hooks, QString& message)
+    {
+        return basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
+                                     FtpServer::password(), QString(), message, hooks);
+    }
+
+    // Hooks that keep in recorded what an upload's mark would: the copy's
+    // name, its stage and the first refusal of its rename.
+    static void recordInto(platform::FtpClient::EarlierCopy& recorded, basFTP::UploadHooks& hooks)
+    {
+        using Stage = platform::FtpClient::EarlierCopy::Stage;
+        const auto stage = [&recorded](Stage reached) {
+            return [&recorded, reached](const QByteArray& temporary) {
+                recorded = {temporary, reached};
+                return true;
+            };
+        };
+        hooks.copyStoring = stage(Stage::Storing);
+        hooks.renameAsked = stage(Stage::RenameAsked);
+        hooks.renameTakenUp = stage(Stage::RenameTakenUp);
+        hooks.renameRefused = [&recorded](const QByteArray& temporary, qint64 sinceMs) {
+            if (recorded.temporaryName == temporary)
+                recorded.renameRefusedSinceMs = sinceMs;
+        };
+    }
+
     basFTP::Connection saved;
     const QByteArray dayEnd = platform::Cp950::encode(QStringLiteral("日結 ZANLOG 240305\r\n"));
 };
@@ -141,7 +170,8 @@ TEST_F(FtpTransfers, UploadGoesIntoAnExistingFolderAndLeavesTheMessageAlone)
 // server whose rename does not replace a file of the name loses that file
 // first; one that has no rename command gets the file under its name,
 // without the temporary copy, and the log says once that a cut transfer
-// can lie there.
+// can lie there. The log says that yesterday's copy was replaced, or
+// deleted first.
 TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
 {
     writeBytes(QStringLiteral("ZANLOG240305_001.txt"), dayEnd);
@@ -149,9 +179,10 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
         const char* label;
         FtpServer::Behaviour behaviour;
         bool ownName;  // the file goes under its own name
+        QString older = basFTP::kNameReplaced;  // what the log says of the older copy
     } cases[] = {
         {"renames", {}, false},
-        {"its rename does not replace", {.renameDoesNotReplace = true}, false},
+        {"its rename does not replace", {.renameDoesNotReplace = true}, false, basFTP::kNameDeleted},
         {"has no rename command", {.renameUnsupported = true}, true},
     };
     for (const auto& c : cases) {
@@ -168,8 +199,9 @@ TEST_F(FtpTransfers, AnUploadTakesItsNameOnlyWhenComplete)
         EXPECT_EQ(server.temporaryStores("ZANLOG240305_001.txt"), 1) << log.toStdString();
         EXPECT_EQ(log.contains("STOR ZANLOG240305_001.txt"), c.ownName) << log.toStdString();
         EXPECT_EQ(server.arrivalsUnder(QStringLiteral("ZANLOG240305_001.txt")), QStringList{FtpServer::wholeOf(dayEnd)});
-        EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kSentUnderOwnName), c.ownName ? 1 : 0)
-            << readText(QStringLiteral("ZAN.LOG")).toStdString();
+        const QString said = readText(QStringLiteral("ZAN.LOG"));
+        EXPECT_EQ(said.count(basFTP::kSentUnderOwnName), c.ownName ? 1 : 0) << said.toStdString();
+        EXPECT_EQ(said.count(c.older + QStringLiteral("127.0.0.1/ZANLOG240305_001.txt")), 1) << said.toStdString();
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
 }
@@ -297,7 +329,8 @@ TEST_F(FtpTransfers, ALoginThatFailsSaysWhatKeptIt)
 // the upload is no delivery when the server tells another size for its
 // temporary name, and the cut copy is removed, never renamed (with or
 // without renames, no cut file lies under the final name); a server that
-// tells no size is taken at its answer. One that keeps nothing (550 to SIZE
+// tells no size is held to the size its listing gives, also where it lists
+// every name upper-cased. One that keeps nothing (550 to SIZE
 // of the name just stored, and its listing names none) got nothing; one
 // that answers 550 to SIZE of a file its listing holds is taken at its 226.
 // A rename answered 250 after the temporary copy was confirmed whole is the
@@ -320,10 +353,11 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
     } cases[] = {
         {"keeps part", {.keptUploadBytes = 5}, notWhole, {}},
         {"keeps part, refuses renames", {.refuseRename = true, .keptUploadBytes = 5}, notWhole, {}},
-        {"keeps part, tells no size",
-         {.refuseSize = true, .keptUploadBytes = 5},
-         QString(),
-         {QStringLiteral("ZANLOG240305_001.txt")}},
+        {"keeps part, tells no size", {.refuseSize = true, .keptUploadBytes = 5}, notWhole, {}},
+        {"keeps part, tells no size, lists names upper-cased",
+         {.refuseSize = true, .keptUploadBytes = 5, .upperCaseListings = true},
+         notWhole,
+         {}},
         {"keeps it whole", {.keptUploadBytes = dayEnd.size()}, QString(), {QStringLiteral("ZANLOG240305_001.txt")}},
         {"keeps nothing", {.keepNothing = true}, lost, {}},
         {"keeps nothing, refuses renames", {.refuseRename = true, .keepNothing = true}, lost, {}},
@@ -335,7 +369,7 @@ TEST_F(FtpTransfers, AnUploadCountsOnlyWhenTheServerHoldsItWhole)
         {"head office takes it at once, no size told", {.refuseSize = true, .hotFolder = "ZANLOG*"}, QString(), {}},
         {"tells no size of the copy and refuses its listing",
          {.announcedSizes = {{QStringLiteral(".ZANLOG240305_001.txt.*.part"), -1}},
-          .nlstReply = "550 Permission denied."},
+          .listingReply = "550 Permission denied."},
          basFTP::kSizeNotTold,
          {}},
         {"keeps part under its own name, no rename command",
@@ -415,8 +449,7 @@ TEST_F(FtpTransfers, AnAnswerLostWithTheWholeCopyIsAskedAboutAtOnce)
         };
         hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
         QString message;
-        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                          FtpServer::password(), QString(), message, hooks))
+        EXPECT_TRUE(putWith(name, hooks, message))
             << message.toStdString() << server.log().toStdString();
         EXPECT_EQ(message, QString());
         EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)}) << server.log().toStdString();
@@ -496,7 +529,8 @@ TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAr
 // process" of a server whose scanner holds each new file, also where it
 // holds it for 12 seconds after the copy closed, past the call's three
 // tries), or refused RNFR itself so (its scanner consulted already there):
-// the call fails with the server's answer, and the next try
+// the call fails saying the rename was refused, with the server's answer,
+// and the next try
 // renames that copy, RNFR first, without sending the file again. Head
 // office takes it once, whole, and nothing ever goes under its own name.
 TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
@@ -508,6 +542,7 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         const char* label;
         FtpServer::Behaviour behaviour;
         QByteArray answer;
+        QString words = basFTP::kRenameRefusedForNow;  // RNTO refused after the 350
     } cases[] = {
         {"refused for now", {.hotFolder = "ZANLOG*", .firstRenameAnswer = "450 File busy.", .renameAnswerTimes = 3},
          "450 File busy."},
@@ -515,7 +550,7 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
          inUse},
         {"held for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, inUse},
         {"RNFR refused for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 12000},
-         inUse},
+         inUse, basFTP::kRenameRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -523,22 +558,10 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         useServer(server);
         platform::FtpClient::EarlierCopy recorded;
         basFTP::UploadHooks hooks;
-        hooks.copyStoring = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::Storing};
-            return true;
-        };
-        hooks.renameAsked = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameAsked};
-            return true;
-        };
-        hooks.renameTakenUp = [&](const QByteArray& temporary) {
-            recorded = {temporary, platform::FtpClient::EarlierCopy::Stage::RenameTakenUp};
-            return true;
-        };
+        recordInto(recorded, hooks);
         QString message;
-        EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                           FtpServer::password(), QString(), message, hooks));
-        EXPECT_EQ(message, QStringLiteral("無法存取檔案(伺服器回應:%1)").arg(QString::fromLatin1(c.answer)))
+        EXPECT_FALSE(putWith(name, hooks, message));
+        EXPECT_EQ(message, c.words + QStringLiteral("(伺服器回應:%1)").arg(QString::fromLatin1(c.answer)))
             << server.log().toStdString();
         EXPECT_EQ(recorded.stage, platform::FtpClient::EarlierCopy::Stage::RenameAsked)
             << "the copy is whole, not renamed";
@@ -548,8 +571,7 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         QList<basFTP::Delivery> deliveries;
         hooks.earlier = recorded;
         hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
-        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                          FtpServer::password(), QString(), message, hooks))
+        EXPECT_TRUE(putWith(name, hooks, message))
             << message.toStdString() << server.log().toStdString();
         EXPECT_EQ(deliveries, QList<basFTP::Delivery>{basFTP::Delivery::FoundOnServer});
         EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
@@ -561,14 +583,15 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
 }
 
 // Where nothing shows that the export arrived, it is not sent again, nor
-// under its own name: a server that refuses every RNFR for good (an account
-// without the right to rename) never gets it, the whole copy waiting under
-// its temporary name, recorded as asked, the call saying the server's
-// answer at each try; and a copy the server cannot show (it tells no size
-// and lists no name beginning with ".") whose rename an earlier try saw
-// taken up, and that RNFR no longer finds, may have been renamed and taken
-// by head office at once: the call fails, the record still saying the
-// rename was taken up, and nothing is stored.
+// under its own name: a server that refuses RNFR (an account without the
+// right to rename, a first refusal) does not get it yet, the whole copy
+// waiting under its temporary name, recorded as asked, the call saying the
+// rename was refused and what to do; and a copy the server cannot show (it
+// tells no size and lists no name beginning with ".") whose rename an
+// earlier try saw taken up, and that RNFR no longer finds, may have been
+// renamed and taken by head office at once: the call asks RNFR once, fails
+// saying the delivery is not known (not the server's "No such file"), the
+// record still saying the rename was taken up, and nothing is stored.
 TEST_F(FtpTransfers, NothingGoesAgainWhereNothingShowsTheExportArrived)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
@@ -579,13 +602,16 @@ TEST_F(FtpTransfers, NothingGoesAgainWhereNothingShowsTheExportArrived)
         const char* label;
         FtpServer::Behaviour behaviour;
         platform::FtpClient::EarlierCopy earlier;
+        QString message;
         Stage recorded;   // the record afterwards
         int stores;       // the copies stored
         int copiesLeft;   // under a temporary name afterwards
+        int renamesAsked;
     } cases[] = {
-        {"every RNFR refused", {.refuseRename = true, .hotFolder = "ZANLOG*"}, {}, Stage::RenameAsked, 1, 1},
+        {"every RNFR refused", {.refuseRename = true, .hotFolder = "ZANLOG*"}, {},
+         basFTP::kRenameRefused + QStringLiteral("(伺服器回應:550 Not enough privileges.)"), Stage::RenameAsked, 1, 1, 3},
         {"taken up, not shown, and gone", {.refuseSize = true, .hotFolder = "ZANLOG*", .hideDotNames = true},
-         {dotted, Stage::RenameTakenUp}, Stage::RenameTakenUp, 0, 0},
+         {dotted, Stage::RenameTakenUp}, basFTP::kDeliveryUnknown, Stage::RenameTakenUp, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -594,28 +620,73 @@ TEST_F(FtpTransfers, NothingGoesAgainWhereNothingShowsTheExportArrived)
         platform::FtpClient::EarlierCopy recorded = c.earlier;
         basFTP::UploadHooks hooks;
         hooks.earlier = c.earlier;
-        hooks.copyStoring = [&](const QByteArray& temporary) {
-            recorded = {temporary, Stage::Storing};
-            return true;
-        };
-        hooks.renameAsked = [&](const QByteArray& temporary) {
-            recorded = {temporary, Stage::RenameAsked};
-            return true;
-        };
-        hooks.renameTakenUp = [&](const QByteArray& temporary) {
-            recorded = {temporary, Stage::RenameTakenUp};
-            return true;
-        };
+        recordInto(recorded, hooks);
         QString message;
-        EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                           FtpServer::password(), QString(), message, hooks));
-        EXPECT_TRUE(message.startsWith(QStringLiteral("無法存取檔案(伺服器回應:550 "))) << message.toStdString();
+        EXPECT_FALSE(putWith(name, hooks, message));
+        EXPECT_EQ(message, c.message);
         EXPECT_EQ(recorded.stage, c.recorded);
         EXPECT_EQ(storesOn(server), c.stores) << server.log().toStdString();
+        EXPECT_EQ(server.log().count("RNFR "), c.renamesAsked) << server.log().toStdString();
         EXPECT_EQ(server.temporariesOf(QString(), name).size(), c.copiesLeft);
         EXPECT_EQ(server.arrivalsUnder(name), QStringList());
         EXPECT_FALSE(server.log().contains("STOR " + name.toLatin1())) << "never under its own name";
         EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kSentUnderOwnName), 0);
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    }
+}
+
+// An account that may store but not rename refuses RNFR of every copy for
+// good: once it has refused the very copy for some minutes, across tries
+// (its first refusal recorded with its moment), the export goes under its
+// own name, the copy removed first, and the log says once for the folder
+// that renames were refused and what to do. A scanner that refuses RNFR of
+// each new file for 20 seconds, the tries a minute or so apart, still
+// waits: its copy is renamed. Each time head office takes the export once,
+// whole, and nothing is delivered before it.
+TEST_F(FtpTransfers, AnAccountThatMayNotRenameGetsTheFileUnderItsOwnNameOnceTheRefusalLasts)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    const QString inUse =
+        QStringLiteral("550 The process cannot access the file because it is being used by another process.");
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        QString refusal;
+        bool ownName;
+        qint64 betweenTriesMs;
+    } cases[] = {
+        {"an account that may not rename", {.refuseRename = true, .hotFolder = "ZANLOG*"},
+         QStringLiteral("550 Not enough privileges."), true, 100000},
+        {"a scanner that refuses RNFR for 20 seconds", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 20000},
+         inUse, false, 70000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        platform::FtpClient::EarlierCopy recorded;
+        basFTP::UploadHooks hooks;
+        recordInto(recorded, hooks);
+        bool delivered = false;
+        for (int tries = 0; tries < 5 && !delivered; ++tries) {
+            hooks.earlier = recorded;
+            QString message;
+            delivered = putWith(name, hooks, message);
+            if (!delivered) {
+                EXPECT_EQ(message, basFTP::kRenameRefused + QStringLiteral("(伺服器回應:%1)").arg(c.refusal));
+                EXPECT_EQ(server.arrivalsUnder(name), QStringList());
+            }
+            platform::Clock::advance(c.betweenTriesMs);
+        }
+        EXPECT_TRUE(delivered) << server.log().toStdString();
+        EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
+        EXPECT_EQ(server.log().contains("STOR " + name.toLatin1()), c.ownName) << server.log().toStdString();
+        EXPECT_EQ(storesOn(server), c.ownName ? 2 : 1) << "the copy once, and the export under its own name";
+        EXPECT_EQ(server.temporariesOf(QString(), name), QStringList()) << "no copy left behind";
+        const QString said = readText(QStringLiteral("ZAN.LOG"));
+        EXPECT_EQ(said.count(basFTP::kRenamesRefusedForGood), c.ownName ? 1 : 0) << said.toStdString();
+        EXPECT_FALSE(said.contains(basFTP::kSentUnderOwnName));
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
 }
@@ -698,8 +769,7 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
         };
         hooks.delivered = [&](Delivery how) { deliveries.append(how); };
         QString message;
-        EXPECT_TRUE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                          FtpServer::password(), QString(), message, hooks))
+        EXPECT_TRUE(putWith(name, hooks, message))
             << message.toStdString() << server.log().toStdString();
         EXPECT_EQ(deliveries, c.delivered);
         EXPECT_EQ(renamesAsked, c.renamesAsked);
@@ -719,8 +789,7 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
         return true;
     };
     QString message;
-    EXPECT_FALSE(basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                       FtpServer::password(), QString(), message, hooks));
+    EXPECT_FALSE(putWith(name, hooks, message));
     EXPECT_EQ(message, QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):127.0.0.1"));
     EXPECT_EQ(renamesAsked, QList<QByteArray>()) << "the question stays";
 }
@@ -774,8 +843,7 @@ TEST_F(FtpTransfers, EachStepOfTheUploadIsRecordedBeforeItIsTaken)
             return c.takenUpRecorded;
         };
         QString message;
-        const bool put = basFTP::PutFileInMode(false, path(name), name, FtpServer::host(), FtpServer::user(),
-                                               FtpServer::password(), QString(), message, hooks);
+        const bool put = putWith(name, hooks, message);
         EXPECT_EQ(put, c.nameHeld) << message.toStdString();
         QList<QByteArray> expected{"storing before STOR"};
         if (c.storingRecorded)

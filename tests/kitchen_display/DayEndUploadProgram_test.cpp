@@ -101,6 +101,7 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
         FtpServer::Behaviour behaviour;
         bool ownName;             // the export goes under its own name
         QByteArray firstRefusal = {};  // the server's words that fail the first start's round ("": it goes)
+        QString firstWords = QStringLiteral("無法存取檔案");  // what the round says before them
     } servers[] = {
         {"renames", {.hotFolder = "ZANLOG*"}, false},
         {"no dot names", {.hotFolder = "ZANLOG*", .refuseDotNames = true}, false},
@@ -113,7 +114,7 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
          false},
         {"refuses the first rename, a file in use", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse}, false},
         {"holds each new file 12 seconds, its renames refused meanwhile",
-         {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, false, kInUse},
+         {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, false, kInUse, basFTP::kRenameRefusedForNow},
         {"drops the connection after the 350", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, false},
         {"renames, and answers 550", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
          false},
@@ -127,7 +128,7 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
             QProcess& first = startOn(server.port());
             ASSERT_TRUE(waitFor([&] { return roundEnded("日結檔補傳失敗, 下次開機再傳:"); }, 60000))
                 << zanLog().toStdString() << server.log().toStdString();
-            EXPECT_TRUE(zanLog().contains(QStringLiteral("無法存取檔案(伺服器回應:") +
+            EXPECT_TRUE(zanLog().contains(each.firstWords + QStringLiteral("(伺服器回應:") +
                                           QString::fromLatin1(each.firstRefusal) + u')'))
                 << zanLog().toStdString();
             EXPECT_TRUE(QFileInfo::exists(file(kExport)));

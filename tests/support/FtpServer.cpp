@@ -30,8 +30,8 @@ namespace {
 // asked (a send of at most that many bytes, then a pause), and SIZE refused,
 // or answered with the sizes given for some names ("name:size,..."; a
 // negative size answers 550, as a server that cannot tell the size does),
-// every NLST answered with a given line (a refusal, or an empty folder's "No
-// files found"), an active-mode connection made only after a wait, with
+// every listing (NLST, LIST) answered with a given line (a refusal, or an
+// empty folder's "No files found"), an active-mode connection made only after a wait, with
 // the port it goes to written to the file "active" first; when the other
 // account goes first, each port is also added to the file "ports" and the
 // server connects to it only once the file "first" has as many lines (the
@@ -64,10 +64,12 @@ namespace {
 // the rename is done, before its answer, the server's process ending with
 // it where asked. A file closed a moment ago may be held (its rename
 // refused with a 550 "being used by another process", or already its
-// RNFR), only files of a pattern cut, and names beginning with "." left out
-// of every listing, as the usual listing of a Unix-like server does. The
-// connection may also close at the first RNTO with nothing renamed. It
-// listens on the port given (0: one it picks).
+// RNFR), only files of a pattern cut (or only the first stored), and names
+// beginning with "." left out of every listing, as the usual listing of a
+// Unix-like server does; listings may also show only names of a pattern,
+// or every name upper-cased. The connection may also close at the first
+// RNTO with nothing renamed. It listens on the port given (0: one it
+// picks).
 const char* kServerScript = R"PY(
 import fnmatch, hashlib, logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -75,7 +77,7 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, nlst_reply, active_delay, active_file = sys.argv[1:14]
+root, user, password, modes, permissions, upload_rate, download_rate, refuse_size, extra, announce, listing_reply, active_delay, active_file = sys.argv[1:14]
 hold_rename, renamed_file, release_file = sys.argv[14:17]
 other_first, ports_file, first_file, withhold, connect_from = sys.argv[17:22]
 kept_bytes, hold_fetch = int(sys.argv[22]), sys.argv[23]
@@ -88,6 +90,7 @@ first_rename_answer, first_rename_done = [sys.argv[36], int(sys.argv[41])], sys.
 rename_unsupported, rnfr_always, confirm_after = sys.argv[38] == "yes", sys.argv[39] == "yes", int(sys.argv[40])
 busy_after_closing, kept_pattern = int(sys.argv[42]), sys.argv[43]
 hide_dot_names, rnfr_busy_after_closing = sys.argv[44] == "yes", int(sys.argv[45])
+list_only, upper_case_listings, cut_first_only = sys.argv[46], sys.argv[47] == "yes", [sys.argv[48] == "yes", True]
 closed_at = {}
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
@@ -160,7 +163,24 @@ class SortedFS(AbstractedFS):
         names = super().listdir(path)
         if hide_dot_names:
             names = [name for name in names if not name.startswith(".")]
+        if list_only:
+            names = [name for name in names if fnmatch.fnmatchcase(name, list_only)]
+        if upper_case_listings:
+            names = [name.upper() for name in names]
         return sorted(names + extra_names(b"" if folder == b"." else folder))
+
+    # An upper-cased listing's names are the entries' of another case.
+    def listed_entry(self, path):
+        if not upper_case_listings:
+            return path
+        folder = os.path.dirname(path)
+        return os.path.join(folder, same_without_case(folder, os.path.basename(path)))
+
+    def lstat(self, path):
+        return super().lstat(self.listed_entry(path))
+
+    def stat(self, path):
+        return super().stat(self.listed_entry(path))
 
     def ftp2fs(self, ftppath):
         if not windows_names:
@@ -195,10 +215,16 @@ class Handler(FTPHandler):
             FTPHandler.ftp_SIZE(self, path)
 
     def ftp_NLST(self, path):
-        if nlst_reply:
-            self.respond(nlst_reply)
+        if listing_reply:
+            self.respond(listing_reply)
         else:
             FTPHandler.ftp_NLST(self, path)
+
+    def ftp_LIST(self, path):
+        if listing_reply:
+            self.respond(listing_reply)
+        else:
+            FTPHandler.ftp_LIST(self, path)
 
     def connect_later(self, port):
         with open(active_file + ".new", "w") as noted:
@@ -327,6 +353,9 @@ class Handler(FTPHandler):
     def on_file_received(self, file):
         closed_at[os.path.realpath(file)] = time.time()
         cut = kept_bytes >= 0 and (not kept_pattern or fnmatch.fnmatchcase(os.path.basename(file), kept_pattern))
+        cut = cut and cut_first_only[1]
+        if cut_first_only[0]:
+            cut_first_only[1] = False
         if keep_nothing:
             os.remove(file)
             logging.info("kept nothing of %s", file)
@@ -465,7 +494,7 @@ void FtpServer::launch(const Behaviour& behaviour, int port)
                     QString::number(behaviour.uploadBytesPerSecond), QString::number(behaviour.downloadBytesPerSecond),
                     behaviour.refuseSize ? QStringLiteral("yes") : QStringLiteral("no"),
                     work_.filePath(QStringLiteral("extra")), announcedText(behaviour.announcedSizes),
-                    QString::fromLatin1(behaviour.nlstReply), QString::number(behaviour.activeConnectDelayMs),
+                    QString::fromLatin1(behaviour.listingReply), QString::number(behaviour.activeConnectDelayMs),
                     work_.filePath(QStringLiteral("active")),
                     behaviour.holdFirstRenameAnswer ? QStringLiteral("yes") : QStringLiteral("no"),
                     work_.filePath(QStringLiteral("renamed")), work_.filePath(QStringLiteral("release")),
@@ -489,7 +518,9 @@ void FtpServer::launch(const Behaviour& behaviour, int port)
                     QString::number(behaviour.confirmAfterMs), QString::number(behaviour.renameAnswerTimes),
                     QString::number(behaviour.busyAfterClosingMs), QString::fromLatin1(behaviour.keptUploadOf),
                     behaviour.hideDotNames ? QStringLiteral("yes") : QStringLiteral("no"),
-                    QString::number(behaviour.rnfrBusyAfterClosingMs)});
+                    QString::number(behaviour.rnfrBusyAfterClosingMs), QString::fromLatin1(behaviour.listOnly),
+                    behaviour.upperCaseListings ? QStringLiteral("yes") : QStringLiteral("no"),
+                    behaviour.cutFirstUploadOnly ? QStringLiteral("yes") : QStringLiteral("no")});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -695,7 +726,7 @@ QList<UploadLosingServer> uploadLosingServers()
              {.keptUploadBytes = 10, .renameUnsupported = true, .keptUploadOf = "[!.~]*"},
              notWhole},
             {"tells no size of the copy and refuses its listing",
-             {.announcedSizes = {{QStringLiteral("[.~]*.part"), -1}}, .nlstReply = "550 Permission denied."},
+             {.announcedSizes = {{QStringLiteral("[.~]*.part"), -1}}, .listingReply = "550 Permission denied."},
              QStringLiteral("伺服器不告知上傳檔案的大小(無法確認收到完整的檔案)")}};
 }
 

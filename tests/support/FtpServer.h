@@ -18,7 +18,8 @@
 // or close the connection at its first rename, before or after doing it,
 // and go down with it, to be started again on its port; refuse even RNFR
 // of a file for a while after it closed; and leave names beginning with
-// "." out of its listings. What it closed
+// "." out of its listings, or list only some names, or every name
+// upper-cased; and cut only its first stored file. What it closed
 // under which name, with sizes and digests,
 // is its own log (closings()), by which tests judge what head office
 // received. Stopped when the object goes.
@@ -53,7 +54,9 @@ public:
         // SIZE of a file whose name matches the pattern (fnmatch) answers
         // this size (below 0: 550).
         QMap<QString, qint64> announcedSizes = {};
-        QByteArray nlstReply = {};      // every NLST is answered with this line ("550 Permission denied.")
+        // Every listing (NLST, LIST) is answered with this line ("550
+        // Permission denied.", an empty folder's "550 No files found").
+        QByteArray listingReply = {};
         int activeConnectDelayMs = 0;   // the wait before the server connects to an active-mode client's port
         // The first rename (RNTO) is done, and its answer held until
         // releaseHeld() (at most two minutes): a client can be ended while
@@ -152,6 +155,15 @@ public:
         // answered "550 The process cannot access the file because it is
         // being used by another process.".
         int rnfrBusyAfterClosingMs = 0;
+        // Listings (NLST, LIST) name only the entries whose names match this
+        // pattern (fnmatch, "*.txt"), as a server set to show some kinds of
+        // files only.
+        QByteArray listOnly = {};
+        // Listings name every entry upper-cased, as some servers of the
+        // other system do; the entries keep their names.
+        bool upperCaseListings = false;
+        // Only the first stored file is cut (keptUploadBytes).
+        bool cutFirstUploadOnly = false;
     };
 
     explicit FtpServer(DataModes modes = BothModes);

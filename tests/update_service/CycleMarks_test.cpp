@@ -9,6 +9,7 @@
 #include "SmallDisk.h"
 
 #include <Clock.h>
+#include <FileIO.h>
 #include <Paths.h>
 #include <TransferCycle.h>
 #include <UploadMarks.h>
@@ -160,6 +161,33 @@ TEST_F(CycleMarks, ADeliveredFileOnAShareMountedAgainUnderAnotherDeviceIsNotSent
     EXPECT_EQ(testsupport::contentsOf(UploadMarks::filePath()), QByteArray()) << "filed away: no record is left";
 }
 
+// A run killed while it rewrote the marks leaves the rewrite's own file
+// beside them (".<program>.sending.XXXXXX"): the next cycle's start removes
+// each, and nothing of the program folder that only looks like one (a
+// folder, a link, another name).
+TEST_F(CycleMarks, WhatAKilledRewriteOfTheMarksLeftIsRemovedAtTheStart)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    basFTP::gConnection.controlPort = server.port();
+    const QString marks = UploadMarks::filePath();
+    const QStringList leftovers{marks + QStringLiteral(".a1B2c3"), marks + QStringLiteral(".Zz9Yy8")};
+    for (const QString& leftover : leftovers)
+        ASSERT_TRUE(platform::FileIO::overwrite(leftover, "half a rewrite"));
+    const QString other = marks + QStringLiteral(".older");
+    ASSERT_TRUE(platform::FileIO::overwrite(other, "kept"));
+    ASSERT_TRUE(QDir().mkdir(marks + QStringLiteral(".q1w2e3")));
+    ASSERT_TRUE(QFile::link(other, marks + QStringLiteral(".k9k9k9")));
+
+    platform::Clock::advance(60000);
+    EXPECT_EQ(cycle.run(settings(), {}), TransferCycle::Ending::Finished);
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo(marks + QStringLiteral(".q1w2e3")).isDir());
+    EXPECT_TRUE(QFileInfo(marks + QStringLiteral(".k9k9k9")).isSymLink());
+}
+
 // A rename the server refuses for now at every try leaves the whole copy
 // under its temporary name, recorded in the file's mark: the next cycle
 // renames it without sending the file again. Where the file changed before
@@ -180,7 +208,8 @@ TEST_F(CycleMarks, ACopyWhoseRenameWasRefusedIsRenamedOrRemovedByTheNextCycle)
         ASSERT_TRUE(server.isRunning());
         basFTP::gConnection.controlPort = server.port();
         writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
-        runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=無法存取檔案(伺服器回應:450 File busy.)"));
+        runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=") + basFTP::kRenameRefusedForNow +
+                                   QStringLiteral("(伺服器回應:450 File busy.)"));
         const QStringList copies = server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt"));
         ASSERT_EQ(copies.size(), 1) << server.log().toStdString();
         EXPECT_EQ(testsupport::contentsOf(server.path(copies.first())), sales) << "the whole copy stays";

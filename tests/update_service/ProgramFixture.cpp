@@ -116,6 +116,14 @@ void RealProgram::stop(QProcess& process)
     ASSERT_TRUE(ended);
 }
 
+void RealProgram::setClockOffset(qint64 seconds)
+{
+    clockOffsetFile = store.filePath(QStringLiteral("clock.offset"));
+    QFile file(clockOffsetFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::number(seconds));
+}
+
 QProcessEnvironment RealProgram::programEnvironment(int ftpPort) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -123,6 +131,8 @@ QProcessEnvironment RealProgram::programEnvironment(int ftpPort) const
     environment.insert(QStringLiteral("ZAN_SETTINGS_FILE"), folder.filePath(QStringLiteral("settings.ini")));
     environment.insert(QStringLiteral("TOLVIX_START_DELAY"), QStringLiteral("0"));
     environment.insert(QStringLiteral("TOLVIX_FTP_PORT"), QString::number(ftpPort));
+    if (!clockOffsetFile.isEmpty())
+        environment.insert(QStringLiteral("ZAN_CLOCK_OFFSET_FILE"), clockOffsetFile);
     return environment;
 }
 

@@ -47,6 +47,10 @@ protected:
     // folder into the store's folder IN; gives IN's path.
     QString receiveIntoIn(const QString& remote, const QString& iniExtra = QString());
 
+    // The PC's clock as the program reads it, set off by the seconds given
+    // (ZAN_CLOCK_OFFSET_FILE): set before the start, and again while the
+    // program runs, which takes the new offset up within a second.
+    void setClockOffset(qint64 seconds);
     // The environment the program runs in against a server on the port.
     QProcessEnvironment programEnvironment(int ftpPort) const;
     // Starts the program against a server on the port; with runUnder, as
@@ -63,6 +67,7 @@ protected:
 
     QTemporaryDir folder;
     QTemporaryDir store;
+    QString clockOffsetFile;  // "": the system's clock
     QString programFolder;
     QString program;
 };

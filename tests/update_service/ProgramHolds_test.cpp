@@ -301,7 +301,7 @@ TEST_F(RealProgram, AListingTheServerRefusesIsAFailure)
         SCOPED_TRACE(c.reply.constData());
         QFile::remove(filePath(QStringLiteral("Tolvix.LOG")));
         QDir(filePath(QStringLiteral("LOG"))).removeRecursively();
-        FtpServer server(FtpServer::BothModes, {.nlstReply = c.reply});
+        FtpServer server(FtpServer::BothModes, {.listingReply = c.reply});
         ASSERT_TRUE(server.isRunning());
         QDir(server.root()).mkpath(QStringLiteral("MENU"));
         ASSERT_TRUE(server.writeRawName("MENU/menu.csv", "menu"));

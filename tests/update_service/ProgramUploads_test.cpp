@@ -277,7 +277,7 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
          false},
         {"holds each new file 12 seconds, its renames refused meanwhile",
          {.hotFolder = "SALE_*", .busyAfterClosingMs = 12000},
-         QStringLiteral("無法存取檔案(伺服器回應:%1),檔名:").arg(QString::fromLatin1(kInUse)), false},
+         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1),檔名:").arg(QString::fromLatin1(kInUse)), false},
         {"drops the connection after the 350", {.hotFolder = "SALE_*", .dropConnectionAt = "350"}, QString(), false},
         {"renames, and answers 550", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
          QString(), false},
@@ -327,6 +327,58 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
             EXPECT_EQ(said.count(each.said), 1) << said.toStdString();
         }
     }
+}
+
+// An FTP account that may store but not rename (every RNFR answered "550
+// Not enough privileges."), head office taking each file the moment it has
+// its name: the first cycles keep the sales file in OUT, saying in the
+// cycle's row and in Tolvix.LOG that the server refused the rename and
+// what to do. Once the server has refused the copy for some minutes (the
+// PC's clock moved on four), the file goes under its own name: head office
+// takes it once, whole, no copy is left on the server, and only then is it
+// filed into BACKUP; the log says once that renames are refused and that
+// the account's right to rename makes the upload safer.
+TEST_F(ProgramUploads, AnAccountThatMayNotRenameGetsTheFileWithinMinutes)
+{
+    FtpServer server(FtpServer::BothModes, {.refuseRename = true, .hotFolder = "SALE_*"});
+    ASSERT_TRUE(server.isRunning());
+    const QString backup = filePath(QStringLiteral("BACKUP"));
+    const QString out = uploadOut(backup);
+    const QByteArray sales = "0305,A01,120.00\r\n0305,A02,80.00\r\n";
+    write(QStringLiteral("OUT/SALE_0305.txt"), sales);
+    const QString refused =
+        basFTP::kRenameRefused + QStringLiteral("(伺服器回應:550 Not enough privileges.),檔名:%1/SALE_0305.txt").arg(out);
+    setClockOffset(0);
+    QProcess process;
+    start(process, server.port());
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).count(refused) >= 2; }, 90000));
+    EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "it waits";
+    EXPECT_EQ(filesBeneath(backup), QStringList());
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList());
+
+    setClockOffset(4 * 60);
+    bool filedFirst = false;
+    EXPECT_TRUE(waitFor([&] {
+        const bool filed = !filesBeneath(backup).isEmpty();
+        filedFirst = filedFirst || (filed && server.arrivalsUnder(QStringLiteral("SALE_0305.txt")).isEmpty());
+        return filed;
+    }, 60000));
+    stop(process);
+
+    EXPECT_FALSE(filedFirst) << "filed into BACKUP before head office took it";
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)})
+        << server.log().toStdString();
+    EXPECT_TRUE(server.log().contains("STOR SALE_0305.txt"));
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no copy is left";
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt")));
+    const QStringList filed = filesBeneath(backup);
+    ASSERT_EQ(filed.size(), 1) << filed.join(u' ').toStdString();
+    EXPECT_EQ(contentsOf(backup + u'/' + filed.first()), sales);
+    const QString log = text(QStringLiteral("Tolvix.LOG"));
+    EXPECT_EQ(log.count(basFTP::kRenamesRefusedForGood), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("成功上傳,檔名:%1/SALE_0305.txt").arg(out)), 1) << log.toStdString();
+    EXPECT_TRUE(platform::Cp950::decode(cycleLists(filePath(QStringLiteral("LOG")))).contains(basFTP::kRenameRefused))
+        << "the cycle's row says it too";
 }
 
 // A server that reads each data connection at 40 KB/s (five times the

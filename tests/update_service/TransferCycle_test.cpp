@@ -884,7 +884,7 @@ TEST_F(Cycle, ARefusedListingIsARedFailureAndNoFilesFoundAnEmptyFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply.constData());
-        FtpServer refusing(FtpServer::BothModes, {.nlstReply = c.reply});
+        FtpServer refusing(FtpServer::BothModes, {.listingReply = c.reply});
         ASSERT_TRUE(refusing.isRunning());
         basFTP::gConnection.controlPort = refusing.port();
         QDir(refusing.root()).mkpath(QStringLiteral("MENU"));
