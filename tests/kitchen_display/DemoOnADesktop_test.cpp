@@ -17,6 +17,7 @@
 // screens' pictures are saved in the test program's screenshots/ folder.
 #include "DemoRun.h"
 
+#include <BusyMachine.h>
 #include <HeadlessWayland.h>
 #include <PlainWindowManager.h>
 #include <TestSupport.h>
@@ -44,6 +45,7 @@ namespace {
 
 using demorun::readBytes;
 using demorun::running;
+using testsupport::BusyMachine;
 using testsupport::HeadlessWayland;
 using testsupport::lockHolder;
 using testsupport::VirtualXDisplay;
@@ -468,6 +470,7 @@ TEST_F(DemoOnADesktop, ZanPfsExitQuestionReadsOnTheScreenAndCancelLeavesItRunnin
 // screen: the import runs on and the next print file becomes an order.
 TEST_F(DemoOnADesktop, AServiceWindowBroughtForwardGoesBeneathAsAKitchenScreenOpensIsTouchedOrEnds)
 {
+    BusyMachine load;  // as a kitchen PC that also runs the POS back office
     qint64 zan = 0, service = 0;
     ASSERT_NO_FATAL_FAILURE(startFromADesktopTerminal(zan, service));
     ASSERT_NO_FATAL_FAILURE(showTheSample());
@@ -510,6 +513,7 @@ TEST_F(DemoOnADesktop, AServiceWindowBroughtForwardGoesBeneathAsAKitchenScreenOp
 // line leaves the import running.
 TEST_F(DemoOnADesktop, AServiceWindowBroughtForwardGoesBeneathAMinuteAfterItsLastTouch)
 {
+    BusyMachine load;  // as a kitchen PC that also runs the POS back office
     qint64 zan = 0, service = 0;
     ASSERT_NO_FATAL_FAILURE(startFromADesktopTerminal(zan, service));
     ASSERT_NO_FATAL_FAILURE(showTheSample());
