@@ -122,7 +122,7 @@ void TermSignalWatcher::watch(const std::shared_ptr<Shared>& shared)
     sigaddset(&stops, SIGINT);
     if (hupInstalled)
         sigaddset(&stops, SIGHUP);
-    const timespec slice{0, 100 * 1000 * 1000};
+    const timespec slice{0, 200 * 1000 * 1000};
     int stop = 0;
     QDeadlineTimer endBy(QDeadlineTimer::Forever);
     for (;;) {
