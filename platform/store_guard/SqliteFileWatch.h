@@ -209,8 +209,13 @@ public:
     void beforeClose();
     void afterClose();
 
-    // What a program logs and shows for the change, with the way out.
+    // What a program logs and shows for the change, with the way out. A
+    // store away is said so, judged no further (a running session that
+    // finds its disk gone knows no more).
     static QString describe(Change change, const QString& path);
+    // The same for this session's change, a store away with the words of
+    // the judgement that found it so.
+    QString changeText() const;
     // The same for a store that is away, for each reason (StoreDisk).
     static QString describeAway(StoreDisk::Away why, const QString& path);
     static bool refusal(Change change);
@@ -227,9 +232,10 @@ public:
     // whose header names more pages than it holds yet. A file some client
     // of SQLite holds locked is not opened here (see holdsNoDatabase).
     static bool stillCopying(const QString& path);
-    // Whether the store at the real path lies where its disk or folder is
-    // not (StoreDisk): nothing there is taken up.
-    static bool diskAway(const QString& path);
+    // Where the store at the real path lies where its disk or folder is not
+    // (StoreDisk, judged once), the words for it; else "". Nothing there is
+    // taken up.
+    static QString awayText(const QString& path);
 
     // While one lives on a thread, every wait of the guard's for another
     // program's lock on the store (its record, its sessions file, the write
@@ -432,6 +438,8 @@ private:
 
     quint64 recordGeneration_ = 0;  // the highest the session saw
     Change change_ = Change::None;
+    // Where change_ is Away: why, as the judgement that found it said.
+    StoreDisk::Away away_ = StoreDisk::Away::Unmounted;
     std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
     std::unique_ptr<SqliteStoreSessions> sessions_;
     bool finishCheckpoint_ = false;

@@ -77,7 +77,9 @@ public:
     // A file system where it is mounted (MountTable).
     using Mount = MountTable::Mount;
     // The mount that holds the path now: the path's own, or that of the
-    // nearest folder above it that is there.
+    // nearest folder above it that is there; told at one moment (the kernel
+    // names it and the table lists it with no mount or unmount between),
+    // empty where none came or nothing could be told.
     static Mount holding(const QString& path);
 
     enum class Place {
@@ -85,11 +87,6 @@ public:
         MovedHere,  // onto a disk mounted over its folder, or off its disk, while no program had it open
         Away        // its mount is not over the path now
     };
-
-    // For the store file at the real path.
-    explicit StoreDisk(const QString& storePath);
-
-    Place place() const;
     // Why a store is away, for its words:
     enum class Away {
         Unmounted,            // its disk is not mounted at its point: the path lies on another
@@ -98,15 +95,40 @@ public:
         Covered,              // another disk is mounted over the store's own, the path on it
         OtherInItsPlace       // the disk at its point does not hold the store as the programs last read it
     };
-    Away whyAway() const;
+    // Where the store's path lies, judged once: its place, and for a store
+    // that is away why, with the mount the path lay on. Each of Covered and
+    // OtherInItsPlace rests on what one moment shows, which a disk merely
+    // coming and going never gives: two disks mounted at once, the one over
+    // the other; or a store at rest that no program of the system has open
+    // and that does not hold what the programs read. What is not settled
+    // so (a disk still coming up, a take-up under way in another program, a
+    // store written as it was read, another program's record written
+    // meanwhile) is a disk away (Unmounted), not settled: the program looks
+    // again.
+    struct Verdict {
+        Place place = Place::Here;
+        Away why = Away::Unmounted;
+        Mount now;
+        bool settled = true;
+    };
+
+    // For the store file at the real path.
+    explicit StoreDisk(const QString& storePath);
+
+    // settleMs: how long to look again while the judgement is not settled
+    // (kScriptSettleMs for the store's scripts, which a person runs once; a
+    // program looks again at its next try).
+    Verdict judge(int settleMs = 0) const;
+    static constexpr int kScriptSettleMs = 5000;
     // Where the store was taken up last ("" when never recorded).
     QString recordedPoint() const;
-    // Why the store at the path (as the user named it) is away: the disk it
-    // was taken up on, and what the path lies on now.
-    QString awayWords(const QString& namedPath) const;
-    // The first step of the words of a store that is away: the store's own
-    // disk mounted at its point (in place of another disk or a copy there).
-    QString mountAgainWords() const;
+    // The words of a verdict of a store that is away. Why the store at the
+    // path (as the user named it) is away: the disk it was taken up on, and
+    // what the path lies on now.
+    QString awayWords(const Verdict& verdict, const QString& namedPath) const;
+    // The first step: the store's own disk mounted at its point (in place
+    // of another disk or a copy there).
+    QString mountAgainWords(const Verdict& verdict) const;
     // Whether the file at the path is the store copied off its disk: every
     // page as the programs last read it once its disk left under them, or
     // else the size and the pages of the store's file as they last recorded
@@ -120,7 +142,7 @@ public:
     // programs last read it, that disk as the store's own written to on
     // another folder (which its pages cannot tell from a clone that lacks
     // orders); "" where neither may be.
-    QString takeUpWhereItLiesWords(const QString& namedPath) const;
+    QString takeUpWhereItLiesWords(const Verdict& verdict, const QString& namedPath) const;
     // After a program took the store up at the path: the mount that holds it
     // now is recorded (written only when it changed). Where that changed, or
     // the program is the store's first (the store may have come from
@@ -128,9 +150,15 @@ public:
     // each place whose disk left with it as it is now: contentNow, the digest
     // of every page of the store as the program reads it now with its log
     // (StorePagesAsRead::digestWithLog), asked only where such a place is.
-    void takenUp(const std::function<QByteArray()>& contentNow, bool firstSession) const;
+    // file: the file the program has open (its device and inode), which
+    // the path must lead to as the mount is read: a take-up that ends as
+    // the disk leaves records nothing.
+    void takenUp(const StoreFileIdentity& file, const std::function<QByteArray()>& contentNow,
+                 bool firstSession) const;
     // A program recorded the store's file (a checkpoint, a restore): the
-    // file as it then was, to know it again wherever it is copied.
+    // file as it then was, to know it again wherever it is copied. Where the
+    // disk was marked left while the path leads to that very file (the
+    // program's descriptor holds it), the disk is the store's again.
     void fileRecorded(const StoreFileIdentity& file) const;
     // A running program's store file is no longer on the file system the
     // path lies on (had: the file as the program last knew it, with the log
@@ -138,8 +166,13 @@ public:
     // page of the store as it read them with those frames,
     // StorePagesAsRead::digestWithLog, empty where it could not be read):
     // until a disk that holds the store so is over the path again, no other
-    // mount is a place to take the store up from.
-    void leftWhileOpen(const StoreFileIdentity& had, const QByteArray& content) const;
+    // mount is a place to take the store up from. Reading the store takes a
+    // while: where by then the path leads to the very file the program still
+    // has open again (stillItsFile, asked under the record's lock: the disk
+    // mounted back at once), nothing is recorded and false is returned. A
+    // disk another program took up meanwhile is never marked left so.
+    bool leftWhileOpen(const StoreFileIdentity& had, const QByteArray& content,
+                       const std::function<bool()>& stillItsFile) const;
     // The store is started afresh where its path lies now (restore-store.sh
     // --new-disk): false when that could not be recorded.
     bool recordHere() const;
@@ -185,18 +218,22 @@ private:
     // The store at the path, read as SQLite reads it with its log, holds
     // every page as the programs last read it when its disk left.
     bool holdsWhatTheProgramsRead(const Recorded& recorded) const;
-    // The mount the store was taken up on is still in the mount table at its
-    // point, under whatever lies at the path now.
-    bool stillMounted(const Recorded& recorded, const Mount& now) const;
-    // The disk at the path is the one the store left: its own mount is not
-    // under it (a disk stacked over it is another), and its store holds what
-    // the programs last read (holdsWhatTheProgramsRead), whatever device it
-    // came back under; where that was not known (a record of an earlier
-    // version, a disk that could not be read as it left), the file at the
-    // path is the very file the programs had (its inode, size and pages; its
-    // time where no page was known), and its log holds what they last read
-    // of it (logAsLeft).
-    bool theDiskItLeft(const Recorded& recorded, const Mount& now) const;
+    // One judgement against the record as read (see judge).
+    Verdict judgeOnce() const;
+    Verdict judgeAgainst(const Recorded& recorded, const Mount& now, bool covered) const;
+    // The disk at the store's point once it left under the programs: the
+    // store's, or another disk in its place.
+    Verdict judgeTheDiskInItsPlace(const Recorded& recorded, const Mount& now) const;
+    // Away from its point: why, as what lies at the path tells.
+    Verdict awayFromItsPoint(const Recorded& recorded, const Mount& now, bool covered) const;
+    // The disk at the path is the one the store left, whatever device it
+    // came back under: its store holds what the programs last read
+    // (holdsWhatTheProgramsRead); where that was not known (a record of an
+    // earlier version, a disk that could not be read as it left), the file
+    // at the path is the very file the programs had (its inode, size and
+    // pages; its time where no page was known), and its log holds what they
+    // last read of it (logAsLeft).
+    bool theDiskItLeft(const Recorded& recorded) const;
     // The store at the path holds what the programs last read of it where
     // they went on with it after its disk left here (recorded.wentOnAt, and
     // on from there): every page as they read it when its disk left that
@@ -209,13 +246,19 @@ private:
     void wentOnHere(const std::function<QByteArray()>& contentNow) const;
     // The mount that holds the path now recorded, and the store no longer
     // away; false where nothing changed (or it could not be written).
-    bool recordTakenUp() const;
+    bool recordTakenUp(const StoreFileIdentity& file) const;
+    // The same in the record as read (under its lock, which the caller
+    // holds), where the path leads to the program's file `file` at the
+    // moment its mount is read; false where nothing changed.
+    bool takenUpOn(Recorded& recorded, const StoreFileIdentity& file) const;
     bool logAsLeft(const StoreFileIdentity& left) const;
     // Whether a program's view of the file and log as the disk left is
     // later than another's: a later file, or the same file with more of
     // its log.
     static bool readLater(const StoreFileIdentity& view, const StoreFileIdentity& than);
-    bool read(Recorded& recorded) const;
+    // bytes: the record as read, to tell whether another program wrote it
+    // since.
+    bool read(Recorded& recorded, QByteArray* bytes = nullptr) const;
     bool write(const Recorded& recorded) const;
 
     QString storePath_;

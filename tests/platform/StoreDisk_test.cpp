@@ -281,12 +281,12 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepI
     ASSERT_TRUE(disk->comeLoose());
     ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
     const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
-    EXPECT_EQ(storeDisk.takeUpWhereItLiesWords(onDisk()), QString()) << "an older copy was named as the store itself";
+    EXPECT_EQ(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()), QString()) << "an older copy was named as the store itself";
 
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r off/. store/")).ok);
     EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy that may be an older one was taken up";
     EXPECT_EQ(refusal(), awayText(onDisk()));
-    const QString words = storeDisk.takeUpWhereItLiesWords(onDisk());
+    const QString words = storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk());
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
     ASSERT_TRUE(words.endsWith(step)) << words.toStdString();
 
@@ -312,7 +312,8 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
     const QString said = refusal();
     EXPECT_TRUE(said.startsWith(awayText(onDisk()).section(u';', 0, 0))) << said.toStdString();
     EXPECT_TRUE(said.contains(step)) << said.toStdString();
-    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).takeUpWhereItLiesWords(onDisk()).endsWith(step));
+    const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()).endsWith(step));
 
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
 }
@@ -336,9 +337,9 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpBy
     EXPECT_EQ(refusal(), SqliteFileWatch::describeAway(platform::StoreDisk::Away::ReadCopy, onDisk()));
     EXPECT_TRUE(refusal().contains(step));
     const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
-    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(onDisk()).endsWith(step));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()).endsWith(step));
     // The scripts' first line says what lies there as the third does.
-    const QString firstLine = storeDisk.awayWords(onDisk());
+    const QString firstLine = storeDisk.awayWords(storeDisk.judge(), onDisk());
     EXPECT_TRUE(firstLine.endsWith(QStringLiteral("(a copy of the store as the programs last read it)")))
         << firstLine.toStdString();
 
@@ -368,10 +369,10 @@ TEST_P(StoreOnItsOwnDiskTest, WrittenOnAnotherFolderAndMountedBackIsTakenUpByThe
     EXPECT_EQ(refusal(), otherDiskInItsPlaceText(onDisk()));
     const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
-    EXPECT_TRUE(storeDisk.awayWords(onDisk()).contains(QStringLiteral("the store's own disk written to while it was "
+    EXPECT_TRUE(storeDisk.awayWords(storeDisk.judge(), onDisk()).contains(QStringLiteral("the store's own disk written to while it was "
                                                                       "mounted elsewhere")));
-    EXPECT_TRUE(storeDisk.mountAgainWords().startsWith(QStringLiteral("If it is another disk or a copy")));
-    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(onDisk()).endsWith(step));
+    EXPECT_TRUE(storeDisk.mountAgainWords(storeDisk.judge()).startsWith(QStringLiteral("If it is another disk or a copy")));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()).endsWith(step));
 
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(12));
     expectRowsNumberedOnce(12);
