@@ -18,6 +18,7 @@
 #include <LoopDisk.h>
 #include <SqliteFileWatch.h>
 #include <StoreDisk.h>
+#include <StoreFileIdentity.h>
 #include <StoreRestore.h>
 #include <TestSupport.h>
 
@@ -411,6 +412,60 @@ TEST_P(StoreOnItsOwnDiskTest, AScreenThatHadNotReadTheLastRowsTakesTheDiskUpOnce
         ++rows;
         expectRowsNumberedOnce(rows);
     }
+}
+
+// The store's own disk unmounted and at once mounted again while a writer's
+// session still holds it (the system mounts the very disk again, with what
+// the writer holds open on it): a screen's session had let the store go
+// as away; the writer goes on, and a client of SQLite copies the writer's
+// rows into the file. The disk holds more than the screen last read, and
+// is the store's all the same: taken up while the writer still has it, and
+// once the writer ended (its commits on the very disk told so).
+TEST_P(StoreOnItsOwnDiskTest, MountedBackAtOnceUnderAWriterThatWentOnIsTakenUp)
+{
+    int rows = 5;
+    for (const bool writerEnded : {false, true}) {
+        SCOPED_TRACE(writerEnded ? "once the writer ended" : "while the writer has it");
+        AdoConnection writer = openSession(onDisk());
+        {
+            AdoConnection screen = openSession(onDisk());
+            writer.execute(insertRows(3, QStringLiteral("in the log")));
+            ASSERT_TRUE(disk->comeLoose());
+            EXPECT_EQ(screen.fileWatch()->check(), SqliteFileWatch::Change::Away);
+        }
+        QString why;
+        ASSERT_TRUE(disk->plugInAtWhileHeld(storeFolder(), why)) << why.toStdString();
+        writer.execute(insertRows(3, QStringLiteral("after it was back")));
+        ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}, onDisk()).ok);
+        if (writerEnded)
+            writer.close();
+        EXPECT_EQ(refusal(), QString());
+        rows += 6;
+        expectRowsNumberedOnce(rows);
+    }
+}
+
+// A program that took the store up as its disk came loose (the take-up of a
+// store of some hundred megabytes takes a while) records no other place for
+// it: the disk is away, then the store's once it is back, never a disk
+// mounted over the store's own.
+TEST_P(StoreOnItsOwnDiskTest, ATakeUpEndingAsTheDiskLeavesRecordsNoOtherPlace)
+{
+    platform::StoreFileIdentity takenUp;
+    ASSERT_TRUE(platform::StoreFileIdentity::of(onDisk(), takenUp));
+    AdoConnection session = openSession(onDisk());
+    session.execute(insertRows(1, QStringLiteral("in the log")));
+    ASSERT_TRUE(disk->comeLoose());
+    platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).takenUp(takenUp, {}, false);
+    EXPECT_EQ(session.fileWatch()->check(), SqliteFileWatch::Change::Away);
+    session.close();
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+
+    QString why;
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    EXPECT_EQ(refusal(), QString());
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    expectRowsNumberedOnce(7);
 }
 
 // The store's disk comes loose under a program; the PC starts again with the
