@@ -85,8 +85,10 @@
 //  - A path that no longer lies on the file system the store was taken up
 //    on (its disk unmounted, an older copy under the mount; StoreDisk) is a
 //    store that is away: nothing there is opened, read or made, and a
-//    running session lets its file go without a checkpoint. The store's own
-//    disk back, its file is taken up as ever.
+//    running session lets its file go without a checkpoint, unless by the
+//    time it read what it had the path leads to its very file again (the
+//    disk mounted back at once): it goes on. The store's own disk back, its
+//    file is taken up as ever.
 //  - A file whose header names more pages than it holds, with no log to
 //    give them, is still being copied in: waited for.
 // The record belongs to the file, not to a spelling of its path: the path is

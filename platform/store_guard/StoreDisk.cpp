@@ -315,9 +315,9 @@ bool StoreDisk::write(const Recorded& recorded) const
 
 StoreDisk::Verdict StoreDisk::judge(int settleMs) const
 {
-    // Once at least the judgement is made again at once: most that are not
-    // settled are so for a moment (another program's record written as it
-    // was judged).
+    // A judgement that is not settled is made again once at once: most are
+    // so for a moment only (another program's record written as it was
+    // judged).
     const QDeadlineTimer giveUp(settleMs);
     for (int tries = 0;; ++tries) {
         const Verdict verdict = judgeOnce();

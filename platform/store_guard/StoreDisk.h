@@ -19,11 +19,15 @@
 // What counts is the mount point, not the device number: a disk plugged in
 // again, or an image mounted again, may come back under another device (a
 // new loop device, sdc for sdb) and is still the store's disk. Each open
-// asks, and each try of a store that is away: where the path still lies on
-// the very mount recorded (its number and device, one statx), nothing moved
-// and the mount table is not read. What is on it
-// is then judged by the store's own guard (SqliteFileWatch) as for any store
-// the programs open.
+// asks, and each try of a store that is away: where the store never left
+// and the path still lies on the very mount recorded (its number and
+// device, one statx), nothing moved and the mount table is not read. Else
+// the mount the path lies on is read from the table at one moment
+// (MountTable::readAtOneMoment), with the place the path leads to held open
+// meanwhile. A take-up records the mount only where the path leads to the
+// program's very file at that moment: one that ends as the disk leaves
+// records nothing. What is on it is then judged by the store's own guard
+// (SqliteFileWatch) as for any store the programs open.
 //
 // A store moved on purpose stays as it was: an install moved with mv or
 // copied with cp -a lies at another path (a place of its own, recorded when
@@ -39,15 +43,19 @@
 // programs have the store open, or once they let it go because its disk
 // left, is any other mount over the store's folder a store that is away.
 // Once the store's disk left under the running programs, the disk at the
-// store's mount point is the store's where its store holds what the programs
-// last read (see theDiskItLeft): every page as they read it with the frames
+// store's mount point is the store's where a session of the system has the
+// store there open (it took the disk up, or never let it go as the very
+// disk was mounted back at once under it), or where its store holds what
+// the programs last read (see theDiskItLeft): every page as they read it
+// with the frames
 // of the log they read, whether those frames still lie in the log or a
 // client of SQLite copied them into the file (sqlite3, the last to close the
 // store on another folder, does, and removes the log). It is taken up with
 // no hand step. A disk mounted over it, or one in its place that lacks what
 // they read (last night's backup disk, a mix-up of labels, a clone taken
 // while orders were only in the log), is away, and nothing is imported into
-// it, whatever mount number and device the kernel gives it. So is the
+// it, whatever mount number and device the kernel gives it (see Verdict for
+// what each of those verdicts rests on). So is the
 // store's own disk written to while it was mounted on another folder: its
 // pages cannot tell it from such a clone, and only a person who knows it is
 // the own disk takes it up where it lies (restore-store.sh --new-disk with
