@@ -259,11 +259,13 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
     StoreFileIdentity now;
     // Whatever lies where the store's disk or folder is not is no store:
     // nothing is made or read there, not even the files kept beside it.
-    if (const StoreDisk::Verdict disk = StoreDisk(path_).judge(); disk.place == StoreDisk::Place::Away) {
+    const StoreDisk::Verdict disk = StoreDisk(path_).judge();
+    if (disk.place == StoreDisk::Place::Away) {
         change_ = Change::Away;
         away_ = disk.why;
         return false;
     }
+    judgedDevice_ = disk.device;
     if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
         change_ = Change::Missing;
         return false;
@@ -442,6 +444,20 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     StoreFileIdentity now, recorded;
     if (!handle_ || !record_ || !StoreFileIdentity::of(path_, now)) {
         change_ = Change::Missing;
+        return false;
+    }
+    // The store's disk left between the look at it and the open: what lay
+    // under the mount was opened, and is never taken up. A path that no
+    // longer leads to the file SQLite opened (another file, or the disk
+    // back since) is looked at again.
+    if (judgedDevice_ != 0 && now.device != judgedDevice_) {
+        change_ = Change::Away;
+        away_ = StoreDisk::Away::Unmounted;
+        return false;
+    }
+    int moved = 0;
+    if (sqlite3_file_control(handle_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+        change_ = Change::Unsettled;
         return false;
     }
     seen_ = now;

@@ -442,6 +442,9 @@ private:
     Change change_ = Change::None;
     // Where change_ is Away: why, as the judgement that found it said.
     StoreDisk::Away away_ = StoreDisk::Away::Unmounted;
+    // The device the judgement before the open saw the store on (see
+    // StoreDisk::Verdict).
+    quint64 judgedDevice_ = 0;
     std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
     std::unique_ptr<SqliteStoreSessions> sessions_;
     bool finishCheckpoint_ = false;

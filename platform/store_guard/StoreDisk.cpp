@@ -158,7 +158,7 @@ private:
 
 StoreDisk::Verdict away(StoreDisk::Away why, const StoreDisk::Mount& now, bool settled = true)
 {
-    return {StoreDisk::Place::Away, why, now, settled};
+    return {StoreDisk::Place::Away, why, now, settled, 0};
 }
 
 // The record's lock, on a file of its own beside it (the record is written
@@ -199,7 +199,7 @@ StoreDisk::Mount StoreDisk::holding(const QString& path)
     return lookAt(path).now;
 }
 
-bool StoreDisk::onTheRecordedMount(const Recorded& recorded) const
+bool StoreDisk::onTheRecordedMount(const Recorded& recorded, quint64* device) const
 {
     QString there;
     const int place = openNearest(storePath_, there);
@@ -207,6 +207,8 @@ bool StoreDisk::onTheRecordedMount(const Recorded& recorded) const
     const bool stated = place >= 0 && ::statx(place, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) == 0;
     if (place >= 0)
         ::close(place);
+    if (device)
+        *device = stated ? makedev(info.stx_dev_major, info.stx_dev_minor) : 0;
     return stated && recorded.mount.id != 0 && (info.stx_mask & STATX_MNT_ID) && info.stx_mnt_id == recorded.mount.id &&
            QStringLiteral("%1:%2").arg(info.stx_dev_major).arg(info.stx_dev_minor) == recorded.mount.device;
 }
@@ -334,15 +336,17 @@ StoreDisk::Verdict StoreDisk::judgeOnce() const
     // never left: its folder was moved or its file removed.
     Recorded recorded;
     QByteArray asRead;
-    if (!read(recorded, &asRead) ||
-        (onTheRecordedMount(recorded) && (!recorded.leftWhileOpen || !QFileInfo::exists(storePath_))))
-        return {};
+    Verdict here;
+    if (!read(recorded, &asRead) || (onTheRecordedMount(recorded, &here.device) &&
+                                     (!recorded.leftWhileOpen || !QFileInfo::exists(storePath_))))
+        return here;
     const Look look = lookAt(storePath_);
     const Verdict unsettled = away(Away::Unmounted, look.now, false);
     if (!look.told)
         return unsettled;
+    here = {Place::Here, Away::Unmounted, look.now, true, look.device};
     if (look.now.point.isEmpty())
-        return {};
+        return here;
     // At that one moment the mount the store was taken up on is still in
     // the table at its point, and the path lies on another: a disk mounted
     // over it. A disk merely coming and going never leaves two at once,
@@ -352,14 +356,18 @@ StoreDisk::Verdict StoreDisk::judgeOnce() const
         covered = covered || (recorded.mount.id != 0 && look.now.id != recorded.mount.id &&
                               line.id == recorded.mount.id && line.device == recorded.mount.device &&
                               line.point == recorded.mount.point);
-    const Verdict verdict = judgeAgainst(recorded, look.now, covered);
-    if (verdict.place != Place::Away)
+    Verdict verdict = judgeAgainst(recorded, look.now, covered);
+    if (verdict.place != Place::Away) {
+        verdict.device = look.device;
         return verdict;
-    // Another program of the system has the store at the path open: it took
-    // it up as the store's, or never let it go (the very disk mounted back
-    // under it at once). What it wrote since proves no other disk.
-    if (SqliteStoreSessions::heldAt(storePath_))
-        return {};
+    }
+    // Another program of the system has the store open on the disk at its
+    // point: it took the disk up as the store's, or never let it go (the
+    // very disk mounted back under it at once). What it wrote since proves
+    // no other disk. (Elsewhere no program takes the store up while its
+    // disk is away.)
+    if (look.now.point == recorded.mount.point && SqliteStoreSessions::heldAt(storePath_))
+        return here;
     // Judged against a record another program wrote meanwhile (it took the
     // store up, or let the disk go): nothing is told yet.
     QByteArray now;
@@ -378,7 +386,7 @@ StoreDisk::Verdict StoreDisk::judgeAgainst(const Recorded& recorded, const Mount
     // A mount over the store's folder, below the one it was taken up on; or
     // the store's own file copied off its disk.
     if ((now.point != u'/' && under(now.point, recorded.mount.point)) || theStoresFileLiesThere(recorded, true))
-        return {Place::MovedHere, Away::Unmounted, {}, true};
+        return {Place::MovedHere, Away::Unmounted, now, true, 0};
     return awayFromItsPoint(recorded, now, covered);
 }
 
@@ -723,6 +731,10 @@ bool StoreDisk::takenUpOn(Recorded& recorded, const StoreFileIdentity& file) con
     const Mount& now = look.now;
     if (!look.told || now.point.isEmpty() || !look.atThePath || look.device != file.device ||
         look.inode != file.inode)
+        return false;
+    // While the store's disk is marked left, its place is its point alone:
+    // no take-up moves it elsewhere.
+    if (recorded.leftWhileOpen && now.point != recorded.mount.point)
         return false;
     if (!recorded.leftWhileOpen && recorded.mount.point == now.point && recorded.mount.device == now.device &&
         recorded.mount.source == now.source && recorded.mount.id == now.id)

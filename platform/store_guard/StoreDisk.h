@@ -113,11 +113,16 @@ public:
     // store written as it was read, another program's record written
     // meanwhile) is a disk away (Unmounted), not settled: the program looks
     // again.
+    // device: that of the store file the judgement saw at the path (or of
+    // the nearest folder of the path that is there; 0 where not told): the
+    // file a program opens after it must lie on it, or the disk left
+    // between the two.
     struct Verdict {
         Place place = Place::Here;
         Away why = Away::Unmounted;
         Mount now;
         bool settled = true;
+        quint64 device = 0;
     };
 
     // For the store file at the real path.
@@ -215,8 +220,9 @@ private:
     };
     // The path still lies on the very mount recorded (the kernel's number of
     // it and its device, one statx): nothing moved, and the mount table is
-    // not read.
-    bool onTheRecordedMount(const Recorded& recorded) const;
+    // not read. device: the device the path's file (or nearest folder) lies
+    // on.
+    bool onTheRecordedMount(const Recorded& recorded, quint64* device = nullptr) const;
     // The store's own file, as last recorded, lies at the path with no log
     // beside it: its size, and (timed) its time as a copy keeps it.
     bool theStoresFileLiesThere(const Recorded& recorded, bool timed) const;

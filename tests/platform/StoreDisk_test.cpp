@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 using platform::AdoConnection;
 using platform::SqliteFileWatch;
@@ -466,6 +467,33 @@ TEST_P(StoreOnItsOwnDiskTest, ATakeUpEndingAsTheDiskLeavesRecordsNoOtherPlace)
     EXPECT_EQ(refusal(), QString());
     ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
     expectRowsNumberedOnce(7);
+}
+
+// The disk comes loose between a program's look at it and its open of the
+// store: what lies under the mount is what SQLite opens, and it is never
+// taken up, read as the store or written; the program says the disk is
+// away.
+TEST_P(StoreOnItsOwnDiskTest, ADiskThatLeavesBetweenTheLookAndTheOpenLeavesWhatLiesUnderTheMount)
+{
+    const QString real = SqliteFileWatch::realPath(onDisk());
+    {
+        SqliteFileWatch watch(real);
+        bool mayCreate = false;
+        ASSERT_TRUE(watch.beforeOpen(mayCreate));
+        ASSERT_TRUE(disk->comeLoose());
+        QSqlDatabase session = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("between"));
+        session.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        session.setDatabaseName(QStringLiteral("file:") + real + QStringLiteral("?mode=rw"));
+        // With nothing under the mount there is nothing to open.
+        if (session.open()) {
+            EXPECT_FALSE(watch.admit(session));
+            EXPECT_EQ(watch.change(), SqliteFileWatch::Change::Away);
+            EXPECT_EQ(watch.changeText(), awayText(onDisk()));
+            session.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("between"));
+    expectNothingUnderTheMountChanged();
 }
 
 // The store's disk comes loose under a program; the PC starts again with the
