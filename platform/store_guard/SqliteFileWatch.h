@@ -180,7 +180,8 @@ public:
     // that is missing where a store was, never a new one.
     bool beforeOpen(bool& mayCreate);
     // The session opened the file, before its first statement: whether it
-    // may use it.
+    // may use it. A file that does not lie on the disk beforeOpen judged
+    // (the disk left in between) is a store away.
     bool admit(const QSqlDatabase& session);
     // Once the session runs in WAL mode (walMode false: it could not; only
     // missing and renamed files are told then): records the file, raises
