@@ -1456,6 +1456,16 @@ void SqliteFileWatch::endTransaction()
 
 SqliteFileWatch::Change SqliteFileWatch::distrust(Change change)
 {
+    // What a look read by the store's path while its disk was away (what
+    // lies under the mount: another log, an older record) proves nothing of
+    // the store: the disk left during the look. It is away, or back by now
+    // and looked at again.
+    if (leftItsDisk()) {
+        StoreFileIdentity now;
+        if (sameFileNow(now))
+            change_ = Change::Unsettled;
+        return change_;
+    }
     // A file put over the one the session has open is marked for the
     // programs that open the store after it (markPutOverIfDue).
     if ((change == Change::Moved || change == Change::ChangedInPlace) && !refusal(change_))

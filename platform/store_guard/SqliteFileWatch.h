@@ -410,6 +410,9 @@ private:
     // SQLite's count of the commits of other connections than the session's
     // (PRAGMA data_version; -1 when it cannot be read).
     qint64 othersCommits();
+    // The session never trusts its file again (change); but where the
+    // store's disk left during the look, that is told instead (Away, or
+    // Unsettled where it is back by now).
     Change distrust(Change change);
 
     QString path_;
