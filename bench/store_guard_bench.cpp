@@ -194,7 +194,7 @@ void diskChecks(const QString& folder, int checks)
     storeWithARow(file, true);
     const QString real = platform::SqliteFileWatch::realPath(file);
     for (int check = 0; check < checks; ++check)
-        platform::SqliteFileWatch::diskAway(real);
+        platform::SqliteFileWatch::awayText(real);
 }
 
 // The time of one check of the store's disk, and of one stat of the
@@ -207,7 +207,7 @@ std::pair<double, double> diskCheckMicroseconds(const QString& folder, int check
     QElapsedTimer timer;
     timer.start();
     for (int check = 0; check < checks; ++check)
-        platform::SqliteFileWatch::diskAway(real);
+        platform::SqliteFileWatch::awayText(real);
     const double checkUs = double(timer.nsecsElapsed()) / 1e3 / checks;
     const QByteArray name = QFile::encodeName(folder);
     timer.restart();

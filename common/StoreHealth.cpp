@@ -107,7 +107,10 @@ QString StoreFile::replacedText(platform::SqliteFileWatch::Change found) const
     using Change = platform::SqliteFileWatch::Change;
     // Asked once a failure found the store gone: a look that tells nothing
     // now (the file back in place meanwhile, another program's lock) was
-    // preceded by one that found it away.
+    // preceded by one that found it away. A store away is said as the look
+    // that found it judged it.
+    if (const auto watch = watch_.lock(); watch && watch->change() == found)
+        return watch->changeText();
     return platform::SqliteFileWatch::describe(found == Change::None || found == Change::Busy ? Change::Missing : found,
                                                path_);
 }
@@ -258,8 +261,8 @@ QString missingStoreFile(const QString& connectionText)
         return QString();
     // Where the store's disk or folder is away, what lies at the path (an
     // older copy under the mount, or nothing) is not the store.
-    if (const QString real = SqliteFileWatch::realPath(file); SqliteFileWatch::diskAway(real))
-        return SqliteFileWatch::describe(SqliteFileWatch::Change::Away, real);
+    if (const QString away = SqliteFileWatch::awayText(SqliteFileWatch::realPath(file)); !away.isEmpty())
+        return away;
     if (QFileInfo(file).isFile())
         return QString();
     return LastStore::missingFileText(file);

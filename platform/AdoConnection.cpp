@@ -424,9 +424,8 @@ void AdoConnection::open()
             file = SqliteFileWatch::realPath(file);
             // A store whose disk or folder is away is said as such, whatever
             // lies at its path.
-            if (SqliteFileWatch::diskAway(file))
-                fail(adErrOpenFailed, SqliteFileWatch::describe(SqliteFileWatch::Change::Away, file), QString(),
-                     SqliteFileWatch::nativeError(SqliteFileWatch::Change::Away));
+            if (const QString away = SqliteFileWatch::awayText(file); !away.isEmpty())
+                fail(adErrOpenFailed, away, QString(), SqliteFileWatch::nativeError(SqliteFileWatch::Change::Away));
         }
         // Asked before the guard, which would leave its side files at a
         // path that names no store.
@@ -545,7 +544,7 @@ void AdoConnection::requireTrustedFile() const
         // restore that holds the record the look waited for would wait for
         // that lock in turn.
         watch.endTransaction();
-        fail(adErrCommandFailed, SqliteFileWatch::describe(watch.change(), watch.path()), QString(),
+        fail(adErrCommandFailed, watch.changeText(), QString(),
              SqliteFileWatch::nativeError(watch.change()));
     }
 }
@@ -771,7 +770,7 @@ void AdoConnection::failOnServer(QString description, QString sqlState) const
 
 void AdoConnection::failOnFile(const SqliteFileWatch& watch) const
 {
-    fail(adErrOpenFailed, SqliteFileWatch::describe(watch.change(), watch.path()), QString(),
+    fail(adErrOpenFailed, watch.changeText(), QString(),
          SqliteFileWatch::nativeError(watch.change()));
 }
 

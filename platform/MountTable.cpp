@@ -2,6 +2,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace platform::MountTable {
 namespace {
@@ -24,17 +30,12 @@ QString unescaped(const QByteArray& field)
     return QFile::decodeName(bytes);
 }
 
-}  // namespace
-
 // A line: "36 35 98:0 /root /point options [optional fields] - type source
 // super-options".
-QList<Mount> read()
+QList<Mount> parsed(const QByteArray& table)
 {
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
     QList<Mount> mounts;
-    if (!table.open(QIODevice::ReadOnly))
-        return mounts;
-    for (const QByteArray& line : table.readAll().split('\n')) {
+    for (const QByteArray& line : table.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 5)
             continue;
@@ -45,6 +46,67 @@ QList<Mount> read()
                        typed ? unescaped(fields[dash + 2]) : QString()});
     }
     return mounts;
+}
+
+// The kernel counts each mount and unmount in the namespace, notes the count
+// as the table is opened, and tells (POLLPRI) where it moved since.
+constexpr int kTries = 100;
+
+enum class Read { Quiet, Moved, Failed };
+
+Read readOnce(QByteArray& bytes, const std::function<void()>& alongside)
+{
+    const int table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (table < 0)
+        return Read::Failed;
+    const auto closeTable = qScopeGuard([table] { ::close(table); });
+    if (alongside)
+        alongside();
+    bytes.clear();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = ::read(table, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Read::Failed;
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    pollfd moved {table, POLLPRI, 0};
+    while (::poll(&moved, 1, 0) < 0)
+        if (errno != EINTR)
+            return Read::Failed;
+    return (moved.revents & (POLLPRI | POLLERR)) ? Read::Moved : Read::Quiet;
+}
+
+}  // namespace
+
+bool readAtOneMoment(QList<Mount>& table, const std::function<void()>& alongside)
+{
+    QByteArray bytes;
+    for (int tries = 0; tries < kTries; ++tries) {
+        switch (readOnce(bytes, alongside)) {
+        case Read::Quiet:
+            table = parsed(bytes);
+            return true;
+        case Read::Moved:
+            break;
+        case Read::Failed:
+            return false;
+        }
+    }
+    return false;
+}
+
+QList<Mount> read()
+{
+    QByteArray bytes;
+    for (int tries = 0; tries < kTries; ++tries)
+        if (readOnce(bytes, {}) != Read::Moved)
+            break;
+    return parsed(bytes);
 }
 
 bool under(const QString& path, const QString& point)

@@ -35,11 +35,12 @@ int main(int argc, char** argv)
         return 3;
     }
     const platform::StoreDisk disk(store);
-    if (disk.place() != platform::StoreDisk::Place::Away)
+    const platform::StoreDisk::Verdict verdict = disk.judge(platform::StoreDisk::kScriptSettleMs);
+    if (verdict.place != platform::StoreDisk::Place::Away)
         return 0;
-    std::printf("%s\n%s\n", disk.awayWords(arguments[0]).toUtf8().constData(),
-                disk.mountAgainWords().toUtf8().constData());
-    if (const QString whereItLies = disk.takeUpWhereItLiesWords(arguments[0]); !whereItLies.isEmpty())
+    std::printf("%s\n%s\n", disk.awayWords(verdict, arguments[0]).toUtf8().constData(),
+                disk.mountAgainWords(verdict).toUtf8().constData());
+    if (const QString whereItLies = disk.takeUpWhereItLiesWords(verdict, arguments[0]); !whereItLies.isEmpty())
         std::printf("%s\n", whereItLies.toUtf8().constData());
     return 1;
 }

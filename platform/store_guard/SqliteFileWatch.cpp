@@ -231,9 +231,10 @@ bool SqliteFileWatch::stillCopying(const QString& path)
     return byItsHeader(path) == ByItsHeader::Short;
 }
 
-bool SqliteFileWatch::diskAway(const QString& path)
+QString SqliteFileWatch::awayText(const QString& path)
 {
-    return StoreDisk(path).place() == StoreDisk::Place::Away;
+    const StoreDisk::Verdict disk = StoreDisk(path).judge();
+    return disk.place == StoreDisk::Place::Away ? describeAway(disk.why, path) : QString();
 }
 
 SqliteFileWatch::NoWaiting::NoWaiting()
@@ -258,10 +259,13 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
     StoreFileIdentity now;
     // Whatever lies where the store's disk or folder is not is no store:
     // nothing is made or read there, not even the files kept beside it.
-    if (diskAway(path_)) {
+    const StoreDisk::Verdict disk = StoreDisk(path_).judge();
+    if (disk.place == StoreDisk::Place::Away) {
         change_ = Change::Away;
+        away_ = disk.why;
         return false;
     }
+    judgedDevice_ = disk.device;
     if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
         change_ = Change::Missing;
         return false;
@@ -442,6 +446,20 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
         change_ = Change::Missing;
         return false;
     }
+    // The store's disk left between the look at it and the open: what lay
+    // under the mount was opened, and is never taken up. A path that no
+    // longer leads to the file SQLite opened (another file, or the disk
+    // back since) is looked at again.
+    if (judgedDevice_ != 0 && now.device != judgedDevice_) {
+        change_ = Change::Away;
+        away_ = StoreDisk::Away::Unmounted;
+        return false;
+    }
+    int moved = 0;
+    if (sqlite3_file_control(handle_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+        change_ = Change::Unsettled;
+        return false;
+    }
     seen_ = now;
     const Contents contents = record_->read(recorded);  // the record is locked: read once
     recordGeneration_ = record_->generation();
@@ -557,7 +575,7 @@ bool SqliteFileWatch::takeUp(bool walMode)
         change_ = Change::Busy;
     // Taken up here: the disk the store lies on is the store's from now on.
     if (ok && trusted())
-        StoreDisk(path_).takenUp([this] { return contentAsRead(lastRead()); }, sessions_ && sessions_->first());
+        StoreDisk(path_).takenUp(seen_, [this] { return contentAsRead(lastRead()); }, sessions_ && sessions_->first());
     return ok && trusted();
 }
 
@@ -648,12 +666,22 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
     }
     // A file on another disk at the path was not put over the store: the
     // store's disk or folder left it (and what lies there now is no store).
+    // What lies there is judged as the program tries the store again: here
+    // the disk is away.
     if (leftItsDisk() || (there && now.device != seen_.device)) {
         if (change_ != Change::Away) {
+            // The very disk may be back by the time the session read what it
+            // had (mounted again at once): the path leads to the file the
+            // session holds open again, and the session goes on with it.
             const StoreFileIdentity had = lastRead();
-            StoreDisk(path_).leftWhileOpen(had, contentAsRead(had));
+            const auto itsFileAgain = [&] { return StoreFileIdentity::of(encodedPath_, now) && now.sameFile(seen_); };
+            if (!StoreDisk(path_).leftWhileOpen(had, contentAsRead(had), itsFileAgain)) {
+                goneSince_ = 0;
+                return true;
+            }
         }
         change_ = Change::Away;
+        away_ = StoreDisk::Away::Unmounted;
         return false;
     }
     if (!there) {
@@ -1428,6 +1456,16 @@ void SqliteFileWatch::endTransaction()
 
 SqliteFileWatch::Change SqliteFileWatch::distrust(Change change)
 {
+    // What a look read by the store's path while its disk was away (what
+    // lies under the mount: another log, an older record) proves nothing of
+    // the store: the disk left during the look. It is away, or back by now
+    // and looked at again.
+    if (leftItsDisk()) {
+        StoreFileIdentity now;
+        if (sameFileNow(now))
+            change_ = Change::Unsettled;
+        return change_;
+    }
     // A file put over the one the session has open is marked for the
     // programs that open the store after it (markPutOverIfDue).
     if ((change == Change::Moved || change == Change::ChangedInPlace) && !refusal(change_))
@@ -1523,6 +1561,11 @@ QString SqliteFileWatch::describeAway(StoreDisk::Away why, const QString& path)
                                      "--new-disk 放回備份");
 }
 
+QString SqliteFileWatch::changeText() const
+{
+    return change_ == Change::Away ? describeAway(away_, path_) : describe(change_, path_);
+}
+
 bool SqliteFileWatch::refusal(Change change)
 {
     return change == Change::Moved || change == Change::ChangedInPlace || change == Change::ForeignLog ||
@@ -1561,7 +1604,7 @@ QString SqliteFileWatch::describe(Change change, const QString& path)
         return QStringLiteral("找不到資料庫檔案:") + path +
                QStringLiteral("; 若是被移走請放回原處, 否則請以 restore-store.sh 放回備份");
     case Change::Away:
-        return describeAway(StoreDisk(path).whyAway(), path);
+        return describeAway(StoreDisk::Away::Unmounted, path);
     case Change::Copying:
         return QStringLiteral("資料庫檔案還沒複製完(比檔頭記載的小), 複製完後自動接手:") + path;
     case Change::NoDatabase:

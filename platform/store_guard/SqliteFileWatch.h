@@ -85,8 +85,10 @@
 //  - A path that no longer lies on the file system the store was taken up
 //    on (its disk unmounted, an older copy under the mount; StoreDisk) is a
 //    store that is away: nothing there is opened, read or made, and a
-//    running session lets its file go without a checkpoint. The store's own
-//    disk back, its file is taken up as ever.
+//    running session lets its file go without a checkpoint, unless by the
+//    time it read what it had the path leads to its very file again (the
+//    disk mounted back at once): it goes on. The store's own disk back, its
+//    file is taken up as ever.
 //  - A file whose header names more pages than it holds, with no log to
 //    give them, is still being copied in: waited for.
 // The record belongs to the file, not to a spelling of its path: the path is
@@ -178,7 +180,8 @@ public:
     // that is missing where a store was, never a new one.
     bool beforeOpen(bool& mayCreate);
     // The session opened the file, before its first statement: whether it
-    // may use it.
+    // may use it. A file that does not lie on the disk beforeOpen judged
+    // (the disk left in between) is a store away.
     bool admit(const QSqlDatabase& session);
     // Once the session runs in WAL mode (walMode false: it could not; only
     // missing and renamed files are told then): records the file, raises
@@ -209,8 +212,13 @@ public:
     void beforeClose();
     void afterClose();
 
-    // What a program logs and shows for the change, with the way out.
+    // What a program logs and shows for the change, with the way out. A
+    // store away is said so, judged no further (a running session that
+    // finds its disk gone knows no more).
     static QString describe(Change change, const QString& path);
+    // The same for this session's change, a store away with the words of
+    // the judgement that found it so.
+    QString changeText() const;
     // The same for a store that is away, for each reason (StoreDisk).
     static QString describeAway(StoreDisk::Away why, const QString& path);
     static bool refusal(Change change);
@@ -227,9 +235,10 @@ public:
     // whose header names more pages than it holds yet. A file some client
     // of SQLite holds locked is not opened here (see holdsNoDatabase).
     static bool stillCopying(const QString& path);
-    // Whether the store at the real path lies where its disk or folder is
-    // not (StoreDisk): nothing there is taken up.
-    static bool diskAway(const QString& path);
+    // Where the store at the real path lies where its disk or folder is not
+    // (StoreDisk, judged once), the words for it; else "". Nothing there is
+    // taken up.
+    static QString awayText(const QString& path);
 
     // While one lives on a thread, every wait of the guard's for another
     // program's lock on the store (its record, its sessions file, the write
@@ -401,6 +410,9 @@ private:
     // SQLite's count of the commits of other connections than the session's
     // (PRAGMA data_version; -1 when it cannot be read).
     qint64 othersCommits();
+    // The session never trusts its file again (change); but where the
+    // store's disk left during the look, that is told instead (Away, or
+    // Unsettled where it is back by now).
     Change distrust(Change change);
 
     QString path_;
@@ -432,6 +444,11 @@ private:
 
     quint64 recordGeneration_ = 0;  // the highest the session saw
     Change change_ = Change::None;
+    // Where change_ is Away: why, as the judgement that found it said.
+    StoreDisk::Away away_ = StoreDisk::Away::Unmounted;
+    // The device the judgement before the open saw the store on (see
+    // StoreDisk::Verdict).
+    quint64 judgedDevice_ = 0;
     std::unique_ptr<SqliteCheckpointRecord> record_;  // held from beforeOpen to takeUp, and around the close
     std::unique_ptr<SqliteStoreSessions> sessions_;
     bool finishCheckpoint_ = false;

@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QList>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -152,6 +154,17 @@ QString namedProcess(qint64 process)
 }
 
 }  // namespace
+
+bool SqliteStoreSessions::heldAt(const QString& storePath)
+{
+    const int place = ::open(QFile::encodeName(pathFor(storePath)).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (place < 0)
+        return false;
+    const auto closePlace = qScopeGuard([place] { ::close(place); });
+    struct stat info {};
+    return ::fstat(place, &info) == 0 && S_ISREG(info.st_mode) &&
+           !lockers(lockListName(info.st_dev, info.st_ino), LockKind::Sessions).isEmpty();
+}
 
 bool SqliteStoreSessions::lockedBySqlite(quint64 device, quint64 inode)
 {

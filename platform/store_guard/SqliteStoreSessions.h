@@ -39,6 +39,11 @@ public:
     // that have to let it go; asked under the record's exclusive lock (none
     // joins meanwhile). The sessions file is never made here.
     static bool noneOpen(const QString& storePath, int waitMs);
+    // Whether a session of the system has the store at the path open now:
+    // it holds its lock on that very sessions file (held open as a place
+    // while the kernel's locks are read, so that its device and inode name
+    // no other file).
+    static bool heldAt(const QString& storePath);
     // Whether a program holds SQLite's lock on the file (device and inode)
     // by whatever name, as the kernel lists its locks.
     static bool lockedBySqlite(quint64 device, quint64 inode);

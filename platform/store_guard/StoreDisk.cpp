@@ -4,6 +4,7 @@
 
 #include "FileIO.h"
 #include "MountTable.h"
+#include "SqliteStoreSessions.h"
 #include "SqliteWriteAheadLog.h"
 #include "StoreFilePages.h"
 #include "StorePagesAsRead.h"
@@ -11,16 +12,19 @@
 #include "StoreStateFolder.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,32 +35,8 @@ const QByteArray kLayout = QByteArrayLiteral("zan-store-disk 1");
 
 using MountTable::under;
 
-// The mount the kernel says the path, or the nearest folder above it that
-// is there, lies on (its number from Linux 5.8 on, else 0) and the device,
-// "major:minor"; there: that path.
-struct MountOfPath {
-    quint64 id = 0;
-    QString device;
-    QString there;
-};
-
-MountOfPath mountOf(const QString& path)
-{
-    MountOfPath found;
-    found.there = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    struct statx info {};
-    while (::statx(AT_FDCWD, QFile::encodeName(found.there).constData(), 0, STATX_MNT_ID, &info) != 0) {
-        if ((errno != ENOENT && errno != ENOTDIR) || found.there == u'/')
-            return found;
-        found.there = QFileInfo(found.there).absolutePath();
-    }
-    found.id = info.stx_mask & STATX_MNT_ID ? info.stx_mnt_id : 0;
-    found.device = QStringLiteral("%1:%2").arg(info.stx_dev_major).arg(info.stx_dev_minor);
-    return found;
-}
-
-// Where the kernel cannot say: the last mount of the longest mount point
-// the path lies under.
+// Where the kernel cannot say the mount a path lies on (before Linux 5.8):
+// the last mount of the longest mount point the path lies under.
 StoreDisk::Mount longestPointHolding(const QList<StoreDisk::Mount>& table, const QString& path)
 {
     StoreDisk::Mount found;
@@ -64,6 +44,121 @@ StoreDisk::Mount longestPointHolding(const QList<StoreDisk::Mount>& table, const
         if (under(path, line.point) && line.point.size() >= found.point.size())
             found = line;
     return found;
+}
+
+// The path, or the nearest folder above it that is there, opened as a place
+// only; -1 where none can be. there: the path opened.
+int openNearest(const QString& path, QString& there)
+{
+    there = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        const int place = ::open(QFile::encodeName(there).constData(), O_PATH | O_CLOEXEC);
+        if (place >= 0 || (errno != ENOENT && errno != ENOTDIR) || there == u'/')
+            return place;
+        there = QFileInfo(there).absolutePath();
+    }
+}
+
+// The mount the path lies on at one moment, with the table of that moment.
+// The place the path leads to is held open while the table is read: the
+// kernel's number of its mount names no other mount meanwhile (a number is
+// given again only once its mount is gone). told: false where no quiet
+// moment came (the mount the path lies on cannot be known then).
+// atThePath: the place held is the path itself (not a folder above it),
+// the file of that device and inode.
+struct Look {
+    bool told = false;
+    StoreDisk::Mount now;
+    QList<StoreDisk::Mount> table;
+    bool atThePath = false;
+    quint64 device = 0, inode = 0;
+};
+
+Look lookAt(const QString& path)
+{
+    Look look;
+    int place = -1;
+    QString there;
+    struct statx info {};
+    bool stated = false;
+    const bool quiet = MountTable::readAtOneMoment(look.table, [&] {
+        if (place >= 0)
+            ::close(place);
+        place = openNearest(path, there);
+        stated = place >= 0 && ::statx(place, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) == 0;
+    });
+    if (place >= 0)
+        ::close(place);
+    if (!quiet)
+        return look;
+    look.told = true;
+    look.atThePath = stated && there == QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    look.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    look.inode = info.stx_ino;
+    const quint64 id = stated && (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : 0;
+    if (id != 0)
+        for (const StoreDisk::Mount& line : std::as_const(look.table))
+            if (line.id == id) {
+                look.now = line;
+                return look;
+            }
+    look.now = longestPointHolding(look.table, there);
+    return look;
+}
+
+// The store's file and its log at the path as a judgement of them starts,
+// each held open as a place (so that its device and inode name no other
+// file until the judgement ends): whether nothing wrote, cut, re-timed,
+// replaced or removed either while it was read.
+class HeldStill {
+public:
+    explicit HeldStill(const QString& storePath)
+    {
+        for (int at = 0; at < 2; ++at) {
+            paths_[at] = at == 0 ? storePath : storePath + QStringLiteral("-wal");
+            places_[at] = ::open(QFile::encodeName(paths_[at]).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            there_[at] = StoreFileIdentity::settled(paths_[at], before_[at]);
+            struct stat held {};
+            if (there_[at] != (places_[at] >= 0) ||
+                (places_[at] >= 0 && (::fstat(places_[at], &held) != 0 || quint64(held.st_dev) != before_[at].device ||
+                                      quint64(held.st_ino) != before_[at].inode)))
+                moved_ = true;
+        }
+    }
+    ~HeldStill()
+    {
+        for (const int place : places_)
+            if (place >= 0)
+                ::close(place);
+    }
+    HeldStill(const HeldStill&) = delete;
+    HeldStill& operator=(const HeldStill&) = delete;
+
+    bool stillSo() const
+    {
+        if (moved_)
+            return false;
+        for (int at = 0; at < 2; ++at) {
+            StoreFileIdentity now;
+            const bool there = StoreFileIdentity::of(paths_[at], now);
+            if (there != there_[at] ||
+                (there && (!now.sameStamp(before_[at]) || now.changedNs != before_[at].changedNs)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QString paths_[2];
+    int places_[2] = {-1, -1};
+    bool there_[2] = {false, false};
+    StoreFileIdentity before_[2];
+    bool moved_ = false;
+};
+
+StoreDisk::Verdict away(StoreDisk::Away why, const StoreDisk::Mount& now, bool settled = true)
+{
+    return {StoreDisk::Place::Away, why, now, settled, 0};
 }
 
 // The record's lock, on a file of its own beside it (the record is written
@@ -101,19 +196,21 @@ private:
 
 StoreDisk::Mount StoreDisk::holding(const QString& path)
 {
-    const MountOfPath mount = mountOf(path);
-    const QList<Mount> table = MountTable::read();
-    if (mount.id != 0)
-        for (const Mount& line : table)
-            if (line.id == mount.id)
-                return line;
-    return longestPointHolding(table, mount.there);
+    return lookAt(path).now;
 }
 
-bool StoreDisk::onTheRecordedMount(const Recorded& recorded) const
+bool StoreDisk::onTheRecordedMount(const Recorded& recorded, quint64* device) const
 {
-    const MountOfPath now = mountOf(storePath_);
-    return recorded.mount.id != 0 && now.id == recorded.mount.id && now.device == recorded.mount.device;
+    QString there;
+    const int place = openNearest(storePath_, there);
+    struct statx info {};
+    const bool stated = place >= 0 && ::statx(place, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) == 0;
+    if (place >= 0)
+        ::close(place);
+    if (device)
+        *device = stated ? makedev(info.stx_dev_major, info.stx_dev_minor) : 0;
+    return stated && recorded.mount.id != 0 && (info.stx_mask & STATX_MNT_ID) && info.stx_mnt_id == recorded.mount.id &&
+           QStringLiteral("%1:%2").arg(info.stx_dev_major).arg(info.stx_dev_minor) == recorded.mount.device;
 }
 
 QString StoreDisk::folder()
@@ -148,11 +245,13 @@ StoreDisk::StoreDisk(const QString& storePath)
 {
 }
 
-bool StoreDisk::read(Recorded& recorded) const
+bool StoreDisk::read(Recorded& recorded, QByteArray* asRead) const
 {
     QByteArray bytes;
     if (!FileIO::readAll(recordPath_, bytes))
         return false;
+    if (asRead)
+        *asRead = bytes;
     const QList<QByteArray> lines = bytes.split('\n');
     // A record laid under this store's name for another path counts for
     // nothing.
@@ -216,38 +315,103 @@ bool StoreDisk::write(const Recorded& recorded) const
     return true;
 }
 
-StoreDisk::Place StoreDisk::place() const
+StoreDisk::Verdict StoreDisk::judge(int settleMs) const
 {
-    // Once the store's disk left under the programs, the kernel may give
-    // the mount that comes at its point (a clone of it, say, on the loop
-    // device it had) the very number and device its own had: only what is
-    // on it tells. Where no file lies at the path, the mount is still the
-    // one the store was on: its folder was moved or its file removed, and
-    // the disk never left.
-    Recorded recorded;
-    if (!read(recorded) ||
-        (onTheRecordedMount(recorded) && (!recorded.leftWhileOpen || !QFileInfo::exists(storePath_))))
-        return Place::Here;
-    const Mount mount = holding(storePath_);
-    const QString now = mount.point;
-    if (now.isEmpty())
-        return Place::Here;
-    if (recorded.leftWhileOpen) {
-        if (theDiskItLeft(recorded, mount))
-            return Place::Here;
-        // Another program may have taken the store up while this one read
-        // it (a store of some hundred megabytes takes a while), and written
-        // to it since: the disk is the store's, whatever this read found.
-        Recorded again;
-        return read(again) && !again.leftWhileOpen && onTheRecordedMount(again) ? Place::Here : Place::Away;
+    // A judgement that is not settled is made again once at once: most are
+    // so for a moment only (another program's record written as it was
+    // judged).
+    const QDeadlineTimer giveUp(settleMs);
+    for (int tries = 0;; ++tries) {
+        const Verdict verdict = judgeOnce();
+        if (verdict.settled || (tries > 0 && giveUp.hasExpired()))
+            return verdict;
+        if (tries > 0)
+            QThread::msleep(200);
     }
-    if (now == recorded.mount.point)
-        return Place::Here;
+}
+
+StoreDisk::Verdict StoreDisk::judgeOnce() const
+{
+    // Where no file lies at the path on the very mount recorded, the disk
+    // never left: its folder was moved or its file removed.
+    Recorded recorded;
+    QByteArray asRead;
+    Verdict here;
+    if (!read(recorded, &asRead) || (onTheRecordedMount(recorded, &here.device) &&
+                                     (!recorded.leftWhileOpen || !QFileInfo::exists(storePath_))))
+        return here;
+    const Look look = lookAt(storePath_);
+    const Verdict unsettled = away(Away::Unmounted, look.now, false);
+    if (!look.told)
+        return unsettled;
+    here = {Place::Here, Away::Unmounted, look.now, true, look.device};
+    if (look.now.point.isEmpty())
+        return here;
+    // At that one moment the mount the store was taken up on is still in
+    // the table at its point, and the path lies on another: a disk mounted
+    // over it. A disk merely coming and going never leaves two at once,
+    // whatever numbers the kernel gives them.
+    bool covered = false;
+    for (const Mount& line : look.table)
+        covered = covered || (recorded.mount.id != 0 && look.now.id != recorded.mount.id &&
+                              line.id == recorded.mount.id && line.device == recorded.mount.device &&
+                              line.point == recorded.mount.point);
+    Verdict verdict = judgeAgainst(recorded, look.now, covered);
+    if (verdict.place != Place::Away) {
+        verdict.device = look.device;
+        return verdict;
+    }
+    // Another program of the system has the store open on the disk at its
+    // point: it took the disk up as the store's, or never let it go (the
+    // very disk mounted back under it at once). What it wrote since proves
+    // no other disk. (Elsewhere no program takes the store up while its
+    // disk is away.)
+    if (look.now.point == recorded.mount.point && SqliteStoreSessions::heldAt(storePath_))
+        return here;
+    // Judged against a record another program wrote meanwhile (it took the
+    // store up, or let the disk go): nothing is told yet.
+    QByteArray now;
+    if (!FileIO::readAll(recordPath_, now) || now != asRead)
+        return unsettled;
+    return verdict;
+}
+
+StoreDisk::Verdict StoreDisk::judgeAgainst(const Recorded& recorded, const Mount& now, bool covered) const
+{
+    if (recorded.leftWhileOpen)
+        return now.point == recorded.mount.point && !covered ? judgeTheDiskInItsPlace(recorded, now)
+                                                            : awayFromItsPoint(recorded, now, covered);
+    if (now.point == recorded.mount.point)
+        return {};
     // A mount over the store's folder, below the one it was taken up on; or
     // the store's own file copied off its disk.
-    if ((now != u'/' && under(now, recorded.mount.point)) || theStoresFileLiesThere(recorded, true))
-        return Place::MovedHere;
-    return Place::Away;
+    if ((now.point != u'/' && under(now.point, recorded.mount.point)) || theStoresFileLiesThere(recorded, true))
+        return {Place::MovedHere, Away::Unmounted, now, true, 0};
+    return awayFromItsPoint(recorded, now, covered);
+}
+
+StoreDisk::Verdict StoreDisk::judgeTheDiskInItsPlace(const Recorded& recorded, const Mount& now) const
+{
+    // A store held by a program of the system is the store's (see
+    // judgeOnce): not read whole for nothing.
+    if (SqliteStoreSessions::heldAt(storePath_))
+        return {};
+    const HeldStill asJudged(storePath_);
+    if (theDiskItLeft(recorded))
+        return {};
+    // A store that differs is another disk only where it was at rest as it
+    // was read: nothing wrote, replaced or held it open meanwhile.
+    const bool atRest = asJudged.stillSo() && !SqliteStoreSessions::openToSqlite(storePath_);
+    return away(atRest ? Away::OtherInItsPlace : Away::Unmounted, now, atRest);
+}
+
+StoreDisk::Verdict StoreDisk::awayFromItsPoint(const Recorded& recorded, const Mount& now, bool covered) const
+{
+    if (covered)
+        return away(Away::Covered, now);
+    if (recorded.leftWhileOpen && !recorded.leftContent.isEmpty() && holdsWhatTheProgramsRead(recorded))
+        return away(Away::ReadCopy, now);
+    return away(copiedOff(true) ? Away::CopiedOffWithItsLog : Away::Unmounted, now);
 }
 
 // With its log or without: a copy of the store's folder made after a power
@@ -334,22 +498,9 @@ bool StoreDisk::holdsWhatTheProgramsRead(const Recorded& recorded) const
     return holds;
 }
 
-// (A mount's number is another's only once it is gone: the one at the path
-// may have it now.)
-bool StoreDisk::stillMounted(const Recorded& recorded, const Mount& now) const
+bool StoreDisk::theDiskItLeft(const Recorded& recorded) const
 {
-    for (const Mount& line : MountTable::read())
-        if (recorded.mount.id != 0 && now.id != recorded.mount.id && line.id == recorded.mount.id &&
-            line.device == recorded.mount.device && line.point == recorded.mount.point)
-            return true;
-    return false;
-}
-
-bool StoreDisk::theDiskItLeft(const Recorded& recorded, const Mount& now) const
-{
-    // Still mounted beneath another at its point: the disk at the path is
-    // stacked over it.
-    if (now.point != recorded.mount.point || recorded.left.size < 0 || stillMounted(recorded, now))
+    if (recorded.left.size < 0)
         return false;
     // What the programs read of every page when it left, known: the store
     // there is theirs where it reads so, whatever file and log hold it (a
@@ -445,9 +596,9 @@ bool StoreDisk::logAsLeft(const StoreFileIdentity& left) const
            (log.hasFrames && SqliteWriteAheadLog::startsAfter(log.salts, left.logSalts));
 }
 
-QString StoreDisk::takeUpWhereItLiesWords(const QString& namedPath) const
+QString StoreDisk::takeUpWhereItLiesWords(const Verdict& verdict, const QString& namedPath) const
 {
-    switch (whyAway()) {
+    switch (verdict.why) {
     case Away::ReadCopy:
         return QStringLiteral("%1 holds every page as the programs last read the store: to go on with it there, take "
                               "it up where it lies, with every order on it: restore-store.sh --new-disk %1 %1")
@@ -473,29 +624,21 @@ QString StoreDisk::takeUpWhereItLiesWords(const QString& namedPath) const
         .arg(namedPath, withItsLog ? QStringLiteral(" and in its log (%1-wal)").arg(namedPath) : QString());
 }
 
-StoreDisk::Away StoreDisk::whyAway() const
-{
-    Recorded recorded;
-    if (!read(recorded))
-        return Away::Unmounted;
-    const Mount now = holding(storePath_);
-    if (stillMounted(recorded, now))
-        return Away::Covered;
-    if (now.point == recorded.mount.point)
-        return Away::OtherInItsPlace;
-    if (recorded.leftWhileOpen && !recorded.leftContent.isEmpty() && holdsWhatTheProgramsRead(recorded))
-        return Away::ReadCopy;
-    return copiedOff(true) ? Away::CopiedOffWithItsLog : Away::Unmounted;
-}
-
 void StoreDisk::fileRecorded(const StoreFileIdentity& file) const
 {
     const RecordLock locked(recordPath_);
     Recorded recorded;
-    if (!read(recorded) || recorded.file.sameContentsStamp(file))
+    if (!read(recorded))
         return;
-    recorded.file = file;
-    write(recorded);
+    // Marked left while this program goes on with the store at its path:
+    // the very disk is back under it (or it never left).
+    bool changed = recorded.leftWhileOpen && takenUpOn(recorded, file);
+    if (!recorded.file.sameContentsStamp(file)) {
+        recorded.file = file;
+        changed = true;
+    }
+    if (changed)
+        write(recorded);
 }
 
 QString StoreDisk::recordedPoint() const
@@ -504,10 +647,15 @@ QString StoreDisk::recordedPoint() const
     return read(recorded) ? recorded.mount.point : QString();
 }
 
-QString StoreDisk::awayWords(const QString& namedPath) const
+QString StoreDisk::awayWords(const Verdict& verdict, const QString& namedPath) const
 {
-    const QString point = recordedPoint(), now = holding(storePath_).point;
-    const Away why = whyAway();
+    const QString point = recordedPoint(), now = verdict.now.point;
+    const Away why = verdict.why;
+    if (!verdict.settled)
+        return QStringLiteral("the store's disk looks away: whether the disk mounted at %1 holds the store cannot be "
+                              "told yet (a disk still coming up, a program taking the store up, the store written as "
+                              "it was read): try again in a moment; %2 lies on the disk mounted at %3")
+            .arg(point, namedPath, now);
     switch (why) {
     case Away::Covered:
         return QStringLiteral("the store's disk looks away: another disk is mounted at %1, over the store's own disk "
@@ -533,13 +681,13 @@ QString StoreDisk::awayWords(const QString& namedPath) const
         .arg(point, namedPath, now, whatLiesThere);
 }
 
-QString StoreDisk::mountAgainWords() const
+QString StoreDisk::mountAgainWords(const Verdict& verdict) const
 {
-    switch (whyAway()) {
+    switch (verdict.why) {
     case Away::Covered:
         return QStringLiteral("Unmount the disk mounted over the store's own at %1: the programs take the store up by "
                               "themselves, with every order on it.")
-            .arg(holding(storePath_).point);
+            .arg(verdict.now.point);
     case Away::OtherInItsPlace:
         return QStringLiteral("If it is another disk or a copy of the store's, mount the store's own disk at %1 in "
                               "place of it: the programs take the store up by themselves, with every order on it (a "
@@ -555,39 +703,57 @@ QString StoreDisk::mountAgainWords() const
         .arg(recordedPoint());
 }
 
-void StoreDisk::takenUp(const std::function<QByteArray()>& contentNow, bool firstSession) const
+void StoreDisk::takenUp(const StoreFileIdentity& file, const std::function<QByteArray()>& contentNow,
+                        bool firstSession) const
 {
-    if (!recordTakenUp() && !firstSession)
+    if (!recordTakenUp(file) && !firstSession)
         return;
     // Each record's lock is taken alone: two places taken up at once never
     // wait for each other's.
     wentOnHere(contentNow);
 }
 
-bool StoreDisk::recordTakenUp() const
+bool StoreDisk::recordTakenUp(const StoreFileIdentity& file) const
 {
     const RecordLock locked(recordPath_);
     Recorded recorded;
     const bool known = read(recorded);
     if (known && !recorded.leftWhileOpen && onTheRecordedMount(recorded))
         return false;
-    const Mount now = holding(storePath_);
-    if (now.point.isEmpty() || (known && !recorded.leftWhileOpen && recorded.mount.point == now.point &&
-                                recorded.mount.device == now.device && recorded.mount.source == now.source &&
-                                recorded.mount.id == now.id))
+    return takenUpOn(recorded, file) && write(recorded);
+}
+
+bool StoreDisk::takenUpOn(Recorded& recorded, const StoreFileIdentity& file) const
+{
+    // The program's own descriptor holds its file: a device and inode at
+    // the path that are its file's are that very file, at that moment.
+    const Look look = lookAt(storePath_);
+    const Mount& now = look.now;
+    if (!look.told || now.point.isEmpty() || !look.atThePath || look.device != file.device ||
+        look.inode != file.inode)
+        return false;
+    // While the store's disk is marked left, its place is its point alone:
+    // no take-up moves it elsewhere.
+    if (recorded.leftWhileOpen && now.point != recorded.mount.point)
+        return false;
+    if (!recorded.leftWhileOpen && recorded.mount.point == now.point && recorded.mount.device == now.device &&
+        recorded.mount.source == now.source && recorded.mount.id == now.id)
         return false;
     recorded.mount = now;
     recorded.leftWhileOpen = false;
     recorded.wentOnAt.clear();
-    return write(recorded);
+    return true;
 }
 
-void StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& content) const
+bool StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& content,
+                              const std::function<bool()>& stillItsFile) const
 {
     const RecordLock locked(recordPath_);
+    if (stillItsFile())
+        return false;
     Recorded recorded;
     if (!read(recorded))
-        return;
+        return true;
     // Each program that lets the disk go tells the file and the log as it
     // last read them; the latest view stays.
     const bool newer = recorded.left.size < 0 || readLater(had, recorded.left);
@@ -595,7 +761,7 @@ void StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& co
     const bool readNow = !newer && recorded.leftContent.isEmpty() && !content.isEmpty() &&
                          !readLater(recorded.left, had);
     if (recorded.leftWhileOpen && !newer && !readNow)
-        return;
+        return true;
     recorded.leftWhileOpen = true;
     if (newer) {
         recorded.left = had;
@@ -605,6 +771,7 @@ void StoreDisk::leftWhileOpen(const StoreFileIdentity& had, const QByteArray& co
     if (newer || readNow)
         recorded.leftContent = content;
     write(recorded);
+    return true;
 }
 
 bool StoreDisk::readLater(const StoreFileIdentity& view, const StoreFileIdentity& than)

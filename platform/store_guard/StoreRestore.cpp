@@ -319,11 +319,12 @@ bool putIn(const Connection& live, const Connection& copy, const Request& reques
 }
 
 // The refusal of a store whose disk is away, with the two ways out.
-QString awayText(const Request& request, const StoreDisk& disk)
+QString awayText(const Request& request, const StoreDisk& disk, const StoreDisk::Verdict& verdict)
 {
     const QString backup = QFileInfo(request.backup).absoluteFilePath();
-    const QString whereItLies = disk.takeUpWhereItLiesWords(request.store);
-    return disk.awayWords(request.store) + QStringLiteral("; nothing was changed. ") + disk.mountAgainWords() +
+    const QString whereItLies = disk.takeUpWhereItLiesWords(verdict, request.store);
+    return disk.awayWords(verdict, request.store) + QStringLiteral("; nothing was changed. ") +
+           disk.mountAgainWords(verdict) +
            u' ' + (whereItLies.isEmpty() ? QString() : whereItLies + QStringLiteral(". ")) +
            QStringLiteral("Only for a disk lost for good, start the store afresh in that place from the backup: "
                           "restore-store.sh --new-disk %1 %2")
@@ -420,8 +421,9 @@ bool run(const Request& given, QStringList& notes, QString& failure, QByteArray*
     // What lies where the store's disk is not is no store: nothing is
     // written there but on asking for a new disk.
     const StoreDisk disk(request.store);
-    if (!request.newDisk && disk.place() == StoreDisk::Place::Away) {
-        failure = awayText(request, disk);
+    if (const StoreDisk::Verdict verdict = request.newDisk ? StoreDisk::Verdict() : disk.judge(StoreDisk::kScriptSettleMs);
+        verdict.place == StoreDisk::Place::Away) {
+        failure = awayText(request, disk, verdict);
         return false;
     }
     if (!QFileInfo(store.absolutePath()).isDir()) {
@@ -471,7 +473,9 @@ bool run(const Request& given, QStringList& notes, QString& failure, QByteArray*
     // The store lies here from now on (on a new disk, or on one mounted over
     // its folder).
     if (!request.newDisk) {
-        disk.takenUp({}, false);  // a backup put in went on from no other place
+        StoreFileIdentity restored;
+        StoreFileIdentity::of(request.store, restored);
+        disk.takenUp(restored, {}, false);  // a backup put in went on from no other place
     } else if (!disk.recordHere()) {
         failure = QStringLiteral("the backup is in, but the store's new disk could not be recorded, so the programs "
                                  "still wait for the old one: ") + StoreDisk::folder();

@@ -1,6 +1,7 @@
 // The whole kitchen on one embedded store (see WholeKitchen.h).
 #include "WholeKitchen.h"
 
+#include <Databases.h>
 #include <GuardedStore.h>
 #include <IniFile.h>
 #include <SqliteFileWatch.h>
@@ -9,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -56,7 +59,7 @@ void WholeKitchenTest::startKitchen()
 }
 
 void WholeKitchenTest::folderOntoItsOwnDisk(const QString& name, bool leaveUnderneath, std::unique_ptr<LoopDisk>& disk,
-                                            QMap<QString, QByteArray>* underneath)
+                                            QMap<QString, QByteArray>* underneath, int megabytes)
 {
     ASSERT_TRUE(inInstall(QStringLiteral("cp -a \"$0\" \"$0-copy\"").replace(QStringLiteral("$0"), name)).ok);
     if (!leaveUnderneath) {
@@ -64,7 +67,7 @@ void WholeKitchenTest::folderOntoItsOwnDisk(const QString& name, bool leaveUnder
     }
     if (underneath)
         *underneath = LoopDisk::filesIn(file(name));
-    disk = std::make_unique<LoopDisk>(file(name + QStringLiteral(".img")), file(name));
+    disk = std::make_unique<LoopDisk>(file(name + QStringLiteral(".img")), file(name), megabytes);
     if (!disk->isMounted())
         return;
     ASSERT_TRUE(inInstall(QStringLiteral("cp -a \"%1-copy/.\" \"%1/\" && rm -rf \"%1/lost+found\"").arg(name)).ok);
@@ -104,11 +107,23 @@ bool WholeKitchenTest::kitchenRuns() const
 int WholeKitchenTest::storeFilesOpen(qint64 program, bool gone) const
 {
     const QString store = platform::SqliteFileWatch::realPath(storeFile());
+    // A program that held the store's disk while it was unmounted and
+    // mounted again at once holds the very files through the mount it
+    // opened them on, which no longer shows the store's path.
+    QSet<QPair<dev_t, ino_t>> storesFiles;
+    for (const char* side : {"", "-wal", "-shm", "-sessions"}) {
+        struct stat file {};
+        if (::stat(QFile::encodeName(store + QLatin1String(side)).constData(), &file) == 0)
+            storesFiles.insert({file.st_dev, file.st_ino});
+    }
     int open = 0;
     const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(program));
     for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(descriptors.filePath(descriptor));
-        if (target.startsWith(store) && (!gone || target == store + QStringLiteral(" (deleted)")))
+        struct stat file {};
+        const bool theStoresFile = !gone && ::stat(QFile::encodeName(descriptors.filePath(descriptor)).constData(), &file) == 0 &&
+                                   storesFiles.contains({file.st_dev, file.st_ino});
+        if ((target.startsWith(store) && (!gone || target == store + QStringLiteral(" (deleted)"))) || theStoresFile)
             ++open;
     }
     return open;
@@ -236,14 +251,23 @@ void WholeKitchenTest::nextOrdersGoOnAbove(qint64 lastRow, qint64 lastSequence)
     }
 }
 
-void KitchenOnItsOwnDiskTest::startOnItsOwnDisk(bool leaveUnderneath)
+void KitchenOnItsOwnDiskTest::startOnItsOwnDisk(bool leaveUnderneath, int storeMegabytes)
 {
     storeName = QStringLiteral("store/STORE.db");
     ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("store")));
     WholeKitchenTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE(importTwoOrdersThenStop());
-    ASSERT_NO_FATAL_FAILURE(folderOntoItsOwnDisk(QStringLiteral("store"), leaveUnderneath, disk, &underTheMount));
+    // Rows of about 2 kB each.
+    if (storeMegabytes > 0) {
+        ASSERT_EQ(runStoreProgram(storeFile(), {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                                               "FROM n WHERE i < %1) INSERT INTO xxAPLOG (LogMsg) "
+                                                               "SELECT hex(randomblob(1000)) FROM n")
+                                                    .arg(storeMegabytes * 500)}),
+                  0);
+    }
+    ASSERT_NO_FATAL_FAILURE(folderOntoItsOwnDisk(QStringLiteral("store"), leaveUnderneath, disk, &underTheMount,
+                                                 std::max(64, storeMegabytes * 2)));
     if (!disk->isMounted())
         GTEST_SKIP() << disk->skipReason().toStdString();
     ASSERT_NO_FATAL_FAILURE(startKitchen());

@@ -28,12 +28,12 @@ protected:
     void startKitchen();
 
     // With every program stopped, the install's folder `name` copied onto a
-    // disk of its own mounted over it (a store's folder put on a disk of its
-    // own), its files left under the mount or not; underneath: what lies
-    // under the mount. disk->isMounted() is false where no disk can be
-    // mounted here (disk->skipReason()).
+    // disk of its own of `megabytes` mounted over it (a store's folder put on
+    // a disk of its own), its files left under the mount or not; underneath:
+    // what lies under the mount. disk->isMounted() is false where no disk can
+    // be mounted here (disk->skipReason()).
     void folderOntoItsOwnDisk(const QString& name, bool leaveUnderneath, std::unique_ptr<LoopDisk>& disk,
-                              QMap<QString, QByteArray>* underneath = nullptr);
+                              QMap<QString, QByteArray>* underneath = nullptr, int megabytes = 64);
     // The four programs killed (kill -9), as a power cut or a PC started
     // again ends them, and gone.
     void killKitchen();
@@ -41,8 +41,8 @@ protected:
     QList<qint64> kitchen() const;
     bool kitchenRuns() const;
     // How many of the store's files (itself, its log, its index, its
-    // sessions file) the program has open; gone: only those of a store file
-    // that was deleted.
+    // sessions file) the program has open, by their path or as the very
+    // files at it; gone: only those of a store file that was deleted.
     int storeFilesOpen(qint64 program, bool gone) const;
     // "4711: 4 open" for each program, for a failure's message.
     std::string holdings(bool gone = false) const;
@@ -91,8 +91,10 @@ protected:
 // mounted here.
 class KitchenOnItsOwnDiskTest : public WholeKitchenTest {
 protected:
-    // From SetUp().
-    void startOnItsOwnDisk(bool leaveUnderneath);
+    // From SetUp(). storeMegabytes: the store first grown to about that
+    // size with months of the application log (a store a restaurant has run
+    // on for a while), on a disk with room for twice that.
+    void startOnItsOwnDisk(bool leaveUnderneath, int storeMegabytes = 0);
     void TearDown() override;
 
     QString storeFolder() const { return file(QStringLiteral("store")); }

@@ -18,11 +18,13 @@
 #include <LoopDisk.h>
 #include <SqliteFileWatch.h>
 #include <StoreDisk.h>
+#include <StoreFileIdentity.h>
 #include <StoreRestore.h>
 #include <TestSupport.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 using platform::AdoConnection;
 using platform::SqliteFileWatch;
@@ -281,12 +283,12 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskWithoutItsTimesIsTakenUpByTheStepI
     ASSERT_TRUE(disk->comeLoose());
     ASSERT_TRUE(testsupport::waitFor([&] { return disk->released(); }, 10000));
     const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
-    EXPECT_EQ(storeDisk.takeUpWhereItLiesWords(onDisk()), QString()) << "an older copy was named as the store itself";
+    EXPECT_EQ(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()), QString()) << "an older copy was named as the store itself";
 
     ASSERT_TRUE(shell(folder.path(), QStringLiteral("rm -f store/STORE.db* && cp -r off/. store/")).ok);
     EXPECT_EQ(programOnStore({kAfterwards}, onDisk()), 2) << "a copy that may be an older one was taken up";
     EXPECT_EQ(refusal(), awayText(onDisk()));
-    const QString words = storeDisk.takeUpWhereItLiesWords(onDisk());
+    const QString words = storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk());
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
     ASSERT_TRUE(words.endsWith(step)) << words.toStdString();
 
@@ -312,7 +314,8 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterAKillIsTakenUpWithItsLogByThe
     const QString said = refusal();
     EXPECT_TRUE(said.startsWith(awayText(onDisk()).section(u';', 0, 0))) << said.toStdString();
     EXPECT_TRUE(said.contains(step)) << said.toStdString();
-    EXPECT_TRUE(platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).takeUpWhereItLiesWords(onDisk()).endsWith(step));
+    const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()).endsWith(step));
 
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(11));
 }
@@ -336,9 +339,9 @@ TEST_P(StoreOnItsOwnDiskTest, CopiedOffItsDiskAfterItWasReadElsewhereIsTakenUpBy
     EXPECT_EQ(refusal(), SqliteFileWatch::describeAway(platform::StoreDisk::Away::ReadCopy, onDisk()));
     EXPECT_TRUE(refusal().contains(step));
     const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
-    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(onDisk()).endsWith(step));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()).endsWith(step));
     // The scripts' first line says what lies there as the third does.
-    const QString firstLine = storeDisk.awayWords(onDisk());
+    const QString firstLine = storeDisk.awayWords(storeDisk.judge(), onDisk());
     EXPECT_TRUE(firstLine.endsWith(QStringLiteral("(a copy of the store as the programs last read it)")))
         << firstLine.toStdString();
 
@@ -368,10 +371,10 @@ TEST_P(StoreOnItsOwnDiskTest, WrittenOnAnotherFolderAndMountedBackIsTakenUpByThe
     EXPECT_EQ(refusal(), otherDiskInItsPlaceText(onDisk()));
     const platform::StoreDisk storeDisk(SqliteFileWatch::realPath(onDisk()));
     const QString step = QStringLiteral("restore-store.sh --new-disk ") + onDisk() + u' ' + onDisk();
-    EXPECT_TRUE(storeDisk.awayWords(onDisk()).contains(QStringLiteral("the store's own disk written to while it was "
+    EXPECT_TRUE(storeDisk.awayWords(storeDisk.judge(), onDisk()).contains(QStringLiteral("the store's own disk written to while it was "
                                                                       "mounted elsewhere")));
-    EXPECT_TRUE(storeDisk.mountAgainWords().startsWith(QStringLiteral("If it is another disk or a copy")));
-    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(onDisk()).endsWith(step));
+    EXPECT_TRUE(storeDisk.mountAgainWords(storeDisk.judge()).startsWith(QStringLiteral("If it is another disk or a copy")));
+    EXPECT_TRUE(storeDisk.takeUpWhereItLiesWords(storeDisk.judge(), onDisk()).endsWith(step));
 
     ASSERT_NO_FATAL_FAILURE(takenUpByTheNewDiskStepWith(12));
     expectRowsNumberedOnce(12);
@@ -410,6 +413,87 @@ TEST_P(StoreOnItsOwnDiskTest, AScreenThatHadNotReadTheLastRowsTakesTheDiskUpOnce
         ++rows;
         expectRowsNumberedOnce(rows);
     }
+}
+
+// The store's own disk unmounted and at once mounted again while a writer's
+// session still holds it (the system mounts the very disk again, with what
+// the writer holds open on it): a screen's session had let the store go
+// as away; the writer goes on, and a client of SQLite copies the writer's
+// rows into the file. The disk holds more than the screen last read, and
+// is the store's all the same: taken up while the writer still has it, and
+// once the writer ended (its commits on the very disk told so).
+TEST_P(StoreOnItsOwnDiskTest, MountedBackAtOnceUnderAWriterThatWentOnIsTakenUp)
+{
+    int rows = 5;
+    for (const bool writerEnded : {false, true}) {
+        SCOPED_TRACE(writerEnded ? "once the writer ended" : "while the writer has it");
+        AdoConnection writer = openSession(onDisk());
+        {
+            AdoConnection screen = openSession(onDisk());
+            writer.execute(insertRows(3, QStringLiteral("in the log")));
+            ASSERT_TRUE(disk->comeLoose());
+            EXPECT_EQ(screen.fileWatch()->check(), SqliteFileWatch::Change::Away);
+        }
+        QString why;
+        ASSERT_TRUE(disk->plugInAtWhileHeld(storeFolder(), why)) << why.toStdString();
+        writer.execute(insertRows(3, QStringLiteral("after it was back")));
+        ASSERT_TRUE(commandOnStore({QStringLiteral("PRAGMA wal_checkpoint;")}, onDisk()).ok);
+        if (writerEnded)
+            writer.close();
+        EXPECT_EQ(refusal(), QString());
+        rows += 6;
+        expectRowsNumberedOnce(rows);
+    }
+}
+
+// A program that took the store up as its disk came loose (the take-up of a
+// store of some hundred megabytes takes a while) records no other place for
+// it: the disk is away, then the store's once it is back, never a disk
+// mounted over the store's own.
+TEST_P(StoreOnItsOwnDiskTest, ATakeUpEndingAsTheDiskLeavesRecordsNoOtherPlace)
+{
+    platform::StoreFileIdentity takenUp;
+    ASSERT_TRUE(platform::StoreFileIdentity::of(onDisk(), takenUp));
+    AdoConnection session = openSession(onDisk());
+    session.execute(insertRows(1, QStringLiteral("in the log")));
+    ASSERT_TRUE(disk->comeLoose());
+    platform::StoreDisk(SqliteFileWatch::realPath(onDisk())).takenUp(takenUp, {}, false);
+    EXPECT_EQ(session.fileWatch()->check(), SqliteFileWatch::Change::Away);
+    session.close();
+    EXPECT_EQ(refusal(), awayText(onDisk()));
+
+    QString why;
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    EXPECT_EQ(refusal(), QString());
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    expectRowsNumberedOnce(7);
+}
+
+// The disk comes loose between a program's look at it and its open of the
+// store: what lies under the mount is what SQLite opens, and it is never
+// taken up, read as the store or written; the program says the disk is
+// away.
+TEST_P(StoreOnItsOwnDiskTest, ADiskThatLeavesBetweenTheLookAndTheOpenLeavesWhatLiesUnderTheMount)
+{
+    const QString real = SqliteFileWatch::realPath(onDisk());
+    {
+        SqliteFileWatch watch(real);
+        bool mayCreate = false;
+        ASSERT_TRUE(watch.beforeOpen(mayCreate));
+        ASSERT_TRUE(disk->comeLoose());
+        QSqlDatabase session = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("between"));
+        session.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        session.setDatabaseName(QStringLiteral("file:") + real + QStringLiteral("?mode=rw"));
+        // With nothing under the mount there is nothing to open.
+        if (session.open()) {
+            EXPECT_FALSE(watch.admit(session));
+            EXPECT_EQ(watch.change(), SqliteFileWatch::Change::Away);
+            EXPECT_EQ(watch.changeText(), awayText(onDisk()));
+            session.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("between"));
+    expectNothingUnderTheMountChanged();
 }
 
 // The store's disk comes loose under a program; the PC starts again with the
