@@ -147,13 +147,22 @@ TEST_F(StoreDiskPluggedBackProgramTest, PluggedBackASecondLaterTwentyTimesInARow
     dropEvery(700);
     for (int pull = 0; pull < 20; ++pull) {
         ASSERT_NO_FATAL_FAILURE(pulledAndPluggedBack());
+        // Held, and still held a few seconds later: right after the very
+        // disk is mounted back, a program that has not seen it leave yet
+        // still holds its files through the mount it opened them on, and
+        // lets go of them as it sees it (each looks every second).
         const QDeadlineTimer heldAgain(60000);
-        do
+        bool held = false;
+        do {
             watchScreensFor(500);
-        while (!everyoneHoldsTheStore() && !heldAgain.hasExpired());
-        ASSERT_TRUE(everyoneHoldsTheStore()) << "pull " << pull << ": not every program took the store up again: "
-                                             << holdings() << "\n"
-                                             << (logs() << stationLog(kDishOutStation)).join(u'\n').toStdString();
+            held = everyoneHoldsTheStore();
+            if (held) {
+                watchScreensFor(2500);
+                held = everyoneHoldsTheStore();
+            }
+        } while (!held && !heldAgain.hasExpired());
+        ASSERT_TRUE(held) << "pull " << pull << ": not every program took the store up again: " << holdings() << "\n"
+                          << (logs() << stationLog(kDishOutStation)).join(u'\n').toStdString();
     }
     everyOrderOnceAndNothingFalseSaid();
 }
