@@ -267,7 +267,7 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
     }
     judgedDevice_ = disk.device;
     if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
-        change_ = Change::Missing;
+        change_ = notThere();
         return false;
     }
     record_ = std::make_unique<SqliteCheckpointRecord>(path_);
@@ -278,7 +278,7 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
         // A new store only where nothing of one is: not while sessions of
         // the store run (its file moved aside), nor beside its log or record.
         mayCreate = sessions_->first() && !tracesOfAStore(path_);
-        change_ = mayCreate ? Change::None : Change::Missing;
+        change_ = mayCreate ? Change::None : notThere();
     } else if ((!newStoreAllowed || tracesOfAStore(path_)) && holdsNoDatabase(path_)) {
         // SQLite would make the tables in it: a new, empty store under the
         // old one's name, which the kitchen would take for its own.
@@ -443,7 +443,7 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     handle_ = handleOf(session);
     StoreFileIdentity now, recorded;
     if (!handle_ || !record_ || !StoreFileIdentity::of(path_, now)) {
-        change_ = Change::Missing;
+        change_ = notThere();
         return false;
     }
     // The store's disk left between the look at it and the open: what lay
@@ -486,7 +486,7 @@ bool SqliteFileWatch::admit(const QSqlDatabase& session)
     // was put over (stillPutOver then refuses it). Looked at again.
     const AnotherFile judged = judgeAnotherFile(now, recorded, [&] { return recorded.everyPage; });
     change_ = judged == AnotherFile::TheStoresBytes ? Change::Rewritten
-              : judged == AnotherFile::Gone         ? Change::Missing
+              : judged == AnotherFile::Gone         ? notThere()
                                                     : Change::Unsettled;
     return false;
 }
@@ -687,7 +687,7 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
     if (!there) {
         switch (goneFor(now)) {
         case Gone::ForGood:
-            change_ = Change::Missing;
+            change_ = notThere();
             return false;
         case Gone::ForAMoment:
             change_ = Change::Unsettled;
@@ -714,6 +714,17 @@ bool SqliteFileWatch::sameFileNow(StoreFileIdentity& now, bool settled)
         break;
     }
     return false;
+}
+
+SqliteFileWatch::Change SqliteFileWatch::notThere()
+{
+    const StoreDisk::Verdict disk = StoreDisk(path_).judge();
+    if (disk.place == StoreDisk::Place::Away) {
+        away_ = disk.why;
+        return Change::Away;
+    }
+    StoreFileIdentity now;
+    return StoreFileIdentity::of(path_, now) ? Change::Unsettled : Change::Missing;
 }
 
 // `tar x` removes the store before it writes its bytes into a new file: a

@@ -280,6 +280,11 @@ private:
     // has open (its disk or folder gone from under it, or another mounted
     // over it): the store is away, not put over.
     bool leftItsDisk() const;
+    // What no file at the store's path (or no folder) means: the store's
+    // disk away where it left since the look (pulled between the two), a
+    // look again where the file is there once more (the very disk back at
+    // once), else the file missing.
+    Change notThere();
     // Waits (up to giveUp) until nothing has written, truncated or re-timed
     // the file at the path for a while (see kAtRestNs); `still`: the file
     // then. Gone: no file there any more.

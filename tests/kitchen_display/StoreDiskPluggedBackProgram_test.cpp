@@ -44,8 +44,8 @@ protected:
     }
 
     // The words of the store's disk taken for another, a copy or a covered
-    // one, and of every refusal of the store's file: none of them is true
-    // of the store's own disk mounted back.
+    // one, of a store file gone, and of every refusal of the store's file:
+    // none of them is true of the store's own disk mounted back.
     QStringList falseWords() const
     {
         using platform::SqliteFileWatch;
@@ -59,8 +59,8 @@ protected:
         for (const StoreDisk::Away why : {StoreDisk::Away::ReadCopy, StoreDisk::Away::CopiedOffWithItsLog})
             words << SqliteFileWatch::describeAway(why, store).section(u';', 1, 1);
         for (const SqliteFileWatch::Change change :
-             {SqliteFileWatch::Change::Moved, SqliteFileWatch::Change::ChangedInPlace, SqliteFileWatch::Change::ForeignLog,
-              SqliteFileWatch::Change::LogNotItsOwn, SqliteFileWatch::Change::UncheckedCopy,
+             {SqliteFileWatch::Change::Missing, SqliteFileWatch::Change::Moved, SqliteFileWatch::Change::ChangedInPlace,
+              SqliteFileWatch::Change::ForeignLog, SqliteFileWatch::Change::LogNotItsOwn, SqliteFileWatch::Change::UncheckedCopy,
               SqliteFileWatch::Change::ReplacedWhileRunning})
             words << SqliteFileWatch::describe(change, store).section(u';', 0, 0);
         return words;
