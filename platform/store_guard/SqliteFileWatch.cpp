@@ -723,8 +723,7 @@ SqliteFileWatch::Change SqliteFileWatch::notThere()
         away_ = disk.why;
         return Change::Away;
     }
-    StoreFileIdentity now;
-    return StoreFileIdentity::of(path_, now) ? Change::Unsettled : Change::Missing;
+    return Change::Missing;
 }
 
 // `tar x` removes the store before it writes its bytes into a new file: a

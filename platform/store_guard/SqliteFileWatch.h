@@ -281,9 +281,8 @@ private:
     // over it): the store is away, not put over.
     bool leftItsDisk() const;
     // What no file at the store's path (or no folder) means: the store's
-    // disk away where it left since the look (pulled between the two), a
-    // look again where the file is there once more (the very disk back at
-    // once), else the file missing.
+    // disk away where it left since the look (pulled between the two), else
+    // the file missing.
     Change notThere();
     // Waits (up to giveUp) until nothing has written, truncated or re-timed
     // the file at the path for a while (see kAtRestNs); `still`: the file

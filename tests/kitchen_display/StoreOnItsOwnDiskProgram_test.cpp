@@ -110,7 +110,7 @@ TEST_P(StoreOnItsOwnDiskProgramTest, ComesLooseWhilePrintFilesArriveAndEveryOneI
     const qint64 lastRow = highest(QStringLiteral("RNo")), lastSequence = highest(QStringLiteral("TblSeq"));
     ASSERT_NO_FATAL_FAILURE(nextOrdersGoOnAbove(lastRow, lastSequence));
     EXPECT_TRUE(disk->comeLoose() && waitFor([&] { return disk->released(); }, 20000));
-    EXPECT_TRUE(nothingUnderTheMountChanged());
+    EXPECT_TRUE(nothingUnderTheMountChanged()) << (logs() << stationLog(kDishOutStation)).join(u'\n').toStdString();
     EXPECT_TRUE(kitchenRuns());
 }
 
