@@ -1,19 +1,25 @@
 // The marks of begun uploads in their file: one line a mark, "<key>
 // <device> <inode> <size> <modified ns> <server size before> <step>
-// <folder> <name> <place> <rename refused since>", the key the hex SHA-256
-// of the upload's folder, name and remote folder, the server size before
-// -2 (a field earlier versions kept the name's size on the server in
-// before the first try; -2, "not known", is what they take for no proof),
-// the step 0 while the upload is under way, 1 once the server answered the
+// <folder> <name> <place> <refusals> <shown>", the key the hex SHA-256 of
+// the upload's folder, name and remote folder, the server size before -2
+// (a field earlier versions kept the name's size on the server in before
+// the first try; -2, "not known", is what they take for no proof), the
+// step 0 while the upload is under way, 1 once the server answered the
 // delivery, S and the temporary name in hex while a copy is stored under
 // it, R and that name once its rename was asked, T and that name once the
-// server took the rename up (350 to RNFR), the folder, the name and the
-// folder's place on its file system in hex (UTF-8), and the moment the
-// server first refused RNFR of the copy (milliseconds since the epoch, 0:
-// it has not). A line of an earlier version has no such moment, nor,
-// earlier still, a place (its file is known by device and inode), older
-// still neither folder nor name (it stays until its file is filed away or
-// sent again), nor, older still, a step (it reads as under way).
+// server took the rename up (350 to RNFR), O and the file's own name while
+// it is stored under it, the folder, the name and the folder's place on
+// its file system in hex (UTF-8), the refusals of RNFR of the copy
+// ("<cycles>:<run>:<steady ms>"; an earlier version's moment of the first
+// refusal, milliseconds since the epoch, reads as one cycle of a run
+// before), and L where the folder's listing showed the copy after its
+// store ("-" otherwise). A line of an earlier version has no such shown
+// field, nor refusals, nor, earlier still, a place (its file is known by
+// device and inode), older still neither folder nor name (it stays until
+// its file is filed away or sent again), nor, older still, a step (it
+// reads as under way). A copy left in a server folder is a line "copy
+// <folder in hex> <copy in hex> <refusals of its removal>", which earlier
+// versions pass over.
 #include "UploadMarks.h"
 
 #include <FileIO.h>
@@ -34,7 +40,8 @@
 namespace {
 
 constexpr qint64 kLongestMarksFile = 16 * 1024 * 1024;
-constexpr int kFields = 11;
+constexpr int kFields = 12;
+constexpr int kFieldsBeforeShown = 11;
 constexpr int kFieldsBeforeRefusal = 10;
 constexpr int kFieldsBeforePlace = 9;
 constexpr int kFieldsBeforeFolder = 7;
@@ -45,6 +52,8 @@ constexpr QByteArrayView kNoSizeBefore = "-2";
 
 using Stage = UploadMarks::EarlierCopy::Stage;
 
+constexpr QByteArrayView kLeftoverLine = "copy";
+
 QByteArray stageLetter(Stage stage)
 {
     switch (stage) {
@@ -53,17 +62,36 @@ QByteArray stageLetter(Stage stage)
     case Stage::RenameAsked:
         return "R";
     case Stage::RenameTakenUp:
+        return "T";
+    case Stage::UnderOwnName:
         break;
     }
-    return "T";
+    return "O";
 }
 
 std::optional<Stage> stageOf(const QByteArray& letter)
 {
-    for (const Stage stage : {Stage::Storing, Stage::RenameAsked, Stage::RenameTakenUp})
+    for (const Stage stage : {Stage::Storing, Stage::RenameAsked, Stage::RenameTakenUp, Stage::UnderOwnName})
         if (stageLetter(stage) == letter)
             return stage;
     return std::nullopt;
+}
+
+// The refusals field: "<cycles>:<run>:<steady ms>", or an earlier
+// version's moment of the first refusal (a number above 0: one cycle of a
+// run before this one's kind met it).
+platform::FtpClient::RenameRefusals refusalsOf(const QByteArray& field)
+{
+    const QList<QByteArray> parts = field.split(':');
+    if (parts.size() == 3)
+        return {parts[0].toInt(), parts[1], parts[2].toLongLong()};
+    return field.toLongLong() > 0 ? platform::FtpClient::RenameRefusals{1, QByteArray(), 0}
+                                  : platform::FtpClient::RenameRefusals{};
+}
+
+QByteArray refusalsField(const platform::FtpClient::RenameRefusals& refusals)
+{
+    return QByteArray::number(refusals.cycles) + ':' + refusals.run + ':' + QByteArray::number(refusals.sinceSteadyMs);
 }
 
 }  // namespace
@@ -100,12 +128,18 @@ void UploadMarks::load()
     if (unwritten_ && !save())
         return;
     marks_.clear();
+    leftovers_.clear();
     const platform::RegularFile::ReadResult read =
         platform::RegularFile::read(filePath(), kLongestMarksFile, platform::RegularFile::OpenElsewhere::Read);
     if (read.outcome != platform::RegularFile::Outcome::Read)
         return;
     for (const QByteArray& line : read.bytes.split('\n')) {
         QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 4 && fields[0] == kLeftoverLine) {
+            leftovers_.append({QString::fromUtf8(QByteArray::fromHex(fields[1])), QByteArray::fromHex(fields[2]),
+                               fields[3].toInt()});
+            continue;
+        }
         if (fields.size() == kFieldsBeforeDelivery)
             fields.append("0");
         if (fields.size() == kFieldsBeforeFolder)
@@ -114,6 +148,8 @@ void UploadMarks::load()
             fields << QByteArray();
         if (fields.size() == kFieldsBeforeRefusal)
             fields << "0";
+        if (fields.size() == kFieldsBeforeShown)
+            fields << "-";
         if (fields.size() != kFields)
             continue;
         Mark mark;
@@ -130,7 +166,10 @@ void UploadMarks::load()
         mark.folder = QString::fromUtf8(QByteArray::fromHex(fields[7]));
         mark.name = QString::fromUtf8(QByteArray::fromHex(fields[8]));
         mark.place = QString::fromUtf8(QByteArray::fromHex(fields[9]));
-        mark.copy.renameRefusedSinceMs = mark.copy.temporaryName.isEmpty() ? 0 : fields[10].toLongLong();
+        if (!mark.copy.temporaryName.isEmpty()) {
+            mark.copy.refusals = refusalsOf(fields[10]);
+            mark.copy.listedAfterStore = fields[11] == "L";
+        }
         if (std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }))
             marks_.insert(fields[0], mark);
     }
@@ -167,14 +206,21 @@ UploadMarks::EarlierCopy UploadMarks::earlierCopy(const Upload& upload, const st
 }
 
 // What a try of an earlier version of the file (it changed since) left on
-// the server: nothing of it is this file's delivery, and it goes as a copy
-// whose store was under way would.
+// the server: nothing of it is this file's delivery. A copy goes as a copy
+// whose store was under way would; a store under the file's own name is
+// done again with this version (what lies under the name says nothing of
+// it).
 UploadMarks::EarlierCopy UploadMarks::leftOverCopy(const Upload& upload) const
 {
     const auto found = marks_.constFind(upload.key());
     if (found == marks_.cend() || found->copy.temporaryName.isEmpty())
         return {};
-    return {found->copy.temporaryName, EarlierCopy::Stage::Storing};
+    EarlierCopy copy{found->copy.temporaryName, EarlierCopy::Stage::Storing};
+    if (found->copy.stage == EarlierCopy::Stage::UnderOwnName) {
+        copy.stage = EarlierCopy::Stage::UnderOwnName;
+        copy.earlierVersion = true;
+    }
+    return copy;
 }
 
 // A copy an earlier try left on the server stays to be taken up.
@@ -189,40 +235,59 @@ bool UploadMarks::begin(const Upload& upload, const struct stat& file)
     return recordBefore(upload.key(), mark);
 }
 
-bool UploadMarks::storingCopy(const Upload& upload, const QByteArray& temporaryName)
-{
-    return recordCopy(upload, {temporaryName, EarlierCopy::Stage::Storing});
-}
-
-bool UploadMarks::askedRename(const Upload& upload, const QByteArray& temporaryName)
-{
-    return recordCopy(upload, {temporaryName, EarlierCopy::Stage::RenameAsked});
-}
-
-bool UploadMarks::renameTakenUp(const Upload& upload, const QByteArray& temporaryName)
-{
-    return recordCopy(upload, {temporaryName, EarlierCopy::Stage::RenameTakenUp});
-}
-
-// Written where it can be; memory keeps it all the same, as a delivery's
-// record: no step waits on it.
-void UploadMarks::renameRefused(const Upload& upload, const QByteArray& temporaryName, qint64 sinceMs)
-{
-    const auto found = marks_.find(upload.key());
-    if (found == marks_.end() || found->copy.temporaryName != temporaryName)
-        return;
-    found->copy.renameRefusedSinceMs = sinceMs;
-    save();
-}
-
 void UploadMarks::recordSteps(const Upload& upload, basFTP::UploadHooks& hooks)
 {
-    hooks.copyStoring = [this, upload](const QByteArray& temporary) { return storingCopy(upload, temporary); };
-    hooks.renameAsked = [this, upload](const QByteArray& temporary) { return askedRename(upload, temporary); };
-    hooks.renameTakenUp = [this, upload](const QByteArray& temporary) { return renameTakenUp(upload, temporary); };
-    hooks.renameRefused = [this, upload](const QByteArray& temporary, qint64 sinceMs) {
-        renameRefused(upload, temporary, sinceMs);
-    };
+    hooks.recordCopy = [this, upload](const EarlierCopy& copy) { return recordCopy(upload, copy); };
+    hooks.renameRefused = [this, upload](const EarlierCopy& copy) { recordRefusal(upload, copy); };
+    hooks.leftovers = leftoversIn(upload.target);
+    hooks.copyLeft = [this, upload](const QByteArray& copy) { return copyLeft(upload.target, copy); };
+    hooks.copyGone = [this, upload](const QByteArray& copy) { copyGone(upload.target, copy); };
+    hooks.copyStays = [this, upload](const QByteArray& copy) { return copyStays(upload.target, copy); };
+}
+
+QList<QByteArray> UploadMarks::leftoversIn(const QString& target) const
+{
+    QList<QByteArray> copies;
+    for (const Leftover& leftover : leftovers_)
+        if (leftover.target == target)
+            copies.append(leftover.copy);
+    return copies;
+}
+
+bool UploadMarks::copyLeft(const QString& target, const QByteArray& copy)
+{
+    QList<Leftover> leftovers = leftovers_;
+    if (!leftoversIn(target).contains(copy))
+        leftovers.append({target, copy, 0});
+    return recordLeftoversBefore(leftovers);
+}
+
+void UploadMarks::copyGone(const QString& target, const QByteArray& copy)
+{
+    const qsizetype before = leftovers_.size();
+    leftovers_.removeIf([&](const Leftover& leftover) { return leftover.target == target && leftover.copy == copy; });
+    if (leftovers_.size() != before)
+        save();
+}
+
+bool UploadMarks::copyStays(const QString& target, const QByteArray& copy)
+{
+    bool stays = true;
+    for (Leftover& leftover : leftovers_)
+        if (leftover.target == target && leftover.copy == copy)
+            stays = ++leftover.refused < kLeftoverTries;
+    if (!stays)
+        leftovers_.removeIf([&](const Leftover& leftover) { return leftover.target == target && leftover.copy == copy; });
+    save();
+    return stays;
+}
+
+bool UploadMarks::underOwnNameUnderWay() const
+{
+    return std::any_of(marks_.cbegin(), marks_.cend(), [](const Mark& mark) {
+        return !mark.delivered && mark.copy.stage == EarlierCopy::Stage::UnderOwnName &&
+               !mark.copy.temporaryName.isEmpty();
+    });
 }
 
 // What a run killed while it rewrote the marks left beside them (the
@@ -254,6 +319,17 @@ bool UploadMarks::recordCopy(const Upload& upload, const EarlierCopy& copy)
     return recordBefore(upload.key(), mark);
 }
 
+// Written where it can be; memory keeps it all the same, as a delivery's
+// record: no step waits on it.
+void UploadMarks::recordRefusal(const Upload& upload, const EarlierCopy& copy)
+{
+    const auto found = marks_.find(upload.key());
+    if (found == marks_.end() || found->copy.temporaryName != copy.temporaryName)
+        return;
+    found->copy.refusals = copy.refusals;
+    save();
+}
+
 // A step about to be taken is written first; where it cannot be, it is not
 // taken, and memory holds what it held before: a later look must not take
 // a step never taken (the server's 350) for proof.
@@ -265,6 +341,18 @@ bool UploadMarks::recordBefore(const QByteArray& key, const Mark& mark)
     if (save())
         return true;
     marks_ = before;
+    unwritten_ = unwrittenBefore;
+    return false;
+}
+
+bool UploadMarks::recordLeftoversBefore(const QList<Leftover>& leftovers)
+{
+    const QList<Leftover> before = leftovers_;
+    const bool unwrittenBefore = unwritten_;
+    leftovers_ = leftovers;
+    if (save())
+        return true;
+    leftovers_ = before;
     unwritten_ = unwrittenBefore;
     return false;
 }
@@ -308,8 +396,12 @@ bool UploadMarks::save()
                 QByteArray::number(quint64(mark->inode)) + ' ' + QByteArray::number(mark->size) + ' ' +
                 QByteArray::number(mark->modifiedNs) + ' ' + kNoSizeBefore.toByteArray() + ' ' + step +
                 ' ' + mark->folder.toUtf8().toHex() + ' ' + mark->name.toUtf8().toHex() + ' ' +
-                mark->place.toUtf8().toHex() + ' ' + QByteArray::number(mark->copy.renameRefusedSinceMs) + '\n';
+                mark->place.toUtf8().toHex() + ' ' + refusalsField(mark->copy.refusals) + ' ' +
+                (mark->copy.listedAfterStore ? "L" : "-") + '\n';
     }
+    for (const Leftover& leftover : std::as_const(leftovers_))
+        text += kLeftoverLine.toByteArray() + ' ' + leftover.target.toUtf8().toHex() + ' ' + leftover.copy.toHex() +
+                ' ' + QByteArray::number(leftover.refused) + '\n';
     unwritten_ = !platform::FileIO::replaceContents(filePath(), text, platform::FileIO::PrivateMode);
     return !unwritten_;
 }

@@ -10,16 +10,25 @@
 // server is recorded in the mark as it is asked: the temporary name a copy
 // of the file is about to be stored under (each upload's own), the moment
 // before its store begins; the rename of the whole copy, the moment before
-// it goes; the server's taking the rename up (its 350 to RNFR), the moment
-// before the new name goes (RNTO); the moment the server first refused
-// RNFR of the whole copy (so that a refusal lasting some minutes, across
-// runs, is known for the account's lack of the right to rename); and the
-// server's answer that delivered the file (the rename's 250, or under the
-// file's own name its 226 and the name's size then, where it tells one) at
-// once. The mark goes once the
-// file is filed away, or once its file is gone from a folder that is there
-// (a person filed or deleted it); a folder that is away (a share not
-// mounted), a rule not run or a restart leaves every mark as it was.
+// it goes, with whether the folder's listing showed the copy after its
+// store; the server's taking the rename up (its 350 to RNFR), the moment
+// before the new name goes (RNTO); the file's store under its own name
+// (a server that takes no rename of its copy), the moment before it
+// begins; each cycle that met a refusal of RNFR of the whole copy, with
+// its run and that run's steady time (so that a refusal lasting some
+// minutes, or outliving a restart, is known for the account's lack of the
+// right to rename); and the server's answer that delivered the file (the
+// rename's 250, or under the file's own name its 226 and the name's size
+// then, where it tells one) at once. The mark goes once the file is filed
+// away, or once its file is gone from a folder that is there (a person
+// filed or deleted it); a folder that is away (a share not mounted), a
+// rule not run or a restart leaves every mark as it was.
+//
+// A copy of an upload's that no step names any more and that the server
+// would not remove (its scanner held it as the file went under its own
+// name) is kept apart, by its server folder, and asked to go at each later
+// upload into that folder, until it is gone; one the server has refused to
+// remove at that many uploads is given up with a line in the log.
 //
 // A file is known by what survives a remount: its folder's place beneath
 // its mount (MountPlace), its name, size and modification time. A share or
@@ -36,9 +45,10 @@
 // of the same name, of whatever size, may lie there. What an earlier try
 // left is taken up before anything is sent again: a copy whose store was
 // under way is removed, a whole copy whose rename was asked is renamed, or
-// asked about with what the server had taken up; so no copy of this
-// service's is left on the server for good, and none of another sender's
-// is touched.
+// asked about with what the server had taken up, and a store under the
+// file's own name is sent again at once (or found whole there); so no copy
+// of this service's is left on the server for good, and none of another
+// sender's is touched.
 //
 // The marks are the file ".<program>.sending" in the program folder (the
 // service's own, 0600, replaced whole, read never through a link), one line
@@ -54,6 +64,7 @@
 #include <basFTP.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -74,9 +85,9 @@ public:
         QByteArray key() const;
     };
 
-    // What an earlier try of a file left on the server under a temporary
-    // name: a copy being stored, or whole with its rename asked (and taken
-    // up), the answer never heard.
+    // What an earlier try of a file left on the server: a copy being
+    // stored, or whole with its rename asked (and taken up), the answer
+    // never heard; or its store under its own name, under way.
     using EarlierCopy = platform::FtpClient::EarlierCopy;
 
     // What a log line, a row and a box say of an upload whose mark cannot
@@ -94,29 +105,38 @@ public:
     bool recordedDelivered(const Upload& upload, const struct stat& file) const;
     // What an earlier try of this very file left on the server; or, where
     // the file changed since, a copy an earlier version's try left, as a
-    // copy whose store was under way (it goes).
+    // copy whose store was under way (it goes), or its store under its own
+    // name (what it left there proves nothing of this version).
     EarlierCopy earlierCopy(const Upload& upload, const struct stat& file) const;
     // Marks an upload before it begins (a mark of this very file keeps what
     // an earlier try left on the server; one of an earlier version of the
-    // file keeps the copy its try left, to go);
-    // records the temporary name a copy is about to be stored under, the
-    // rename asked the moment before it goes, the server's taking it up the
-    // moment before the new name goes, and the delivery the moment the
-    // server answered it; forgets it once its file is filed away. False
-    // when the mark could not be written: the step is not to be taken (the
-    // delivery's record stays in memory all the same).
+    // file keeps the copy its try left, to go); records the copy's record
+    // at each step (FtpClient::UploadSteps::record) and each cycle's
+    // refusal of its rename, the delivery the moment the server answered it; forgets it once its file is filed
+    // away. False when the mark could not be written: the step is not to be
+    // taken (the delivery's record, and a refusal's count, stay in memory
+    // all the same).
     bool begin(const Upload& upload, const struct stat& file);
-    bool storingCopy(const Upload& upload, const QByteArray& temporaryName);
-    bool askedRename(const Upload& upload, const QByteArray& temporaryName);
-    bool renameTakenUp(const Upload& upload, const QByteArray& temporaryName);
+    bool recordCopy(const Upload& upload, const EarlierCopy& copy);
+    void recordRefusal(const Upload& upload, const EarlierCopy& copy);
     bool delivered(const Upload& upload);
     void end(const Upload& upload);
-    // The server's first refusal of RNFR of the copy named, at the moment
-    // given (kept in memory where it cannot be written).
-    void renameRefused(const Upload& upload, const QByteArray& temporaryName, qint64 sinceMs);
-    // The hooks of an upload that record its steps in its mark, as above
-    // (the caller gives the earlier copy and takes the delivery).
+    // The hooks of an upload that record its steps in its mark, and the
+    // copies left in its server folder (the caller gives the earlier copy
+    // and takes the delivery).
     void recordSteps(const Upload& upload, basFTP::UploadHooks& hooks);
+    // The copies uploads left in a server folder, unremoved; one named
+    // before its removal is asked (false: not written, and it is not
+    // asked), one gone, and one the server refused to remove again
+    // (forgotten, and false, once it has refused it kLeftoverTries times).
+    static constexpr int kLeftoverTries = 20;
+    QList<QByteArray> leftoversIn(const QString& target) const;
+    bool copyLeft(const QString& target, const QByteArray& copy);
+    void copyGone(const QString& target, const QByteArray& copy);
+    bool copyStays(const QString& target, const QByteArray& copy);
+    // Whether a store under a file's own name was under way when the last
+    // run ended (its mark says so): the next cycle need not wait.
+    bool underOwnNameUnderWay() const;
     // Removes what a run killed while it rewrote the marks left beside
     // them; at a moment when nothing of this program changes the marks (the
     // update service's cycle start, ZAN's start round under its upload
@@ -144,13 +164,21 @@ private:
         QString name;
         QString place;         // "" in a mark of an earlier version, or where it could not be told
     };
+    // A copy left in a server folder: the folder, and how often its removal
+    // was refused since.
+    struct Leftover {
+        QString target;
+        QByteArray copy;
+        int refused = 0;
+    };
     static Mark markOf(const struct stat& file);
     const Mark* markOfThisFile(const Upload& upload, const struct stat& file) const;
     EarlierCopy leftOverCopy(const Upload& upload) const;
-    bool recordCopy(const Upload& upload, const EarlierCopy& copy);
     bool recordBefore(const QByteArray& key, const Mark& mark);
+    bool recordLeftoversBefore(const QList<Leftover>& leftovers);
     bool save();
 
     QMap<QByteArray, Mark> marks_;
+    QList<Leftover> leftovers_;
     bool unwritten_ = false;  // memory holds marks the file does not
 };

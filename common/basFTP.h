@@ -128,16 +128,32 @@ inline const QString kSentUnderOwnName = QStringLiteral(
     "FTP伺服器不接受上傳檔案改名, 檔案以原檔名直接上傳, 傳送中斷時伺服器上可能留有不完整的檔案直到下次重傳:");
 // The same, said once for each server folder, where the server refused to
 // rename each copy for some minutes (an account that may store but not
-// rename): what to do about it.
+// rename): what to do about it; or, where its refusal said the copy was in
+// use (a scanner that held it all that time), that, which no right mends.
 inline const QString kRenamesRefusedForGood = QStringLiteral(
     "FTP伺服器持續拒絕上傳檔案改名(FTP帳號可能沒有改名的權限), 檔案改以原檔名直接上傳, "
     "傳送中斷時伺服器上可能留有不完整的檔案; 給FTP帳號改名的權限可使上傳更安全:");
+inline const QString kRenamesHeldForGood = QStringLiteral(
+    "FTP伺服器持續拒絕上傳檔案改名(伺服器上的暫存檔一直被其他程式使用中), 檔案改以原檔名直接上傳, "
+    "傳送中斷時伺服器上可能留有不完整的檔案, 下次重傳時取代:");
+// What the log says when an earlier try's store under the file's own name
+// was cut short (a power cut, a kill) and the file goes so again at once,
+// replacing what the cut transfer left under the name; followed by the
+// host, the folder and the name.
+inline const QString kOwnNameSentAgain = QStringLiteral(
+    "前次以原檔名直接上傳時中斷, 伺服器上的同名檔案可能不完整, 立即以原檔名重新上傳:");
+// What the log says of a copy an upload left on the server whose removal
+// the server refused at every later upload into the folder, given up;
+// followed by the host, the folder and the copy's name.
+inline const QString kLeftoverGivenUp =
+    QStringLiteral("伺服器一直不肯刪除上傳用的暫存檔, 不再嘗試, 請總部刪除:");
 // What an upload says when the server refused to rename the whole copy at
 // every try, the copy waiting under its temporary name on the server to be
 // renamed at the next try, followed by the server's answer: a refusal of
 // RNFR (a scanner for a moment, or an account that may not rename: after
 // some minutes the file goes under its own name), or of RNTO after the
-// server took RNFR up (a scanner or an import holding the new file).
+// server took RNFR up, or of RNFR saying the copy is in use (a scanner or
+// an import holding the new file).
 inline const QString kRenameRefused = QStringLiteral(
     "伺服器拒絕改名,檔案以暫存檔名留在伺服器上,下次再改名;若FTP帳號沒有改名的權限,"
     "拒絕持續數分鐘後改以原檔名直接上傳,給帳號改名的權限可使上傳更安全");
@@ -197,28 +213,31 @@ enum class Delivery { Answered, FoundOnServer };
 using Delivered = std::function<void(Delivery how)>;
 
 // What the caller of PutFileInMode keeps of an upload (its mark,
-// UploadMarks) and is told as it goes, in this order: what an earlier try
-// of this very file left on the server is taken up (a
-// file found delivered goes no more; a question the server cannot answer
-// now fails the call and waits, the file not sent), then the temporary
-// name the moment before a copy is stored under it, the moment before its
-// rename is asked, the moment the server took it up (350), before the
-// new name goes (FtpClient::put), and its first refusal of RNFR of the
-// copy; then the delivery, and in the log what the rename replaced or
-// deleted at head office (kNameReplaced, kNameDeleted). A step whose record
-// fails (false) is not taken, and the call fails with
-// UploadMarks::notWrittenText().
+// UploadMarks) and is told as it goes, in this order: the copies an
+// earlier upload left in the server folder are asked to go (each gone, or
+// refused again: copyStays, false once it is given up, which the log
+// says); what an earlier try of this very file left on the server is
+// taken up (a file found delivered goes no more; a question the server
+// cannot answer now fails the call and waits, the file not sent); then the
+// copy's record before each step (FtpClient::UploadSteps: before a copy is
+// stored, before its rename is asked, the server's taking it up (350)
+// before the new name goes, before the file goes under its own name, and
+// each call's refusal of RNFR of the copy), a copy left behind before its
+// removal is asked, and its removal; then the delivery, and in the log
+// what the rename replaced or deleted at head office (kNameReplaced,
+// kNameDeleted). A step whose record fails (false) is not taken, and the
+// call fails with UploadMarks::notWrittenText().
 struct UploadHooks {
     KeepGoing keepGoing = {};
-    // What an earlier try of this very file left under a temporary name
+    // What an earlier try of this very file left on the server
     // (UploadMarks::earlierCopy).
     platform::FtpClient::EarlierCopy earlier = {};
-    std::function<bool(const QByteArray& temporaryName)> copyStoring = {};
-    std::function<bool(const QByteArray& temporaryName)> renameAsked = {};
-    std::function<bool(const QByteArray& temporaryName)> renameTakenUp = {};
-    // The server's first refusal of RNFR of the whole copy, and its moment
-    // (FtpClient::UploadSteps::refused).
-    std::function<void(const QByteArray& temporaryName, qint64 sinceMs)> renameRefused = {};
+    std::function<bool(const platform::FtpClient::EarlierCopy& copy)> recordCopy = {};
+    std::function<void(const platform::FtpClient::EarlierCopy& copy)> renameRefused = {};
+    QList<QByteArray> leftovers = {};
+    std::function<bool(const QByteArray& copy)> copyLeft = {};
+    std::function<void(const QByteArray& copy)> copyGone = {};
+    std::function<bool(const QByteArray& copy)> copyStays = {};
     Delivered delivered = {};
 };
 

@@ -108,6 +108,17 @@ QString serverSaid(const QByteArray& answer)
     return QStringLiteral("(伺服器回應:") + ShownName(platform::Cp950::decode(answer)) + u')';
 }
 
+// A refusal in the server's own words that says the file is held by
+// another program there (its scanner, head office's import), not that the
+// account lacks a right: "550 The process cannot access the file because it
+// is being used by another process.", "450 File busy.", "locked".
+bool saysInUse(const QByteArray& answer)
+{
+    const QByteArray words = answer.toLower();
+    return words.contains("in use") || words.contains("being used") || words.contains("used by another") ||
+           words.contains("busy") || words.contains("locked");
+}
+
 // A step that failed; one its caller stopped is no failure to log: the
 // caller knows why (the program is ending, or its time is up). A step whose
 // data connection came only from elsewhere says whose it was (those
@@ -134,7 +145,8 @@ bool failedStep(const platform::FtpClient& ftp, QString& errMsg, const QString& 
     if (ftp.lastFailure() == Failure::NotConfirmed)
         return fail(errMsg, kNotConfirmed.arg(ftp.lastError()));
     if (ftp.lastFailure() == Failure::RenameFromRefused)
-        return fail(errMsg, kRenameRefused + serverSaid(ftp.serverRefusal()));
+        return fail(errMsg, (saysInUse(ftp.serverRefusal()) ? kRenameRefusedForNow : kRenameRefused) +
+                                serverSaid(ftp.serverRefusal()));
     if (ftp.lastFailure() == Failure::RenameToRefused)
         return fail(errMsg, kRenameRefusedForNow + serverSaid(ftp.serverRefusal()));
     if (ftp.lastFailure() == Failure::DeliveryUnknown)
@@ -183,13 +195,27 @@ void sayOnceForTheFolder(const QString& what, const QString& host, const QString
     basBase::WriteLog(what + host + u'/' + remoteDir + serverSaid(answer));
 }
 
-void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& host, const QString& remoteDir)
+// Where a name lies at head office, as the log says it.
+QString serverPlace(const QString& host, const QString& remoteDir, const QString& name)
+{
+    return host + u'/' + (remoteDir.isEmpty() ? QString() : remoteDir + u'/') + ShownName(name);
+}
+
+// A refusal of RNFR that lasted is said in the server's terms: a copy in
+// use is no missing right.
+void sayHowTheServerTakesUploads(const platform::FtpClient& ftp, const QString& host, const QString& remoteDir,
+                                 const QString& remoteFileName)
 {
     if (!ftp.dotNameRefused().isEmpty())
         sayOnceForTheFolder(kDotNameRefused, host, remoteDir, ftp.dotNameRefused());
-    if (!ftp.sentUnderOwnName().isEmpty())
-        sayOnceForTheFolder(ftp.renamesRefusedForGood() ? kRenamesRefusedForGood : kSentUnderOwnName, host,
-                            remoteDir, ftp.sentUnderOwnName());
+    const QByteArray refusal = ftp.sentUnderOwnName();
+    if (!refusal.isEmpty())
+        sayOnceForTheFolder(!ftp.renamesRefusedForGood() ? kSentUnderOwnName
+                            : saysInUse(refusal)         ? kRenamesHeldForGood
+                                                         : kRenamesRefusedForGood,
+                            host, remoteDir, refusal);
+    if (ftp.resumedUnderOwnName())
+        basBase::WriteLog(kOwnNameSentAgain + serverPlace(host, remoteDir, remoteFileName));
 }
 
 // A file head office held under the name before the delivery, replaced by
@@ -200,8 +226,25 @@ void sayWhatTheNameHeld(const platform::FtpClient& ftp, const QString& host, con
     using NameHeld = platform::FtpClient::NameHeld;
     if (ftp.nameHeldBefore() == NameHeld::Nothing)
         return;
-    const QString where = host + u'/' + (remoteDir.isEmpty() ? QString() : remoteDir + u'/') + ShownName(remoteFileName);
-    basBase::WriteLog((ftp.nameHeldBefore() == NameHeld::Deleted ? kNameDeleted : kNameReplaced) + where);
+    basBase::WriteLog((ftp.nameHeldBefore() == NameHeld::Deleted ? kNameDeleted : kNameReplaced) +
+                      serverPlace(host, remoteDir, remoteFileName));
+}
+
+// The copies earlier uploads left in the folder, asked to go before this
+// upload begins; one the server keeps refusing is given up, with a line.
+void removeLeftCopies(platform::FtpClient& ftp, const UploadHooks& hooks, const QString& host,
+                      const QString& remoteDir)
+{
+    for (const QByteArray& copy : hooks.leftovers) {
+        if (hooks.keepGoing && !hooks.keepGoing())
+            return;
+        if (ftp.removeLeftover(copy)) {
+            if (hooks.copyGone)
+                hooks.copyGone(copy);
+        } else if (hooks.copyStays && !hooks.copyStays(copy)) {
+            basBase::WriteLog(kLeftoverGivenUp + serverPlace(host, remoteDir, platform::Cp950::decode(copy)));
+        }
+    }
 }
 
 }  // namespace
@@ -428,10 +471,11 @@ bool PutFileInMode(bool passive, const QString& localPath, const QString& remote
             if (hooks.delivered)
                 hooks.delivered(how);
         };
-        const platform::FtpClient::UploadSteps steps{hooks.copyStoring, hooks.renameAsked, hooks.renameTakenUp,
-                                                     hooks.renameRefused};
+        removeLeftCopies(ftp, hooks, host, remoteDir);
+        const platform::FtpClient::UploadSteps steps{hooks.recordCopy, hooks.renameRefused, hooks.copyLeft,
+                                                     hooks.copyGone};
         const bool put = ftp.put(localPath, remoteFileName, steps, hooks.earlier);
-        sayHowTheServerTakesUploads(ftp, host, remoteDir);
+        sayHowTheServerTakesUploads(ftp, host, remoteDir, remoteFileName);
         if (!put)
             return failedStep(ftp, errMsg, QStringLiteral("無法存取檔案") + serverSaid(ftp.serverRefusal()));
         tellDelivered(ftp.foundDelivered() ? Delivery::FoundOnServer : Delivery::Answered);

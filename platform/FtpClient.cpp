@@ -181,6 +181,18 @@ size_t writeDownload(char* data, size_t size, size_t count, void* context)
     return transfer->file->device().write(data, bytes) == bytes ? size_t(bytes) : 0;
 }
 
+// A copy's bytes counted, not kept: a fetch that proves its size.
+size_t countDownload(char*, size_t size, size_t count, void* context)
+{
+    auto* transfer = static_cast<FtpClient::Transfer*>(context);
+    transfer->received += qint64(size * count);
+    if (transfer->mostBytes >= 0 && transfer->received > transfer->mostBytes) {
+        transfer->stop(FtpClient::Failure::TooLarge);
+        return 0;
+    }
+    return size * count;
+}
+
 // What one perform asks of the server: nothing but the login and folder
 // change (or, on a file, its size), a store, a listing of names (NLST) or
 // of lines with sizes (LIST), or a fetch.
@@ -607,41 +619,6 @@ void FtpClient::restoreFailure(const LastFailure& kept)
     serverBegan_ = kept.began;
 }
 
-// What the server holds under the name in the current folder: its size, or
-// where it tells none, its listing's line of the name (names compared as
-// the server compares them, without regard to case), with the size the
-// line gives. A name the listing leaves out is gone only on evidence of
-// this very name: the server said it holds no such name (550 to SIZE), or
-// its listing showed it after its store and no longer does. Otherwise
-// nothing says whether it is there (Unseen): a listing may leave out names
-// beginning with ".", or show only some names ("*.txt").
-FtpClient::Held FtpClient::heldAs(const QByteArray& name, qint64 size)
-{
-    qint64 held = -1;
-    if (!askSize(name, held))
-        return Held::Unknown;
-    if (held >= 0)
-        return held == size ? Held::Whole : Held::Other;
-    const bool saidMissing = sizeRefused_;
-    FtpListing::Entry listed;
-    if (!findListed(name, listed))
-        return Held::Unknown;
-    if (listed.listed)
-        return listed.size < 0 || listed.size == size ? Held::Whole : Held::Other;
-    return saidMissing || FtpListing::sameName(name, listedAfterStore_) ? Held::Nothing : Held::Unseen;
-}
-
-// The name's line in the folder's listing (LIST); false when the listing
-// failed.
-bool FtpClient::findListed(const QByteArray& name, FtpListing::Entry& entry)
-{
-    QList<QByteArray> lines;
-    if (!list(false, lines))
-        return false;
-    entry = FtpListing::find(lines, name);
-    return true;
-}
-
 // Commands of the current folder (a rename, a delete), sent after a request
 // that asks nothing else; true when the server took every one.
 bool FtpClient::sendAfterwards(std::initializer_list<QByteArray> commands)
@@ -655,62 +632,6 @@ bool FtpClient::sendAfterwards(std::initializer_list<QByteArray> commands)
     if (CURL* curl = handle(curl_))
         setRequest(curl, Request::FolderOnly);
     return sent;
-}
-
-// A 226 says the server read the data, not that it kept it: a server out of
-// room or over a quota may keep part of the file and answer so all the
-// same, or keep nothing, and the sender would file away (or delete) the
-// only whole copy. The name must hold what was sent: its size (SIZE), or
-// where the server tells none, the size its listing's line gives, must be
-// the file's. A server that tells neither (no SIZE, and a listing without
-// sizes, or one that does not show the name: some names only, none
-// beginning with ".") is taken at its answer; a name its listing shows now,
-// its absence later says it is gone (heldAs). A 550 to SIZE of the name
-// just stored is asked again of the listing: some servers cannot tell a
-// size (a file in text mode) and list the file, but a name the listing
-// does not hold either is not there, and a server that lists nothing
-// either (its listing refused) confirms nothing.
-bool FtpClient::holdsWhole(const QByteArray& remoteName, qint64 size)
-{
-    qint64 kept = -1;
-    if (!askSize(remoteName, kept))
-        return false;
-    if (kept < 0) {
-        const bool saidMissing = sizeRefused_;
-        FtpListing::Entry listed;
-        const bool looked = findListed(remoteName, listed);
-        if (!looked && lastFailure_ == Failure::Stopped)
-            return false;
-        if (saidMissing && !looked) {
-            lastError_ = QStringLiteral("the server tells no size of the name just stored (550 to SIZE), and "
-                                        "refuses its listing: ") + QString::fromLatin1(serverAnswer());
-            lastFailure_ = Failure::UnconfirmedOnServer;
-            return false;
-        }
-        if (saidMissing && !listed.listed) {
-            lastError_ = QStringLiteral("the server holds no file of the name just stored (550 to SIZE, and its "
-                                        "listing names none)");
-            lastFailure_ = Failure::MissingOnServer;
-            return false;
-        }
-        if (listed.listed) {
-            listedAfterStore_ = remoteName;
-            kept = listed.size;
-        }
-    }
-    if (kept >= 0 && kept != size) {
-        keptOnly(kept, size);
-        return false;
-    }
-    lastError_.clear();
-    lastFailure_ = Failure::None;
-    return true;
-}
-
-void FtpClient::keptOnly(qint64 kept, qint64 size)
-{
-    lastError_ = QStringLiteral("the server holds %1 bytes of the %2 sent").arg(kept).arg(size);
-    lastFailure_ = Failure::NotWholeOnServer;
 }
 
 QByteArray FtpClient::serverAnswer() const
@@ -780,6 +701,36 @@ bool FtpClient::askSize(const QByteArray& remoteName, qint64& announced)
     return true;
 }
 
+// A fetch (RETR) of the name, its bytes handed to the write callback.
+bool FtpClient::fetch(const QByteArray& remoteName, Transfer& transfer, WriteBytes write)
+{
+    if (CURL* curl = handle(curl_)) {
+        setRequest(curl, Request::Fetch);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    }
+    const bool fetched = perform(folderPath() + encodePathPart(remoteName), transfer);
+    if (CURL* curl = handle(curl_))
+        setRequest(curl, Request::FolderOnly);
+    return fetched;
+}
+
+// The copy fetched and its bytes counted, where neither SIZE nor the
+// listing told its size: more than the file's stop the fetch (they are
+// counted all the same). A refusal (5xx: an account that may store but not
+// fetch) is no means to tell; a lost connection or a refusal for now is a
+// failure of the moment.
+FtpClient::Counted FtpClient::countBytes(const QByteArray& copy, qint64 size, qint64& counted)
+{
+    Transfer transfer;
+    transfer.mostBytes = size;
+    const bool fetched = fetch(copy, transfer, countDownload);
+    counted = transfer.received;
+    if (fetched || lastFailure_ == Failure::TooLarge)
+        return Counted::Counted;
+    return lastFailure_ == Failure::Other && serverRefusal().startsWith('5') ? Counted::Refused : Counted::Failed;
+}
+
 bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, const QString& localName)
 {
     auto localFailure = [&](int number) {
@@ -806,15 +757,7 @@ bool FtpClient::get(const QByteArray& remoteName, const FolderHandle& folder, co
     transfer.announced = announced;
     transfer.mostBytes = options_.mostBytes;
     transfer.keepFreeBytes = options_.keepFreeBytes;
-    if (CURL* curl = handle(curl_)) {
-        setRequest(curl, Request::Fetch);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeDownload);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    }
-    const bool fetched = perform(folderPath() + encodePathPart(remoteName), transfer);
-    if (CURL* curl = handle(curl_))
-        setRequest(curl, Request::FolderOnly);
-    if (!fetched)
+    if (!fetch(remoteName, transfer, writeDownload))
         return false;  // the staged file goes with `file`
     if (announced >= 0 && transfer.received != announced) {
         lastError_ = QStringLiteral("%1 bytes came, %2 were announced").arg(transfer.received).arg(announced);

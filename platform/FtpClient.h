@@ -139,34 +139,57 @@ public:
     // Makes the folder current ("" = the login folder); a missing folder is
     // not created.
     bool changeFolder(const QString& folder);
-    // What an earlier try of a file left on the server under a temporary
-    // name, as the caller recorded it (the upload's mark): a copy whose
+    // The server's refusals of RNFR of one whole copy, as the caller's record
+    // keeps them: how many calls (cycles) met one, the run that met the last
+    // of them ("": a run of an earlier version), and that run's first on its
+    // steady clock. Refusal minutes are counted only on a clock that moves
+    // forward while the program runs: a PC's clock set forward between two
+    // refusals is no refusal.
+    struct RenameRefusals {
+        int cycles = 0;
+        QByteArray run;
+        qint64 sinceSteadyMs = 0;
+    };
+    // What an earlier try of a file left on the server, as the caller
+    // recorded it (the upload's mark): a copy under a temporary name whose
     // store was under way, or the whole copy with its rename asked, or
     // taken up by the server too (its 350 to RNFR), the answer never heard;
-    // and since when the server refuses RNFR of that copy (its first
-    // refusal, in milliseconds since the epoch by platform::Clock; 0: it
-    // has not refused it since the copy was stored or last taken up).
+    // whether the folder's listing showed that copy after its store (its
+    // absence from a later listing then says it is gone); and the server's
+    // refusals of RNFR of it since it was stored or last taken up. Or the
+    // file's store under its own name (a server that takes no rename of
+    // it), under way: temporaryName is then the name itself, and
+    // earlierVersion says the try was of an earlier version of the file
+    // (what lies under the name then says nothing of this one).
     struct EarlierCopy {
-        enum class Stage { Storing, RenameAsked, RenameTakenUp };
+        enum class Stage { Storing, RenameAsked, RenameTakenUp, UnderOwnName };
         QByteArray temporaryName;  // "": none
         Stage stage = Stage::Storing;
-        qint64 renameRefusedSinceMs = 0;
+        bool listedAfterStore = false;
+        RenameRefusals refusals = {};
+        bool earlierVersion = false;
     };
-    // What the caller records of an upload as it goes (its mark), each the
-    // moment before the step: the temporary name a copy is about to be
-    // stored under (STOR), the rename about to be asked (RNFR), and the
-    // server's taking it up (its 350), before the new name goes (RNTO).
-    // False: the step could not be recorded, and it is not taken
-    // (NotRecorded). A copy stored without a record (no storing) is removed
-    // where the call leaves it unrenamed: nothing would find it again. And
-    // the server's first refusal of RNFR of the whole copy, with its moment
-    // (EarlierCopy::renameRefusedSinceMs), so that a later try knows how
-    // long the server has refused it.
+    // What the caller records of an upload as it goes (its mark): the whole
+    // record of the copy, the moment before each step (record): before a
+    // copy is stored under a temporary name (STOR), before its rename is
+    // asked (RNFR), the server's taking it up (its 350) before the new name
+    // goes (RNTO), before the file goes under its own name. False: the step
+    // could not be recorded, and it is not
+    // taken (NotRecorded). A copy stored without a record (no record) is
+    // removed where the call leaves it unrenamed: nothing would find it
+    // again. Each call's refusal of RNFR of the copy is told apart
+    // (refused: the record with its count, to be written where it can be;
+    // no step waits on it). And a copy of the upload's that the record no
+    // longer names
+    // and whose removal is about to be asked (copyLeft, before the DELE:
+    // false, not recorded, and the step is not taken), and its removal
+    // (copyGone): one the server would not remove stays for a later call
+    // to remove (removeLeftover).
     struct UploadSteps {
-        std::function<bool(const QByteArray& temporaryName)> storing;
-        std::function<bool(const QByteArray& temporaryName)> asked;
-        std::function<bool(const QByteArray& temporaryName)> takenUp;
-        std::function<void(const QByteArray& temporaryName, qint64 sinceMs)> refused;
+        std::function<bool(const EarlierCopy& copy)> record;
+        std::function<void(const EarlierCopy& copy)> refused;
+        std::function<bool(const QByteArray& copy)> copyLeft;
+        std::function<void(const QByteArray& copy)> copyGone;
     };
     // Stores the local file under the remote name in the current folder.
     // It goes under a temporary name of its own (temporaryName(): no other
@@ -176,11 +199,16 @@ public:
     // asked; only a whole copy is renamed (a cut copy is removed:
     // NotWholeOnServer; a server that ran out of room may still answer
     // 226; one that kept nothing: MissingOnServer; one that confirms
-    // nothing: UnconfirmedOnServer). A copy whose every byte went and whose
-    // 226 never came, or came after Options::confirmationWaitMs, is renamed
-    // where the server then holds it at the file's size. The rename
-    // answered 250 is the delivery: what head office's import does with the
-    // name afterwards (take it at once) is its own.
+    // nothing: UnconfirmedOnServer). A copy whose size neither SIZE nor the
+    // folder's listing tells (no SIZE, and a listing that leaves out names
+    // beginning with ".", shows some names only, gives no sizes or is
+    // refused) has its bytes counted by fetching it first; only a server
+    // that refuses that too is taken at its 226. A copy whose every byte
+    // went and whose 226 never came, or came after
+    // Options::confirmationWaitMs, is renamed where the server then holds
+    // it at the file's size. The rename answered 250 is the delivery: what
+    // head office's import does with the name afterwards (take it at once)
+    // is its own.
     //
     // A rename refused or left unanswered leaves the whole copy under its
     // temporary name, and is asked again (RNFR, then RNTO, in a new login
@@ -195,21 +223,23 @@ public:
     // name at once); still whole, it was not. Only evidence of the copy
     // says it is gone (heldAs: a 550 to SIZE, or a listing that showed it
     // after its store and no longer does); where nothing can show it
-    // (Held::Unseen) the rename is asked again, RNFR asking whether the
-    // copy is there, and nothing is taken for delivered nor sent again
-    // (DeliveryUnknown once RNFR no longer takes it up: asked once a call).
-    // A server whose rename does not replace a file of the name loses that
-    // file first; what the rename replaced or deleted so is told
-    // (nameHeldBefore()). The file goes under its own name
-    // (sentUnderOwnName()) only on a server whose answer to RNFR says it
-    // has no such command (500, 502, 504), on one that refuses both
-    // temporary names, and on one that has refused RNFR of the very copy
-    // for some minutes, never taking it up since it was stored
+    // (Held::Unseen: also a server that refuses every listing) the rename
+    // is asked again, RNFR asking whether the copy is there, and nothing is
+    // taken for delivered nor sent again (DeliveryUnknown once RNFR no
+    // longer takes it up: asked once a call). A server whose rename does
+    // not replace a file of the name loses that file first; what the
+    // rename replaced or deleted so is told (nameHeldBefore()). The file
+    // goes under its own name (sentUnderOwnName()) only on a server whose
+    // answer to RNFR says it has no such command (500, 502, 504), on one
+    // that refuses both temporary names, and on one that has refused RNFR
+    // of the very copy for some minutes of this run, or in a run before
+    // this one and again now, never taking it up since it was stored
     // (renamesRefusedForGood(): an account that may store but not rename),
-    // the copy removed first. There the 226 to the whole file, and the
-    // name's size then the file's where the server tells one (SIZE, or its
-    // listing's line), is the delivery (another size: NotWholeOnServer, the
-    // cut file removed).
+    // the copy removed first (where the server will not remove it,
+    // copyLeft). That store is recorded before it begins. There the 226 to
+    // the whole file, and the name's size then the file's where the server
+    // tells one (SIZE, or its listing's line of the name), is the delivery
+    // (another size: NotWholeOnServer, the cut file removed).
     //
     // earlier: the caller's record of what an earlier try left: a copy
     // whose store was under way is removed and the file stored afresh; a
@@ -217,9 +247,12 @@ public:
     // is asked about at the name (the server holds the file there, or
     // nothing: delivered, foundDelivered()); one gone otherwise, or with
     // another file under the name, proves nothing, and the file goes again,
-    // twice being better than lost. A server that cannot be asked, or
-    // answers for now, fails the call and leaves the question to the next
-    // try.
+    // twice being better than lost. A store under the file's own name that
+    // was under way: where the server tells the file's very size under the
+    // name, it was delivered; otherwise the file goes under its own name
+    // again at once (resumedUnderOwnName()), replacing what a cut transfer
+    // left there. A server that cannot be asked, or answers for now, fails
+    // the call and leaves the question to the next try.
     //
     // A refusal for now (4xx: a 451, a 425 when the data connection cannot
     // be opened) or a lost connection is a failed try; a transfer cut under
@@ -230,22 +263,29 @@ public:
     bool put(const QString& localPath, const QString& remoteName, const UploadSteps& steps,
              const EarlierCopy& earlier);
     // After put: the file was found delivered by an earlier try's rename,
-    // and nothing was sent.
+    // or its store under its own name, and nothing was sent.
     bool foundDelivered() const { return foundDelivered_; }
     // After put: the server's answer refusing the temporary name beginning
     // with "." when the other one carried the file ("" otherwise); and the
     // server's answer that sent the file under its own name (its refusal of
     // the rename or of both temporary names), once that transfer began,
-    // and whether that refusal was of RNFR for some minutes.
+    // and whether that refusal was of RNFR for some minutes; and whether an
+    // earlier try's store under the file's own name, cut short, was taken
+    // up by sending the file so again.
     const QByteArray& dotNameRefused() const { return dotNameRefused_; }
     const QByteArray& sentUnderOwnName() const { return sentUnderOwnName_; }
     bool renamesRefusedForGood() const { return renamesRefusedForGood_; }
+    bool resumedUnderOwnName() const { return resumedUnderOwnName_; }
     // After a put that delivered by a rename: the file that lay under the
     // name before (another day's, another store's), which the rename
     // replaced, or which was deleted first on a server whose rename does not
     // replace.
     enum class NameHeld { Nothing, Replaced, Deleted };
     NameHeld nameHeldBefore() const { return nameHeldBefore_; }
+    // A copy an earlier upload into the current folder left on the server
+    // (its removal refused then, UploadSteps::copyLeft), asked to go: true
+    // once it is gone (removed now, or the server shows it is not there).
+    bool removeLeftover(const QByteArray& copy);
     // The names an upload travels under on the server, ".<name>.<tag>.part"
     // (and "~<name>.<tag>.part" on a server that takes no name beginning
     // with "."), the tag ten random letters and digits (lower case: a
@@ -293,9 +333,19 @@ private:
     // (such a server is taken at its word, as after a store). Unseen: it
     // tells no size, and its listing leaves the name out, but nothing shows
     // that it would show it (it did not list it after its store): a listing
-    // of some names only, or none beginning with ".". Nothing says whether
-    // it is there.
+    // of some names only, or none beginning with ".", or none at all (every
+    // listing refused). Nothing says whether it is there.
     enum class Held { Whole, Other, Nothing, Unknown, Unseen };
+    // Which names a name is looked for as: an upload's copy (its tag its
+    // own) in either case, the file's own name in its own case only, but
+    // on a server known not to tell case apart (foldsCase_).
+    enum class Named { Copy, Own };
+    // How a look at the folder's listing went: seen (the entry says whether
+    // the name is in it), refused for good (LIST and NLST: 5xx), or failed
+    // for now (the connection, a 4xx, a stop).
+    enum class Looked { Seen, Refused, Failed };
+    // How counting a copy's bytes by fetching it went.
+    enum class Counted { Counted, Refused, Failed };
     // The last request's failure, kept across a step that asks the server
     // more (a cut copy's removal, the question after a lost answer).
     struct LastFailure {
@@ -309,27 +359,32 @@ private:
     bool perform(const QByteArray& encodedPath);
     bool store(int fd, qint64 size, const QByteArray& remoteName, curl_slist* afterwards);
     bool askSize(const QByteArray& remoteName, qint64& announced);
-    bool holdsWhole(const QByteArray& remoteName, qint64 size);
+    bool holdsWhole(const QByteArray& copy, qint64 size);
     bool heldAtItsSize(const QByteArray& name, qint64 size);
     void keptOnly(qint64 kept, qint64 size);
     bool unansweredAfterTheData() const;
-    Held heldAs(const QByteArray& name, qint64 size);
-    bool findListed(const QByteArray& name, FtpListing::Entry& entry);
+    Held heldAs(const QByteArray& name, qint64 size, Named named);
+    Looked findListed(const QByteArray& name, Named named, FtpListing::Entry& entry);
+    Counted countBytes(const QByteArray& copy, qint64 size, qint64& counted);
+    using WriteBytes = size_t (*)(char* data, size_t size, size_t count, void* transfer);
+    bool fetch(const QByteArray& remoteName, Transfer& transfer, WriteBytes write);
+    bool sizeUnderTheName(const QByteArray& name, qint64& told);
     bool list(bool namesOnly, QList<QByteArray>& lines);
 
-    // One call of put: the file, its name, what the caller records, the
-    // temporary name of its copy on the server, and what the caller's
-    // record says of that copy (none: no record names it).
+    // One call of put: the file, its name, what the caller records, and
+    // its record of the copy as the call goes.
     struct Upload;
     // How the copy's store went: whole under its temporary name, failed, or
     // (both temporary names refused) the file went under its own name.
     enum class Stored { Whole, Failed, UnderOwnName };
     Stored storeCopy(Upload& upload);
     // What an earlier try left, taken up: a whole copy to rename, the file
-    // delivered, nothing to go on with (the file goes afresh), or a
-    // question the server cannot answer now.
-    enum class Earlier { Whole, Delivered, Gone, Unknown };
+    // delivered, nothing to go on with (the file goes afresh), a store
+    // under the file's own name to send again, or a question the server
+    // cannot answer now.
+    enum class Earlier { Whole, Delivered, Gone, OwnNameAgain, Unknown };
     Earlier takeUpEarlierCopy(Upload& upload, const EarlierCopy& earlier);
+    Earlier takeUpOwnName(Upload& upload, const EarlierCopy& earlier);
     // How the whole copy's renames went: delivered, failed (the copy stays,
     // or the file went under its own name and that failed), or the copy
     // gone without proof that the server renamed it.
@@ -350,14 +405,15 @@ private:
     bool refusedForGood(Upload& upload);
     void sayWhyNotRenamed(const Upload& upload, Rename last);
     void noteWhatTheNameHolds(const Upload& upload);
-    bool recordStoring(Upload& upload);
+    bool recordStep(Upload& upload, EarlierCopy::Stage stage, const QByteArray& name);
     bool recordAsked(Upload& upload);
     bool underOwnName(Upload& upload, const QByteArray& why);
-    bool putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why);
+    bool putUnderOwnName(Upload& upload, const QByteArray& why);
     bool pauseInANewLogin(int milliseconds);
     void notRecorded();
     void removeWhatBegan(const QByteArray& name);
     void removeKeepingTheFailure(const QByteArray& name);
+    bool removedForCertain(const QByteArray& name);
     LastFailure lastFailureState() const;
     void restoreFailure(const LastFailure& kept);
     bool sendAfterwards(std::initializer_list<QByteArray> commands);
@@ -380,6 +436,7 @@ private:
     QByteArray dotNameRefused_;
     QByteArray sentUnderOwnName_;
     bool renamesRefusedForGood_ = false;
+    bool resumedUnderOwnName_ = false;
     // What lay under the name before the rename: seen before the first
     // RNFR of the call, told once the rename delivered.
     NameHeld nameHeldBefore_ = NameHeld::Nothing;
@@ -388,6 +445,12 @@ private:
     // The copy's name, where the folder's listing showed it after its store
     // (a server that tells no size): its absence then says it is gone.
     QByteArray listedAfterStore_;
+    // The server's listing showed a copy of this session's in another case
+    // right after its store: it does not tell case apart, and a line of the
+    // file's own name in another case is that name's.
+    bool foldsCase_ = false;
+    // The server refused LIST: its names (NLST) are asked for instead.
+    bool linesRefused_ = false;
     // The library's open sockets, as opened and closed by it through this
     // client: after a stop the library may keep a connection it no longer
     // names as the active one, and its own end of the session would wait

@@ -9,10 +9,13 @@
 // store and no longer does) says it is gone. The file goes under its own
 // name only on a server that has no rename command (500, 502, 504 to
 // RNFR), refuses both temporary names, or has refused RNFR of the very
-// copy for some minutes (an account that may not rename). A refusal of
-// RNTO after its 350, however many, and of RNFR for a minute or two, is a
-// refusal of the moment (a scanner holding the new file).
+// copy for some minutes (an account that may not rename); that store is
+// recorded before it begins, so that a run ending inside it sends the file
+// so again at once. A refusal of RNTO after its 350, however many, and of
+// RNFR for a minute or two, is a refusal of the moment (a scanner holding
+// the new file).
 #include "FtpClient.h"
+#include "FtpClient_upload.h"
 
 #include "Clock.h"
 #include "Cp950.h"
@@ -42,13 +45,6 @@ namespace {
 // access the file because it is being used by another process.").
 constexpr int kRenameTries = 3;
 constexpr int kRenamePausesMs[kRenameTries - 1] = {2000, 6000};
-
-// How long the server must have refused RNFR of one copy, across tries,
-// before that is taken for the account's lack of the right to rename:
-// longer than a scanner holds a new file (seconds, a minute or two), so
-// that a store's file reaches such an account within one cycle or two of
-// the default five minutes.
-constexpr qint64 kRefusedForGoodMs = 3 * 60 * 1000;
 
 // The letters of an upload's tag: about 50 bits drawn for each upload, so
 // that no two senders (two stores, two tries) write one copy.
@@ -94,22 +90,6 @@ QByteArray temporaryForm(const QString& first, const QByteArray& name, const QBy
 
 }  // namespace
 
-struct FtpClient::Upload {
-    int fd = -1;
-    qint64 size = 0;
-    QByteArray name;
-    const UploadSteps& steps;
-    QByteArray temporary;
-    std::optional<EarlierCopy::Stage> recorded;
-    // An RNTO of the copy went after the server took it up, and the server
-    // could not show the copy since (Copy::Unseen): it may be renamed, so
-    // the record keeps the rename taken up.
-    bool mayBeRenamed = false;
-    // Since when the server refuses RNFR of this copy (0: it has not since
-    // the copy was stored or last taken up).
-    qint64 refusedSinceMs = 0;
-};
-
 QByteArray FtpClient::temporaryName(const QByteArray& name, const QByteArray& tag)
 {
     return temporaryForm(QStringLiteral("."), name, tag);
@@ -132,6 +112,7 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const U
     dotNameRefused_.clear();
     sentUnderOwnName_.clear();
     renamesRefusedForGood_ = false;
+    resumedUnderOwnName_ = false;
     nameHeldBefore_ = NameHeld::Nothing;
     nameHeldSeen_ = false;
     foundDelivered_ = false;
@@ -159,7 +140,7 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const U
         ~ClosedAtEnd() { ::close(fd); }
     } closing{fd};
 
-    Upload upload{fd, qint64(info.st_size), Cp950::encode(remoteName), steps, {}, {}};
+    Upload upload{fd, qint64(info.st_size), Cp950::encode(remoteName), steps};
     if (!fitsCommandLine(upload.name))
         return store(fd, upload.size, upload.name, nullptr);
     bool fromEarlier = false;
@@ -170,6 +151,8 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const U
             return true;
         case Earlier::Unknown:
             return false;
+        case Earlier::OwnNameAgain:
+            return putUnderOwnName(upload, QByteArray());
         case Earlier::Whole:
             fromEarlier = true;
             break;
@@ -205,62 +188,65 @@ bool FtpClient::put(const QString& localPath, const QString& remoteName, const U
 
 // The file under a fresh temporary name, recorded before it goes (a run
 // that ends inside the store leaves the next try the name to remove), and
-// confirmed whole by its size on the server. A server that refuses the name
-// itself gets the other form; one that refuses both gets the file under its
-// own name. A store whose every byte went and whose answer never came, or
-// came too late (a head office that scans each file before it confirms
-// it), is asked about at the copy's name: held at the file's very size, the
-// copy is whole, and is renamed rather than sent again.
+// confirmed whole on the server (holdsWhole). A server that refuses the
+// name itself gets the other form; one that refuses both gets the file
+// under its own name. A store whose every byte went and whose answer never
+// came, or came too late (a head office that scans each file before it
+// confirms it), is asked about at the copy's name: held at the file's very
+// size, the copy is whole, and is renamed rather than sent again.
 FtpClient::Stored FtpClient::storeCopy(Upload& upload)
 {
+    using Stage = EarlierCopy::Stage;
     const QByteArray tag = TemporaryFiles::randomLetters(kTagLetters, TemporaryFiles::LetterCase::LowerOnly).toLatin1();
-    upload.temporary = temporaryName(upload.name, tag);
-    if (!recordStoring(upload))
+    if (!recordStep(upload, Stage::Storing, temporaryName(upload.name, tag)))
         return Stored::Failed;
-    bool stored = store(upload.fd, upload.size, upload.temporary, nullptr);
+    bool stored = store(upload.fd, upload.size, upload.temporary(), nullptr);
     if (!stored && refusesTheName(lastCode_, serverAnswer())) {
         const QByteArray refusal = serverAnswer();
-        upload.temporary = otherTemporaryName(upload.name, tag);
-        if (!recordStoring(upload))
+        if (!recordStep(upload, Stage::Storing, otherTemporaryName(upload.name, tag)))
             return Stored::Failed;
-        stored = store(upload.fd, upload.size, upload.temporary, nullptr);
+        stored = store(upload.fd, upload.size, upload.temporary(), nullptr);
         if (stored)
             dotNameRefused_ = refusal;
         else if (refusesTheName(lastCode_, serverAnswer()))
-            return putUnderOwnName(upload.fd, upload.size, upload.name, serverAnswer()) ? Stored::UnderOwnName
-                                                                                         : Stored::Failed;
+            return putUnderOwnName(upload, serverAnswer()) ? Stored::UnderOwnName : Stored::Failed;
     }
-    if (!stored && unansweredAfterTheData() && heldAtItsSize(upload.temporary, upload.size))
+    if (!stored && unansweredAfterTheData() && heldAtItsSize(upload.temporary(), upload.size))
         return Stored::Whole;
     if (!stored) {
-        removeWhatBegan(upload.temporary);
+        removeWhatBegan(upload.temporary());
         return Stored::Failed;
     }
-    if (!holdsWhole(upload.temporary, upload.size)) {
+    if (!holdsWhole(upload.temporary(), upload.size)) {
         // A cut copy goes, and so does one the server cannot confirm whole;
         // refused, it stays under a name no reader takes.
         if (lastFailure_ == Failure::NotWholeOnServer || lastFailure_ == Failure::UnconfirmedOnServer)
-            removeKeepingTheFailure(upload.temporary);
+            removeKeepingTheFailure(upload.temporary());
         return Stored::Failed;
     }
+    // Recorded with the rename's record, before RNFR goes.
+    upload.copy.listedAfterStore = listedAfterStore_ == upload.temporary();
     return Stored::Whole;
 }
 
 // What an earlier try left under its temporary name. A copy whose store was
 // under way was never renamed: it goes, and the file is stored afresh. A
 // copy whose rename was asked is renamed where it is still whole, and where
-// it is gone, the server's name says whether the rename was done.
+// it is gone, the server's name says whether the rename was done. A store
+// under the file's own name is taken up there.
 FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCopy& earlier)
 {
-    upload.temporary = earlier.temporaryName;
+    upload.copy = earlier;
     upload.recorded = earlier.stage;
-    upload.refusedSinceMs = earlier.renameRefusedSinceMs;
+    if (earlier.stage == EarlierCopy::Stage::UnderOwnName)
+        return takeUpOwnName(upload, earlier);
     if (earlier.stage == EarlierCopy::Stage::Storing) {
-        if (!sendAfterwards({"DELE " + upload.temporary}) &&
+        if (!sendAfterwards({"DELE " + upload.temporary()}) &&
             (lastCode_ != CURLE_QUOTE_ERROR || serverAnswer().startsWith('4')))
             return Earlier::Unknown;
         return Earlier::Gone;
     }
+    listedAfterStore_ = earlier.listedAfterStore ? earlier.temporaryName : QByteArray();
     switch (copyAfterARename(upload, earlier.stage == EarlierCopy::Stage::RenameTakenUp, false)) {
     case Copy::Whole:
         return Earlier::Whole;
@@ -307,7 +293,7 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
             // Only a copy no record names as asked about goes: one a record
             // says the server took up must be there to be asked about.
             if (!upload.recorded || upload.recorded == EarlierCopy::Stage::Storing)
-                removeKeepingTheFailure(upload.temporary);
+                removeKeepingTheFailure(upload.temporary());
             return Renamed::Failed;
         }
         bool takenUp = false;
@@ -370,9 +356,9 @@ FtpClient::Renamed FtpClient::renameWholeCopy(Upload& upload)
     // it may have been done; a copy no record names goes.
     const LastFailure failed = lastFailureState();
     if (!upload.recorded)
-        removeKeepingTheFailure(upload.temporary);
-    else if (upload.recorded == EarlierCopy::Stage::RenameTakenUp && upload.steps.asked && !upload.mayBeRenamed)
-        upload.steps.asked(upload.temporary);
+        removeKeepingTheFailure(upload.temporary());
+    else if (upload.recorded == EarlierCopy::Stage::RenameTakenUp && !upload.mayBeRenamed)
+        recordStep(upload, EarlierCopy::Stage::RenameAsked, upload.temporary());
     restoreFailure(failed);
     sayWhyNotRenamed(upload, last);
     return Renamed::Failed;
@@ -394,26 +380,11 @@ void FtpClient::sayWhyNotRenamed(const Upload& upload, Rename last)
         lastFailure_ = Failure::RenameFromRefused;
 }
 
-// A refusal of RNFR of a copy the server never took up since it was
-// stored: the first is recorded with its moment, and one that comes some
-// minutes after it says the account may not rename (a clock set back
-// starts the count again).
-bool FtpClient::refusedForGood(Upload& upload)
-{
-    const qint64 now = Clock::now().toMSecsSinceEpoch();
-    if (upload.refusedSinceMs <= 0 || upload.refusedSinceMs > now) {
-        upload.refusedSinceMs = now;
-        if (upload.steps.refused)
-            upload.steps.refused(upload.temporary, now);
-        return false;
-    }
-    return now - upload.refusedSinceMs >= kRefusedForGoodMs;
-}
-
 // What lies under the name before the copy takes it, asked once a call
 // before its first rename (not where the copy may be renamed already: the
 // name may hold this very file then). Its size, or where the server tells
-// none, its listing's line; a 550 to SIZE is nothing there.
+// none, its listing's line of the very name; a 550 to SIZE is nothing
+// there.
 void FtpClient::noteWhatTheNameHolds(const Upload& upload)
 {
     if (nameHeldSeen_ || upload.mayBeRenamed)
@@ -423,7 +394,8 @@ void FtpClient::noteWhatTheNameHolds(const Upload& upload)
     qint64 size = -1;
     FtpListing::Entry listed;
     const bool held = askSize(upload.name, size) &&
-                      (size >= 0 || (!sizeRefused_ && findListed(upload.name, listed) && listed.listed));
+                      (size >= 0 || (!sizeRefused_ && findListed(upload.name, Named::Own, listed) == Looked::Seen &&
+                                     listed.listed));
     restoreFailure(before);
     nameHeldBefore_ = held ? NameHeld::Replaced : NameHeld::Nothing;
 }
@@ -433,7 +405,7 @@ void FtpClient::noteWhatTheNameHolds(const Upload& upload)
 // its temporary name: the rename was not done).
 bool FtpClient::clearedTheName(const Upload& upload)
 {
-    const Held target = heldAs(upload.name, upload.size);
+    const Held target = heldAs(upload.name, upload.size, Named::Own);
     if ((target != Held::Whole && target != Held::Other) || !sendAfterwards({"DELE " + upload.name}))
         return false;
     nameHeldBefore_ = NameHeld::Deleted;
@@ -450,17 +422,11 @@ bool FtpClient::clearedTheName(const Upload& upload)
 FtpClient::Rename FtpClient::rename(Upload& upload, bool& takenUp)
 {
     takenUp = false;
-    if (!sendAfterwards({"RNFR " + upload.temporary}))
+    if (!sendAfterwards({"RNFR " + upload.temporary()}))
         return lastCode_ == CURLE_QUOTE_ERROR ? Rename::FromRefused : Rename::AnswerLost;
     takenUp = serverAnswer().startsWith("350");
-    if (takenUp && upload.steps.takenUp && !upload.steps.takenUp(upload.temporary)) {
-        notRecorded();
+    if (takenUp && !recordStep(upload, EarlierCopy::Stage::RenameTakenUp, upload.temporary()))
         return Rename::NotRecorded;
-    }
-    if (takenUp) {
-        upload.recorded = EarlierCopy::Stage::RenameTakenUp;
-        upload.refusedSinceMs = 0;
-    }
     if (sendAfterwards({"RNTO " + upload.name}))
         return Rename::Done;
     if (lastCode_ != CURLE_QUOTE_ERROR)
@@ -488,7 +454,7 @@ FtpClient::Rename FtpClient::rename(Upload& upload, bool& takenUp)
 // for now, leaves the question to the next try.
 FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, bool justNow)
 {
-    switch (heldAs(upload.temporary, upload.size)) {
+    switch (heldAs(upload.temporary(), upload.size, Named::Copy)) {
     case Held::Whole:
         return Copy::Whole;
     case Held::Unknown:
@@ -496,7 +462,7 @@ FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, 
     case Held::Unseen:
         return Copy::Unseen;
     case Held::Other:
-        removeKeepingTheFailure(upload.temporary);
+        removeKeepingTheFailure(upload.temporary());
         return Copy::GoneUnproven;
     case Held::Nothing:
         break;
@@ -505,7 +471,7 @@ FtpClient::Copy FtpClient::copyAfterARename(const Upload& upload, bool takenUp, 
         return Copy::GoneUnproven;
     if (justNow)
         return Copy::Delivered;
-    switch (heldAs(upload.name, upload.size)) {
+    switch (heldAs(upload.name, upload.size, Named::Own)) {
     case Held::Whole:
     case Held::Nothing:
     case Held::Unseen:  // whole, or nothing
@@ -543,14 +509,31 @@ bool FtpClient::heldAtItsSize(const QByteArray& name, qint64 size)
     return false;
 }
 
-bool FtpClient::recordStoring(Upload& upload)
+// The copy's record at a step, written before the step is taken. A new
+// copy (or the file itself going under its own name) starts a record of
+// its own: nothing shown of it, nothing refused; the server's taking a
+// rename up ends the count of its refusals. A record that cannot be
+// written leaves what the call knew as it was (NotRecorded). Without a
+// record, only the server's taking the rename up is known to the call.
+bool FtpClient::recordStep(Upload& upload, EarlierCopy::Stage stage, const QByteArray& name)
 {
-    if (upload.steps.storing && !upload.steps.storing(upload.temporary)) {
+    using Stage = EarlierCopy::Stage;
+    EarlierCopy next = upload.copy;
+    if (name != next.temporaryName || stage == Stage::Storing || stage == Stage::UnderOwnName)
+        next = EarlierCopy{};
+    next.temporaryName = name;
+    next.stage = stage;
+    if (stage == Stage::RenameTakenUp)
+        next.refusals = {};
+    if (upload.steps.record && !upload.steps.record(next)) {
         notRecorded();
         return false;
     }
-    upload.recorded = upload.steps.storing ? std::optional(EarlierCopy::Stage::Storing) : std::nullopt;
-    upload.refusedSinceMs = 0;
+    upload.copy = next;
+    if (upload.steps.record || stage == Stage::RenameTakenUp)
+        upload.recorded = stage;
+    else if (stage == Stage::Storing || stage == Stage::UnderOwnName)
+        upload.recorded.reset();
     return true;
 }
 
@@ -562,61 +545,7 @@ bool FtpClient::recordAsked(Upload& upload)
     if (upload.recorded == EarlierCopy::Stage::RenameAsked ||
         (upload.recorded == EarlierCopy::Stage::RenameTakenUp && upload.mayBeRenamed))
         return true;
-    if (upload.steps.asked && !upload.steps.asked(upload.temporary)) {
-        notRecorded();
-        return false;
-    }
-    if (upload.steps.asked)
-        upload.recorded = EarlierCopy::Stage::RenameAsked;
-    return true;
-}
-
-// A server that has no rename command gets the file under its own name.
-// The whole copy goes first; the record says a store is under way again, so
-// that a run ending inside this one sends the file afresh.
-bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
-{
-    if (!recordStoring(upload))
-        return false;
-    removeKeepingTheFailure(upload.temporary);
-    return putUnderOwnName(upload.fd, upload.size, upload.name, why);
-}
-
-// The file under its own name, on a server that takes no rename of its
-// copy (or refuses both temporary names): its 226 followed by the name's
-// size being the file's is the delivery. A server out of room or over a
-// quota may keep part of the file and answer 226 all the same: another
-// size there (SIZE, or where the server tells none, its listing's line) is
-// no delivery, and the cut file goes (NotWholeOnServer). Where the server
-// tells no size of the name (head office may have taken it the moment it
-// was closed), its 226 is taken. A transfer cut there is removed where the
-// server allows; what it left lies under the final name until the next try
-// replaces it, which the caller says once (sentUnderOwnName()).
-bool FtpClient::putUnderOwnName(int fd, qint64 size, const QByteArray& name, const QByteArray& why)
-{
-    const bool stored = store(fd, size, name, nullptr);
-    if (stored || serverBegan_)
-        sentUnderOwnName_ = why;
-    if (!stored) {
-        removeWhatBegan(name);
-        return false;
-    }
-    qint64 kept = -1;
-    if (!askSize(name, kept))
-        return false;
-    FtpListing::Entry listed;
-    if (kept < 0 && !sizeRefused_ && findListed(name, listed))
-        kept = listed.size;
-    if (lastFailure_ == Failure::Stopped)
-        return false;
-    if (kept >= 0 && kept != size) {
-        keptOnly(kept, size);
-        removeKeepingTheFailure(name);
-        return false;
-    }
-    lastError_.clear();
-    lastFailure_ = Failure::None;
-    return true;
+    return recordStep(upload, EarlierCopy::Stage::RenameAsked, upload.temporary());
 }
 
 void FtpClient::notRecorded()

@@ -35,31 +35,38 @@ qint64 sizeIn(const QStringList& fields)
     return -1;
 }
 
-}  // namespace
-
-bool sameName(const QByteArray& first, const QByteArray& second)
+// The line's entry where it ends with the name in the case given: a line
+// of the name alone (a listing of names), or of fields and then the name;
+// not another name that ends as this one does.
+Entry entryOf(const QByteArray& line, const QString& wanted, Qt::CaseSensitivity sensitivity)
 {
-    return !first.isEmpty() && Cp950::decode(first).compare(Cp950::decode(second), Qt::CaseInsensitive) == 0;
+    QString text = Cp950::decode(line);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    if (!text.endsWith(wanted, sensitivity))
+        return {};
+    const QString before = text.left(text.size() - wanted.size());
+    if (!before.isEmpty() && !before.back().isSpace())
+        return {};
+    const bool exact = text.endsWith(wanted, Qt::CaseSensitive);
+    return {true, sizeIn(before.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)), exact};
 }
 
-Entry find(const QList<QByteArray>& lines, const QByteArray& name)
+}  // namespace
+
+Entry find(const QList<QByteArray>& lines, const QByteArray& name, Case rule)
 {
     const QString wanted = Cp950::decode(name);
     if (wanted.isEmpty())
         return {};
-    for (const QByteArray& line : lines) {
-        QString text = Cp950::decode(line);
-        if (text.endsWith(u'\r'))
-            text.chop(1);
-        if (!text.endsWith(wanted, Qt::CaseInsensitive))
-            continue;
-        const QString before = text.left(text.size() - wanted.size());
-        // A line of the name alone (a listing of names), or of fields and
-        // then the name; not another name that ends as this one does.
-        if (!before.isEmpty() && !before.back().isSpace())
-            continue;
-        return {true, sizeIn(before.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))};
-    }
+    for (const QByteArray& line : lines)
+        if (const Entry entry = entryOf(line, wanted, Qt::CaseSensitive); entry.listed)
+            return entry;
+    if (rule == Case::Exact)
+        return {};
+    for (const QByteArray& line : lines)
+        if (const Entry entry = entryOf(line, wanted, Qt::CaseInsensitive); entry.listed)
+            return entry;
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <IndexTab.h>
 #include <Paths.h>
 #include <Prompts.h>
+#include <UploadMarks.h>
 #include <VbRuntime.h>
 #include <basBase.h>
 #include <basComDlg.h>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -197,6 +200,13 @@ void fmTolvix::cmdStart_Click()
         elaMsg->setCaption(text);
         WriteFGLog(QStringLiteral("START"), text);
         basBase::WriteLog(text);
+        // A file whose store under its own name the last run left under way
+        // may lie cut at head office under its name: the first cycle sends
+        // it again at once, not after a whole interval.
+        UploadMarks marks;
+        marks.load();
+        if (marks.underOwnNameUnderWay())
+            tickCount = std::max(tickCount, update_service::intervalSeconds(txtCheckMinutes->text()));
         Timer1->setInterval(kTickMs);
         Timer1->start();
     } catch (...) {

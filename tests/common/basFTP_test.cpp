@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -122,22 +124,26 @@ protected:
     }
 
     // Hooks that keep in recorded what an upload's mark would: the copy's
-    // name, its stage and the first refusal of its rename.
+    // record at each step, and the refusals of its rename.
     static void recordInto(platform::FtpClient::EarlierCopy& recorded, basFTP::UploadHooks& hooks)
     {
-        using Stage = platform::FtpClient::EarlierCopy::Stage;
-        const auto stage = [&recorded](Stage reached) {
-            return [&recorded, reached](const QByteArray& temporary) {
-                recorded = {temporary, reached};
-                return true;
-            };
+        hooks.recordCopy = [&recorded](const platform::FtpClient::EarlierCopy& copy) {
+            recorded = copy;
+            return true;
         };
-        hooks.copyStoring = stage(Stage::Storing);
-        hooks.renameAsked = stage(Stage::RenameAsked);
-        hooks.renameTakenUp = stage(Stage::RenameTakenUp);
-        hooks.renameRefused = [&recorded](const QByteArray& temporary, qint64 sinceMs) {
-            if (recorded.temporaryName == temporary)
-                recorded.renameRefusedSinceMs = sinceMs;
+        hooks.renameRefused = [&recorded](const platform::FtpClient::EarlierCopy& copy) {
+            if (recorded.temporaryName == copy.temporaryName)
+                recorded.refusals = copy.refusals;
+        };
+    }
+    // A record hook that keeps the names whose rename was asked, as shown.
+    static std::function<bool(const platform::FtpClient::EarlierCopy&)> renamesAskedInto(
+        QList<QByteArray>& asked, std::function<QByteArray(const QByteArray&)> shown = {})
+    {
+        return [&asked, shown](const platform::FtpClient::EarlierCopy& copy) {
+            if (copy.stage == platform::FtpClient::EarlierCopy::Stage::RenameAsked)
+                asked.append(shown ? shown(copy.temporaryName) : copy.temporaryName);
+            return true;
         };
     }
 
@@ -443,10 +449,7 @@ TEST_F(FtpTransfers, AnAnswerLostWithTheWholeCopyIsAskedAboutAtOnce)
         QList<QByteArray> renamesAsked;
         QList<basFTP::Delivery> deliveries;
         basFTP::UploadHooks hooks;
-        hooks.renameAsked = [&](const QByteArray& temporary) {
-            renamesAsked.append(temporary);
-            return true;
-        };
+        hooks.recordCopy = renamesAskedInto(renamesAsked);
         hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
         QString message;
         EXPECT_TRUE(putWith(name, hooks, message))
@@ -529,8 +532,8 @@ TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAr
 // process" of a server whose scanner holds each new file, also where it
 // holds it for 12 seconds after the copy closed, past the call's three
 // tries), or refused RNFR itself so (its scanner consulted already there):
-// the call fails saying the rename was refused, with the server's answer,
-// and the next try
+// the call fails saying the rename was refused for now, with the server's
+// answer, and the next try
 // renames that copy, RNFR first, without sending the file again. Head
 // office takes it once, whole, and nothing ever goes under its own name.
 TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
@@ -550,7 +553,7 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
          inUse},
         {"held for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, inUse},
         {"RNFR refused for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 12000},
-         inUse, basFTP::kRenameRefused},
+         inUse},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -636,30 +639,42 @@ TEST_F(FtpTransfers, NothingGoesAgainWhereNothingShowsTheExportArrived)
 }
 
 // An account that may store but not rename refuses RNFR of every copy for
-// good: once it has refused the very copy for some minutes, across tries
-// (its first refusal recorded with its moment), the export goes under its
-// own name, the copy removed first, and the log says once for the folder
-// that renames were refused and what to do. A scanner that refuses RNFR of
-// each new file for 20 seconds, the tries a minute or so apart, still
-// waits: its copy is renamed. Each time head office takes the export once,
-// whole, and nothing is delivered before it.
+// good: once it has refused the very copy for some minutes of a run's
+// steady clock, across tries, or in a run before this one and again now
+// (a restart between), the export goes under its own name, the copy
+// removed first, and the log says once for the folder that renames were
+// refused and what to do. A scanner that refuses RNFR of each new file for
+// 20 seconds still waits, the tries a minute or so apart, and also where
+// the PC's clock is set forward four minutes between them (that is no
+// refusal's minutes): its copy is renamed. Each time head office takes the
+// export once, whole, and nothing is delivered before it.
 TEST_F(FtpTransfers, AnAccountThatMayNotRenameGetsTheFileUnderItsOwnNameOnceTheRefusalLasts)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
     writeBytes(name, dayEnd);
     const QString inUse =
         QStringLiteral("550 The process cannot access the file because it is being used by another process.");
+    const QString noRight = QStringLiteral("550 Not enough privileges.");
+    enum class Between { Waited, Restarted, ClockSetForward };
     const struct {
         const char* label;
         FtpServer::Behaviour behaviour;
         QString refusal;
+        QString words;  // of each refusal, as the server gave it
         bool ownName;
+        Between between;
         qint64 betweenTriesMs;
+        int tries;  // the calls until the export is delivered (0: as the server's scanner lets go)
     } cases[] = {
-        {"an account that may not rename", {.refuseRename = true, .hotFolder = "ZANLOG*"},
-         QStringLiteral("550 Not enough privileges."), true, 100000},
+        {"an account that may not rename", {.refuseRename = true, .hotFolder = "ZANLOG*"}, noRight,
+         basFTP::kRenameRefused, true, Between::Waited, 100000, 3},
+        {"an account that may not rename, restarted between", {.refuseRename = true, .hotFolder = "ZANLOG*"},
+         noRight, basFTP::kRenameRefused, true, Between::Restarted, 1000, 2},
         {"a scanner that refuses RNFR for 20 seconds", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 20000},
-         inUse, false, 70000},
+         inUse, basFTP::kRenameRefusedForNow, false, Between::Waited, 70000, 0},
+        {"a scanner, the PC's clock set forward between",
+         {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 20000}, inUse, basFTP::kRenameRefusedForNow, false,
+         Between::ClockSetForward, 4 * 60 * 1000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -669,17 +684,33 @@ TEST_F(FtpTransfers, AnAccountThatMayNotRenameGetsTheFileUnderItsOwnNameOnceTheR
         basFTP::UploadHooks hooks;
         recordInto(recorded, hooks);
         bool delivered = false;
-        for (int tries = 0; tries < 5 && !delivered; ++tries) {
+        int tries = 0;
+        while (tries < 5 && !delivered) {
             hooks.earlier = recorded;
             QString message;
             delivered = putWith(name, hooks, message);
+            ++tries;
             if (!delivered) {
-                EXPECT_EQ(message, basFTP::kRenameRefused + QStringLiteral("(伺服器回應:%1)").arg(c.refusal));
+                EXPECT_EQ(message, c.words + QStringLiteral("(伺服器回應:%1)").arg(c.refusal));
                 EXPECT_EQ(server.arrivalsUnder(name), QStringList());
             }
-            platform::Clock::advance(c.betweenTriesMs);
+            switch (c.between) {
+            case Between::Waited:
+                platform::Clock::advance(c.betweenTriesMs);
+                break;
+            case Between::Restarted:
+                recorded.refusals.run = "an earlier run";
+                break;
+            case Between::ClockSetForward:
+                platform::Clock::setFixed(platform::Clock::now().addMSecs(c.betweenTriesMs));
+                break;
+            }
         }
+        platform::Clock::useSystemTime();
         EXPECT_TRUE(delivered) << server.log().toStdString();
+        if (c.tries > 0) {
+            EXPECT_EQ(tries, c.tries);
+        }
         EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
         EXPECT_EQ(server.log().contains("STOR " + name.toLatin1()), c.ownName) << server.log().toStdString();
         EXPECT_EQ(storesOn(server), c.ownName ? 2 : 1) << "the copy once, and the export under its own name";
@@ -689,6 +720,111 @@ TEST_F(FtpTransfers, AnAccountThatMayNotRenameGetsTheFileUnderItsOwnNameOnceTheR
         EXPECT_FALSE(said.contains(basFTP::kSentUnderOwnName));
         QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
+}
+
+// A store under the export's own name that an earlier try began and never
+// saw answered (a power cut inside it) is taken up at once: where the
+// server tells the export's very size under the name (SIZE, or its
+// listing's line of the name), that store was whole and nothing goes;
+// otherwise (a cut file there, nothing, another case's file on a server
+// that tells case apart, or a try of an earlier version of the export) the
+// export goes under its own name again, never back through a copy and its
+// rename, and the log says so. Head office ends with the export whole.
+TEST_F(FtpTransfers, AStoreUnderItsOwnNameThatARunLeftIsTakenUpAtOnce)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    using Stage = platform::FtpClient::EarlierCopy::Stage;
+    const QByteArray cut = dayEnd.left(5);
+    const struct {
+        const char* label;
+        FtpServer::Behaviour behaviour;
+        QByteArray laid;  // under the name ("": nothing)
+        QByteArray laidName = "ZANLOG240305_001.txt";
+        bool earlierVersion = false;
+        bool sentAgain = true;
+    } cases[] = {
+        {"a cut file under the name", {}, cut},
+        {"nothing under the name", {}, {}},
+        {"the whole export there", {}, dayEnd, "ZANLOG240305_001.txt", false, false},
+        {"the whole export there, no size told but by its listing", {.refuseSize = true}, dayEnd,
+         "ZANLOG240305_001.txt", false, false},
+        {"the export's size in another case there, no size told", {.refuseSize = true}, dayEnd,
+         "zanlog240305_001.txt"},
+        {"the export's size there, a try of an earlier version", {}, dayEnd, "ZANLOG240305_001.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, c.behaviour);
+        useServer(server);
+        if (!c.laid.isEmpty())
+            ASSERT_TRUE(server.writeRawName(c.laidName, c.laid));
+        basFTP::UploadHooks hooks;
+        hooks.earlier = {name.toLatin1(), Stage::UnderOwnName};
+        hooks.earlier.earlierVersion = c.earlierVersion;
+        platform::FtpClient::EarlierCopy recorded = hooks.earlier;
+        recordInto(recorded, hooks);
+        QList<basFTP::Delivery> deliveries;
+        hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
+        QString message;
+        EXPECT_TRUE(putWith(name, hooks, message)) << message.toStdString() << server.log().toStdString();
+        EXPECT_EQ(deliveries, QList<basFTP::Delivery>{c.sentAgain ? basFTP::Delivery::Answered
+                                                                  : basFTP::Delivery::FoundOnServer});
+        EXPECT_EQ(fileBytes(server.path(name)), dayEnd);
+        EXPECT_EQ(server.log().count("STOR " + name.toLatin1()), c.sentAgain ? 1 : 0) << server.log().toStdString();
+        EXPECT_EQ(server.temporaryStores(name.toLatin1()), 0) << "no copy, no rename";
+        EXPECT_FALSE(server.log().contains("RNFR"));
+        if (c.sentAgain) {
+            EXPECT_EQ(recorded.stage, Stage::UnderOwnName);
+            EXPECT_FALSE(recorded.earlierVersion) << "recorded as this version's store before it";
+        }
+        const QString said = readText(QStringLiteral("ZAN.LOG"));
+        EXPECT_EQ(said.count(basFTP::kOwnNameSentAgain), c.sentAgain ? 1 : 0) << said.toStdString();
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    }
+}
+
+// A copy the server would not remove as the export went under its own name
+// (its scanner still held it) is named to the caller before its removal is
+// asked, and, the scanner done with it, goes at the next upload into the
+// folder: the caller is told it is gone.
+TEST_F(FtpTransfers, ACopyTheScannerHeldGoesAtTheNextUpload)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 12000,
+                                            .deleBusyAfterClosingMs = 12000});
+    useServer(server);
+    QElapsedTimer sinceStored;
+    sinceStored.start();
+    platform::FtpClient::EarlierCopy recorded;
+    basFTP::UploadHooks hooks;
+    recordInto(recorded, hooks);
+    QList<QByteArray> left;
+    hooks.copyLeft = [&](const QByteArray& copy) {
+        left.append(copy);
+        return true;
+    };
+    hooks.copyGone = [&](const QByteArray& copy) { left.removeAll(copy); };
+    QString message;
+    EXPECT_FALSE(putWith(name, hooks, message));
+    recorded.refusals.run = "an earlier run";  // the refusal outlives a restart
+    hooks.earlier = recorded;
+    EXPECT_TRUE(putWith(name, hooks, message)) << message.toStdString() << server.log().toStdString();
+    EXPECT_EQ(server.arrivalsUnder(name), QStringList{FtpServer::wholeOf(dayEnd)});
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(server.temporariesOf(QString(), name), QStringList{QString::fromLatin1(left.first())});
+    EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kRenamesHeldForGood), 1);
+
+    QThread::msleep(ulong(std::max<qint64>(0, 13000 - sinceStored.elapsed())));
+    const QString next = QStringLiteral("ZANLOG240306_001.txt");
+    writeBytes(next, dayEnd);
+    basFTP::UploadHooks later;
+    later.leftovers = left;
+    later.copyGone = hooks.copyGone;
+    putWith(next, later, message);
+    EXPECT_EQ(left, QList<QByteArray>());
+    EXPECT_EQ(server.temporariesOf(QString(), name), QStringList());
 }
 
 // What an earlier try of the export left on the server (the run ended
@@ -762,11 +898,9 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
         QList<Delivery> deliveries;
         basFTP::UploadHooks hooks;
         hooks.earlier = {c.copy, c.stage};
-        hooks.copyStoring = [](const QByteArray&) { return true; };
-        hooks.renameAsked = [&](const QByteArray& temporary) {
-            renamesAsked.append(temporary == c.copy || temporary == others ? temporary : fresh);
-            return true;
-        };
+        hooks.recordCopy = renamesAskedInto(renamesAsked, [&](const QByteArray& temporary) {
+            return temporary == c.copy || temporary == others ? temporary : fresh;
+        });
         hooks.delivered = [&](Delivery how) { deliveries.append(how); };
         QString message;
         EXPECT_TRUE(putWith(name, hooks, message))
@@ -784,10 +918,7 @@ TEST_F(FtpTransfers, WhatAnEarlierTryLeftIsTakenUpBeforeTheFileGoesAgain)
     QList<QByteArray> renamesAsked;
     basFTP::UploadHooks hooks;
     hooks.earlier = {dotted, Stage::RenameTakenUp};
-    hooks.renameAsked = [&](const QByteArray& temporary) {
-        renamesAsked.append(temporary);
-        return true;
-    };
+    hooks.recordCopy = renamesAskedInto(renamesAsked);
     QString message;
     EXPECT_FALSE(putWith(name, hooks, message));
     EXPECT_EQ(message, QStringLiteral("FTP主機不接受連線(主機上沒有FTP服務,或被擋住):127.0.0.1"));
@@ -826,21 +957,27 @@ TEST_F(FtpTransfers, EachStepOfTheUploadIsRecordedBeforeItIsTaken)
         QList<QByteArray> told;
         QByteArray temporary;
         basFTP::UploadHooks hooks;
-        hooks.copyStoring = [&](const QByteArray& copy) {
-            temporary = copy;
-            told.append("storing" + QByteArray(server.log().contains("STOR") ? " after STOR" : " before STOR"));
-            return c.storingRecorded;
-        };
-        hooks.renameAsked = [&](const QByteArray& asked) {
-            told.append(QByteArray(asked == temporary ? "asked" : "asked another") +
-                        (server.log().contains("RNFR") ? " after RNFR" : " before RNFR"));
-            return c.askedRecorded;
-        };
-        hooks.renameTakenUp = [&](const QByteArray& taken) {
+        hooks.recordCopy = [&](const platform::FtpClient::EarlierCopy& copy) {
+            using Stage = platform::FtpClient::EarlierCopy::Stage;
             const QByteArray log = server.log();
-            told.append(QByteArray(taken == temporary ? "taken up" : "another taken up") +
-                        (log.mid(log.indexOf("RNFR")).contains("RNTO") ? " after" : " before") + " RNTO");
-            return c.takenUpRecorded;
+            switch (copy.stage) {
+            case Stage::Storing:
+                temporary = copy.temporaryName;
+                told.append("storing" + QByteArray(log.contains("STOR") ? " after STOR" : " before STOR"));
+                return c.storingRecorded;
+            case Stage::RenameAsked:
+                told.append(QByteArray(copy.temporaryName == temporary ? "asked" : "asked another") +
+                            (log.contains("RNFR") ? " after RNFR" : " before RNFR"));
+                return c.askedRecorded;
+            case Stage::RenameTakenUp:
+                told.append(QByteArray(copy.temporaryName == temporary ? "taken up" : "another taken up") +
+                            (log.mid(log.indexOf("RNFR")).contains("RNTO") ? " after" : " before") + " RNTO");
+                return c.takenUpRecorded;
+            case Stage::UnderOwnName:
+                break;
+            }
+            told.append("under its own name");
+            return true;
         };
         QString message;
         const bool put = putWith(name, hooks, message);

@@ -315,7 +315,7 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
          basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
         {"its scanner holds each new file for 25 seconds, already at RNFR",
          {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 25000},
-         basFTP::kRenameRefused + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
+         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
         {"no size told, no dot names listed, the first rename refused",
          {.refuseSize = true, .hotFolder = "ZANLOG*", .firstRenameAnswer = inUse.toLatin1(), .hideDotNames = true}},
         {"no size told, no dot names listed, the link dropped at RNTO",

@@ -1,7 +1,9 @@
 // A copy's line in the listings servers give: a Unix-like server's "ls -l"
 // and the other system's "date time size name", upper-cased or not, a
 // name alone, a folder of the name, and names that only end as the copy's
-// does. The size is read only from a line known to be the copy's.
+// does. The size is read only from a line known to be the copy's. A file's
+// own name in another case is another file unless the caller knows the
+// server does not tell case apart.
 #include <Cp950.h>
 #include <FtpListing.h>
 
@@ -37,19 +39,46 @@ TEST(FtpListing, TheCopysLineGivesItsSizeWhereItsFormIsKnown)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const platform::FtpListing::Entry entry =
-            platform::FtpListing::find({"-rw-r--r-- 1 owner group 9 Mar 05 12:00 MENU.csv", c.line + "\r"}, copy);
+            platform::FtpListing::find({"-rw-r--r-- 1 owner group 9 Mar 05 12:00 MENU.csv", c.line + "\r"}, copy,
+                                       platform::FtpListing::Case::Either);
         EXPECT_EQ(entry.listed, c.listed);
         EXPECT_EQ(entry.size, c.size);
     }
 }
 
-TEST(FtpListing, NamesAreOneWithoutRegardToCase)
+TEST(FtpListing, AnotherCaseCountsOnlyWhereTheCallerAllowsIt)
 {
+    using platform::FtpListing::Case;
+    const QByteArray ours = "SALE_A.txt";
+    const QByteArray othersLine = "-rw-r--r-- 1 owner group 7000 Mar 05 12:00 sale_a.txt";
+    const QByteArray oursLine = "-rw-r--r-- 1 owner group 3000 Mar 05 12:00 SALE_A.txt";
+    const QByteArray upperLine = "-rw-r--r-- 1 owner group 3000 Mar 05 12:00 SALE_A.TXT";
+    const struct {
+        const char* label;
+        QList<QByteArray> lines;
+        Case rule;
+        bool listed;
+        qint64 size;
+        bool exact;
+    } cases[] = {
+        {"another store's file only, case told apart", {othersLine}, Case::Exact, false, -1, false},
+        {"both, case told apart: ours", {othersLine, oursLine}, Case::Exact, true, 3000, true},
+        {"both, either case allowed: still ours first", {othersLine, oursLine}, Case::Either, true, 3000, true},
+        {"upper-cased, either case allowed", {upperLine}, Case::Either, true, 3000, false},
+        {"upper-cased, case told apart", {upperLine}, Case::Exact, false, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const platform::FtpListing::Entry entry = platform::FtpListing::find(c.lines, ours, c.rule);
+        EXPECT_EQ(entry.listed, c.listed);
+        EXPECT_EQ(entry.size, c.size);
+        EXPECT_EQ(entry.exact, c.exact);
+    }
     const QByteArray chinese = platform::Cp950::encode(QStringLiteral("日結.txt"));
-    EXPECT_TRUE(platform::FtpListing::sameName(".daily.csv.k2v9q4m1x7.part", ".DAILY.CSV.K2V9Q4M1X7.PART"));
-    EXPECT_TRUE(platform::FtpListing::sameName(chinese, platform::Cp950::encode(QStringLiteral("日結.TXT"))));
-    EXPECT_FALSE(platform::FtpListing::sameName(chinese, platform::Cp950::encode(QStringLiteral("日報.txt"))));
-    EXPECT_FALSE(platform::FtpListing::sameName(QByteArray(), QByteArray()));
+    EXPECT_TRUE(platform::FtpListing::find({platform::Cp950::encode(QStringLiteral("日結.TXT"))}, chinese, Case::Either)
+                    .listed);
+    EXPECT_FALSE(platform::FtpListing::find({platform::Cp950::encode(QStringLiteral("日報.txt"))}, chinese, Case::Either)
+                     .listed);
 }
 
 }  // namespace

@@ -68,8 +68,12 @@ namespace {
 // beginning with "." left out of every listing, as the usual listing of a
 // Unix-like server does; listings may also show only names of a pattern,
 // or every name upper-cased. The connection may also close at the first
-// RNTO with nothing renamed. It listens on the port given (0: one it
-// picks).
+// RNTO with nothing renamed. Head office's import may take each file of
+// its pattern only once it has lain closed and unchanged a while (never
+// one a STOR is still writing), writing "taken" to "closings"; LIST and
+// MLSD alone may be refused (NLST answers), and DELE of a file closed a
+// moment ago refused as its rename is. It listens on the port given (0:
+// one it picks).
 const char* kServerScript = R"PY(
 import fnmatch, hashlib, logging, os, re, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -91,7 +95,9 @@ rename_unsupported, rnfr_always, confirm_after = sys.argv[38] == "yes", sys.argv
 busy_after_closing, kept_pattern = int(sys.argv[42]), sys.argv[43]
 hide_dot_names, rnfr_busy_after_closing = sys.argv[44] == "yes", int(sys.argv[45])
 list_only, upper_case_listings, cut_first_only = sys.argv[46], sys.argv[47] == "yes", [sys.argv[48] == "yes", True]
+quiet_import, lines_reply, dele_busy_after_closing = int(sys.argv[49]), sys.argv[50], int(sys.argv[51])
 closed_at = {}
+receiving = set()
 rename_to_hold = [hold_rename == "yes"]
 fetch_to_hold = [hold_fetch != ""]
 
@@ -104,9 +110,27 @@ def note_closing(event, path):
     name = os.fsencode(os.path.relpath(path, root))
     with open(closings_file, "a") as closings:
         closings.write("%s %s %d %s\n" % (event, name.hex(), len(data), hashlib.sha256(data).hexdigest()))
-    if hot_pattern and fnmatch.fnmatchcase(os.path.basename(path), hot_pattern):
+    if hot_pattern and not quiet_import and fnmatch.fnmatchcase(os.path.basename(path), hot_pattern):
         os.remove(path)
         logging.info("head office took %s", path)
+
+# Head office's import that takes a file of the pattern once it has lain
+# closed and unchanged for a while: what it took is a closing "taken".
+def import_quiet_files():
+    now = time.time()
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            if not fnmatch.fnmatchcase(name, hot_pattern) or os.path.realpath(path) in receiving:
+                continue
+            try:
+                quiet = now - os.stat(path).st_mtime >= quiet_import / 1000.0
+            except OSError:
+                continue
+            if quiet:
+                note_closing("taken", path)
+                os.remove(path)
+                logging.info("head office's import took %s", path)
 
 def wait_for_release():
     deadline = time.time() + 120
@@ -221,10 +245,25 @@ class Handler(FTPHandler):
             FTPHandler.ftp_NLST(self, path)
 
     def ftp_LIST(self, path):
-        if listing_reply:
-            self.respond(listing_reply)
+        if listing_reply or lines_reply:
+            self.respond(listing_reply or lines_reply)
         else:
             FTPHandler.ftp_LIST(self, path)
+
+    def ftp_MLSD(self, path):
+        if lines_reply:
+            self.respond(lines_reply)
+        else:
+            FTPHandler.ftp_MLSD(self, path)
+
+    def ftp_DELE(self, path):
+        held_since = closed_at.get(os.path.realpath(path))
+        if dele_busy_after_closing > 0 and held_since is not None and \
+                time.time() - held_since < dele_busy_after_closing / 1000.0:
+            logging.info("the new file is held a moment: DELE refused")
+            self.respond("550 The process cannot access the file because it is being used by another process.")
+            return
+        return FTPHandler.ftp_DELE(self, path)
 
     def connect_later(self, port):
         with open(active_file + ".new", "w") as noted:
@@ -348,9 +387,11 @@ class Handler(FTPHandler):
         if refuse_dot_names and os.path.basename(file).startswith("."):
             self.respond("553 Names beginning with a dot are not allowed.")
             return
+        receiving.add(os.path.realpath(file))
         return FTPHandler.ftp_STOR(self, file, mode)
 
     def on_file_received(self, file):
+        receiving.discard(os.path.realpath(file))
         closed_at[os.path.realpath(file)] = time.time()
         cut = kept_bytes >= 0 and (not kept_pattern or fnmatch.fnmatchcase(os.path.basename(file), kept_pattern))
         cut = cut and cut_first_only[1]
@@ -365,6 +406,7 @@ class Handler(FTPHandler):
         note_closing("stored", file)
 
     def on_incomplete_file_received(self, file):
+        receiving.discard(os.path.realpath(file))
         note_closing("cut", file)
 
     def ftp_EPRT(self, line):
@@ -445,6 +487,8 @@ Handler.authorizer = authorizer
 Handler.abstracted_fs = SortedFS
 logging.basicConfig(level=logging.DEBUG)
 server = FTPServer(("127.0.0.1", listen_port), Handler)
+if quiet_import > 0:
+    server.ioloop.call_every(0.2, import_quiet_files)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
@@ -520,7 +564,9 @@ void FtpServer::launch(const Behaviour& behaviour, int port)
                     behaviour.hideDotNames ? QStringLiteral("yes") : QStringLiteral("no"),
                     QString::number(behaviour.rnfrBusyAfterClosingMs), QString::fromLatin1(behaviour.listOnly),
                     behaviour.upperCaseListings ? QStringLiteral("yes") : QStringLiteral("no"),
-                    behaviour.cutFirstUploadOnly ? QStringLiteral("yes") : QStringLiteral("no")});
+                    behaviour.cutFirstUploadOnly ? QStringLiteral("yes") : QStringLiteral("no"),
+                    QString::number(behaviour.importAfterQuietMs), QString::fromLatin1(behaviour.listLinesReply),
+                    QString::number(behaviour.deleBusyAfterClosingMs)});
     // Python takes seconds to load the server on a busy machine; its port
     // line is awaited as long as a test may run, never guessed.
     constexpr int kStartBoundMs = 120000;
@@ -649,13 +695,28 @@ QList<FtpServer::Closing> FtpServer::closings() const
     return closings;
 }
 
+namespace {
+
+// The closings under a name, of the import's takings or of the others.
+QStringList closingsUnder(const QList<FtpServer::Closing>& closings, const QString& relative, bool taken)
+{
+    QStringList found;
+    for (const FtpServer::Closing& closing : closings)
+        if (closing.name == QFile::encodeName(relative) && (closing.event == "taken") == taken)
+            found.append(FtpServer::wholeOf(closing.size, closing.sha256));
+    return found;
+}
+
+}  // namespace
+
 QStringList FtpServer::arrivalsUnder(const QString& relative) const
 {
-    QStringList arrivals;
-    for (const Closing& closing : closings())
-        if (closing.name == QFile::encodeName(relative))
-            arrivals.append(wholeOf(closing.size, closing.sha256));
-    return arrivals;
+    return closingsUnder(closings(), relative, false);
+}
+
+QStringList FtpServer::takenFrom(const QString& relative) const
+{
+    return closingsUnder(closings(), relative, true);
 }
 
 QString FtpServer::wholeOf(const QByteArray& bytes)
@@ -722,12 +783,12 @@ QList<UploadLosingServer> uploadLosingServers()
     const QString notWhole = QStringLiteral("伺服器上的檔案大小與上傳的不符");
     return {{"keeps 10 bytes", {.keptUploadBytes = 10}, notWhole},
             {"keeps nothing after its 226", {.keepNothing = true}, QStringLiteral("伺服器上沒有上傳的檔案")},
-            {"has no rename command, keeps 10 bytes under the file's own name",
-             {.keptUploadBytes = 10, .renameUnsupported = true, .keptUploadOf = "[!.~]*"},
-             notWhole},
             {"tells no size of the copy and refuses its listing",
              {.announcedSizes = {{QStringLiteral("[.~]*.part"), -1}}, .listingReply = "550 Permission denied."},
-             QStringLiteral("伺服器不告知上傳檔案的大小(無法確認收到完整的檔案)")}};
+             QStringLiteral("伺服器不告知上傳檔案的大小(無法確認收到完整的檔案)")},
+            {"has no rename command, keeps 10 bytes under the file's own name",
+             {.keptUploadBytes = 10, .renameUnsupported = true, .keptUploadOf = "[!.~]*"},
+             notWhole}};
 }
 
 namespace {

@@ -164,6 +164,17 @@ public:
         bool upperCaseListings = false;
         // Only the first stored file is cut (keptUploadBytes).
         bool cutFirstUploadOnly = false;
+        // Head office's import takes each file of hotFolder's pattern only
+        // once it has lain closed and unchanged this long (never while a
+        // STOR writes it), as an import that polls the folder does;
+        // closings() then has it as "taken" (0: at once, as hotFolder says).
+        int importAfterQuietMs = 0;
+        // LIST and MLSD (not NLST) are answered with this line ("502 Command
+        // not implemented."): a server that gives names only.
+        QByteArray listLinesReply = {};
+        // As rnfrBusyAfterClosingMs, for DELE: the scanner holds the file
+        // against its removal too.
+        int deleBusyAfterClosingMs = 0;
     };
 
     explicit FtpServer(DataModes modes = BothModes);
@@ -209,8 +220,9 @@ public:
     QByteArray deviceBytes() const;
     // Every file the server closed under a name, in order: "stored" (a STOR
     // that ended whole), "cut" (one cut off), "renamed" (a rename's target),
-    // the name's path in the served folder, and the file as the server held
-    // it then.
+    // or "taken" (by head office's import that waits for a quiet file), the
+    // name's path in the served folder, and the file as the server held it
+    // then.
     struct Closing {
         QByteArray event;
         QByteArray name;
@@ -222,6 +234,9 @@ public:
     // each file closed under it, as wholeOf() shows it. A file that arrived
     // once and whole is one entry, wholeOf() of its bytes.
     QStringList arrivalsUnder(const QString& relative) const;
+    // What head office's import (importAfterQuietMs) took from under a
+    // name, each as wholeOf() shows it, in order.
+    QStringList takenFrom(const QString& relative) const;
     static QString wholeOf(const QByteArray& bytes);
     static QString wholeOf(qint64 size, const QByteArray& sha256);
     // Whether the QUIT after a rename is being left unanswered
@@ -251,9 +266,11 @@ private:
 // Servers that answer 226 without holding an upload whole, or without
 // saying so, and why an upload to each fails: one out of room keeps the
 // first 10 bytes of every file; one keeps nothing (SIZE of the name just
-// stored answers 550, and its listing names none); one without renames
-// keeps 10 bytes of the file under its own name (its temporary copy whole);
-// one tells no size of a temporary copy (550) and refuses every listing.
+// stored answers 550, and its listing names none); one tells no size of a
+// temporary copy (550) and refuses every listing; and last, one without
+// renames that keeps 10 bytes of the file under its own name (its
+// temporary copy whole): the upload's record then says the file goes
+// under its own name, as it does at the next try whatever the server.
 struct UploadLosingServer {
     const char* label;
     FtpServer::Behaviour behaviour;

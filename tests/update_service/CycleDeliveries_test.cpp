@@ -12,9 +12,11 @@
 // Servers that tell no size and whose scanner holds each new file: one
 // that lists only "*.csv" and takes no name beginning with "." (its copy
 // "~DAILY.csv...part" never shows), for 20 seconds; one that lists every
-// name upper-cased, for 10 seconds. And one that tells no size and cuts
-// the first copy to 1,000 bytes, answering 226: its listing's size of the
-// copy says so, and the file goes again. Each time head office takes this
+// name upper-cased, for 20 seconds; one that gives names only (LIST and
+// MLSD refused), for 20 seconds. And servers that tell no size and cut the
+// first copy to 1,000 bytes, answering 226: its listing's size of the copy
+// says so, or where the listing leaves out names beginning with ".", its
+// bytes counted; and the file goes again. Each time head office takes this
 // store's own bytes, once and whole, and only then is the file said
 // uploaded and filed away.
 #include "CycleFixture.h"
@@ -128,7 +130,7 @@ TEST_F(CycleDeliveries, HeadOfficeTakesThisStoresOwnWholeFileOnce)
          basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
         {"its scanner holds each new file for 25 seconds, already at RNFR",
          {.hotFolder = "DAILY*", .rnfrBusyAfterClosingMs = 25000},
-         basFTP::kRenameRefused + QStringLiteral("(伺服器回應:%1)").arg(inUse), {}, 2},
+         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse), {}, 2},
         {"no size told, no dot names listed, the first rename refused",
          {.refuseSize = true, .hotFolder = "DAILY*", .firstRenameAnswer = inUse.toLatin1(), .hideDotNames = true}},
         {"no size told, no dot names listed, the link dropped at RNTO",
@@ -146,9 +148,11 @@ TEST_F(CycleDeliveries, HeadOfficeTakesThisStoresOwnWholeFileOnce)
 
 // Where the server tells no size, only evidence of the very copy counts:
 // a listing that never shows it (only "*.csv", the copy "~DAILY.csv..."
-// where names beginning with "." are refused) or shows it upper-cased
-// proves no rename its scanner refused, and a listing's size of a copy
-// the server cut says so.
+// where names beginning with "." are refused), shows it upper-cased, or
+// gives its name alone (LIST refused), proves no rename its scanner
+// refused, and no refusal of one cycle stops the file; a listing's size of
+// a copy the server cut says so, and where the listing leaves the copy out,
+// its bytes counted do: a cut copy never takes the name.
 TEST_F(CycleDeliveries, WithoutSizesOnlyTheCopyItselfShowsWhatTheServerDid)
 {
     const Case cases[] = {
@@ -156,11 +160,19 @@ TEST_F(CycleDeliveries, WithoutSizesOnlyTheCopyItselfShowsWhatTheServerDid)
          {.refuseSize = true, .hotFolder = "DAILY*", .refuseDotNames = true, .busyAfterClosingMs = 20000,
           .listOnly = "*.csv"},
          basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
-        {"listings upper-cased, its scanner holds each new file 10 seconds",
-         {.refuseSize = true, .hotFolder = "DAILY*", .busyAfterClosingMs = 10000, .upperCaseListings = true},
+        {"listings upper-cased, its scanner holds each new file 20 seconds",
+         {.refuseSize = true, .hotFolder = "DAILY*", .busyAfterClosingMs = 20000, .upperCaseListings = true},
+         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
+        {"names only (LIST and MLSD refused), its scanner holds each new file 20 seconds",
+         {.refuseSize = true, .hotFolder = "DAILY*", .busyAfterClosingMs = 20000,
+          .listLinesReply = "502 Command not implemented."},
          basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
         {"the first copy cut to 1,000 bytes and answered 226",
          {.refuseSize = true, .keptUploadBytes = 1000, .hotFolder = "DAILY*", .cutFirstUploadOnly = true},
+         basFTP::kSizeNotConfirmed, {}, 1, 2},
+        {"no dot names listed, the first copy cut to 1,000 bytes and answered 226",
+         {.refuseSize = true, .keptUploadBytes = 1000, .hotFolder = "DAILY*", .hideDotNames = true,
+          .cutFirstUploadOnly = true},
          basFTP::kSizeNotConfirmed, {}, 1, 2},
     };
     for (const Case& c : cases) {

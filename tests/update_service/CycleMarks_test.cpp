@@ -16,9 +16,12 @@
 #include <basFTP.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -223,6 +226,49 @@ TEST_F(CycleMarks, ACopyWhoseRenameWasRefusedIsRenamedOrRemovedByTheNextCycle)
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no copy is left";
         EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/SALE_0305.txt"))) << "filed away";
     }
+}
+
+// The server's scanner holds each new file 12 seconds against RNFR and
+// DELE alike, saying it is in use. Once its refusals of the copy have
+// lasted some minutes (the run's steady clock moved on), the file goes
+// under its own name and is filed away; the log says the copy was held,
+// not that the account lacks a right. The copy the scanner would not let
+// go stays named apart in the marks, and the next cycle that uploads into
+// the folder, the scanner done with it, removes it: no copy of the store's
+// is left on the server, and nothing of it in the marks.
+TEST_F(CycleMarks, ACopyTheServerWouldNotRemoveGoesAtALaterCycle)
+{
+    FtpServer server(FtpServer::BothModes,
+                     {.hotFolder = "SALE_*", .rnfrBusyAfterClosingMs = 12000, .deleBusyAfterClosingMs = 12000});
+    ASSERT_TRUE(server.isRunning());
+    basFTP::gConnection.controlPort = server.port();
+    const QString out = makeFolder(QStringLiteral("OUT"));
+    const QList<TransferRule> rules = {{true, out, QString(), QString()}};
+    update_service::CycleSettings s = settings();
+    s.backupDir = path(QStringLiteral("BACKUP"));
+    const QString inUse =
+        QStringLiteral("550 The process cannot access the file because it is being used by another process.");
+    writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
+    QElapsedTimer sinceStored;
+    sinceStored.start();
+    runCycles(1, s, rules,
+              QStringLiteral("SALE_0305.txt=") + basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse));
+    platform::Clock::advance(4 * 60 * 1000);
+    runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
+    const QStringList copies = server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt"));
+    ASSERT_EQ(copies.size(), 1) << server.log().toStdString();
+    EXPECT_TRUE(testsupport::contentsOf(UploadMarks::filePath()).startsWith("copy ")) << "named apart";
+    EXPECT_EQ(activityLog().count(basFTP::kRenamesHeldForGood), 1) << activityLog().toStdString();
+    EXPECT_FALSE(activityLog().contains(basFTP::kRenamesRefusedForGood));
+
+    QThread::msleep(ulong(std::max<qint64>(0, 13000 - sinceStored.elapsed())));
+    writeBytes(QStringLiteral("OUT/SALE_0306.txt"), sales);
+    platform::Clock::advance(30000);
+    EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);
+    EXPECT_EQ(server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt")), QStringList())
+        << server.log().toStdString();
+    EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList{FtpServer::wholeOf(sales)});
+    EXPECT_FALSE(testsupport::contentsOf(UploadMarks::filePath()).contains("copy "));
 }
 
 }  // namespace

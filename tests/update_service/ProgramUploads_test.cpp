@@ -333,11 +333,12 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
 // Not enough privileges."), head office taking each file the moment it has
 // its name: the first cycles keep the sales file in OUT, saying in the
 // cycle's row and in Tolvix.LOG that the server refused the rename and
-// what to do. Once the server has refused the copy for some minutes (the
-// PC's clock moved on four), the file goes under its own name: head office
-// takes it once, whole, no copy is left on the server, and only then is it
-// filed into BACKUP; the log says once that renames are refused and that
-// the account's right to rename makes the upload safer.
+// what to do; the PC's clock set four minutes forward meanwhile counts for
+// no refusal. Once the server has refused the copy in a run before this one
+// and again now (Tolvix started again), the file goes under its own name:
+// head office takes it once, whole, no copy is left on the server, and only
+// then is it filed into BACKUP; the log says once that renames are refused
+// and that the account's right to rename makes the upload safer.
 TEST_F(ProgramUploads, AnAccountThatMayNotRenameGetsTheFileWithinMinutes)
 {
     FtpServer server(FtpServer::BothModes, {.refuseRename = true, .hotFolder = "SALE_*"});
@@ -351,12 +352,15 @@ TEST_F(ProgramUploads, AnAccountThatMayNotRenameGetsTheFileWithinMinutes)
     setClockOffset(0);
     QProcess process;
     start(process, server.port());
-    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).count(refused) >= 2; }, 90000));
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).count(refused) >= 1; }, 90000));
+    setClockOffset(4 * 60);
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("Tolvix.LOG")).count(refused) >= 3; }, 90000));
     EXPECT_EQ(bytes(QStringLiteral("OUT/SALE_0305.txt")), sales) << "it waits";
     EXPECT_EQ(filesBeneath(backup), QStringList());
     EXPECT_EQ(server.arrivalsUnder(QStringLiteral("SALE_0305.txt")), QStringList());
+    stop(process);
 
-    setClockOffset(4 * 60);
+    start(process, server.port());
     bool filedFirst = false;
     EXPECT_TRUE(waitFor([&] {
         const bool filed = !filesBeneath(backup).isEmpty();
