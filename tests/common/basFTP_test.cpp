@@ -530,7 +530,7 @@ TEST_F(FtpTransfers, ARefusedRenameSendsTheFileUnderItsOwnNameOnlyWhereRenamesAr
 // call leaves the whole copy under its temporary name, recorded as asked,
 // however the refusal is worded (a 450; a 550 "being used by another
 // process" of a server whose scanner holds each new file, also where it
-// holds it for 12 seconds after the copy closed, past the call's three
+// holds it for 20 seconds after the copy closed, past the call's three
 // tries), or refused RNFR itself so (its scanner consulted already there):
 // the call fails saying the rename was refused for now, with the server's
 // answer, and the next try
@@ -551,8 +551,8 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
          "450 File busy."},
         {"a file in use at every try", {.hotFolder = "ZANLOG*", .firstRenameAnswer = inUse, .renameAnswerTimes = 3},
          inUse},
-        {"held for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, inUse},
-        {"RNFR refused for 12 seconds after it closed", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 12000},
+        {"held for 20 seconds after it closed", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 20000}, inUse},
+        {"RNFR refused for 20 seconds after it closed", {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 20000},
          inUse},
     };
     for (const auto& c : cases) {
@@ -563,9 +563,14 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         basFTP::UploadHooks hooks;
         recordInto(recorded, hooks);
         QString message;
+        QElapsedTimer sinceStored;
+        sinceStored.start();
         EXPECT_FALSE(putWith(name, hooks, message));
         EXPECT_EQ(message, c.words + QStringLiteral("(伺服器回應:%1)").arg(QString::fromLatin1(c.answer)))
             << server.log().toStdString();
+        // The next try comes once the scanner let go of the copy.
+        const int holdMs = std::max(c.behaviour.busyAfterClosingMs, c.behaviour.rnfrBusyAfterClosingMs);
+        QThread::msleep(ulong(std::max<qint64>(0, holdMs + 1000 - sinceStored.elapsed())));
         EXPECT_EQ(recorded.stage, platform::FtpClient::EarlierCopy::Stage::RenameAsked)
             << "the copy is whole, not renamed";
         EXPECT_EQ(server.temporariesOf(QString(), name), QStringList{QString::fromLatin1(recorded.temporaryName)});
@@ -792,8 +797,8 @@ TEST_F(FtpTransfers, ACopyTheScannerHeldGoesAtTheNextUpload)
 {
     const QString name = QStringLiteral("ZANLOG240305_001.txt");
     writeBytes(name, dayEnd);
-    FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 12000,
-                                            .deleBusyAfterClosingMs = 12000});
+    FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 30000,
+                                            .deleBusyAfterClosingMs = 30000});
     useServer(server);
     QElapsedTimer sinceStored;
     sinceStored.start();
@@ -816,7 +821,7 @@ TEST_F(FtpTransfers, ACopyTheScannerHeldGoesAtTheNextUpload)
     EXPECT_EQ(server.temporariesOf(QString(), name), QStringList{QString::fromLatin1(left.first())});
     EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(basFTP::kRenamesHeldForGood), 1);
 
-    QThread::msleep(ulong(std::max<qint64>(0, 13000 - sinceStored.elapsed())));
+    QThread::msleep(ulong(std::max<qint64>(0, 31000 - sinceStored.elapsed())));
     const QString next = QStringLiteral("ZANLOG240306_001.txt");
     writeBytes(next, dayEnd);
     basFTP::UploadHooks later;

@@ -86,8 +86,8 @@ protected:
 // start says the round failed, the export stays, the next start sends it
 // the usual way), or renames and drops the connection before its 250
 // (asked at once, the temporary name gone: renamed), refuses the first
-// rename with a 550 (renamed a moment later), or every rename for the 12
-// seconds its scanner holds each new file (RNFR answered 350: the start
+// rename with a 550 (renamed a moment later), or the three renames of a
+// start while its scanner holds each new file (RNFR answered 350: the start
 // says the round failed in the server's words, and the next start renames
 // the copy without sending the export again), drops the connection right
 // after its 350 (RNFR again in a new login), or renames and answers 550.
@@ -113,8 +113,8 @@ TEST_F(DayEndUploadProgramTest, AnExportReachesAHotHeadOfficeOnceWhateverNameThe
         {"renames, then drops the connection before its 250", {.hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO"},
          false},
         {"refuses the first rename, a file in use", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse}, false},
-        {"holds each new file 12 seconds, its renames refused meanwhile",
-         {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000}, false, kInUse, basFTP::kRenameRefusedForNow},
+        {"refuses the first three renames, a file in use",
+         {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse, .renameAnswerTimes = 3}, false, kInUse, basFTP::kRenameRefusedForNow},
         {"drops the connection after the 350", {.hotFolder = "ZANLOG*", .dropConnectionAt = "350"}, false},
         {"renames, and answers 550", {.hotFolder = "ZANLOG*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
          false},

@@ -282,7 +282,7 @@ TEST_F(DayEndUploadTest, AServerThatDoesNotHoldTheExportWholeIsNoDelivery)
 }
 
 // Head office takes each export the moment it has its name, and the
-// server's virus scanner holds each new file for 12 seconds (RNFR answered
+// server's virus scanner holds each new file for 20 seconds (RNFR answered
 // 350, RNTO refused meanwhile), or for 25 seconds already at RNFR, or
 // another store's file of the same name and size lies under the name after
 // the day-end's upload was refused (a 425), or the server confirms each
@@ -311,7 +311,7 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
         QString failure = {};      // the day-end's failure ("": it went at once)
         QByteArray laidThen = {};  // another store's file under the name after it
     } cases[] = {
-        {"its scanner holds each new file for 12 seconds", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 12000},
+        {"its scanner holds each new file for 20 seconds", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 20000},
          basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
         {"its scanner holds each new file for 25 seconds, already at RNFR",
          {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 25000},

@@ -1,7 +1,7 @@
 // What counts as a delivery, against a real FTP server on 127.0.0.1 whose
 // head office takes each file the moment it has its name (the server's own
 // log says what it took, with size and digest), the cycles half a minute
-// apart: a server whose virus scanner holds each new file for 12 seconds
+// apart: a server whose virus scanner holds each new file for 20 seconds
 // (RNFR answered 350, RNTO refused meanwhile), or for 25 seconds already
 // at RNFR, another store's file of the same name and size lying under the
 // name after this store's upload was refused, a head office that confirms
@@ -126,7 +126,7 @@ protected:
 TEST_F(CycleDeliveries, HeadOfficeTakesThisStoresOwnWholeFileOnce)
 {
     const Case cases[] = {
-        {"its scanner holds each new file for 12 seconds", {.hotFolder = "DAILY*", .busyAfterClosingMs = 12000},
+        {"its scanner holds each new file for 20 seconds", {.hotFolder = "DAILY*", .busyAfterClosingMs = 20000},
          basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
         {"its scanner holds each new file for 25 seconds, already at RNFR",
          {.hotFolder = "DAILY*", .rnfrBusyAfterClosingMs = 25000},

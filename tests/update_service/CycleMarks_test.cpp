@@ -228,7 +228,7 @@ TEST_F(CycleMarks, ACopyWhoseRenameWasRefusedIsRenamedOrRemovedByTheNextCycle)
     }
 }
 
-// The server's scanner holds each new file 12 seconds against RNFR and
+// The server's scanner holds each new file 30 seconds against RNFR and
 // DELE alike, saying it is in use. Once its refusals of the copy have
 // lasted some minutes (the run's steady clock moved on), the file goes
 // under its own name and is filed away; the log says the copy was held,
@@ -239,7 +239,7 @@ TEST_F(CycleMarks, ACopyWhoseRenameWasRefusedIsRenamedOrRemovedByTheNextCycle)
 TEST_F(CycleMarks, ACopyTheServerWouldNotRemoveGoesAtALaterCycle)
 {
     FtpServer server(FtpServer::BothModes,
-                     {.hotFolder = "SALE_*", .rnfrBusyAfterClosingMs = 12000, .deleBusyAfterClosingMs = 12000});
+                     {.hotFolder = "SALE_*", .rnfrBusyAfterClosingMs = 30000, .deleBusyAfterClosingMs = 30000});
     ASSERT_TRUE(server.isRunning());
     basFTP::gConnection.controlPort = server.port();
     const QString out = makeFolder(QStringLiteral("OUT"));
@@ -261,7 +261,7 @@ TEST_F(CycleMarks, ACopyTheServerWouldNotRemoveGoesAtALaterCycle)
     EXPECT_EQ(activityLog().count(basFTP::kRenamesHeldForGood), 1) << activityLog().toStdString();
     EXPECT_FALSE(activityLog().contains(basFTP::kRenamesRefusedForGood));
 
-    QThread::msleep(ulong(std::max<qint64>(0, 13000 - sinceStored.elapsed())));
+    QThread::msleep(ulong(std::max<qint64>(0, 31000 - sinceStored.elapsed())));
     writeBytes(QStringLiteral("OUT/SALE_0306.txt"), sales);
     platform::Clock::advance(30000);
     EXPECT_EQ(cycle.run(s, rules), TransferCycle::Ending::Finished);

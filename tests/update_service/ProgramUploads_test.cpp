@@ -242,7 +242,7 @@ TEST_F(ProgramUploads, AServerThatDoesNotHoldTheFileWholeIsNoDelivery)
 // before its 250 (asked at once, the temporary name gone: renamed; also on
 // a server that takes up any RNFR and looks at RNTO), it refuses the first
 // rename with a 550 (a file its virus scanner holds: renamed a moment
-// later), or every rename for the 12 seconds its scanner holds each new
+// later), or the three renames of a cycle, while its scanner holds each new
 // file (RNFR answered 350: the cycle fails with the server's words, and
 // the next renames the copy), it drops the connection right after its 350 (RNTO alone in a new
 // login gets "503 Bad sequence": RNFR again), or it renames and answers
@@ -275,8 +275,8 @@ TEST_F(ProgramUploads, EachFileReachesAHotHeadOfficeOnceWhateverNameTheServerTak
          QString(), false},
         {"refuses the first rename, a file in use", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse}, QString(),
          false},
-        {"holds each new file 12 seconds, its renames refused meanwhile",
-         {.hotFolder = "SALE_*", .busyAfterClosingMs = 12000},
+        {"refuses the first three renames, a file in use",
+         {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse, .renameAnswerTimes = 3},
          basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1),檔名:").arg(QString::fromLatin1(kInUse)), false},
         {"drops the connection after the 350", {.hotFolder = "SALE_*", .dropConnectionAt = "350"}, QString(), false},
         {"renames, and answers 550", {.hotFolder = "SALE_*", .firstRenameAnswer = kInUse, .firstRenameDone = true},
