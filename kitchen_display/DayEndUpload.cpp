@@ -1,6 +1,7 @@
 #include "DayEndUpload.h"
 
 #include "DayEndFile.h"
+#include "DayEndUploadReport.h"
 #include "ScreenBoxes.h"
 #include "basADODB.h"
 #include "basBase.h"
@@ -79,29 +80,9 @@ UploadMarks::Upload markedUpload(const QString& name, const FtpSettings& setting
 
 void showBox(const QString& path, const Result& result)
 {
-    switch (result.outcome) {
-    case Outcome::NotWhole:
-        ScreenBoxes::message(result.failure);
-        break;
-    case Outcome::Sent:
-        ScreenBoxes::message(QStringLiteral("FTP傳送檔案OK，檔名:") + basBase::GetFileName(path));
-        break;
-    case Outcome::Failed:
-        // A server that took the file but holds another size of it, or none,
-        // or tells nothing of it, had no network fault, nor had an upload
-        // that could not be marked; the file goes again at the next start,
-        // whenever that is.
-        ScreenBoxes::message(QStringLiteral("FTP傳送失敗: ") + result.failure + QStringLiteral("\r\n") +
-                             (result.failure == basFTP::kSizeNotConfirmed || result.failure == basFTP::kNotOnServer ||
-                                      result.failure == basFTP::kSizeNotTold
-                                  ? QStringLiteral("【伺服器未確認收到完整的日結檔，檔案留在本機，下次ZAN開機時程式會自動重新上傳，謝謝】")
-                              : result.failure == UploadMarks::notWrittenText()
-                                  ? QStringLiteral("【日結檔留在本機，下次ZAN開機時程式會自動上傳，謝謝】")
-                                  : QStringLiteral("【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】")));
-        break;
-    case Outcome::Gone:
-        break;
-    }
+    const QString text = DayEndUploadReport::BoxText(basBase::GetFileName(path), result);
+    if (!text.isEmpty())
+        ScreenBoxes::message(text);
 }
 
 // The box waits for the kitchen's other boxes and the screen's steps: the
@@ -130,6 +111,18 @@ std::unique_ptr<platform::SingleInstance> uploadLock()
     return lock;
 }
 
+// Sends the file and writes how it went into the activity log, on the
+// transfer's thread: a program that ends before the day-end's box shows has
+// still said it. A file that was not whole, or that another copy sent, has
+// Send's own line.
+Result sendAndLog(DayEndUploadReport::When when, const QString& path, const FtpSettings& settings)
+{
+    const Result result = Send(path, settings);
+    if (result.outcome == Outcome::Sent || result.outcome == Outcome::Failed)
+        basBase::WriteLog(DayEndUploadReport::LogLine(when, basBase::GetFileName(path), settings, result));
+    return result;
+}
+
 // The start's round, off the window's thread. What a kill left of a
 // rewrite of the marks goes, and the marks of exports that are gone from
 // the program folder (sent, or removed by hand) are forgotten first, under
@@ -153,17 +146,12 @@ int sendRound(const QStringList& paths, const FtpSettings& settings)
     }
     int sent = 0;
     for (const QString& path : paths) {
-        const Result result = Send(path, settings);
+        const Result result = sendAndLog(DayEndUploadReport::When::Start, path, settings);
         if (result.outcome == Outcome::NotWhole || result.outcome == Outcome::Gone)
             continue;
-        if (result.outcome == Outcome::Sent) {
-            basBase::WriteLog(QStringLiteral("日結檔補傳OK:") + basBase::GetFileName(path));
-            ++sent;
-        } else {
-            basBase::WriteLog(QStringLiteral("日結檔補傳失敗, 下次開機再傳:") + basBase::GetFileName(path) +
-                              QStringLiteral(" ") + result.failure);
+        if (result.outcome != Outcome::Sent)
             break;  // the server is not reachable now: the rest waits too
-        }
+        ++sent;
     }
     return sent;
 }
@@ -220,7 +208,7 @@ Result Send(const QString& path, const FtpSettings& settings)
         basBase::WriteLog(QStringLiteral("日結檔前次已送達, 伺服器已確認收到, 不再傳送:") + name);
         removeSent(path, sent);
         marks.end(upload);
-        return Result{Outcome::Sent, QString()};
+        return Result{Outcome::Sent, QString(), qint64(sent.st_size)};
     }
     basFTP::UploadHooks hooks;
     if (known)
@@ -247,7 +235,7 @@ Result Send(const QString& path, const FtpSettings& settings)
     if (known)
         removeSent(path, sent);
     marks.end(upload);
-    return Result{Outcome::Sent, QString()};
+    return Result{Outcome::Sent, QString(), qint64(sent.st_size)};
 }
 
 void SendWithBoxes(const QString& path, QObject* context, std::function<bool()> mayShowBox)
@@ -260,7 +248,8 @@ void SendWithBoxes(const QString& path, QObject* context, std::function<bool()> 
         showBoxWhenAllowed(context, path, transfer->result(), mayShowBox);
         transfer->deleteLater();
     });
-    transfer->setFuture(QtConcurrent::run(&transfers(), [path, settings] { return Send(path, settings); }));
+    transfer->setFuture(QtConcurrent::run(
+        &transfers(), [path, settings] { return sendAndLog(DayEndUploadReport::When::DayEnd, path, settings); }));
 }
 
 QStringList WaitingFiles()

@@ -37,6 +37,7 @@ enum class Outcome { NotWhole, Sent, Failed, Gone };
 struct Result {
     Outcome outcome = Outcome::Failed;
     QString failure;  // NotWhole and Failed: what the log and the box say
+    qint64 bytes = 0;  // Sent: the export's size
 };
 // Sends one file under its own name to the host of the settings (which is
 // set); any thread. Every transfer holds the program folder's upload lock
@@ -49,11 +50,13 @@ struct Result {
 Result Send(const QString& path, const FtpSettings& settings);
 
 // The day-end step. Without an FTP host the activity log says so and the
-// file stays. Otherwise the file is sent off the window's thread, and once
-// the transfer ended the box that tells the kitchen how it went is shown on
-// the window's thread, as soon as no other window is modal and mayShowBox()
-// allows it (no step of the screen under way). Nothing is shown once
-// context is gone.
+// file stays. Otherwise the file is sent off the window's thread, the
+// activity log gets its outcome as soon as the transfer ended (also where
+// the program ends before the box could show), and the box that tells the
+// kitchen how it went is shown on the window's thread, as soon as no other
+// window is modal and mayShowBox() allows it (no step of the screen under
+// way). Nothing is shown once context is gone. What both say:
+// DayEndUploadReport.
 void SendWithBoxes(const QString& path, QObject* context, std::function<bool()> mayShowBox);
 
 // The export files waiting in the program folder (ZANLOG*.txt, without
@@ -64,7 +67,7 @@ QStringList WaitingFiles();
 // PlaceLeftovers), then sends every waiting file off the window's thread,
 // without any box (the program is starting); a file that is not whole is
 // passed over, the first failure to send ends the round. Each outcome goes
-// to the activity log. The future gives the files sent.
+// to the activity log (DayEndUploadReport). The future gives the files sent.
 QFuture<int> SendWaitingFiles();
 
 // Waits until the transfers asked for have ended (each is bounded by the

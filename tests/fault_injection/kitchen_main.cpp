@@ -36,6 +36,7 @@
 #include "RunStart.h"
 #include "Station.h"
 
+#include <AfternoonTimeZone.h>
 #include <Cp950.h>
 #include <SmallDisk.h>
 #include <TcpRelay.h>
@@ -49,7 +50,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 
 using namespace fault_injection;
 
@@ -60,33 +60,6 @@ constexpr int kGoodFiles = 90;
 // screen within this of its coming up: the programs try a lost store again
 // at least every 10 s.
 constexpr qint64 kShownAfterStoreWithinMs = 15000;
-
-// The programs' time zone: never the server's (UTC), and one where the
-// run falls in the afternoon, so that the day-end closes today without
-// asking for the date and no midnight passes during the run. Taipei where
-// it fits.
-QString chooseProgramTimeZone()
-{
-    const char* const zones[] = {"Asia/Taipei", "Pacific/Auckland", "Asia/Kolkata", "Europe/Berlin",
-                                 "America/New_York", "Pacific/Honolulu"};
-    const std::time_t now = std::time(nullptr);
-    for (const char* zone : zones) {
-        if (!QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
-            continue;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-        std::tm local{};
-        const std::time_t end = now + 900;
-        ::localtime_r(&now, &local);
-        const int startHour = local.tm_hour;
-        ::localtime_r(&end, &local);
-        if (startHour >= 12 && local.tm_hour >= 12 && local.tm_hour < 22)
-            return QString::fromLatin1(zone);
-    }
-    ::setenv("TZ", "Asia/Taipei", 1);
-    ::tzset();
-    return QStringLiteral("Asia/Taipei");
-}
 
 // The install folders: ZAN twice (the order screen on its small disk, the
 // control screen), ZAN_PF with its four POS folders. The order screen's
@@ -220,7 +193,10 @@ void printDayEndFaults(const KitchenFigures& figures, bool postgres)
 
 int main(int argc, char** argv)
 {
-    const QString zone = chooseProgramTimeZone();
+    // The programs' time zone: never the server's (UTC), and one where the
+    // run falls in the afternoon, so that the day-end closes today without
+    // asking for the date and no midnight passes during the run.
+    const QString zone = testsupport::useAnAfternoonTimeZone(900);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.value(1) == kStationKilledInCheckpoint)

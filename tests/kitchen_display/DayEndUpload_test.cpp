@@ -21,6 +21,15 @@
 namespace {
 
 const QString kNotice = QStringLiteral("\r\n【網路不通無法上傳，明日ZAN開機後程式會自動上傳，謝謝】");
+// Under a failure after which the export stays for the next start, and no
+// network fault was had.
+const QString kStaysForTheNextStart = QStringLiteral("\r\n【日結檔留在本機，下次ZAN開機時程式會自動上傳，謝謝】");
+// An entry of the activity log, as its line reads after the time, and where
+// the tests' exports go: the name, the server and its folder (never the
+// user or the password).
+const QString kLogged = QStringLiteral(" => ");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kWhere = QStringLiteral("ZANLOG240305_A01.txt, FTP主機:127.0.0.1, 上傳目錄:upload");
 
 class DayEndUploadTest : public testsupport::ProgramFolderTest {
 protected:
@@ -266,34 +275,41 @@ TEST_F(DayEndUploadTest, AServerThatDoesNotHoldTheExportWholeIsNoDelivery)
         EXPECT_EQ(QDir(server.path(QStringLiteral("upload"))).entryList(QDir::Files | QDir::Hidden), QStringList())
             << "nothing cut lies on the server";
         const QString log = readText(QStringLiteral("ZAN.LOG"));
-        EXPECT_TRUE(log.contains(QStringLiteral("日結檔補傳失敗, 下次開機再傳:ZANLOG240305_A01.txt ") + each.why))
+        EXPECT_TRUE(log.contains(kLogged + QStringLiteral("日結轉FTP傳送失敗:") + kWhere + QStringLiteral(", 原因:") +
+                                 each.why + kCrLf))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(kLogged + QStringLiteral("日結檔補傳失敗, 下次開機再傳:") + kWhere +
+                                 QStringLiteral(", 原因:") + each.why + kCrLf))
             << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("日結檔補傳OK")));
     }
     testsupport::FtpServer server;
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("upload")));
-    basFTP::gConnection.controlPort = server.port();
+    ASSERT_NO_FATAL_FAILURE(uploadTo(server));
     EXPECT_EQ(sendWaitingFiles(), 1);
     QFile sent(server.path(QStringLiteral("upload/ZANLOG240305_A01.txt")));
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
     EXPECT_EQ(sent.readAll(), dayFile("today\r\n"));
     EXPECT_FALSE(QFile::exists(today));
+    EXPECT_TRUE(readText(QStringLiteral("ZAN.LOG"))
+                    .contains(kLogged + QStringLiteral("日結檔補傳OK:") + kWhere +
+                              QStringLiteral(", 大小:%1位元組").arg(dayFile("today\r\n").size()) + kCrLf));
 }
 
 // Head office takes each export the moment it has its name, and the
-// server's virus scanner holds each new file for 20 seconds (RNFR answered
-// 350, RNTO refused meanwhile), or for 25 seconds already at RNFR, or
-// another store's file of the same name and size lies under the name after
-// the day-end's upload was refused (a 425), or the server confirms each
+// server's virus scanner holds each new file for 25 seconds (RNFR answered
+// 350, RNTO refused meanwhile; longer than the day-end's three tries take
+// on a busy machine), or as long already at RNFR, or another store's file
+// of the same name and size lies under the name after the day-end's
+// upload was refused (a 425), or the server confirms each
 // file (its 226) only after the wait for it ran out, or it tells no size
 // and lists no name beginning with "." (the copy's absence from its listing
 // says nothing), and refuses the first rename or drops the link at the
 // first RNTO with nothing renamed. The day-end's box says how it went, in
-// the server's words where it refused; the export goes at a later start
-// where it did not go at once, kept until then, and head office takes this
-// store's own export, once and whole, never anything of it under its name
-// before the rename.
+// the server's words where it refused (a refused rename is no network
+// fault: the box says the export stays for the next start); the export
+// goes at a later start where it did not go at once, kept until then, and
+// head office takes this store's own export, once and whole, never
+// anything of it under its name before the rename.
 TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
 {
     // The wait for a store's 226 ends 10 seconds after the store began, as
@@ -309,20 +325,22 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
         const char* label;
         testsupport::FtpServer::Behaviour behaviour;
         QString failure = {};      // the day-end's failure ("": it went at once)
+        QString notice = {};       // the box's line under the failure
         QByteArray laidThen = {};  // another store's file under the name after it
     } cases[] = {
-        {"its scanner holds each new file for 20 seconds", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 20000},
-         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
+        {"its scanner holds each new file for 25 seconds", {.hotFolder = "ZANLOG*", .busyAfterClosingMs = 25000},
+         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse), kStaysForTheNextStart},
         {"its scanner holds each new file for 25 seconds, already at RNFR",
          {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 25000},
-         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse)},
+         basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse), kStaysForTheNextStart},
         {"no size told, no dot names listed, the first rename refused",
          {.refuseSize = true, .hotFolder = "ZANLOG*", .firstRenameAnswer = inUse.toLatin1(), .hideDotNames = true}},
         {"no size told, no dot names listed, the link dropped at RNTO",
          {.refuseSize = true, .hotFolder = "ZANLOG*", .dropConnectionAt = "RNTO-undone", .hideDotNames = true}},
         {"another store's export of the same size after a 425",
          {.hotFolder = "ZANLOG*", .firstStorAnswer = "425 Can't open data connection."},
-         QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)"), QByteArray(exported.size(), 'B')},
+         QStringLiteral("無法存取檔案(伺服器回應:425 Can't open data connection.)"), kNotice,
+         QByteArray(exported.size(), 'B')},
         {"its 226 comes after the wait", {.hotFolder = "ZANLOG*", .confirmAfterMs = 12000}},
     };
     for (const auto& c : cases) {
@@ -336,7 +354,7 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
         if (c.failure.isEmpty()) {
             EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送檔案OK，檔名:") + name}) << server.log().toStdString();
         } else {
-            EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: ") + c.failure + kNotice})
+            EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: ") + c.failure + c.notice})
                 << server.log().toStdString();
             EXPECT_TRUE(QFile::exists(file));
             if (!c.laidThen.isEmpty()) {
@@ -358,6 +376,62 @@ TEST_F(DayEndUploadTest, HeadOfficeTakesThisStoresOwnWholeExportOnce)
         EXPECT_FALSE(server.log().contains("STOR " + name.toLatin1())) << "never under its own name";
         EXPECT_EQ(QDir(server.path(QStringLiteral("upload"))).entryList(QDir::Files | QDir::Hidden), QStringList());
         EXPECT_FALSE(readText(QStringLiteral("ZAN.LOG")).contains(basFTP::kSentUnderOwnName));
+    }
+}
+
+// A rename the server refuses leaves the export's whole copy there under
+// its temporary name: an account that may not rename refuses every RNFR;
+// a server that renamed the copy and answered 550 cannot show whether it
+// did (it tells no size and lists no name beginning with "."), and RNFR no
+// longer finds the copy. The day-end's box says so in the failure's own
+// words, the server's answer after them, and adds no network fault: under
+// the refusal, that the export stays for ZAN's next start; under the
+// delivery not known, nothing, its words saying what to do. The log names
+// the export, the server and its folder, and the failure as the box says
+// it; so does the next start's round of its try, which sends nothing again
+// where the delivery is not known.
+TEST_F(DayEndUploadTest, ARefusedRenameIsSaidInItsOwnWordsWithoutTheNetworkNotice)
+{
+    const QString inUse =
+        QStringLiteral("550 The process cannot access the file because it is being used by another process.");
+    const struct {
+        const char* label;
+        testsupport::FtpServer::Behaviour behaviour;
+        QString failure;
+        QString notice;       // the box's line under the failure
+        QString startsLead;   // the next start's line, before the export's name
+    } cases[] = {
+        {"an account that may not rename", {.refuseRename = true},
+         basFTP::kRenameRefused + QStringLiteral("(伺服器回應:550 Not enough privileges.)"), kStaysForTheNextStart,
+         QStringLiteral("日結檔補傳失敗, 下次開機再傳:")},
+        {"renamed and answered 550, nothing shows it",
+         {.refuseSize = true, .hotFolder = "ZANLOG*", .firstRenameAnswer = inUse.toLatin1(), .firstRenameDone = true,
+          .hideDotNames = true},
+         basFTP::kDeliveryUnknown, QString(), QStringLiteral("日結檔補傳失敗:")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::FtpServer server(testsupport::FtpServer::BothModes, c.behaviour);
+        ASSERT_NO_FATAL_FAILURE(uploadTo(server));
+        const QString file = writeDayFile(QStringLiteral("ZANLOG240305_A01.txt"), dayFile("0305,A01,120\r\n"));
+        asked.clear();
+        windowActions.push_back(testsupport::answerConfirmBox(asked));
+        sendWithBoxes(file);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("FTP傳送失敗: ") + c.failure + c.notice}) << server.log().toStdString();
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(sendWaitingFiles(), 0);
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(server.temporaryStores("ZANLOG240305_A01.txt"), 1) << "the export went once";
+        const QString log = readText(QStringLiteral("ZAN.LOG"));
+        EXPECT_TRUE(log.contains(kLogged + QStringLiteral("日結轉FTP傳送失敗:") + kWhere + QStringLiteral(", 原因:") +
+                                 c.failure + kCrLf))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(kLogged + c.startsLead + kWhere + QStringLiteral(", 原因:") + c.failure + kCrLf))
+            << log.toStdString();
+        // Moved out of the folder by the manager, as the words ask where
+        // head office has it.
+        ASSERT_TRUE(QFile::remove(file));
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
     }
 }
 

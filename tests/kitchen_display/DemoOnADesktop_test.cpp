@@ -15,7 +15,7 @@
 // programs leave the stacking to it. On a Wayland compositor of the
 // test's own, named alone, ZAN draws there and shows the sample. The
 // screens' pictures are saved in the test program's screenshots/ folder.
-#include "DemoRun.h"
+#include "DesktopDemo.h"
 
 #include <BusyMachine.h>
 #include <HeadlessWayland.h>
@@ -47,7 +47,6 @@ using demorun::readBytes;
 using demorun::running;
 using testsupport::BusyMachine;
 using testsupport::HeadlessWayland;
-using testsupport::lockHolder;
 using testsupport::VirtualXDisplay;
 using testsupport::waitFor;
 
@@ -208,44 +207,8 @@ qsizetype placeOf(const QList<VirtualXDisplay::Window>& windows, qint64 pid, QSi
     return -1;
 }
 
-class DemoOnADesktop : public DemoRunScript {
+class DemoOnADesktop : public DesktopDemo {
 protected:
-    void SetUp() override { ASSERT_TRUE(display.start()); }
-
-    qint64 programOf(const char* lock) const { return lockHolder(demo() + u'/' + QLatin1String(lock)); }
-    ::testing::AssertionResult runs(const char* lock)
-    {
-        if (waitFor([&] { return running(programOf(lock)); }, 30000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "nothing holds " << lock << "\n" << terminal().toStdString();
-    }
-    // Connects the order screen at once, as the cook's touch on 連線 does
-    // (it connects by itself 30 seconds after it opens).
-    void connectAtOnce()
-    {
-        ASSERT_TRUE(shows(QStringLiteral("cmdStart\t連線")));
-        touch({QStringLiteral("cmdStart")});
-    }
-    // The sample 外帶1號 in the first panel: 雞腿飯 with 加辣, and 紅茶.
-    ::testing::AssertionResult showsTheSample()
-    {
-        static const QRegularExpression dish(QStringLiteral("^fgOrder0\\(\\d+,\\d+\\)\t雞腿飯"),
-                                             QRegularExpression::MultilineOption);
-        if (waitFor([&] { return dish.match(shown()).hasMatch() && shown().contains(QStringLiteral("紅茶")); }, 60000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the sample is not on the order screen:\n" << shown().toStdString();
-    }
-    // run.sh started from a desktop's terminal, in the foreground, and ZAN's
-    // order screen covering the X screen; ZAN's and ZAN_PF's processes.
-    void startFromADesktopTerminal(qint64& zan, qint64& service)
-    {
-        ASSERT_NO_FATAL_FAILURE(startInTheForeground(desktopEnvironment(display.name())));
-        ASSERT_TRUE(runs(".ZAN.lock"));
-        ASSERT_TRUE(runs(".ZAN_PF.lock"));
-        zan = programOf(".ZAN.lock");
-        service = programOf(".ZAN_PF.lock");
-        ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
-    }
     // run.sh with DEMO_BACKGROUND=1 from a desktop's terminal, ZAN's order
     // screen covering the X screen and ZAN_PF's service started; ZAN's and
     // ZAN_PF's processes.
@@ -262,14 +225,6 @@ protected:
         ASSERT_TRUE(display.waitForFullScreenWindow(zan, 60000));
         ASSERT_TRUE(waitFor([&] { return serviceLog().contains(QStringLiteral("服務已啟動")); }, 60000))
             << "ZAN_PF's service did not start";
-    }
-    // The sample dropped into POS1 and shown on the order screen, connected
-    // at once.
-    void showTheSample()
-    {
-        ASSERT_TRUE(dropSamples({QStringLiteral("A00001")}));
-        ASSERT_NO_FATAL_FAILURE(connectAtOnce());
-        ASSERT_TRUE(showsTheSample());
     }
     // The picture, saved under the name.
     static QImage saved(const QImage& picture, const QString& name)
@@ -323,8 +278,6 @@ protected:
     {
         return stackedAbove(screen, display.screenSize(), service, serviceWindowSize, timeoutMs);
     }
-
-    VirtualXDisplay display;
 };
 
 // The README's first step from a desktop's terminal, on a display without
