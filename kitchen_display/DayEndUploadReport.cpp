@@ -51,8 +51,11 @@ QString leadOf(When when, const DayEndUpload::Result& result)
 QString LogLine(When when, const QString& name, const DayEndUpload::FtpSettings& settings,
                 const DayEndUpload::Result& result)
 {
-    const QString where = leadOf(when, result) + name + QStringLiteral(", FTP主機:") + settings.host +
-                          QStringLiteral(", 上傳目錄:") + settings.folder;
+    // The settings' texts as the other log lines show a server's: no
+    // character of a garbled ini breaks or forges a line.
+    const QString where = leadOf(when, result) + name + QStringLiteral(", FTP主機:") +
+                          basFTP::ShownName(settings.host) + QStringLiteral(", 上傳目錄:") +
+                          basFTP::ShownName(settings.folder);
     if (result.outcome == Outcome::Sent)
         return where + QStringLiteral(", 大小:%1位元組").arg(result.bytes);
     return where + QStringLiteral(", 原因:") + result.failure;
