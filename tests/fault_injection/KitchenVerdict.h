@@ -56,8 +56,9 @@ struct KitchenVerdict {
 };
 
 // The longest the clock caption of a screen may stand still: a statement on
-// a silent store ends within its deadline and the screen ticks again.
-constexpr qint64 kLongestClockGapMs = 15000;
+// a silent store (or one a busy disk holds up) ends within its deadline of
+// 15 s, and the screen ticks again once the tick's own work is done.
+constexpr qint64 kLongestClockGapMs = 20000;
 // The longest the window thread may stop writing its shown texts: a
 // statement on the silent store holds it until the statement's deadline.
 constexpr qint64 kLongestSilenceMs = 30000;

@@ -29,7 +29,11 @@ public:
         share_ = QDir(installFolder).filePath(QStringLiteral("share"));
         file_ = QDir(share_).filePath(QStringLiteral("STORE.db"));
         QDir().mkpath(share_);
-        CommandResult made = runCommand(QStringLiteral("sqlite3"), {file_, QStringLiteral(".read ") + schemaFile_});
+        // In one transaction: one sync of the disk, not one a table, which a
+        // disk kept busy by other work makes last minutes.
+        CommandResult made = runCommand(QStringLiteral("sqlite3"), {file_, QStringLiteral("BEGIN;"),
+                                                                    QStringLiteral(".read ") + schemaFile_,
+                                                                    QStringLiteral("COMMIT;")});
         error = made.output;
         return made.ok;
     }
