@@ -563,9 +563,9 @@ TEST_F(FtpTransfers, ACopyWhoseRenameWasRefusedIsRenamedAtTheNextTry)
         basFTP::UploadHooks hooks;
         recordInto(recorded, hooks);
         QString message;
-        QElapsedTimer sinceStored;
-        sinceStored.start();
         EXPECT_FALSE(putWith(name, hooks, message));
+        QElapsedTimer sinceStored;  // the copy was closed before the call ended
+        sinceStored.start();
         EXPECT_EQ(message, c.words + QStringLiteral("(伺服器回應:%1)").arg(QString::fromLatin1(c.answer)))
             << server.log().toStdString();
         // The next try comes once the scanner let go of the copy.
@@ -800,8 +800,6 @@ TEST_F(FtpTransfers, ACopyTheScannerHeldGoesAtTheNextUpload)
     FtpServer server(FtpServer::BothModes, {.hotFolder = "ZANLOG*", .rnfrBusyAfterClosingMs = 30000,
                                             .deleBusyAfterClosingMs = 30000});
     useServer(server);
-    QElapsedTimer sinceStored;
-    sinceStored.start();
     platform::FtpClient::EarlierCopy recorded;
     basFTP::UploadHooks hooks;
     recordInto(recorded, hooks);
@@ -813,6 +811,8 @@ TEST_F(FtpTransfers, ACopyTheScannerHeldGoesAtTheNextUpload)
     hooks.copyGone = [&](const QByteArray& copy) { left.removeAll(copy); };
     QString message;
     EXPECT_FALSE(putWith(name, hooks, message));
+    QElapsedTimer sinceStored;  // the copy was closed before the call ended
+    sinceStored.start();
     recorded.refusals.run = "an earlier run";  // the refusal outlives a restart
     hooks.earlier = recorded;
     EXPECT_TRUE(putWith(name, hooks, message)) << message.toStdString() << server.log().toStdString();

@@ -249,10 +249,10 @@ TEST_F(CycleMarks, ACopyTheServerWouldNotRemoveGoesAtALaterCycle)
     const QString inUse =
         QStringLiteral("550 The process cannot access the file because it is being used by another process.");
     writeBytes(QStringLiteral("OUT/SALE_0305.txt"), sales);
-    QElapsedTimer sinceStored;
-    sinceStored.start();
     runCycles(1, s, rules,
               QStringLiteral("SALE_0305.txt=") + basFTP::kRenameRefusedForNow + QStringLiteral("(伺服器回應:%1)").arg(inUse));
+    QElapsedTimer sinceStored;  // the copy was closed before the cycle ended
+    sinceStored.start();
     platform::Clock::advance(4 * 60 * 1000);
     runCycles(1, s, rules, QStringLiteral("SALE_0305.txt=成功上傳"));
     const QStringList copies = server.temporariesOf(QString(), QStringLiteral("SALE_0305.txt"));
