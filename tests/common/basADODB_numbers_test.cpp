@@ -148,6 +148,10 @@ const bool registered = testsupport::registerChildRoutine(
 TEST_P(NumbersTest, TwoProcessesDrawingAtOnceNeverGetTheSameNumber)
 {
     constexpr int perProcess = 300;
+    // Each draw is a commit the disk must sync: on a disk other work keeps
+    // busy, 1,200 of them take minutes. The bound only ends a child that
+    // hangs.
+    constexpr int kChildBoundMs = 480000;
     int exitCodes[2] = {-1, -1};
     std::thread children[2];
     for (int i = 0; i < 2; ++i)
@@ -155,7 +159,7 @@ TEST_P(NumbersTest, TwoProcessesDrawingAtOnceNeverGetTheSameNumber)
             exitCodes[i] = testsupport::runChild(QStringLiteral("drawNumbers"),
                                                  {database.connectionText, path(QStringLiteral("drawn%1.txt").arg(i)),
                                                   QString::number(perProcess)},
-                                                 120000);
+                                                 kChildBoundMs);
         });
     for (std::thread& child : children)
         child.join();

@@ -789,6 +789,51 @@ TEST_F(FtpTransfers, AStoreUnderItsOwnNameThatARunLeftIsTakenUpAtOnce)
     }
 }
 
+// A run killed while the rename's answer was owed, on a server that tells
+// no size and lists names beginning with ".": the record says the server
+// took the rename up and that the listing showed the copy after its store.
+// The copy gone from the listing now is evidence after the restart: the
+// export is delivered, whether its name holds it or head office took it
+// already, and nothing is stored or renamed again. Without that record
+// nothing shows the copy went, and the delivery is not known.
+TEST_F(FtpTransfers, ARenameWhoseAnswerAKillLostIsSettledByWhatTheListingShowedAfterTheStore)
+{
+    const QString name = QStringLiteral("ZANLOG240305_001.txt");
+    writeBytes(name, dayEnd);
+    using Stage = platform::FtpClient::EarlierCopy::Stage;
+    const struct {
+        const char* label;
+        bool listedAfterStore;
+        QByteArray underTheName;  // "": head office took it
+        bool delivered;
+    } cases[] = {
+        {"shown after its store, the name holding the export", true, dayEnd, true},
+        {"shown after its store, head office took it", true, {}, true},
+        {"never shown", false, dayEnd, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FtpServer server(FtpServer::BothModes, {.refuseSize = true});
+        useServer(server);
+        if (!c.underTheName.isEmpty())
+            ASSERT_TRUE(server.writeRawName(name.toLatin1(), c.underTheName));
+        basFTP::UploadHooks hooks;
+        hooks.earlier = {".ZANLOG240305_001.txt.k2v9q4m1x7.part", Stage::RenameTakenUp};
+        hooks.earlier.listedAfterStore = c.listedAfterStore;
+        QList<basFTP::Delivery> deliveries;
+        hooks.delivered = [&](basFTP::Delivery how) { deliveries.append(how); };
+        QString message;
+        EXPECT_EQ(putWith(name, hooks, message), c.delivered) << message.toStdString() << server.log().toStdString();
+        EXPECT_EQ(deliveries, c.delivered ? QList<basFTP::Delivery>{basFTP::Delivery::FoundOnServer}
+                                          : QList<basFTP::Delivery>());
+        if (!c.delivered) {
+            EXPECT_EQ(message, basFTP::kDeliveryUnknown);
+        }
+        EXPECT_EQ(storesOn(server), 0) << server.log().toStdString();
+        EXPECT_FALSE(server.log().contains("RNTO"));
+    }
+}
+
 // A copy the server would not remove as the export went under its own name
 // (its scanner still held it) is named to the caller before its removal is
 // asked, and, the scanner done with it, goes at the next upload into the
