@@ -205,57 +205,56 @@ void fmItemOut::FormShow(const QString& pvItemName)
     if (pvItemName.isEmpty())
         return;
     fmItemOut& form = instance();
-    if (!form.fill(pvItemName)) {
-        form.Unload();
-        return;
+    if (form.fill(pvItemName)) {
+        try {
+            QCoreApplication::processEvents();
+            platform::DesignScale::setMaximized(&form);
+            platform::ShowModal(&form);
+        } catch (...) {
+        }
     }
-    try {
-        QCoreApplication::processEvents();
-        platform::DesignScale::setMaximized(&form);
-        platform::ShowModal(&form);
-    } catch (...) {
-    }
-    form.Unload();
+    // Unloaded for good, its looks at the store with it: a closed screen
+    // left loaded would still watch the store file it opened, and close the
+    // shared connection, another screen's by then, when that file goes.
+    delete &form;
 }
 
-bool fmItemOut::fill(const QString& itemName, bool onTick)
+bool fmItemOut::fill(const QString& itemName)
 {
     try {
-        store_.connected();
         basBase::FormCenter(this);
-        cmdItemOut->show();
-        cmdRepeatOut->show();
-        vsElastic2->hide();
-        vsElastic3->hide();
         setWindowTitle(itemName);
         elaItemName->setCaption(itemName);
-
-        fgOrderList->setRows(1);
-        for (const ItemOutRow& row : lists().waiting(itemName)) {
-            addRow(fgOrderList, {QString::number(row.rno), row.table, row.quantity, row.flavour, row.orderTime,
-                                 QString(), row.orderKey});
-            if (!row.headRemark.isEmpty())
-                fgOrderList->setRowData(fgOrderList->Rows() - 1, row.headRemark);
-        }
-        fgOutItem->setRows(1);
-        for (const ItemOutRow& row : lists().served(itemName, platform::Clock::now()))
-            addRow(fgOutItem,
-                   {QString::number(row.rno), row.table, row.quantity, row.flavour, row.orderTime, row.servedTime});
-
-        if (fgOrderList->Rows() <= 1) {
-            clearSelection();
-            cmdRepeatOut->hide();
-            cmdItemOut->hide();
-            cmdItemOut2->hide();
-        } else {
+        readLists(itemName);
+        if (fgOrderList->Rows() > 1) {
             // The first table is selected without its order's remark; a
             // touch shows the remark.
             fgOrderList->setRow(1);
-            cmdItemOut->show();
             showChosenTable(1, fgOrderList->TextMatrix(1, 1));
         }
-        cmdBottom->setVisible(fgOrderList->Rows() >= 12);
-        showStoreState();
+        return true;
+    } catch (...) {
+        basBase::ShowError(QStringLiteral("fmItemOut_FormShow"));
+        return false;
+    }
+}
+
+// Nothing read from the store before stays where a touch could serve it:
+// the choice is let go before the lists are read, and taken up again only
+// for the line that still waits in them. A failure meanwhile leaves nothing
+// chosen.
+bool fmItemOut::readAgain(bool onTick)
+{
+    const std::optional<ListedLine> chosen = chosenLine();
+    if (!elaTable->Tag().isEmpty())
+        dropChoice();
+    fgOrder->setRows(1);
+    fgOrder->setTag(QString());
+    fgOtherItem->setRows(1);
+    try {
+        readLists(elaItemName->Caption());
+        if (chosen)
+            chooseAgain(*chosen);
         return true;
     } catch (...) {
         if (onTick) {
@@ -266,6 +265,34 @@ bool fmItemOut::fill(const QString& itemName, bool onTick)
         }
         return false;
     }
+}
+
+void fmItemOut::readLists(const QString& itemName)
+{
+    store_.connected();
+    cmdItemOut->show();
+    cmdRepeatOut->show();
+    vsElastic2->hide();
+    vsElastic3->hide();
+    fgOrderList->setRows(1);
+    for (const ItemOutRow& row : lists().waiting(itemName)) {
+        addRow(fgOrderList, {QString::number(row.rno), row.table, row.quantity, row.flavour, row.orderTime, QString(),
+                             row.orderKey});
+        if (!row.headRemark.isEmpty())
+            fgOrderList->setRowData(fgOrderList->Rows() - 1, row.headRemark);
+    }
+    fgOutItem->setRows(1);
+    for (const ItemOutRow& row : lists().served(itemName, platform::Clock::now()))
+        addRow(fgOutItem, {QString::number(row.rno), row.table, row.quantity, row.flavour, row.orderTime, row.servedTime});
+    if (fgOrderList->Rows() <= 1) {
+        clearSelection();
+        cmdRepeatOut->hide();
+        cmdItemOut->hide();
+    }
+    // Shown again by the choice of a table that is not take-away.
+    cmdItemOut2->hide();
+    cmdBottom->setVisible(fgOrderList->Rows() >= 12);
+    showStoreState();
 }
 
 void fmItemOut::fgOrderList_Click()
@@ -310,6 +337,7 @@ void fmItemOut::showChosenTable(int row, const QString& caption)
     }
     elaTable->setCaption(caption);
     elaTable->setTag(ItemOutLists::NumberText(fgOrderList->TextMatrix(row, 0)));
+    choiceDropped_ = false;
 }
 
 void fmItemOut::ShowList(const QString& pvOrderPID)
@@ -373,7 +401,7 @@ fmItemOut::StoreReach fmItemOut::reachStore()
         return StoreReach::Away;
     }
     // A failed reading has said why in its own box.
-    return fill(elaItemName->Caption()) ? StoreReach::CameBack : StoreReach::Away;
+    return readAgain(false) ? StoreReach::CameBack : StoreReach::Away;
 }
 
 int fmItemOut::chooseAgain(const ListedLine& line)
@@ -395,7 +423,7 @@ void fmItemOut::storeTick()
         // comes again in a second.
         const platform::SqliteFileWatch::NoWaiting noWaiting;
         if (store_.reconnectIfDue())
-            fill(elaItemName->Caption(), true);
+            readAgain(true);
     }
     showStoreState();
 }
@@ -443,6 +471,12 @@ void fmItemOut::clearSelection()
     elaTable->setTag(QString());
 }
 
+void fmItemOut::dropChoice()
+{
+    clearSelection();
+    choiceDropped_ = true;
+}
+
 void fmItemOut::selectFirstWaitingRow()
 {
     if (fgOrderList->Rows() > 1) {
@@ -456,7 +490,7 @@ void fmItemOut::selectFirstWaitingRow()
 int fmItemOut::selectedWaitingRow()
 {
     if (elaTable->Tag().isEmpty()) {
-        showMessage(QStringLiteral("請選擇一個桌次"));
+        showMessage(choiceDropped_ ? QStringLiteral("請重新選擇一個桌次") : QStringLiteral("請選擇一個桌次"));
         return -1;
     }
     const int row = findRow(fgOrderList, rowNumber(elaTable->Tag()));
@@ -465,12 +499,22 @@ int fmItemOut::selectedWaitingRow()
     return row;
 }
 
+std::optional<fmItemOut::ListedLine> fmItemOut::chosenLine() const
+{
+    if (elaTable->Tag().isEmpty())
+        return std::nullopt;
+    const long rno = rowNumber(elaTable->Tag());
+    const int row = findRow(fgOrderList, rno);
+    if (row < 0)
+        return std::nullopt;
+    return ListedLine{rno, fgOrderList->TextMatrix(row, 6), elaTable->Caption()};
+}
+
 int fmItemOut::chosenWaitingRow()
 {
     const int row = selectedWaitingRow();
     if (row < 0)
         return -1;
-    const ListedLine chosen{rowNumber(elaTable->Tag()), fgOrderList->TextMatrix(row, 6), elaTable->Caption()};
     switch (reachStore()) {
     case StoreReach::Same:
         return row;
@@ -479,10 +523,8 @@ int fmItemOut::chosenWaitingRow()
     case StoreReach::CameBack:
         break;
     }
-    const int again = chooseAgain(chosen);
-    if (again < 0)
-        showMessage(QStringLiteral("請重新選擇一個桌次"));
-    return again;
+    // Still chosen only where its line waits in the lists read again.
+    return selectedWaitingRow();
 }
 
 bool fmItemOut::serveWaitingRow(int gridRow, long rno)
@@ -606,13 +648,15 @@ void fmItemOut::fgOtherItem_Click()
             showMessage(QStringLiteral("請重新選擇一個菜式"));
             return;
         }
+        const QString orderKey = fgOtherItem->TextMatrix(row, 5);
         switch (reachStore()) {
         case StoreReach::Away:
             return;
         case StoreReach::CameBack:
-            // The store that came back must hold the touched line as it
-            // was listed, still waiting.
-            if (!lists().waits(rno, fgOtherItem->TextMatrix(row, 5))) {
+            // The list was emptied with the reading; the store that came
+            // back must hold the touched line as it was listed, still
+            // waiting.
+            if (!lists().waits(rno, orderKey)) {
                 showMessage(QStringLiteral("請重新選擇一個菜式"));
                 return;
             }
@@ -621,7 +665,8 @@ void fmItemOut::fgOtherItem_Click()
             break;
         }
         if (!serving().serveRow(rno)) {
-            fgOtherItem->RemoveItem(row);
+            if (const int listed = findRow(fgOtherItem, rno); listed > 0)
+                fgOtherItem->RemoveItem(listed);
             showMessage(AlreadyServedText());
             return;
         }
@@ -640,24 +685,23 @@ void fmItemOut::cmdItemOutAll_Click()
         if (fgOrder->Rows() <= 1 || fgOrder->Tag().isEmpty())
             return;
         const QString orderKey = fgOrder->Tag();
-        std::vector<long> rnos;
         switch (reachStore()) {
         case StoreReach::Away:
             return;
         case StoreReach::CameBack:
-            // The order's rows as the store that came back holds them.
-            for (const ItemOutRow& row : lists().takeAwayOrder(orderKey))
-                rnos.push_back(row.rno);
-            if (rnos.empty()) {
+            // The panel holds the order as the store that came back holds
+            // it only where its table is still chosen; else it was emptied.
+            if (fgOrder->Rows() <= 1 || fgOrder->Tag() != orderKey) {
                 showMessage(QStringLiteral("請重新選擇一個桌次"));
                 return;
             }
             break;
         case StoreReach::Same:
-            for (int row = 1; row < fgOrder->Rows(); ++row)
-                rnos.push_back(rowNumber(fgOrder->TextMatrix(row, 0)));
             break;
         }
+        std::vector<long> rnos;
+        for (int row = 1; row < fgOrder->Rows(); ++row)
+            rnos.push_back(rowNumber(fgOrder->TextMatrix(row, 0)));
         if (serving().serveRows(rnos) == 0) {
             showMessage(OrderAlreadyServedText());
             return;

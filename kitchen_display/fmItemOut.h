@@ -6,25 +6,28 @@
 // those serves it), or serve a whole take-away order (外帶全部出菜). Each
 // serve prints its ticket on the port printer.
 //
-// The lists are read once when the screen opens; afterwards only the
-// serving actions change them. A touch that finds the store session lost
-// says so once and changes nothing. Before every touch that reads or writes
-// the store, an SQLite store must still be the file opened; untouched, the
-// screen still lets a store file that is gone or put over go within a
-// second (StoreLook), and says the store is away over its served list
-// (elaStore) until it reaches the store again.
+// The lists are read when the screen opens, and again when its store came
+// back; otherwise only the serving actions change them. A touch that finds
+// the store session lost says so once and changes nothing. Before every
+// touch that reads or writes the store, an SQLite store must still be the
+// file opened; untouched, the screen still lets a store file that is gone
+// or put over go within a second (StoreLook), and says the store is away
+// over its served list (elaStore) until it reaches the store again.
 //
 // The screen tries its store again by itself each second while it is away,
 // as the other screens do, as long as no touch is under way (the window
 // enabled, no box over it), so that no connection is swapped under a serve
-// waiting in a box; back, it reads its lists again. A touch that finds the
-// store still away opens it again at once and then does its own work: the
-// lists are read again from the store that came back (rows read before may
-// stand for other rows in a restored backup), the line touched or chosen is
-// found again in them by its row number and order key, and it is served
-// when it still waits, or the screen says why not. The rules sit in
-// ItemOutLists (what is listed), ItemOutServing (what a serve writes) and
-// ItemOutTickets (the port tickets); this window wires them to its controls.
+// waiting in a box. A touch that finds the store still away opens it again
+// at once and then does its own work. Either way the lists are read again
+// from the store that came back, where rows read before may stand for other
+// rows (a restored backup): the table chosen stays chosen only where its
+// line still waits there (the same row number and order key), else nothing
+// is chosen and a serve asks for a table; the take-away order and the
+// 同區續出 list show nothing read before. A touched line is found again the
+// same way and served when it still waits, or the screen says why not. Only
+// the opening chooses the first table. The rules sit in ItemOutLists (what
+// is listed), ItemOutServing (what a serve writes) and ItemOutTickets (the
+// port tickets); this window wires them to its controls.
 #pragma once
 
 #include "ItemOutLists.h"
@@ -34,6 +37,7 @@
 #include <StoreReconnect.h>
 
 #include <QString>
+#include <optional>
 
 class QPushButton;
 namespace platform {
@@ -62,6 +66,10 @@ public:
     void cmdItemOut2_Click();
     void fgOtherItem_Click();
     void cmdItemOutAll_Click();
+    // Each second (the timer storeState): a store that is away is tried
+    // again where no touch is under way, and the lists read again once it
+    // is back.
+    void storeTick();
 
     platform::ElasticPanel* vsElastic1 = nullptr;
     platform::ElasticPanel* elaItemName = nullptr;
@@ -108,20 +116,30 @@ private:
         Away,      // still away (told)
     };
 
-    // Reads the lists from the store; a failure is told in its box, or, on
+    // The opening: the lists read and the first table chosen; a failure is
+    // told in its box.
+    bool fill(const QString& itemName);
+    // The lists read again from a store that came back, the choice kept
+    // only where its line still waits; a failure is told in its box, or, on
     // the screen's own tick, only in elaStore when the store is gone.
-    bool fill(const QString& itemName, bool onTick = false);
+    bool readAgain(bool onTick);
+    void readLists(const QString& itemName);
+    // The waiting line of the chosen table as listed; none when no table is
+    // chosen or its row left the list (served).
+    std::optional<ListedLine> chosenLine() const;
     // The waiting row of the selected table, -1 (told) when there is none.
     int selectedWaitingRow();
     // The same, on a store that answers: -1 (told) also when the store does
     // not answer, or when it came back without the chosen line waiting.
     int chosenWaitingRow();
     // After the lists were read again: the listed line chosen again, as the
-    // person chose it; -1 when it no longer waits (the opening's choice then
-    // stands).
+    // person chose it; -1 when it no longer waits.
     int chooseAgain(const ListedLine& line);
     // The waiting row shown as the chosen table, with its take-away order.
     void showChosenTable(int row, const QString& caption);
+    // Nothing chosen any more: the table chosen left the list when it was
+    // read again, so a serve asks for a table again.
+    void dropChoice();
     void showOtherItemsPanel();
     // Serves the waiting row and moves it to the top of the served list;
     // False (told, row taken off the waiting list) when it was served already.
@@ -141,10 +159,9 @@ private:
     void touchFailed(const QString& procName);
     // elaStore shown with the reason while the store is away, else hidden.
     void showStoreState();
-    // Each second: a store that is away is tried again where no touch is
-    // under way, and the lists read again once it is back.
-    void storeTick();
-
+    // Set by dropChoice, until a table is chosen: a serve says
+    // "請重新選擇一個桌次" rather than "請選擇一個桌次".
+    bool choiceDropped_ = false;
     StoreReconnect store_{10};
     StoreLook storeLook_{store_, this};
 };

@@ -12,7 +12,6 @@
 #include <ScreenLayout.h>
 #include <TestSupport.h>
 #include <Cp950.h>
-#include <VbRuntime.h>
 #include <SqliteFileWatch.h>
 #include <basADODB.h>
 #include <fmItemOut.h>
@@ -23,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -87,30 +87,101 @@ protected:
         });
     }
 
-    // On the shown screen: a backup of the store renamed over its file;
-    // the touch meets it, says the store is away and serves nothing; the
-    // backup is put in with restore-store.sh; the same touch again.
-    void touchAcrossARestore(fmItemOut& screen, const std::function<void()>& touch)
+    // The screen's own each-second try held off: the test says when it
+    // comes (tickOnce), so that it never races a touch.
+    static void holdStoreTicks(fmItemOut& screen)
     {
+        screen.findChild<QTimer*>(QStringLiteral("storeState"))->stop();
+    }
+    // The screen's own try, its longest pause (10 s) passed.
+    static void tickOnce(fmItemOut& screen)
+    {
+        platform::Clock::advance(11000);
+        screen.storeTick();
+    }
+
+    // On the shown screen, its own tries held off: the store goes away
+    // under it, and `meet`, a touch that works on the store, says so in one
+    // box and serves nothing; the store comes back as a restored backup
+    // changed by `change` leaves it. An SQLite backup is renamed over the
+    // store file and put in with restore-store.sh; a server's sessions are
+    // ended as its restart does, and its rows changed meanwhile. Nothing
+    // has taken the store up again yet.
+    void storeAwayAndBack(fmItemOut& screen, const storefaults::Fill& change, const std::function<void()>& meet)
+    {
+        holdStoreTicks(screen);
         const QString backup = path(QStringLiteral("backup.db"));
         QString error;
-        ASSERT_TRUE(storefaults::makeBackup(database.name, backup, true, {}, error)) << error.toStdString();
-        ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
-            << error.toStdString();
-        touch();
+        if (isPostgreSQL()) {
+            storefaults::restartStore(GetParam(), database.connectionText);
+        } else {
+            ASSERT_TRUE(storefaults::makeBackup(database.name, backup, true, change, error)) << error.toStdString();
+            ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
+                << error.toStdString();
+        }
+        const QByteArray printed = portBytes();
+        meet();
         ASSERT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
         EXPECT_TRUE(shownMessages.first().startsWith(QStringLiteral("資料庫連線中斷:")));
         EXPECT_TRUE(screen.elaStore->isVisible());
         EXPECT_EQ(screen.elaStore->Caption(), shownMessages.first());
-        // Read whole on the smallest kitchen monitor, the restore's way out too.
-        testsupport::showMaximizedOn(&screen, QSize(1024, 768));
-        EXPECT_TRUE(testsupport::captionsFit(&screen));
-        testsupport::saveLayoutShot(&screen, QStringLiteral("fmItemOut-store-away"));
-        EXPECT_TRUE(portBytes().isEmpty());
-        ASSERT_TRUE(storefaults::restoreStore(database.name, backup, error)) << error.toStdString();
+        EXPECT_EQ(portBytes(), printed);
+        if (isPostgreSQL()) {
+            platform::AdoConnection store = openAnother();
+            if (change)
+                change(store);
+        } else {
+            ASSERT_TRUE(storefaults::restoreStore(database.name, backup, error)) << error.toStdString();
+        }
+    }
+
+    // On the shown screen: the store goes away and comes back unchanged
+    // across the touch, which meets it away and serves nothing; the same
+    // touch again.
+    void touchAcrossARestore(fmItemOut& screen, const std::function<void()>& touch)
+    {
+        storeAwayAndBack(screen, {}, [&] {
+            touch();
+            // Read whole on the smallest kitchen monitor, the restore's way out too.
+            testsupport::showMaximizedOn(&screen, QSize(1024, 768));
+            EXPECT_TRUE(testsupport::captionsFit(&screen));
+            testsupport::saveLayoutShot(&screen, QStringLiteral("fmItemOut-store-away"));
+        });
         touch();
         EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
         EXPECT_FALSE(screen.elaStore->isVisible());
+    }
+
+    // The service again from nothing, for the next case of a table, with
+    // nothing shown, printed or logged yet.
+    void serviceAgain()
+    {
+        for (const char* table : {"ORDERI", "ORDERH", "TBLINFO"})
+            basADODB::gCnn.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        service();
+        shownMessages.clear();
+        told.clear();
+        writeBytes(QStringLiteral("lpt1.out"), {});
+        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+        basADODB::gGCNT = database.connectionText;
+    }
+    static void deleteRow(platform::AdoConnection& store, long rno)
+    {
+        store.execute(QStringLiteral("DELETE FROM ORDERI WHERE RNo = ?"), {qlonglong(rno)});
+    }
+    // The rows the screen served: these, and no other since servedBefore
+    // rows were.
+    void expectServedOnly(int servedBefore, const std::vector<long>& served)
+    {
+        EXPECT_EQ(servedRows(), servedBefore + int(served.size())) << "a row served that was not chosen";
+        for (long rno : served)
+            EXPECT_FALSE(servedAt(rno).isEmpty()) << rno;
+    }
+    // The rows served in the store as it is now.
+    int servedRows()
+    {
+        platform::AdoConnection store = openAnother();
+        return store.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE UpdDate IS NOT NULL")).value(0).toInt();
     }
 
     long a5 = 0, takeAway = 0, tea = 0, b2 = 0, c1 = 0;
@@ -274,9 +345,9 @@ TEST_P(ItemOutScreen, ATakeAwayTouchThatMeetsALostStoreTellsItOnceAndTheNextTouc
 // it: the next touch says in one box that the file was replaced, naming the
 // restore command, and serves nothing. Once restore-store.sh has put the
 // backup in, the touch after opens it, reads the lists again from it and,
-// A5 not waiting there, asks for the table again, so no row is served by a
-// number read from the old file; the touch after that serves in the
-// restored store.
+// A5 not waiting there, chooses no table and asks for one, so no row is
+// served by a number read from the old file; the table touched then is
+// served in the restored store.
 TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestore)
 {
     if (isPostgreSQL())
@@ -285,12 +356,11 @@ TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestor
     basADODB::gGCNT = database.connectionText;
     const QString backup = path(QStringLiteral("backup.db"));
     onScreen([&](fmItemOut& screen) {
+        holdStoreTicks(screen);
         QString error;
         ASSERT_TRUE(storefaults::makeBackup(
             database.name, backup, true,
-            [this](platform::AdoConnection& store) {
-                store.execute(QStringLiteral("DELETE FROM ORDERI WHERE RNo = ?"), {qlonglong(a5)});
-            },
+            [this](platform::AdoConnection& store) { deleteRow(store, a5); },
             error))
             << error.toStdString();
         ASSERT_TRUE(storefaults::putOver(backup, database.name, storefaults::PutOver::RenamedOver, error))
@@ -309,16 +379,13 @@ TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestor
         EXPECT_EQ(told.value(0), QStringLiteral("請重新選擇一個桌次"));
         EXPECT_EQ(column(screen.fgOrderList, 1),
                   (QStringList{QStringLiteral("外帶-0012"), QStringLiteral("B2"), QStringLiteral("C1")}));
-        testsupport::press(screen.cmdRepeatOut);  // 外帶-0012, selected after the new reading
+        EXPECT_EQ(screen.elaTable->Caption(), QString());
+        testsupport::touchCell(screen.fgOrderList, 1);  // 外帶-0012
+        testsupport::press(screen.cmdRepeatOut);
     });
     fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+    EXPECT_EQ(servedRows(), 3) << "the two served before the backup, and 外帶-0012";
     platform::AdoConnection restored = openAnother();
-    const auto servedRows = [&restored] {
-        return vb::CStr(restored.execute(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE UpdDate IS NOT NULL "
-                                                        "AND ItemName = '牛肉麵'"))
-                            .value(0));
-    };
-    EXPECT_EQ(servedRows(), QStringLiteral("3")) << "the two served before the backup, and 外帶-0012";
     EXPECT_FALSE(restored.execute(QStringLiteral("SELECT UpdDate FROM ORDERI WHERE RNo = ?"), {qlonglong(takeAway)})
                      .value(0)
                      .isNull());
@@ -329,14 +396,13 @@ TEST_P(ItemOutScreen, AStoreFileReplacedUnderTheScreenIsOpenedOnlyAfterTheRestor
     EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
 }
 
-// The touch that finds the store back after a restore does its work as any
-// touch: each serving touch, on the line it touched, with its ticket. (The
-// line is found again in the restored store by its row number and order
-// key; the test above has a restored store without it.)
+// The touch that finds the store back after a restore (or a server's
+// restart) does its work as any touch: each serving touch, on the line it
+// touched, with its ticket. (The line is found again in the store that came
+// back by its row number and order key; the tests above and below have a
+// store without it.)
 TEST_P(ItemOutScreen, TheFirstTouchAfterARestoreServesTheLineItTouched)
 {
-    if (isPostgreSQL())
-        GTEST_SKIP() << "a store on a server is no file of the PC";
     const struct {
         const char* what;
         std::function<void(fmItemOut&)> before;  // on the store as it was
@@ -361,12 +427,7 @@ TEST_P(ItemOutScreen, TheFirstTouchAfterARestoreServesTheLineItTouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* table : {"ORDERI", "ORDERH", "TBLINFO"})
-            basADODB::gCnn.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-        service();
-        shownMessages.clear();
-        writeBytes(QStringLiteral("lpt1.out"), {});
-        basADODB::gGCNT = database.connectionText;
+        serviceAgain();
         onScreen([&](fmItemOut& screen) {
             c.before(screen);
             writeBytes(QStringLiteral("lpt1.out"), {});
@@ -378,7 +439,132 @@ TEST_P(ItemOutScreen, TheFirstTouchAfterARestoreServesTheLineItTouched)
         for (long rno : c.served())
             EXPECT_FALSE(servedAt(rno).isEmpty()) << rno;
         EXPECT_EQ(logText().count(QStringLiteral("資料庫連線恢復")), 1);
-        QFile::remove(path(QStringLiteral("ZAN.LOG")));
+    }
+}
+
+// The lists read again from a store that came back while a table was
+// chosen, by the screen's own try before the next touch or by that touch:
+// the table chosen stays chosen only where its line still waits there (the
+// same row number and order key); else no table is chosen, and 出菜[續出]
+// asks for one. No row is served but the one chosen.
+TEST_P(ItemOutScreen, ListsReadAgainKeepTheChosenTableOnlyWhereItStillWaits)
+{
+    const struct {
+        const char* what;
+        int touched;  // the waiting row touched first; 0: A5, chosen on opening
+        storefaults::Fill change;  // of the store that comes back
+        QString chosen;  // elaTable once the lists were read again
+        QString told;
+        std::function<std::vector<long>()> served;
+    } cases[] = {
+        {"A5 chosen, its row not in the store that came back", 0,
+         [&](platform::AdoConnection& store) { deleteRow(store, a5); }, QString(), QStringLiteral("請重新選擇一個桌次"),
+         [] { return std::vector<long>{}; }},
+        {"A5 chosen, its row number another order's there", 0,
+         [&](platform::AdoConnection& store) {
+             store.execute(QStringLiteral("UPDATE ORDERI SET OrderPID = 'C1-2', TblName = 'C1' WHERE RNo = ?"),
+                           {qlonglong(a5)});
+         },
+         QString(), QStringLiteral("請重新選擇一個桌次"), [] { return std::vector<long>{}; }},
+        {"B2 chosen, still waiting there a row higher", 3,
+         [&](platform::AdoConnection& store) { deleteRow(store, a5); }, QStringLiteral("B2"), QString(),
+         [this] { return std::vector{b2}; }},
+    };
+    for (const auto& c : cases)
+        for (const bool tickFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (tickFirst ? ", the screen's try first" : ", the touch first"));
+            serviceAgain();
+            const int servedBefore = servedRows();
+            onScreen([&](fmItemOut& screen) {
+                if (c.touched > 0)
+                    testsupport::touchCell(screen.fgOrderList, c.touched);
+                storeAwayAndBack(screen, c.change, [&] { testsupport::press(screen.cmdRepeatOut); });
+                if (tickFirst) {
+                    tickOnce(screen);
+                    EXPECT_FALSE(screen.elaStore->isVisible());
+                    EXPECT_EQ(screen.elaTable->Caption(), c.chosen);
+                }
+                if (!c.told.isEmpty())
+                    readMessage();
+                testsupport::press(screen.cmdRepeatOut);
+                EXPECT_FALSE(screen.elaStore->isVisible());
+                EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList{c.told});
+                EXPECT_EQ(screen.elaTable->Caption(), c.chosen);
+            });
+            fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+            expectServedOnly(servedBefore, c.served());
+            EXPECT_EQ(portBytes().count(QByteArray("\x1B\x69\x01", 3)), qsizetype(c.served().size()))
+                << "one ticket a serve";
+            EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
+            EXPECT_EQ(logText().count(QStringLiteral("資料庫連線恢復")), 1);
+        }
+}
+
+// The take-away order and the 同區續出 list once the screen's own try has
+// read the lists again from a store that came back: the order of the table
+// still chosen as that store holds it now, or nothing where that table no
+// longer waits; the 同區續出 list hidden and emptied. No line read before
+// stays where a touch could serve it.
+TEST_P(ItemOutScreen, ThePanelsReadAgainHoldOnlyWhatTheStoreNowHolds)
+{
+    const struct {
+        const char* what;
+        std::function<void(fmItemOut&)> before;  // on the store as it was
+        storefaults::Fill change;                // of the store that comes back
+        std::function<void(fmItemOut&)> meet;    // the touch that meets the store away
+        std::function<void(fmItemOut&)> after;   // once the lists were read again
+        std::function<std::vector<long>()> served;
+    } cases[] = {
+        {"the take-away order still waiting, without its tea",
+         [](fmItemOut& screen) { testsupport::touchCell(screen.fgOrderList, 2); },
+         [&](platform::AdoConnection& store) { deleteRow(store, tea); },
+         [](fmItemOut& screen) { testsupport::press(screen.cmdItemOutAll); },
+         [](fmItemOut& screen) {
+             EXPECT_EQ(screen.elaTable->Caption(), QStringLiteral("外帶-0012"));
+             EXPECT_TRUE(screen.vsElastic2->isVisible());
+             EXPECT_EQ(column(screen.fgOrder, 1), QStringList{QStringLiteral("牛肉麵")});
+             testsupport::press(screen.cmdItemOutAll);
+             EXPECT_FALSE(screen.isVisible());
+         },
+         [this] { return std::vector{takeAway}; }},
+        {"the take-away order no longer waiting",
+         [](fmItemOut& screen) { testsupport::touchCell(screen.fgOrderList, 2); },
+         [&](platform::AdoConnection& store) { deleteRow(store, takeAway); },
+         [](fmItemOut& screen) { testsupport::press(screen.cmdItemOutAll); },
+         [](fmItemOut& screen) {
+             EXPECT_EQ(screen.elaTable->Caption(), QString());
+             EXPECT_FALSE(screen.vsElastic2->isVisible());
+             EXPECT_EQ(screen.fgOrder->Rows(), 1);
+             EXPECT_EQ(screen.fgOrder->Tag(), QString());
+         },
+         [] { return std::vector<long>{}; }},
+        {"the 同區續出 list of B2",
+         [](fmItemOut& screen) {
+             testsupport::touchCell(screen.fgOrderList, 3);  // B2: served, A5's lines listed
+             testsupport::press(screen.cmdItemOut2);
+         },
+         {}, [](fmItemOut& screen) { testsupport::touchCell(screen.fgOtherItem, 2); },  // A5's greens
+         [](fmItemOut& screen) {
+             EXPECT_FALSE(screen.vsElastic3->isVisible());
+             EXPECT_EQ(screen.fgOtherItem->Rows(), 1);
+             EXPECT_EQ(screen.elaTable->Caption(), QString());
+         },
+         [this] { return std::vector{b2}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serviceAgain();
+        const int servedBefore = servedRows();
+        onScreen([&](fmItemOut& screen) {
+            c.before(screen);
+            storeAwayAndBack(screen, c.change, [&] { c.meet(screen); });
+            tickOnce(screen);
+            EXPECT_FALSE(screen.elaStore->isVisible());
+            c.after(screen);
+        });
+        fmItemOut::FormShow(QStringLiteral("牛肉麵"));
+        expectServedOnly(servedBefore, c.served());
+        EXPECT_EQ(shownMessages.size(), 1) << shownMessages.join(u'|').toStdString();
     }
 }
 

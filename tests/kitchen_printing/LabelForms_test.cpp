@@ -15,7 +15,6 @@
 #include <frmL90.h>
 #include <frmVSPBlank.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <cups/cups.h>
 #include <functional>
@@ -189,10 +188,13 @@ TEST_F(PrinterCheckTest, OnlyTheWholeNameAsListedMatches)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
 }
 
-// A print scheduler that accepts connections and never answers: the forms
-// load and every printer check answers within one look-up's deadline, a
-// queue of that scheduler is not installed, a printer on a file is; no box,
-// no error entry, and the spell is one line of the activity log.
+// A print scheduler that accepts connections and never answers: the forms'
+// loads and every printer check after them ask it once in all, so together
+// they wait one look-up's deadline; a queue of that scheduler is not
+// installed, a printer on a file is; no box, no error entry, and the spell
+// is one line of the activity log. The waits are counted as the
+// connections the scheduler got; how long the steps take is left to the
+// benchmarks.
 TEST_F(PrinterCheckTest, ASilentPrintSchedulerIsNoPrinterAndHoldsNoCheck)
 {
     testsupport::SilentServer scheduler;
@@ -208,29 +210,21 @@ TEST_F(PrinterCheckTest, ASilentPrintSchedulerIsNoPrinterAndHoldsNoCheck)
         {"fmZANPrint", [](const QString& printer) { return fmZANPrint::instance().IsPrinterInstalled(printer); }},
         {"frmVSPBlank", [](const QString& printer) { return frmVSPBlank::instance().IsPrinterInstalled(printer); }},
     };
-    // Each part ends before a second look-up's deadline could have passed,
-    // however busy the machine; how often the scheduler was asked is
-    // counted at the scheduler.
-    const qint64 oneLookupMs = platform::PrintScheduler::kLookupDeadline.count();
-    QElapsedTimer all;
-    all.start();
     // Loading frmL90 without a store records its unread parameters; the
     // checks must record nothing.
     frmL90::instance();
     fmZANPrint::instance();
     frmVSPBlank::instance();
-    EXPECT_LT(all.restart(), 2 * oneLookupMs) << "the forms' loads";
+    EXPECT_LE(scheduler.connectionsMade(), 1) << "the forms' loads";
     QFile::remove(path(QStringLiteral("ZAN.ERR")));
     for (const Check& check : checks) {
         SCOPED_TRACE(check.form);
         EXPECT_FALSE(check.installed(QStringLiteral("Kitchen")));
         EXPECT_TRUE(check.installed(QStringLiteral("Receipt")));
     }
-    const qint64 took = all.elapsed();
     cupsSetServer(nullptr);
     platform::PrintScheduler::setLog({});
-    EXPECT_EQ(scheduler.connectionsMade(), 1) << "one look-up for all";
-    EXPECT_LT(took, 2 * oneLookupMs) << "the checks";
+    EXPECT_EQ(scheduler.connectionsMade(), 1) << "one look-up for the loads and all the checks";
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ZAN.ERR"))));
     EXPECT_EQ(readText(QStringLiteral("ZAN.LOG")).count(QStringLiteral("印表機排程服務無回應")), 1)
