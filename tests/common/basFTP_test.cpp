@@ -762,8 +762,9 @@ TEST_F(FtpTransfers, AStoreUnderItsOwnNameThatARunLeftIsTakenUpAtOnce)
         SCOPED_TRACE(c.label);
         FtpServer server(FtpServer::BothModes, c.behaviour);
         useServer(server);
-        if (!c.laid.isEmpty())
+        if (!c.laid.isEmpty()) {
             ASSERT_TRUE(server.writeRawName(c.laidName, c.laid));
+        }
         basFTP::UploadHooks hooks;
         hooks.earlier = {name.toLatin1(), Stage::UnderOwnName};
         hooks.earlier.earlierVersion = c.earlierVersion;
@@ -815,8 +816,9 @@ TEST_F(FtpTransfers, ARenameWhoseAnswerAKillLostIsSettledByWhatTheListingShowedA
         SCOPED_TRACE(c.label);
         FtpServer server(FtpServer::BothModes, {.refuseSize = true});
         useServer(server);
-        if (!c.underTheName.isEmpty())
+        if (!c.underTheName.isEmpty()) {
             ASSERT_TRUE(server.writeRawName(name.toLatin1(), c.underTheName));
+        }
         basFTP::UploadHooks hooks;
         hooks.earlier = {".ZANLOG240305_001.txt.k2v9q4m1x7.part", Stage::RenameTakenUp};
         hooks.earlier.listedAfterStore = c.listedAfterStore;
