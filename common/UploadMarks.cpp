@@ -256,17 +256,15 @@ QList<QByteArray> UploadMarks::leftoversIn(const QString& target) const
 
 bool UploadMarks::copyLeft(const QString& target, const QByteArray& copy)
 {
-    QList<Leftover> leftovers = leftovers_;
-    if (!leftoversIn(target).contains(copy))
-        leftovers.append({target, copy, 0});
-    return recordLeftoversBefore(leftovers);
+    return changeBefore([&] {
+        if (!leftoversIn(target).contains(copy))
+            leftovers_.append({target, copy, 0});
+    });
 }
 
 void UploadMarks::copyGone(const QString& target, const QByteArray& copy)
 {
-    const qsizetype before = leftovers_.size();
-    leftovers_.removeIf([&](const Leftover& leftover) { return leftover.target == target && leftover.copy == copy; });
-    if (leftovers_.size() != before)
+    if (leftovers_.removeIf([&](const Leftover& leftover) { return leftover.is(target, copy); }) > 0)
         save();
 }
 
@@ -274,11 +272,12 @@ bool UploadMarks::copyStays(const QString& target, const QByteArray& copy)
 {
     bool stays = true;
     for (Leftover& leftover : leftovers_)
-        if (leftover.target == target && leftover.copy == copy)
+        if (leftover.is(target, copy))
             stays = ++leftover.refused < kLeftoverTries;
     if (!stays)
-        leftovers_.removeIf([&](const Leftover& leftover) { return leftover.target == target && leftover.copy == copy; });
-    save();
+        copyGone(target, copy);
+    else
+        save();
     return stays;
 }
 
@@ -335,24 +334,19 @@ void UploadMarks::recordRefusal(const Upload& upload, const EarlierCopy& copy)
 // a step never taken (the server's 350) for proof.
 bool UploadMarks::recordBefore(const QByteArray& key, const Mark& mark)
 {
-    const QMap<QByteArray, Mark> before = marks_;
-    const bool unwrittenBefore = unwritten_;
-    marks_.insert(key, mark);
-    if (save())
-        return true;
-    marks_ = before;
-    unwritten_ = unwrittenBefore;
-    return false;
+    return changeBefore([&] { marks_.insert(key, mark); });
 }
 
-bool UploadMarks::recordLeftoversBefore(const QList<Leftover>& leftovers)
+bool UploadMarks::changeBefore(const std::function<void()>& change)
 {
-    const QList<Leftover> before = leftovers_;
+    const QMap<QByteArray, Mark> marksBefore = marks_;
+    const QList<Leftover> leftoversBefore = leftovers_;
     const bool unwrittenBefore = unwritten_;
-    leftovers_ = leftovers;
+    change();
     if (save())
         return true;
-    leftovers_ = before;
+    marks_ = marksBefore;
+    leftovers_ = leftoversBefore;
     unwritten_ = unwrittenBefore;
     return false;
 }

@@ -170,12 +170,14 @@ private:
         QString target;
         QByteArray copy;
         int refused = 0;
+        bool is(const QString& inTarget, const QByteArray& named) const { return target == inTarget && copy == named; }
     };
     static Mark markOf(const struct stat& file);
     const Mark* markOfThisFile(const Upload& upload, const struct stat& file) const;
     EarlierCopy leftOverCopy(const Upload& upload) const;
     bool recordBefore(const QByteArray& key, const Mark& mark);
-    bool recordLeftoversBefore(const QList<Leftover>& leftovers);
+    // A change of the marks written at once, or undone where it cannot be.
+    bool changeBefore(const std::function<void()>& change);
     bool save();
 
     QMap<QByteArray, Mark> marks_;

@@ -238,7 +238,7 @@ void removeLeftCopies(platform::FtpClient& ftp, const UploadHooks& hooks, const 
     for (const QByteArray& copy : hooks.leftovers) {
         if (hooks.keepGoing && !hooks.keepGoing())
             return;
-        if (ftp.removeLeftover(copy)) {
+        if (ftp.removeCopy(copy)) {
             if (hooks.copyGone)
                 hooks.copyGone(copy);
         } else if (hooks.copyStays && !hooks.copyStays(copy)) {

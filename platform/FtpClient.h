@@ -184,7 +184,7 @@ public:
     // and whose removal is about to be asked (copyLeft, before the DELE:
     // false, not recorded, and the step is not taken), and its removal
     // (copyGone): one the server would not remove stays for a later call
-    // to remove (removeLeftover).
+    // to remove (removeCopy).
     struct UploadSteps {
         std::function<bool(const EarlierCopy& copy)> record;
         std::function<void(const EarlierCopy& copy)> refused;
@@ -282,10 +282,11 @@ public:
     // replace.
     enum class NameHeld { Nothing, Replaced, Deleted };
     NameHeld nameHeldBefore() const { return nameHeldBefore_; }
-    // A copy an earlier upload into the current folder left on the server
-    // (its removal refused then, UploadSteps::copyLeft), asked to go: true
-    // once it is gone (removed now, or the server shows it is not there).
-    bool removeLeftover(const QByteArray& copy);
+    // A copy of an upload's in the current folder asked to go (one an
+    // earlier upload left, its removal refused then: UploadSteps::copyLeft):
+    // true once it is gone (removed now, or the server shows it is not
+    // there).
+    bool removeCopy(const QByteArray& copy);
     // The names an upload travels under on the server, ".<name>.<tag>.part"
     // (and "~<name>.<tag>.part" on a server that takes no name beginning
     // with "."), the tag ten random letters and digits (lower case: a
@@ -384,7 +385,7 @@ private:
     // cannot answer now.
     enum class Earlier { Whole, Delivered, Gone, OwnNameAgain, Unknown };
     Earlier takeUpEarlierCopy(Upload& upload, const EarlierCopy& earlier);
-    Earlier takeUpOwnName(Upload& upload, const EarlierCopy& earlier);
+    Earlier takeUpOwnName(Upload& upload);
     // How the whole copy's renames went: delivered, failed (the copy stays,
     // or the file went under its own name and that failed), or the copy
     // gone without proof that the server renamed it.
@@ -413,7 +414,6 @@ private:
     void notRecorded();
     void removeWhatBegan(const QByteArray& name);
     void removeKeepingTheFailure(const QByteArray& name);
-    bool removedForCertain(const QByteArray& name);
     LastFailure lastFailureState() const;
     void restoreFailure(const LastFailure& kept);
     bool sendAfterwards(std::initializer_list<QByteArray> commands);

@@ -151,20 +151,15 @@ bool FtpClient::sizeUnderTheName(const QByteArray& name, qint64& told)
     return true;
 }
 
-// The name removed, or shown not to be there (heldAs: a 550 to SIZE, a
+// The copy removed, or shown not to be there (heldAs: a 550 to SIZE, a
 // listing that showed it after its store and no longer does); the failure
 // that went before stays the one to tell.
-bool FtpClient::removedForCertain(const QByteArray& name)
+bool FtpClient::removeCopy(const QByteArray& copy)
 {
     const LastFailure kept = lastFailureState();
-    const bool gone = sendAfterwards({"DELE " + name}) || heldAs(name, -1, Named::Copy) == Held::Nothing;
+    const bool gone = sendAfterwards({"DELE " + copy}) || heldAs(copy, -1, Named::Copy) == Held::Nothing;
     restoreFailure(kept);
     return gone;
-}
-
-bool FtpClient::removeLeftover(const QByteArray& copy)
-{
-    return removedForCertain(copy);
 }
 
 }  // namespace platform

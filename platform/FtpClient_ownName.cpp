@@ -78,7 +78,7 @@ bool FtpClient::underOwnName(Upload& upload, const QByteArray& why)
     }
     if (!recordStep(upload, EarlierCopy::Stage::UnderOwnName, upload.name))
         return false;
-    if (removedForCertain(copy) && upload.steps.copyGone)
+    if (removeCopy(copy) && upload.steps.copyGone)
         upload.steps.copyGone(copy);
     return putUnderOwnName(upload, why);
 }
@@ -128,9 +128,9 @@ bool FtpClient::putUnderOwnName(Upload& upload, const QByteArray& why)
 // name again at once, replacing what the cut transfer left, never back
 // through a copy and its rename's refusals. A try of an earlier version of
 // the file proves nothing of this one.
-FtpClient::Earlier FtpClient::takeUpOwnName(Upload& upload, const EarlierCopy& earlier)
+FtpClient::Earlier FtpClient::takeUpOwnName(Upload& upload)
 {
-    if (!earlier.earlierVersion) {
+    if (!upload.copy.earlierVersion) {
         qint64 told = -1;
         if (!sizeUnderTheName(upload.name, told))
             return Earlier::Unknown;

@@ -239,7 +239,7 @@ FtpClient::Earlier FtpClient::takeUpEarlierCopy(Upload& upload, const EarlierCop
     upload.copy = earlier;
     upload.recorded = earlier.stage;
     if (earlier.stage == EarlierCopy::Stage::UnderOwnName)
-        return takeUpOwnName(upload, earlier);
+        return takeUpOwnName(upload);
     if (earlier.stage == EarlierCopy::Stage::Storing) {
         if (!sendAfterwards({"DELE " + upload.temporary()}) &&
             (lastCode_ != CURLE_QUOTE_ERROR || serverAnswer().startsWith('4')))
