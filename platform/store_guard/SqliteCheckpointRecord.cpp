@@ -82,7 +82,10 @@ bool parseCommitLog(const QByteArray& line, QByteArray& salts, quint32& frames, 
 
 }  // namespace
 
-SqliteCheckpointRecord::SqliteCheckpointRecord(const QString& storePath) : storePath_(storePath) {}
+SqliteCheckpointRecord::SqliteCheckpointRecord(const QString& storePath, quint64 device)
+    : storePath_(storePath), device_(device)
+{
+}
 
 SqliteCheckpointRecord::~SqliteCheckpointRecord()
 {
@@ -97,7 +100,7 @@ QString SqliteCheckpointRecord::pathFor(const QString& storePath)
 
 bool SqliteCheckpointRecord::lock(bool exclusive, int waitMs)
 {
-    descriptor_ = StoreSideFile::open(storePath_, pathFor(storePath_), exclusive, exclusive);
+    descriptor_ = StoreSideFile::open(storePath_, pathFor(storePath_), exclusive, exclusive, device_);
     if (descriptor_ < 0)
         return !exclusive && errno == ENOENT;
     if (StoreSideFile::lock(descriptor_, exclusive ? LOCK_EX : LOCK_SH, waitMs))

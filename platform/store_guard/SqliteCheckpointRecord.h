@@ -69,7 +69,10 @@ public:
     // running takes up as they stand. No program writes it any more.
     enum class Contents { Recorded, None, Unreadable, Interrupted, Unverified };
 
-    explicit SqliteCheckpointRecord(const QString& storePath);
+    // device: that of the store file the program has open (0: any); the
+    // record is then locked only beside it, never under a mount its disk
+    // left (see StoreSideFile::open).
+    explicit SqliteCheckpointRecord(const QString& storePath, quint64 device = 0);
     ~SqliteCheckpointRecord();  // lets go of the lock
     SqliteCheckpointRecord(const SqliteCheckpointRecord&) = delete;
     SqliteCheckpointRecord& operator=(const SqliteCheckpointRecord&) = delete;
@@ -119,6 +122,7 @@ private:
     bool rewrite(const QByteArray& head, const StoreFileIdentity& identity, const QByteArray& numbers);
 
     QString storePath_;
+    quint64 device_ = 0;
     int descriptor_ = -1;
 };
 

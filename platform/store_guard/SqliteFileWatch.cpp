@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -270,10 +271,10 @@ bool SqliteFileWatch::beforeOpen(bool& mayCreate)
         change_ = notThere();
         return false;
     }
-    record_ = std::make_unique<SqliteCheckpointRecord>(path_);
-    sessions_ = std::make_unique<SqliteStoreSessions>(path_);
+    record_ = std::make_unique<SqliteCheckpointRecord>(path_, storeDevice());
+    sessions_ = std::make_unique<SqliteStoreSessions>(path_, storeDevice());
     if (!record_->lock(true, lockWaitMs(kRecordWaitMs)) || !sessions_->join(lockWaitMs(2000))) {
-        change_ = Change::Busy;
+        change_ = recordNotHad();
     } else if (!StoreFileIdentity::of(path_, now)) {
         // A new store only where nothing of one is: not while sessions of
         // the store run (its file moved aside), nor beside its log or record.
@@ -848,6 +849,19 @@ QByteArray SqliteFileWatch::contentAsRead(const StoreFileIdentity& had) const
     return StorePagesAsRead::digestWithLog(StoreFilePages(handle_), log, withLog ? had.logFrames : 0);
 }
 
+quint64 SqliteFileWatch::storeDevice() const
+{
+    return seen_.device != 0 ? seen_.device : judgedDevice_;
+}
+
+SqliteFileWatch::Change SqliteFileWatch::recordNotHad()
+{
+    if (errno != EXDEV)
+        return Change::Busy;
+    away_ = StoreDisk::Away::Unmounted;
+    return Change::Away;
+}
+
 bool SqliteFileWatch::leftItsDisk() const
 {
     struct stat folder {};
@@ -861,7 +875,7 @@ void SqliteFileWatch::markPutOverIfDue(SqliteCheckpointRecord* held)
         return;
     std::unique_ptr<SqliteCheckpointRecord> locked;
     if (!held) {
-        locked = std::make_unique<SqliteCheckpointRecord>(path_);
+        locked = std::make_unique<SqliteCheckpointRecord>(path_, storeDevice());
         if (!locked->lock(true, lockWaitMs(kRecordWaitMs)))
             return;  // the next look tries again
         held = locked.get();
@@ -1143,9 +1157,9 @@ bool SqliteFileWatch::takeChange(StoreFileIdentity now, SqliteCheckpointRecord* 
     std::unique_ptr<SqliteCheckpointRecord> locked;
     SqliteCheckpointRecord* record = held;
     if (!record) {
-        locked = std::make_unique<SqliteCheckpointRecord>(path_);
+        locked = std::make_unique<SqliteCheckpointRecord>(path_, storeDevice());
         if (!locked->lock(true, lockWaitMs(kRecordWaitMs))) {
-            change_ = Change::Busy;
+            change_ = recordNotHad();
             return false;
         }
         record = locked.get();
@@ -1225,7 +1239,7 @@ bool SqliteFileWatch::numbersAboveTheRecord()
         return true;
     QByteArray given;
     {
-        SqliteCheckpointRecord record(path_);
+        SqliteCheckpointRecord record(path_, storeDevice());
         if (!record.lock(false, lockWaitMs(kRecordWaitMs)))
             return false;
         given = SqliteRunningNumbers::merged(record.numbers(), mark_.numbers());
@@ -1332,7 +1346,7 @@ void SqliteFileWatch::recordCommit()
     const SqliteWriteAheadLog::Index index = SqliteWriteAheadLog::indexOf(handle_);
     if (!index.valid || index.frames == 0)
         return;
-    SqliteCheckpointRecord record(path_);
+    SqliteCheckpointRecord record(path_, storeDevice());
     if (!record.lock(true, lockWaitMs(kCommitRecordWaitMs)))
         return;
     // The commit started the log afresh (SQLite does so only once a
@@ -1443,7 +1457,7 @@ int SqliteFileWatch::afterCommit(void* watch, sqlite3*, const char*, int logFram
     const int left = self->framesLeftByLastCheckpoint_;
     const bool restarted = logFrames < left;  // another program's checkpoint copied it whole
     if (logFrames >= kCheckpointFrames && (restarted || logFrames >= left + kCheckpointFrames)) {
-        SqliteCheckpointRecord record(self->path_);
+        SqliteCheckpointRecord record(self->path_, self->storeDevice());
         if (record.lock(true, 0))
             self->checkpoint(record, Mode::Passive);
     }
@@ -1505,7 +1519,7 @@ void SqliteFileWatch::beforeClose()
     if (walMode_ && change_ != Change::Away) {
         std::unique_ptr<SqliteCheckpointRecord> closing = std::move(record_);
         if (!closing) {
-            closing = std::make_unique<SqliteCheckpointRecord>(path_);
+            closing = std::make_unique<SqliteCheckpointRecord>(path_, storeDevice());
             if (!closing->lock(true, lockWaitMs(kCloseRecordWaitMs)))
                 closing.reset();
         }

@@ -280,6 +280,14 @@ private:
     // has open (its disk or folder gone from under it, or another mounted
     // over it): the store is away, not put over.
     bool leftItsDisk() const;
+    // The device the session's file lies on (before its open, the one the
+    // judgement saw): the record and the sessions' lock file are opened
+    // only beside it, never under the mount of a disk that came loose.
+    quint64 storeDevice() const;
+    // Why the record or the sessions' lock was not had: the store's disk
+    // left as it was opened (Away), or another held it (Busy). Asked at once,
+    // by errno.
+    Change recordNotHad();
     // What no file at the store's path (or no folder) means: the store's
     // disk away where it left since the look (pulled between the two), else
     // the file missing.

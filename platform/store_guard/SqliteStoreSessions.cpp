@@ -17,7 +17,10 @@
 
 namespace platform {
 
-SqliteStoreSessions::SqliteStoreSessions(const QString& storePath) : storePath_(storePath) {}
+SqliteStoreSessions::SqliteStoreSessions(const QString& storePath, quint64 device)
+    : storePath_(storePath), device_(device)
+{
+}
 
 SqliteStoreSessions::~SqliteStoreSessions()
 {
@@ -32,7 +35,7 @@ QString SqliteStoreSessions::pathFor(const QString& storePath)
 
 bool SqliteStoreSessions::join(int waitMs)
 {
-    descriptor_ = StoreSideFile::open(storePath_, pathFor(storePath_), true, true);
+    descriptor_ = StoreSideFile::open(storePath_, pathFor(storePath_), true, true, device_);
     if (descriptor_ < 0)
         return false;
     // The exclusive lock is had only where no session holds the shared one;

@@ -18,7 +18,10 @@ namespace platform {
 
 class SqliteStoreSessions {
 public:
-    explicit SqliteStoreSessions(const QString& storePath);
+    // device: that of the store file the program opens (0: any); the
+    // sessions' lock file is then joined only beside it (see
+    // StoreSideFile::open).
+    explicit SqliteStoreSessions(const QString& storePath, quint64 device = 0);
     ~SqliteStoreSessions();  // the session has left
     SqliteStoreSessions(const SqliteStoreSessions&) = delete;
     SqliteStoreSessions& operator=(const SqliteStoreSessions&) = delete;
@@ -76,6 +79,7 @@ public:
 
 private:
     QString storePath_;
+    quint64 device_ = 0;
     int descriptor_ = -1;
     bool first_ = false;
 };

@@ -5,6 +5,8 @@
 #include "WriteAll.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -36,19 +38,33 @@ void followStoreMode(int descriptor, mode_t mode)
 
 }  // namespace
 
-int open(const QString& storePath, const QString& path, bool writable, bool create)
+int open(const QString& storePath, const QString& path, bool writable, bool create, quint64 device)
 {
-    const QByteArray name = QFile::encodeName(path);
+    // The folder is held while the file is opened in it: a disk that comes
+    // loose after the folder was found on it keeps the file on it.
+    const QFileInfo info(path);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return -1;
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    struct stat folderInfo {};
+    if (::fstat(folder, &folderInfo) != 0)
+        return -1;
+    if (device != 0 && quint64(folderInfo.st_dev) != device) {
+        errno = EXDEV;
+        return -1;
+    }
+    const QByteArray name = QFile::encodeName(info.fileName());
     const mode_t mode = storeMode(storePath);
-    int descriptor = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    int descriptor = ::openat(folder, name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0 && create && errno == ENOENT) {
-        descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        descriptor = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         // Made by root's restore, it is the store's account's, whose
         // programs write it.
         if (descriptor >= 0)
             StoreStateFolder::giveToTheAccount(descriptor);
         if (descriptor < 0 && errno == EEXIST)
-            descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            descriptor = ::openat(folder, name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     }
     if (descriptor >= 0 && writable)
         followStoreMode(descriptor, mode);  // also the mode as asked, whatever the umask

@@ -10,8 +10,11 @@
 namespace platform::StoreSideFile {
 
 // A descriptor of the file (-1, with errno, when it cannot be had);
-// `create`: made when it is missing.
-int open(const QString& storePath, const QString& path, bool writable, bool create);
+// `create`: made when it is missing. device: the device the store file a
+// program has open lies on (0: any). The file is opened or made only in a
+// folder on it (else -1 with EXDEV): where the store's disk came loose, its
+// path leads to what lay under the mount, and nothing there is written.
+int open(const QString& storePath, const QString& path, bool writable, bool create, quint64 device = 0);
 // flock(2) with the operation (LOCK_SH or LOCK_EX), tried for up to waitMs.
 bool lock(int descriptor, int operation, int waitMs);
 // The whole file, read through the descriptor.

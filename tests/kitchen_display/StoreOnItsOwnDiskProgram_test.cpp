@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 namespace testsupport {
@@ -50,10 +51,21 @@ protected:
     // it, no file made there.
     ::testing::AssertionResult nothingUnderTheMountChanged() const
     {
-        if (LoopDisk::filesIn(storeFolder()) == underTheMount)
+        const QMap<QString, QByteArray> now = LoopDisk::filesIn(storeFolder());
+        if (now == underTheMount)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "what lies under the mount was changed: "
-                                             << QDir(storeFolder()).entryList(QDir::Files).join(u' ').toStdString();
+        // Each file made, removed or written, with its sizes before and now.
+        QSet<QString> names(now.keyBegin(), now.keyEnd());
+        names.unite(QSet<QString>(underTheMount.keyBegin(), underTheMount.keyEnd()));
+        const auto size = [](const QMap<QString, QByteArray>& files, const QString& name) {
+            return files.contains(name) ? QString::number(files.value(name).size()) : QStringLiteral("none");
+        };
+        QStringList changed;
+        for (const QString& name : names) {
+            if (!now.contains(name) || !underTheMount.contains(name) || now.value(name) != underTheMount.value(name))
+                changed << QStringLiteral("%1 (bytes %2 -> %3)").arg(name, size(underTheMount, name), size(now, name));
+        }
+        return ::testing::AssertionFailure() << "what lies under the mount was changed: " << changed.join(u' ').toStdString();
     }
 
 };

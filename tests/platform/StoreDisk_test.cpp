@@ -25,6 +25,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
 
 using platform::AdoConnection;
 using platform::SqliteFileWatch;
@@ -494,6 +497,38 @@ TEST_P(StoreOnItsOwnDiskTest, ADiskThatLeavesBetweenTheLookAndTheOpenLeavesWhatL
     }
     QSqlDatabase::removeDatabase(QStringLiteral("between"));
     expectNothingUnderTheMountChanged();
+}
+
+// The disk comes loose while a program's commit is written, after the look
+// at the store that came before it: the commit lands in the disk's log and
+// nothing of it is recorded under the mount; the program then says the
+// store is away. The disk back, the row is there once.
+TEST_P(StoreOnItsOwnDiskTest, ComesLooseAsACommitIsWrittenAndNothingOfItLandsUnderTheMount)
+{
+    AdoConnection session = openSession(onDisk());
+    session.beginTrans();
+    session.execute(insertRows(1, QStringLiteral("in the commit")));
+    sqlite3* handle = nullptr;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase open = QSqlDatabase::database(name, false);
+        if (open.isOpen() && open.databaseName().contains(QStringLiteral("STORE.db")))
+            handle = *static_cast<sqlite3* const*>(open.driver()->handle().data());
+    }
+    ASSERT_NE(handle, nullptr);
+    // Inside the COMMIT, before SQLite writes it.
+    sqlite3_commit_hook(
+        handle, [](void* loose) { return static_cast<testsupport::LoopDisk*>(loose)->comeLoose() ? 0 : 1; }, disk.get());
+    EXPECT_NO_THROW(session.commitTrans());
+    sqlite3_commit_hook(handle, nullptr, nullptr);
+    EXPECT_THROW(session.execute(kAfterwards), platform::AppError);
+    EXPECT_EQ(session.fileWatch()->change(), SqliteFileWatch::Change::Away);
+    session.close();
+    expectNothingUnderTheMountChanged();
+
+    QString why;
+    ASSERT_TRUE(disk->plugBack(10000, why)) << why.toStdString();
+    ASSERT_EQ(programOnStore({kAfterwards}, onDisk()), 0);
+    expectRowsNumberedOnce(7);
 }
 
 // The store's disk comes loose under a program; the PC starts again with the
