@@ -233,6 +233,14 @@ protected:
         return picture;
     }
     QImage pictureSavedAs(const QString& name) { return saved(display.picture(), name); }
+    // Something is drawn on the screen within 20 s (a window shown full
+    // screen paints a moment later on a busy PC); its picture saved so.
+    ::testing::AssertionResult drawnOnTheScreen(const QString& name)
+    {
+        QImage picture;
+        waitFor([&] { return bool(somethingDrawn(picture = display.picture(), display.screenSize())); }, 20000);
+        return somethingDrawn(saved(picture, name), display.screenSize());
+    }
     QString serviceLog() const
     {
         return platform::Cp950::decode(readBytes(demo() + QStringLiteral("/ZAN_PF.LOG")));
@@ -601,7 +609,7 @@ TEST_F(DemoOnADesktop, TheControlAndDishOutScreensFirstWindowsCoverTheScreen)
     EXPECT_TRUE(display.waitForFullScreenWindow(programOf("KC01/.ZAN.lock"), 60000));
     EXPECT_TRUE(shows(QStringLiteral("\t外帶1號")));
     EXPECT_TRUE(shows(QStringLiteral("\t飯類")));
-    EXPECT_TRUE(somethingDrawn(pictureSavedAs(QStringLiteral("control-screen-on-x")), display.screenSize()));
+    EXPECT_TRUE(drawnOnTheScreen(QStringLiteral("control-screen-on-x")));
     station.terminate();
     ASSERT_TRUE(station.waitForFinished(10000));
 
@@ -610,7 +618,7 @@ TEST_F(DemoOnADesktop, TheControlAndDishOutScreensFirstWindowsCoverTheScreen)
     ASSERT_TRUE(runs("ITEMOUT/.ZAN.lock"));
     EXPECT_TRUE(display.waitForFullScreenWindow(programOf("ITEMOUT/.ZAN.lock"), 60000));
     EXPECT_TRUE(shows(QStringLiteral("fgOrderList(1,2)\t2")));
-    EXPECT_TRUE(somethingDrawn(pictureSavedAs(QStringLiteral("dish-out-screen-on-x")), display.screenSize()));
+    EXPECT_TRUE(drawnOnTheScreen(QStringLiteral("dish-out-screen-on-x")));
 }
 
 // Tolvix, the update service, started after the dish-out screen on a
