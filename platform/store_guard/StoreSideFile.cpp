@@ -19,12 +19,13 @@ namespace platform::StoreSideFile {
 
 namespace {
 
-// The store file's read and write rights; a store not there yet gets the
-// usual ones.
-mode_t storeMode(const QString& storePath)
+// The read and write rights of the store file in the folder held (its side
+// files lie beside it); a store not there yet gets the usual ones.
+mode_t storeMode(int folder, const QString& storePath)
 {
     struct stat store {};
-    return ::stat(QFile::encodeName(storePath).constData(), &store) == 0 ? store.st_mode & 0666 : 0644;
+    const QByteArray name = QFile::encodeName(QFileInfo(storePath).fileName());
+    return ::fstatat(folder, name.constData(), &store, 0) == 0 ? store.st_mode & 0666 : 0644;
 }
 
 // A side file of the program's own follows the store's rights as they were
@@ -55,7 +56,7 @@ int open(const QString& storePath, const QString& path, bool writable, bool crea
         return -1;
     }
     const QByteArray name = QFile::encodeName(info.fileName());
-    const mode_t mode = storeMode(storePath);
+    const mode_t mode = storeMode(folder, storePath);
     int descriptor = ::openat(folder, name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0 && create && errno == ENOENT) {
         descriptor = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
